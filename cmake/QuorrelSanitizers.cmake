@@ -1,0 +1,11 @@
+# Sanitizer builds apply to every target so that library and test code agree.
+string(TOLOWER "${QUORREL_SANITIZE}" _quorrel_sanitize)
+if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(_quorrel_sanitize STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT _quorrel_sanitize STREQUAL "off")
+  message(FATAL_ERROR "QUORREL_SANITIZE must be OFF, address or thread (got ${QUORREL_SANITIZE})")
+endif()

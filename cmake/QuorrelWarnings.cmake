@@ -1,0 +1,5 @@
+# Warnings every target of ours compiles with.
+add_library(quorrel_warnings INTERFACE)
+target_compile_options(quorrel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)

@@ -1,0 +1,18 @@
+#include "platform/memory/MallocGoodSize.h"
+
+#include <algorithm>
+
+namespace quorrel {
+
+namespace {
+constexpr std::size_t kChunkHeader = 8;
+constexpr std::size_t kChunkAlignment = 16;
+constexpr std::size_t kMinimumChunk = 32;
+}  // namespace
+
+std::size_t mallocGoodSize(std::size_t requestedBytes) noexcept {
+  const std::size_t chunk = (requestedBytes + kChunkHeader + kChunkAlignment - 1) & ~(kChunkAlignment - 1);
+  return std::max(chunk, kMinimumChunk) - kChunkHeader;
+}
+
+}  // namespace quorrel
