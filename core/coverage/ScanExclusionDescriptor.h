@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/coverage/CoverageJsonReader.h"
+#include "core/coverage/ScanExclusionOrigin.h"
+
+namespace quorrel {
+
+// One exclusion rule as the coverage shows it: its stable code ("system_volume", ...,
+// "custom_pattern" for every user pattern), its origin and the pattern as the user sees it.
+struct ScanExclusionDescriptor {
+  std::string code;
+  ScanExclusionOrigin origin = ScanExclusionOrigin::builtIn;
+  std::string displayPattern;
+
+  friend bool operator==(const ScanExclusionDescriptor&, const ScanExclusionDescriptor&) = default;
+};
+
+// {"code": "...", "origin": "built_in", "displayPattern": "..."}; all three keys required.
+nlohmann::ordered_json toJson(const ScanExclusionDescriptor& descriptor);
+CoverageJsonResult<ScanExclusionDescriptor> decodeScanExclusionDescriptor(const nlohmann::json& json);
+
+}  // namespace quorrel

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/coverage/CompletenessJson.h"
+#include "tests/core/coverage/CompletenessTestSupport.h"
+
+namespace quorrel {
+namespace {
+
+using testing::assessment;
+using testing::binding;
+using E = CompletenessAssessmentError;
+using R = CompletenessReason;
+
+nlohmann::json parsed(std::string_view text) {
+  auto json = parseCoverageJson(text);
+  EXPECT_TRUE(json.has_value()) << text;
+  return json.value_or(nlohmann::json());
+}
+
+TEST(CompletenessJsonTest, AssessmentRoundTripsWithKeysInDeclarationOrder) {
+  const auto original = assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial,
+                                   {R::unreadable, R::mountBoundary});
+  const nlohmann::ordered_json json = toJson(original);
+  EXPECT_EQ(json.dump(),
+            R"({"binding":{"rootIdentity":{"opaqueValue":"device:16777232|root-inode:2"},"scope":"whole_root",)"
+            R"("scanGeneration":3,"publishedVersion":7},"subject":"tree_path_enumeration","state":"partial",)"
+            R"("reasons":["mount_boundary","unreadable"]})");
+  auto decoded = decodeCompletenessAssessment(json);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(*decoded, original);
+
+  const auto category = CompletenessAnalyticsCategory::of(original);
+  EXPECT_EQ(toJson(category).dump(), R"({"state":"partial","reasonCategory":"boundary"})");
+  EXPECT_EQ(decodeCompletenessAnalyticsCategory(toJson(category)), category);
+}
+
+TEST(CompletenessJsonTest, DecodingMergesAndSortsRepeatedReasons) {
+  nlohmann::json json = toJson(assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}));
+  json["reasons"] = {"unreadable", "scan_failed", "unreadable"};
+  auto decoded = decodeCompletenessAssessment(json);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->reasons(), (std::vector<R>{R::scanFailed, R::unreadable}));
+}
+
+TEST(CompletenessJsonTest, MalformedValuesFailWithTypedErrors) {
+  const nlohmann::json valid = toJson(assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}));
+  struct Case {
+    const char* name;
+    std::function<void(nlohmann::json&)> damage;
+    CoverageJsonErrorCode code;
+    std::string keyPath;
+    std::optional<E> rule;
+  };
+  const Case cases[] = {
+      {"empty identity", [](auto& j) { j["binding"]["rootIdentity"]["opaqueValue"] = ""; },
+       CoverageJsonErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::EmptyRootIdentity{}}},
+      {"path identity", [](auto& j) { j["binding"]["rootIdentity"]["opaqueValue"] = "path:/Users"; },
+       CoverageJsonErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::UnsafeRootIdentity{}}},
+      {"complete with reasons", [](auto& j) { j["state"] = "complete"; }, CoverageJsonErrorCode::ruleViolation, "",
+       E{E::CompleteAssessmentHasReasons{}}},
+      {"unknown reason", [](auto& j) { j["reasons"][0] = "unreadable_items"; }, CoverageJsonErrorCode::unknownRawValue,
+       "reasons[0]", std::nullopt},
+      {"unknown scope", [](auto& j) { j["binding"]["scope"] = "Whole_Root"; }, CoverageJsonErrorCode::unknownRawValue,
+       "binding.scope", std::nullopt},
+      {"missing subject", [](auto& j) { j.erase("subject"); }, CoverageJsonErrorCode::missingKey, "subject",
+       std::nullopt},
+      {"null state", [](auto& j) { j["state"] = nullptr; }, CoverageJsonErrorCode::missingKey, "state", std::nullopt},
+      {"reasons not an array", [](auto& j) { j["reasons"] = "unreadable"; }, CoverageJsonErrorCode::wrongType,
+       "reasons", std::nullopt},
+      {"version as text", [](auto& j) { j["binding"]["publishedVersion"] = "7"; }, CoverageJsonErrorCode::wrongType,
+       "binding.publishedVersion", std::nullopt},
+      {"negative generation", [](auto& j) { j["binding"]["scanGeneration"] = -1; },
+       CoverageJsonErrorCode::valueOutOfRange, "binding.scanGeneration", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json json = valid;
+    c.damage(json);
+    auto decoded = decodeCompletenessAssessment(json);
+    ASSERT_FALSE(decoded.has_value()) << c.name;
+    EXPECT_EQ(decoded.error().code, c.code) << c.name;
+    EXPECT_EQ(decoded.error().keyPath, c.keyPath) << c.name;
+    EXPECT_EQ(decoded.error().ruleViolation, c.rule) << c.name;
+    EXPECT_FALSE(decoded.error().message().empty());
+  }
+  EXPECT_EQ(decodeCompletenessAssessment(parsed("[]")).error().code, CoverageJsonErrorCode::wrongType);
+  EXPECT_EQ(parseCoverageJson("{\"binding\":").error().code, CoverageJsonErrorCode::invalidJson);
+}
+
+TEST(CompletenessJsonTest, BindingIgnoresUnknownKeys) {
+  nlohmann::json json = toJson(binding());
+  json["addedLater"] = true;
+  EXPECT_EQ(decodeCompletenessBinding(json), binding());
+}
+
+}  // namespace
+}  // namespace quorrel
