@@ -1,0 +1,158 @@
+#include "platform/format/DateText.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace quorrel {
+namespace {
+
+using std::chrono::days;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+// Reads exactly `count` decimal digits at `at`, advancing `at`.
+std::optional<int> digits(std::string_view text, std::size_t& at, std::size_t count) {
+  if (at + count > text.size()) {
+    return std::nullopt;
+  }
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char c = text[at + i];
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+  }
+  at += count;
+  return value;
+}
+
+bool expect(std::string_view text, std::size_t& at, char c) {
+  if (at < text.size() && text[at] == c) {
+    ++at;
+    return true;
+  }
+  return false;
+}
+
+// The fraction after a ".": 1 to 9 digits as nanoseconds; 0 when there is no ".".
+std::optional<std::int64_t> fraction(std::string_view text, std::size_t& at) {
+  if (!expect(text, at, '.')) {
+    return 0;
+  }
+  std::int64_t value = 0;
+  std::size_t count = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    if (++count > 9) {
+      return std::nullopt;
+    }
+    value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  if (count == 0) {
+    return std::nullopt;
+  }
+  for (; count < 9; ++count) {
+    value *= 10;
+  }
+  return value;
+}
+
+// "Z" or "±HH:MM" as seconds east of UTC.
+std::optional<std::int64_t> offset(std::string_view text, std::size_t& at) {
+  if (expect(text, at, 'Z')) {
+    return 0;
+  }
+  int sign = 0;
+  if (expect(text, at, '+')) {
+    sign = 1;
+  } else if (expect(text, at, '-')) {
+    sign = -1;
+  } else {
+    return std::nullopt;
+  }
+  const auto hours = digits(text, at, 2);
+  if (!hours || !expect(text, at, ':')) {
+    return std::nullopt;
+  }
+  const auto minutes = digits(text, at, 2);
+  if (!minutes || *hours > 23 || *minutes > 59) {
+    return std::nullopt;
+  }
+  return sign * (*hours * 3600 + *minutes * 60);
+}
+
+}  // namespace
+
+std::string formatDate(Timestamp date) {
+  // Split into whole seconds and a non-negative fraction without converting back to
+  // nanoseconds, which could overflow at the ends of the Timestamp range.
+  const std::int64_t count = date.time_since_epoch().count();
+  std::int64_t wholeSeconds = count / 1'000'000'000;
+  std::int64_t subsecond = count % 1'000'000'000;
+  if (subsecond < 0) {
+    subsecond += 1'000'000'000;
+    --wholeSeconds;
+  }
+  const std::chrono::sys_seconds second{seconds(wholeSeconds)};
+  const auto day = std::chrono::floor<days>(second);
+  const std::chrono::year_month_day calendar(day);
+  const std::chrono::hh_mm_ss time(second - day);
+  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(calendar.year()),
+                                 static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
+                                 time.hours().count(), time.minutes().count(), time.seconds().count());
+  if (subsecond != 0) {
+    std::string digitsText = fmt::format(".{:09}", subsecond);
+    while (digitsText.back() == '0') {
+      digitsText.pop_back();
+    }
+    text += digitsText;
+  }
+  text += 'Z';
+  return text;
+}
+
+std::optional<Timestamp> parseDate(std::string_view text) {
+  std::size_t at = 0;
+  const auto year = digits(text, at, 4);
+  if (!year || !expect(text, at, '-')) return std::nullopt;
+  const auto month = digits(text, at, 2);
+  if (!month || !expect(text, at, '-')) return std::nullopt;
+  const auto day = digits(text, at, 2);
+  if (!day || !expect(text, at, 'T')) return std::nullopt;
+  const auto hour = digits(text, at, 2);
+  if (!hour || !expect(text, at, ':')) return std::nullopt;
+  const auto minute = digits(text, at, 2);
+  if (!minute || !expect(text, at, ':')) return std::nullopt;
+  const auto second = digits(text, at, 2);
+  if (!second) return std::nullopt;
+  const auto subsecond = fraction(text, at);
+  if (!subsecond) return std::nullopt;
+  const auto offsetSeconds = offset(text, at);
+  if (!offsetSeconds || at != text.size()) return std::nullopt;
+
+  const std::chrono::year_month_day calendar{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                             std::chrono::day(static_cast<unsigned>(*day))};
+  if (!calendar.ok() || *hour > 23 || *minute > 59 || *second > 59) {
+    return std::nullopt;
+  }
+  // Whole seconds since 1970 fit easily for four-digit years; nanoseconds may not. Before 1970
+  // the fraction is taken from the next whole second, so the earliest Timestamp still fits.
+  std::int64_t wholeSeconds = std::int64_t{std::chrono::sys_days(calendar).time_since_epoch().count()} * 86400 +
+                              *hour * 3600 + *minute * 60 + *second - *offsetSeconds;
+  std::int64_t subsecondPart = *subsecond;
+  if (wholeSeconds < 0 && subsecondPart > 0) {
+    wholeSeconds += 1;
+    subsecondPart -= 1'000'000'000;
+  }
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(wholeSeconds, std::int64_t{1'000'000'000}, &total) ||
+      __builtin_add_overflow(total, subsecondPart, &total)) {
+    return std::nullopt;
+  }
+  return Timestamp(nanoseconds(total));
+}
+
+}  // namespace quorrel
