@@ -1,0 +1,110 @@
+#include "platform/fs/VolumeProperties.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/fs/FilePath.h"
+#include "platform/fs/MountInfo.h"
+
+namespace quorrel {
+namespace {
+
+// statfs f_type values of file systems served over the network or by a user-space process.
+constexpr std::array<std::uint32_t, 25> kNonLocalTypes{
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2/SMB3
+    0x65735546,  // FUSE (fuse, fuseblk)
+    0x65735543,  // fusectl
+    0x5346414F,  // AFS (OpenAFS)
+    0x6B414653,  // AFS (kernel kAFS)
+    0x00C36400,  // Ceph
+    0x01021997,  // 9P
+    0x73757245,  // CODA
+    0x0000564C,  // NCP
+    0x01161970,  // GFS2
+    0x7461636F,  // OCFS2
+    0x0BD00BD0,  // Lustre
+    0x20030528,  // OrangeFS
+    0x47504653,  // GPFS
+    0x19830326,  // BeeGFS
+    0x013111A8,  // IBRIX
+    0x786F4256,  // VirtualBox shared folders
+    0xBACBACBC,  // VMware shared folders
+    0x7C7C6673,  // Parallels shared folders
+    0xAAD7AAEA,  // PanFS
+    0xBEEFDEAD,  // StorNext
+    0x61636673,  // ACFS
+};
+
+bool isBlockDevice(const struct stat& status) { return S_ISBLK(status.st_mode); }
+
+}  // namespace
+
+std::expected<bool, FileError> isVolumeLocal(const std::string& path) {
+  constexpr const char* kOperation = "read the file system of";
+  if (hasEmbeddedNul(path)) {
+    return std::unexpected(FileError::fromErrno(EINVAL, kOperation, path));
+  }
+  // O_PATH opens without reading or following a final link, so fstatfs describes the item itself.
+  const int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return std::unexpected(FileError::fromErrno(errno, kOperation, path));
+  }
+  struct statfs status {};
+  const int result = fstatfs(fd, &status);
+  const int error = errno;
+  close(fd);
+  if (result != 0) {
+    return std::unexpected(FileError::fromErrno(error, kOperation, path));
+  }
+  const auto type = static_cast<std::uint32_t>(status.f_type);
+  return std::find(kNonLocalTypes.begin(), kNonLocalTypes.end(), type) == kNonLocalTypes.end();
+}
+
+std::optional<std::string> volumeUUID(const std::string& path) {
+  const auto mount = mountContaining(path);
+  if (!mount) {
+    return std::nullopt;
+  }
+  // The mount's own device number is the block device for most file systems; Btrfs reports an
+  // anonymous one, so the device named as the mount's source counts too.
+  std::uint64_t sourceDevice = 0;
+  struct stat sourceStatus {};
+  if (mount->source.starts_with("/dev/") && stat(mount->source.c_str(), &sourceStatus) == 0 &&
+      isBlockDevice(sourceStatus)) {
+    sourceDevice = sourceStatus.st_rdev;
+  }
+  DIR* directory = opendir("/dev/disk/by-uuid");
+  if (directory == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> uuid;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') {
+      continue;
+    }
+    struct stat linkTarget {};
+    if (fstatat(dirfd(directory), entry->d_name, &linkTarget, 0) != 0 || !isBlockDevice(linkTarget)) {
+      continue;
+    }
+    if (linkTarget.st_rdev == mount->device || (sourceDevice != 0 && linkTarget.st_rdev == sourceDevice)) {
+      uuid = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return uuid;
+}
+
+}  // namespace quorrel

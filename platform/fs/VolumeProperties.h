@@ -1,0 +1,23 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "platform/fs/FileError.h"
+
+namespace quorrel {
+
+// Properties of the volume (mounted file system) that holds the item at a path. A final symbolic
+// link is not followed: a link belongs to the volume it lies on, as its lstat device says.
+
+// False for network and user-space (FUSE) file systems, whose calls may hang or be slow; true for
+// every other type.
+std::expected<bool, FileError> isVolumeLocal(const std::string& path);
+
+// The UUID of the block device behind the volume, as /dev/disk/by-uuid names it ("3f1c…" for
+// ext4, "ABCD-1234" for FAT). Absent for volumes without one (tmpfs, overlay, proc, network) or
+// when it cannot be learned.
+std::optional<std::string> volumeUUID(const std::string& path);
+
+}  // namespace quorrel
