@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/coverage/CoverageJsonReader.h"
+
 namespace quorrel {
 namespace {
 
@@ -44,8 +46,8 @@ constexpr std::array<Category, 32> kCategoryOfReason{
 };
 
 constexpr std::array<Category, 12> kPriority{
-    Category::access,   Category::cloud,    Category::storage,  Category::reclaim,
-    Category::baseline, Category::analysis, Category::watch,    Category::metadata,
+    Category::access,   Category::cloud,     Category::storage, Category::reclaim,
+    Category::baseline, Category::analysis,  Category::watch,   Category::metadata,
     Category::boundary, Category::traversal, Category::scope,   Category::scan,
 };
 
@@ -64,6 +66,30 @@ CompletenessAnalyticsCategory CompletenessAnalyticsCategory::of(const Completene
     }
   }
   return {assessment.state(), Category::none};
+}
+
+nlohmann::ordered_json CompletenessAnalyticsCategory::toJson() const {
+  nlohmann::ordered_json json;
+  json["state"] = rawValue(state);
+  json["reasonCategory"] = rawValue(reasonCategory);
+  return json;
+}
+
+std::expected<CompletenessAnalyticsCategory, CoverageJsonError> CompletenessAnalyticsCategory::fromJson(
+    const nlohmann::json& json) {
+  auto object = CoverageJsonObject::of(json);
+  if (!object) {
+    return std::unexpected(object.error());
+  }
+  auto state = object->required("state", decodeJsonRawValue<CompletenessState>);
+  if (!state) {
+    return std::unexpected(state.error());
+  }
+  auto category = object->required("reasonCategory", decodeJsonRawValue<CompletenessAnalyticsCategory::ReasonCategory>);
+  if (!category) {
+    return std::unexpected(category.error());
+  }
+  return CompletenessAnalyticsCategory{*state, *category};
 }
 
 }  // namespace quorrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "core/coverage/CompletenessAssessment.h"
 #include "core/coverage/CompletenessState.h"
@@ -36,13 +37,17 @@ struct CompletenessAnalyticsCategory {
   // complete assessment.
   static CompletenessAnalyticsCategory of(const CompletenessAssessment& assessment);
 
+  // {"state": "...", "reasonCategory": "..."}
+  nlohmann::ordered_json toJson() const;
+  static std::expected<CompletenessAnalyticsCategory, CoverageJsonError> fromJson(const nlohmann::json& json);
+
   friend bool operator==(const CompletenessAnalyticsCategory&, const CompletenessAnalyticsCategory&) = default;
 };
 
 template <>
 struct RawValueNames<CompletenessAnalyticsCategory::ReasonCategory> {
   static constexpr std::array<std::string_view, 13> names{
-      "none",    "scan",  "access", "metadata", "cloud",    "traversal", "boundary",
+      "none",    "scan",  "access",  "metadata", "cloud",    "traversal", "boundary",
       "storage", "scope", "reclaim", "baseline", "analysis", "watch",
   };
 };

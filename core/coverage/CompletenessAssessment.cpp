@@ -1,6 +1,9 @@
 #include "core/coverage/CompletenessAssessment.h"
 
 #include <algorithm>
+#include <set>
+
+#include "core/coverage/CoverageJsonReader.h"
 
 namespace quorrel {
 
@@ -36,6 +39,50 @@ std::expected<CompletenessAssessment, CompletenessAssessmentError> CompletenessA
     }
   }
   return CompletenessAssessment(std::move(binding), subject, state, std::move(sorted));
+}
+
+nlohmann::ordered_json CompletenessAssessment::toJson() const {
+  nlohmann::ordered_json reasons = nlohmann::ordered_json::array();
+  for (CompletenessReason reason : reasons_) {
+    reasons.push_back(rawValue(reason));
+  }
+  nlohmann::ordered_json json;
+  json["binding"] = binding_.toJson();
+  json["subject"] = rawValue(subject_);
+  json["state"] = rawValue(state_);
+  json["reasons"] = std::move(reasons);
+  return json;
+}
+
+std::expected<CompletenessAssessment, CoverageJsonError> CompletenessAssessment::fromJson(const nlohmann::json& json) {
+  auto object = CoverageJsonObject::of(json);
+  if (!object) {
+    return std::unexpected(object.error());
+  }
+  auto binding = object->required("binding", CompletenessBinding::fromJson);
+  if (!binding) {
+    return std::unexpected(binding.error());
+  }
+  auto subject = object->required("subject", decodeJsonRawValue<CompletenessSubject>);
+  if (!subject) {
+    return std::unexpected(subject.error());
+  }
+  auto state = object->required("state", decodeJsonRawValue<CompletenessState>);
+  if (!state) {
+    return std::unexpected(state.error());
+  }
+  auto reasons = object->required("reasons", [](const nlohmann::json& array) {
+    return decodeJsonArray(array, decodeJsonRawValue<CompletenessReason>);
+  });
+  if (!reasons) {
+    return std::unexpected(reasons.error());
+  }
+  auto assessment =
+      make(std::move(*binding), *subject, *state, std::set<CompletenessReason>(reasons->begin(), reasons->end()));
+  if (!assessment) {
+    return std::unexpected(CoverageJsonError::rule(assessment.error()));
+  }
+  return std::move(*assessment);
 }
 
 }  // namespace quorrel

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/coverage/CompletenessReason.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
+#include "core/coverage/CoverageJsonError.h"
 
 namespace quorrel {
 
@@ -30,6 +32,11 @@ class CompletenessAssessment {
   CompletenessState state() const noexcept { return state_; }
   // Distinct, ascending by raw value; empty exactly when the state is complete.
   const std::vector<CompletenessReason>& reasons() const noexcept { return reasons_; }
+
+  // {"binding": {...}, "subject": "...", "state": "...", "reasons": ["...", ...]}. Decoding merges
+  // repeated reasons and runs make(): a rule the value breaks fails as a ruleViolation.
+  nlohmann::ordered_json toJson() const;
+  static std::expected<CompletenessAssessment, CoverageJsonError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessAssessment&, const CompletenessAssessment&) = default;
 

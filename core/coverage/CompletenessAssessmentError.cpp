@@ -17,12 +17,10 @@ struct MessageOf {
     return fmt::format("The reason \"{}\" cannot qualify a \"{}\" assessment.", rawValue(e.reason), rawValue(e.state));
   }
   std::string operator()(const E::InvalidReasonSubject& e) const {
-    return fmt::format("The reason \"{}\" cannot qualify the subject \"{}\".", rawValue(e.reason),
-                       rawValue(e.subject));
+    return fmt::format("The reason \"{}\" cannot qualify the subject \"{}\".", rawValue(e.reason), rawValue(e.subject));
   }
   std::string operator()(const E::BindingMismatch& e) const {
-    return fmt::format("The evidence belongs to {}, not to the expected {}.", describe(e.actual),
-                       describe(e.expected));
+    return fmt::format("The evidence belongs to {}, not to the expected {}.", describe(e.actual), describe(e.expected));
   }
   std::string operator()(const E::PublishedVersionMismatch& e) const {
     return fmt::format("The evidence describes published version {}, not the expected version {}.", e.actual,

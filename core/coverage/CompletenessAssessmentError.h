@@ -33,10 +33,17 @@ enum class CompletenessAssessmentErrorCode {
 template <>
 struct RawValueNames<CompletenessAssessmentErrorCode> {
   static constexpr std::array<std::string_view, 11> names{
-      "invalid_reason_state",  "invalid_reason_subject",          "binding_mismatch",
-      "published_version_mismatch", "scope_mismatch",            "filter_scope_mismatch",
-      "duplicate_subject",     "empty_root_identity",             "unsafe_root_identity",
-      "complete_assessment_has_reasons", "qualified_assessment_needs_reason",
+      "invalid_reason_state",
+      "invalid_reason_subject",
+      "binding_mismatch",
+      "published_version_mismatch",
+      "scope_mismatch",
+      "filter_scope_mismatch",
+      "duplicate_subject",
+      "empty_root_identity",
+      "unsafe_root_identity",
+      "complete_assessment_has_reasons",
+      "qualified_assessment_needs_reason",
   };
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "core/coverage/CompletenessRootIdentity.h"
 #include "core/coverage/CompletenessScope.h"
@@ -11,6 +12,7 @@
 namespace quorrel {
 
 struct CompletenessAssessmentError;
+struct CoverageJsonError;
 
 // The one publication a figure was computed under: root, scope, scan generation and published
 // index version. An assessment is never shown beside a figure of another binding.
@@ -24,6 +26,10 @@ struct CompletenessBinding {
   // in all four fields, else fails with bindingMismatch(expected, *this).
   std::expected<void, CompletenessAssessmentError> validateMatches(const CompletenessBinding& expected) const;
 
+  // {"rootIdentity": {...}, "scope": "whole_root", "scanGeneration": 1, "publishedVersion": 2}
+  nlohmann::ordered_json toJson() const;
+  static std::expected<CompletenessBinding, CoverageJsonError> fromJson(const nlohmann::json& json);
+
   friend bool operator==(const CompletenessBinding&, const CompletenessBinding&) = default;
 };
 
@@ -33,8 +39,8 @@ template <>
 struct std::hash<quorrel::CompletenessBinding> {
   std::size_t operator()(const quorrel::CompletenessBinding& binding) const noexcept {
     std::size_t seed = std::hash<quorrel::CompletenessRootIdentity>{}(binding.rootIdentity);
-    for (std::uint64_t part : {static_cast<std::uint64_t>(binding.scope), binding.scanGeneration,
-                               binding.publishedVersion}) {
+    for (std::uint64_t part :
+         {static_cast<std::uint64_t>(binding.scope), binding.scanGeneration, binding.publishedVersion}) {
       seed ^= std::hash<std::uint64_t>{}(part) + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2);
     }
     return seed;

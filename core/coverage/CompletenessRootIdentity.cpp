@@ -1,6 +1,7 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 
 #include "core/coverage/CompletenessAssessmentError.h"
+#include "core/coverage/CoverageJsonReader.h"
 
 namespace quorrel {
 
@@ -14,6 +15,25 @@ std::expected<CompletenessRootIdentity, CompletenessAssessmentError> Completenes
     return std::unexpected(CompletenessAssessmentError{CompletenessAssessmentError::UnsafeRootIdentity{}});
   }
   return CompletenessRootIdentity(std::string(text));
+}
+
+nlohmann::ordered_json CompletenessRootIdentity::toJson() const { return {{"opaqueValue", opaqueValue_}}; }
+
+std::expected<CompletenessRootIdentity, CoverageJsonError> CompletenessRootIdentity::fromJson(
+    const nlohmann::json& json) {
+  auto object = CoverageJsonObject::of(json);
+  if (!object) {
+    return std::unexpected(object.error());
+  }
+  auto text = object->required("opaqueValue", decodeJsonString);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  auto identity = CompletenessRootIdentity::make(*text);
+  if (!identity) {
+    return std::unexpected(CoverageJsonError::rule(identity.error()).inside("opaqueValue"));
+  }
+  return std::move(*identity);
 }
 
 }  // namespace quorrel

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 namespace quorrel {
 
 struct CompletenessAssessmentError;
+struct CoverageJsonError;
 
 // The scan root a completeness assessment is bound to: the text of the root's filesystem identity.
 // Only the "volume:" and "device:" forms qualify; a root whose identity fell back to its path
@@ -20,6 +22,10 @@ class CompletenessRootIdentity {
   static std::expected<CompletenessRootIdentity, CompletenessAssessmentError> make(std::string_view text);
 
   const std::string& opaqueValue() const noexcept { return opaqueValue_; }
+
+  // {"opaqueValue": "..."}; decoding applies make()'s checks (a refusal is a ruleViolation).
+  nlohmann::ordered_json toJson() const;
+  static std::expected<CompletenessRootIdentity, CoverageJsonError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessRootIdentity&, const CompletenessRootIdentity&) = default;
 

@@ -18,13 +18,13 @@ constexpr std::uint32_t mask(std::initializer_list<R> reasons) {
 
 // Allowed reasons per subject, in the subjects' declaration order.
 constexpr std::array<std::uint32_t, 10> kAllowedReasons{
-    mask({R::scanInProgress, R::scanAborted, R::scanFailed, R::unreadable, R::exclusionsOrPruning,
-          R::packagePolicy, R::mountBoundary, R::boundaryIdentityUnavailable, R::subtreeScope}),
+    mask({R::scanInProgress, R::scanAborted, R::scanFailed, R::unreadable, R::exclusionsOrPruning, R::packagePolicy,
+          R::mountBoundary, R::boundaryIdentityUnavailable, R::subtreeScope}),
     mask({R::capacityUnavailable, R::subtreeScope, R::enumerationIncomplete}),
     mask({R::apfsSharedExtentUncertainty, R::capacityUnavailable, R::capacityInconsistent}),
     mask({R::metadataDisabled, R::metadataUnavailable, R::metadataBudgeted}),
-    mask({R::authorizationLost, R::cloudResidencyOffline, R::cloudResidencyUnknown, R::packagePolicy,
-          R::subtreeScope, R::boundedFilterMembership}),
+    mask({R::authorizationLost, R::cloudResidencyOffline, R::cloudResidencyUnknown, R::packagePolicy, R::subtreeScope,
+          R::boundedFilterMembership}),
     mask({R::reclaimEstimateUnknown}),
     mask({R::snapshotAttributionUnknown}),
     mask({R::baselineUnavailable, R::baselineScopeMismatch, R::baselineCoverageUnknown}),

@@ -24,10 +24,9 @@ enum class CompletenessSubject {
 template <>
 struct RawValueNames<CompletenessSubject> {
   static constexpr std::array<std::string_view, 10> names{
-      "tree_path_enumeration", "indexed_allocated_bytes", "physical_capacity_accounting",
-      "optional_metadata",     "analysis_eligibility",    "reclaim_estimate",
-      "snapshot_attribution",  "baseline_comparability",  "content_verification",
-      "change_history",
+      "tree_path_enumeration", "indexed_allocated_bytes", "physical_capacity_accounting", "optional_metadata",
+      "analysis_eligibility",  "reclaim_estimate",        "snapshot_attribution",         "baseline_comparability",
+      "content_verification",  "change_history",
   };
 };
 

@@ -9,7 +9,14 @@
 
 namespace quorrel {
 
-enum class CoverageJsonErrorCode { invalidJson, missingKey, wrongType, unknownRawValue, valueOutOfRange, ruleViolation };
+enum class CoverageJsonErrorCode {
+  invalidJson,
+  missingKey,
+  wrongType,
+  unknownRawValue,
+  valueOutOfRange,
+  ruleViolation
+};
 
 template <>
 struct RawValueNames<CoverageJsonErrorCode> {

@@ -14,7 +14,9 @@ template <typename E>
 struct RawValueNames;
 
 template <typename E>
-concept RawValueEnum = requires { RawValueNames<E>::names; };
+concept RawValueEnum = requires {
+  RawValueNames<E>::names;
+};
 
 template <RawValueEnum E>
 constexpr std::string_view rawValue(E value) noexcept {

@@ -1,17 +1,16 @@
 #include "core/coverage/ScanExclusionDescriptor.h"
 
-
 namespace quorrel {
 
-nlohmann::ordered_json toJson(const ScanExclusionDescriptor& descriptor) {
+nlohmann::ordered_json ScanExclusionDescriptor::toJson() const {
   nlohmann::ordered_json json;
-  json["code"] = descriptor.code;
-  json["origin"] = rawValue(descriptor.origin);
-  json["displayPattern"] = descriptor.displayPattern;
+  json["code"] = code;
+  json["origin"] = rawValue(origin);
+  json["displayPattern"] = displayPattern;
   return json;
 }
 
-CoverageJsonResult<ScanExclusionDescriptor> decodeScanExclusionDescriptor(const nlohmann::json& json) {
+CoverageJsonResult<ScanExclusionDescriptor> ScanExclusionDescriptor::fromJson(const nlohmann::json& json) {
   auto object = CoverageJsonObject::of(json);
   if (!object) {
     return std::unexpected(object.error());

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "core/coverage/CoverageJsonReader.h"
 #include "core/coverage/ScanExclusionOrigin.h"
@@ -16,11 +15,11 @@ struct ScanExclusionDescriptor {
   ScanExclusionOrigin origin = ScanExclusionOrigin::builtIn;
   std::string displayPattern;
 
+  // {"code": "...", "origin": "built_in", "displayPattern": "..."}; all three keys required.
+  nlohmann::ordered_json toJson() const;
+  static CoverageJsonResult<ScanExclusionDescriptor> fromJson(const nlohmann::json& json);
+
   friend bool operator==(const ScanExclusionDescriptor&, const ScanExclusionDescriptor&) = default;
 };
-
-// {"code": "...", "origin": "built_in", "displayPattern": "..."}; all three keys required.
-nlohmann::ordered_json toJson(const ScanExclusionDescriptor& descriptor);
-CoverageJsonResult<ScanExclusionDescriptor> decodeScanExclusionDescriptor(const nlohmann::json& json);
 
 }  // namespace quorrel

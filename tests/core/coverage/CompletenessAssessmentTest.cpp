@@ -64,7 +64,8 @@ TEST(CompletenessBindingTest, ValidateMatchesCarriesBothBindingsOnAnyDifference)
 }
 
 TEST(CompletenessAssessmentTest, StoresReasonsSortedByRawValue) {
-  auto made = assessment(Subject::treePathEnumeration, S::partial, {R::unreadable, R::scanFailed, R::exclusionsOrPruning});
+  auto made =
+      assessment(Subject::treePathEnumeration, S::partial, {R::unreadable, R::scanFailed, R::exclusionsOrPruning});
   EXPECT_EQ(made.reasons(), (std::vector<R>{R::exclusionsOrPruning, R::scanFailed, R::unreadable}));
 }
 
@@ -77,21 +78,42 @@ TEST(CompletenessAssessmentTest, RuleViolationsInTheirPrecedence) {
     E expected;
   };
   const Case cases[] = {
-      {"complete with reason", Subject::treePathEnumeration, S::complete, {R::unreadable},
+      {"complete with reason",
+       Subject::treePathEnumeration,
+       S::complete,
+       {R::unreadable},
        E{E::CompleteAssessmentHasReasons{}}},
       {"partial without reason", Subject::treePathEnumeration, S::partial, {}, E{E::QualifiedAssessmentNeedsReason{}}},
-      {"estimated without reason", Subject::physicalCapacityAccounting, S::estimated, {},
+      {"estimated without reason",
+       Subject::physicalCapacityAccounting,
+       S::estimated,
+       {},
        E{E::QualifiedAssessmentNeedsReason{}}},
-      {"unavailable without reason", Subject::optionalMetadata, S::unavailable, {},
+      {"unavailable without reason",
+       Subject::optionalMetadata,
+       S::unavailable,
+       {},
        E{E::QualifiedAssessmentNeedsReason{}}},
       // The state pass runs first, although "unreadable" is illegal for the subject too.
-      {"state before subject", Subject::optionalMetadata, S::partial, {R::unreadable, R::metadataDisabled},
+      {"state before subject",
+       Subject::optionalMetadata,
+       S::partial,
+       {R::unreadable, R::metadataDisabled},
        E{E::InvalidReasonState{R::metadataDisabled, S::partial}}},
-      {"subject pass", Subject::treePathEnumeration, S::partial, {R::watchDegraded, R::scanFailed},
+      {"subject pass",
+       Subject::treePathEnumeration,
+       S::partial,
+       {R::watchDegraded, R::scanFailed},
        E{E::InvalidReasonSubject{R::watchDegraded, Subject::treePathEnumeration}}},
-      {"first offender by raw value", Subject::physicalCapacityAccounting, S::estimated,
-       {R::apfsSharedExtentUncertainty, R::capacityUnavailable}, E{E::InvalidReasonState{R::capacityUnavailable, S::estimated}}},
-      {"reclaim unknown is unavailable only", Subject::reclaimEstimate, S::partial, {R::reclaimEstimateUnknown},
+      {"first offender by raw value",
+       Subject::physicalCapacityAccounting,
+       S::estimated,
+       {R::apfsSharedExtentUncertainty, R::capacityUnavailable},
+       E{E::InvalidReasonState{R::capacityUnavailable, S::estimated}}},
+      {"reclaim unknown is unavailable only",
+       Subject::reclaimEstimate,
+       S::partial,
+       {R::reclaimEstimateUnknown},
        E{E::InvalidReasonState{R::reclaimEstimateUnknown, S::partial}}},
   };
   for (const Case& c : cases) {
@@ -112,7 +134,8 @@ TEST(CompletenessAssessmentTest, LegalCombinationsFollowTheTables) {
   for (R reason : allCases<R>()) {
     EXPECT_FALSE(allowedStates(reason).empty()) << rawValue(reason);
     EXPECT_FALSE(allowsState(reason, S::complete)) << rawValue(reason);
-    const bool qualifiesSome = std::ranges::any_of(allCases<Subject>(), [reason](Subject s) { return allowsReason(s, reason); });
+    const bool qualifiesSome =
+        std::ranges::any_of(allCases<Subject>(), [reason](Subject s) { return allowsReason(s, reason); });
     EXPECT_TRUE(qualifiesSome) << rawValue(reason);
   }
   EXPECT_EQ(allowedReasons(Subject::indexedAllocatedBytes),
@@ -130,8 +153,8 @@ TEST(CompletenessAssessmentSetTest, SortsBySubjectAndReportsTheFirstOffender) {
   for (const auto& a : set->assessments()) {
     subjects.push_back(a.subject());
   }
-  EXPECT_EQ(subjects, (std::vector<Subject>{Subject::analysisEligibility, Subject::changeHistory,
-                                            Subject::treePathEnumeration}));
+  EXPECT_EQ(subjects,
+            (std::vector<Subject>{Subject::analysisEligibility, Subject::changeHistory, Subject::treePathEnumeration}));
   EXPECT_TRUE(CompletenessAssessmentSet::make(binding(), {}).has_value());
 
   // The second is bound to another version, the third repeats the first subject: binding wins.

@@ -2,7 +2,9 @@
 
 #include <functional>
 
-#include "core/coverage/CompletenessJson.h"
+#include "core/coverage/CompletenessAnalyticsCategory.h"
+#include "core/coverage/CompletenessAssessment.h"
+#include "core/coverage/CoverageJsonReader.h"
 #include "tests/core/coverage/CompletenessTestSupport.h"
 
 namespace quorrel {
@@ -22,30 +24,32 @@ nlohmann::json parsed(std::string_view text) {
 TEST(CompletenessJsonTest, AssessmentRoundTripsWithKeysInDeclarationOrder) {
   const auto original = assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial,
                                    {R::unreadable, R::mountBoundary});
-  const nlohmann::ordered_json json = toJson(original);
+  const nlohmann::ordered_json json = original.toJson();
   EXPECT_EQ(json.dump(),
             R"({"binding":{"rootIdentity":{"opaqueValue":"device:16777232|root-inode:2"},"scope":"whole_root",)"
             R"("scanGeneration":3,"publishedVersion":7},"subject":"tree_path_enumeration","state":"partial",)"
             R"("reasons":["mount_boundary","unreadable"]})");
-  auto decoded = decodeCompletenessAssessment(json);
+  auto decoded = CompletenessAssessment::fromJson(json);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(*decoded, original);
 
   const auto category = CompletenessAnalyticsCategory::of(original);
-  EXPECT_EQ(toJson(category).dump(), R"({"state":"partial","reasonCategory":"boundary"})");
-  EXPECT_EQ(decodeCompletenessAnalyticsCategory(toJson(category)), category);
+  EXPECT_EQ(category.toJson().dump(), R"({"state":"partial","reasonCategory":"boundary"})");
+  EXPECT_EQ(CompletenessAnalyticsCategory::fromJson(category.toJson()), category);
 }
 
 TEST(CompletenessJsonTest, DecodingMergesAndSortsRepeatedReasons) {
-  nlohmann::json json = toJson(assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}));
+  nlohmann::json json =
+      assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}).toJson();
   json["reasons"] = {"unreadable", "scan_failed", "unreadable"};
-  auto decoded = decodeCompletenessAssessment(json);
+  auto decoded = CompletenessAssessment::fromJson(json);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->reasons(), (std::vector<R>{R::scanFailed, R::unreadable}));
 }
 
 TEST(CompletenessJsonTest, MalformedValuesFailWithTypedErrors) {
-  const nlohmann::json valid = toJson(assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}));
+  const nlohmann::json valid =
+      assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial, {R::unreadable}).toJson();
   struct Case {
     const char* name;
     std::function<void(nlohmann::json&)> damage;
@@ -77,21 +81,21 @@ TEST(CompletenessJsonTest, MalformedValuesFailWithTypedErrors) {
   for (const Case& c : cases) {
     nlohmann::json json = valid;
     c.damage(json);
-    auto decoded = decodeCompletenessAssessment(json);
+    auto decoded = CompletenessAssessment::fromJson(json);
     ASSERT_FALSE(decoded.has_value()) << c.name;
     EXPECT_EQ(decoded.error().code, c.code) << c.name;
     EXPECT_EQ(decoded.error().keyPath, c.keyPath) << c.name;
     EXPECT_EQ(decoded.error().ruleViolation, c.rule) << c.name;
     EXPECT_FALSE(decoded.error().message().empty());
   }
-  EXPECT_EQ(decodeCompletenessAssessment(parsed("[]")).error().code, CoverageJsonErrorCode::wrongType);
+  EXPECT_EQ(CompletenessAssessment::fromJson(parsed("[]")).error().code, CoverageJsonErrorCode::wrongType);
   EXPECT_EQ(parseCoverageJson("{\"binding\":").error().code, CoverageJsonErrorCode::invalidJson);
 }
 
 TEST(CompletenessJsonTest, BindingIgnoresUnknownKeys) {
-  nlohmann::json json = toJson(binding());
+  nlohmann::json json = binding().toJson();
   json["addedLater"] = true;
-  EXPECT_EQ(decodeCompletenessBinding(json), binding());
+  EXPECT_EQ(CompletenessBinding::fromJson(json), binding());
 }
 
 }  // namespace
