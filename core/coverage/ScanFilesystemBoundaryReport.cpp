@@ -1,0 +1,85 @@
+#include "core/coverage/ScanFilesystemBoundaryReport.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/coverage/CoverageJsonReader.h"
+
+namespace quorrel {
+
+ScanFilesystemBoundaryReport ScanFilesystemBoundaryReport::make(
+    const std::vector<ScanFilesystemBoundaryObservation>& observations, std::int64_t mountBoundaryCount,
+    std::int64_t identityUnavailableCount) {
+  const std::int64_t mounts = std::max<std::int64_t>(mountBoundaryCount, 0);
+  const std::int64_t identities = std::max<std::int64_t>(identityUnavailableCount, 0);
+  // Each count fits in 63 bits, so their sum fits in an unsigned 64-bit value.
+  const std::uint64_t total = static_cast<std::uint64_t>(mounts) + static_cast<std::uint64_t>(identities);
+  const std::uint64_t limit = std::min<std::uint64_t>(total, maximumObservationCount);
+
+  ScanFilesystemBoundaryReport report;
+  std::unordered_set<std::string_view> seenPaths;
+  std::int64_t listedMounts = 0;
+  std::int64_t listedIdentities = 0;
+  for (const ScanFilesystemBoundaryObservation& observation : observations) {
+    if (report.observations.size() >= limit) {
+      break;
+    }
+    if (!seenPaths.insert(observation.path).second) {
+      continue;
+    }
+    const bool mount = observation.reason == ScanCoverageBoundaryReason::mountBoundary;
+    std::int64_t& listed = mount ? listedMounts : listedIdentities;
+    if (listed >= (mount ? mounts : identities)) {
+      continue;
+    }
+    ++listed;
+    report.observations.push_back(observation);
+  }
+  report.mountBoundaryCount = mounts;
+  report.identityUnavailableCount = identities;
+  report.omittedObservationCount = static_cast<std::int64_t>(total - report.observations.size());
+  return report;
+}
+
+nlohmann::ordered_json ScanFilesystemBoundaryReport::toJson() const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ScanFilesystemBoundaryObservation& observation : observations) {
+    list.push_back(observation.toJson());
+  }
+  nlohmann::ordered_json json;
+  json["observations"] = std::move(list);
+  json["mountBoundaryCount"] = mountBoundaryCount;
+  json["identityUnavailableCount"] = identityUnavailableCount;
+  json["omittedObservationCount"] = omittedObservationCount;
+  return json;
+}
+
+std::expected<ScanFilesystemBoundaryReport, CoverageJsonError> ScanFilesystemBoundaryReport::fromJson(
+    const nlohmann::json& json) {
+  auto object = CoverageJsonObject::of(json);
+  if (!object) {
+    return std::unexpected(object.error());
+  }
+  auto observations = object->required("observations", [](const nlohmann::json& array) {
+    return decodeJsonArray(array, ScanFilesystemBoundaryObservation::fromJson);
+  });
+  if (!observations) {
+    return std::unexpected(observations.error());
+  }
+  auto mounts = object->required("mountBoundaryCount", decodeJsonInt64);
+  if (!mounts) {
+    return std::unexpected(mounts.error());
+  }
+  auto identities = object->required("identityUnavailableCount", decodeJsonInt64);
+  if (!identities) {
+    return std::unexpected(identities.error());
+  }
+  auto omitted = object->required("omittedObservationCount", decodeJsonInt64);
+  if (!omitted) {
+    return std::unexpected(omitted.error());
+  }
+  return ScanFilesystemBoundaryReport{std::move(*observations), *mounts, *identities, *omitted};
+}
+
+}  // namespace quorrel
