@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "core/scanner/ScanIOResult.h"
+
+namespace quorrel {
+
+// The broker side of a call's cancellation: ends the call of `generation` as cancelled, if it is
+// still the broker's active call.
+class ScanIOCancellationTarget {
+ public:
+  virtual ~ScanIOCancellationTarget() = default;
+  virtual void terminateCancelled(std::uint64_t generation) = 0;
+};
+
+// Joins one waiting caller with whoever produces its result: the worker (a value), the deadline
+// timer (timed out), the canceller or the refusing broker. The first result wins, so a caller is
+// woken exactly once. Lives on the caller's stack: whoever completes it notifies under its lock,
+// and the broker only completes a call that is still waiting.
+class ScanIOCallSignal {
+ public:
+  virtual ~ScanIOCallSignal() = default;
+
+  // Completes the call with an outcome that carries no value.
+  virtual void complete(ScanIOOutcome outcome) = 0;
+
+  // The caller was cancelled: marks the signal and, when the broker has admitted the call, asks
+  // the broker (outside this lock) to end it.
+  void cancel() {
+    std::optional<Handler> handler;
+    {
+      std::lock_guard lock(mutex_);
+      isCancelled_ = true;
+      handler = std::exchange(handler_, std::nullopt);
+    }
+    if (handler) {
+      handler->target->terminateCancelled(handler->generation);
+    }
+  }
+
+  // Unless the caller was cancelled already, makes cancellation end `generation` on `target`
+  // and then runs `submit` while still holding this lock, so that a cancellation can never slip
+  // between the check and the submission. False when already cancelled (nothing submitted).
+  template <class Submit>
+  bool submitUnlessCancelled(ScanIOCancellationTarget& target, std::uint64_t generation, Submit&& submit) {
+    std::lock_guard lock(mutex_);
+    if (isCancelled_) {
+      return false;
+    }
+    handler_ = Handler{&target, generation};
+    submit();
+    return true;
+  }
+
+ protected:
+  struct Handler {
+    ScanIOCancellationTarget* target;
+    std::uint64_t generation;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable completed_;
+  std::optional<Handler> handler_;
+  bool isCancelled_ = false;
+};
+
+template <class T>
+class ScanIOResultSignal final : public ScanIOCallSignal {
+ public:
+  void complete(ScanIOOutcome outcome) override { deliver(ScanIOResult<T>(outcome)); }
+
+  void deliver(ScanIOResult<T> result) {
+    std::lock_guard lock(mutex_);
+    handler_.reset();
+    if (!result_) {
+      result_.emplace(std::move(result));
+      hasResult_.store(true, std::memory_order_release);
+      completed_.notify_all();  // under the lock: the waiter may destroy the signal once it wakes
+    }
+  }
+
+  ScanIOResult<T> wait() {
+    // Most brokered calls return within microseconds: look for the result a little while before
+    // sleeping, which spares the caller a wake-up. Taking the lock below still waits for the
+    // completer to leave, so the signal is never destroyed under it.
+    const auto stopSpinningAt = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+    while (!hasResult_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < stopSpinningAt) {
+      std::this_thread::yield();
+    }
+    std::unique_lock lock(mutex_);
+    completed_.wait(lock, [this] { return result_.has_value(); });
+    return std::move(*result_);
+  }
+
+ private:
+  // About two thread wake-ups on a typical machine; a longer call then costs nothing more.
+  static constexpr std::chrono::microseconds kSpinBeforeSleeping{50};
+
+  std::optional<ScanIOResult<T>> result_;
+  std::atomic<bool> hasResult_{false};
+};
+
+}  // namespace quorrel

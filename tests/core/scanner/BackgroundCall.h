@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+namespace quorrel {
+
+// Runs one blocking call on a thread of its own with a stop token, so that a test can cancel
+// it, look whether it has returned (without waiting) and take its result.
+template <class Result>
+class BackgroundCall {
+ public:
+  explicit BackgroundCall(std::move_only_function<Result(std::stop_token)> call)
+      : thread_([this, call = std::move(call)](std::stop_token stop) mutable { promise_.set_value(call(stop)); }) {}
+
+  void cancel() { thread_.request_stop(); }
+  bool hasReturned() const { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+  Result get() { return future_.get(); }
+
+ private:
+  std::promise<Result> promise_;
+  std::future<Result> future_ = promise_.get_future();
+  std::jthread thread_;  // last: started once the promise exists
+};
+
+}  // namespace quorrel
