@@ -1,0 +1,7 @@
+#include "platform/dispatch/Executor.h"
+
+namespace quorrel {
+
+Executor::~Executor() = default;
+
+}  // namespace quorrel

@@ -1,0 +1,72 @@
+#include "platform/dispatch/MainQueue.h"
+
+#include "platform/invariant/Invariant.h"
+
+#include <chrono>
+#include <utility>
+
+namespace quorrel {
+
+MainQueue& MainQueue::shared() {
+  // Never destroyed: threads may post to it until the process ends.
+  static MainQueue* const queue = new MainQueue();
+  return *queue;
+}
+
+void MainQueue::post(Task task) {
+  requireInvariant(static_cast<bool>(task), "an empty task was posted to the main queue");
+  std::shared_ptr<const std::function<void()>> wake;
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    posted_.notify_all();
+    wake = wakeHandler_;
+  }
+  if (wake && *wake) {
+    (*wake)();
+  }
+}
+
+std::size_t MainQueue::drain() {
+  std::size_t count = 0;
+  while (Task task = takeNext()) {
+    task();
+    ++count;
+  }
+  return count;
+}
+
+bool MainQueue::drainUntil(const std::function<bool()>& predicate, Clock::Duration timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    Task task;
+    {
+      std::unique_lock lock(mutex_);
+      if (!posted_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) {
+        return predicate();
+      }
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+  return true;
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+  auto shared = std::make_shared<const std::function<void()>>(std::move(handler));
+  std::lock_guard lock(mutex_);
+  wakeHandler_ = std::move(shared);
+}
+
+Task MainQueue::takeNext() {
+  std::lock_guard lock(mutex_);
+  if (tasks_.empty()) {
+    return nullptr;
+  }
+  Task task = std::move(tasks_.front());
+  tasks_.pop_front();
+  return task;
+}
+
+}  // namespace quorrel
