@@ -29,6 +29,8 @@ std::string CoverageJsonError::message() const {
       return fmt::format("The value of {} is not one of its known values.", where);
     case CoverageJsonErrorCode::valueOutOfRange:
       return fmt::format("The value of {} is out of range.", where);
+    case CoverageJsonErrorCode::malformedText:
+      return fmt::format("The value of {} is not in its expected text form.", where);
     case CoverageJsonErrorCode::ruleViolation:
       return fmt::format("The value of {} breaks a completeness rule: {}", where,
                          ruleViolation ? ruleViolation->message() : std::string("unknown rule."));

@@ -15,13 +15,15 @@ enum class CoverageJsonErrorCode {
   wrongType,
   unknownRawValue,
   valueOutOfRange,
-  ruleViolation
+  malformedText,  // a string that should hold a date or a UUID holds something else
+  ruleViolation,
 };
 
 template <>
 struct RawValueNames<CoverageJsonErrorCode> {
-  static constexpr std::array<std::string_view, 6> names{
-      "invalid_json", "missing_key", "wrong_type", "unknown_raw_value", "value_out_of_range", "rule_violation",
+  static constexpr std::array<std::string_view, 7> names{
+      "invalid_json",       "missing_key",    "wrong_type",     "unknown_raw_value",
+      "value_out_of_range", "malformed_text", "rule_violation",
   };
 };
 

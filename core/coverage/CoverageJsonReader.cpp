@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/format/DateText.h"
+
 namespace quorrel {
 namespace {
 
@@ -61,6 +63,28 @@ CoverageJsonResult<bool> decodeJsonBool(const nlohmann::json& json) {
     return std::unexpected(failure(CoverageJsonErrorCode::wrongType));
   }
   return json.get<bool>();
+}
+
+CoverageJsonResult<Timestamp> decodeJsonDate(const nlohmann::json& json) {
+  auto text = decodeJsonString(json);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  if (auto date = parseDate(*text)) {
+    return *date;
+  }
+  return std::unexpected(failure(CoverageJsonErrorCode::malformedText));
+}
+
+CoverageJsonResult<Uuid> decodeJsonUuid(const nlohmann::json& json) {
+  auto text = decodeJsonString(json);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  if (auto uuid = Uuid::fromText(*text)) {
+    return *uuid;
+  }
+  return std::unexpected(failure(CoverageJsonErrorCode::malformedText));
 }
 
 CoverageJsonResult<CoverageJsonObject> CoverageJsonObject::of(const nlohmann::json& json) {

@@ -14,6 +14,8 @@
 
 #include "core/coverage/CoverageJsonError.h"
 #include "core/coverage/RawValueEnum.h"
+#include "platform/random/Uuid.h"
+#include "platform/time/Timestamp.h"
 
 // Typed, exception-free reading of the JSON forms of coverage records. Every reader checks the
 // JSON type itself, so no nlohmann exception can escape; a failure names the offending key.
@@ -30,6 +32,10 @@ CoverageJsonResult<std::int64_t> decodeJsonInt64(const nlohmann::json& json);
 CoverageJsonResult<std::uint64_t> decodeJsonUInt64(const nlohmann::json& json);
 CoverageJsonResult<double> decodeJsonNumber(const nlohmann::json& json);
 CoverageJsonResult<bool> decodeJsonBool(const nlohmann::json& json);
+// A date in the one JSON date form (platform/format/DateText.h).
+CoverageJsonResult<Timestamp> decodeJsonDate(const nlohmann::json& json);
+// A UUID in its standard 8-4-4-4-12 text form.
+CoverageJsonResult<Uuid> decodeJsonUuid(const nlohmann::json& json);
 
 template <RawValueEnum E>
 CoverageJsonResult<E> decodeJsonRawValue(const nlohmann::json& json) {
