@@ -1,0 +1,18 @@
+#include "core/scanner/FastFoundationDirectoryReader.h"
+
+#include <utility>
+
+namespace quorrel {
+
+FastFoundationDirectoryReader::FastFoundationDirectoryReader() : broker_(ScanIOPolicy::local()) {}
+
+DirectoryReadOutcome FastFoundationDirectoryReader::read(std::stop_token stop, const std::string& directory,
+                                                         std::shared_ptr<DirectoryPageToken> continuation) {
+  // The operation owns copies: a cancelled read goes on after this call returned.
+  return broker_.perform(std::move(stop),
+                         [directory, continuation = std::move(continuation)](const ScanIOControl& control) mutable {
+                           return readDirectoryPage(directory, std::move(continuation), control);
+                         });
+}
+
+}  // namespace quorrel
