@@ -1,0 +1,38 @@
+#include "core/scanner/ScanRecord.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::uint8_t kLogicalSize = 0;
+constexpr std::uint8_t kAllocatedSizeUnknown = 1;
+constexpr std::uint8_t kAllocatedSize = 3;
+
+}  // namespace
+
+ScanRecord ScanRecord::make(std::string path, std::int64_t logicalSize, Timestamp mtime, NodeKind kind,
+                            std::optional<HardlinkID> hardlink, SharedItemMetadata metadata,
+                            FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
+                            std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
+                            std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity) {
+  std::int64_t storedSize = logicalSize;
+  std::uint8_t sizeMode = kLogicalSize;
+  if (prefersAllocatedSize) {
+    sizeMode = allocatedSize ? kAllocatedSize : kAllocatedSizeUnknown;
+    storedSize = allocatedSize.value_or(logicalSize);
+  }
+  const auto packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
+  return ScanRecord{
+      std::move(path),    storedSize, mtime, kind, hardlink, std::move(metadata), metadataCaptureDisposition,
+      filesystemBoundary, packedFlags};
+}
+
+bool operator==(const ScanRecord& left, const ScanRecord& right) {
+  const bool sameMetadata = left.metadata == nullptr || right.metadata == nullptr ? left.metadata == right.metadata
+                                                                                  : *left.metadata == *right.metadata;
+  return left.path == right.path && left.storedSize == right.storedSize && left.mtime == right.mtime &&
+         left.kind == right.kind && left.hardlink == right.hardlink && sameMetadata &&
+         left.metadataCaptureDisposition == right.metadataCaptureDisposition &&
+         left.filesystemBoundary == right.filesystemBoundary && left.packedFlags == right.packedFlags;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/index/FilesystemItemMetadata.h"
+#include "core/index/FilesystemMetadataCaptureDisposition.h"
+#include "core/index/HardlinkID.h"
+#include "core/index/NodeKind.h"
+#include "core/scanner/ScanFileLinkMultiplicity.h"
+#include "core/scanner/ScanFilesystemBoundary.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+// One scanned item as the scanner hands it on. It carries a single size; `packedFlags` says which:
+//   bits 0-1  size mode: 0 the logical size (no allocated size asked for), 1 the logical size
+//             (the allocated size was asked for but is unknown), 3 the allocated size; never 2
+//   bits 2-3  the ScanFileLinkMultiplicity raw value
+//   bits 4-7  zero
+// A record with bit 0 set adds no logical size of its own: a further name of a multiply linked
+// file reports a logical size of 0 while still carrying the file's allocated size.
+struct ScanRecord {
+  std::string path;
+  std::int64_t storedSize = 0;
+  Timestamp mtime;
+  NodeKind kind = NodeKind::file;
+  std::optional<HardlinkID> hardlink;  // device and inode, when known
+  SharedItemMetadata metadata;         // optional captured metadata
+  FilesystemMetadataCaptureDisposition metadataCaptureDisposition = FilesystemMetadataCaptureDisposition::unavailable;
+  std::optional<ScanFilesystemBoundary> filesystemBoundary;  // absent when not evaluated
+  std::uint8_t packedFlags = 0;
+
+  // Stores the allocated size when it was asked for and is known, else the logical size (an
+  // allocated size given without being asked for is dropped), and packs the size mode and the
+  // link multiplicity.
+  static ScanRecord make(std::string path, std::int64_t logicalSize, Timestamp mtime, NodeKind kind,
+                         std::optional<HardlinkID> hardlink, SharedItemMetadata metadata,
+                         FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
+                         std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
+                         std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity);
+
+  // The stored size in size mode 0, else 0.
+  std::int64_t logicalSize() const noexcept { return (packedFlags & 0b01) == 0 ? storedSize : 0; }
+  bool prefersAllocatedSize() const noexcept { return (packedFlags & 0b01) != 0; }
+  // The stored size in size mode 3, else nothing.
+  std::optional<std::int64_t> allocatedSize() const noexcept {
+    return (packedFlags & 0b10) != 0 ? std::optional(storedSize) : std::nullopt;
+  }
+  // Bits 2-3; the unused value 3 reads as unknown.
+  ScanFileLinkMultiplicity fileLinkMultiplicity() const noexcept {
+    return scanFileLinkMultiplicityFromRawValue((packedFlags >> 2) & 0b11).value_or(ScanFileLinkMultiplicity::unknown);
+  }
+
+  // Field by field; metadata compares by value, not by reference.
+  friend bool operator==(const ScanRecord& left, const ScanRecord& right);
+};
+
+}  // namespace quorrel
