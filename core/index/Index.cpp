@@ -1,0 +1,100 @@
+#include "core/index/Index.h"
+
+#include <chrono>
+
+#include "core/index/IndexNodePathMutation.h"
+#include "core/index/PathContainment.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+Timestamp now() {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
+
+}  // namespace
+
+Index::Index(std::string rootPath, SharedItemMetadata rootMetadata, FilesystemMetadataCapturePolicy metadataCapturePolicy)
+    : rootPath_(std::move(rootPath)),
+      root_(NodeName(rootPath_), 0, now(), NodeKind::directory, std::nullopt),
+      metadataStore_(&root_, std::move(rootMetadata), metadataCapturePolicy) {}
+
+const IndexNode* Index::node(std::span<const std::string> components) const {
+  const IndexNode* current = &root_;
+  for (const std::string& component : components) {
+    current = current->children().find(component);
+    if (current == nullptr) {
+      return nullptr;
+    }
+  }
+  return current;
+}
+
+SharedItemMetadata Index::metadata(std::string_view path) const {
+  const auto components = PathContainment::relativeComponents(path, rootPath_);
+  if (!components) {
+    return nullptr;
+  }
+  const IndexNode* found = node(*components);
+  return found != nullptr ? metadataStore_.metadata(*found) : nullptr;
+}
+
+IndexNode Index::setNode(const IndexNode& node, std::span<const std::string> components, std::size_t depth,
+                         const IndexNode& subtree) const {
+  requireInvariant(depth < components.size(), "subtree placed beyond its components");
+  const std::string& component = components[depth];
+  IndexNode edited = node;
+  if (depth + 1 == components.size()) {
+    edited.setChild(subtree, component);
+    return edited;
+  }
+  const IndexNode* child = node.children().find(component);
+  const IndexNode below =
+      child != nullptr && child->kind() == NodeKind::directory
+          ? setNode(*child, components, depth + 1, subtree)
+          : setNode(IndexNode(NodeName(component), 0, now(), NodeKind::directory, std::nullopt), components, depth + 1,
+                    subtree);
+  edited.setChild(below, component);
+  return edited;
+}
+
+void Index::replaceSubtree(std::string_view path, IndexNode subtree,
+                           const std::optional<FilesystemMetadataSnapshot>& metadata) {
+  const auto components = PathContainment::relativeComponents(path, rootPath_);
+  if (!components) {
+    return;
+  }
+  if (components->empty()) {
+    root_ = std::move(subtree);
+    metadataStore_.replace(metadata ? *metadata : FilesystemMetadataSnapshot::empty());
+    return;
+  }
+  if (const IndexNode* existing = node(*components)) {
+    metadataStore_.removeAssociations(*existing);
+  }
+  IndexNode newRoot = setNode(root_, *components, 0, subtree);
+  const IndexNode oldRoot = std::exchange(root_, std::move(newRoot));
+  metadataStore_.transferAssociations(oldRoot, root_, std::span(*components).first(components->size() - 1));
+  if (metadata) {
+    metadataStore_.merge(*metadata);
+  }
+}
+
+std::optional<IndexNode> Index::removeSubtree(std::string_view path, bool keepingMetadata) {
+  const auto components = PathContainment::relativeComponents(path, rootPath_);
+  if (!components || components->empty()) {
+    return std::nullopt;
+  }
+  IndexNodePathMutationResult result = IndexNodePathMutation::remove(*components, root_, nullptr, nullptr);
+  if (result.discardedSubtree) {
+    metadataStore_.transferAssociations(root_, result.root, std::span(*components).first(components->size() - 1));
+    if (!keepingMetadata) {
+      metadataStore_.removeAssociations(*result.discardedSubtree);
+    }
+  }
+  root_ = std::move(result.root);
+  return std::move(result.discardedSubtree);
+}
+
+}  // namespace quorrel

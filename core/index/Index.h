@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/index/FilesystemItemMetadata.h"
+#include "core/index/FilesystemMetadataCapturePolicy.h"
+#include "core/index/FilesystemMetadataCoverage.h"
+#include "core/index/FilesystemMetadataSnapshot.h"
+#include "core/index/FilesystemMetadataStore.h"
+#include "core/index/IndexNode.h"
+
+namespace quorrel {
+
+// The in-memory model of one scan root: its path, the root node of its tree (named by the root
+// path) and the optional metadata of the tree's nodes. Every edit replaces the root by a new
+// version and leaves the previous root, and all that it reaches, untouched, so a published
+// version stays valid while the next one is built. One owner (the volume actor), no lock.
+class Index {
+ public:
+  // An empty directory root dated now, and a metadata store that has observed the root.
+  Index(std::string rootPath, SharedItemMetadata rootMetadata, FilesystemMetadataCapturePolicy metadataCapturePolicy);
+
+  const std::string& rootPath() const noexcept { return rootPath_; }
+  const IndexNode& root() const noexcept { return root_; }
+  FilesystemMetadataStore& metadataStore() noexcept { return metadataStore_; }
+  const FilesystemMetadataStore& metadataStore() const noexcept { return metadataStore_; }
+
+  // Nothing when the path is outside the root or no node is there.
+  SharedItemMetadata metadata(std::string_view path) const;
+  FilesystemMetadataSnapshot metadataSnapshot() { return metadataStore_.snapshot(); }
+  FilesystemMetadataCoverage metadataCoverage() const { return metadataStore_.coverage(); }
+
+  // Installs `subtree` at the path, creating missing directories (dated now) and replacing a file
+  // that stands where a directory is needed. At the root path it replaces the whole tree and the
+  // metadata (with `metadata`, or with nothing). A path outside the root changes nothing.
+  void replaceSubtree(std::string_view path, IndexNode subtree, const std::optional<FilesystemMetadataSnapshot>& metadata);
+
+  // Removes the node at the path and answers it; nothing for the root itself, a path outside it
+  // or a missing node. The removed nodes' metadata goes too unless `keepingMetadata`.
+  std::optional<IndexNode> removeSubtree(std::string_view path, bool keepingMetadata);
+
+ private:
+  const IndexNode* node(std::span<const std::string> components) const;
+  IndexNode setNode(const IndexNode& node, std::span<const std::string> components, std::size_t depth,
+                    const IndexNode& subtree) const;
+
+  std::string rootPath_;
+  IndexNode root_;
+  FilesystemMetadataStore metadataStore_;
+};
+
+}  // namespace quorrel

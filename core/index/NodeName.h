@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quorrel {
+
+// The name of an index node as an 8-byte handle, compared byte for byte (names are bytes; two
+// names that differ only in Unicode normalisation are different names). A name of up to
+// kInlineCapacity bytes lives inside the handle and costs no heap block; a longer one lives in a
+// reference-counted block that every copy of the handle shares, so a pooled name is stored once
+// however many nodes carry it. Copies may be used and dropped on any thread.
+class NodeName {
+ public:
+  static constexpr std::size_t kInlineCapacity = 7;
+
+  NodeName() noexcept;  // the empty name
+  explicit NodeName(std::string_view bytes);
+  NodeName(const NodeName& other) noexcept;
+  NodeName(NodeName&& other) noexcept;
+  NodeName& operator=(const NodeName& other) noexcept;
+  NodeName& operator=(NodeName&& other) noexcept;
+  ~NodeName();
+
+  std::string_view view() const noexcept;
+  std::size_t size() const noexcept { return view().size(); }
+  std::string str() const { return std::string(view()); }
+
+  bool isHeapBacked() const noexcept { return !isInline(); }
+  // True when both handles use one heap block (the name is stored once for both).
+  bool sharesStorageWith(const NodeName& other) const noexcept { return isHeapBacked() && word_ == other.word_; }
+
+  // The memory rule of this representation, used by every memory estimate of node names: a name
+  // of n bytes is heap-backed when n > kInlineCapacity and then costs the allocator's good size
+  // of its block (an 8-byte header plus the bytes); an inline name costs nothing.
+  static bool isHeapBackedLength(std::size_t byteCount) noexcept { return byteCount > kInlineCapacity; }
+  static std::uint64_t estimatedHeapBytes(std::size_t byteCount) noexcept;
+
+  friend bool operator==(const NodeName& left, const NodeName& right) noexcept { return left.view() == right.view(); }
+  friend bool operator==(const NodeName& left, std::string_view right) noexcept { return left.view() == right; }
+  friend std::strong_ordering operator<=>(const NodeName& left, const NodeName& right) noexcept {
+    return left.view() <=> right.view();
+  }
+
+ private:
+  struct Block;
+  static_assert(std::endian::native == std::endian::little, "the inline tag is the handle's first byte");
+
+  bool isInline() const noexcept { return (word_ & 1U) != 0; }
+  Block* block() const noexcept;
+  void retain() const noexcept;
+  void release() noexcept;
+
+  // Inline: byte 0 holds (length << 1) | 1 and bytes 1-7 the name. Heap: a Block pointer (even).
+  std::uintptr_t word_;
+};
+
+}  // namespace quorrel
+
+template <>
+struct std::hash<quorrel::NodeName> {
+  std::size_t operator()(const quorrel::NodeName& name) const noexcept {
+    return std::hash<std::string_view>{}(name.view());
+  }
+};
