@@ -1,6 +1,7 @@
 #include "core/coverage/ScanFilesystemBoundaryReport.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 
@@ -38,7 +39,10 @@ ScanFilesystemBoundaryReport ScanFilesystemBoundaryReport::make(
   }
   report.mountBoundaryCount = mounts;
   report.identityUnavailableCount = identities;
-  report.omittedObservationCount = static_cast<std::int64_t>(total - report.observations.size());
+  // Two counts near the 64-bit limit could leave more omitted than a signed count holds: saturate.
+  const std::uint64_t omitted = total - report.observations.size();
+  report.omittedObservationCount =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(omitted, std::numeric_limits<std::int64_t>::max()));
   return report;
 }
 

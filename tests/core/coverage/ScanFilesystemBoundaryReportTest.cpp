@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "core/coverage/CoverageJsonReader.h"
@@ -44,6 +45,9 @@ TEST(ScanFilesystemBoundaryReportTest, BoundsListsByCountsPathsAndLimit) {
   ASSERT_EQ(report.observations.size(), 500U);
   EXPECT_EQ(report.observations.back().path, "/mnt/499");
   EXPECT_EQ(report.omittedObservationCount, 100);
+
+  constexpr auto max = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(ScanFilesystemBoundaryReport::make({}, max, max).omittedObservationCount, max);
 }
 
 TEST(ScanFilesystemBoundaryReportTest, JsonKeepsDecodedValuesAsWritten) {
