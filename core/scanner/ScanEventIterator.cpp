@@ -1,0 +1,67 @@
+#include "core/scanner/ScanEventIterator.h"
+
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/scanner/ScanEventStreamLifetime.h"
+
+namespace quorrel {
+namespace {
+
+// Record batches and completions carry the scan's bulk; progress, unreadable items and the end
+// are never held back.
+bool isPaced(const ScanEvent& event) {
+  return std::holds_alternative<std::vector<ScanRecord>>(event) ||
+         std::holds_alternative<std::vector<ScanDirectoryCompletion>>(event);
+}
+
+}  // namespace
+
+ScanEventIterator::ScanEventIterator(std::shared_ptr<BoundedScanEventBuffer> buffer,
+                                     std::shared_ptr<ScanEventIteratorLifetime> iteratorLifetime,
+                                     std::shared_ptr<RecoveryScanThrottle> recoveryThrottle)
+    : buffer_(std::move(buffer)),
+      iteratorLifetime_(std::move(iteratorLifetime)),
+      recoveryThrottle_(std::move(recoveryThrottle)) {}
+
+std::optional<ScanEvent> ScanEventIterator::next(std::stop_token stop) {
+  if (!iteratorLifetime_) {
+    return std::nullopt;
+  }
+  ScanEventStreamLifetime& lifetime = iteratorLifetime_->lifetime();
+  const std::stop_callback onStop(stop, [&lifetime] { lifetime.cancel(); });
+  if (stop.stop_requested()) {
+    return std::nullopt;
+  }
+  std::optional<ScanEvent> event = buffer_->next();
+  if (!event) {
+    return std::nullopt;
+  }
+  pace(*event, stop);
+  if (stop.stop_requested()) {
+    return std::nullopt;  // the event is dropped with the cancelled stream
+  }
+  return event;
+}
+
+void ScanEventIterator::pace(const ScanEvent& event, const std::stop_token& stop) const {
+  if (!recoveryThrottle_ || !isPaced(event) || stop.stop_requested()) {
+    return;
+  }
+  const Clock::Duration delay = recoveryThrottle_->nextDelay();
+  if (stop.stop_requested()) {
+    return;
+  }
+  if (delay <= Clock::Duration::zero()) {
+    std::this_thread::yield();
+    return;
+  }
+  try {
+    recoveryThrottle_->sleeper(delay, stop);
+  } catch (...) {  // a failed pause is no reason to stop reading
+  }
+}
+
+}  // namespace quorrel

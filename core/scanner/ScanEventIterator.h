@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "core/scanner/BoundedScanEventBuffer.h"
+#include "core/scanner/RecoveryScanThrottle.h"
+#include "core/scanner/ScanEvent.h"
+#include "core/scanner/ScanEventIteratorLifetime.h"
+
+namespace quorrel {
+
+// Reads a scan's events for its one consumer. Only the first iterator of a stream reads; any
+// later one ends at once. Move-only: one consumer, one iterator.
+class ScanEventIterator {
+ public:
+  ScanEventIterator(std::shared_ptr<BoundedScanEventBuffer> buffer,
+                    std::shared_ptr<ScanEventIteratorLifetime> iteratorLifetime,
+                    std::shared_ptr<RecoveryScanThrottle> recoveryThrottle);
+  ScanEventIterator(ScanEventIterator&&) = default;
+  ScanEventIterator& operator=(ScanEventIterator&&) = default;
+
+  // The next event, or nothing at the end. Blocks until an event comes; when `stop` is requested
+  // meanwhile (or already was), the whole stream is cancelled and nothing is returned. With a
+  // throttle, batches of records and completions are handed out only after its pause.
+  std::optional<ScanEvent> next(std::stop_token stop = {});
+
+  // Present only on the first iterator.
+  const std::shared_ptr<ScanEventIteratorLifetime>& iteratorLifetime() const { return iteratorLifetime_; }
+
+ private:
+  void pace(const ScanEvent& event, const std::stop_token& stop) const;
+
+  std::shared_ptr<BoundedScanEventBuffer> buffer_;
+  std::shared_ptr<ScanEventIteratorLifetime> iteratorLifetime_;
+  std::shared_ptr<RecoveryScanThrottle> recoveryThrottle_;
+};
+
+}  // namespace quorrel
