@@ -48,6 +48,7 @@ std::shared_ptr<const FilesystemItemMetadata> FilesystemItemMetadata::capture(co
   constexpr auto kLargestSize = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   record->logicalSize = kind == NodeKind::directory ? 0 : static_cast<std::int64_t>(std::min(stat->size, kLargestSize));
   record->creationDate = recordedDate(stat->birthTime);
+  record->accessDate = recordedDate(stat->accessTime);
   record->linkCount = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(stat->linkCount, std::numeric_limits<std::uint32_t>::max()));
   record->permissions = static_cast<std::uint16_t>(stat->mode & 07777);

@@ -29,6 +29,7 @@ FileStat fromStatx(const struct statx& buffer) noexcept {
   result.size = buffer.stx_size;
   result.allocatedBytes = buffer.stx_blocks * 512;
   result.modificationTime = timestampFrom(buffer.stx_mtime.tv_sec, buffer.stx_mtime.tv_nsec);
+  result.accessTime = timestampFrom(buffer.stx_atime.tv_sec, buffer.stx_atime.tv_nsec);
   if ((buffer.stx_mask & STATX_BTIME) != 0) {
     result.birthTime = timestampFrom(buffer.stx_btime.tv_sec, buffer.stx_btime.tv_nsec);
   }
@@ -56,6 +57,7 @@ FileStat FileStat::fromStat(const struct stat& statBuffer) noexcept {
   result.size = static_cast<std::uint64_t>(statBuffer.st_size);
   result.allocatedBytes = static_cast<std::uint64_t>(statBuffer.st_blocks) * 512;
   result.modificationTime = timestampFrom(statBuffer.st_mtim.tv_sec, statBuffer.st_mtim.tv_nsec);
+  result.accessTime = timestampFrom(statBuffer.st_atim.tv_sec, statBuffer.st_atim.tv_nsec);
   result.device = statBuffer.st_dev;
   result.inode = statBuffer.st_ino;
   result.mode = statBuffer.st_mode;

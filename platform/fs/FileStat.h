@@ -20,6 +20,7 @@ struct FileStat {
   std::uint64_t size = 0;            // logical bytes
   std::uint64_t allocatedBytes = 0;  // blocks on disk × 512
   Timestamp modificationTime{};
+  Timestamp accessTime{};
   std::optional<Timestamp> birthTime;  // only where the file system records it
   std::uint64_t device = 0;            // st_dev of the file system holding the item
   std::uint64_t inode = 0;

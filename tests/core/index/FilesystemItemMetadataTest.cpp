@@ -23,6 +23,7 @@ class FilesystemItemMetadataTest : public ::testing::Test {
     stat.mode = S_IFREG | 04755;
     stat.linkCount = 3;
     stat.birthTime = Timestamp(seconds(1'700'000'000));
+    stat.accessTime = Timestamp(seconds(1'700'000'500));
     return stat;
   }
 };
@@ -37,6 +38,7 @@ TEST_F(FilesystemItemMetadataTest, StatGivesACompleteRecordKeyedByDeviceAndInode
   EXPECT_EQ(record->identity.observationGeneration, 4U);
   EXPECT_EQ(record->logicalSize, 1234);
   EXPECT_EQ(record->creationDate, Timestamp(seconds(1'700'000'000)));
+  EXPECT_EQ(record->accessDate, Timestamp(seconds(1'700'000'500)));
   EXPECT_EQ(record->linkCount, 3U);
   EXPECT_EQ(record->permissions, 04755);
   EXPECT_EQ(record->residency, std::nullopt);
@@ -46,9 +48,11 @@ TEST_F(FilesystemItemMetadataTest, StatGivesACompleteRecordKeyedByDeviceAndInode
 TEST_F(FilesystemItemMetadataTest, DirectoriesHaveNoLogicalSizeAndEpochDatesCountAsUnknown) {
   FileStat stat = fileStat();
   stat.birthTime = Timestamp{};
+  stat.accessTime = Timestamp{};
   const auto record = FilesystemItemMetadata::capture(&stat, "/data/d", NodeKind::directory, root, 1);
   EXPECT_EQ(record->logicalSize, 0);
   EXPECT_EQ(record->creationDate, std::nullopt);
+  EXPECT_EQ(record->accessDate, std::nullopt);
 }
 
 TEST_F(FilesystemItemMetadataTest, WithoutStatTheRecordIsPartialAndKeyedByPath) {
