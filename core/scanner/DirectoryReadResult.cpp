@@ -13,7 +13,7 @@
 namespace quorrel {
 namespace {
 
-constexpr const char* kListOperation = "list the contents of";
+constexpr const char* kListOperation = directoryListingOperation;
 
 DirectoryReadResult unlistable(const std::string& directory, int errorNumber) {
   DirectoryReadResult result;
