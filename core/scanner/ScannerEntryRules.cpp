@@ -1,0 +1,55 @@
+#include "core/scanner/ScannerEntryRules.h"
+
+#include <utility>
+
+#include "core/index/HardlinkID.h"
+
+namespace quorrel {
+
+ScannerEntryRules::ScannerEntryRules(std::shared_ptr<const ExclusionRules> exclusions,
+                                     std::optional<std::uint64_t> rootDeviceID, DeviceHook deviceHook)
+    : exclusions_(std::move(exclusions)), rootDeviceID_(rootDeviceID), deviceHook_(std::move(deviceHook)) {}
+
+NodeKind ScannerEntryRules::kind(const struct stat& statBuffer) noexcept {
+  switch (statBuffer.st_mode & S_IFMT) {
+    case S_IFLNK: return NodeKind::symlink;
+    case S_IFDIR: return NodeKind::directory;
+    default: return NodeKind::file;
+  }
+}
+
+ScanFilesystemBoundary ScannerEntryRules::boundary(std::string_view path, const struct stat& statBuffer) const {
+  // Linux device numbers are 64-bit already: no widening.
+  const std::optional<std::uint64_t> deviceID =
+      deviceHook_ ? deviceHook_(path) : std::optional(static_cast<std::uint64_t>(statBuffer.st_dev));
+  if (!deviceID || !rootDeviceID_) {
+    return ScanFilesystemBoundary::identityUnavailable;
+  }
+  return *deviceID == *rootDeviceID_ ? ScanFilesystemBoundary::sameFilesystem
+                                     : ScanFilesystemBoundary::differentFilesystem;
+}
+
+EntrySettlement ScannerEntryRules::directorySettlement(ScanFilesystemBoundary boundary,
+                                                       const struct stat& statBuffer) noexcept {
+  return {.descend = boundary == ScanFilesystemBoundary::sameFilesystem,
+          .tracksCompletion = true,
+          .filesystemIdentity = HardlinkID::fromStat(statBuffer)};
+}
+
+EntrySettlement ScannerEntryRules::settlement(std::string_view path, const struct stat& statBuffer) const {
+  if (isExcluded(path)) {
+    return {};
+  }
+  if (kind(statBuffer) == NodeKind::directory) {
+    return directorySettlement(boundary(path, statBuffer), statBuffer);
+  }
+  return leafSettlement();
+}
+
+EntrySettlePolicy ScannerEntryRules::policy(std::shared_ptr<const ScannerEntryRules> rules) {
+  return [rules = std::move(rules)](std::string_view path, const struct stat& statBuffer) {
+    return rules->settlement(path, statBuffer);
+  };
+}
+
+}  // namespace quorrel

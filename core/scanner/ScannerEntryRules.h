@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/index/NodeKind.h"
+#include "core/scanner/EntrySettlePolicy.h"
+#include "core/scanner/ExclusionRules.h"
+#include "core/scanner/FilesystemEnumerationEntry.h"
+#include "core/scanner/ScanFilesystemBoundary.h"
+
+namespace quorrel {
+
+// What a scan decides about one entry from its path and lstat record alone: whether the
+// exclusion rules reject it, its kind, where a directory stands relative to the root's file
+// system, and so how the walk settles it. The fts walk asks settlement() on its worker thread,
+// ahead of the producer; the producer builds records by the same rules, so both roads decide
+// alike. Immutable once made, and safe to use from any thread.
+class ScannerEntryRules {
+ public:
+  using DeviceHook = std::function<std::optional<std::uint64_t>(std::string_view path)>;
+
+  // `rootDeviceID` is the root's device (already through the hook when one is set).
+  ScannerEntryRules(std::shared_ptr<const ExclusionRules> exclusions, std::optional<std::uint64_t> rootDeviceID,
+                    DeviceHook deviceHook);
+
+  bool isExcluded(std::string_view path) const { return exclusions_->isExcluded(path); }
+
+  // Symbolic link, directory, or file (everything else: FIFOs, sockets and devices too).
+  static NodeKind kind(const struct stat& statBuffer) noexcept;
+
+  // The entry's device (the hook's answer for `path` when a hook is set) against the root's;
+  // unknown on either side gives identityUnavailable.
+  ScanFilesystemBoundary boundary(std::string_view path, const struct stat& statBuffer) const;
+
+  // A directory is tracked, identified by its device and inode, and walked only on the root's
+  // file system; any other kept entry is a tracked leaf.
+  static EntrySettlement directorySettlement(ScanFilesystemBoundary boundary, const struct stat& statBuffer) noexcept;
+  static EntrySettlement leafSettlement() noexcept {
+    return {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt};
+  }
+
+  // The whole decision for an entry; an excluded one is settled with everything off.
+  EntrySettlement settlement(std::string_view path, const struct stat& statBuffer) const;
+
+  // settlement() as the fast walk takes it; keeps these rules alive.
+  static EntrySettlePolicy policy(std::shared_ptr<const ScannerEntryRules> rules);
+
+ private:
+  std::shared_ptr<const ExclusionRules> exclusions_;
+  std::optional<std::uint64_t> rootDeviceID_;
+  DeviceHook deviceHook_;
+};
+
+}  // namespace quorrel
