@@ -1,0 +1,130 @@
+// Scans one folder the way the initial scan does and prints one JSON line of figures:
+//   scan_benchmark ROOT [--metadata disabled|unbounded]
+// A consumer thread reads every batch and completion as the initial scan does. It only counts
+// them for now: the scan builder, into which the initial scan inserts, is not in the library yet
+// ("buildsTree": false in the output). Sizes are allocated bytes (blocks × 512) with every multiply linked file
+// counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
+// they are reported only by a run with "--metadata unbounded" (which costs a record per item).
+// Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
+// before the scan, divided by the entries.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "core/scanner/Scanner.h"
+
+namespace quorrel {
+namespace {
+
+struct Totals {
+  std::int64_t entries = 0;
+  std::int64_t directories = 0;
+  std::int64_t allocatedBytes = 0;
+  std::int64_t logicalBytes = 0;
+  std::int64_t recordsWithoutMetadata = 0;
+  std::optional<ScanCompletion> completion;
+};
+
+// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
+std::int64_t statusBytes(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stoll(line.substr(field.size() + 1)) * 1024;
+    }
+  }
+  return 0;
+}
+
+void consume(ScanEventStream& stream, Totals& totals) {
+  ScanEventIterator iterator = stream.makeIterator();
+  while (auto event = iterator.next()) {
+    if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
+      for (ScanRecord& record : *records) {
+        totals.entries += 1;
+        totals.directories += record.kind == NodeKind::directory ? 1 : 0;
+        totals.allocatedBytes += record.logicalSize();  // 0 for a further name of a linked file
+        if (!record.metadata) {
+          totals.recordsWithoutMetadata += 1;
+        } else if (!record.allocatedSize()) {
+          totals.logicalBytes += record.metadata->logicalSize.value_or(0);
+        }
+      }
+    } else if (const auto* completion = std::get_if<ScanCompletion>(&*event)) {
+      totals.completion = *completion;
+    }
+  }
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded]\n";
+    return 2;
+  }
+  const std::string root = argv[1];
+  auto policy = FilesystemMetadataCapturePolicy::disabled();
+  if (argc == 4 && std::string_view(argv[2]) == "--metadata" && std::string_view(argv[3]) == "unbounded") {
+    policy = FilesystemMetadataCapturePolicy::unbounded();
+  } else if (argc != 2 && !(argc == 4 && std::string_view(argv[2]) == "--metadata" &&
+                            std::string_view(argv[3]) == "disabled")) {
+    std::cerr << "scan_benchmark: unknown arguments\n";
+    return 2;
+  }
+  struct stat rootStat {};
+  if (lstat(root.c_str(), &rootStat) != 0) {
+    std::cerr << "scan_benchmark: cannot read " << root << "\n";
+    return 1;
+  }
+
+  const std::int64_t baselineBytes = statusBytes("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
+  Totals totals;
+  {
+    Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
+    ScanEventStream stream = scanner.events(false);
+    std::thread consumer([&] { consume(stream, totals); });
+    consumer.join();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::int64_t peakBytes = statusBytes("VmHWM");
+
+  nlohmann::json line{
+      {"root", root},
+      {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ? "unbounded" : "disabled"},
+      {"entries", totals.entries},
+      {"directories", totals.directories},
+      {"allocatedBytes", totals.allocatedBytes},
+      {"seconds", seconds},
+      {"buildsTree", false},
+      {"peakMemoryBytes", peakBytes},
+      {"baselineMemoryBytes", baselineBytes},
+      {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
+  };
+  if (totals.recordsWithoutMetadata == 0) {
+    line["logicalBytes"] = totals.logicalBytes;
+  }
+  const bool completed = totals.completion && totals.completion->kind == ScanCompletion::Kind::completed;
+  line["completed"] = completed;
+  if (totals.completion && !completed) {
+    line["failure"] = totals.completion->reason;
+  }
+  std::cout << line.dump() << std::endl;
+  return completed ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main(int argc, char** argv) { return quorrel::run(argc, argv); }
