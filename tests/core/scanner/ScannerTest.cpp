@@ -389,12 +389,17 @@ TEST(ScannerTest, CancellationIsNoticedByTheSixtyFourthEntryAtTheLatest) {
   scan.enumerator->setSteps(std::move(steps));
   std::latch producerFinished{1};
   scan.scanner.producerDidFinishForTesting = [&] { producerFinished.count_down(); };
-  ScanEventStream stream = scan.scanner.events(false);
+  std::latch streamReturned{1};
+  ScanEventStream* started = nullptr;
   scan.enumerator->onStep = [&](std::size_t index) {
     if (index == 9) {
-      stream.lifetime->cancel();
+      streamReturned.wait();
+      started->lifetime->cancel();
     }
   };
+  ScanEventStream stream = scan.scanner.events(false);
+  started = &stream;
+  streamReturned.count_down();
   ScanEventIterator iterator = stream.makeIterator();
   while (iterator.next()) {
   }
