@@ -314,7 +314,7 @@ ScannerProducer::Flow ScannerProducer::handleStep(FilesystemEnumerating& enumera
     return handleEntry(enumerator, *entry, stop);
   }
   if (auto* candidate = std::get_if<FilesystemDirectoryCompletionCandidate>(&step)) {
-    pendingCompletions_.emplace_back(pathNamespace_->selectedPath(candidate->path), candidate->filesystemIdentity,
+    pendingCompletions_.emplace_back(selectedPath(std::move(candidate->path)), candidate->filesystemIdentity,
                                      candidate->representedNodeCount);
     if (pendingCompletions_.size() >= kBatchSize && !flushPendingBatches()) {
       return Flow::ended;
@@ -361,7 +361,7 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
   }
   switch (resolution.kind) {
     case MetadataResolution::Kind::value: {
-      RecordAnswers answers = makeRecord(pathNamespace_->selectedPath(entry.path), *statBuffer, entry.presettled);
+      RecordAnswers answers = makeRecord(selectedPath(std::move(entry.path)), *statBuffer, entry.presettled);
       const EntrySettlement& settlement = answers.settlement;
       enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion,
                                     settlement.filesystemIdentity);
@@ -500,6 +500,16 @@ std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScannerProdu
   return {FilesystemItemMetadata::capture(&fileStat, path, kind, metadataRootIdentity_,
                                           configuration_.metadataObservationGeneration()),
           FilesystemMetadataCaptureDisposition::captured};
+}
+
+std::string ScannerProducer::selectedPath(std::string path) const {
+  // What the walk found strictly below the selected root is in the selected form already (the
+  // namespace gives it back unchanged): every path of the fts walk. Keep it without a copy.
+  const std::string_view root = trimmingTrailingSlashes(pathNamespace_->selectedRootPath);
+  if (path.size() > root.size() && isPathInside(path, root)) {
+    return path;
+  }
+  return pathNamespace_->selectedPath(path);
 }
 
 void ScannerProducer::recordUnreadable(const ScanUnreadableObservation& observation) {

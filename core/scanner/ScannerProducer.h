@@ -74,6 +74,8 @@ class ScannerProducer {
   std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> observeMetadata(std::string_view path,
                                                                                      NodeKind kind,
                                                                                      const FileStat& fileStat);
+  // A path of the walk in the selected form of the root.
+  std::string selectedPath(std::string path) const;
   void recordUnreadable(const ScanUnreadableObservation& observation);
   ScanProgress progressSnapshot() const;
 
