@@ -8,28 +8,44 @@ namespace quorrel {
 
 std::optional<std::vector<std::string>> PathContainment::relativeComponents(std::string_view path,
                                                                             std::string_view root) {
+  std::vector<std::string_view> views;
+  if (!plainRelativeComponents(path, root, views)) {
+    return standardizedRelativeComponents(path, root);
+  }
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+bool PathContainment::plainRelativeComponents(std::string_view path, std::string_view root,
+                                              std::vector<std::string_view>& components) {
+  components.clear();
   if (path == root) {
-    return std::vector<std::string>{};
+    return true;
   }
   std::size_t prefixLength = 0;
   if (root == "/") {
     if (!path.starts_with('/')) {
-      return standardizedRelativeComponents(path, root);
+      return false;
     }
     prefixLength = 1;
   } else {
     const bool rootEndsWithSlash = root.ends_with('/');
     if (!path.starts_with(root) || (!rootEndsWithSlash && path.substr(root.size(), 1) != "/")) {
-      return standardizedRelativeComponents(path, root);
+      return false;
     }
     prefixLength = root.size() + (rootEndsWithSlash ? 0 : 1);
   }
-  std::vector<std::string> components = pathComponents(path.substr(prefixLength));
-  if (std::any_of(components.begin(), components.end(),
-                  [](const std::string& component) { return component == "." || component == ".."; })) {
-    return standardizedRelativeComponents(path, root);
+  for (std::size_t start = prefixLength; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "." || component == "..") {
+      return false;
+    }
+    if (!component.empty()) {
+      components.push_back(component);
+    }
+    start = end + 1;
   }
-  return components;
+  return true;
 }
 
 std::optional<std::vector<std::string>> PathContainment::standardizedRelativeComponents(std::string_view path,
