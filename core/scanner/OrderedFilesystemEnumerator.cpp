@@ -67,8 +67,8 @@ void OrderedFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool desce
     return;  // neither counted nor walked, even when asked to descend
   }
   const bool isScanRoot = current.path == pathNamespace_.selectedRootPath;
-  auto frame = std::make_shared<DirectoryFrame>(
-      DirectoryFrame{std::move(current.path), isScanRoot, std::move(current.parent), filesystemIdentity, 1});
+  auto frame = std::make_shared<DirectoryFrame>(std::move(current.path), isScanRoot, std::move(current.parent),
+                                                filesystemIdentity, 1);
   pendingWork_.emplace_back(CompletionWork{frame});
   if (descend) {
     pendingWork_.emplace_back(PageWork{std::move(frame), nullptr});
@@ -96,20 +96,16 @@ std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::per
 
 std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::startNextPhase() {
   activePhase_ = &phases_[phaseIndex_++];
-  const bool isScanRootPhase = activePhase_->rootPath == pathNamespace_.selectedRootPath;
-  const std::string& listedPath = isScanRootPhase ? pathNamespace_.resolvedRootPath : activePhase_->rootPath;
-  if (activePhase_->emitsRoot) {
-    // The caller describes and settles the phase root; its frame then hangs below one that
-    // stands for the scan root, which is never completed.
-    auto scanRoot =
-        std::make_shared<DirectoryFrame>(DirectoryFrame{pathNamespace_.resolvedRootPath, true, nullptr, std::nullopt, 0});
-    currentEntry_ = CurrentEntry{activePhase_->rootPath, std::move(scanRoot)};
-    return FilesystemEnumerationEntry{activePhase_->rootPath, std::nullopt, std::nullopt, std::nullopt};
+  auto scanRoot = std::make_shared<DirectoryFrame>(pathNamespace_.resolvedRootPath, true, nullptr, std::nullopt, 0);
+  if (!activePhase_->emitsRoot) {
+    // The scan root's own phase: list it, by its resolved form.
+    pendingWork_.emplace_back(PageWork{std::move(scanRoot), nullptr});
+    return std::nullopt;
   }
-  pendingWork_.emplace_back(
-      PageWork{std::make_shared<DirectoryFrame>(DirectoryFrame{listedPath, isScanRootPhase, nullptr, std::nullopt, 0}),
-               nullptr});
-  return std::nullopt;
+  // A priority root: the caller describes and settles it; its frame then hangs below one that
+  // stands for the scan root, which is never completed.
+  currentEntry_ = CurrentEntry{activePhase_->rootPath, std::move(scanRoot)};
+  return FilesystemEnumerationEntry{activePhase_->rootPath, std::nullopt, std::nullopt, std::nullopt};
 }
 
 std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::readPage(

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,10 +122,18 @@ inline dev_t deviceOf(const std::string& path) {
   return statBuffer.st_dev;
 }
 
+// How the caller describes an entry handed out without metadata.
+using Describe = std::function<std::optional<struct stat>(const std::string& path)>;
+
+inline std::optional<struct stat> lstatOf(const std::string& path) {
+  struct stat statBuffer {};
+  return lstat(path.c_str(), &statBuffer) == 0 ? std::optional(statBuffer) : std::nullopt;
+}
+
 // Asks `next` until a step ends the walk, settling every entry with its presettled decision or,
-// without one, with `policy` (an entry without metadata is described by lstat first).
+// without one, with `policy` (an entry without metadata is described first).
 inline WalkLog walk(FilesystemEnumerating& enumerator, const EntrySettlePolicy& policy,
-                    const FilesystemPathNamespace& pathNamespace) {
+                    const FilesystemPathNamespace& pathNamespace, const Describe& describe = lstatOf) {
   WalkLog log;
   constexpr std::size_t stepLimit = 100000;  // a runaway walk fails instead of hanging
   while (log.steps.size() < stepLimit) {
@@ -133,10 +142,7 @@ inline WalkLog walk(FilesystemEnumerating& enumerator, const EntrySettlePolicy& 
     if (auto* entry = std::get_if<FilesystemEnumerationEntry>(&step)) {
       std::optional<struct stat> statBuffer = entry->statBuffer;
       if (!statBuffer && !entry->statError) {
-        struct stat described {};
-        if (lstat(entry->path.c_str(), &described) == 0) {
-          statBuffer = described;
-        }
+        statBuffer = describe(entry->path);
       }
       const EntrySettlement settlement =
           entry->presettled ? *entry->presettled
@@ -189,6 +195,38 @@ inline WalkLog walkOrdered(const std::string& root, const EntrySettlePolicy& pol
                            std::vector<std::string> priorityPaths = {}) {
   auto enumerator = openOrderedEnumerator(root, std::move(priorityPaths));
   return walk(*enumerator, policy, FilesystemPathNamespace::forRoot(root));
+}
+
+// A step as one line: "entry P", "done P N", "issue P errno", "timedOut P [root]", or the name of a
+// step that ends the walk.
+inline std::string describeStep(const OrderedFilesystemEnumerationStep& step) {
+  if (auto* entry = std::get_if<FilesystemEnumerationEntry>(&step)) {
+    return "entry " + entry->path;
+  }
+  if (auto* completion = std::get_if<FilesystemDirectoryCompletionCandidate>(&step)) {
+    return "done " + completion->path + " " + std::to_string(completion->representedNodeCount);
+  }
+  if (auto* issue = std::get_if<DirectoryReadIssue>(&step)) {
+    return "issue " + issue->path + " " + std::to_string(issue->error.errorNumber);
+  }
+  if (auto* timedOut = std::get_if<EnumerationTimedOut>(&step)) {
+    return "timedOut " + timedOut->path + (timedOut->isScanRoot ? " root" : "");
+  }
+  if (std::holds_alternative<EnumerationCancelled>(step)) {
+    return "cancelled";
+  }
+  if (std::holds_alternative<EnumerationWorkerBudgetExhausted>(step)) {
+    return "workerBudgetExhausted";
+  }
+  return "finished";
+}
+
+inline std::vector<std::string> describeSteps(const WalkLog& log) {
+  std::vector<std::string> lines;
+  for (const auto& step : log.steps) {
+    lines.push_back(describeStep(step));
+  }
+  return lines;
 }
 
 // The path a step concerns; empty for the steps that end a walk.
