@@ -7,14 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 // Runs part of a test in a process of its own, for what a test program's process must not do to
 // itself: drop to an unprivileged user, or enter a mount namespace. The child is this program,
