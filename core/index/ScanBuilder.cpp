@@ -1,6 +1,7 @@
 #include "core/index/ScanBuilder.h"
 
 #include <array>
+#include <bit>
 #include <chrono>
 #include <utility>
 
@@ -16,59 +17,40 @@ Timestamp now() {
   return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
 }
 
-// A counter field and whether real input may ask it to drop below zero: the children-map figures
-// that an adopted directory brings without counting them.
-template <typename Counts>
-struct CounterField {
-  std::uint64_t Counts::*field;
-  bool saturates;
-};
+// Which counters real input may ask to drop below zero, by field position: the children-map
+// figures that an adopted directory brings without counting them.
+constexpr std::array<bool, 9> kSaturatingLogicalFields{false, false, false, false, true, true, true, false, false};
+constexpr std::array<bool, 12> kSaturatingRepresentationFields{false, false, false, false, false, false,
+                                                               false, true,  true,  true,  false, false};
 
-constexpr std::array<CounterField<ScanBuilderLogicalStructureCounts>, 9> kLogicalFields{{
-    {&ScanBuilderLogicalStructureCounts::nodeCount, false},
-    {&ScanBuilderLogicalStructureCounts::nameUTF8ByteCount, false},
-    {&ScanBuilderLogicalStructureCounts::directoryNodeCount, false},
-    {&ScanBuilderLogicalStructureCounts::nonEmptyDirectoryNodeCount, false},
-    {&ScanBuilderLogicalStructureCounts::childDictionaryCapacity, true},
-    {&ScanBuilderLogicalStructureCounts::allocatedChildDictionaryCount, true},
-    {&ScanBuilderLogicalStructureCounts::childDictionaryEstimatedBytes, true},
-    {&ScanBuilderLogicalStructureCounts::heapBackedNameCount, false},
-    {&ScanBuilderLogicalStructureCounts::heapBackedNameUTF8ByteCount, false},
-}};
-
-constexpr std::array<CounterField<ScanBuilderRepresentationCounts>, 12> kRepresentationFields{{
-    {&ScanBuilderRepresentationCounts::mutableNodeShellCount, false},
-    {&ScanBuilderRepresentationCounts::mutableNodeShellNameUTF8ByteCount, false},
-    {&ScanBuilderRepresentationCounts::sealedImmutableNodeCount, false},
-    {&ScanBuilderRepresentationCounts::sealedImmutableNameUTF8ByteCount, false},
-    {&ScanBuilderRepresentationCounts::mutableChildDictionaryCapacity, false},
-    {&ScanBuilderRepresentationCounts::mutableAllocatedChildDictionaryCount, false},
-    {&ScanBuilderRepresentationCounts::mutableChildDictionaryEstimatedBytes, false},
-    {&ScanBuilderRepresentationCounts::sealedChildDictionaryCapacity, true},
-    {&ScanBuilderRepresentationCounts::sealedAllocatedChildDictionaryCount, true},
-    {&ScanBuilderRepresentationCounts::sealedChildDictionaryEstimatedBytes, true},
-    {&ScanBuilderRepresentationCounts::sealedSubtreeRootCount, false},
-    {&ScanBuilderRepresentationCounts::sealedSubtreeRootNameUTF8ByteCount, false},
-}};
-
-// Applies `removed` then `added` to every counter after checking every removed figure first. A
-// figure larger than its counter stops the process unless the counter may saturate, in which case
-// it stops at zero. Answers whether any counter saturated.
+// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
+// order) after checking every removed figure first. A figure larger than its counter stops the
+// process unless the counter may saturate, in which case it stops at zero. Answers whether any
+// counter saturated.
 template <typename Counts, std::size_t N>
 bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
-                 const std::array<CounterField<Counts>, N>& fields) noexcept {
-  bool saturated = false;
-  for (const auto& [field, saturates] : fields) {
-    if (counters.*field < removed.*field) {
-      requireInvariant(saturates, "scan builder counter below zero");
-      saturated = true;
-    }
+                 const std::array<bool, N>& saturating) noexcept {
+  static_assert(sizeof(Counts) == N * sizeof(std::uint64_t));
+  using Fields = std::array<std::uint64_t, N>;
+  Fields current = std::bit_cast<Fields>(counters);
+  const Fields minus = std::bit_cast<Fields>(removed);
+  const Fields plus = std::bit_cast<Fields>(added);
+  bool below = false;
+  bool belowAndStopping = false;
+  for (std::size_t field = 0; field < N; ++field) {
+    below |= current[field] < minus[field];
+    belowAndStopping |= current[field] < minus[field] && !saturating[field];
   }
-  for (const auto& [field, saturates] : fields) {
-    const std::uint64_t kept = counters.*field < removed.*field ? 0 : counters.*field - removed.*field;
-    counters.*field = checkedAdd(kept, added.*field, "scan builder counter overflow");
+  requireInvariant(!belowAndStopping, "scan builder counter below zero");
+  bool overflow = false;
+  for (std::size_t field = 0; field < N; ++field) {
+    const std::uint64_t kept = current[field] < minus[field] ? 0 : current[field] - minus[field];
+    current[field] = kept + plus[field];
+    overflow |= current[field] < kept;
   }
-  return saturated;
+  requireInvariant(!overflow, "scan builder counter overflow");
+  counters = std::bit_cast<Counts>(current);
+  return below;
 }
 
 ScanBuilderLogicalStructureCounts countsOfSealedNode(const IndexNode& node) {
@@ -116,8 +98,12 @@ ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> ro
 ScanBuilder::~ScanBuilder() = default;
 
 bool ScanBuilder::resolve(std::string_view path, std::vector<std::string_view>& views,
-                          std::vector<std::string>& storage) const {
-  if (PathContainment::plainRelativeComponents(path, scanRootPath_, views)) {
+                          std::vector<std::string>& storage, bool* plain) const {
+  const bool isPlain = PathContainment::plainRelativeComponents(path, scanRootPath_, views);
+  if (plain != nullptr) {
+    *plain = isPlain;
+  }
+  if (isPlain) {
     return true;
   }
   std::optional<std::vector<std::string>> standardized = PathContainment::standardizedRelativeComponents(path, scanRootPath_);
@@ -130,13 +116,13 @@ bool ScanBuilder::resolve(std::string_view path, std::vector<std::string_view>& 
 }
 
 void ScanBuilder::applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change) {
-  if (applyChange(logical_, change.removed, change.added, kLogicalFields)) {
+  if (applyChange(logical_, change.removed, change.added, kSaturatingLogicalFields)) {
     ++saturatedCounterChangeCount_;
   }
 }
 
 void ScanBuilder::applyRepresentationChange(const ScanBuilderRepresentationChange& change) {
-  if (applyChange(representation_, change.removed, change.added, kRepresentationFields)) {
+  if (applyChange(representation_, change.removed, change.added, kSaturatingRepresentationFields)) {
     ++saturatedCounterChangeCount_;
   }
 }

@@ -207,9 +207,10 @@ class ScanBuilder {
     Child* entry;
   };
 
-  // The components of `path` below the scan root as views (into `path` or `storage`); nothing
-  // when the path is outside the root.
-  bool resolve(std::string_view path, std::vector<std::string_view>& views, std::vector<std::string>& storage) const;
+  // The components of `path` below the scan root as views (into `path` or `storage`); false
+  // when the path is outside the root. `plain` tells whether they are views into `path`.
+  bool resolve(std::string_view path, std::vector<std::string_view>& views, std::vector<std::string>& storage,
+               bool* plain = nullptr) const;
 
   void applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change);
   void applyRepresentationChange(const ScanBuilderRepresentationChange& change);
@@ -217,8 +218,16 @@ class ScanBuilder {
                                  const ScanBuilderLogicalStructureChange& structureChange);
 
   // Insertion (ScanBuilderInsert.cpp).
-  ScanBuilderInsertResult insertAlongPath(const ScanBuilderInsertion& insertion, std::optional<IndexNode>& displaced);
-  ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index);
+  // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it);
+  // `terminal` becomes the shell that received the item as a direct child, if one did.
+  ScanBuilderInsertResult insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
+                                          std::optional<IndexNode>& displaced);
+  // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
+  // name then becomes the only component); else nothing.
+  Node* cursorShellFor(std::string_view path);
+  void placeCursor(std::string_view path, Node& shell);
+  ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                      const ScanBuilderChildMap::Lookup& absent);
   ScanBuilderInsertResult updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion);
   ScanBuilderInsertResult editBelowSealed(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
                                           std::size_t index);
@@ -280,6 +289,13 @@ class ScanBuilder {
   ScanBuilderIgnoredInputCounts ignoredInputCounts_;
   std::uint64_t saturatedCounterChangeCount_ = 0;
   std::uint64_t saturatedOwnershipChangeCount_ = 0;
+
+  // The directory that received the last inserted item, and its shell; pathSteps_ then holds
+  // the shells above it. Cleared by every walk from the root, every removal and every seal.
+  struct InsertionCursor {
+    std::string directoryPath;
+    Node* shell = nullptr;
+  } cursor_;
 
   // Scratch space reused by every call, so that the hot path allocates nothing of its own.
   std::vector<std::string_view> componentViews_;

@@ -76,18 +76,4 @@ ScanBuilderChild::~ScanBuilderChild() { destroyContent(); }
 
 ScanBuilderNodeRef ScanBuilderChild::shellRef() const noexcept { return ScanBuilderNodeRef(shell_); }
 
-const NodeName& ScanBuilderChild::name() const noexcept { return isShell_ ? shell_->name : sealed_.name(); }
-
-NodeKind ScanBuilderChild::kind() const noexcept { return isShell_ ? shell_->kind() : sealed_.kind(); }
-
-std::optional<HardlinkID> ScanBuilderChild::filesystemIdentity() const noexcept {
-  return isShell_ ? shell_->filesystemIdentity() : sealed_.filesystemIdentity();
-}
-
-std::int64_t ScanBuilderChild::size() const noexcept { return isShell_ ? shell_->size : sealed_.size(); }
-
-std::uint64_t ScanBuilderChild::fileCount() const noexcept {
-  return isShell_ ? shell_->fileCount() : sealed_.storage().fileCount();
-}
-
 }  // namespace quorrel

@@ -43,6 +43,7 @@ class ScanBuilderChild {
   // Moves the sealed node out, leaving this child empty until something is assigned to it.
   IndexNode releaseSealed() noexcept { return std::move(sealed_); }
 
+  // Readings of either state; defined with ScanBuilderNode (include ScanBuilderNode.h).
   const NodeName& name() const noexcept;
   // Stops the process on kind bits 3.
   NodeKind kind() const noexcept;

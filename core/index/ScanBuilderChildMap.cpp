@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "core/index/ScanBuilderNode.h"
@@ -11,17 +12,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kFirstCapacity = 4;
-
-std::string_view nameOf(const ScanBuilderChild& child) noexcept {
-  return child.isMutable() ? child.shell().name.view() : child.sealed().name().view();
-}
-
-std::uint32_t hashPart(std::uint64_t slot) noexcept { return static_cast<std::uint32_t>(slot >> 32); }
-
-std::size_t positionPart(std::uint64_t slot) noexcept {
-  return static_cast<std::size_t>(static_cast<std::uint32_t>(slot)) - 1;
-}
+constexpr std::size_t kFirstCapacity = 8;
 
 }  // namespace
 
@@ -30,46 +21,41 @@ std::uint32_t ScanBuilderChildMap::hashOf(std::string_view name) noexcept {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-std::size_t ScanBuilderChildMap::findPosition(std::string_view name) const noexcept {
+ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) noexcept {
+  Lookup result{hashOf(name), nullptr};
   if (index_.empty()) {
     for (std::size_t position = 0; position < entries_.size(); ++position) {
-      if (nameOf(entries_[position]) == name) {
-        return position;
+      if (hashes_[position] == result.hash && entries_[position].name() == name) {
+        result.entry = &entries_[position];
+        break;
       }
     }
-    return entries_.size();
+    return result;
   }
-  const std::uint32_t hash = hashOf(name);
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint64_t entry = index_[slot];
-    if (entry == 0) {
-      return entries_.size();
-    }
-    if (hashPart(entry) == hash && nameOf(entries_[positionPart(entry)]) == name) {
-      return positionPart(entry);
+  for (std::size_t slot = result.hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::size_t position = index_[slot] - 1;
+    if (hashes_[position] == result.hash && entries_[position].name() == name) {
+      result.entry = &entries_[position];
+      break;
     }
   }
-}
-
-ScanBuilderChild* ScanBuilderChildMap::find(std::string_view name) noexcept {
-  const std::size_t position = findPosition(name);
-  return position == entries_.size() ? nullptr : &entries_[position];
-}
-
-const ScanBuilderChild* ScanBuilderChildMap::find(std::string_view name) const noexcept {
-  const std::size_t position = findPosition(name);
-  return position == entries_.size() ? nullptr : &entries_[position];
+  return result;
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
+  const Lookup absent{hashOf(child.name().view()), nullptr};
+  return insert(std::move(child), absent);
+}
+
+ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child, const Lookup& absent) {
   if (entries_.size() == entries_.capacity()) {
     grow();
   }
-  const std::uint32_t hash = index_.empty() ? 0 : hashOf(nameOf(child));
   entries_.push_back(std::move(child));
+  hashes_.push_back(absent.hash);
   if (!index_.empty()) {
-    indexPosition(entries_.size() - 1, hash);
+    indexPosition(entries_.size() - 1);
   }
   return entries_.back();
 }
@@ -82,21 +68,31 @@ ScanBuilderChild ScanBuilderChildMap::remove(ScanBuilderChild& entry) {
     eraseIndexSlot(indexSlotOf(position));
     if (position != last) {
       // The last entry moves into the freed position.
-      index_[indexSlotOf(last)] -= last - position;
+      index_[indexSlotOf(last)] = static_cast<std::uint32_t>(position + 1);
     }
   }
   ScanBuilderChild removed(std::move(entries_[position]));
   if (position != last) {
     entries_[position] = std::move(entries_[last]);
     entries_[position].setMarkedChanged(entries_[last].isMarkedChanged());
+    hashes_[position] = hashes_[last];
   }
   entries_.pop_back();
+  hashes_.pop_back();
   return removed;
+}
+
+void ScanBuilderChildMap::clear() noexcept {
+  entries_.clear();
+  hashes_.clear();
+  std::fill(index_.begin(), index_.end(), 0);
 }
 
 void ScanBuilderChildMap::grow() {
   const std::size_t capacity = std::max(kFirstCapacity, entries_.capacity() * 2);
+  requireInvariant(capacity < std::numeric_limits<std::uint32_t>::max(), "shell with 2^32 children");
   entries_.reserve(capacity);
+  hashes_.reserve(capacity);
   if (capacity > kLinearLimit) {
     rebuildIndex();
   }
@@ -106,24 +102,24 @@ void ScanBuilderChildMap::rebuildIndex() {
   // At most half full at the largest size.
   index_.assign(std::bit_ceil(entries_.capacity() * 2), 0);
   for (std::size_t position = 0; position < entries_.size(); ++position) {
-    indexPosition(position, hashOf(nameOf(entries_[position])));
+    indexPosition(position);
   }
 }
 
-void ScanBuilderChildMap::indexPosition(std::size_t position, std::uint32_t hash) noexcept {
+void ScanBuilderChildMap::indexPosition(std::size_t position) noexcept {
   const std::size_t mask = index_.size() - 1;
-  std::size_t slot = hash & mask;
+  std::size_t slot = hashes_[position] & mask;
   while (index_[slot] != 0) {
     slot = (slot + 1) & mask;
   }
-  index_[slot] = (std::uint64_t{hash} << 32) | (position + 1);
+  index_[slot] = static_cast<std::uint32_t>(position + 1);
 }
 
 std::size_t ScanBuilderChildMap::indexSlotOf(std::size_t position) const noexcept {
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = hashOf(nameOf(entries_[position])) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = hashes_[position] & mask;; slot = (slot + 1) & mask) {
     requireInvariant(index_[slot] != 0, "child missing from its index");
-    if (positionPart(index_[slot]) == position) {
+    if (index_[slot] - 1 == position) {
       return slot;
     }
   }
@@ -134,7 +130,7 @@ void ScanBuilderChildMap::eraseIndexSlot(std::size_t slot) noexcept {
   const std::size_t mask = index_.size() - 1;
   std::size_t hole = slot;
   for (std::size_t next = (hole + 1) & mask; index_[next] != 0; next = (next + 1) & mask) {
-    const std::size_t home = hashPart(index_[next]) & mask;
+    const std::size_t home = hashes_[index_[next] - 1] & mask;
     const bool homeBetweenHoleAndNext = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (!homeBetweenHoleAndNext) {
       index_[hole] = index_[next];

@@ -41,18 +41,31 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
                          std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
                          ScanFileLinkMultiplicity linkMultiplicity) {
   requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
-  if (!resolve(path, componentViews_, componentStorage_)) {
-    ++ignoredInputCounts_.insertionsOutsideRoot;
-    return;
-  }
-  if (componentViews_.empty()) {
-    ++ignoredInputCounts_.insertionsOfRoot;
-    return;
+  // In scan order most records sit in the directory of the record before them: the cursor then
+  // gives the shell and its ancestors without resolving the path or walking from the root.
+  Node* start = cursorShellFor(path);
+  bool plain = false;
+  if (start == nullptr) {
+    cursor_.shell = nullptr;
+    pathSteps_.clear();
+    if (!resolve(path, componentViews_, componentStorage_, &plain)) {
+      ++ignoredInputCounts_.insertionsOutsideRoot;
+      return;
+    }
+    if (componentViews_.empty()) {
+      ++ignoredInputCounts_.insertionsOfRoot;
+      return;
+    }
+    start = root_.get();
   }
   const ScanBuilderInsertion insertion{componentViews_, size,           mtime, kind, std::move(metadata), filesystemIdentity,
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
-  const ScanBuilderInsertResult result = insertAlongPath(insertion, displaced);
+  Node* terminal = nullptr;
+  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
+  if (plain && terminal != nullptr) {
+    placeCursor(path, *terminal);
+  }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
   if (kind == NodeKind::directory && filesystemIdentity) {
@@ -75,20 +88,46 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   }
 }
 
-ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion,
-                                                     std::optional<IndexNode>& displaced) {
+ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
+  const std::string& directory = cursor_.directoryPath;
+  if (cursor_.shell == nullptr || path.size() <= directory.size() + 1 || !path.starts_with(directory) ||
+      path[directory.size()] != '/') {
+    return nullptr;
+  }
+  const std::string_view name = path.substr(directory.size() + 1);
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    return nullptr;
+  }
+  componentViews_.assign(1, name);
+  return cursor_.shell;
+}
+
+void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
+  // Only for a plain path that ends in the item's own name: its directory is the text before.
+  const std::string_view name = componentViews_.back();
+  if (!path.ends_with(name) || path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') {
+    return;
+  }
+  cursor_.directoryPath.assign(path.substr(0, path.size() - name.size() - 1));
+  cursor_.shell = &shell;
+}
+
+ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
+                                                     Node*& terminal, std::optional<IndexNode>& displaced) {
   // Down through the existing directory shells to the shell that handles the item, then back up
-  // adding the result's size and count to every shell passed.
-  pathSteps_.clear();
-  Node* shell = root_.get();
+  // adding the result's size and count to every shell passed (pathSteps_ holds those above
+  // `start` already).
+  Node* shell = &start;
   std::size_t index = 0;
   ScanBuilderInsertResult result;
   while (true) {
     const bool last = insertion.isLast(index);
-    Child* existing = shell->children.find(insertion.components[index]);
+    const ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
+    Child* existing = lookup.entry;
     if (existing == nullptr) {
       const std::uint64_t capacityBefore = shell->children.capacity();
-      result = createChild(*shell, insertion, index).addingChildDictionaryResize(capacityBefore, shell->children.capacity());
+      result = createChild(*shell, insertion, index, lookup);
+      result.addChildDictionaryResize(capacityBefore, shell->children.capacity());
       break;
     }
     const NodeKind existingKind = existing->kind();
@@ -109,19 +148,21 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
     result = replaceChild(*shell, *existing, insertion, index, displaced);
     break;
   }
+  terminal = insertion.isLast(index) ? shell : nullptr;
   for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
     step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
   }
   return result;
 }
 
-ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index) {
+ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                                 const ScanBuilderChildMap::Lookup& absent) {
   const bool wasEmpty = shell.children.empty();
   BuiltChild built = buildChild(shell, insertion, index);
   const bool isShell = built.child.isMutable();
   const std::int64_t size = built.child.size();
   const auto fileCount = static_cast<std::int64_t>(built.child.fileCount());
-  Child& entry = shell.children.insert(std::move(built.child));
+  Child& entry = shell.children.insert(std::move(built.child), absent);
   attachChild(shell, entry);
   shell.applyChildChange(entry, size, fileCount);
 

@@ -11,17 +11,14 @@ ScanBuilderRepresentationChange mutableResize(const ScanBuilderLogicalStructureC
 
 }  // namespace
 
-ScanBuilderInsertResult ScanBuilderInsertResult::addingChildDictionaryResize(std::uint64_t from,
-                                                                             std::uint64_t to) const noexcept {
+void ScanBuilderInsertResult::addChildDictionaryResize(std::uint64_t from, std::uint64_t to) noexcept {
   if (!changed || from == to) {
-    return *this;
+    return;
   }
   const auto before = ScanBuilderLogicalStructureCounts::ofChildDictionary(from);
   const auto after = ScanBuilderLogicalStructureCounts::ofChildDictionary(to);
-  ScanBuilderInsertResult result = *this;
-  result.representationEffect = representationEffect.adding(mutableResize(before, after), structureChange);
-  result.structureChange = structureChange.adding({before, after});
-  return result;
+  representationEffect = representationEffect.adding(mutableResize(before, after), structureChange);
+  structureChange = structureChange.adding({before, after});
 }
 
 }  // namespace quorrel

@@ -19,7 +19,7 @@ struct ScanBuilderInsertResult {
   // Adds the growth of a shell's children map from capacity `from` to `to` (when something
   // changed and the capacity did): to both logical halves, and to the mutable map figures of the
   // representation, which makes the effect exact.
-  ScanBuilderInsertResult addingChildDictionaryResize(std::uint64_t from, std::uint64_t to) const noexcept;
+  void addChildDictionaryResize(std::uint64_t from, std::uint64_t to) noexcept;
 };
 
 }  // namespace quorrel

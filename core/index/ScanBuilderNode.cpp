@@ -53,28 +53,6 @@ void ScanBuilderNode::markRemovedChildChanged(const NodeName& childName, bool wa
   }
 }
 
-void ScanBuilderNode::addToTotals(std::int64_t sizeDelta, std::int64_t fileCountDelta) {
-  if (kind() == NodeKind::directory) {
-    size = checkedAdd(size, sizeDelta, "shell size overflow");
-    const std::uint64_t count = fileCount();
-    std::uint64_t updated = 0;
-    if (fileCountDelta < 0) {
-      const std::uint64_t decrease = static_cast<std::uint64_t>(-(fileCountDelta + 1)) + 1;
-      requireInvariant(count >= decrease, "shell file count below zero");
-      updated = count - decrease;
-    } else {
-      updated = count + static_cast<std::uint64_t>(fileCountDelta);  // below 2^64: count < 2^60
-    }
-    packedHeader = packedHeader.withFileCount(updated);  // stops beyond 60 bits
-  }
-  needsSnapshot = true;
-}
-
-void ScanBuilderNode::applyChildChange(ScanBuilderChild& entry, std::int64_t sizeDelta, std::int64_t fileCountDelta) {
-  addToTotals(sizeDelta, fileCountDelta);
-  markChildChanged(entry);
-}
-
 void ScanBuilderNode::applyRemovedChildChange(const NodeName& childName, bool wasMarked, std::int64_t sizeDelta,
                                               std::int64_t fileCountDelta) {
   addToTotals(sizeDelta, fileCountDelta);

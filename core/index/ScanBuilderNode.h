@@ -67,7 +67,12 @@ class ScanBuilderNode {
   // A child changed by `sizeDelta` and `fileCountDelta`: adds both to this shell's totals, marks
   // the child changed and the shell as needing a new storage. A file count outside 0 to 2^60 - 1
   // or a size overflow stops the process.
-  void applyChildChange(ScanBuilderChild& entry, std::int64_t sizeDelta, std::int64_t fileCountDelta);
+  void applyChildChange(ScanBuilderChild& entry, std::int64_t sizeDelta, std::int64_t fileCountDelta) {
+    addToTotals(sizeDelta, fileCountDelta);
+    if (cachedSnapshot) {
+      markChildChanged(entry);
+    }
+  }
   // The same for a child that was just taken out.
   void applyRemovedChildChange(const NodeName& childName, bool wasMarked, std::int64_t sizeDelta,
                                std::int64_t fileCountDelta);
@@ -88,7 +93,23 @@ class ScanBuilderNode {
 
  private:
   ~ScanBuilderNode() = default;
-  void addToTotals(std::int64_t sizeDelta, std::int64_t fileCountDelta);
+  void addToTotals(std::int64_t sizeDelta, std::int64_t fileCountDelta) {
+    needsSnapshot = true;
+    // Shells are directories; the kind bits are read raw here and checked when a storage is made.
+    if ((packedHeader.rawValue & PackedNodeKindAndFileCount::kKindMask) != static_cast<std::uint64_t>(NodeKind::directory)) {
+      return;
+    }
+    const bool sizeOverflows = __builtin_add_overflow(size, sizeDelta, &size);
+    // The file count lives in the top 60 bits: adding the delta there keeps the low bits, and
+    // leaving 0 to 2^60 - 1 shows as a wrap of the 64-bit word.
+    const std::uint64_t shifted = static_cast<std::uint64_t>(fileCountDelta) << PackedNodeKindAndFileCount::kFileCountShift;
+    const std::uint64_t before = packedHeader.rawValue;
+    packedHeader.rawValue += shifted;
+    const bool countLeavesRange = fileCountDelta >= 0 ? packedHeader.rawValue < before : packedHeader.rawValue > before;
+    const bool deltaTooLarge = fileCountDelta > static_cast<std::int64_t>(PackedNodeKindAndFileCount::kMaximumFileCount) ||
+                               fileCountDelta < -static_cast<std::int64_t>(PackedNodeKindAndFileCount::kMaximumFileCount);
+    requireInvariant(!sizeOverflows && !countLeavesRange && !deltaTooLarge, "shell size or file count out of range");
+  }
 
   std::uint32_t references_ = 0;
   ScanBuilderNode* nextDoomed_ = nullptr;  // used only while the shell is being freed
@@ -131,5 +152,19 @@ class ScanBuilderNodeRef {
  private:
   ScanBuilderNode* node_ = nullptr;
 };
+
+inline const NodeName& ScanBuilderChild::name() const noexcept { return isShell_ ? shell_->name : sealed_.name(); }
+
+inline NodeKind ScanBuilderChild::kind() const noexcept { return isShell_ ? shell_->kind() : sealed_.kind(); }
+
+inline std::optional<HardlinkID> ScanBuilderChild::filesystemIdentity() const noexcept {
+  return isShell_ ? shell_->filesystemIdentity() : sealed_.filesystemIdentity();
+}
+
+inline std::int64_t ScanBuilderChild::size() const noexcept { return isShell_ ? shell_->size : sealed_.size(); }
+
+inline std::uint64_t ScanBuilderChild::fileCount() const noexcept {
+  return isShell_ ? shell_->fileCount() : sealed_.storage().fileCount();
+}
 
 }  // namespace quorrel

@@ -12,6 +12,7 @@ namespace quorrel {
 
 bool ScanBuilder::remove(std::string_view path) {
   requireInvariant(!isFinalized_, "removal from a finalized scan builder");
+  cursor_.shell = nullptr;
   if (!resolve(path, componentViews_, componentStorage_)) {
     ++ignoredInputCounts_.removalsOutsideRoot;
     return false;
@@ -97,7 +98,7 @@ ScanBuilder::RemovalStep ScanBuilder::removeChild(Node& shell, Child& entry) {
   }
   step.result.representationChange.removed = leaving.representation;
   shell.applyRemovedChildChange(name, wasMarked, step.delta, step.fileCountDelta);
-  step.result = std::move(step.result).addingChildDictionaryResize(capacityBefore, shell.children.capacity());
+  step.result.addChildDictionaryResize(capacityBefore, shell.children.capacity());
   return step;
 }
 

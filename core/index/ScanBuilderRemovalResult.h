@@ -21,7 +21,7 @@ struct ScanBuilderRemovalResult {
 
   // Adds a shell's children map going from capacity `from` to `to` (when something was removed and
   // the capacity changed) to both logical halves and to the mutable map figures.
-  ScanBuilderRemovalResult addingChildDictionaryResize(std::uint64_t from, std::uint64_t to) &&;
+  void addChildDictionaryResize(std::uint64_t from, std::uint64_t to) noexcept;
 };
 
 }  // namespace quorrel

@@ -19,6 +19,18 @@ const IndexNode& storageOf(const ScanBuilderChild& child) {
   return child.isMutable() ? *child.shell().cachedSnapshot : child.sealed();
 }
 
+// A settled shell's storage takes over its children: sealed ones move over, shells through the
+// storages just built for them. The shell is left empty; it is about to leave the tree.
+IndexNodeChildren takeChildren(ScanBuilderNode& shell) {
+  std::vector<IndexNode> nodes;
+  nodes.reserve(shell.children.size());
+  for (ScanBuilderChild& child : shell.children.entries()) {
+    nodes.push_back(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
+  }
+  shell.children.clear();
+  return IndexNodeChildren::fromNodes(std::move(nodes));
+}
+
 // A storage's children map from scratch, pre-sized for all of a shell's children.
 IndexNodeChildren freshChildren(const ScanBuilderNode& shell) {
   std::vector<IndexNode> nodes;
@@ -39,6 +51,7 @@ bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
 
 bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity) {
   requireInvariant(!isFinalized_, "completion on a finalized scan builder");
+  cursor_.shell = nullptr;
   lastSealShellVisitCount_ = 0;
   lastSealRebuiltNodeCount_ = 0;
 
@@ -188,7 +201,7 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
       countOne(childReservationCount);
     }
     mutableStructure = mutableStructure.adding(countsOfShell(current));
-    const IndexNode& storage = current.makeStorage(freshChildren(current), metadataStore_);
+    const IndexNode& storage = current.makeStorage(takeChildren(current), metadataStore_);
     const std::uint64_t capacity = storage.children().capacity();
     immutableMaps = immutableMaps.adding(ScanBuilderLogicalStructureCounts::ofChildDictionary(capacity));
     ownershipTracker_.recordNode(storage, capacity > 0);
