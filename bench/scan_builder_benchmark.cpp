@@ -1,5 +1,5 @@
-// How fast the scan builder takes a scan's records, how much memory it holds while it does, and
-// what one publication costs on a large tree. The records are generated in memory the way
+// How fast the scan builder takes a scan's records (a million of them), how much memory it holds
+// while it does, and what one publication costs on a large tree. The records are generated in memory the way
 // bench/make-tree lays out its trees (random parents, mixed fan-out, names that mix short and long
 // words with a running number, a few symbolic links and hard links), in scan order: a directory,
 // its entries, its subdirectories, then its completion, which seals it.
@@ -42,6 +42,7 @@ struct ScanRecords {
   std::string paths;
   std::vector<Record> records;
   std::size_t directoryCount = 0;
+  std::size_t insertionCount = 0;  // records of items (the rest are completions)
 
   std::string_view path(const Record& record) const { return {paths.data() + record.pathOffset, record.pathLength}; }
 };
@@ -96,6 +97,7 @@ ScanRecords makeRecords(std::size_t recordCount, unsigned seed) {
 
   ScanRecords scan;
   scan.directoryCount = directories.size() - 1;
+  scan.insertionCount = made + scan.directoryCount;
   const auto append = [&](std::string_view path, Record record) {
     record.pathOffset = scan.paths.size();
     record.pathLength = static_cast<std::uint32_t>(path.size());
@@ -144,8 +146,13 @@ std::unique_ptr<ScanBuilder> newBuilder() {
                                        FilesystemMetadataCapturePolicy::disabled());
 }
 
-void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing) {
+// Every this many records the tree is published, as the volume actor does at its cadence: a
+// snapshot, then the ownership tracker starts over.
+constexpr std::size_t kRecordsPerPublication = 250'000;
+
+void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publishing) {
   const Timestamp mtime(std::chrono::seconds(1'700'000'000));
+  std::size_t sincePublication = 0;
   for (const Record& record : scan.records) {
     if (record.completion) {
       if (sealing) {
@@ -159,6 +166,11 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing) {
     }
     builder.insert(scan.path(record), record.size, mtime, record.kind, nullptr, identity,
                    FilesystemMetadataCaptureDisposition::policyDisabled, record.multiplicity);
+    if (publishing && ++sincePublication == kRecordsPerPublication) {
+      sincePublication = 0;
+      benchmark::DoNotOptimize(builder.snapshot());
+      builder.currentOnlyImmutableOwnershipTracker().reset();
+    }
   }
 }
 
@@ -182,42 +194,56 @@ std::int64_t heapBytesInUse() {
   return static_cast<std::int64_t>(info.uordblks + info.hblkhd + IndexNodeStorageAllocator::reservedBytes());
 }
 
-// Builds the whole tree from the records, as a scan with sealing on does, and publishes it.
+// Builds the whole tree from the records as a scan with sealing on does, publishing it every
+// 250,000 records and at the end. Cold: every build starts on memory returned to the system, as
+// in a new process, so page faults count; warm: it reuses the memory of the previous build. The
+// memory figures (cold only): the peak of resident memory during the build per record, and what
+// the finished tree with its metadata store holds per node.
 void BM_ScanBuilderBuild(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
   const ScanRecords& scan = records();
   double peakBytesPerRecord = 0;
   double finalBytesPerNode = 0;
   std::uint64_t nodeCount = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    malloc_trim(0);
-    const std::int64_t heapBefore = heapBytesInUse();
-    const std::int64_t residentBefore = statusKilobytes("VmRSS:");
-    resetPeakResidentMemory();
+    std::int64_t heapBefore = 0;
+    std::int64_t residentBefore = 0;
+    if (cold) {
+      malloc_trim(0);
+      heapBefore = heapBytesInUse();
+      residentBefore = statusKilobytes("VmRSS:");
+      resetPeakResidentMemory();
+    }
     std::optional<ScanBuilder::FinalizedTree> tree;
     state.ResumeTiming();
 
     auto builder = newBuilder();
-    feed(*builder, scan, true);
+    feed(*builder, scan, true, true);
     tree.emplace(builder->finalize());
 
     state.PauseTiming();
-    peakBytesPerRecord = static_cast<double>(statusKilobytes("VmHWM:") - residentBefore) * 1024.0 /
-                         static_cast<double>(scan.records.size());
     nodeCount = builder->logicalStructureCounts().nodeCount;
-    builder.reset();  // what is left is the published tree and its metadata store
-    finalBytesPerNode = static_cast<double>(heapBytesInUse() - heapBefore) / static_cast<double>(nodeCount);
+    if (cold) {
+      peakBytesPerRecord = static_cast<double>(statusKilobytes("VmHWM:") - residentBefore) * 1024.0 /
+                           static_cast<double>(scan.insertionCount);
+      builder.reset();  // what is left is the published tree and its metadata store
+      finalBytesPerNode = static_cast<double>(heapBytesInUse() - heapBefore) / static_cast<double>(nodeCount);
+    }
+    builder.reset();
     tree.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scan.records.size()));
-  state.counters["records"] = static_cast<double>(scan.records.size());
-  state.counters["directories"] = static_cast<double>(scan.directoryCount);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scan.insertionCount));
+  state.counters["records"] = static_cast<double>(scan.insertionCount);
+  state.counters["completions"] = static_cast<double>(scan.directoryCount);
   state.counters["nodes"] = static_cast<double>(nodeCount);
-  state.counters["peak_bytes_per_record"] = peakBytesPerRecord;
-  state.counters["final_bytes_per_node"] = finalBytesPerNode;
+  if (cold) {
+    state.counters["peak_bytes_per_record"] = peakBytesPerRecord;
+    state.counters["final_bytes_per_node"] = finalBytesPerNode;
+  }
 }
-BENCHMARK(BM_ScanBuilderBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One publication after one new file, on a tree of a million records: with sealing on (the
 // finished scan: only the root is a shell) and off (every directory a shell, the path to the new
@@ -226,7 +252,7 @@ void BM_ScanBuilderSnapshotAfterOneInsertion(benchmark::State& state) {
   const bool sealing = state.range(0) != 0;
   const ScanRecords& scan = records();
   auto builder = newBuilder();
-  feed(*builder, scan, sealing);
+  feed(*builder, scan, sealing, false);
   builder->snapshot();
   // The deepest directory of the scan receives the new files.
   std::string_view deepest;

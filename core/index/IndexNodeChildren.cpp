@@ -94,8 +94,12 @@ void IndexNodeChildren::release(Block* block) noexcept {
 IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
   std::sort(nodes.begin(), nodes.end(),
             [](const IndexNode& left, const IndexNode& right) { return left.name().view() < right.name().view(); });
+  return fromSortedNodes(nodes);
+}
+
+IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
   for (std::size_t index = 1; index < nodes.size(); ++index) {
-    requireInvariant(nodes[index - 1].name() != nodes[index].name(), "two children of one name");
+    requireInvariant(nodes[index - 1].name().view() < nodes[index].name().view(), "two children of one name");
   }
   IndexNodeChildren children;
   children.reserve(nodes.size());

@@ -30,6 +30,9 @@ class IndexNodeChildren {
 
   // The given nodes, in a block sized for them. Two nodes of one name stop the process.
   static IndexNodeChildren fromNodes(std::vector<IndexNode> nodes);
+  // The same for nodes already in strictly ascending name order (anything else stops the
+  // process), moved out of `nodes`.
+  static IndexNodeChildren fromSortedNodes(std::span<IndexNode> nodes);
 
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }

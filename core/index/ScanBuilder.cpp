@@ -27,30 +27,34 @@ constexpr std::array<bool, 12> kSaturatingRepresentationFields{false, false, fal
 // order) after checking every removed figure first. A figure larger than its counter stops the
 // process unless the counter may saturate, in which case it stops at zero. Answers whether any
 // counter saturated.
-template <typename Counts, std::size_t N>
-bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
-                 const std::array<bool, N>& saturating) noexcept {
+template <typename Counts, std::size_t N, std::size_t... Field>
+bool applyChangeToFields(Counts& counters, const Counts& removed, const Counts& added,
+                         const std::array<bool, N>& saturating, std::index_sequence<Field...>) noexcept {
   static_assert(sizeof(Counts) == N * sizeof(std::uint64_t));
   using Fields = std::array<std::uint64_t, N>;
   Fields current = std::bit_cast<Fields>(counters);
   const Fields minus = std::bit_cast<Fields>(removed);
   const Fields plus = std::bit_cast<Fields>(added);
-  bool below = false;
-  bool belowAndStopping = false;
-  for (std::size_t field = 0; field < N; ++field) {
-    below |= current[field] < minus[field];
-    belowAndStopping |= current[field] < minus[field] && !saturating[field];
-  }
+  const bool below = ((current[Field] < minus[Field]) | ...);
+  const bool belowAndStopping = ((current[Field] < minus[Field] && !saturating[Field]) | ...);
   requireInvariant(!belowAndStopping, "scan builder counter below zero");
   bool overflow = false;
-  for (std::size_t field = 0; field < N; ++field) {
-    const std::uint64_t kept = current[field] < minus[field] ? 0 : current[field] - minus[field];
-    current[field] = kept + plus[field];
-    overflow |= current[field] < kept;
-  }
+  ((current[Field] = (current[Field] < minus[Field] ? 0 : current[Field] - minus[Field]),
+    overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])),
+   ...);
   requireInvariant(!overflow, "scan builder counter overflow");
   counters = std::bit_cast<Counts>(current);
   return below;
+}
+
+// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
+// order) after checking every removed figure first. A figure larger than its counter stops the
+// process unless the counter may saturate, in which case it stops at zero. Answers whether any
+// counter saturated.
+template <typename Counts, std::size_t N>
+bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
+                 const std::array<bool, N>& saturating) noexcept {
+  return applyChangeToFields(counters, removed, added, saturating, std::make_index_sequence<N>{});
 }
 
 ScanBuilderLogicalStructureCounts countsOfSealedNode(const IndexNode& node) {

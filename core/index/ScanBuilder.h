@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/index/FilesystemItemMetadata.h"
@@ -248,6 +249,11 @@ class ScanBuilder {
   SettlementConversion settle(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
   const IndexNode& shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
   void applySealFigures(const SealFigures& figures);
+  // A storage's children map built pre-sized from scratch: from a shell that keeps its children,
+  // or from one that is leaving the tree and hands them over (it is left empty).
+  IndexNodeChildren freshChildren(const Node& shell);
+  IndexNodeChildren takeChildren(Node& shell);
+  IndexNodeChildren childrenInNameOrder();
 
   // Removal (ScanBuilderRemoval.cpp).
   RemovalStep removeAlongPath(std::span<const std::string_view> components);
@@ -302,6 +308,10 @@ class ScanBuilder {
   std::vector<std::string> componentStorage_;
   std::vector<PathStep> pathSteps_;
   std::vector<Node*> shellOrder_;
+  struct ChildSortScratch {
+    std::vector<std::pair<std::string_view, IndexNode>> named;
+    std::vector<IndexNode> nodes;
+  } sortScratch_;
 };
 
 template <typename Edit>

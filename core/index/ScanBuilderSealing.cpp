@@ -1,4 +1,5 @@
 // Sealing finished directories and taking snapshots of a scan builder's tree.
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <utility>
@@ -19,27 +20,42 @@ const IndexNode& storageOf(const ScanBuilderChild& child) {
   return child.isMutable() ? *child.shell().cachedSnapshot : child.sealed();
 }
 
-// A settled shell's storage takes over its children: sealed ones move over, shells through the
-// storages just built for them. The shell is left empty; it is about to leave the tree.
-IndexNodeChildren takeChildren(ScanBuilderNode& shell) {
-  std::vector<IndexNode> nodes;
-  nodes.reserve(shell.children.size());
-  for (ScanBuilderChild& child : shell.children.entries()) {
-    nodes.push_back(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
+}  // namespace
+
+IndexNodeChildren ScanBuilder::childrenInNameOrder() {
+  auto& named = sortScratch_.named;
+  std::sort(named.begin(), named.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+  auto& nodes = sortScratch_.nodes;
+  for (auto& entry : named) {
+    nodes.push_back(std::move(entry.second));
   }
-  shell.children.clear();
-  return IndexNodeChildren::fromNodes(std::move(nodes));
+  named.clear();
+  IndexNodeChildren children = IndexNodeChildren::fromSortedNodes(nodes);
+  nodes.clear();
+  return children;
 }
 
-// A storage's children map from scratch, pre-sized for all of a shell's children.
-IndexNodeChildren freshChildren(const ScanBuilderNode& shell) {
-  std::vector<IndexNode> nodes;
-  nodes.reserve(shell.children.size());
-  for (const ScanBuilderChild& child : shell.children.entries()) {
-    nodes.push_back(storageOf(child));
+IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
+  // The shell is about to leave the tree: its sealed children move over to its storage, shells
+  // through the storages just built for them, and the shell is left empty.
+  for (Child& child : shell.children.entries()) {
+    IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
+    const std::string_view name = node.name().view();
+    sortScratch_.named.emplace_back(name, std::move(node));
   }
-  return IndexNodeChildren::fromNodes(std::move(nodes));
+  shell.children.clear();
+  return childrenInNameOrder();
 }
+
+IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
+  for (const Child& child : shell.children.entries()) {
+    const IndexNode& node = storageOf(child);
+    sortScratch_.named.emplace_back(node.name().view(), node);
+  }
+  return childrenInNameOrder();
+}
+
+namespace {
 
 // Past this many changed names a shell's map is rebuilt from scratch rather than edited: each edit
 // of the sorted map moves half of it, a rebuild sorts it once.
