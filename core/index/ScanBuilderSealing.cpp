@@ -20,6 +20,12 @@ const IndexNode& storageOf(const ScanBuilderChild& child) {
   return child.isMutable() ? *child.shell().cachedSnapshot : child.sealed();
 }
 
+// Past this many changed names a shell's map is rebuilt from scratch rather than edited: each edit
+// of the sorted map moves half of it, a rebuild sorts it once.
+bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
+  return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
+}
+
 }  // namespace
 
 IndexNodeChildren ScanBuilder::childrenInNameOrder() {
@@ -54,16 +60,6 @@ IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   }
   return childrenInNameOrder();
 }
-
-namespace {
-
-// Past this many changed names a shell's map is rebuilt from scratch rather than edited: each edit
-// of the sorted map moves half of it, a rebuild sorts it once.
-bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
-  return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
-}
-
-}  // namespace
 
 bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity) {
   requireInvariant(!isFinalized_, "completion on a finalized scan builder");
