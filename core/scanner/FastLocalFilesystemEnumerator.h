@@ -5,64 +5,84 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <vector>
 
 #include "core/scanner/EntrySettlePolicy.h"
 #include "core/scanner/FilesystemEnumerating.h"
-#include "core/scanner/ScanIOBroker.h"
+#include "platform/dispatch/Clock.h"
 
 namespace quorrel {
 
-// Walks a scan root on a local volume with fts: symbolic links are never followed, the working
-// directory is never changed and no other device is entered.
+class DescriptorTreeWalk;
+class WalkPage;
+
+// Walks a scan root on a local volume: symbolic links are never followed, the working directory
+// is never changed and no other device is entered (DescriptorTreeWalk).
 //
-// A hand-off to the broker's worker costs far more than an fts step, so each broker call reads
-// ahead a page of up to 256 steps, and next() hands them out without crossing threads. Because
-// fts must hear about a skipped directory before it reads on, every entry is settled on the
-// worker by the caller's EntrySettlePolicy; the entry step carries that decision in `presettled`
-// and settleCurrentEntry has nothing left to do. Directory completions and their represented-node
-// counts are kept in the fts entries themselves (fts_number), without a table of their own.
+// The walk goes by directory descriptors rather than with fts: fts, when it keeps the working
+// directory, hands the kernel the full path of every item, and walking those paths again and
+// again costs more than the rest of a scan together.
 //
-// The whole walk counts as the scan root: a page that exceeds its deadline yields timedOut for
-// the root, and its abandoned worker closes the stream when it returns.
+// The walk runs on a thread of its own, ahead of the caller, holding one permit of the
+// process-wide worker pool for its whole life, and hands its steps over in pages through a small
+// bounded queue: the walk and the caller's work on the steps overlap. Because the walk must hear
+// about a skipped directory before it reads on, every entry is settled on the walk's thread by the
+// caller's EntrySettlePolicy; the entry step carries that decision in `presettled` and
+// settleCurrentEntry has nothing left to do.
+//
+// The whole walk counts as the scan root: when the caller has waited for a page for the read
+// timeout since the walk last got through an item, next() yields timedOut for the root. The stuck
+// walk keeps its permit until its call returns, then sees that it was abandoned and closes up.
 class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
  public:
   static constexpr double defaultReadTimeoutSeconds = 10.0;
-  static constexpr std::size_t pageCapacity = 256;
+  // Pages the walk may read ahead of the caller.
+  static constexpr std::size_t queuedPageCapacity = 4;
 
-  // Opens the walk of `rootPath`; nullptr when fts cannot open it. Runs fts_open on the calling
-  // thread: call it inside a broker call. `broker` runs every later fts call of this walk and
-  // must carry no default deadline (ScanIOPolicy::local()): the close after a release is repeated
-  // until it has run. A page read gets `readTimeoutSeconds` (at least a millisecond), pushed out
-  // by every entry it reads.
-  static std::unique_ptr<FastLocalFilesystemEnumerator> open(
-      std::string rootPath, std::shared_ptr<ScanIOBroker> broker, EntrySettlePolicy settlePolicy,
-      double readTimeoutSeconds = defaultReadTimeoutSeconds);
+  // Looks at `rootPath` on the calling thread (lstat, and open when it is a directory): call it
+  // inside a broker call. Nothing for a path no call can take (empty, or holding a NUL byte). The
+  // read timeout is at least a millisecond, timed by `clock`, which must outlive the walk.
+  static std::unique_ptr<FastLocalFilesystemEnumerator> open(std::string rootPath, EntrySettlePolicy settlePolicy,
+                                                             Clock& clock = Clock::system(),
+                                                             double readTimeoutSeconds = defaultReadTimeoutSeconds);
 
-  // A walk still open is closed through the broker on a thread of its own; the caller never
-  // waits for the file system.
+  // Abandons the walk and returns at once; the walk closes up on its own thread.
   ~FastLocalFilesystemEnumerator() override;
   FastLocalFilesystemEnumerator(const FastLocalFilesystemEnumerator&) = delete;
   FastLocalFilesystemEnumerator& operator=(const FastLocalFilesystemEnumerator&) = delete;
 
+  // Starts the walk on the first call: workerBudgetExhausted when the pool has no free permit
+  // (the walk can be asked for again later). `stop` cancels the walk.
   OrderedFilesystemEnumerationStep next(std::stop_token stop) override;
   // Entries arrive settled by the policy, and the walk has already moved past them.
   void settleCurrentEntry(std::stop_token stop, bool descend, bool tracksCompletion,
                           std::optional<HardlinkID> filesystemIdentity) override;
 
  private:
-  class Walk;
+  class Handover;
+  struct AbandonWalk {
+    std::shared_ptr<Handover> handover;
+    void operator()() const noexcept;
+  };
+  enum class Wait { page, cancelled, timedOut };
 
-  FastLocalFilesystemEnumerator(std::shared_ptr<Walk> walk, std::shared_ptr<ScanIOBroker> broker,
+  FastLocalFilesystemEnumerator(std::string rootPath, std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock,
                                 double readTimeoutSeconds);
 
+  // The walk's thread: fills pages until the walk ends or is abandoned, then closes its
+  // descriptors and gives its permit back, last.
+  static void runWalk(std::shared_ptr<Handover> handover, std::unique_ptr<DescriptorTreeWalk> walk);
+  bool startWalk(const std::stop_token& stop);
+  Wait waitForPage(const std::stop_token& stop);
   OrderedFilesystemEnumerationStep takeStep();
 
-  // Shared with the work of a page read, which may outlive the enumerator when abandoned.
-  std::shared_ptr<Walk> walk_;
-  std::shared_ptr<ScanIOBroker> broker_;
-  const double readTimeoutSeconds_;
-  std::vector<OrderedFilesystemEnumerationStep> page_;
+  const std::string rootPath_;
+  Clock& clock_;
+  const Clock::Duration readTimeout_;
+  // Shared with the walk's thread, which may outlive the enumerator when it is stuck.
+  std::shared_ptr<Handover> handover_;
+  std::unique_ptr<DescriptorTreeWalk> walk_;  // until its thread takes it
+  std::optional<std::stop_callback<AbandonWalk>> abandonOnStop_;
+  std::unique_ptr<WalkPage> page_;
   std::size_t nextStep_ = 0;
   bool finished_ = false;
 };

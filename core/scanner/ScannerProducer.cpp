@@ -256,10 +256,11 @@ std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const Roo
   if (configuration_.enumeratorForTesting) {
     return configuration_.enumeratorForTesting;
   }
-  // fts exactly for a local root that is no link, without priority paths or a reader of a test's.
+  // The fast walk exactly for a local root that is no link, without priority paths or a reader of a
+  // test's.
   if (!configuration_.directoryReaderForTesting && priorityPaths.empty() && probe.volumeIsLocal == true &&
       !probe.isSymlink) {
-    return openFtsEnumerator(stop);
+    return openFastEnumerator(stop);
   }
   std::shared_ptr<DirectoryReading> reader = configuration_.directoryReaderForTesting;
   if (!reader && probe.volumeIsLocal == true) {
@@ -272,17 +273,17 @@ std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const Roo
   return std::make_shared<OrderedFilesystemEnumerator>(*pathNamespace_, std::move(reader), priorityPaths);
 }
 
-std::shared_ptr<FilesystemEnumerating> ScannerProducer::openFtsEnumerator(const std::stop_token& stop) {
-  auto broker = std::make_shared<ScanIOBroker>(ScanIOPolicy::local());
-  auto opened = broker->perform(stop, kRootCallTimeoutSeconds,
-                                [broker, path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_)](
-                                    const ScanIOControl& control) -> std::shared_ptr<FilesystemEnumerating> {
-                                  if (!control.active()) {
-                                    return nullptr;
-                                  }
-                                  return FastLocalFilesystemEnumerator::open(path, broker, policy,
-                                                                             kEnumeratorReadTimeoutSeconds);
-                                });
+std::shared_ptr<FilesystemEnumerating> ScannerProducer::openFastEnumerator(const std::stop_token& stop) {
+  ScanIOBroker broker(ScanIOPolicy::local());
+  auto opened = broker.perform(stop, kRootCallTimeoutSeconds,
+                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_)](
+                                   const ScanIOControl& control) -> std::shared_ptr<FilesystemEnumerating> {
+                                 if (!control.active()) {
+                                   return nullptr;
+                                 }
+                                 return FastLocalFilesystemEnumerator::open(path, policy, Clock::system(),
+                                                                            kEnumeratorReadTimeoutSeconds);
+                               });
   switch (opened.outcome()) {
     case ScanIOOutcome::value:
       if (!opened.value()) {
@@ -504,7 +505,7 @@ std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScannerProdu
 
 std::string ScannerProducer::selectedPath(std::string path) const {
   // What the walk found strictly below the selected root is in the selected form already (the
-  // namespace gives it back unchanged): every path of the fts walk. Keep it without a copy.
+  // namespace gives it back unchanged): every path of the fast walk. Keep it without a copy.
   const std::string_view root = trimmingTrailingSlashes(pathNamespace_->selectedRootPath);
   if (path.size() > root.size() && isPathInside(path, root)) {
     return path;

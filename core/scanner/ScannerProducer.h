@@ -58,7 +58,7 @@ class ScannerProducer {
   std::shared_ptr<FilesystemEnumerating> openEnumerator(const RootFilesystemProbe& probe,
                                                         const std::vector<std::string>& priorityPaths,
                                                         const std::stop_token& stop);
-  std::shared_ptr<FilesystemEnumerating> openFtsEnumerator(const std::stop_token& stop);
+  std::shared_ptr<FilesystemEnumerating> openFastEnumerator(const std::stop_token& stop);
 
   void traverse(FilesystemEnumerating& enumerator, const std::stop_token& stop);
   Flow handleStep(FilesystemEnumerating& enumerator, OrderedFilesystemEnumerationStep& step,

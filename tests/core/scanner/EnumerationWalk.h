@@ -21,7 +21,6 @@
 #include "core/scanner/FilesystemEnumerating.h"
 #include "core/scanner/FilesystemPathNamespace.h"
 #include "core/scanner/OrderedFilesystemEnumerator.h"
-#include "core/scanner/ScanIOBroker.h"
 #include "platform/fs/FilePath.h"
 
 // Drives either enumerator over a real tree the way the scanner does, and records what it handed
@@ -174,8 +173,7 @@ inline WalkLog walk(FilesystemEnumerating& enumerator, const EntrySettlePolicy& 
 
 // The two roads of the scanner over one real tree.
 inline std::unique_ptr<FilesystemEnumerating> openFastEnumerator(const std::string& root, EntrySettlePolicy policy) {
-  auto enumerator =
-      FastLocalFilesystemEnumerator::open(root, std::make_shared<ScanIOBroker>(ScanIOPolicy::local()), std::move(policy));
+  auto enumerator = FastLocalFilesystemEnumerator::open(root, std::move(policy));
   EXPECT_NE(enumerator, nullptr) << root;
   return enumerator;
 }

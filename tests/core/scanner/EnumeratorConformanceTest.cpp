@@ -277,7 +277,7 @@ TEST(FilesystemBoundaryTest, BothRoadsStopAtAnotherDevice) {
     EXPECT_FALSE(hasEntry(log, *root + "/mounted/inside"));
     EXPECT_EQ(countOf(log, *root + "/mounted"), 1);
 
-    // fts itself keeps out of another device, even when told to descend.
+    // The fast walk itself keeps out of another device, even when told to descend.
     const auto descendEverywhere = [](std::string_view, const struct stat& statBuffer) {
       return S_ISDIR(statBuffer.st_mode) ? EntrySettlement{true, true, HardlinkID::fromStat(statBuffer)}
                                          : EntrySettlement{false, true, std::nullopt};

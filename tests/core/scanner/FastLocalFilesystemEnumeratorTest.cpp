@@ -1,6 +1,9 @@
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/scanner/DescriptorTreeWalk.h"
 #include "core/scanner/DirectoryWorkerPermitPool.h"
+#include "core/scanner/WalkPage.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/BackgroundCall.h"
 #include "tests/core/scanner/ChildProcess.h"
@@ -33,8 +38,8 @@ using Steps = std::vector<std::string>;
 
 std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
 
-// Waits for work that finishes on another thread without telling anyone (an abandoned call, a
-// close after release); fails rather than hangs.
+// Waits for work that finishes on another thread without telling anyone (an abandoned walk
+// closing up); fails rather than hangs.
 void waitUntil(const std::function<bool()>& condition) {
   const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
   while (!condition()) {
@@ -43,16 +48,31 @@ void waitUntil(const std::function<bool()>& condition) {
   }
 }
 
-// A walk whose first page is stuck in the settle policy, like an fts call into a hung volume,
-// asked for on a thread of its own.
+std::size_t openDescriptorCount() {
+  std::size_t count = 0;
+  if (DIR* listing = opendir("/proc/self/fd")) {
+    while (readdir(listing) != nullptr) {
+      count += 1;
+    }
+    closedir(listing);
+  }
+  return count;
+}
+
+void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+// A walk whose first entry is stuck in the settle policy, like a walk in a hung volume, asked for
+// on a thread of its own.
 struct StuckWalk {
-  StuckWalk(const std::string& root, std::shared_ptr<ScanIOBroker> broker)
-      : enumerator(FastLocalFilesystemEnumerator::open(root, std::move(broker),
-                                                       [this](std::string_view, const struct stat&) {
-                                                         started.count_down();
-                                                         release.wait();
-                                                         return EntrySettlement{false, true, std::nullopt};
-                                                       })),
+  StuckWalk(const std::string& root, Clock& clock)
+      : enumerator(FastLocalFilesystemEnumerator::open(
+            root,
+            [this](std::string_view, const struct stat&) {
+              started.count_down();
+              release.wait();
+              return EntrySettlement{false, true, std::nullopt};
+            },
+            clock)),
         call([this](std::stop_token stop) { return enumerator->next(stop); }) {
     started.wait();
   }
@@ -63,64 +83,38 @@ struct StuckWalk {
   BackgroundCall<OrderedFilesystemEnumerationStep> call;  // last: started once the rest exists
 };
 
-// Keeps a broker busy with a call of its own until released.
-class BrokerOccupant {
- public:
-  explicit BrokerOccupant(ScanIOBroker& broker)
-      : call_([this, &broker](std::stop_token stop) {
-          return broker
-              .perform(stop,
-                       [this](const ScanIOControl&) {
-                         started_.count_down();
-                         release_.wait();
-                       })
-              .outcome();
-        }) {
-    started_.wait();
-  }
-
-  ScanIOOutcome release() {
-    release_.count_down();
-    return call_.get();
-  }
-
- private:
-  std::latch started_{1};
-  std::latch release_{1};
-  BackgroundCall<ScanIOOutcome> call_;  // last: started once the latches exist
-};
-
 class FastLocalFilesystemEnumeratorTest : public ::testing::Test {
  protected:
   void SetUp() override { baselinePermits_ = permitsInUse(); }
-  // Abandoned pages and closes after a release finish on their own; the broker, and the clock it
-  // uses, must outlive them.
+  // Abandoned walks close up on their own threads; the clock and the tree must outlive them.
   void TearDown() override {
-    waitUntil([this] { return broker_.use_count() == 1 && permitsInUse() == baselinePermits_; });
+    waitUntil([this] { return permitsInUse() == baselinePermits_; });
   }
 
   std::unique_ptr<FastLocalFilesystemEnumerator> open(const EntrySettlePolicy& policy) {
-    auto enumerator = FastLocalFilesystemEnumerator::open(root_.path(), broker_, policy);
-    EXPECT_NE(enumerator, nullptr);
+    return open(root_.path(), policy);
+  }
+  std::unique_ptr<FastLocalFilesystemEnumerator> open(const std::string& root, const EntrySettlePolicy& policy) {
+    auto enumerator = FastLocalFilesystemEnumerator::open(root, policy, clock_);
+    EXPECT_NE(enumerator, nullptr) << root;
     return enumerator;
   }
   EntrySettlePolicy scannerPolicy() const { return testing::scannerLikePolicy(testing::deviceOf(root_.path())); }
-  testing::WalkLog walkRoot(const EntrySettlePolicy& policy) {
-    auto enumerator = open(policy);
+  testing::WalkLog walkRoot(const EntrySettlePolicy& policy, const std::string& root = {}) {
+    auto enumerator = open(root.empty() ? root_.path() : root, policy);
     return testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(root_.path()));
   }
 
   TemporaryDirectory root_;
   ManualClock clock_;
-  std::shared_ptr<ScanIOBroker> broker_ = std::make_shared<ScanIOBroker>(ScanIOPolicy::local(), clock_);
   std::int64_t baselinePermits_ = 0;
 };
 
 TEST_F(FastLocalFilesystemEnumeratorTest, CompletesADirectoryAfterItsWholeSubtree) {
-  ASSERT_EQ(mkdir((root_ / "d").c_str(), 0755), 0);
+  makeDirectory(root_ / "d");
   root_.writeFile("d/one");
   root_.writeFile("d/two");
-  ASSERT_EQ(mkdir((root_ / "d/empty").c_str(), 0755), 0);
+  makeDirectory(root_ / "d/empty");
 
   const Steps steps = describeSteps(walkRoot(scannerPolicy()));
 
@@ -138,7 +132,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, CompletesADirectoryAfterItsWholeSubtre
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, CarriesThePolicysDecisionAndKeepsOutOfUnwalkedDirectories) {
-  ASSERT_EQ(mkdir((root_ / "held").c_str(), 0755), 0);
+  makeDirectory(root_ / "held");
   root_.writeFile("held/unread");
   const std::string held = root_ / "held";
   struct stat heldStat {};
@@ -162,18 +156,21 @@ TEST_F(FastLocalFilesystemEnumeratorTest, CarriesThePolicysDecisionAndKeepsOutOf
 TEST_F(FastLocalFilesystemEnumeratorTest, RootsWithoutAnythingToHandOut) {
   const std::string file = root_.writeFile("file");
   const std::string empty = root_ / "empty";
-  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  makeDirectory(empty);
   const std::string missing = root_ / "missing";
+  const std::string link = root_ / "link";
+  ASSERT_EQ(symlink("empty", link.c_str()), 0);
   const struct {
     std::string root;
     Steps expected;
   } cases[] = {
       {empty, {"finished", "finished"}},  // the root itself is never an entry nor completed
       {file, {"finished", "finished"}},
+      {link, {"finished", "finished"}},  // never followed, not even at the root
       {missing, {"issue " + missing + " " + std::to_string(ENOENT), "finished", "finished"}},
   };
   for (const auto& [root, expected] : cases) {
-    auto enumerator = FastLocalFilesystemEnumerator::open(root, broker_, scannerPolicy());
+    auto enumerator = open(root, scannerPolicy());
     ASSERT_NE(enumerator, nullptr) << root;
     Steps steps;
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -181,8 +178,14 @@ TEST_F(FastLocalFilesystemEnumeratorTest, RootsWithoutAnythingToHandOut) {
     }
     EXPECT_EQ(steps, expected) << root;
   }
-  EXPECT_EQ(FastLocalFilesystemEnumerator::open("", broker_, scannerPolicy()), nullptr);
-  EXPECT_EQ(FastLocalFilesystemEnumerator::open(std::string("/tmp\0x", 6), broker_, scannerPolicy()), nullptr);
+  EXPECT_EQ(FastLocalFilesystemEnumerator::open("", scannerPolicy(), clock_), nullptr);
+  EXPECT_EQ(FastLocalFilesystemEnumerator::open(std::string("/tmp\0x", 6), scannerPolicy(), clock_), nullptr);
+}
+
+TEST_F(FastLocalFilesystemEnumeratorTest, PathsJoinTheRootAsGivenWithoutDoublingItsSlash) {
+  root_.writeFile("f");
+  const testing::WalkLog log = walkRoot(scannerPolicy(), root_.path() + "/");
+  EXPECT_EQ(describeSteps(log), (Steps{"entry " + root_ / "f", "finished"}));
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceThenCompletedThenReported) {
@@ -190,8 +193,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceT
     testing::becomeUnprivileged();
     const std::string locked = *root + "/locked";
     const auto policy = testing::scannerLikePolicy(testing::deviceOf(*root));
-    auto enumerator = FastLocalFilesystemEnumerator::open(*root, std::make_shared<ScanIOBroker>(ScanIOPolicy::local()),
-                                                          policy);
+    auto enumerator = FastLocalFilesystemEnumerator::open(*root, policy);
     EXPECT_EQ(describeSteps(testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(*root))),
               (Steps{"entry " + locked, "entry " + locked, "done " + locked + " 1",
                      "issue " + locked + " " + std::to_string(EACCES), "finished"}));
@@ -203,7 +205,112 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceT
   chmod((root_ / "locked").c_str(), 0755);
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, ALongPageKeepsItsDeadlineAliveEntryByEntry) {
+// Between its listing and its opening a directory gives way to a link, or to another directory:
+// neither is entered; the directory is reported as one that could not be entered.
+TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAfterItWasListed) {
+  const TemporaryDirectory elsewhere;
+  makeDirectory(elsewhere / "target");
+  elsewhere.writeFile("target/secret");
+  const std::string victim = root_ / "victim";
+  const struct {
+    const char* name;
+    std::function<void()> replace;
+    int expectedError;
+  } cases[] = {
+      {"a link", [&] { ASSERT_EQ(symlink((elsewhere / "target").c_str(), victim.c_str()), 0); }, ENOTDIR},
+      {"another directory", [&] { ASSERT_EQ(rename((elsewhere / "target").c_str(), victim.c_str()), 0); }, ENOENT},
+  };
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    makeDirectory(victim);
+    root_.writeFile("victim/inside");
+    const EntrySettlePolicy scanner = scannerPolicy();
+    bool replaced = false;
+    const auto replacing = [&](std::string_view path, const struct stat& statBuffer) {
+      if (path == victim && !replaced) {  // the walk has its lstat and is about to enter it
+        replaced = true;
+        EXPECT_EQ(rename(victim.c_str(), (elsewhere / ("moved" + std::to_string(index))).c_str()), 0);
+        cases[index].replace();
+      }
+      return scanner(path, statBuffer);
+    };
+    EXPECT_EQ(describeSteps(walkRoot(replacing)),
+              (Steps{"entry " + victim, "entry " + victim, "done " + victim + " 1",
+                     "issue " + victim + " " + std::to_string(cases[index].expectedError), "finished"}))
+        << cases[index].name;
+    if (index == 0) {
+      ASSERT_EQ(unlink(victim.c_str()), 0);
+    } else {
+      ASSERT_EQ(rename(victim.c_str(), (elsewhere / "target").c_str()), 0);
+    }
+  }
+}
+
+// Deeper than the descriptors the walk keeps open: the closed levels are opened again on the way
+// back up, and listing goes on where it stopped.
+TEST_F(FastLocalFilesystemEnumeratorTest, KeepsItsDescriptorsBoundedInADeepTree) {
+  constexpr int kDepth = 3000;
+  // The paths grow far beyond PATH_MAX: the tree is made and removed one level at a time.
+  int level = ::open(root_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(level, 0);
+  for (int depth = 0; depth < kDepth; ++depth) {
+    ASSERT_EQ(mkdirat(level, "d", 0755), 0);
+    const int file = openat(level, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    const int deeper = openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(level);
+    level = deeper;
+    ASSERT_GE(level, 0);
+  }
+  close(level);
+
+  const std::size_t descriptorsBefore = openDescriptorCount();
+  std::size_t mostDescriptors = descriptorsBefore;
+  const EntrySettlePolicy scanner = scannerPolicy();
+  const auto counting = [&](std::string_view path, const struct stat& statBuffer) {
+    mostDescriptors = std::max(mostDescriptors, openDescriptorCount());
+    return scanner(path, statBuffer);
+  };
+  const testing::WalkLog log = walkRoot(counting);
+
+  EXPECT_LE(mostDescriptors, descriptorsBefore + DescriptorTreeWalk::maximumOpenDirectories + 1);
+  EXPECT_EQ(log.entries.size(), 2U * kDepth);
+  EXPECT_EQ(log.completions.size(), static_cast<std::size_t>(kDepth));
+  EXPECT_EQ(log.completions.at(root_ / "d").representedNodeCount, 2 * kDepth - 1);  // all but the root's file
+  EXPECT_TRUE(log.issues.empty());
+  EXPECT_EQ(log.terminalStepIndex, 6U);
+
+  for (int depth = kDepth; depth > 0; --depth) {
+    unlink((root_ / "d/f").c_str());  // the innermost directory holds none
+    const bool hasDeeper = rename((root_ / "d/d").c_str(), (root_ / "next").c_str()) == 0;
+    ASSERT_EQ(rmdir((root_ / "d").c_str()), 0);
+    if (hasDeeper) {
+      ASSERT_EQ(rename((root_ / "next").c_str(), (root_ / "d").c_str()), 0);
+    }
+  }
+}
+
+// A bind mount of an ancestor below itself: met again, the directory is reported, not walked.
+TEST(FastLocalFilesystemEnumeratorCycleTest, ReportsADirectoryMetAgainBelowItselfInsteadOfWalkingIt) {
+  if (const auto root = testing::childArgument()) {
+    testing::enterPrivateMountNamespace();
+    if (mount(root->c_str(), (*root + "/a/loop").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      testing::childCannotSetUp("could not bind-mount the tree into itself");
+    }
+    const auto policy = testing::scannerLikePolicy(testing::deviceOf(*root));
+    auto enumerator = FastLocalFilesystemEnumerator::open(*root, policy);
+    EXPECT_EQ(describeSteps(testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(*root))),
+              (Steps{"entry " + *root + "/a", "issue " + *root + "/a/loop " + std::to_string(ELOOP),
+                     "done " + *root + "/a 1", "finished"}));
+    testing::finishChild();
+  }
+  TemporaryDirectory root;
+  makeDirectory(root / "a");
+  makeDirectory(root / "a/loop");
+  testing::expectChildPassed(testing::runCurrentTestInChild(root.path()));
+}
+
+TEST_F(FastLocalFilesystemEnumeratorTest, ASlowWalkStaysAliveItemByItem) {
   for (const char* name : {"a", "b", "c"}) {
     root_.writeFile(name);
   }
@@ -217,60 +324,77 @@ TEST_F(FastLocalFilesystemEnumeratorTest, ALongPageKeepsItsDeadlineAliveEntryByE
   EXPECT_EQ(describeStep(log.steps.back()), "finished");
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, APageOverItsDeadlineTimesOutTheRootAndClosesWhenItReturns) {
+TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWhenItReturns) {
   root_.writeFile("stuck");
-  StuckWalk walk(root_.path(), broker_);
+  StuckWalk walk(root_.path(), clock_);
+  clock_.waitForPendingTasks(1);  // the wait's timer
   clock_.advance(10s + 1ms);
   EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
 
-  // Released while its page is still blocked: the close waits for that page, which stops at once.
+  // Released while still stuck: the release does not wait, and the walk keeps its permit until it
+  // returns, then stops.
   walk.enumerator.reset();
+  EXPECT_EQ(permitsInUse(), baselinePermits_ + 1);
   walk.release.count_down();
-  waitUntil([this] { return broker_.use_count() == 1; });
+  waitUntil([this] { return permitsInUse() == baselinePermits_; });
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, ACancelledPageIsCancelled) {
+TEST_F(FastLocalFilesystemEnumeratorTest, ACancelledWaitIsCancelled) {
   root_.writeFile("stuck");
-  StuckWalk walk(root_.path(), broker_);
+  StuckWalk walk(root_.path(), clock_);
   walk.call.cancel();
   EXPECT_EQ(describeStep(walk.call.get()), "cancelled");
   walk.release.count_down();
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, ABusyBrokerRefusesThePage) {
-  root_.writeFile("file");
+TEST_F(FastLocalFilesystemEnumeratorTest, AStopRequestStopsAWalkThatRunsAhead) {
+  for (std::size_t index = 0; index < 2 * FastLocalFilesystemEnumerator::queuedPageCapacity * WalkPage::capacity;
+       ++index) {
+    root_.writeFile("f" + std::to_string(index));
+  }
   auto enumerator = open(scannerPolicy());
-  BrokerOccupant occupant(*broker_);
-  EXPECT_EQ(describeStep(enumerator->next({})), "workerBudgetExhausted");
-  EXPECT_EQ(occupant.release(), ScanIOOutcome::value);
-  EXPECT_EQ(describeStep(enumerator->next({})), "entry " + root_ / "file");
+  std::stop_source stop;
+  EXPECT_TRUE(std::holds_alternative<FilesystemEnumerationEntry>(enumerator->next(stop.get_token())));
+  stop.request_stop();
+  waitUntil([this] { return permitsInUse() == baselinePermits_; });  // while the enumerator lives
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, ReleasedMidWalkItClosesThroughTheBroker) {
-  for (int index = 0; index < 600; ++index) {
+TEST_F(FastLocalFilesystemEnumeratorTest, AnExhaustedWorkerPoolRefusesTheWalkUntilAPermitIsFree) {
+  root_.writeFile("file");
+  auto enumerator = open(scannerPolicy());
+  DirectoryWorkerPermitPool& pool = DirectoryWorkerPermitPool::shared();
+  std::int64_t taken = 0;
+  while (pool.tryAcquire()) {
+    taken += 1;
+  }
+  EXPECT_EQ(describeStep(enumerator->next({})), "workerBudgetExhausted");
+  pool.release();
+  taken -= 1;
+  EXPECT_EQ(describeStep(enumerator->next({})), "entry " + root_ / "file");
+  for (; taken > 0; --taken) {
+    pool.release();
+  }
+}
+
+TEST_F(FastLocalFilesystemEnumeratorTest, ReleasedMidWalkItStopsTheWalkWithoutWaiting) {
+  for (std::size_t index = 0; index < 2 * FastLocalFilesystemEnumerator::queuedPageCapacity * WalkPage::capacity;
+       ++index) {
     root_.writeFile("f" + std::to_string(index));
   }
   auto enumerator = open(scannerPolicy());
   EXPECT_TRUE(std::holds_alternative<FilesystemEnumerationEntry>(enumerator->next({})));
+  enumerator.reset();  // the walk may be waiting for room in its full queue
+  waitUntil([this] { return permitsInUse() == baselinePermits_; });
 
-  // While the broker is busy the close is refused and tried again, holding the broker meanwhile.
-  BrokerOccupant occupant(*broker_);
-  enumerator.reset();
-  EXPECT_EQ(broker_.use_count(), 2);
-  EXPECT_EQ(occupant.release(), ScanIOOutcome::value);
-  waitUntil([this] { return broker_.use_count() == 1; });
-
-  // After the walk there is nothing left to close.
+  // Never started, or already finished: nothing is left running.
   enumerator = open(scannerPolicy());
-  while (!std::holds_alternative<EnumerationFinished>(enumerator->next({}))) {
-  }
   enumerator.reset();
-  EXPECT_EQ(broker_.use_count(), 1);
+  EXPECT_EQ(permitsInUse(), baselinePermits_);
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, DescendingWithoutTrackingIsAProgrammingError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  ASSERT_EQ(mkdir((root_ / "d").c_str(), 0755), 0);
+  makeDirectory(root_ / "d");
   const auto contractBreaking = [](std::string_view, const struct stat& statBuffer) {
     return EntrySettlement{true, false, HardlinkID::fromStat(statBuffer)};
   };

@@ -20,8 +20,8 @@
 #include "tests/core/scanner/ScannerTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
-// Scans of real trees through the real stream, on both walks: fts (a local root without priority
-// paths) and the ordered walk (forced with a directory reader of the test's choosing).
+// Scans of real trees through the real stream, on both walks: the fast walk (a local root without
+// priority paths) and the ordered walk (forced with a directory reader of the test's choosing).
 
 namespace quorrel {
 namespace {
@@ -30,10 +30,10 @@ using testing::drain;
 using testing::DrainedScan;
 using testing::TemporaryDirectory;
 
-enum class Road { fts, ordered };
+enum class Road { fast, ordered };
 
 std::string roadName(const ::testing::TestParamInfo<Road>& info) {
-  return info.param == Road::fts ? "Fts" : "Ordered";
+  return info.param == Road::fast ? "Fast" : "Ordered";
 }
 
 Scanner makeScanner(const std::string& root, Road road,
@@ -229,7 +229,7 @@ TEST(ScannerPriorityTest, ARootReachedThroughALinkIsRecordedUnderTheLinkPath) {
   EXPECT_EQ(paths, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWalks, ScannerTreeTest, ::testing::Values(Road::fts, Road::ordered), roadName);
+INSTANTIATE_TEST_SUITE_P(BothWalks, ScannerTreeTest, ::testing::Values(Road::fast, Road::ordered), roadName);
 
 // Runs a command and reads the first number it prints.
 std::int64_t firstNumberPrintedBy(const std::string& command) {
@@ -241,7 +241,7 @@ std::int64_t firstNumberPrintedBy(const std::string& command) {
 
 TEST(ScannerTotalsTest, TotalsMatchDuOnTheSameTree) {
   SampleTree tree;
-  const Scanner scanner = makeScanner(tree.root.path(), Road::fts, FilesystemMetadataCapturePolicy::unbounded());
+  const Scanner scanner = makeScanner(tree.root.path(), Road::fast, FilesystemMetadataCapturePolicy::unbounded());
   const DrainedScan scan = drain(scanner);
   ASSERT_EQ(scan.result, (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
 

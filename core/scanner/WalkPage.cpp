@@ -1,0 +1,68 @@
+#include "core/scanner/WalkPage.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "core/scanner/DirectoryReadIssue.h"
+#include "platform/fs/FileError.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+int errnoOrIO(int errorNumber) { return errorNumber == 0 ? EIO : errorNumber; }
+
+}  // namespace
+
+WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
+  requireInvariant(records_.size() < capacity, "a walk page overflowed");
+  Record& record = records_.emplace_back();
+  record.kind = kind;
+  record.pathOffset = paths_.size();
+  record.pathLength = path.size();
+  paths_.append(path);
+  return record;
+}
+
+void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {
+  Record& record = add(Kind::entry, path);
+  record.statBuffer = statBuffer;
+  record.settlement = settlement;
+}
+
+void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {
+  add(Kind::unstattableEntry, path).errorNumber = errnoOrIO(errorNumber);
+}
+
+void WalkPage::addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount) {
+  Record& record = add(Kind::completion, path);
+  record.identity = identity;
+  record.representedNodeCount = representedNodeCount;
+}
+
+void WalkPage::addIssue(std::string_view path, int errorNumber) {
+  add(Kind::issue, path).errorNumber = errnoOrIO(errorNumber);
+}
+
+void WalkPage::addFinished() { add(Kind::finished, {}); }
+
+OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
+  const Record& record = records_[index];
+  switch (record.kind) {
+    case Kind::entry:
+      return FilesystemEnumerationEntry{pathOf(record), record.statBuffer, std::nullopt, record.settlement};
+    case Kind::unstattableEntry:
+      return FilesystemEnumerationEntry{pathOf(record), std::nullopt, record.errorNumber, EntrySettlement{}};
+    case Kind::completion:
+      return FilesystemDirectoryCompletionCandidate{pathOf(record), record.identity, record.representedNodeCount};
+    case Kind::issue: {
+      std::string path = pathOf(record);
+      FileError error = FileError::fromErrno(record.errorNumber, directoryListingOperation, path);
+      return DirectoryReadIssue{std::move(path), std::move(error)};
+    }
+    case Kind::finished: break;
+  }
+  return EnumerationFinished{};
+}
+
+}  // namespace quorrel

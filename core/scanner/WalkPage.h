@@ -1,0 +1,69 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/index/HardlinkID.h"
+#include "core/scanner/FilesystemEnumerationEntry.h"
+#include "core/scanner/OrderedFilesystemEnumerationStep.h"
+
+namespace quorrel {
+
+// A page of a walk's steps, filled on the walk's thread and handed out as steps on the caller's.
+// Paths share one buffer and records are plain values, so a page that is cleared and filled again
+// allocates nothing per item; the step's own path string is made only when it is handed out.
+class WalkPage {
+ public:
+  static constexpr std::size_t capacity = 256;
+  // The most steps one item can give: a directory that cannot be entered is handed out again,
+  // completed and reported.
+  static constexpr std::size_t mostStepsPerItem = 4;
+
+  WalkPage() { records_.reserve(capacity); }
+
+  void clear() noexcept {
+    records_.clear();
+    paths_.clear();
+  }
+  std::size_t size() const noexcept { return records_.size(); }
+  bool hasRoomForAnItem() const noexcept { return records_.size() + mostStepsPerItem <= capacity; }
+  // Whether the last step is `finished`.
+  bool endsWalk() const noexcept { return !records_.empty() && records_.back().kind == Kind::finished; }
+
+  void addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement);
+  // An item whose lstat failed: handed out with the errno (EIO when there is none) and settled
+  // with nothing, as a directory reader reports it.
+  void addUnstattableEntry(std::string_view path, int errorNumber);
+  void addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount);
+  // A directory that could not be listed; EIO when there is no errno.
+  void addIssue(std::string_view path, int errorNumber);
+  void addFinished();
+
+  OrderedFilesystemEnumerationStep step(std::size_t index) const;
+
+ private:
+  enum class Kind : std::uint8_t { entry, unstattableEntry, completion, issue, finished };
+  struct Record {
+    Kind kind = Kind::finished;
+    int errorNumber = 0;
+    std::size_t pathOffset = 0;
+    std::size_t pathLength = 0;
+    std::int64_t representedNodeCount = 0;
+    HardlinkID identity;
+    EntrySettlement settlement;
+    struct stat statBuffer {};
+  };
+
+  Record& add(Kind kind, std::string_view path);
+  std::string pathOf(const Record& record) const { return paths_.substr(record.pathOffset, record.pathLength); }
+
+  std::vector<Record> records_;
+  std::string paths_;
+};
+
+}  // namespace quorrel
