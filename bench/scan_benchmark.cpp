@@ -1,8 +1,9 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
-//   scan_benchmark ROOT [--metadata disabled|unbounded]
-// A consumer thread reads every batch and completion as the initial scan does. It only counts
-// them for now: the scan builder, into which the initial scan inserts, is not in the library yet
-// ("buildsTree": false in the output). Sizes are allocated bytes (blocks × 512) with every multiply linked file
+//   scan_benchmark ROOT [--metadata disabled|unbounded] [--records-only]
+// A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
+// completed directory, takes a snapshot about once a second (as publication would) and finalizes
+// the tree at the end; the time stops there, before the tree is freed. With --records-only the
+// consumer only counts the records, which times the scanner alone. Sizes are allocated bytes (blocks × 512) with every multiply linked file
 // counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
@@ -22,6 +23,7 @@
 #include <thread>
 #include <variant>
 
+#include "core/index/ScanBuilder.h"
 #include "core/scanner/Scanner.h"
 
 namespace quorrel {
@@ -33,6 +35,7 @@ struct Totals {
   std::int64_t allocatedBytes = 0;
   std::int64_t logicalBytes = 0;
   std::int64_t recordsWithoutMetadata = 0;
+  std::int64_t snapshots = 0;
   std::optional<ScanCompletion> completion;
 };
 
@@ -48,7 +51,10 @@ std::int64_t statusBytes(std::string_view field) {
   return 0;
 }
 
-void consume(ScanEventStream& stream, Totals& totals) {
+// `builder` is null when only the records are counted.
+void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals) {
+  using Clock = std::chrono::steady_clock;
+  auto lastSnapshot = Clock::now();
   ScanEventIterator iterator = stream.makeIterator();
   while (auto event = iterator.next()) {
     if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
@@ -61,26 +67,51 @@ void consume(ScanEventStream& stream, Totals& totals) {
         } else if (!record.allocatedSize()) {
           totals.logicalBytes += record.metadata->logicalSize.value_or(0);
         }
+        if (builder != nullptr) {
+          builder->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
+                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+        }
+      }
+    } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event);
+               completions != nullptr && builder != nullptr) {
+      for (const ScanDirectoryCompletion& completion : *completions) {
+        builder->completeDirectory(completion.path, completion.filesystemIdentity);
       }
     } else if (const auto* completion = std::get_if<ScanCompletion>(&*event)) {
       totals.completion = *completion;
     }
+    if (builder != nullptr && Clock::now() - lastSnapshot >= std::chrono::seconds(1)) {
+      (void)builder->snapshot();
+      totals.snapshots += 1;
+      lastSnapshot = Clock::now();
+    }
+  }
+  if (builder != nullptr) {
+    (void)builder->finalize();
   }
 }
 
 int run(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded]\n";
+    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded] [--records-only]\n";
     return 2;
   }
   const std::string root = argv[1];
   auto policy = FilesystemMetadataCapturePolicy::disabled();
-  if (argc == 4 && std::string_view(argv[2]) == "--metadata" && std::string_view(argv[3]) == "unbounded") {
-    policy = FilesystemMetadataCapturePolicy::unbounded();
-  } else if (argc != 2 && !(argc == 4 && std::string_view(argv[2]) == "--metadata" &&
-                            std::string_view(argv[3]) == "disabled")) {
-    std::cerr << "scan_benchmark: unknown arguments\n";
-    return 2;
+  bool buildsTree = true;
+  for (int index = 2; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (argument == "--records-only") {
+      buildsTree = false;
+    } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "unbounded") {
+      policy = FilesystemMetadataCapturePolicy::unbounded();
+      index += 1;
+    } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "disabled") {
+      index += 1;
+    } else {
+      std::cerr << "scan_benchmark: unknown argument " << argument << "\n";
+      return 2;
+    }
   }
   struct stat rootStat {};
   if (lstat(root.c_str(), &rootStat) != 0) {
@@ -91,10 +122,14 @@ int run(int argc, char** argv) {
   const std::int64_t baselineBytes = statusBytes("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   Totals totals;
+  std::optional<ScanBuilder> builder;
+  if (buildsTree) {
+    builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
+  }
   {
     Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
     ScanEventStream stream = scanner.events(false);
-    std::thread consumer([&] { consume(stream, totals); });
+    std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals); });
     consumer.join();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -107,7 +142,8 @@ int run(int argc, char** argv) {
       {"directories", totals.directories},
       {"allocatedBytes", totals.allocatedBytes},
       {"seconds", seconds},
-      {"buildsTree", false},
+      {"buildsTree", buildsTree},
+      {"snapshots", totals.snapshots},
       {"peakMemoryBytes", peakBytes},
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
