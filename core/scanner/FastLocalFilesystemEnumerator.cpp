@@ -14,7 +14,6 @@
 #include "core/scanner/WalkPage.h"
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BoundedChannel.h"
-#include "platform/dispatch/DelayedTask.h"
 
 namespace quorrel {
 
@@ -97,6 +96,7 @@ FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::string rootPat
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
   abandonOnStop_.reset();
   handover_->abandon();
+  timer_.tryCancel();
 }
 
 OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_token stop) {
@@ -144,7 +144,8 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
 
 // Waits until a page arrives, `stop` is requested, or the read timeout has passed both since the
 // wait began and since the walk last got through an item. The walk reads the clock only while
-// this wait watches it, and the timer only wakes the wait to look again.
+// this wait watches it. One timer serves many waits: deadlines only move later, so a timer armed
+// for an earlier wait fires early, if at all, and the wait then looks again and re-arms it.
 FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(const std::stop_token& stop) {
   WalkProgress& progress = handover_->progress;
   const Clock::TimePoint waitStart = clock_.now();
@@ -154,14 +155,12 @@ FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(c
     if (clock_.now() >= deadline) {
       return Wait::timedOut;
     }
-    std::stop_source wake;
-    const std::stop_callback wakeOnStop(stop, [&wake] { wake.request_stop(); });
-    DelayedTask timer;
-    if (handover_->pages.size() == 0) {
-      timer = clock_.schedule(deadline, [wake]() mutable { wake.request_stop(); });
+    if (!timerWake_.stop_possible() || timerWake_.stop_requested()) {
+      timerWake_ = std::stop_source();
+      timer_ = clock_.schedule(deadline, [wake = timerWake_]() mutable { wake.request_stop(); });
     }
-    std::optional<std::unique_ptr<WalkPage>> page = handover_->pages.receive(wake.get_token());
-    timer.tryCancel();
+    const std::stop_callback wakeOnStop(stop, [wake = timerWake_]() mutable { wake.request_stop(); });
+    std::optional<std::unique_ptr<WalkPage>> page = handover_->pages.receive(timerWake_.get_token());
     if (page) {
       progress.stopWatching();
       page_ = std::move(*page);

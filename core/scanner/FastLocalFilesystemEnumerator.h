@@ -9,6 +9,7 @@
 #include "core/scanner/EntrySettlePolicy.h"
 #include "core/scanner/FilesystemEnumerating.h"
 #include "platform/dispatch/Clock.h"
+#include "platform/dispatch/DelayedTask.h"
 
 namespace quorrel {
 
@@ -84,6 +85,10 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   std::optional<std::stop_callback<AbandonWalk>> abandonOnStop_;
   std::unique_ptr<WalkPage> page_;
   std::size_t nextStep_ = 0;
+  // The timer that wakes a wait for a page to look at the walk's progress; its source is
+  // requested when it fires.
+  std::stop_source timerWake_{std::nostopstate};
+  DelayedTask timer_;
   bool finished_ = false;
 };
 

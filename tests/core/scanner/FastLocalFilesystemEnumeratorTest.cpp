@@ -62,10 +62,11 @@ std::size_t openDescriptorCount() {
 void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
 
 // A walk whose first entry is stuck in the settle policy, like a walk in a hung volume, asked for
-// on a thread of its own.
+// on a thread of its own. The test lets it go on with `release`.
 struct StuckWalk {
   StuckWalk(const std::string& root, Clock& clock)
-      : enumerator(FastLocalFilesystemEnumerator::open(
+      : permitsBefore(permitsInUse()),
+        enumerator(FastLocalFilesystemEnumerator::open(
             root,
             [this](std::string_view, const struct stat&) {
               started.count_down();
@@ -76,7 +77,13 @@ struct StuckWalk {
         call([this](std::stop_token stop) { return enumerator->next(stop); }) {
     started.wait();
   }
+  // The walk's thread may still be inside the policy, which uses the latches: they go only once
+  // the walk has given its permit back.
+  ~StuckWalk() {
+    waitUntil([this] { return permitsInUse() == permitsBefore; });
+  }
 
+  const std::int64_t permitsBefore;
   std::latch started{1};
   std::latch release{1};
   std::unique_ptr<FastLocalFilesystemEnumerator> enumerator;
@@ -332,11 +339,10 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWh
   EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
 
   // Released while still stuck: the release does not wait, and the walk keeps its permit until it
-  // returns, then stops.
+  // returns, then stops (which the StuckWalk waits for as it goes).
   walk.enumerator.reset();
   EXPECT_EQ(permitsInUse(), baselinePermits_ + 1);
   walk.release.count_down();
-  waitUntil([this] { return permitsInUse() == baselinePermits_; });
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, ACancelledWaitIsCancelled) {
