@@ -1,11 +1,20 @@
 #include "core/scanner/FileSizePolicy.h"
 
+#include <algorithm>
+
 #include "platform/fs/FileStat.h"
 
 namespace quorrel {
+namespace {
+
+std::int64_t cappedItemSize(std::uint64_t bytes) noexcept {
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, FileSizePolicy::maximumItemSize));
+}
+
+}  // namespace
 
 std::int64_t FileSizePolicy::allocatedSize(const struct stat& statBuffer) noexcept {
-  return static_cast<std::int64_t>(statBuffer.st_blocks) * 512;
+  return cappedItemSize(bytesInBlocks(static_cast<std::uint64_t>(statBuffer.st_blocks)));
 }
 
 std::expected<std::int64_t, FileError> FileSizePolicy::allocatedSize(const std::string& path) {
@@ -13,7 +22,7 @@ std::expected<std::int64_t, FileError> FileSizePolicy::allocatedSize(const std::
   if (!stat) {
     return std::unexpected(stat.error());
   }
-  return static_cast<std::int64_t>(stat->allocatedBytes);
+  return cappedItemSize(stat->allocatedBytes);
 }
 
 std::optional<HardlinkID> FileSizePolicy::hardlinkID(const struct stat& statBuffer) noexcept {

@@ -16,10 +16,16 @@ namespace quorrel {
 struct FileSizePolicy {
   FileSizePolicy() = delete;
 
-  // The bytes the item occupies on disk: st_blocks × 512.
+  // The most one item is counted with: 8 PiB, far above any real file. A file system that reports
+  // more (a broken or hostile FUSE or network server) is believed up to it, so a single item can
+  // never overflow the sizes it is added to.
+  static constexpr std::int64_t maximumItemSize = std::int64_t{1} << 53;
+
+  // The bytes the item occupies on disk: st_blocks × 512, at most maximumItemSize.
   static std::int64_t allocatedSize(const struct stat& statBuffer) noexcept;
 
-  // The allocated size of the item at `path` (a final symbolic link describes itself).
+  // The allocated size of the item at `path` (a final symbolic link describes itself), at most
+  // maximumItemSize.
   static std::expected<std::int64_t, FileError> allocatedSize(const std::string& path);
 
   // The identity under which hard-linked copies are counted once; absent for an item with fewer

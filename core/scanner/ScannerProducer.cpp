@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 #include "core/coverage/ScanUnreadableObservation.h"
@@ -471,7 +472,10 @@ ScannerProducer::RecordAnswers ScannerProducer::makeRecord(std::string path, con
                                              multiplicity));
   if (kind != NodeKind::directory) {
     filesSeen_ += 1;
-    bytesSeen_ += isRepeatedLink ? 0 : size;
+    // Each size is capped, but a file system may report any number of huge items.
+    if (!isRepeatedLink && __builtin_add_overflow(bytesSeen_, size, &bytesSeen_)) {
+      bytesSeen_ = std::numeric_limits<std::int64_t>::max();
+    }
   }
 
   const Clock::TimePoint now = clock_.now();

@@ -27,7 +27,7 @@ Timestamp timestampFrom(std::int64_t seconds, std::int64_t subsecondNanoseconds)
 FileStat fromStatx(const struct statx& buffer) noexcept {
   FileStat result;
   result.size = buffer.stx_size;
-  result.allocatedBytes = buffer.stx_blocks * 512;
+  result.allocatedBytes = bytesInBlocks(buffer.stx_blocks);
   result.modificationTime = timestampFrom(buffer.stx_mtime.tv_sec, buffer.stx_mtime.tv_nsec);
   result.accessTime = timestampFrom(buffer.stx_atime.tv_sec, buffer.stx_atime.tv_nsec);
   if ((buffer.stx_mask & STATX_BTIME) != 0) {
@@ -55,7 +55,7 @@ std::expected<FileStat, FileError> statxAt(int directoryFd, const char* name, in
 FileStat FileStat::fromStat(const struct stat& statBuffer) noexcept {
   FileStat result;
   result.size = static_cast<std::uint64_t>(statBuffer.st_size);
-  result.allocatedBytes = static_cast<std::uint64_t>(statBuffer.st_blocks) * 512;
+  result.allocatedBytes = bytesInBlocks(static_cast<std::uint64_t>(statBuffer.st_blocks));
   result.modificationTime = timestampFrom(statBuffer.st_mtim.tv_sec, statBuffer.st_mtim.tv_nsec);
   result.accessTime = timestampFrom(statBuffer.st_atim.tv_sec, statBuffer.st_atim.tv_nsec);
   result.device = statBuffer.st_dev;

@@ -18,7 +18,7 @@ enum class FollowLinks { no, yes };
 // (before 1677 or after 2262) are clamped to its limits.
 struct FileStat {
   std::uint64_t size = 0;            // logical bytes
-  std::uint64_t allocatedBytes = 0;  // blocks on disk × 512
+  std::uint64_t allocatedBytes = 0;  // blocks on disk × 512, saturated (bytesInBlocks)
   Timestamp modificationTime{};
   Timestamp accessTime{};
   std::optional<Timestamp> birthTime;  // only where the file system records it
@@ -33,11 +33,19 @@ struct FileStat {
   bool isRegularFile() const noexcept { return S_ISREG(mode); }
   bool isSymbolicLink() const noexcept { return S_ISLNK(mode); }
 
-  // From a record that fts or lstat handed out; such records carry no birth time.
+  // From a record that lstat or fstatat handed out; such records carry no birth time.
   static FileStat fromStat(const struct stat& statBuffer) noexcept;
 
   friend bool operator==(const FileStat&, const FileStat&) = default;
 };
+
+// `blocks` 512-byte blocks in bytes, or UINT64_MAX when that does not fit: a file system (a FUSE or
+// network server) may report any count. A count read from a signed st_blocks is the kernel's
+// unsigned one: cast it back, so a "negative" count is a huge one.
+constexpr std::uint64_t bytesInBlocks(std::uint64_t blocks) noexcept {
+  std::uint64_t bytes = 0;
+  return __builtin_mul_overflow(blocks, std::uint64_t{512}, &bytes) ? UINT64_MAX : bytes;
+}
 
 // Describes the item at `path`; with FollowLinks::no a symbolic link describes itself.
 std::expected<FileStat, FileError> statPath(const std::string& path, FollowLinks follow = FollowLinks::no);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -11,12 +12,24 @@
 namespace quorrel {
 namespace {
 
-TEST(FileSizePolicyTest, AllocatedSizeCountsFiveHundredTwelveBytesPerBlock) {
-  struct stat statBuffer {};
-  statBuffer.st_blocks = 3;
-  EXPECT_EQ(FileSizePolicy::allocatedSize(statBuffer), 1536);
-  statBuffer.st_blocks = (std::int64_t{1} << 53);
-  EXPECT_EQ(FileSizePolicy::allocatedSize(statBuffer), std::int64_t{1} << 62);
+TEST(FileSizePolicyTest, AllocatedSizeCountsFiveHundredTwelveBytesPerBlockUpToTheItemCeiling) {
+  constexpr std::int64_t ceiling = FileSizePolicy::maximumItemSize;
+  const struct {
+    blkcnt_t blocks;
+    std::int64_t expected;
+  } cases[] = {
+      {3, 1536},
+      {ceiling / 512, ceiling},
+      {ceiling / 512 + 1, ceiling},
+      {std::int64_t{1} << 55, ceiling},  // × 512 overflows a signed 64-bit size
+      {std::numeric_limits<blkcnt_t>::max(), ceiling},
+      {-1, ceiling},  // the kernel's unsigned count above 2^63
+  };
+  for (const auto& [blocks, expected] : cases) {
+    struct stat statBuffer {};
+    statBuffer.st_blocks = blocks;
+    EXPECT_EQ(FileSizePolicy::allocatedSize(statBuffer), expected) << blocks;
+  }
 }
 
 TEST(FileSizePolicyTest, HardlinkIdentityNeedsTwoLinks) {

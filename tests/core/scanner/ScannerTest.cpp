@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/scanner/FileSizePolicy.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/ScannerTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -266,6 +268,27 @@ TEST(ScannerTest, RecordsGoInBatchesOfAThousandWithProgressAfterTheBatchOfItsEnt
   EXPECT_EQ(std::get<std::vector<ScanRecord>>(drained.events[4]).size(), 500u);
   EXPECT_EQ(drained.finalProgress().filesSeen, 2500);
   EXPECT_EQ(drained.finalProgress().bytesSeen, 2500 * 512);
+}
+
+TEST(ScannerTest, HugeBlockCountsAreCappedPerItemAndTheByteCountSaturates) {
+  ScriptedScan scan;
+  const std::uint64_t dev = scan.rootDevice();
+  // 1,025 items at the ceiling add up to more than a signed 64-bit count holds.
+  std::vector<OrderedFilesystemEnumerationStep> steps;
+  for (int index = 0; index < 1025; ++index) {
+    const blkcnt_t blocks = index % 2 == 0 ? std::numeric_limits<blkcnt_t>::max() : -1;
+    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 1 + index, blocks)));
+  }
+  scan.enumerator->setSteps(std::move(steps));
+  const DrainedScan drained = drain(scan.scanner);
+
+  const std::vector<ScanRecord> records = drained.records();
+  ASSERT_EQ(records.size(), 1025u);
+  for (const ScanRecord& record : records) {
+    ASSERT_EQ(record.logicalSize(), FileSizePolicy::maximumItemSize) << record.path;
+  }
+  EXPECT_EQ(drained.finalProgress().bytesSeen, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(drained.result, (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
 }
 
 TEST(ScannerTest, AThousandPendingCompletionsFlushWithTheRecordsBeforeThem) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "platform/fs/TemporaryDirectory.h"
 
@@ -113,6 +114,16 @@ TEST(FileStat, SparseFileAllocatesLessThanItsSize) {
   EXPECT_GT(result->allocatedBytes, 0U);
   EXPECT_LT(result->allocatedBytes, 1U << 20);
   EXPECT_EQ(result->allocatedBytes % 512, 0U);
+}
+
+TEST(FileStat, AllocatedBytesSaturateInsteadOfWrapping) {
+  struct stat record {};
+  record.st_blocks = 3;
+  EXPECT_EQ(FileStat::fromStat(record).allocatedBytes, 1536U);
+  for (const blkcnt_t blocks : {blkcnt_t{1} << 55, std::numeric_limits<blkcnt_t>::max(), blkcnt_t{-1}}) {
+    record.st_blocks = blocks;
+    EXPECT_EQ(FileStat::fromStat(record).allocatedBytes, std::numeric_limits<std::uint64_t>::max()) << blocks;
+  }
 }
 
 TEST(FileStat, TimesBeyondTheTimestampRangeAreClamped) {
