@@ -5,11 +5,12 @@
 
 namespace quorrel {
 
-std::unique_ptr<DirectoryReading> makeDirectoryReader(std::optional<bool> volumeIsLocal) {
+std::unique_ptr<DirectoryReading> makeDirectoryReader(std::optional<bool> volumeIsLocal, Clock& clock) {
   if (volumeIsLocal.value_or(false)) {
-    return std::make_unique<FastFoundationDirectoryReader>();
+    return std::make_unique<FastFoundationDirectoryReader>(clock);
   }
-  return std::make_unique<TimedFoundationDirectoryReader>();
+  return std::make_unique<TimedFoundationDirectoryReader>(TimedFoundationDirectoryReader::defaultInactivityTimeoutSeconds,
+                                                          nullptr, clock);
 }
 
 }  // namespace quorrel

@@ -8,6 +8,7 @@
 #include "core/scanner/DirectoryPageToken.h"
 #include "core/scanner/DirectoryReadResult.h"
 #include "core/scanner/ScanIOResult.h"
+#include "platform/dispatch/Clock.h"
 
 namespace quorrel {
 
@@ -31,6 +32,6 @@ class DirectoryReading {
 
 // The fast reader for a volume known to be local; the timed reader with a 10-second inactivity
 // deadline when the volume is not local or its locality is unknown.
-std::unique_ptr<DirectoryReading> makeDirectoryReader(std::optional<bool> volumeIsLocal);
+std::unique_ptr<DirectoryReading> makeDirectoryReader(std::optional<bool> volumeIsLocal, Clock& clock = Clock::system());
 
 }  // namespace quorrel

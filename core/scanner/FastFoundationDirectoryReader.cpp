@@ -4,7 +4,7 @@
 
 namespace quorrel {
 
-FastFoundationDirectoryReader::FastFoundationDirectoryReader() : broker_(ScanIOPolicy::local()) {}
+FastFoundationDirectoryReader::FastFoundationDirectoryReader(Clock& clock) : broker_(ScanIOPolicy::local(), clock) {}
 
 DirectoryReadOutcome FastFoundationDirectoryReader::read(std::stop_token stop, const std::string& directory,
                                                          std::shared_ptr<DirectoryPageToken> continuation) {

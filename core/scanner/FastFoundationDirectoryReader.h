@@ -9,7 +9,7 @@ namespace quorrel {
 // hang, yet reads stay bounded by the worker pool, one at a time and cancellable.
 class FastFoundationDirectoryReader final : public DirectoryReading {
  public:
-  FastFoundationDirectoryReader();
+  explicit FastFoundationDirectoryReader(Clock& clock = Clock::system());
 
   DirectoryReadOutcome read(std::stop_token stop, const std::string& directory,
                             std::shared_ptr<DirectoryPageToken> continuation) override;

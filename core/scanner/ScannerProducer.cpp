@@ -61,14 +61,21 @@ LstatResult lstatResult(const std::string& path) {
   return {std::nullopt, errno};
 }
 
+// A protected broker call with the root-call deadline.
+template <class Operation>
+auto performProtected(Clock& clock, const std::stop_token& stop, Operation operation) {
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(kRootCallTimeoutSeconds), clock);
+  return broker.perform(stop, std::move(operation));
+}
+
 // For entries that came without metadata (a priority root, or one the reader could not describe):
 // an lstat of its own under a deadline.
-MetadataResolution resolveMissingMetadata(const FilesystemEnumerationEntry& entry, const std::stop_token& stop) {
+MetadataResolution resolveMissingMetadata(Clock& clock, const FilesystemEnumerationEntry& entry,
+                                          const std::stop_token& stop) {
   if (entry.statError) {
     return {MetadataResolution::Kind::failure, std::nullopt, knownErrorOrIO(entry.statError)};
   }
-  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(kRootCallTimeoutSeconds));
-  auto result = broker.perform(stop, [path = entry.path](const ScanIOControl&) { return lstatResult(path); });
+  auto result = performProtected(clock, stop, [path = entry.path](const ScanIOControl&) { return lstatResult(path); });
   switch (result.outcome()) {
     case ScanIOOutcome::value:
       if (result.value().statBuffer) {
@@ -80,13 +87,6 @@ MetadataResolution resolveMissingMetadata(const FilesystemEnumerationEntry& entr
     case ScanIOOutcome::workerBudgetExhausted: return MetadataResolution::without(MetadataResolution::Kind::workerBudgetExhausted);
   }
   return MetadataResolution::without(MetadataResolution::Kind::workerBudgetExhausted);
-}
-
-// A protected broker call with the root-call deadline.
-template <class Operation>
-auto performProtected(const std::stop_token& stop, Operation operation) {
-  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(kRootCallTimeoutSeconds));
-  return broker.perform(stop, std::move(operation));
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ void ScannerProducer::produce(std::stop_token stop) {
 }
 
 std::optional<ScannerProducer::RootFilesystemProbe> ScannerProducer::probeRoot(const std::stop_token& stop) {
-  auto probed = performProtected(stop, [path = configuration_.rootPath()](const ScanIOControl& control) {
+  auto probed = performProtected(clock_, stop, [path = configuration_.rootPath()](const ScanIOControl& control) {
     return RootFilesystemProbe::probe(path, control);
   });
   switch (probed.outcome()) {
@@ -237,7 +237,7 @@ bool ScannerProducer::validateRoot(const RootFilesystemProbe& probe) {
 }
 
 std::optional<std::vector<std::string>> ScannerProducer::resolvePriorityPaths(const std::stop_token& stop) {
-  auto resolved = performProtected(stop, [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
+  auto resolved = performProtected(clock_, stop, [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
                                           exclusions = configuration_.exclusions()](const ScanIOControl& control) {
     return Scanner::resolvePriorityPaths(paths, root, exclusions, control);
   });
@@ -267,22 +267,23 @@ std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const Roo
   if (!reader && probe.volumeIsLocal == true) {
     // A local root reached through a link, or with priority paths first: listings there may still
     // lead into slow places, so they get an inactivity deadline.
-    reader = std::make_shared<TimedFoundationDirectoryReader>();
+    reader = std::make_shared<TimedFoundationDirectoryReader>(
+        TimedFoundationDirectoryReader::defaultInactivityTimeoutSeconds, nullptr, clock_);
   } else if (!reader) {
-    reader = makeDirectoryReader(probe.volumeIsLocal);
+    reader = makeDirectoryReader(probe.volumeIsLocal, clock_);
   }
   return std::make_shared<OrderedFilesystemEnumerator>(*pathNamespace_, std::move(reader), priorityPaths);
 }
 
 std::shared_ptr<FilesystemEnumerating> ScannerProducer::openFastEnumerator(const std::stop_token& stop) {
-  ScanIOBroker broker(ScanIOPolicy::local());
+  ScanIOBroker broker(ScanIOPolicy::local(), clock_);
   auto opened = broker.perform(stop, kRootCallTimeoutSeconds,
-                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_)](
+                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_), &clock = clock_](
                                    const ScanIOControl& control) -> std::shared_ptr<FilesystemEnumerating> {
                                  if (!control.active()) {
                                    return nullptr;
                                  }
-                                 return FastLocalFilesystemEnumerator::open(path, policy, Clock::system(),
+                                 return FastLocalFilesystemEnumerator::open(path, policy, clock,
                                                                             kEnumeratorReadTimeoutSeconds);
                                });
   switch (opened.outcome()) {
@@ -358,7 +359,7 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
   MetadataResolution resolution;
   const struct stat* statBuffer = entry.statBuffer ? &*entry.statBuffer : nullptr;
   if (statBuffer == nullptr) {
-    resolution = resolveMissingMetadata(entry, stop);
+    resolution = resolveMissingMetadata(clock_, entry, stop);
     statBuffer = resolution.statBuffer ? &*resolution.statBuffer : nullptr;
   }
   switch (resolution.kind) {
@@ -403,7 +404,7 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
   recordUnreadable(ScanUnreadableObservation::classify(path, errorNumber));
   const std::string& rootPath = configuration_.rootPath();
   if (path == rootPath) {
-    auto present = performProtected(
+    auto present = performProtected(clock_,
         stop, [root = rootPath](const ScanIOControl& control) { return Scanner::rootStillPresent(root, control); });
     if (!present.hasValue()) {
       return closeWith("cannot verify scan root after a filesystem error: " + issue.error.message());
@@ -549,7 +550,7 @@ void ScannerProducer::closeScan(const std::stop_token& stop) {
   if (outcomeFailure_) {
     return endWithFailure(std::move(*outcomeFailure_));
   }
-  auto present = performProtected(stop, [root = configuration_.rootPath()](const ScanIOControl& control) {
+  auto present = performProtected(clock_, stop, [root = configuration_.rootPath()](const ScanIOControl& control) {
     return Scanner::rootStillPresent(root, control);
   });
   switch (present.outcome()) {
