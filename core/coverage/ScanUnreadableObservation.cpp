@@ -46,9 +46,7 @@ constexpr std::array<std::string_view, 10> kPrivacyProtectedLibraryFolders{
 bool contains(auto& list, std::string_view value) { return std::ranges::find(list, value) != list.end(); }
 
 bool hasRestrictedPrefix(std::string_view path) {
-  return std::ranges::any_of(kRestrictedPrefixes, [path](std::string_view prefix) {
-    return path == prefix || (path.starts_with(prefix) && path.size() > prefix.size() && path[prefix.size()] == '/');
-  });
+  return std::ranges::any_of(kRestrictedPrefixes, [path](std::string_view prefix) { return isPathInside(path, prefix); });
 }
 
 // Whether components [0, index) name the root of a volume: "/" itself, the data volume of the

@@ -2,18 +2,11 @@
 
 #include <utility>
 
+#include "platform/fs/FilePath.h"
 #include "platform/fs/RealPath.h"
 
 namespace quorrel {
 namespace {
-
-// True when `path` lies strictly below `root` (every absolute path lies below "/").
-bool isBelow(std::string_view path, std::string_view root) {
-  if (root == "/") {
-    return path.starts_with('/');
-  }
-  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
-}
 
 // `root` followed by `rest`, with exactly one "/" between them.
 std::string joined(std::string_view root, std::string_view rest) {
@@ -38,25 +31,18 @@ std::string FilesystemPathNamespace::selectedPath(std::string_view path) const {
   if (path == selected) {
     return selectedRootPath;
   }
-  if (isBelow(path, selected)) {
+  if (isPathInside(path, selected)) {
     return std::string(path);
   }
   if (path == resolved) {
     return selectedRootPath;
   }
-  if (isBelow(path, resolved)) {
+  if (isPathInside(path, resolved)) {
     return joined(selected, path.substr(resolved.size()));
   }
   return std::string(path);
 }
 
 std::string resolvedRealPath(const std::string& path) { return resolveRealPath(path).value_or(path); }
-
-std::string_view trimmingTrailingSlashes(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) {
-    path.remove_suffix(1);
-  }
-  return path;
-}
 
 }  // namespace quorrel

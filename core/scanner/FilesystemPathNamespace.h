@@ -26,7 +26,4 @@ struct FilesystemPathNamespace {
 // The realpath of `path`, or `path` unchanged when it cannot be resolved.
 std::string resolvedRealPath(const std::string& path);
 
-// `path` without trailing "/" while it is longer than one character: "/" stays, "//" becomes "/".
-std::string_view trimmingTrailingSlashes(std::string_view path);
-
 }  // namespace quorrel

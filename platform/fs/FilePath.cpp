@@ -10,10 +10,6 @@
 namespace quorrel {
 namespace {
 
-struct FreeDeleter {
-  void operator()(char* p) const noexcept { std::free(p); }
-};
-
 // Calls `visit` with each non-empty piece between "/" separators.
 template <typename Visit>
 void forEachComponent(std::string_view path, Visit visit) {
@@ -31,7 +27,7 @@ void forEachComponent(std::string_view path, Visit visit) {
 }
 
 std::string currentDirectory() {
-  std::unique_ptr<char, FreeDeleter> buffer(getcwd(nullptr, 0));
+  const std::unique_ptr<char, decltype(&std::free)> buffer(getcwd(nullptr, 0), &std::free);
   return buffer ? std::string(buffer.get()) : std::string();
 }
 
@@ -146,6 +142,13 @@ std::string_view deletingLastPathComponent(std::string_view path) {
     parent.remove_suffix(1);
   }
   return parent.empty() ? path.substr(0, 1) : parent;
+}
+
+std::string_view trimmingTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) {
+    path.remove_suffix(1);
+  }
+  return path;
 }
 
 bool isPathInside(std::string_view path, std::string_view ancestor) {

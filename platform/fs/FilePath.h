@@ -34,6 +34,10 @@ std::string_view lastPathComponent(std::string_view path);
 // gives "" and "/" stays "/". A view into `path`.
 std::string_view deletingLastPathComponent(std::string_view path);
 
+// `path` without trailing "/" while it is longer than one character: "/" stays, "//" becomes "/".
+// A view into `path`.
+std::string_view trimmingTrailingSlashes(std::string_view path);
+
 // True when `path` is `ancestor` or lies below it: equal, or beginning with `ancestor` + "/".
 // Every absolute path lies below "/". A purely textual test: standardise both first.
 bool isPathInside(std::string_view path, std::string_view ancestor);

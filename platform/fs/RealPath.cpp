@@ -7,20 +7,13 @@
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
-namespace {
-
-struct FreeDeleter {
-  void operator()(char* p) const noexcept { std::free(p); }
-};
-
-}  // namespace
 
 std::expected<std::string, FileError> resolveRealPath(const std::string& path) {
   constexpr const char* kOperation = "resolve the real path of";
   if (hasEmbeddedNul(path)) {
     return std::unexpected(FileError::fromErrno(EINVAL, kOperation, path));
   }
-  std::unique_ptr<char, FreeDeleter> resolved(realpath(path.c_str(), nullptr));
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) {
     return std::unexpected(FileError::fromErrno(errno, kOperation, path));
   }

@@ -45,14 +45,6 @@ TEST(FilesystemPathNamespaceTest, RootsAtTheFilesystemRoot) {
   EXPECT_EQ(deeper.selectedPath("/a/b/c"), "/l/c");
 }
 
-TEST(FilesystemPathNamespaceTest, TrimsTrailingSlashesDownToOne) {
-  EXPECT_EQ(trimmingTrailingSlashes("/"), "/");
-  EXPECT_EQ(trimmingTrailingSlashes("//"), "/");
-  EXPECT_EQ(trimmingTrailingSlashes("/a/b//"), "/a/b");
-  EXPECT_EQ(trimmingTrailingSlashes("/a/b"), "/a/b");
-  EXPECT_EQ(trimmingTrailingSlashes(""), "");
-}
-
 TEST(FilesystemPathNamespaceTest, ResolvesLinksAndLeavesMissingPathsAlone) {
   testing::TemporaryDirectory directory;
   ASSERT_EQ(mkdir((directory / "real").c_str(), 0755), 0);

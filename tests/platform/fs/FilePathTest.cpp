@@ -49,6 +49,14 @@ TEST(FilePath, SplitsAndJoinsComponents) {
   }
 }
 
+TEST(FilePath, TrimsTrailingSlashesDownToOne) {
+  EXPECT_EQ(trimmingTrailingSlashes("/"), "/");
+  EXPECT_EQ(trimmingTrailingSlashes("//"), "/");
+  EXPECT_EQ(trimmingTrailingSlashes("/a/b//"), "/a/b");
+  EXPECT_EQ(trimmingTrailingSlashes("/a/b"), "/a/b");
+  EXPECT_EQ(trimmingTrailingSlashes(""), "");
+}
+
 TEST(FilePath, InsideMeansEqualOrBelow) {
   struct Inside {
     std::string_view path, ancestor;
