@@ -135,11 +135,8 @@ ThreadCache* cacheOfThisThread() noexcept {
   return threadCache.retired ? nullptr : &threadCache;
 }
 
-}  // namespace
-
-void* IndexNodeStorageAllocator::allocate(std::size_t bytes) {
-  const std::size_t index = classIndex(bytes);
-  shared().liveBlocks.fetch_add(1, std::memory_order_relaxed);
+// A free block of class `index`, or bad_alloc when the system has no memory left.
+void* takeBlock(std::size_t index, std::size_t bytes) {
   if constexpr (kUseSystemAllocator) {
     return ::operator new(bytes);
   }
@@ -155,6 +152,15 @@ void* IndexNodeStorageAllocator::allocate(std::size_t bytes) {
   FreeBlock* block = cache->heads[index];
   cache->heads[index] = block->next;
   --cache->counts[index];
+  return block;
+}
+
+}  // namespace
+
+void* IndexNodeStorageAllocator::allocate(std::size_t bytes) {
+  void* block = takeBlock(classIndex(bytes), bytes);
+  // Counted once the block is had, so a failed allocation leaves the count true.
+  shared().liveBlocks.fetch_add(1, std::memory_order_relaxed);
   return block;
 }
 

@@ -22,7 +22,7 @@ namespace quorrel {
 
 // One scan of a folder or volume, turned into a bounded stream of scan events. The owner
 // configures it, calls events() and reads the stream to its end, then reads the terminal result.
-// A producer thread does all the work: it probes and validates the root, walks it (with fts on a
+// A producer thread does all the work: it probes and validates the root, walks it (by directory descriptors on a
 // local volume, else directory by directory, priority paths first) and sends batches of at most
 // 1,000 records, the completions of finished directories after the records below them,
 // unreadable items, progress and, last and once, how the scan finished.
@@ -58,7 +58,7 @@ class Scanner {
   std::optional<FilesystemRootIdentityEvidence> expectedScanRootEvidence;
 
   // Test hooks; all unset in normal use. They run on the producer thread, except the device
-  // hook, which the fts walk also asks on its worker thread.
+  // hook, which the fast local walk also asks on its own thread.
   std::function<void()> enumerationDidStartForTesting;  // once, when the walk is about to start
   std::optional<std::int64_t> eventBufferCapacityForTesting;  // raised to at least 1
   std::function<void()> bufferBackpressureForTesting;         // each time the producer must wait

@@ -18,7 +18,7 @@ namespace quorrel {
 
 // What a scan decides about one entry from its path and lstat record alone: whether the
 // exclusion rules reject it, its kind, where a directory stands relative to the root's file
-// system, and so how the walk settles it. The fts walk asks settlement() on its worker thread,
+// system, and so how the walk settles it. The fast local walk asks settlement() on its own thread,
 // ahead of the producer; the producer builds records by the same rules, so both roads decide
 // alike. Immutable once made, and safe to use from any thread.
 class ScannerEntryRules {
