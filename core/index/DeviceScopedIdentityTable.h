@@ -5,16 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/index/FilesystemIdentityDomain.h"
 #include "core/index/HardlinkID.h"
 
 namespace quorrel {
-
-// The device a scan root lives on, if known. Identities on it are keyed by inode alone.
-struct FilesystemIdentityDomain {
-  std::optional<std::uint64_t> primaryDevice;
-
-  friend bool operator==(const FilesystemIdentityDomain&, const FilesystemIdentityDomain&) = default;
-};
 
 // A table keyed by file identity that keeps entries of the primary device under their inode
 // alone and all others (every entry, when the primary device is unknown) under the whole
