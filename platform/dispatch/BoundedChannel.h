@@ -39,10 +39,13 @@ class BoundedChannel {
   // to a waiting receiver changes no level and is not reported. Runs under the channel's lock,
   // so it must not call back into the channel.
   using Observer = std::move_only_function<void(const Levels&)>;
+  // Runs on a producer's thread each time it finds the channel full, after the observer heard of
+  // it and before the producer waits; outside the lock, so it may use the channel.
+  using SenderWaitHook = std::move_only_function<void()>;
   using ReceiveHandler = std::move_only_function<void(std::optional<T>)>;
 
   // A capacity of 0 is taken as 1.
-  explicit BoundedChannel(std::size_t capacity, Observer observer = {});
+  explicit BoundedChannel(std::size_t capacity, Observer observer = {}, SenderWaitHook senderWillWait = {});
   BoundedChannel(const BoundedChannel&) = delete;
   BoundedChannel& operator=(const BoundedChannel&) = delete;
 
@@ -66,6 +69,7 @@ class BoundedChannel {
 
   bool isCancelled() const;
   std::size_t size() const;  // values queued
+  bool hasWaitingReceiver() const;  // a receive, blocking or posted, waits for a value
 
  private:
   enum class SenderState { waiting, accepted, refused };
@@ -85,6 +89,7 @@ class BoundedChannel {
 
   const std::size_t capacity_;
   Observer observer_;
+  SenderWaitHook senderWillWait_;
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   std::deque<T> queue_;
@@ -97,8 +102,10 @@ class BoundedChannel {
 };
 
 template <class T>
-BoundedChannel<T>::BoundedChannel(std::size_t capacity, Observer observer)
-    : capacity_(std::max<std::size_t>(capacity, 1)), observer_(std::move(observer)) {}
+BoundedChannel<T>::BoundedChannel(std::size_t capacity, Observer observer, SenderWaitHook senderWillWait)
+    : capacity_(std::max<std::size_t>(capacity, 1)),
+      observer_(std::move(observer)),
+      senderWillWait_(std::move(senderWillWait)) {}
 
 template <class T>
 bool BoundedChannel<T>::send(T value, std::stop_token stop) {
@@ -127,6 +134,11 @@ bool BoundedChannel<T>::send(T value, std::stop_token stop) {
   WaitingSender self{&value};
   waitingSenders_.push_back(&self);
   report(true);
+  if (senderWillWait_) {
+    lock.unlock();
+    senderWillWait_();
+    lock.lock();
+  }
   changed_.wait(lock, stop, [&] { return self.state != SenderState::waiting; });
   if (self.state == SenderState::waiting) {  // stopped before it was admitted or refused
     std::erase(waitingSenders_, &self);
@@ -204,6 +216,12 @@ template <class T>
 std::size_t BoundedChannel<T>::size() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
+}
+
+template <class T>
+bool BoundedChannel<T>::hasWaitingReceiver() const {
+  std::lock_guard lock(mutex_);
+  return receiverWaiting_ || asyncReceiver_.has_value();
 }
 
 // Under the lock: takes the oldest value and lets the oldest blocked sender into the room.

@@ -56,6 +56,37 @@ TEST(BoundedChannel, AProducerWaitsAtCapacityUntilTheConsumerTakesAValue) {
                                            Levels{1, 0, false}, Levels{0, 0, false}));
 }
 
+TEST(BoundedChannel, TheSenderWaitHookRunsOutsideTheLockAndMayUseTheChannel) {
+  std::shared_ptr<Channel> channel;
+  std::vector<int> takenByHook;
+  channel = std::make_shared<Channel>(1, Channel::Observer{}, [&] {
+    takenByHook.push_back(*channel->receive());  // frees the room the waiting producer needs
+  });
+  EXPECT_TRUE(channel->send(1));
+  EXPECT_TRUE(channel->send(2));
+  EXPECT_THAT(takenByHook, ElementsAre(1));
+  EXPECT_THAT(channel->receive(), Optional(2));
+}
+
+TEST(BoundedChannel, ReportsAWaitingReceiverOfEitherKind) {
+  Channel channel(1);
+  EXPECT_FALSE(channel.hasWaitingReceiver());
+  std::jthread consumer([&] { EXPECT_THAT(channel.receive(), Optional(7)); });
+  while (!channel.hasWaitingReceiver()) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(channel.send(7));
+  consumer.join();
+  EXPECT_FALSE(channel.hasWaitingReceiver());
+
+  MainQueue queue;
+  channel.receiveAsync(queue, [](std::optional<int>) {});
+  EXPECT_TRUE(channel.hasWaitingReceiver());
+  channel.finish();
+  EXPECT_FALSE(channel.hasWaitingReceiver());
+  queue.drain();
+}
+
 TEST(BoundedChannel, CapacityZeroHoldsOneValue) {
   Channel channel(0);
   EXPECT_TRUE(channel.send(1));
