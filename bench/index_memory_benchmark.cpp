@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/index/IndexNode.h"
-#include "core/index/IndexNodePathMutation.h"
-#include "core/index/IndexNodeStorageAllocator.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodePathMutation.h"
+#include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
 
 namespace quorrel {

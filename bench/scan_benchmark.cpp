@@ -23,7 +23,7 @@
 #include <thread>
 #include <variant>
 
-#include "core/index/ScanBuilder.h"
+#include "core/index/builder/ScanBuilder.h"
 #include "core/scanner/Scanner.h"
 
 namespace quorrel {

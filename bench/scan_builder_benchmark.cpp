@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/index/IndexNodeStorageAllocator.h"
-#include "core/index/ScanBuilder.h"
+#include "core/index/tree/IndexNodeStorageAllocator.h"
+#include "core/index/builder/ScanBuilder.h"
 
 namespace quorrel {
 namespace {

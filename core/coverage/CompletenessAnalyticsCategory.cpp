@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 namespace {
@@ -75,9 +75,9 @@ nlohmann::ordered_json CompletenessAnalyticsCategory::toJson() const {
   return json;
 }
 
-std::expected<CompletenessAnalyticsCategory, CoverageJsonError> CompletenessAnalyticsCategory::fromJson(
+std::expected<CompletenessAnalyticsCategory, JsonDecodeError> CompletenessAnalyticsCategory::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

@@ -6,7 +6,7 @@
 
 #include "core/coverage/CompletenessAssessment.h"
 #include "core/coverage/CompletenessState.h"
-#include "core/coverage/RawValueEnum.h"
+#include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
 
@@ -39,7 +39,7 @@ struct CompletenessAnalyticsCategory {
 
   // {"state": "...", "reasonCategory": "..."}
   nlohmann::ordered_json toJson() const;
-  static std::expected<CompletenessAnalyticsCategory, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<CompletenessAnalyticsCategory, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessAnalyticsCategory&, const CompletenessAnalyticsCategory&) = default;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -54,8 +54,8 @@ nlohmann::ordered_json CompletenessAssessment::toJson() const {
   return json;
 }
 
-std::expected<CompletenessAssessment, CoverageJsonError> CompletenessAssessment::fromJson(const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+std::expected<CompletenessAssessment, JsonDecodeError> CompletenessAssessment::fromJson(const nlohmann::json& json) {
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }
@@ -80,7 +80,7 @@ std::expected<CompletenessAssessment, CoverageJsonError> CompletenessAssessment:
   auto assessment =
       make(std::move(*binding), *subject, *state, std::set<CompletenessReason>(reasons->begin(), reasons->end()));
   if (!assessment) {
-    return std::unexpected(CoverageJsonError::rule(assessment.error()));
+    return std::unexpected(completenessRuleViolation(assessment.error()));
   }
   return std::move(*assessment);
 }

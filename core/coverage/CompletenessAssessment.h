@@ -12,7 +12,7 @@
 #include "core/coverage/CompletenessReason.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {
 
@@ -36,7 +36,7 @@ class CompletenessAssessment {
   // {"binding": {...}, "subject": "...", "state": "...", "reasons": ["...", ...]}. Decoding merges
   // repeated reasons and runs make(): a rule the value breaks fails as a ruleViolation.
   nlohmann::ordered_json toJson() const;
-  static std::expected<CompletenessAssessment, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<CompletenessAssessment, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessAssessment&, const CompletenessAssessment&) = default;
 

@@ -11,7 +11,8 @@
 #include "core/coverage/CompletenessScope.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
-#include "core/coverage/RawValueEnum.h"
+#include "platform/format/RawValueEnum.h"
+#include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {
 
@@ -114,5 +115,10 @@ struct CompletenessAssessmentError {
 
   friend bool operator==(const CompletenessAssessmentError&, const CompletenessAssessmentError&) = default;
 };
+
+// The decode error of a JSON value whose fields read well but break a completeness rule.
+inline JsonDecodeError completenessRuleViolation(const CompletenessAssessmentError& error) {
+  return JsonDecodeError::rule(error.codeText(), error.message());
+}
 
 }  // namespace quorrel

@@ -1,7 +1,7 @@
 #include "core/coverage/CompletenessBinding.h"
 
 #include "core/coverage/CompletenessAssessmentError.h"
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -22,8 +22,8 @@ nlohmann::ordered_json CompletenessBinding::toJson() const {
   return json;
 }
 
-std::expected<CompletenessBinding, CoverageJsonError> CompletenessBinding::fromJson(const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+std::expected<CompletenessBinding, JsonDecodeError> CompletenessBinding::fromJson(const nlohmann::json& json) {
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

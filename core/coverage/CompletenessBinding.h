@@ -12,7 +12,7 @@
 namespace quorrel {
 
 struct CompletenessAssessmentError;
-struct CoverageJsonError;
+struct JsonDecodeError;
 
 // The one publication a figure was computed under: root, scope, scan generation and published
 // index version. An assessment is never shown beside a figure of another binding.
@@ -28,7 +28,7 @@ struct CompletenessBinding {
 
   // {"rootIdentity": {...}, "scope": "whole_root", "scanGeneration": 1, "publishedVersion": 2}
   nlohmann::ordered_json toJson() const;
-  static std::expected<CompletenessBinding, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<CompletenessBinding, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessBinding&, const CompletenessBinding&) = default;
 };

@@ -1,7 +1,7 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 
 #include "core/coverage/CompletenessAssessmentError.h"
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -19,9 +19,9 @@ std::expected<CompletenessRootIdentity, CompletenessAssessmentError> Completenes
 
 nlohmann::ordered_json CompletenessRootIdentity::toJson() const { return {{"opaqueValue", opaqueValue_}}; }
 
-std::expected<CompletenessRootIdentity, CoverageJsonError> CompletenessRootIdentity::fromJson(
+std::expected<CompletenessRootIdentity, JsonDecodeError> CompletenessRootIdentity::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }
@@ -31,7 +31,7 @@ std::expected<CompletenessRootIdentity, CoverageJsonError> CompletenessRootIdent
   }
   auto identity = CompletenessRootIdentity::make(*text);
   if (!identity) {
-    return std::unexpected(CoverageJsonError::rule(identity.error()).inside("opaqueValue"));
+    return std::unexpected(completenessRuleViolation(identity.error()).inside("opaqueValue"));
   }
   return std::move(*identity);
 }

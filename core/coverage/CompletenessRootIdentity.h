@@ -10,7 +10,7 @@
 namespace quorrel {
 
 struct CompletenessAssessmentError;
-struct CoverageJsonError;
+struct JsonDecodeError;
 
 // The scan root a completeness assessment is bound to: the text of the root's filesystem identity.
 // Only the "volume:" and "device:" forms qualify; a root whose identity fell back to its path
@@ -25,7 +25,7 @@ class CompletenessRootIdentity {
 
   // {"opaqueValue": "..."}; decoding applies make()'s checks (a refusal is a ruleViolation).
   nlohmann::ordered_json toJson() const;
-  static std::expected<CompletenessRootIdentity, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<CompletenessRootIdentity, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const CompletenessRootIdentity&, const CompletenessRootIdentity&) = default;
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/coverage/CompletenessReason.h"
-#include "core/coverage/RawValueEnum.h"
+#include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "platform/format/DateText.h"
 
 namespace quorrel {
@@ -24,9 +24,9 @@ nlohmann::json ScanAccessCheckObservation::toJson() const {
   };
 }
 
-std::expected<ScanAccessCheckObservation, CoverageJsonError> ScanAccessCheckObservation::fromJson(
+std::expected<ScanAccessCheckObservation, JsonDecodeError> ScanAccessCheckObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/coverage/ScanAccessCheckKind.h"
 #include "core/coverage/ScanAccessCheckOutcome.h"
 #include "platform/random/Uuid.h"
@@ -28,7 +28,7 @@ struct ScanAccessCheckObservation {
   // {"id", "path", "kind", "outcome", "startedAt", "endedAt"}, all required; decoded dates are
   // kept as written.
   nlohmann::json toJson() const;
-  static std::expected<ScanAccessCheckObservation, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanAccessCheckObservation, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanAccessCheckObservation&, const ScanAccessCheckObservation&) = default;
 };

@@ -1,6 +1,6 @@
 #include "core/coverage/ScanAccessPreflightReport.h"
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -21,9 +21,9 @@ nlohmann::json ScanAccessPreflightReport::toJson() const {
   return json;
 }
 
-std::expected<ScanAccessPreflightReport, CoverageJsonError> ScanAccessPreflightReport::fromJson(
+std::expected<ScanAccessPreflightReport, JsonDecodeError> ScanAccessPreflightReport::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

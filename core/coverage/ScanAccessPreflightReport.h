@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/coverage/ScanAccessCheckObservation.h"
 
 namespace quorrel {
@@ -24,7 +24,7 @@ struct ScanAccessPreflightReport {
   // {"observations": [...], "requiresRetryBeforeRecursiveScan": true}, the flag written only when
   // true; both keys default when missing.
   nlohmann::json toJson() const;
-  static std::expected<ScanAccessPreflightReport, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanAccessPreflightReport, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanAccessPreflightReport&, const ScanAccessPreflightReport&) = default;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "platform/format/DateText.h"
 
 namespace quorrel {
@@ -89,8 +89,8 @@ nlohmann::ordered_json ScanCoverageSnapshot::toJson() const {
   return json;
 }
 
-std::expected<ScanCoverageSnapshot, CoverageJsonError> ScanCoverageSnapshot::fromJson(const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+std::expected<ScanCoverageSnapshot, JsonDecodeError> ScanCoverageSnapshot::fromJson(const nlohmann::json& json) {
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

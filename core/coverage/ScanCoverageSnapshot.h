@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/coverage/ScanAccessPreflightReport.h"
 #include "core/coverage/ScanAccessScope.h"
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
-#include "core/coverage/ScanExclusionDescriptor.h"
+#include "core/scanner/ScanExclusionDescriptor.h"
 #include "core/coverage/ScanFilesystemBoundaryReport.h"
 #include "core/coverage/ScanFilesystemReadability.h"
 #include "core/coverage/ScanUnreadableReport.h"
-#include "core/index/FilesystemMetadataCoverage.h"
+#include "core/index/metadata/FilesystemMetadataCoverage.h"
 #include "core/scanner/ScanFilesystemBoundaryCoverage.h"
 #include "core/scanner/ScanProgress.h"
 #include "platform/time/Timestamp.h"
@@ -81,7 +81,7 @@ class ScanCoverageSnapshot {
   // out. Decoding requires "source", "outcome" and "publishedVersion" and gives every other key
   // its default when missing or null.
   nlohmann::ordered_json toJson() const;
-  static std::expected<ScanCoverageSnapshot, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanCoverageSnapshot, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanCoverageSnapshot&, const ScanCoverageSnapshot&) = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/coverage/RawValueEnum.h"
+#include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
 

@@ -1,6 +1,6 @@
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -11,9 +11,9 @@ nlohmann::ordered_json ScanFilesystemBoundaryObservation::toJson() const {
   return json;
 }
 
-std::expected<ScanFilesystemBoundaryObservation, CoverageJsonError> ScanFilesystemBoundaryObservation::fromJson(
+std::expected<ScanFilesystemBoundaryObservation, JsonDecodeError> ScanFilesystemBoundaryObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/scanner/ScanCoverageBoundaryReason.h"
 
 namespace quorrel {
@@ -18,7 +18,7 @@ struct ScanFilesystemBoundaryObservation {
 
   // {"path": "...", "reason": "mount_boundary"}; both keys required.
   nlohmann::ordered_json toJson() const;
-  static std::expected<ScanFilesystemBoundaryObservation, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanFilesystemBoundaryObservation, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanFilesystemBoundaryObservation&, const ScanFilesystemBoundaryObservation&) = default;
 };

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -59,9 +59,9 @@ nlohmann::ordered_json ScanFilesystemBoundaryReport::toJson() const {
   return json;
 }
 
-std::expected<ScanFilesystemBoundaryReport, CoverageJsonError> ScanFilesystemBoundaryReport::fromJson(
+std::expected<ScanFilesystemBoundaryReport, JsonDecodeError> ScanFilesystemBoundaryReport::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

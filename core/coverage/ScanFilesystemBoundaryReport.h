@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 
 namespace quorrel {
@@ -29,7 +29,7 @@ struct ScanFilesystemBoundaryReport {
   // {"observations": [...], "mountBoundaryCount": m, "identityUnavailableCount": n,
   // "omittedObservationCount": k}; all four keys required, values kept as written.
   nlohmann::ordered_json toJson() const;
-  static std::expected<ScanFilesystemBoundaryReport, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanFilesystemBoundaryReport, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanFilesystemBoundaryReport&, const ScanFilesystemBoundaryReport&) = default;
 };

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -55,8 +55,8 @@ nlohmann::ordered_json ScanUnreadableReport::toJson() const {
   return json;
 }
 
-std::expected<ScanUnreadableReport, CoverageJsonError> ScanUnreadableReport::fromJson(const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+std::expected<ScanUnreadableReport, JsonDecodeError> ScanUnreadableReport::fromJson(const nlohmann::json& json) {
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/coverage/CoverageJsonError.h"
-#include "core/coverage/ScanUnreadableObservation.h"
+#include "platform/json/JsonDecodeError.h"
+#include "core/scanner/ScanUnreadableObservation.h"
 
 namespace quorrel {
 
@@ -30,7 +30,7 @@ struct ScanUnreadableReport {
   // {"observations": [...], "observedCount", "expectedSystemRestrictionCount", "otherCount",
   // "omittedObservationCount"}; all five keys required, values kept as written.
   nlohmann::ordered_json toJson() const;
-  static std::expected<ScanUnreadableReport, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanUnreadableReport, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanUnreadableReport&, const ScanUnreadableReport&) = default;
 };

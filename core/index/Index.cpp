@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "core/index/IndexNodePathMutation.h"
-#include "core/index/PathContainment.h"
+#include "core/index/tree/IndexNodePathMutation.h"
+#include "core/index/tree/PathContainment.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/index/FilesystemItemMetadata.h"
-#include "core/index/FilesystemMetadataCapturePolicy.h"
-#include "core/index/FilesystemMetadataCoverage.h"
-#include "core/index/FilesystemMetadataSnapshot.h"
-#include "core/index/FilesystemMetadataStore.h"
-#include "core/index/IndexNode.h"
+#include "core/index/metadata/FilesystemItemMetadata.h"
+#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/index/metadata/FilesystemMetadataStore.h"
+#include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
 

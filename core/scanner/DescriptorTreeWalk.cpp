@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/index/CheckedArithmetic.h"
-#include "core/index/HardlinkID.h"
+#include "platform/invariant/CheckedArithmetic.h"
+#include "core/index/tree/HardlinkID.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 

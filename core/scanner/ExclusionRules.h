@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/coverage/ScanExclusionDescriptor.h"
+#include "core/scanner/ScanExclusionDescriptor.h"
 
 namespace quorrel {
 

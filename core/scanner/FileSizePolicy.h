@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 #include "platform/fs/FileError.h"
 
 namespace quorrel {

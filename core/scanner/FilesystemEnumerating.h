@@ -3,7 +3,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 
 namespace quorrel {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/DirectoryEntry.h"
 
 namespace quorrel {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/index/CheckedArithmetic.h"
+#include "platform/invariant/CheckedArithmetic.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 

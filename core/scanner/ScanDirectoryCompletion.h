@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 
 namespace quorrel {
 

@@ -3,7 +3,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/coverage/ScanUnreadableUpdate.h"
+#include "core/scanner/ScanUnreadableUpdate.h"
 #include "core/scanner/ScanCompletion.h"
 #include "core/scanner/ScanDirectoryCompletion.h"
 #include "core/scanner/ScanProgress.h"

@@ -1,6 +1,6 @@
 #include "core/scanner/ScanEventBufferMetrics.h"
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -15,8 +15,8 @@ nlohmann::json ScanEventBufferMetrics::toJson() const {
   };
 }
 
-std::expected<ScanEventBufferMetrics, CoverageJsonError> ScanEventBufferMetrics::fromJson(const nlohmann::json& json) {
-  const auto object = CoverageJsonObject::of(json);
+std::expected<ScanEventBufferMetrics, JsonDecodeError> ScanEventBufferMetrics::fromJson(const nlohmann::json& json) {
+  const auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

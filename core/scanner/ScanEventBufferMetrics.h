@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {
 
@@ -21,7 +21,7 @@ struct ScanEventBufferMetrics {
   // An object whose keys are the field names.
   nlohmann::json toJson() const;
   // All six keys are required.
-  static std::expected<ScanEventBufferMetrics, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanEventBufferMetrics, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanEventBufferMetrics&, const ScanEventBufferMetrics&) = default;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -29,9 +29,9 @@ nlohmann::ordered_json ScanFilesystemBoundaryCoverage::toJson() const {
   return json;
 }
 
-std::expected<ScanFilesystemBoundaryCoverage, CoverageJsonError> ScanFilesystemBoundaryCoverage::fromJson(
+std::expected<ScanFilesystemBoundaryCoverage, JsonDecodeError> ScanFilesystemBoundaryCoverage::fromJson(
     const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }

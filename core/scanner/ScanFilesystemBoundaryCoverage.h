@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 #include "core/scanner/ScanCoverageBoundaryReason.h"
 
 namespace quorrel {
@@ -26,7 +26,7 @@ struct ScanFilesystemBoundaryCoverage {
 
   // {"mountBoundaryCount": m, "identityUnavailableCount": n}; both keys required.
   nlohmann::ordered_json toJson() const;
-  static std::expected<ScanFilesystemBoundaryCoverage, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanFilesystemBoundaryCoverage, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanFilesystemBoundaryCoverage&, const ScanFilesystemBoundaryCoverage&) = default;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -77,8 +77,8 @@ nlohmann::ordered_json ScanProgress::toJson() const {
   return json;
 }
 
-std::expected<ScanProgress, CoverageJsonError> ScanProgress::fromJson(const nlohmann::json& json) {
-  auto object = CoverageJsonObject::of(json);
+std::expected<ScanProgress, JsonDecodeError> ScanProgress::fromJson(const nlohmann::json& json) {
+  auto object = JsonObjectReader::of(json);
   if (!object) {
     return std::unexpected(object.error());
   }
@@ -128,7 +128,7 @@ std::expected<ScanProgress, CoverageJsonError> ScanProgress::fromJson(const nloh
   }
   const auto skip = reconcileSkipped(*skipped, *excluded, *unreadable);
   if (!skip) {
-    return std::unexpected(CoverageJsonError{CoverageJsonErrorCode::valueOutOfRange, "skippedCount", {}});
+    return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::valueOutOfRange, "skippedCount", {}, {}});
   }
   return assemble(std::move(*currentPath), *filesSeen, *skip, *expectedSystem, *other, *mountBoundary,
                   *identityUnavailable, *bytesSeen, *elapsed);

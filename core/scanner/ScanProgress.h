@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/coverage/CoverageJsonError.h"
+#include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {
 
@@ -39,7 +39,7 @@ struct ScanProgress {
   // "currentPath", "filesSeen", "bytesSeen" and "elapsed" are required; the counts default and
   // are reconciled as by make(). Counts whose sum does not fit 64 bits are valueOutOfRange
   // ("skippedCount"), not a partial value.
-  static std::expected<ScanProgress, CoverageJsonError> fromJson(const nlohmann::json& json);
+  static std::expected<ScanProgress, JsonDecodeError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanProgress&, const ScanProgress&) = default;
 };

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "core/index/FilesystemItemMetadata.h"
-#include "core/index/FilesystemMetadataCaptureDisposition.h"
-#include "core/index/HardlinkID.h"
-#include "core/index/NodeKind.h"
-#include "core/scanner/ScanFileLinkMultiplicity.h"
+#include "core/index/metadata/FilesystemItemMetadata.h"
+#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/NodeKind.h"
+#include "core/index/metadata/ScanFileLinkMultiplicity.h"
 #include "core/scanner/ScanFilesystemBoundary.h"
 #include "platform/time/Timestamp.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/index/FilesystemMetadataCapturePolicy.h"
-#include "core/index/FilesystemRootIdentity.h"
-#include "core/index/FilesystemRootIdentityEvidence.h"
+#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/index/metadata/FilesystemRootIdentity.h"
+#include "core/index/metadata/FilesystemRootIdentityEvidence.h"
 #include "core/scanner/DirectoryReading.h"
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/FilesystemEnumerating.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 
 namespace quorrel {
 

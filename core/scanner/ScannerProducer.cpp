@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/coverage/ScanUnreadableObservation.h"
-#include "core/index/FilesystemItemMetadata.h"
+#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 #include "core/scanner/FileSizePolicy.h"
 #include "core/scanner/OrderedFilesystemEnumerator.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/coverage/ScanUnreadableAccumulator.h"
-#include "core/coverage/ScanUnreadableUpdate.h"
-#include "core/index/HardlinkID.h"
+#include "core/scanner/ScanUnreadableAccumulator.h"
+#include "core/scanner/ScanUnreadableUpdate.h"
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/BoundedScanEventBuffer.h"
 #include "core/scanner/FilesystemEnumerating.h"
 #include "core/scanner/FilesystemPathNamespace.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/coverage/CompletenessAnalyticsCategory.h"
 #include "core/coverage/CompletenessAssessment.h"
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "tests/core/coverage/CompletenessTestSupport.h"
 
 namespace quorrel {
@@ -16,7 +16,7 @@ using E = CompletenessAssessmentError;
 using R = CompletenessReason;
 
 nlohmann::json parsed(std::string_view text) {
-  auto json = parseCoverageJson(text);
+  auto json = parseJson(text);
   EXPECT_TRUE(json.has_value()) << text;
   return json.value_or(nlohmann::json());
 }
@@ -53,30 +53,30 @@ TEST(CompletenessJsonTest, MalformedValuesFailWithTypedErrors) {
   struct Case {
     const char* name;
     std::function<void(nlohmann::json&)> damage;
-    CoverageJsonErrorCode code;
+    JsonDecodeErrorCode code;
     std::string keyPath;
     std::optional<E> rule;
   };
   const Case cases[] = {
       {"empty identity", [](auto& j) { j["binding"]["rootIdentity"]["opaqueValue"] = ""; },
-       CoverageJsonErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::EmptyRootIdentity{}}},
+       JsonDecodeErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::EmptyRootIdentity{}}},
       {"path identity", [](auto& j) { j["binding"]["rootIdentity"]["opaqueValue"] = "path:/Users"; },
-       CoverageJsonErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::UnsafeRootIdentity{}}},
-      {"complete with reasons", [](auto& j) { j["state"] = "complete"; }, CoverageJsonErrorCode::ruleViolation, "",
+       JsonDecodeErrorCode::ruleViolation, "binding.rootIdentity.opaqueValue", E{E::UnsafeRootIdentity{}}},
+      {"complete with reasons", [](auto& j) { j["state"] = "complete"; }, JsonDecodeErrorCode::ruleViolation, "",
        E{E::CompleteAssessmentHasReasons{}}},
-      {"unknown reason", [](auto& j) { j["reasons"][0] = "unreadable_items"; }, CoverageJsonErrorCode::unknownRawValue,
+      {"unknown reason", [](auto& j) { j["reasons"][0] = "unreadable_items"; }, JsonDecodeErrorCode::unknownRawValue,
        "reasons[0]", std::nullopt},
-      {"unknown scope", [](auto& j) { j["binding"]["scope"] = "Whole_Root"; }, CoverageJsonErrorCode::unknownRawValue,
+      {"unknown scope", [](auto& j) { j["binding"]["scope"] = "Whole_Root"; }, JsonDecodeErrorCode::unknownRawValue,
        "binding.scope", std::nullopt},
-      {"missing subject", [](auto& j) { j.erase("subject"); }, CoverageJsonErrorCode::missingKey, "subject",
+      {"missing subject", [](auto& j) { j.erase("subject"); }, JsonDecodeErrorCode::missingKey, "subject",
        std::nullopt},
-      {"null state", [](auto& j) { j["state"] = nullptr; }, CoverageJsonErrorCode::missingKey, "state", std::nullopt},
-      {"reasons not an array", [](auto& j) { j["reasons"] = "unreadable"; }, CoverageJsonErrorCode::wrongType,
+      {"null state", [](auto& j) { j["state"] = nullptr; }, JsonDecodeErrorCode::missingKey, "state", std::nullopt},
+      {"reasons not an array", [](auto& j) { j["reasons"] = "unreadable"; }, JsonDecodeErrorCode::wrongType,
        "reasons", std::nullopt},
-      {"version as text", [](auto& j) { j["binding"]["publishedVersion"] = "7"; }, CoverageJsonErrorCode::wrongType,
+      {"version as text", [](auto& j) { j["binding"]["publishedVersion"] = "7"; }, JsonDecodeErrorCode::wrongType,
        "binding.publishedVersion", std::nullopt},
       {"negative generation", [](auto& j) { j["binding"]["scanGeneration"] = -1; },
-       CoverageJsonErrorCode::valueOutOfRange, "binding.scanGeneration", std::nullopt},
+       JsonDecodeErrorCode::valueOutOfRange, "binding.scanGeneration", std::nullopt},
   };
   for (const Case& c : cases) {
     nlohmann::json json = valid;
@@ -85,11 +85,12 @@ TEST(CompletenessJsonTest, MalformedValuesFailWithTypedErrors) {
     ASSERT_FALSE(decoded.has_value()) << c.name;
     EXPECT_EQ(decoded.error().code, c.code) << c.name;
     EXPECT_EQ(decoded.error().keyPath, c.keyPath) << c.name;
-    EXPECT_EQ(decoded.error().ruleViolation, c.rule) << c.name;
+    EXPECT_EQ(decoded.error().ruleCode, c.rule ? c.rule->codeText() : "") << c.name;
+    EXPECT_EQ(decoded.error().ruleMessage, c.rule ? c.rule->message() : "") << c.name;
     EXPECT_FALSE(decoded.error().message().empty());
   }
-  EXPECT_EQ(CompletenessAssessment::fromJson(parsed("[]")).error().code, CoverageJsonErrorCode::wrongType);
-  EXPECT_EQ(parseCoverageJson("{\"binding\":").error().code, CoverageJsonErrorCode::invalidJson);
+  EXPECT_EQ(CompletenessAssessment::fromJson(parsed("[]")).error().code, JsonDecodeErrorCode::wrongType);
+  EXPECT_EQ(parseJson("{\"binding\":").error().code, JsonDecodeErrorCode::invalidJson);
 }
 
 TEST(CompletenessJsonTest, BindingIgnoresUnknownKeys) {

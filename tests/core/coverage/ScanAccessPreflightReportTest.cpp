@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "core/coverage/ScanAccessPreflightReport.h"
 
 namespace quorrel {
@@ -48,14 +48,14 @@ TEST(ScanAccessPreflightReportTest, MalformedObservationFailsTheReport) {
   struct Case {
     const char* key;
     nlohmann::json value;
-    CoverageJsonErrorCode code;
+    JsonDecodeErrorCode code;
   };
   const Case cases[] = {
-      {"kind", "home_folder", CoverageJsonErrorCode::unknownRawValue},
-      {"outcome", "denied", CoverageJsonErrorCode::unknownRawValue},
-      {"id", "not-a-uuid", CoverageJsonErrorCode::malformedText},
-      {"startedAt", 1797235141, CoverageJsonErrorCode::wrongType},
-      {"path", nullptr, CoverageJsonErrorCode::missingKey},
+      {"kind", "home_folder", JsonDecodeErrorCode::unknownRawValue},
+      {"outcome", "denied", JsonDecodeErrorCode::unknownRawValue},
+      {"id", "not-a-uuid", JsonDecodeErrorCode::malformedText},
+      {"startedAt", 1797235141, JsonDecodeErrorCode::wrongType},
+      {"path", nullptr, JsonDecodeErrorCode::missingKey},
   };
   for (const Case& c : cases) {
     nlohmann::json damaged = observation.toJson();
@@ -67,7 +67,7 @@ TEST(ScanAccessPreflightReportTest, MalformedObservationFailsTheReport) {
   }
   auto badFlag = ScanAccessPreflightReport::fromJson(nlohmann::json{{"requiresRetryBeforeRecursiveScan", "yes"}});
   ASSERT_FALSE(badFlag.has_value());
-  EXPECT_EQ(badFlag.error().code, CoverageJsonErrorCode::wrongType);
+  EXPECT_EQ(badFlag.error().code, JsonDecodeErrorCode::wrongType);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <functional>
 #include <sstream>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/format/DateText.h"
 
@@ -79,7 +79,7 @@ ScanCoverageSnapshot fullSnapshot() {
 
 TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
   const std::string text = fixtureText("full-scan-coverage-snapshot.json");
-  auto json = parseCoverageJson(text);
+  auto json = parseJson(text);
   ASSERT_TRUE(json.has_value());
   auto decoded = ScanCoverageSnapshot::fromJson(*json);
   ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
@@ -89,7 +89,7 @@ TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
 
 TEST(ScanCoverageSnapshotTest, DecodingFillsDefaultsForLaterKeys) {
   auto decoded = ScanCoverageSnapshot::fromJson(
-      *parseCoverageJson(R"({"source":"initial","outcome":"in_progress","publishedVersion":0,"addedLater":1})"));
+      *parseJson(R"({"source":"initial","outcome":"in_progress","publishedVersion":0,"addedLater":1})"));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(*decoded, minimalSnapshot());
   EXPECT_EQ(decoded->accessScope(), ScanAccessScope::unknown);
@@ -111,7 +111,7 @@ TEST(ScanCoverageSnapshotTest, ClampsUndescribedRulesAndDerivesBoundaryCoverage)
   const auto clamped = minimalSnapshot([](auto& f) { f.undescribedExclusionRuleCount = -5; });
   EXPECT_EQ(clamped.undescribedExclusionRuleCount(), 0);
   EXPECT_EQ(clamped.replacingAccessPreflightReport({{}, true}).undescribedExclusionRuleCount(), 0);
-  auto decoded = ScanCoverageSnapshot::fromJson(*parseCoverageJson(
+  auto decoded = ScanCoverageSnapshot::fromJson(*parseJson(
       R"({"source":"initial","outcome":"complete","publishedVersion":3,"undescribedExclusionRuleCount":-5})"));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->undescribedExclusionRuleCount(), 0);
@@ -135,7 +135,7 @@ TEST(ScanCoverageSnapshotTest, ClampsUndescribedRulesAndDerivesBoundaryCoverage)
             (ScanFilesystemBoundaryCoverage{-2, 4}));
 
   auto fromJson = ScanCoverageSnapshot::fromJson(
-      *parseCoverageJson(R"({"source":"initial","outcome":"complete","publishedVersion":3,"filesystemBoundaryReport":)"
+      *parseJson(R"({"source":"initial","outcome":"complete","publishedVersion":3,"filesystemBoundaryReport":)"
                          R"({"observations":[],"mountBoundaryCount":3,"identityUnavailableCount":-1,)"
                          R"("omittedObservationCount":2},"bestKnownProgress":{"currentPath":"/a","filesSeen":1,)"
                          R"("bytesSeen":0,"elapsed":0,"mountBoundaryCount":9}})"));
@@ -159,31 +159,31 @@ TEST(ScanCoverageSnapshotTest, EqualityFollowsEveryFieldInOrder) {
 TEST(ScanCoverageSnapshotTest, MalformedJsonFailsWhole) {
   struct Case {
     std::string text;
-    CoverageJsonErrorCode code;
+    JsonDecodeErrorCode code;
     std::string keyPath;
   };
   const Case cases[] = {
-      {R"({"source":"initial","outcome":"done","publishedVersion":1})", CoverageJsonErrorCode::unknownRawValue,
+      {R"({"source":"initial","outcome":"done","publishedVersion":1})", JsonDecodeErrorCode::unknownRawValue,
        "outcome"},
-      {R"({"source":"initial","outcome":"complete"})", CoverageJsonErrorCode::missingKey, "publishedVersion"},
-      {R"({"source":null,"outcome":"complete","publishedVersion":1})", CoverageJsonErrorCode::missingKey, "source"},
+      {R"({"source":"initial","outcome":"complete"})", JsonDecodeErrorCode::missingKey, "publishedVersion"},
+      {R"({"source":null,"outcome":"complete","publishedVersion":1})", JsonDecodeErrorCode::missingKey, "source"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"completedAt":"yesterday"})",
-       CoverageJsonErrorCode::malformedText, "completedAt"},
+       JsonDecodeErrorCode::malformedText, "completedAt"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"exclusionDescriptors":[{"code":"x"}]})",
-       CoverageJsonErrorCode::missingKey, "exclusionDescriptors[0].origin"},
+       JsonDecodeErrorCode::missingKey, "exclusionDescriptors[0].origin"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"metadataCoverage":{"policy":{"type":"some"}}})",
-       CoverageJsonErrorCode::unknownRawValue, "metadataCoverage.policy.type"},
+       JsonDecodeErrorCode::unknownRawValue, "metadataCoverage.policy.type"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"accessScope":7})",
-       CoverageJsonErrorCode::wrongType, "accessScope"},
+       JsonDecodeErrorCode::wrongType, "accessScope"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"bestKnownProgress":{"currentPath":"/"}})",
-       CoverageJsonErrorCode::missingKey, "bestKnownProgress.filesSeen"},
+       JsonDecodeErrorCode::missingKey, "bestKnownProgress.filesSeen"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"accessPreflightReport":)"
        R"({"observations":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","path":"/","kind":"home_folder",)"
        R"("outcome":"accessible","startedAt":"2026-12-14T07:59:01Z","endedAt":"2026-12-14T07:59:01Z"}]}})",
-       CoverageJsonErrorCode::unknownRawValue, "accessPreflightReport.observations[0].kind"},
+       JsonDecodeErrorCode::unknownRawValue, "accessPreflightReport.observations[0].kind"},
   };
   for (const Case& c : cases) {
-    auto decoded = ScanCoverageSnapshot::fromJson(*parseCoverageJson(c.text));
+    auto decoded = ScanCoverageSnapshot::fromJson(*parseJson(c.text));
     ASSERT_FALSE(decoded.has_value()) << c.text;
     EXPECT_EQ(decoded.error().code, c.code) << c.text;
     EXPECT_EQ(decoded.error().keyPath, c.keyPath) << c.text;

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "core/coverage/CoverageJsonReader.h"
+#include "platform/json/JsonReader.h"
 #include "core/coverage/ScanFilesystemBoundaryReport.h"
 
 namespace quorrel {
@@ -54,20 +54,20 @@ TEST(ScanFilesystemBoundaryReportTest, JsonKeepsDecodedValuesAsWritten) {
   constexpr std::string_view text =
       R"({"observations":[{"path":"/System/Volumes/Data","reason":"mount_boundary"}],"mountBoundaryCount":2,)"
       R"("identityUnavailableCount":0,"omittedObservationCount":7})";
-  auto decoded = ScanFilesystemBoundaryReport::fromJson(*parseCoverageJson(text));
+  auto decoded = ScanFilesystemBoundaryReport::fromJson(*parseJson(text));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->omittedObservationCount, 7);  // inconsistent, kept
   EXPECT_EQ(decoded->toJson().dump(), text);
 
-  auto unknownReason = ScanFilesystemBoundaryReport::fromJson(*parseCoverageJson(
+  auto unknownReason = ScanFilesystemBoundaryReport::fromJson(*parseJson(
       R"({"observations":[{"path":"/x","reason":"mount"}],"mountBoundaryCount":1,"identityUnavailableCount":0,)"
       R"("omittedObservationCount":0})"));
   ASSERT_FALSE(unknownReason.has_value());
-  EXPECT_EQ(unknownReason.error().code, CoverageJsonErrorCode::unknownRawValue);
+  EXPECT_EQ(unknownReason.error().code, JsonDecodeErrorCode::unknownRawValue);
   EXPECT_EQ(unknownReason.error().keyPath, "observations[0].reason");
 
   auto missing = ScanFilesystemBoundaryReport::fromJson(
-      *parseCoverageJson(R"({"observations":[],"mountBoundaryCount":1,"identityUnavailableCount":0})"));
+      *parseJson(R"({"observations":[],"mountBoundaryCount":1,"identityUnavailableCount":0})"));
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().keyPath, "omittedObservationCount");
 }

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "core/coverage/CoverageJsonReader.h"
-#include "core/coverage/ScanUnreadableAccumulator.h"
+#include "platform/json/JsonReader.h"
+#include "core/scanner/ScanUnreadableAccumulator.h"
 #include "core/coverage/ScanUnreadableReport.h"
 
 namespace quorrel {
@@ -80,12 +80,12 @@ TEST(ScanUnreadableObservationTest, JsonLeavesOutAbsentMechanism) {
     EXPECT_EQ(ScanUnreadableObservation::fromJson(observation.toJson()), observation);
   }
   auto nullMechanism = ScanUnreadableObservation::fromJson(
-      *parseCoverageJson(R"({"path":"/gone","reason":"not_found","classification":"other","denialMechanism":null})"));
+      *parseJson(R"({"path":"/gone","reason":"not_found","classification":"other","denialMechanism":null})"));
   EXPECT_EQ(nullMechanism, without);
   auto badReason = ScanUnreadableObservation::fromJson(
-      *parseCoverageJson(R"({"path":"/gone","reason":"gone","classification":"other"})"));
+      *parseJson(R"({"path":"/gone","reason":"gone","classification":"other"})"));
   ASSERT_FALSE(badReason.has_value());
-  EXPECT_EQ(badReason.error().code, CoverageJsonErrorCode::unknownRawValue);
+  EXPECT_EQ(badReason.error().code, JsonDecodeErrorCode::unknownRawValue);
 }
 
 TEST(ScanUnreadableAccumulatorTest, HomeRoots) {
@@ -167,16 +167,16 @@ TEST(ScanUnreadableReportTest, JsonFormAndMissingKeys) {
       R"({"observations":[{"path":"/private/var/root","reason":"permission_denied","classification":)"
       R"("expected_system_restriction","denialMechanism":"posix_or_acl"}],"observedCount":3,)"
       R"("expectedSystemRestrictionCount":1,"otherCount":2,"omittedObservationCount":2})";
-  auto decoded = ScanUnreadableReport::fromJson(*parseCoverageJson(text));
+  auto decoded = ScanUnreadableReport::fromJson(*parseJson(text));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(*decoded, ScanUnreadableReport::make({expected("/private/var/root")}, 3, 1));
   EXPECT_EQ(decoded->toJson().dump(), text);
 
-  nlohmann::json damaged = *parseCoverageJson(text);
+  nlohmann::json damaged = *parseJson(text);
   damaged.erase("otherCount");
   auto missing = ScanUnreadableReport::fromJson(damaged);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().code, CoverageJsonErrorCode::missingKey);
+  EXPECT_EQ(missing.error().code, JsonDecodeErrorCode::missingKey);
   EXPECT_EQ(missing.error().keyPath, "otherCount");
 }
 

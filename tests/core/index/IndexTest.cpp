@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "IndexTestSupport.h"
+#include "tests/core/index/tree/IndexTestSupport.h"
 
 namespace quorrel {
 namespace {

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/index/HardlinkID.h"
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/DirectoryReading.h"
 #include "core/scanner/EntrySettlePolicy.h"
 #include "core/scanner/FastLocalFilesystemEnumerator.h"

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <limits>
 
-#include "core/coverage/CoverageJsonReader.h"
-#include "core/coverage/ScanUnreadableDenialMechanism.h"
+#include "platform/json/JsonReader.h"
+#include "core/scanner/ScanUnreadableDenialMechanism.h"
 #include "core/scanner/ScanDirectoryCompletion.h"
-#include "core/scanner/ScanFileLinkMultiplicity.h"
+#include "core/index/metadata/ScanFileLinkMultiplicity.h"
 #include "core/scanner/ScanFilesystemBoundaryCoverage.h"
 #include "core/scanner/ScanProgress.h"
 #include "core/scanner/ScanUnreadableReason.h"
@@ -19,8 +19,8 @@ ScanProgress progress(std::optional<std::int64_t> expectedSystem = std::nullopt,
   return ScanProgress::make("/data/photos", 120, std::nullopt, 3, 4, expectedSystem, other, 1, 2, 1 << 20, 1.5);
 }
 
-std::expected<ScanProgress, CoverageJsonError> progressFrom(std::string_view text) {
-  auto json = parseCoverageJson(text);
+std::expected<ScanProgress, JsonDecodeError> progressFrom(std::string_view text) {
+  auto json = parseJson(text);
   EXPECT_TRUE(json.has_value()) << text;
   return ScanProgress::fromJson(*json);
 }
@@ -65,27 +65,27 @@ TEST(ScanProgressTest, RefusesMalformedOrOverflowingJsonWhole) {
   const auto max = std::to_string(std::numeric_limits<std::int64_t>::max());
   struct Case {
     std::string text;
-    CoverageJsonErrorCode code;
+    JsonDecodeErrorCode code;
     std::string keyPath;
   };
   const Case cases[] = {
-      {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":2})", CoverageJsonErrorCode::missingKey, "elapsed"},
-      {R"({"currentPath":"/a","filesSeen":"1","bytesSeen":2,"elapsed":0})", CoverageJsonErrorCode::wrongType,
+      {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":2})", JsonDecodeErrorCode::missingKey, "elapsed"},
+      {R"({"currentPath":"/a","filesSeen":"1","bytesSeen":2,"elapsed":0})", JsonDecodeErrorCode::wrongType,
        "filesSeen"},
-      {R"({"currentPath":"/a","filesSeen":1.5,"bytesSeen":2,"elapsed":0})", CoverageJsonErrorCode::wrongType,
+      {R"({"currentPath":"/a","filesSeen":1.5,"bytesSeen":2,"elapsed":0})", JsonDecodeErrorCode::wrongType,
        "filesSeen"},
-      {R"({"currentPath":7,"filesSeen":1,"bytesSeen":2,"elapsed":0})", CoverageJsonErrorCode::wrongType, "currentPath"},
+      {R"({"currentPath":7,"filesSeen":1,"bytesSeen":2,"elapsed":0})", JsonDecodeErrorCode::wrongType, "currentPath"},
       {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":18446744073709551615,"elapsed":0})",
-       CoverageJsonErrorCode::valueOutOfRange, "bytesSeen"},
+       JsonDecodeErrorCode::valueOutOfRange, "bytesSeen"},
       {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":2,"elapsed":0,"excludedCount":)" + max +
            R"(,"unreadableCount":1})",
-       CoverageJsonErrorCode::valueOutOfRange, "skippedCount"},
+       JsonDecodeErrorCode::valueOutOfRange, "skippedCount"},
       {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":2,"elapsed":0,"excludedCount":-)" + max +
            R"(,"unreadableCount":-2})",
-       CoverageJsonErrorCode::valueOutOfRange, "skippedCount"},
+       JsonDecodeErrorCode::valueOutOfRange, "skippedCount"},
       {R"({"currentPath":"/a","filesSeen":1,"bytesSeen":2,"elapsed":0,"otherUnreadableCount":true})",
-       CoverageJsonErrorCode::wrongType, "otherUnreadableCount"},
-      {R"(["currentPath"])", CoverageJsonErrorCode::wrongType, ""},
+       JsonDecodeErrorCode::wrongType, "otherUnreadableCount"},
+      {R"(["currentPath"])", JsonDecodeErrorCode::wrongType, ""},
   };
   for (const Case& c : cases) {
     auto decoded = progressFrom(c.text);

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/index/FilesystemRootIdentity.h"
+#include "core/index/metadata/FilesystemRootIdentity.h"
 #include "core/scanner/ScanEvent.h"
 
 namespace quorrel {

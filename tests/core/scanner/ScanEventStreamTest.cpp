@@ -163,7 +163,7 @@ TEST(ScanEventBufferMetricsTest, JsonFormHasSixRequiredKeys) {
   missing.erase("peakDepth");
   const auto error = ScanEventBufferMetrics::fromJson(missing);
   ASSERT_FALSE(error);
-  EXPECT_EQ(error.error().code, CoverageJsonErrorCode::missingKey);
+  EXPECT_EQ(error.error().code, JsonDecodeErrorCode::missingKey);
   EXPECT_EQ(error.error().keyPath, "peakDepth");
 
   nlohmann::json mistyped = json;

@@ -1,0 +1,264 @@
+#include "core/index/builder/ScanBuilder.h"
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <utility>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "core/index/tree/PathContainment.h"
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+Timestamp now() {
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+}
+
+// Which counters real input may ask to drop below zero, by field position: the children-map
+// figures that an adopted directory brings without counting them.
+constexpr std::array<bool, 9> kSaturatingLogicalFields{false, false, false, false, true, true, true, false, false};
+constexpr std::array<bool, 12> kSaturatingRepresentationFields{false, false, false, false, false, false,
+                                                               false, true,  true,  true,  false, false};
+
+// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
+// order) after checking every removed figure first. A figure larger than its counter stops the
+// process unless the counter may saturate, in which case it stops at zero. Answers whether any
+// counter saturated.
+template <typename Counts, std::size_t N, std::size_t... Field>
+bool applyChangeToFields(Counts& counters, const Counts& removed, const Counts& added,
+                         const std::array<bool, N>& saturating, std::index_sequence<Field...>) noexcept {
+  static_assert(sizeof(Counts) == N * sizeof(std::uint64_t));
+  using Fields = std::array<std::uint64_t, N>;
+  Fields current = std::bit_cast<Fields>(counters);
+  const Fields minus = std::bit_cast<Fields>(removed);
+  const Fields plus = std::bit_cast<Fields>(added);
+  const bool below = ((current[Field] < minus[Field]) | ...);
+  const bool belowAndStopping = ((current[Field] < minus[Field] && !saturating[Field]) | ...);
+  requireInvariant(!belowAndStopping, "scan builder counter below zero");
+  bool overflow = false;
+  ((current[Field] = (current[Field] < minus[Field] ? 0 : current[Field] - minus[Field]),
+    overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])),
+   ...);
+  requireInvariant(!overflow, "scan builder counter overflow");
+  counters = std::bit_cast<Counts>(current);
+  return below;
+}
+
+// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
+// order) after checking every removed figure first. A figure larger than its counter stops the
+// process unless the counter may saturate, in which case it stops at zero. Answers whether any
+// counter saturated.
+template <typename Counts, std::size_t N>
+bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
+                 const std::array<bool, N>& saturating) noexcept {
+  return applyChangeToFields(counters, removed, added, saturating, std::make_index_sequence<N>{});
+}
+
+ScanBuilderLogicalStructureCounts countsOfSealedNode(const IndexNode& node) {
+  return ScanBuilderLogicalStructureCounts::ofNode(node.kind(), node.name().size(), !node.children().empty(),
+                                                   node.children().capacity());
+}
+
+}  // namespace
+
+ScanBuilderLogicalStructureCounts ScanBuilder::countsOfShell(const ScanBuilderNode& shell) {
+  return ScanBuilderLogicalStructureCounts::ofNode(shell.kind(), shell.name.size(), !shell.children.empty(),
+                                                   shell.children.capacity());
+}
+
+ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
+                         const std::optional<HardlinkID>& rootIdentity,
+                         FilesystemMetadataCapturePolicy metadataCapturePolicy)
+    : ScanBuilder(std::move(scanRootPath), std::move(rootName), std::move(rootMetadata), rootIdentity,
+                  metadataCapturePolicy, std::make_shared<ScanComponentNamePool>(), std::nullopt) {}
+
+ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
+                         const std::optional<HardlinkID>& rootIdentity,
+                         FilesystemMetadataCapturePolicy metadataCapturePolicy,
+                         std::shared_ptr<ScanComponentNamePool> componentNamePool,
+                         std::optional<ScanBuilderPredecessor> predecessor)
+    : scanRootPath_(std::move(scanRootPath)),
+      componentNamePool_(std::move(componentNamePool)),
+      rootName_(componentNamePool_->intern(rootName ? *rootName : scanRootPath_)),
+      createdAt_(now()),
+      metadataStore_(nullptr, nullptr, metadataCapturePolicy),
+      predecessor_(std::move(predecessor)) {
+  const std::size_t nameBytes = rootName_.size();
+  logical_ = ScanBuilderLogicalStructureCounts::ofNode(NodeKind::directory, nameBytes, false, 0);
+  representation_.mutableNodeShellCount = 1;
+  representation_.mutableNodeShellNameUTF8ByteCount = nameBytes;
+  metadataStore_.recordObservation(rootMetadata ? FilesystemMetadataCaptureDisposition::captured
+                                                : metadataCapturePolicy.uncapturedDisposition());
+  std::optional<IndexNode> counterpart;
+  if (predecessor_) {
+    counterpart = predecessor_->root;
+  }
+  root_ = ScanBuilderNodeRef::make(rootName_, createdAt_, std::move(rootMetadata), rootIdentity, std::move(counterpart));
+}
+
+ScanBuilder::~ScanBuilder() = default;
+
+bool ScanBuilder::resolve(std::string_view path, std::vector<std::string_view>& views,
+                          std::vector<std::string>& storage, bool* plain) const {
+  const bool isPlain = PathContainment::plainRelativeComponents(path, scanRootPath_, views);
+  if (plain != nullptr) {
+    *plain = isPlain;
+  }
+  if (isPlain) {
+    return true;
+  }
+  std::optional<std::vector<std::string>> standardized = PathContainment::standardizedRelativeComponents(path, scanRootPath_);
+  if (!standardized) {
+    return false;
+  }
+  storage = std::move(*standardized);
+  views.assign(storage.begin(), storage.end());
+  return true;
+}
+
+void ScanBuilder::applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change) {
+  if (applyChange(logical_, change.removed, change.added, kSaturatingLogicalFields)) {
+    ++saturatedCounterChangeCount_;
+  }
+}
+
+void ScanBuilder::applyRepresentationChange(const ScanBuilderRepresentationChange& change) {
+  if (applyChange(representation_, change.removed, change.added, kSaturatingRepresentationFields)) {
+    ++saturatedCounterChangeCount_;
+  }
+}
+
+void ScanBuilder::applyRepresentationEffect(const ScanBuilderRepresentationEffect& effect,
+                                            const ScanBuilderLogicalStructureChange& structureChange) {
+  if (effect.kind() == ScanBuilderRepresentationEffect::Case::none) {
+    return;
+  }
+  applyRepresentationChange(effect.resolved(structureChange));
+}
+
+ScanBuilderLogicalStructureCounts ScanBuilder::sealedSubtreeCounts(const IndexNode& subtree) {
+  ScanBuilderLogicalStructureCounts counts;
+  std::vector<const IndexNode*> pending{&subtree};
+  while (!pending.empty()) {
+    const IndexNode* node = pending.back();
+    pending.pop_back();
+    counts = counts.adding(countsOfSealedNode(*node));
+    for (const IndexNode& child : node->children()) {
+      pending.push_back(&child);
+    }
+  }
+  return counts;
+}
+
+const IndexNode* ScanBuilder::cachedCounterpart(const Node& shell, std::string_view name) noexcept {
+  return shell.cachedSnapshot ? shell.cachedSnapshot->children().find(name) : nullptr;
+}
+
+ScanBuilder::SubtreeCounts ScanBuilder::subtreeCounts(const Child& child) {
+  if (!child.isMutable()) {
+    const ScanBuilderLogicalStructureCounts structure = sealedSubtreeCounts(child.sealed());
+    return {structure, ScanBuilderRepresentationCounts::asSealed(structure)};
+  }
+  SubtreeCounts counts;
+  std::vector<const Node*> pending{&child.shell()};
+  while (!pending.empty()) {
+    const Node* shell = pending.back();
+    pending.pop_back();
+    const ScanBuilderLogicalStructureCounts own = countsOfShell(*shell);
+    counts.structure = counts.structure.adding(own);
+    counts.representation = counts.representation.adding(ScanBuilderRepresentationCounts::asMutable(own));
+    for (const Child& entry : shell->children.entries()) {
+      if (entry.isMutable()) {
+        pending.push_back(&entry.shell());
+        continue;
+      }
+      const ScanBuilderLogicalStructureCounts sealed = sealedSubtreeCounts(entry.sealed());
+      counts.structure = counts.structure.adding(sealed);
+      counts.representation = counts.representation.adding(ScanBuilderRepresentationCounts::asSealed(sealed));
+    }
+  }
+  return counts;
+}
+
+std::optional<Timestamp> ScanBuilder::mtime(std::string_view path) const {
+  std::vector<std::string_view> views;
+  std::vector<std::string> storage;
+  if (!resolve(path, views, storage) || views.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<Child> child = root_->descendant(views);
+  if (!child || child->kind() != NodeKind::file) {
+    return std::nullopt;
+  }
+  return child->isMutable() ? child->shell().mtime : child->sealed().mtime();
+}
+
+std::optional<std::int64_t> ScanBuilder::fileSize(std::string_view path, const HardlinkID& matching) const {
+  std::vector<std::string_view> views;
+  std::vector<std::string> storage;
+  if (!resolve(path, views, storage) || views.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<Child> child = root_->descendant(views);
+  if (!child || child->kind() != NodeKind::file || child->filesystemIdentity() != matching) {
+    return std::nullopt;
+  }
+  return child->size();
+}
+
+ScanBuilder::IndexedPaths ScanBuilder::indexedPaths(std::string_view path) const {
+  IndexedPaths paths;
+  std::vector<std::string_view> views;
+  std::vector<std::string> storage;
+  if (!resolve(path, views, storage) || views.empty()) {
+    return paths;
+  }
+  const std::optional<Child> start = root_->descendant(views);
+  if (!start) {
+    return paths;
+  }
+  // Each pending item is a shell or a sealed node with its path.
+  struct Pending {
+    const Node* shell;
+    const IndexNode* node;
+    std::string path;
+  };
+  std::vector<Pending> pending;
+  pending.push_back({start->isMutable() ? &start->shell() : nullptr, start->isMutable() ? nullptr : &start->sealed(),
+                     std::string(path)});
+  while (!pending.empty()) {
+    Pending item = std::move(pending.back());
+    pending.pop_back();
+    const NodeKind kind = item.shell != nullptr ? item.shell->kind() : item.node->kind();
+    const std::optional<HardlinkID> identity =
+        item.shell != nullptr ? item.shell->filesystemIdentity() : item.node->filesystemIdentity();
+    if (kind == NodeKind::file) {
+      paths.files.push_back({std::move(item.path), identity});
+      continue;
+    }
+    if (kind != NodeKind::directory) {
+      continue;
+    }
+    paths.directories.push_back({item.path, identity});
+    // Pushed in reverse so that children are visited in the order of their map.
+    if (item.shell != nullptr) {
+      const auto entries = item.shell->children.entries();
+      for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        std::string childPath = item.path + "/" + entry->name().str();
+        pending.push_back({entry->isMutable() ? &entry->shell() : nullptr,
+                           entry->isMutable() ? nullptr : &entry->sealed(), std::move(childPath)});
+      }
+    } else {
+      const auto entries = item.node->children().entries();
+      for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        pending.push_back({nullptr, &*entry, item.path + "/" + entry->name().str()});
+      }
+    }
+  }
+  return paths;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,338 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/index/metadata/FilesystemItemMetadata.h"
+#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/index/metadata/FilesystemMetadataStore.h"
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodeAllocationOwnershipTracker.h"
+#include "core/index/builder/IndexedFilesystemPath.h"
+#include "core/index/tree/NodeKind.h"
+#include "core/index/tree/NodeName.h"
+#include "core/index/builder/ScanBuilderChild.h"
+#include "core/index/builder/ScanBuilderIgnoredInputCounts.h"
+#include "core/index/builder/ScanBuilderInsertResult.h"
+#include "core/index/builder/ScanBuilderInsertion.h"
+#include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
+#include "core/index/builder/ScanBuilderNode.h"
+#include "core/index/builder/ScanBuilderPredecessor.h"
+#include "core/index/builder/ScanBuilderRemovalResult.h"
+#include "core/index/builder/ScanBuilderRepresentationCounts.h"
+#include "core/index/builder/ScanBuilderRepresentationEffect.h"
+#include "core/index/builder/ScanSubtreeAdoptionStatistics.h"
+#include "core/index/builder/ScanSubtreeAdoptionStatisticsTracker.h"
+#include "core/index/metadata/ScanFileLinkMultiplicity.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+class ScanComponentNamePool;
+
+// Turns the records of a running scan into an index tree that can be published at any moment.
+//
+// Directories that may still receive items are mutable shells (ScanBuilderNode); everything
+// final is sealed: an immutable IndexNode subtree that is never changed in place. Files and
+// symbolic links are sealed leaves from the start; a directory is sealed when the scanner reports
+// it complete (completeDirectory), which converts its shell subtree into storages, or, on a
+// rescan with a predecessor, puts the previous tree's unchanged node in its place. The root stays
+// a shell. A snapshot shares every sealed subtree and every unchanged shell's cached storage with
+// earlier snapshots, so its cost follows what changed.
+//
+// The counters are kept exactly and incrementally from what each operation changes: the logical
+// ones describe the tree, the representation ones split the same figures between shells and
+// sealed nodes. One exception, by design: a directory adopted at sealing brings its children maps
+// without counting them, so a later edit inside it can ask a map counter to drop below zero; the
+// counter then stops at zero and saturatedCounterChangeCount() counts the event.
+//
+// Bad input never stops the process: a path outside the scan root, the root path where an item is
+// expected, a missing item and an unknown completion change nothing and are counted
+// (ignoredInputCounts()). Missing directories on an inserted path are created as shells.
+//
+// One owner (the volume actor), no lock. Storages returned by snapshot() and finalize() are never
+// written again and may be read on any thread.
+class ScanBuilder {
+ public:
+  using Node = ScanBuilderNode;
+  using Child = ScanBuilderChild;
+
+  // Where a directory shell with an identity lives, for the fast path of completeDirectory.
+  struct MutableDirectoryLocation {
+    ScanBuilderNodeRef parent;
+    NodeName name;
+    std::optional<std::string> path;  // as the directory was inserted; absent until then
+  };
+
+  struct IndexedPaths {
+    std::vector<IndexedFilesystemPath> files;
+    std::vector<IndexedFilesystemPath> directories;  // a directory precedes everything below it
+  };
+
+  struct FinalizedTree {
+    IndexNode root;
+    FilesystemMetadataStore metadataStore;  // its associations refer to the storages of `root`
+  };
+
+  // A builder with a name pool of its own and no predecessor.
+  ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
+              const std::optional<HardlinkID>& rootIdentity, FilesystemMetadataCapturePolicy metadataCapturePolicy);
+  // The root is named by `rootName`, else by the root path; its date is the time of construction.
+  ScanBuilder(std::string scanRootPath, std::optional<std::string> rootName, SharedItemMetadata rootMetadata,
+              const std::optional<HardlinkID>& rootIdentity, FilesystemMetadataCapturePolicy metadataCapturePolicy,
+              std::shared_ptr<ScanComponentNamePool> componentNamePool,
+              std::optional<ScanBuilderPredecessor> predecessor);
+  ScanBuilder(const ScanBuilder&) = delete;
+  ScanBuilder& operator=(const ScanBuilder&) = delete;
+  ~ScanBuilder();
+
+  // Inserts or updates the item at `path`: missing directories become shells dated `mtime`, an
+  // item of another kind in the way is replaced, and a file or symbolic link that matches the
+  // predecessor's node is adopted. Records the capture disposition when one is given.
+  void insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind, SharedItemMetadata metadata,
+              const std::optional<HardlinkID>& filesystemIdentity,
+              std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
+              ScanFileLinkMultiplicity linkMultiplicity);
+  // Takes out the item at `path` with everything below it; false when nothing is there. Emptied
+  // directories stay.
+  bool remove(std::string_view path);
+  // Seals the directory at `path` that carries `filesystemIdentity`. True when it is sealed after
+  // the call (now or before); false when no such directory is found.
+  bool completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity);
+  // The current tree, sharing everything unchanged with earlier snapshots.
+  IndexNode snapshot();
+  // The last snapshot and the builder's metadata store; the builder takes no further edits.
+  FinalizedTree finalize();
+
+  // The date of the file at `path`; nothing for a directory, a symbolic link, the root, a path
+  // outside it or a missing item.
+  std::optional<Timestamp> mtime(std::string_view path) const;
+  // The size of the file at `path` when it carries exactly that device and inode.
+  std::optional<std::int64_t> fileSize(std::string_view path, const HardlinkID& matching) const;
+  // The files and directories at and below `path` with their identities (symbolic links are
+  // left out); empty for the root itself, a path outside it or a missing item.
+  IndexedPaths indexedPaths(std::string_view path) const;
+
+  ScanBuilderLogicalStructureCounts logicalStructureCounts() const noexcept { return logical_; }
+  ScanBuilderRepresentationCounts representationCounts() const noexcept { return representation_; }
+  FilesystemMetadataSnapshot metadataSnapshot() { return metadataStore_.snapshot(); }
+
+  const std::string& scanRootPath() const noexcept { return scanRootPath_; }
+  const NodeName& rootName() const noexcept { return rootName_; }
+  const std::shared_ptr<ScanComponentNamePool>& componentNamePool() const noexcept { return componentNamePool_; }
+  Timestamp createdAt() const noexcept { return createdAt_; }
+  Node& root() noexcept { return *root_; }
+  const Node& root() const noexcept { return *root_; }
+  bool isFinalized() const noexcept { return isFinalized_; }
+  const std::optional<ScanBuilderPredecessor>& predecessor() const noexcept { return predecessor_; }
+  const ScanSubtreeAdoptionStatistics& adoptionStatistics() const noexcept { return adoptionStatistics_.statistics(); }
+  const FilesystemMetadataStore& metadataStore() const noexcept { return metadataStore_; }
+  const std::unordered_map<HardlinkID, MutableDirectoryLocation>& mutableDirectoryByIdentity() const noexcept {
+    return mutableDirectoryByIdentity_;
+  }
+
+  // Immutable storages built since the owner last reset it (after each publication) that the
+  // last snapshot does not share.
+  IndexNodeAllocationOwnershipTracker& currentOnlyImmutableOwnershipTracker() noexcept { return ownershipTracker_; }
+  // Set by the owner while a publication runs; the builder never reads it.
+  bool publicationAllocationAccountingInFlight = false;
+
+  // The largest number of shells seen after any insertion (1 at construction).
+  std::uint64_t maximumMutableNodeShellCount() const noexcept { return maximumMutableNodeShellCount_; }
+  // Storages built by the last snapshot() or finalize(), and how many of their children maps
+  // were created pre-sized.
+  std::int64_t lastConversionRebuiltNodeCount() const noexcept { return lastConversionRebuiltNodeCount_; }
+  std::int64_t lastConversionChildReservationCount() const noexcept { return lastConversionChildReservationCount_; }
+  // Shells the last completeDirectory took out of the mutable representation (1 for an
+  // adoption), and the storages it built.
+  std::int64_t lastSealShellVisitCount() const noexcept { return lastSealShellVisitCount_; }
+  std::int64_t lastSealRebuiltNodeCount() const noexcept { return lastSealRebuiltNodeCount_; }
+
+  const ScanBuilderIgnoredInputCounts& ignoredInputCounts() const noexcept { return ignoredInputCounts_; }
+  // Counter changes whose removed figure exceeded a children-map counter (possible only after
+  // an adoption), which then stopped at zero.
+  std::uint64_t saturatedCounterChangeCount() const noexcept { return saturatedCounterChangeCount_; }
+  // Likewise for the node count of the ownership tracker, which does not know adopted nodes nor
+  // storages sealed since the last snapshot once the owner has reset it.
+  std::uint64_t saturatedOwnershipChangeCount() const noexcept { return saturatedOwnershipChangeCount_; }
+
+  // The adoption tests and the association transfer of a rescan.
+  static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, const IndexNode* counterpart,
+                                                     const FilesystemMetadataSnapshot* predecessorMetadata);
+  static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
+                                                               const FilesystemMetadataSnapshot* predecessorMetadata);
+  static bool transferPredecessorAssociation(const IndexNode& adopted,
+                                             const FilesystemMetadataSnapshot* predecessorMetadata,
+                                             FilesystemMetadataStore& metadataStore);
+
+ private:
+  struct SubtreeCounts {
+    ScanBuilderLogicalStructureCounts structure;
+    ScanBuilderRepresentationCounts representation;
+  };
+  struct BuiltChild {
+    Child child;
+    SubtreeCounts counts;
+  };
+  struct SettlementConversion {
+    IndexNode snapshot;
+    ScanBuilderLogicalStructureCounts mutableStructure;
+    std::uint64_t immutableChildDictionaryCapacity = 0;
+    std::uint64_t immutableChildDictionaryCount = 0;
+    std::uint64_t immutableChildDictionaryEstimatedBytes = 0;
+  };
+  // The figures one seal moves from the shells to the sealed nodes.
+  struct SealFigures {
+    ScanBuilderLogicalStructureCounts leaving;   // node count, name bytes and map figures of the shells
+    ScanBuilderLogicalStructureCounts entering;  // map figures of the storages built
+  };
+  struct RemovalStep {
+    ScanBuilderRemovalResult result;
+    std::int64_t delta = 0;
+    std::int64_t fileCountDelta = 0;
+  };
+  // A shell on an insertion's or removal's path and the entry of the next shell in it.
+  struct PathStep {
+    Node* shell;
+    Child* entry;
+  };
+
+  // The components of `path` below the scan root as views (into `path` or `storage`); false
+  // when the path is outside the root. `plain` tells whether they are views into `path`.
+  bool resolve(std::string_view path, std::vector<std::string_view>& views, std::vector<std::string>& storage,
+               bool* plain = nullptr) const;
+
+  void applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change);
+  void applyRepresentationChange(const ScanBuilderRepresentationChange& change);
+  void applyRepresentationEffect(const ScanBuilderRepresentationEffect& effect,
+                                 const ScanBuilderLogicalStructureChange& structureChange);
+
+  // Insertion (ScanBuilderInsert.cpp).
+  // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it);
+  // `terminal` becomes the shell that received the item as a direct child, if one did.
+  ScanBuilderInsertResult insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
+                                          std::optional<IndexNode>& displaced);
+  // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
+  // name then becomes the only component); else nothing.
+  Node* cursorShellFor(std::string_view path);
+  void placeCursor(std::string_view path, Node& shell);
+  ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                      const ScanBuilderChildMap::Lookup& absent);
+  ScanBuilderInsertResult updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion);
+  ScanBuilderInsertResult editBelowSealed(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
+                                          std::size_t index);
+  ScanBuilderInsertResult replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
+                                       std::size_t index, std::optional<IndexNode>& displaced);
+  BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
+  Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
+  // A child just stored in `parent`: a shell learns its parent and is entered by identity.
+  void attachChild(Node& parent, Child& entry);
+  // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.
+  void forgetCurrentOnlyStorages(const Child& leaving, const IndexNode* counterpart, std::uint64_t nodeBound);
+  void forgetMutableDirectoryIdentities(const Child& leaving);
+
+  // Sealing and snapshots (ScanBuilderSealing.cpp).
+  SealFigures seal(Node& parent, Child& entry);
+  // Marks the shells above `shell` as holding a change, up to the first that already does.
+  static void markAncestorsChanged(Node& shell);
+  SettlementConversion settle(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
+  const IndexNode& shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
+  void applySealFigures(const SealFigures& figures);
+  // A storage's children map built pre-sized from scratch: from a shell that keeps its children,
+  // or from one that is leaving the tree and hands them over (it is left empty).
+  IndexNodeChildren freshChildren(const Node& shell);
+  IndexNodeChildren takeChildren(Node& shell);
+  IndexNodeChildren childrenInNameOrder();
+
+  // Removal (ScanBuilderRemoval.cpp).
+  RemovalStep removeAlongPath(std::span<const std::string_view> components);
+  RemovalStep removeChild(Node& shell, Child& entry);
+  RemovalStep removeBelowSealed(Node& shell, Child& entry, std::span<const std::string_view> rest);
+
+  // The node at the same name in `shell`'s cached storage: the reference counterpart.
+  static const IndexNode* cachedCounterpart(const Node& shell, std::string_view name) noexcept;
+  static SubtreeCounts subtreeCounts(const Child& child);
+  static ScanBuilderLogicalStructureCounts sealedSubtreeCounts(const IndexNode& subtree);
+  // The figures of the shell itself (its own children map, not its children).
+  static ScanBuilderLogicalStructureCounts countsOfShell(const Node& shell);
+  // Runs `edit`, which feeds the ownership tracker and takes at most `nodeBound` nodes from it.
+  // The tracker may be asked for nodes it does not hold: nodes adopted from a predecessor were
+  // never counted, and storages sealed after the last snapshot was built (the snapshot kept the
+  // equal shell storages) were forgotten by the reset after publication. The node count then
+  // stops at zero instead of stopping the process.
+  template <typename Edit>
+  decltype(auto) withOwnershipFloor(std::uint64_t nodeBound, Edit&& edit);
+
+  std::string scanRootPath_;
+  std::shared_ptr<ScanComponentNamePool> componentNamePool_;
+  NodeName rootName_;
+  Timestamp createdAt_;
+  ScanBuilderNodeRef root_;
+  FilesystemMetadataStore metadataStore_;
+  bool isFinalized_ = false;
+  std::optional<ScanBuilderPredecessor> predecessor_;
+  ScanSubtreeAdoptionStatisticsTracker adoptionStatistics_;
+  ScanBuilderLogicalStructureCounts logical_;
+  ScanBuilderRepresentationCounts representation_;
+  IndexNodeAllocationOwnershipTracker ownershipTracker_;
+  std::uint64_t maximumMutableNodeShellCount_ = 1;
+  std::unordered_map<HardlinkID, MutableDirectoryLocation> mutableDirectoryByIdentity_;
+  std::int64_t lastConversionRebuiltNodeCount_ = 0;
+  std::int64_t lastConversionChildReservationCount_ = 0;
+  std::int64_t lastSealShellVisitCount_ = 0;
+  std::int64_t lastSealRebuiltNodeCount_ = 0;
+  ScanBuilderIgnoredInputCounts ignoredInputCounts_;
+  std::uint64_t saturatedCounterChangeCount_ = 0;
+  std::uint64_t saturatedOwnershipChangeCount_ = 0;
+
+  // The directory that received the last inserted item, and its shell; pathSteps_ then holds
+  // the shells above it. Cleared by every walk from the root, every removal and every seal.
+  struct InsertionCursor {
+    std::string directoryPath;
+    Node* shell = nullptr;
+  } cursor_;
+
+  // Scratch space reused by every call, so that the hot path allocates nothing of its own.
+  std::vector<std::string_view> componentViews_;
+  std::vector<std::string> componentStorage_;
+  std::vector<PathStep> pathSteps_;
+  std::vector<Node*> shellOrder_;
+  struct ChildSortScratch {
+    std::vector<std::pair<std::string_view, IndexNode>> named;
+    std::vector<IndexNode> nodes;
+  } sortScratch_;
+};
+
+template <typename Edit>
+decltype(auto) ScanBuilder::withOwnershipFloor(std::uint64_t nodeBound, Edit&& edit) {
+  if (ownershipTracker_.shape().nodeCount >= nodeBound) {
+    return edit();
+  }
+  // Lend the tracker `nodeBound` nodes for the edit, then take back what is left of them.
+  ownershipTracker_.apply({{}, {nodeBound, 0, 0, 0}});
+  struct TakeBack {
+    ScanBuilder& builder;
+    std::uint64_t lent;
+    ~TakeBack() {
+      const std::uint64_t left = builder.ownershipTracker_.shape().nodeCount;
+      if (left < lent) {
+        ++builder.saturatedOwnershipChangeCount_;
+      }
+      builder.ownershipTracker_.apply({{std::min(left, lent), 0, 0, 0}, {}});
+    }
+  } takeBack{*this, nodeBound};
+  return edit();
+}
+
+}  // namespace quorrel

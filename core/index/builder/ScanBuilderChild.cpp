@@ -1,0 +1,79 @@
+#include "core/index/builder/ScanBuilderChild.h"
+
+#include <new>
+#include <utility>
+
+#include "core/index/builder/ScanBuilderNode.h"
+
+namespace quorrel {
+
+ScanBuilderChild ScanBuilderChild::mutableShell(ScanBuilderNodeRef shell) noexcept {
+  ScanBuilderChild child;
+  child.shell_ = shell.detach();
+  return child;
+}
+
+ScanBuilderChild ScanBuilderChild::immutable(IndexNode node) noexcept {
+  ScanBuilderChild child;
+  child.isShell_ = false;
+  new (&child.sealed_) IndexNode(std::move(node));
+  return child;
+}
+
+void ScanBuilderChild::destroyContent() noexcept {
+  if (isShell_) {
+    if (shell_ != nullptr) {
+      ScanBuilderNode::release(shell_);
+    }
+  } else {
+    sealed_.~IndexNode();
+  }
+}
+
+void ScanBuilderChild::copyContentFrom(const ScanBuilderChild& other) noexcept {
+  isShell_ = other.isShell_;
+  if (isShell_) {
+    shell_ = other.shell_;
+    ScanBuilderNode::retain(shell_);
+  } else {
+    new (&sealed_) IndexNode(other.sealed_);
+  }
+}
+
+void ScanBuilderChild::moveContentFrom(ScanBuilderChild&& other) noexcept {
+  isShell_ = other.isShell_;
+  if (isShell_) {
+    shell_ = std::exchange(other.shell_, nullptr);
+  } else {
+    new (&sealed_) IndexNode(std::move(other.sealed_));
+  }
+}
+
+ScanBuilderChild::ScanBuilderChild(const ScanBuilderChild& other) noexcept { copyContentFrom(other); }
+
+ScanBuilderChild::ScanBuilderChild(ScanBuilderChild&& other) noexcept : markedChanged_(other.markedChanged_) {
+  moveContentFrom(std::move(other));
+}
+
+ScanBuilderChild& ScanBuilderChild::operator=(const ScanBuilderChild& other) noexcept {
+  if (this != &other) {
+    ScanBuilderChild copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+ScanBuilderChild& ScanBuilderChild::operator=(ScanBuilderChild&& other) noexcept {
+  if (this != &other) {
+    // Released after the new content is in place: the old shell may own `other`'s content.
+    ScanBuilderChild old(std::move(*this));
+    moveContentFrom(std::move(other));
+  }
+  return *this;
+}
+
+ScanBuilderChild::~ScanBuilderChild() { destroyContent(); }
+
+ScanBuilderNodeRef ScanBuilderChild::shellRef() const noexcept { return ScanBuilderNodeRef(shell_); }
+
+}  // namespace quorrel

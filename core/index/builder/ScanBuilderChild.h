@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/NodeKind.h"
+#include "core/index/tree/NodeName.h"
+
+namespace quorrel {
+
+class ScanBuilderNode;
+class ScanBuilderNodeRef;
+
+// One child of a scan builder shell, in one of two states: mutable (a directory shell that can
+// still gain, lose and change children) or immutable (a sealed index node: a file or symbolic
+// link leaf, a sealed directory subtree or a node adopted from a previous tree, never changed in
+// place). The state is one flag; a sealed node is shared, never copied.
+//
+// A child also carries one mark for its parent shell: "changed since the parent's cached storage
+// was built". The mark belongs to the place the child is stored in, so assigning a new child to
+// that place keeps it and moving the place (when a map grows) takes it along; a copy starts
+// unmarked.
+class ScanBuilderChild {
+ public:
+  static ScanBuilderChild mutableShell(ScanBuilderNodeRef shell) noexcept;
+  static ScanBuilderChild immutable(IndexNode node) noexcept;
+
+  ScanBuilderChild(const ScanBuilderChild& other) noexcept;
+  ScanBuilderChild(ScanBuilderChild&& other) noexcept;
+  ScanBuilderChild& operator=(const ScanBuilderChild& other) noexcept;
+  ScanBuilderChild& operator=(ScanBuilderChild&& other) noexcept;
+  ~ScanBuilderChild();
+
+  bool isMutable() const noexcept { return isShell_; }
+  // Only for a mutable child.
+  ScanBuilderNode& shell() const noexcept { return *shell_; }
+  ScanBuilderNodeRef shellRef() const noexcept;
+  // Only for an immutable child.
+  const IndexNode& sealed() const noexcept { return sealed_; }
+  // Moves the sealed node out, leaving this child empty until something is assigned to it.
+  IndexNode releaseSealed() noexcept { return std::move(sealed_); }
+
+  // Readings of either state; defined with ScanBuilderNode (include ScanBuilderNode.h).
+  const NodeName& name() const noexcept;
+  // Stops the process on kind bits 3.
+  NodeKind kind() const noexcept;
+  // Device and inode when the identity bit is set.
+  std::optional<HardlinkID> filesystemIdentity() const noexcept;
+  std::int64_t size() const noexcept;
+  std::uint64_t fileCount() const noexcept;
+
+  bool isMarkedChanged() const noexcept { return markedChanged_; }
+  void setMarkedChanged(bool marked) noexcept { markedChanged_ = marked; }
+
+ private:
+  ScanBuilderChild() noexcept : shell_(nullptr), isShell_(true) {}
+  void destroyContent() noexcept;
+  void copyContentFrom(const ScanBuilderChild& other) noexcept;
+  void moveContentFrom(ScanBuilderChild&& other) noexcept;
+
+  union {
+    IndexNode sealed_;
+    ScanBuilderNode* shell_;  // holds one reference; null only after being moved from
+  };
+  bool isShell_;
+  bool markedChanged_ = false;
+};
+
+}  // namespace quorrel

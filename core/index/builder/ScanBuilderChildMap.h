@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/index/builder/ScanBuilderChild.h"
+
+namespace quorrel {
+
+// The children of a scan builder shell by name (bytes compared as they are), in no particular
+// order. Children sit in one dense array beside a hash of each name; past kLinearLimit entries a
+// hash index over them makes lookups constant-time, so a directory of a million entries costs no
+// more per insertion than a small one. A lookup hashes the name once and compares names only
+// where the hashes agree.
+//
+// Capacity (what the builder's memory figures count): the number of children the dense array
+// holds before it must grow. It is 0 until the first insertion, then 8, and doubles whenever an
+// insertion finds the array full; removals never shrink it.
+class ScanBuilderChildMap {
+ public:
+  static constexpr std::size_t kLinearLimit = 8;
+
+  // A looked-up name: its hash and where it was found (nothing when absent).
+  struct Lookup {
+    std::uint32_t hash = 0;
+    ScanBuilderChild* entry = nullptr;
+  };
+
+  std::size_t size() const noexcept { return entries_.size(); }
+  bool empty() const noexcept { return entries_.empty(); }
+  std::size_t capacity() const noexcept { return entries_.capacity(); }
+  std::span<ScanBuilderChild> entries() noexcept { return entries_; }
+  std::span<const ScanBuilderChild> entries() const noexcept { return entries_; }
+
+  Lookup lookup(std::string_view name) noexcept;
+  ScanBuilderChild* find(std::string_view name) noexcept { return lookup(name).entry; }
+  const ScanBuilderChild* find(std::string_view name) const noexcept {
+    return const_cast<ScanBuilderChildMap*>(this)->lookup(name).entry;
+  }
+  // Stores `child` under its own name, which a lookup (`absent`) has just found absent; answers
+  // where it now lives (valid until the next insertion or removal).
+  ScanBuilderChild& insert(ScanBuilderChild child, const Lookup& absent);
+  ScanBuilderChild& insert(ScanBuilderChild child);
+  // Takes out the child stored at `entry`, which must be one of this map's entries.
+  ScanBuilderChild remove(ScanBuilderChild& entry);
+  // Drops every child; the capacity stays.
+  void clear() noexcept;
+
+ private:
+  static std::uint32_t hashOf(std::string_view name) noexcept;
+  void grow();
+  void rebuildIndex();
+  void indexPosition(std::size_t position) noexcept;
+  std::size_t indexSlotOf(std::size_t position) const noexcept;
+  void eraseIndexSlot(std::size_t slot) noexcept;
+
+  std::vector<ScanBuilderChild> entries_;
+  std::vector<std::uint32_t> hashes_;  // of entries_' names, position by position
+  // Open addressing with linear probing: position + 1, 0 for a free slot. Empty while the
+  // capacity is at most kLinearLimit.
+  std::vector<std::uint32_t> index_;
+};
+
+}  // namespace quorrel

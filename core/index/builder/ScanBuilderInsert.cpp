@@ -1,0 +1,522 @@
+// The scan builder's insertion walk and the adoption of unchanged nodes from a predecessor.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "core/index/tree/IndexNodePathMutation.h"
+#include "core/index/builder/ScanBuilder.h"
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+// What creating the names of `names` below a node adds: a chain of directories ending in an item
+// of `kind`; `parentWasEmpty` when the node had no children before.
+ScanBuilderLogicalStructureCounts chainCounts(std::span<const std::string> names, NodeKind kind, bool parentWasEmpty) {
+  ScanBuilderLogicalStructureCounts counts;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    const bool last = index + 1 == names.size();
+    ScanBuilderLogicalStructureCounts node =
+        ScanBuilderLogicalStructureCounts::ofNode(last ? kind : NodeKind::directory, names[index].size(), !last, 0);
+    counts = counts.adding(node);
+  }
+  if (parentWasEmpty) {
+    counts = counts.adding({.nonEmptyDirectoryNodeCount = 1});
+  }
+  return counts;
+}
+
+// Link counts, inode generations and creation dates compare equal when both are absent.
+bool sameGenerationAndCreation(const FilesystemItemMetadata& previous, const FilesystemItemMetadata& current) {
+  return previous.identity.filesystemGeneration == current.identity.filesystemGeneration &&
+         previous.creationDate == current.creationDate;
+}
+
+}  // namespace
+
+void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
+                         SharedItemMetadata metadata, const std::optional<HardlinkID>& filesystemIdentity,
+                         std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
+                         ScanFileLinkMultiplicity linkMultiplicity) {
+  requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
+  // In scan order most records sit in the directory of the record before them: the cursor then
+  // gives the shell and its ancestors without resolving the path or walking from the root.
+  Node* start = cursorShellFor(path);
+  bool plain = false;
+  if (start == nullptr) {
+    cursor_.shell = nullptr;
+    pathSteps_.clear();
+    if (!resolve(path, componentViews_, componentStorage_, &plain)) {
+      ++ignoredInputCounts_.insertionsOutsideRoot;
+      return;
+    }
+    if (componentViews_.empty()) {
+      ++ignoredInputCounts_.insertionsOfRoot;
+      return;
+    }
+    start = root_.get();
+  }
+  const ScanBuilderInsertion insertion{componentViews_, size,           mtime, kind, std::move(metadata), filesystemIdentity,
+                                       componentNamePool_.get(), linkMultiplicity};
+  std::optional<IndexNode> displaced;
+  Node* terminal = nullptr;
+  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
+  if (plain && terminal != nullptr) {
+    placeCursor(path, *terminal);
+  }
+  applyLogicalStructureChange(result.structureChange);
+  applyRepresentationEffect(result.representationEffect, result.structureChange);
+  if (kind == NodeKind::directory && filesystemIdentity) {
+    if (const auto location = mutableDirectoryByIdentity_.find(*filesystemIdentity);
+        location != mutableDirectoryByIdentity_.end()) {
+      std::optional<std::string>& storedPath = location->second.path;
+      if (storedPath) {
+        storedPath->assign(path);
+      } else {
+        storedPath.emplace(path);
+      }
+    }
+  }
+  maximumMutableNodeShellCount_ = std::max(maximumMutableNodeShellCount_, representation_.mutableNodeShellCount);
+  if (displaced) {
+    metadataStore_.removeAssociations(*displaced);
+  }
+  if (metadataCaptureDisposition) {
+    metadataStore_.recordObservation(*metadataCaptureDisposition);
+  }
+}
+
+ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
+  const std::string& directory = cursor_.directoryPath;
+  if (cursor_.shell == nullptr || path.size() <= directory.size() + 1 || !path.starts_with(directory) ||
+      path[directory.size()] != '/') {
+    return nullptr;
+  }
+  const std::string_view name = path.substr(directory.size() + 1);
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    return nullptr;
+  }
+  componentViews_.assign(1, name);
+  return cursor_.shell;
+}
+
+void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
+  // Only for a plain path that ends in the item's own name: its directory is the text before.
+  const std::string_view name = componentViews_.back();
+  if (!path.ends_with(name) || path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') {
+    return;
+  }
+  cursor_.directoryPath.assign(path.substr(0, path.size() - name.size() - 1));
+  cursor_.shell = &shell;
+}
+
+ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
+                                                     Node*& terminal, std::optional<IndexNode>& displaced) {
+  // Down through the existing directory shells to the shell that handles the item, then back up
+  // adding the result's size and count to every shell passed (pathSteps_ holds those above
+  // `start` already).
+  Node* shell = &start;
+  std::size_t index = 0;
+  ScanBuilderInsertResult result;
+  while (true) {
+    const bool last = insertion.isLast(index);
+    const ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
+    Child* existing = lookup.entry;
+    if (existing == nullptr) {
+      const std::uint64_t capacityBefore = shell->children.capacity();
+      result = createChild(*shell, insertion, index, lookup);
+      result.addChildDictionaryResize(capacityBefore, shell->children.capacity());
+      break;
+    }
+    const NodeKind existingKind = existing->kind();
+    if (last && existingKind == insertion.kind) {
+      result = updateInPlace(*shell, *existing, insertion);
+      break;
+    }
+    if (!last && existingKind == NodeKind::directory) {
+      if (existing->isMutable()) {
+        pathSteps_.push_back({shell, existing});
+        shell = &existing->shell();
+        ++index;
+        continue;
+      }
+      result = editBelowSealed(*shell, *existing, insertion, index);  // the shell's map keeps its capacity
+      break;
+    }
+    result = replaceChild(*shell, *existing, insertion, index, displaced);
+    break;
+  }
+  terminal = insertion.isLast(index) ? shell : nullptr;
+  for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
+    step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
+  }
+  return result;
+}
+
+ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                                 const ScanBuilderChildMap::Lookup& absent) {
+  const bool wasEmpty = shell.children.empty();
+  BuiltChild built = buildChild(shell, insertion, index);
+  const bool isShell = built.child.isMutable();
+  const std::int64_t size = built.child.size();
+  const auto fileCount = static_cast<std::int64_t>(built.child.fileCount());
+  Child& entry = shell.children.insert(std::move(built.child), absent);
+  attachChild(shell, entry);
+  shell.applyChildChange(entry, size, fileCount);
+
+  ScanBuilderInsertResult result;
+  result.delta = size;
+  result.fileCountDelta = fileCount;
+  result.changed = true;
+  result.structureChange.added = built.counts.structure;
+  if (wasEmpty && shell.kind() == NodeKind::directory) {
+    result.structureChange.added = result.structureChange.added.adding({.nonEmptyDirectoryNodeCount = 1});
+  }
+  if (!insertion.isLast(index)) {
+    result.representationEffect = ScanBuilderRepresentationEffect::exact({{}, built.counts.representation});
+  } else if (isShell) {
+    result.representationEffect = ScanBuilderRepresentationEffect::mutableAddition();
+  } else {
+    result.representationEffect = ScanBuilderRepresentationEffect::sealedAddition();
+  }
+  return result;
+}
+
+ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
+  Child top = buildOneNode(parent, insertion, index);
+  if (insertion.isLast(index)) {
+    if (top.isMutable()) {
+      const ScanBuilderLogicalStructureCounts counts = countsOfShell(top.shell());
+      return {std::move(top), {counts, ScanBuilderRepresentationCounts::asMutable(counts)}};
+    }
+    const ScanBuilderLogicalStructureCounts counts = ScanBuilderLogicalStructureCounts::ofNode(
+        top.kind(), top.name().size(), false, 0);
+    return {std::move(top), {counts, ScanBuilderRepresentationCounts::asSealed(counts)}};
+  }
+  // The missing directories below `parent`, each holding the next, down to the item.
+  std::vector<Node*> chain{&top.shell()};
+  std::int64_t size = 0;
+  std::int64_t fileCount = 0;
+  for (std::size_t position = index + 1;; ++position) {
+    Node& shell = *chain.back();
+    Child& entry = shell.children.insert(buildOneNode(shell, insertion, position));
+    attachChild(shell, entry);
+    if (insertion.isLast(position)) {
+      size = entry.size();
+      fileCount = static_cast<std::int64_t>(entry.fileCount());
+      break;
+    }
+    chain.push_back(&entry.shell());
+  }
+  for (Node* shell : chain) {
+    shell->applyChildChange(shell->children.entries().front(), size, fileCount);
+  }
+  SubtreeCounts counts = subtreeCounts(top);
+  return {std::move(top), counts};
+}
+
+ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
+  const std::string_view name = insertion.components[index];
+  const bool last = insertion.isLast(index);
+  const IndexNode* counterpartParent = parent.retainedCounterpart ? &*parent.retainedCounterpart : nullptr;
+  const IndexNode* counterpart = counterpartParent != nullptr ? counterpartParent->children().find(name) : nullptr;
+  if (!last || insertion.kind == NodeKind::directory) {
+    std::optional<IndexNode> retained;
+    if (counterpart != nullptr) {
+      retained = *counterpart;
+    }
+    return Child::mutableShell(ScanBuilderNodeRef::make(
+        insertion.componentNamePool->intern(name), insertion.mtime, last ? insertion.metadata : nullptr,
+        last ? insertion.filesystemIdentity : std::nullopt, std::move(retained)));
+  }
+  if (counterpartParent != nullptr) {
+    const FilesystemMetadataSnapshot* predecessorMetadata = predecessor_ ? &predecessor_->metadata : nullptr;
+    const ScanLeafAdoptionOutcome outcome = leafAdoptionOutcome(insertion, counterpart, predecessorMetadata);
+    adoptionStatistics_.record(outcome);
+    if (outcome == ScanLeafAdoptionOutcome::hit) {
+      if (transferPredecessorAssociation(*counterpart, predecessorMetadata, metadataStore_)) {
+        adoptionStatistics_.recordTransferredAssociation();
+      }
+      return Child::immutable(*counterpart);
+    }
+    parent.allChildrenAdopted = false;
+  }
+  IndexNode leaf(insertion.componentNamePool->intern(name), insertion.size, insertion.mtime, insertion.kind,
+                 insertion.filesystemIdentity);
+  if (insertion.metadata) {
+    metadataStore_.associate(insertion.metadata, leaf);
+  }
+  ownershipTracker_.apply({{}, {1, 0, 0, 0}});
+  return Child::immutable(std::move(leaf));
+}
+
+void ScanBuilder::attachChild(Node& parent, Child& entry) {
+  if (!entry.isMutable()) {
+    return;
+  }
+  entry.shell().parent = &parent;
+  if (const std::optional<HardlinkID> identity = entry.shell().filesystemIdentity()) {
+    mutableDirectoryByIdentity_.insert_or_assign(
+        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name, std::nullopt});
+  }
+}
+
+ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion) {
+  std::int64_t sizeDelta = 0;
+  std::int64_t fileCountDelta = 0;
+  if (entry.isMutable()) {
+    Node& directory = entry.shell();
+    const std::optional<HardlinkID> previous = directory.filesystemIdentity();
+    if (previous && previous != insertion.filesystemIdentity) {
+      mutableDirectoryByIdentity_.erase(*previous);
+    }
+    directory.mtime = insertion.mtime;
+    directory.setFilesystemIdentity(insertion.filesystemIdentity);
+    if (insertion.metadata) {
+      directory.metadata = insertion.metadata;
+    }
+    directory.needsSnapshot = true;
+    if (insertion.filesystemIdentity) {
+      mutableDirectoryByIdentity_.insert_or_assign(
+          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name, std::nullopt});
+    }
+  } else {
+    const IndexNode* counterpart = cachedCounterpart(shell, entry.name().view());
+    IndexNode original = entry.releaseSealed();
+    const std::int64_t sizeBefore = original.size();
+    const std::int64_t fileCountBefore = original.fileCount();
+    // Edited in place when nothing else (a snapshot, the metadata store, the tracker) holds it.
+    const bool inPlace = original.storage().isUniquelyReferenced();
+    IndexNode updated = inPlace ? std::move(original) : IndexNode(original);
+    IndexNodeStorage& storage = updated.mutableStorage();
+    if (updated.kind() != NodeKind::directory) {
+      storage.setSize(insertion.size);
+    }
+    storage.setMtime(insertion.mtime);
+    updated.setFilesystemIdentity(insertion.filesystemIdentity);
+    if (!inPlace) {
+      metadataStore_.transferAssociation(original, updated);
+    }
+    if (insertion.metadata) {
+      metadataStore_.associate(insertion.metadata, updated);
+    }
+    withOwnershipFloor(1, [&] { ownershipTracker_.recordCopiedNode(inPlace ? updated : original, counterpart, updated); });
+    sizeDelta = checkedSubtract(updated.size(), sizeBefore, "node size overflow");
+    fileCountDelta = updated.fileCount() - fileCountBefore;
+    entry = Child::immutable(std::move(updated));
+  }
+  shell.applyChildChange(entry, sizeDelta, fileCountDelta);
+  ScanBuilderInsertResult result;
+  result.delta = sizeDelta;
+  result.fileCountDelta = fileCountDelta;
+  result.changed = true;
+  return result;
+}
+
+ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
+                                                     std::size_t index) {
+  const std::vector<std::string> rest(insertion.components.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                      insertion.components.end());
+  const IndexNode original = entry.sealed();
+  const IndexNode* counterpart = cachedCounterpart(shell, entry.name().view());
+
+  // What the edit will change: a missing tail is created; an item of another kind in the way is
+  // replaced by the tail from there; an item of the right kind at the end is updated in place.
+  ScanBuilderLogicalStructureChange change;
+  const IndexNode* node = &original;
+  for (std::size_t position = 0; position < rest.size(); ++position) {
+    const bool last = position + 1 == rest.size();
+    const std::span<const std::string> tail = std::span(rest).subspan(position);
+    const IndexNode* child = node->children().find(rest[position]);
+    if (child == nullptr) {
+      change.added = chainCounts(tail, insertion.kind, node->children().empty());
+      break;
+    }
+    if (child->kind() != (last ? insertion.kind : NodeKind::directory)) {
+      change.removed = sealedSubtreeCounts(*child);
+      change.added = chainCounts(tail, insertion.kind, false);
+      break;
+    }
+    node = child;
+  }
+
+  const IndexNodePathMutation::Insertion edit{rest,         0, insertion.size, insertion.mtime, insertion.kind,
+                                              insertion.filesystemIdentity, insertion.componentNamePool};
+  IndexNodePathMutationResult mutation = withOwnershipFloor(rest.size() + 1 + change.removed.nodeCount, [&] {
+    return IndexNodePathMutation::insert(edit, original, counterpart, &ownershipTracker_);
+  });
+  if (mutation.discardedSubtree) {
+    metadataStore_.removeAssociations(*mutation.discardedSubtree);
+  }
+  metadataStore_.transferAssociations(original, mutation.root, rest);
+  if (insertion.metadata) {
+    const IndexNode* reached = &mutation.root;
+    for (const std::string& name : rest) {
+      reached = reached != nullptr ? reached->children().find(name) : nullptr;
+    }
+    if (reached != nullptr) {
+      metadataStore_.associate(insertion.metadata, *reached);
+    }
+  }
+  change.removed = change.removed.adding(ScanBuilderLogicalStructureCounts::ofChildDictionaries(mutation.rebuiltDictionaryChange.removed));
+  change.added = change.added.adding(ScanBuilderLogicalStructureCounts::ofChildDictionaries(mutation.rebuiltDictionaryChange.added));
+
+  const std::int64_t sizeDelta = checkedSubtract(mutation.root.size(), original.size(), "node size overflow");
+  const std::int64_t fileCountDelta = mutation.root.fileCount() - original.fileCount();
+  entry = Child::immutable(std::move(mutation.root));
+  shell.applyChildChange(entry, sizeDelta, fileCountDelta);
+  return {sizeDelta, fileCountDelta, true, change, ScanBuilderRepresentationEffect::sealedStructureDelta()};
+}
+
+ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
+                                                  std::size_t index, std::optional<IndexNode>& displaced) {
+  displaced.reset();
+  const SubtreeCounts leaving = subtreeCounts(entry);
+  forgetCurrentOnlyStorages(entry, cachedCounterpart(shell, entry.name().view()), leaving.structure.nodeCount);
+  forgetMutableDirectoryIdentities(entry);
+  if (entry.isMutable()) {
+    std::int64_t rebuilt = 0;
+    std::int64_t reservations = 0;
+    displaced = shellSnapshot(entry.shell(), rebuilt, reservations);
+  } else {
+    displaced = entry.sealed();
+  }
+  const std::int64_t sizeBefore = entry.size();
+  const auto fileCountBefore = static_cast<std::int64_t>(entry.fileCount());
+  if (entry.isMutable()) {
+    entry.shell().parent = nullptr;
+  }
+
+  BuiltChild built = buildChild(shell, insertion, index);
+  entry = std::move(built.child);
+  attachChild(shell, entry);
+  const std::int64_t sizeDelta = checkedSubtract(entry.size(), sizeBefore, "node size overflow");
+  const std::int64_t fileCountDelta = static_cast<std::int64_t>(entry.fileCount()) - fileCountBefore;
+  shell.applyChildChange(entry, sizeDelta, fileCountDelta);
+  return {sizeDelta, fileCountDelta, true, {leaving.structure, built.counts.structure},
+          ScanBuilderRepresentationEffect::exact({leaving.representation, built.counts.representation})};
+}
+
+void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, const IndexNode* counterpart,
+                                            std::uint64_t nodeBound) {
+  withOwnershipFloor(nodeBound, [&] {
+    std::vector<std::pair<const Child*, const IndexNode*>> pending{{&leaving, counterpart}};
+    while (!pending.empty()) {
+      const auto [child, childCounterpart] = pending.back();
+      pending.pop_back();
+      if (!child->isMutable()) {
+        ownershipTracker_.recordReplacement(child->sealed(), childCounterpart);
+        continue;
+      }
+      // A shell owns nothing itself; its children are matched in its own cached storage, else in
+      // its counterpart.
+      const Node& shell = child->shell();
+      const IndexNode* reference = shell.cachedSnapshot ? &*shell.cachedSnapshot : childCounterpart;
+      for (const Child& grandchild : shell.children.entries()) {
+        pending.emplace_back(&grandchild,
+                             reference != nullptr ? reference->children().find(grandchild.name().view()) : nullptr);
+      }
+    }
+  });
+}
+
+void ScanBuilder::forgetMutableDirectoryIdentities(const Child& leaving) {
+  if (!leaving.isMutable()) {
+    return;
+  }
+  std::vector<const Node*> pending{&leaving.shell()};
+  while (!pending.empty()) {
+    const Node* shell = pending.back();
+    pending.pop_back();
+    if (const std::optional<HardlinkID> identity = shell->filesystemIdentity()) {
+      mutableDirectoryByIdentity_.erase(*identity);
+    }
+    for (const Child& child : shell->children.entries()) {
+      if (child.isMutable()) {
+        pending.push_back(&child.shell());
+      }
+    }
+  }
+}
+
+ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsertion& insertion,
+                                                         const IndexNode* counterpart,
+                                                         const FilesystemMetadataSnapshot* predecessorMetadata) {
+  if (counterpart == nullptr) {
+    return ScanLeafAdoptionOutcome::absent;
+  }
+  if (counterpart->kind() != insertion.kind) {
+    return ScanLeafAdoptionOutcome::kindMismatch;
+  }
+  if (counterpart->filesystemIdentity() != insertion.filesystemIdentity) {
+    return ScanLeafAdoptionOutcome::identityMismatch;
+  }
+  if (counterpart->mtime() != insertion.mtime) {
+    return ScanLeafAdoptionOutcome::mtimeMismatch;
+  }
+  if (counterpart->size() != insertion.size) {
+    return ScanLeafAdoptionOutcome::sizeMismatch;
+  }
+  const SharedItemMetadata previous = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
+  if (previous && insertion.metadata) {
+    if (previous->linkCount != insertion.metadata->linkCount) {
+      return ScanLeafAdoptionOutcome::multiplicityMismatch;
+    }
+    if (!sameGenerationAndCreation(*previous, *insertion.metadata)) {
+      return ScanLeafAdoptionOutcome::metadataTighteningMismatch;
+    }
+    return ScanLeafAdoptionOutcome::hit;
+  }
+  return insertion.fileLinkMultiplicity == ScanFileLinkMultiplicity::multiple ? ScanLeafAdoptionOutcome::multiplicityMismatch
+                                                                             : ScanLeafAdoptionOutcome::hit;
+}
+
+ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
+                                                                   const FilesystemMetadataSnapshot* predecessorMetadata) {
+  if (counterpart == nullptr || counterpart->kind() != NodeKind::directory) {
+    return ScanDirectoryAdoptionOutcome::absent;
+  }
+  if (counterpart->filesystemIdentity() != shell.filesystemIdentity()) {
+    return ScanDirectoryAdoptionOutcome::identityMismatch;
+  }
+  if (counterpart->mtime() != shell.mtime) {
+    return ScanDirectoryAdoptionOutcome::mtimeMismatch;
+  }
+  const SharedItemMetadata previous = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
+  if (previous && shell.metadata && !sameGenerationAndCreation(*previous, *shell.metadata)) {
+    return ScanDirectoryAdoptionOutcome::metadataTighteningMismatch;
+  }
+  if (!shell.allChildrenAdopted) {
+    return ScanDirectoryAdoptionOutcome::notAllChildrenAdopted;
+  }
+  for (const Child& child : shell.children.entries()) {
+    if (child.isMutable()) {
+      return ScanDirectoryAdoptionOutcome::notAllChildrenAdopted;
+    }
+  }
+  if (counterpart->children().size() != shell.children.size()) {
+    return ScanDirectoryAdoptionOutcome::childCountMismatch;
+  }
+  if (counterpart->size() != shell.size || counterpart->storage().fileCount() != shell.fileCount()) {
+    return ScanDirectoryAdoptionOutcome::crossCheckMismatch;
+  }
+  return ScanDirectoryAdoptionOutcome::hit;
+}
+
+bool ScanBuilder::transferPredecessorAssociation(const IndexNode& adopted,
+                                                 const FilesystemMetadataSnapshot* predecessorMetadata,
+                                                 FilesystemMetadataStore& metadataStore) {
+  if (predecessorMetadata == nullptr) {
+    return false;
+  }
+  SharedItemMetadata record = predecessorMetadata->metadata(adopted);
+  if (!record) {
+    return false;
+  }
+  metadataStore.associate(std::move(record), adopted);
+  return true;
+}
+
+}  // namespace quorrel

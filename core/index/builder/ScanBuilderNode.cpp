@@ -1,0 +1,131 @@
+#include "core/index/builder/ScanBuilderNode.h"
+
+#include <limits>
+#include <utility>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+// Shells whose last reference is gone and which still have to release what they hold; see
+// ScanBuilderNode::release.
+thread_local constinit ScanBuilderNode* doomedShells = nullptr;
+thread_local constinit bool freeingShells = false;
+
+}  // namespace
+
+ScanBuilderNode::ScanBuilderNode(NodeName nodeName, Timestamp modificationDate, SharedItemMetadata itemMetadata,
+                                 const std::optional<HardlinkID>& identity, std::optional<IndexNode> counterpart)
+    : name(std::move(nodeName)),
+      mtime(modificationDate),
+      metadata(std::move(itemMetadata)),
+      packedHeader(PackedNodeKindAndFileCount::make(NodeKind::directory, false, 0)),
+      retainedCounterpart(std::move(counterpart)) {
+  setFilesystemIdentity(identity);
+}
+
+std::optional<HardlinkID> ScanBuilderNode::filesystemIdentity() const noexcept {
+  if (!packedHeader.identityKnown()) {
+    return std::nullopt;
+  }
+  return HardlinkID{filesystemDevice, filesystemInode};
+}
+
+void ScanBuilderNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept {
+  filesystemDevice = identity ? identity->dev : 0;
+  filesystemInode = identity ? identity->ino : 0;
+  packedHeader = packedHeader.withIdentityKnown(identity.has_value());
+}
+
+void ScanBuilderNode::markChildChanged(ScanBuilderChild& entry) {
+  if (!cachedSnapshot || entry.isMarkedChanged()) {
+    return;
+  }
+  entry.setMarkedChanged(true);
+  dirtyChildren.push_back(entry.name());
+}
+
+void ScanBuilderNode::markRemovedChildChanged(const NodeName& childName, bool wasMarked) {
+  if (cachedSnapshot && !wasMarked) {
+    dirtyChildren.push_back(childName);
+  }
+}
+
+void ScanBuilderNode::applyRemovedChildChange(const NodeName& childName, bool wasMarked, std::int64_t sizeDelta,
+                                              std::int64_t fileCountDelta) {
+  addToTotals(sizeDelta, fileCountDelta);
+  markRemovedChildChanged(childName, wasMarked);
+}
+
+std::optional<ScanBuilderChild> ScanBuilderNode::descendant(std::span<const std::string_view> components) {
+  ScanBuilderNode* shell = this;
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    const ScanBuilderChild* child = shell->children.find(components[index]);
+    if (child == nullptr) {
+      return std::nullopt;
+    }
+    if (child->isMutable()) {
+      shell = &child->shell();
+      continue;
+    }
+    const IndexNode* node = &child->sealed();
+    for (std::size_t rest = index + 1; rest < components.size(); ++rest) {
+      node = node->children().find(components[rest]);
+      if (node == nullptr) {
+        return std::nullopt;
+      }
+    }
+    return ScanBuilderChild::immutable(*node);
+  }
+  return ScanBuilderChild::mutableShell(ScanBuilderNodeRef(shell));
+}
+
+const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren, FilesystemMetadataStore& metadataStore) {
+  static_cast<void>(kind());  // stops on kind bits 3
+  const bool identityKnown = packedHeader.identityKnown();
+  IndexNode storage = IndexNode::fromParts(
+      {name, size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
+      std::move(storageChildren));
+  if (cachedSnapshot) {
+    metadataStore.transferAssociation(*cachedSnapshot, storage);
+  }
+  if (metadata) {
+    metadataStore.associate(metadata, storage);
+  }
+  cachedSnapshot = std::move(storage);
+  for (const NodeName& childName : dirtyChildren) {
+    if (ScanBuilderChild* entry = children.find(childName.view())) {
+      entry->setMarkedChanged(false);
+    }
+  }
+  dirtyChildren.clear();
+  needsSnapshot = false;
+  return *cachedSnapshot;
+}
+
+void ScanBuilderNode::retain(ScanBuilderNode* node) noexcept {
+  requireInvariant(node->references_ < std::numeric_limits<std::uint32_t>::max(), "shell reference count overflow");
+  ++node->references_;
+}
+
+void ScanBuilderNode::release(ScanBuilderNode* node) noexcept {
+  if (--node->references_ != 0) {
+    return;
+  }
+  node->nextDoomed_ = doomedShells;
+  doomedShells = node;
+  if (freeingShells) {
+    return;
+  }
+  freeingShells = true;
+  while (doomedShells != nullptr) {
+    ScanBuilderNode* next = doomedShells;
+    doomedShells = next->nextDoomed_;
+    delete next;  // queues the shells among its children whose last reference this was
+  }
+  freeingShells = false;
+}
+
+}  // namespace quorrel

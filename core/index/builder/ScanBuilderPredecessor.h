@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/index/tree/IndexNode.h"
+
+namespace quorrel {
+
+// The tree that a full recovery rescan replaces, offered to its scan builder so that unchanged
+// files and directories are reused instead of built again.
+struct ScanBuilderPredecessor {
+  IndexNode root;
+  FilesystemMetadataSnapshot metadata;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,291 @@
+// Sealing finished directories and taking snapshots of a scan builder's tree.
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "core/index/builder/ScanBuilder.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+void countOne(std::int64_t& counter) { counter = checkedAdd(counter, std::int64_t{1}, "conversion count overflow"); }
+
+// The storage a shell's child contributes to the shell's storage: a sealed child as it is, a
+// shell through the storage just built for it.
+const IndexNode& storageOf(const ScanBuilderChild& child) {
+  return child.isMutable() ? *child.shell().cachedSnapshot : child.sealed();
+}
+
+// Past this many changed names a shell's map is rebuilt from scratch rather than edited: each edit
+// of the sorted map moves half of it, a rebuild sorts it once.
+bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
+  return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
+}
+
+}  // namespace
+
+IndexNodeChildren ScanBuilder::childrenInNameOrder() {
+  auto& named = sortScratch_.named;
+  std::sort(named.begin(), named.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+  auto& nodes = sortScratch_.nodes;
+  for (auto& entry : named) {
+    nodes.push_back(std::move(entry.second));
+  }
+  named.clear();
+  IndexNodeChildren children = IndexNodeChildren::fromSortedNodes(nodes);
+  nodes.clear();
+  return children;
+}
+
+IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
+  // The shell is about to leave the tree: its sealed children move over to its storage, shells
+  // through the storages just built for them, and the shell is left empty.
+  for (Child& child : shell.children.entries()) {
+    IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
+    const std::string_view name = node.name().view();
+    sortScratch_.named.emplace_back(name, std::move(node));
+  }
+  shell.children.clear();
+  return childrenInNameOrder();
+}
+
+IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
+  for (const Child& child : shell.children.entries()) {
+    const IndexNode& node = storageOf(child);
+    sortScratch_.named.emplace_back(node.name().view(), node);
+  }
+  return childrenInNameOrder();
+}
+
+bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity) {
+  requireInvariant(!isFinalized_, "completion on a finalized scan builder");
+  cursor_.shell = nullptr;
+  lastSealShellVisitCount_ = 0;
+  lastSealRebuiltNodeCount_ = 0;
+
+  // Fast path: the directory was inserted with this identity and this very path.
+  if (const auto location = mutableDirectoryByIdentity_.find(filesystemIdentity);
+      location != mutableDirectoryByIdentity_.end() && location->second.path == path) {
+    const ScanBuilderNodeRef parent = location->second.parent;
+    Child* entry = parent->children.find(location->second.name.view());
+    if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {
+      applySealFigures(seal(*parent, *entry));
+      return true;
+    }
+  }
+
+  const bool found = [&] {
+    if (!resolve(path, componentViews_, componentStorage_) || componentViews_.empty()) {
+      return false;
+    }
+    const auto isThatDirectory = [&](NodeKind kind, const std::optional<HardlinkID>& identity) {
+      return kind == NodeKind::directory && identity == filesystemIdentity;
+    };
+    Node* shell = root_.get();
+    for (std::size_t index = 0; index < componentViews_.size(); ++index) {
+      Child* child = shell->children.find(componentViews_[index]);
+      if (child == nullptr) {
+        return false;
+      }
+      if (!child->isMutable()) {
+        const IndexNode* node = &child->sealed();
+        for (std::size_t rest = index + 1; rest < componentViews_.size() && node != nullptr; ++rest) {
+          node = node->children().find(componentViews_[rest]);
+        }
+        return node != nullptr && isThatDirectory(node->kind(), node->filesystemIdentity());
+      }
+      if (index + 1 == componentViews_.size()) {
+        if (!isThatDirectory(child->kind(), child->filesystemIdentity())) {
+          return false;
+        }
+        applySealFigures(seal(*shell, *child));
+        return true;
+      }
+      shell = &child->shell();
+    }
+    return false;
+  }();
+  if (!found) {
+    ++ignoredInputCounts_.completionsNotFound;
+  }
+  return found;
+}
+
+ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
+  const ScanBuilderNodeRef shell = entry.shellRef();
+  const FilesystemMetadataSnapshot* predecessorMetadata = predecessor_ ? &predecessor_->metadata : nullptr;
+  SealFigures figures;
+  std::optional<IndexNode> sealed;
+  if (parent.retainedCounterpart) {
+    const IndexNode* counterpart = shell->retainedCounterpart ? &*shell->retainedCounterpart : nullptr;
+    const ScanDirectoryAdoptionOutcome outcome = directoryAdoptionOutcome(*shell, counterpart, predecessorMetadata);
+    adoptionStatistics_.record(outcome);
+    if (outcome == ScanDirectoryAdoptionOutcome::hit) {
+      if (const std::optional<HardlinkID> identity = shell->filesystemIdentity()) {
+        mutableDirectoryByIdentity_.erase(*identity);
+      }
+      // The shell's last storage leaves the tree with it; its association goes to the node that
+      // takes its place (and is then replaced by the previous tree's, when there is one).
+      if (shell->cachedSnapshot) {
+        metadataStore_.transferAssociation(*shell->cachedSnapshot, *counterpart);
+      }
+      if (transferPredecessorAssociation(*counterpart, predecessorMetadata, metadataStore_)) {
+        adoptionStatistics_.recordTransferredAssociation();
+      }
+      sealed = *counterpart;
+      lastSealShellVisitCount_ = 1;
+      figures.leaving = countsOfShell(*shell);
+    }
+  }
+  if (!sealed) {
+    parent.allChildrenAdopted = false;
+    std::int64_t reservations = 0;
+    SettlementConversion conversion = settle(*shell, lastSealRebuiltNodeCount_, reservations);
+    requireInvariant(conversion.mutableStructure.nodeCount <= std::numeric_limits<std::int64_t>::max(),
+                     "sealed shell count beyond 63 bits");
+    lastSealShellVisitCount_ = static_cast<std::int64_t>(conversion.mutableStructure.nodeCount);
+    figures.leaving = conversion.mutableStructure;
+    figures.entering.childDictionaryCapacity = conversion.immutableChildDictionaryCapacity;
+    figures.entering.allocatedChildDictionaryCount = conversion.immutableChildDictionaryCount;
+    figures.entering.childDictionaryEstimatedBytes = conversion.immutableChildDictionaryEstimatedBytes;
+    sealed = std::move(conversion.snapshot);
+  }
+  shell->parent = nullptr;
+  entry = Child::immutable(std::move(*sealed));
+  parent.markChildChanged(entry);
+  parent.needsSnapshot = true;
+  // The sealed node has the shell's content, but it is another storage, which the metadata
+  // store and the ownership tracker now refer to: the next snapshot must publish it, so every
+  // shell up to the root is rebuilt.
+  markAncestorsChanged(parent);
+  return figures;
+}
+
+void ScanBuilder::markAncestorsChanged(Node& shell) {
+  for (Node* child = &shell; child->parent != nullptr; child = child->parent) {
+    Node& above = *child->parent;
+    Child* entry = above.children.find(child->name.view());
+    requireInvariant(entry != nullptr && entry->isMutable() && &entry->shell() == child, "shell not held by its parent");
+    // A shell that needs a snapshot and lists this child has its own ancestors marked already.
+    if (above.needsSnapshot && (!above.cachedSnapshot || entry->isMarkedChanged())) {
+      return;
+    }
+    above.markChildChanged(*entry);
+    above.needsSnapshot = true;
+  }
+}
+
+void ScanBuilder::applySealFigures(const SealFigures& figures) {
+  // The shells' nodes and names become sealed ones; their maps give way to the new maps.
+  ScanBuilderLogicalStructureCounts entered = figures.entering;
+  entered.nodeCount = figures.leaving.nodeCount;
+  entered.nameUTF8ByteCount = figures.leaving.nameUTF8ByteCount;
+  applyRepresentationChange({ScanBuilderRepresentationCounts::asMutable(figures.leaving),
+                             ScanBuilderRepresentationCounts::asSealed(entered)});
+  applyLogicalStructureChange({figures.leaving.childDictionaryFigures(), figures.entering});
+}
+
+ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t& rebuiltNodeCount,
+                                                      std::int64_t& childReservationCount) {
+  // Every shell of the subtree, parents before children; converted in reverse, so that each
+  // shell's children are storages by the time it is converted.
+  shellOrder_.assign(1, &shell);
+  for (std::size_t next = 0; next < shellOrder_.size(); ++next) {
+    for (const Child& child : shellOrder_[next]->children.entries()) {
+      if (child.isMutable()) {
+        shellOrder_.push_back(&child.shell());
+      }
+    }
+  }
+  ScanBuilderLogicalStructureCounts mutableStructure;
+  ScanBuilderLogicalStructureCounts immutableMaps;
+  for (auto next = shellOrder_.rbegin(); next != shellOrder_.rend(); ++next) {
+    Node& current = **next;
+    countOne(rebuiltNodeCount);
+    if (const std::optional<HardlinkID> identity = current.filesystemIdentity()) {
+      mutableDirectoryByIdentity_.erase(*identity);
+    }
+    if (!current.children.empty()) {
+      countOne(childReservationCount);
+    }
+    mutableStructure = mutableStructure.adding(countsOfShell(current));
+    const IndexNode& storage = current.makeStorage(takeChildren(current), metadataStore_);
+    const std::uint64_t capacity = storage.children().capacity();
+    immutableMaps = immutableMaps.adding(ScanBuilderLogicalStructureCounts::ofChildDictionary(capacity));
+    ownershipTracker_.recordNode(storage, capacity > 0);
+  }
+  return {*shell.cachedSnapshot, mutableStructure, immutableMaps.childDictionaryCapacity,
+          immutableMaps.allocatedChildDictionaryCount, immutableMaps.childDictionaryEstimatedBytes};
+}
+
+const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount,
+                                            std::int64_t& childReservationCount) {
+  const auto needsStorage = [](const Node& node) { return node.needsSnapshot || !node.cachedSnapshot; };
+  if (!needsStorage(shell)) {
+    return *shell.cachedSnapshot;
+  }
+  // The shells to rebuild, parents before children: below a shell with a cached storage only the
+  // changed names can hold stale shells; below one without, any child can.
+  shellOrder_.assign(1, &shell);
+  for (std::size_t next = 0; next < shellOrder_.size(); ++next) {
+    Node& current = *shellOrder_[next];
+    const auto visit = [&](const Child* child) {
+      if (child != nullptr && child->isMutable() && needsStorage(child->shell())) {
+        shellOrder_.push_back(&child->shell());
+      }
+    };
+    if (current.cachedSnapshot) {
+      for (const NodeName& name : current.dirtyChildren) {
+        visit(current.children.find(name.view()));
+      }
+    } else {
+      for (const Child& child : current.children.entries()) {
+        visit(&child);
+      }
+    }
+  }
+  for (auto next = shellOrder_.rbegin(); next != shellOrder_.rend(); ++next) {
+    Node& current = **next;
+    countOne(rebuiltNodeCount);
+    IndexNodeChildren children;
+    if (current.cachedSnapshot && !rebuildsFromScratch(current.dirtyChildren.size(), current.children.size())) {
+      children = current.cachedSnapshot->children();
+      for (const NodeName& name : current.dirtyChildren) {
+        if (const Child* child = current.children.find(name.view())) {
+          children.insertOrReplace(storageOf(*child));
+        } else {
+          children.remove(name.view());
+        }
+      }
+    } else {
+      if (!current.children.empty()) {
+        countOne(childReservationCount);
+      }
+      children = freshChildren(current);
+    }
+    current.makeStorage(std::move(children), metadataStore_);
+  }
+  return *shell.cachedSnapshot;
+}
+
+IndexNode ScanBuilder::snapshot() {
+  requireInvariant(!isFinalized_, "snapshot of a finalized scan builder");
+  std::int64_t rebuilt = 0;
+  std::int64_t reservations = 0;
+  IndexNode root = shellSnapshot(*root_, rebuilt, reservations);
+  lastConversionRebuiltNodeCount_ = rebuilt;
+  lastConversionChildReservationCount_ = reservations;
+  return root;
+}
+
+ScanBuilder::FinalizedTree ScanBuilder::finalize() {
+  IndexNode root = snapshot();
+  isFinalized_ = true;
+  return {std::move(root), metadataStore_};
+}
+
+}  // namespace quorrel

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "core/index/metadata/DeviceScopedIdentityTable.h"
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/NodeName.h"
+
+namespace quorrel {
+
+class ScanComponentNamePool;
+
+// Estimated heap bytes of an alias set with room for `capacity` members: 0 for no room, else the
+// allocator's good size of the set's storage; the largest unsigned value when that cannot be
+// represented.
+std::uint64_t estimatedAliasSetBackingBytes(std::int64_t capacity) noexcept;
+
+// Where the paths of one file identity are, compared with a set of paths.
+enum class FileIdentityContainment { notRegistered, undetermined, allWithin, someOutside };
+
+// So that the allocated size of a file with several hard links counts once, the registry keeps,
+// per file identity, the one path that owns the size (the owner) and the other paths that link to
+// the same file (the aliases) with the size they share. When the owner goes, the alias whose path
+// sorts first takes over. Paths are kept compactly: parent directory inode plus (pooled) leaf
+// name, or a full path; an owner may be kept without any path (compacted). Counters record what
+// the stored references cost; one that would overflow or fall below zero stops the process.
+// A plain value confined to its owner.
+class FileIdentityRegistry {
+ public:
+  struct PathReference {
+    struct LocalDirectory {
+      std::uint64_t parentInode = 0;
+      NodeName leafName;
+      friend bool operator==(const LocalDirectory&, const LocalDirectory&) = default;
+    };
+    struct FullPath {
+      std::string path;
+      friend bool operator==(const FullPath&, const FullPath&) = default;
+    };
+
+    std::variant<LocalDirectory, FullPath> value;
+
+    static PathReference localDirectory(std::uint64_t parentInode, NodeName leafName) {
+      return {LocalDirectory{parentInode, std::move(leafName)}};
+    }
+    static PathReference fullPath(std::string path) { return {FullPath{std::move(path)}}; }
+
+    friend bool operator==(const PathReference&, const PathReference&) = default;
+  };
+
+  // The owner of an identity: a retained path reference, or none (compacted).
+  struct OwnerSlot {
+    std::optional<PathReference> retained;
+
+    bool isCompacted() const noexcept { return !retained.has_value(); }
+    friend bool operator==(const OwnerSlot&, const OwnerSlot&) = default;
+  };
+
+  struct LinkedState {
+    std::vector<PathReference> aliases;  // distinct members
+    std::int64_t allocatedSize = 0;
+  };
+
+  struct RemovalOutcome {
+    enum class Kind { notRegistered, unchanged, ownerRemoved, aliasRemoved, promoted };
+    Kind kind = Kind::unchanged;
+    std::string promotedPath;           // for promoted: the new owner's resolved path
+    std::int64_t allocatedSize = 0;     // for promoted: the linked state's size
+
+    static RemovalOutcome of(Kind kind) { return {kind, {}, 0}; }
+
+    friend bool operator==(const RemovalOutcome&, const RemovalOutcome&) = default;
+  };
+
+  // Turns a reference into an absolute path, or nothing when it cannot.
+  using Resolver = std::function<std::optional<std::string>(const PathReference&)>;
+
+  // No primary device, empty tables, zero counters, no name pool.
+  FileIdentityRegistry() = default;
+  FileIdentityRegistry(FilesystemIdentityDomain domain, std::weak_ptr<ScanComponentNamePool> componentNamePool);
+
+  const OwnerSlot* ownerSlot(const HardlinkID& identity) const { return ownerSlotByIdentity_.value(identity); }
+  std::optional<std::int64_t> linkedAllocatedSize(const HardlinkID& identity) const;
+  const LinkedState* linkedState(const HardlinkID& identity) const { return linkedStateByIdentity_.value(identity); }
+
+  // False when the identity already has an owner.
+  bool registerFirstOwner(const HardlinkID& identity, PathReference path, bool retainingPath);
+  bool registerCompactedOwner(const HardlinkID& identity);
+  // Gives a compacted owner its path; false in every other state.
+  bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
+  void recordLink(const HardlinkID& identity, PathReference path, std::int64_t allocatedSize, bool replacingSize);
+  void setLinkedAllocatedSize(const HardlinkID& identity, std::int64_t size);
+  void raiseLinkedAllocatedSize(const HardlinkID& identity, std::int64_t size);
+  // Renames a full-path reference (owner or alias) from `oldPath` to `newPath`.
+  void moveReference(const HardlinkID& identity, const std::string& oldPath, PathReference newPath);
+  RemovalOutcome removeReference(const HardlinkID& identity, const PathReference& path, const Resolver& promoteAlias);
+  FileIdentityContainment containment(const HardlinkID& identity, const std::unordered_set<std::string>& within,
+                                      const Resolver& resolver) const;
+
+  // Identities whose link multiplicity the owner marks as uncertain; an identity leaves when its
+  // owner goes without a successor.
+  std::unordered_set<HardlinkID>& multiplicityUncertainOwners() noexcept { return multiplicityUncertainOwners_; }
+  const std::unordered_set<HardlinkID>& multiplicityUncertainOwners() const noexcept {
+    return multiplicityUncertainOwners_;
+  }
+
+  const DeviceScopedIdentityTable<OwnerSlot>& ownerSlots() const noexcept { return ownerSlotByIdentity_; }
+  const DeviceScopedIdentityTable<LinkedState>& linkedStates() const noexcept { return linkedStateByIdentity_; }
+  std::int64_t compactedOwnerCount() const noexcept { return compactedOwnerCount_; }
+  std::int64_t fullPathReferenceCount() const noexcept { return fullPathReferenceCount_; }
+  std::int64_t aliasCount() const noexcept { return aliasCount_; }
+  std::int64_t aliasSetCapacity() const noexcept { return aliasSetCapacity_; }
+  std::uint64_t aliasSetBackingEstimatedBytes() const noexcept { return aliasSetBackingEstimatedBytes_; }
+  std::uint64_t fullPathReferenceUTF8ByteCount() const noexcept { return fullPathReferenceUTF8ByteCount_; }
+  std::uint64_t fullPathReferenceBackingEstimatedBytes() const noexcept { return fullPathReferenceBackingEstimatedBytes_; }
+  std::int64_t localLeafReferenceCount() const noexcept { return localLeafReferenceCount_; }
+  std::uint64_t localLeafReferenceUTF8ByteCount() const noexcept { return localLeafReferenceUTF8ByteCount_; }
+
+ private:
+  PathReference interned(PathReference path) const;
+  void account(const PathReference& path, int delta);
+  // Stores `aliases` (or removes the linked state when none) and keeps the alias counters.
+  void replaceLinkedState(const HardlinkID& identity, std::optional<std::vector<PathReference>> aliases,
+                          std::int64_t allocatedSize);
+  RemovalOutcome promote(const HardlinkID& identity, const PathReference& ownerPath, const Resolver& resolver);
+
+  DeviceScopedIdentityTable<OwnerSlot> ownerSlotByIdentity_;
+  DeviceScopedIdentityTable<LinkedState> linkedStateByIdentity_;
+  std::unordered_set<HardlinkID> multiplicityUncertainOwners_;
+  std::int64_t compactedOwnerCount_ = 0;
+  std::int64_t fullPathReferenceCount_ = 0;
+  std::int64_t aliasCount_ = 0;
+  std::int64_t aliasSetCapacity_ = 0;
+  std::uint64_t aliasSetBackingEstimatedBytes_ = 0;
+  std::uint64_t fullPathReferenceUTF8ByteCount_ = 0;
+  std::uint64_t fullPathReferenceBackingEstimatedBytes_ = 0;
+  std::int64_t localLeafReferenceCount_ = 0;
+  std::uint64_t localLeafReferenceUTF8ByteCount_ = 0;
+  std::weak_ptr<ScanComponentNamePool> componentNamePool_;
+};
+
+}  // namespace quorrel
+
+template <>
+struct std::hash<quorrel::FileIdentityRegistry::PathReference> {
+  std::size_t operator()(const quorrel::FileIdentityRegistry::PathReference& reference) const noexcept;
+};

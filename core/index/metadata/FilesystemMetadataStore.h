@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "core/index/metadata/CopyOnWrite.h"
+#include "core/index/metadata/FilesystemItemMetadata.h"
+#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/index/metadata/FilesystemMetadataKey.h"
+#include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/index/tree/IndexNode.h"
+
+namespace quorrel {
+
+// The optional metadata of one tree's nodes. Records are filed under keys derived from their
+// identities (device and inode where known, else path and scan generation), and nodes are bound
+// to keys by node identity, so hard links to one inode share one record. Bound nodes are held by
+// the store: a node's identity cannot be taken over by another node while it is bound (a bound
+// node is therefore never edited in place; edits copy it and move the binding explicitly).
+// The store also counts every observation by its capture disposition.
+//
+// Kept between operations: every bound key has a record and every record is bound; a key's
+// binding count is its entry in the multiple-reference map when present (never below 2), else 1;
+// the fallback counters match the path keys; the root identity is present exactly while there are
+// records, and every record carries it. One owner, no lock.
+class FilesystemMetadataStore {
+ public:
+  // An empty store with the policy. With a root node, one observation is recorded for it: captured
+  // (and the record bound to it) when a root record is given, else the policy's disposition for an
+  // item whose capture was not attempted.
+  FilesystemMetadataStore(const IndexNode* rootStorage, SharedItemMetadata rootMetadata,
+                          FilesystemMetadataCapturePolicy capturePolicy);
+
+  // Counts the observation; answers the same disposition.
+  FilesystemMetadataCaptureDisposition recordObservation(FilesystemMetadataCaptureDisposition disposition);
+
+  SharedItemMetadata metadata(const IndexNode& node) const;
+  // Files the record (rebound to the store's root identity) and binds the node to its key.
+  void associate(SharedItemMetadata record, const IndexNode& node);
+  // Moves the old node's binding to the new node; a binding that would move between nodes of
+  // different kinds is released instead.
+  void transferAssociation(const IndexNode& oldNode, const IndexNode& newNode);
+  // Moves the bindings of the two roots and of each pair of nodes along `components`.
+  void transferAssociations(const IndexNode& oldRoot, const IndexNode& newRoot, std::span<const std::string> components);
+  // Unbinds the node and every node below it.
+  void removeAssociations(const IndexNode& subtree);
+
+  FilesystemMetadataSnapshot snapshot();
+  // The store's content becomes the snapshot's, rebuilt: unbound records and bindings without a
+  // record are dropped and the counts recomputed.
+  void replace(const FilesystemMetadataSnapshot& snapshot);
+  // Adds the snapshot's records, bindings and observation counts (nothing for an empty snapshot,
+  // nor for one of another root identity).
+  void merge(const FilesystemMetadataSnapshot& snapshot);
+
+  FilesystemMetadataCoverage coverage() const;
+  const SharedRootIdentity& rootIdentity() const noexcept { return rootIdentity_; }
+  const FilesystemMetadataCapturePolicy& capturePolicy() const noexcept { return capturePolicy_; }
+  std::size_t recordCount() const noexcept { return metadataByKey_->size(); }
+  std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(keyByStorage_->size()); }
+  // How many nodes are bound to the key (0 when none).
+  std::int64_t bindingCount(const FilesystemMetadataKey& key) const;
+  bool hasMultipleReferenceEntry(const FilesystemMetadataKey& key) const {
+    return multipleReferenceCountByKey_.contains(key);
+  }
+  std::int64_t fallbackPathKeyCount() const noexcept { return fallbackPathKeyCount_; }
+  std::uint64_t fallbackPathKeyUTF8ByteCount() const noexcept { return fallbackPathKeyUTF8ByteCount_; }
+  std::uint64_t fallbackPathKeyEstimatedBytes() const noexcept { return fallbackPathKeyEstimatedBytes_; }
+  std::int64_t snapshotCreationCount() const noexcept { return snapshotCreationCount_; }
+  std::int64_t snapshotReplacementRebuildCount() const noexcept { return snapshotReplacementRebuildCount_; }
+
+ private:
+  // Files the record under its key; answers the key and whether it is new.
+  std::pair<FilesystemMetadataKey, bool> file(const SharedItemMetadata& record);
+  void bind(const IndexNode& node, const FilesystemMetadataKey& key, bool keyIsNew);
+  void retainKey(const FilesystemMetadataKey& key);
+  void releaseKey(const FilesystemMetadataKey& key);
+  void accountFallbackKey(const FilesystemMetadataKey& key, bool adding);
+  void recountFallbackKeys();
+
+  SharedRootIdentity rootIdentity_;
+  CopyOnWrite<MetadataByKey> metadataByKey_;
+  CopyOnWrite<MetadataKeyByNode> keyByStorage_;
+  std::unordered_map<FilesystemMetadataKey, std::int64_t> multipleReferenceCountByKey_;
+  std::int64_t fallbackPathKeyCount_ = 0;
+  std::uint64_t fallbackPathKeyUTF8ByteCount_ = 0;
+  std::uint64_t fallbackPathKeyEstimatedBytes_ = 0;
+  FilesystemMetadataCapturePolicy capturePolicy_;
+  std::int64_t observationCount_ = 0;
+  std::int64_t unavailableObservationCount_ = 0;
+  std::int64_t policyDisabledObservationCount_ = 0;
+  std::int64_t budgetExceededObservationCount_ = 0;
+  std::int64_t snapshotCreationCount_ = 0;
+  std::int64_t snapshotReplacementRebuildCount_ = 0;
+};
+
+}  // namespace quorrel

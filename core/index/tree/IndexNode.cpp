@@ -1,0 +1,120 @@
+#include "core/index/tree/IndexNode.h"
+
+#include <utility>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+constexpr const char* kSizeOverflow = "node size overflow";
+}  // namespace
+
+IndexNode::IndexNode(NodeName name, std::int64_t size, Timestamp mtime, NodeKind kind,
+                     const std::optional<HardlinkID>& filesystemIdentity)
+    : storage_(nullptr) {
+  const std::uint64_t fileCount = kind == NodeKind::directory ? 0 : 1;
+  IndexNodeStorage::Fields fields{std::move(name), size, mtime,
+                                  PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), fileCount),
+                                  filesystemIdentity ? filesystemIdentity->dev : 0,
+                                  filesystemIdentity ? filesystemIdentity->ino : 0};
+  storage_ = IndexNodeStorage::create(std::move(fields), {}, kind == NodeKind::directory);
+}
+
+IndexNode IndexNode::fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children) {
+  fields.packedHeader = fields.packedHeader.withoutReservedBit();
+  const bool directory = fields.packedHeader.kind() == NodeKind::directory;
+  return IndexNode(IndexNodeStorage::create(std::move(fields), std::move(children), directory));
+}
+
+IndexNode& IndexNode::operator=(const IndexNode& other) noexcept {
+  other.storage_->retain();
+  if (storage_ != nullptr) {
+    IndexNodeStorage::release(storage_);
+  }
+  storage_ = other.storage_;
+  return *this;
+}
+
+IndexNode& IndexNode::operator=(IndexNode&& other) noexcept {
+  std::swap(storage_, other.storage_);
+  return *this;
+}
+
+void IndexNode::replaceStorage(IndexNodeStorage* fresh) noexcept {
+  IndexNodeStorage::release(storage_);
+  storage_ = fresh;
+}
+
+void IndexNode::makeUnique() {
+  if (!storage_->isUniquelyReferenced()) {
+    replaceStorage(storage_->copy());
+  }
+}
+
+IndexNodeStorage& IndexNode::mutableStorage() {
+  makeUnique();
+  return *const_cast<IndexNodeStorage*>(storage_);
+}
+
+IndexNodeStorage& IndexNode::storageForChildren() {
+  makeUnique();
+  if (!storage_->hasChildrenSlot()) {
+    // A storage made as a file or symbolic link has no room for children; its copy gets it.
+    IndexNodeStorage::Fields fields{storage_->name(), storage_->size(), storage_->mtime(), storage_->packedHeader(),
+                                    storage_->filesystemDevice(), storage_->filesystemInode()};
+    replaceStorage(IndexNodeStorage::create(std::move(fields), {}, true));
+  }
+  return *const_cast<IndexNodeStorage*>(storage_);
+}
+
+void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity) {
+  IndexNodeStorage& storage = mutableStorage();
+  if (identity && !storage.canHoldDevice(identity->dev)) {
+    IndexNodeStorage::Fields fields{storage.name(), storage.size(), storage.mtime(),
+                                    storage.packedHeader().withIdentityKnown(true), identity->dev, identity->ino};
+    replaceStorage(IndexNodeStorage::create(std::move(fields), storage.children(), storage.hasChildrenSlot()));
+    return;
+  }
+  storage.setFilesystemIdentity(identity);
+}
+
+void IndexNode::applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved) {
+  auto& storage = *const_cast<IndexNodeStorage*>(storage_);
+  storage.setSize(checkedAdd(storage.size(), sizeDelta, kSizeOverflow));
+  const std::uint64_t own = storage.fileCount();
+  requireInvariant(own + countAdded >= own, "file count overflow");
+  requireInvariant(own + countAdded >= countRemoved, "file count below zero");
+  storage.setFileCount(own + countAdded - countRemoved);
+}
+
+void IndexNode::setChild(IndexNode child, std::string_view name) {
+  requireInvariant(child.name() == name, "child stored under a name it does not carry");
+  const std::int64_t childSize = child.size();
+  const std::uint64_t childCount = child.storage_->fileCount();
+  std::optional<IndexNode> replaced = storageForChildren().mutableChildren().insertOrReplace(std::move(child));
+  if (replaced) {
+    applyChildChange(checkedSubtract(childSize, replaced->size(), kSizeOverflow), childCount, replaced->storage_->fileCount());
+  } else {
+    applyChildChange(childSize, childCount, 0);
+  }
+}
+
+void IndexNode::addChild(IndexNode child) {
+  requireInvariant(children().find(child.name().view()) == nullptr, "child name already present");
+  const std::int64_t childSize = child.size();
+  const std::uint64_t childCount = child.storage_->fileCount();
+  storageForChildren().mutableChildren().insertOrReplace(std::move(child));
+  applyChildChange(childSize, childCount, 0);
+}
+
+std::optional<IndexNode> IndexNode::removeChild(std::string_view name) {
+  if (children().find(name) == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<IndexNode> removed = storageForChildren().mutableChildren().remove(name);
+  applyChildChange(checkedSubtract(std::int64_t{0}, removed->size(), kSizeOverflow), 0, removed->storage_->fileCount());
+  return removed;
+}
+
+}  // namespace quorrel

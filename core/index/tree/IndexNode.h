@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/IndexNodeChildren.h"
+#include "core/index/tree/IndexNodeStorage.h"
+#include "core/index/tree/NodeKind.h"
+#include "core/index/tree/NodeName.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+// A copy-on-write handle to one node storage of an index tree. Copying a handle shares the
+// storage; the mutating operations first make the storage this handle's own (copying it when
+// anyone else holds it), so a tree that was handed out is never changed underneath its readers.
+//
+// Kept by every operation here: a file or symbolic link counts 1 file, a directory the sum of its
+// children's counts; a directory's size is the size it was created with plus its children's
+// sizes; each child is stored under its own name. Broken arithmetic (size overflow, a file count
+// outside 0 to 2^60 - 1, kind bits 3) stops the process.
+class IndexNode {
+ public:
+  // A new node without children; file count 1 for a file or symbolic link, 0 for a directory.
+  IndexNode(NodeName name, std::int64_t size, Timestamp mtime, NodeKind kind,
+            const std::optional<HardlinkID>& filesystemIdentity);
+
+  // A new node from finished parts (the scan builder turns its working nodes into these): the
+  // packed word is taken as given, with the reserved bit cleared.
+  static IndexNode fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children);
+
+  IndexNode(const IndexNode& other) noexcept : storage_(other.storage_) { storage_->retain(); }
+  IndexNode(IndexNode&& other) noexcept : storage_(other.storage_) { other.storage_ = nullptr; }
+  IndexNode& operator=(const IndexNode& other) noexcept;
+  IndexNode& operator=(IndexNode&& other) noexcept;
+  ~IndexNode() {
+    if (storage_ != nullptr) {
+      IndexNodeStorage::release(storage_);
+    }
+  }
+
+  const IndexNodeStorage& storage() const noexcept { return *storage_; }
+  const IndexNodeStorage* operator->() const noexcept { return storage_; }
+  // Two handles denote the same node when they share one storage.
+  bool isSameNode(const IndexNode& other) const noexcept { return storage_ == other.storage_; }
+
+  const NodeName& name() const noexcept { return storage_->name(); }
+  std::int64_t size() const noexcept { return storage_->size(); }
+  Timestamp mtime() const noexcept { return storage_->mtime(); }
+  NodeKind kind() const noexcept { return storage_->kind(); }
+  std::int64_t fileCount() const noexcept { return static_cast<std::int64_t>(storage_->fileCount()); }
+  const IndexNodeChildren& children() const noexcept { return storage_->children(); }
+  std::optional<HardlinkID> filesystemIdentity() const noexcept { return storage_->filesystemIdentity(); }
+
+  // Replaces a shared storage by its copy.
+  void makeUnique();
+  // The storage, made this handle's own first, for writes the operations below do not cover.
+  IndexNodeStorage& mutableStorage();
+
+  void setFilesystemIdentity(const std::optional<HardlinkID>& identity);
+  // Stores `child` under `name` (which must be the child's own name), replacing any child of that
+  // name, and adjusts size and file count by the difference.
+  void setChild(IndexNode child, std::string_view name);
+  // Stores `child` under its own name, which must not be present, adding its size and count.
+  void addChild(IndexNode child);
+  // Takes out the child of that name, subtracting its size and count; when there is none,
+  // nothing changes and nothing is copied.
+  std::optional<IndexNode> removeChild(std::string_view name);
+
+ private:
+  explicit IndexNode(IndexNodeStorage* adopted) noexcept : storage_(adopted) {}
+  // Makes the storage unique and able to hold children.
+  IndexNodeStorage& storageForChildren();
+  void replaceStorage(IndexNodeStorage* fresh) noexcept;
+  void applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved);
+
+  const IndexNodeStorage* storage_;
+};
+
+// Hashing and equality by node identity (the storage object), for tables keyed by node. A key
+// held as an IndexNode keeps its storage alive, so an address in such a table is never reused by
+// another node while the entry exists. Lookups may pass the storage address directly.
+struct IndexNodeIdentityHash {
+  using is_transparent = void;
+  std::size_t operator()(const IndexNodeStorage* storage) const noexcept {
+    return std::hash<const IndexNodeStorage*>{}(storage);
+  }
+  std::size_t operator()(const IndexNode& node) const noexcept { return (*this)(&node.storage()); }
+};
+
+struct IndexNodeIdentityEqual {
+  using is_transparent = void;
+  static const IndexNodeStorage* address(const IndexNode& node) noexcept { return &node.storage(); }
+  static const IndexNodeStorage* address(const IndexNodeStorage* storage) noexcept { return storage; }
+  template <typename Left, typename Right>
+  bool operator()(const Left& left, const Right& right) const noexcept {
+    return address(left) == address(right);
+  }
+};
+
+}  // namespace quorrel

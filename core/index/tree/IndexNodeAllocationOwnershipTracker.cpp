@@ -1,0 +1,114 @@
+#include "core/index/tree/IndexNodeAllocationOwnershipTracker.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/invariant/CheckedArithmetic.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+// `removed` is checked against `current` before any counter is written.
+std::uint64_t applied(std::uint64_t current, std::uint64_t removed, std::uint64_t added) noexcept {
+  return checkedAdd(current - removed, added, "allocation tracker overflow");
+}
+
+}  // namespace
+
+void IndexNodeAllocationOwnershipTracker::reset() {
+  shape_ = {};
+  dictionaryOwners_.clear();
+}
+
+void IndexNodeAllocationOwnershipTracker::apply(const IndexNodePathDictionaryChange& change) {
+  const auto& [removed, added] = change;
+  requireInvariant(shape_.nodeCount >= removed.nodeCount &&
+                       shape_.childDictionaryCapacity >= removed.childDictionaryCapacity &&
+                       shape_.allocatedChildDictionaryCount >= removed.allocatedChildDictionaryCount &&
+                       shape_.childDictionaryEstimatedBytes >= removed.childDictionaryEstimatedBytes,
+                   "allocation tracker below zero");
+  shape_ = {applied(shape_.nodeCount, removed.nodeCount, added.nodeCount),
+            applied(shape_.childDictionaryCapacity, removed.childDictionaryCapacity, added.childDictionaryCapacity),
+            applied(shape_.allocatedChildDictionaryCount, removed.allocatedChildDictionaryCount,
+                    added.allocatedChildDictionaryCount),
+            applied(shape_.childDictionaryEstimatedBytes, removed.childDictionaryEstimatedBytes,
+                    added.childDictionaryEstimatedBytes)};
+}
+
+IndexNodeAllocationShape IndexNodeAllocationOwnershipTracker::releaseOwnership(const IndexNode& node) {
+  const auto owner = dictionaryOwners_.find(&node.storage());
+  if (owner == dictionaryOwners_.end()) {
+    return {};
+  }
+  // The figures are read before the set lets go of what may be the last reference.
+  const IndexNodeAllocationShape figures = IndexNodeAllocationShape::childMapOf(node);
+  dictionaryOwners_.erase(owner);
+  return figures;
+}
+
+void IndexNodeAllocationOwnershipTracker::recordNode(const IndexNode& node, bool hasChildDictionary) {
+  IndexNodeAllocationShape added{1, 0, 0, 0};
+  if (hasChildDictionary && node.children().capacity() != 0) {
+    dictionaryOwners_.insert(node);
+    added = added.adding(IndexNodeAllocationShape::childMapOf(node));
+  }
+  apply({{}, added});
+}
+
+void IndexNodeAllocationOwnershipTracker::recordSubtree(const IndexNode& node) {
+  std::vector<const IndexNode*> pending{&node};
+  while (!pending.empty()) {
+    const IndexNode* current = pending.back();
+    pending.pop_back();
+    recordNode(*current, current->children().capacity() != 0);
+    for (const IndexNode& child : current->children()) {
+      pending.push_back(&child);
+    }
+  }
+}
+
+void IndexNodeAllocationOwnershipTracker::recordReplacement(const IndexNode& leaving, const IndexNode* counterpart) {
+  // Children before their parent, as pairs of a leaving node and its counterpart (if any).
+  std::vector<std::pair<const IndexNode*, const IndexNode*>> pending{{&leaving, counterpart}};
+  std::vector<std::pair<const IndexNode*, const IndexNode*>> ordered;
+  while (!pending.empty()) {
+    const auto pair = pending.back();
+    pending.pop_back();
+    ordered.push_back(pair);
+    for (const IndexNode& child : pair.first->children()) {
+      const IndexNode* childCounterpart =
+          pair.second != nullptr ? pair.second->children().find(child.name().view()) : nullptr;
+      pending.emplace_back(&child, childCounterpart);
+    }
+  }
+  // `leaving` is held by the caller, and each node by its parent, so none dies while we walk.
+  for (auto pair = ordered.rbegin(); pair != ordered.rend(); ++pair) {
+    IndexNodeAllocationShape removed = releaseOwnership(*pair->first);
+    removed.nodeCount = nodeUnlessShared(*pair->first, pair->second);
+    apply({removed, {}});
+  }
+}
+
+void IndexNodeAllocationOwnershipTracker::recordRebuiltNode(const IndexNode& old, const IndexNode* counterpart,
+                                                            const IndexNode& rebuilt) {
+  IndexNodeAllocationShape removed = releaseOwnership(old);
+  removed.nodeCount = nodeUnlessShared(old, counterpart);
+  IndexNodeAllocationShape added{1, 0, 0, 0};
+  if (rebuilt.children().capacity() != 0) {
+    dictionaryOwners_.insert(rebuilt);
+    added = added.adding(IndexNodeAllocationShape::childMapOf(rebuilt));
+  }
+  apply({removed, added});
+}
+
+void IndexNodeAllocationOwnershipTracker::recordCopiedNode(const IndexNode& old, const IndexNode* counterpart,
+                                                           const IndexNode& copy) {
+  if (const auto owner = dictionaryOwners_.find(&old.storage()); owner != dictionaryOwners_.end()) {
+    dictionaryOwners_.erase(owner);
+    dictionaryOwners_.insert(copy);
+  }
+  apply({{nodeUnlessShared(old, counterpart), 0, 0, 0}, {1, 0, 0, 0}});
+}
+
+}  // namespace quorrel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <unordered_set>
+
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodeAllocationShape.h"
+
+namespace quorrel {
+
+// A running estimate of the node storages and child maps that one tree owns and does not share
+// with a reference tree (the scan builder's last snapshot). A storage in the owner set owns its
+// child map, which is then counted in the shape; since a storage and its copy share one map
+// until one of them writes, ownership of a map can move to the copy.
+//
+// The owner set holds references to its storages (see IndexNodeIdentityHash), so it keeps them
+// alive until they are recorded as gone or the tracker is reset; a counter that would fall below
+// zero or overflow stops the process. One owner, no lock.
+class IndexNodeAllocationOwnershipTracker {
+ public:
+  const IndexNodeAllocationShape& shape() const noexcept { return shape_; }
+  bool ownsChildMap(const IndexNode& node) const { return dictionaryOwners_.contains(&node.storage()); }
+  std::size_t childMapOwnerCount() const noexcept { return dictionaryOwners_.size(); }
+
+  // Back to zero shape and an empty owner set (after each publication).
+  void reset();
+
+  // Subtracts `change.removed` and adds `change.added`, after checking every subtraction.
+  void apply(const IndexNodePathDictionaryChange& change);
+  // One node; with `hasChildDictionary` and a non-zero map capacity, also its map as owned.
+  void recordNode(const IndexNode& node, bool hasChildDictionary);
+  // The node and every node below it, maps with a non-zero capacity as owned.
+  void recordSubtree(const IndexNode& node);
+  // A subtree leaves the tree: subtracts the nodes that are not the reference tree's own
+  // storages and the maps this tracker owns.
+  void recordReplacement(const IndexNode& leaving, const IndexNode* counterpart);
+  // A directory on an edited path is replaced by its rebuilt copy.
+  void recordRebuiltNode(const IndexNode& old, const IndexNode* counterpart, const IndexNode& rebuilt);
+  // An entry updated in place is replaced by its copy, which takes over the map they share.
+  void recordCopiedNode(const IndexNode& old, const IndexNode* counterpart, const IndexNode& copy);
+
+ private:
+  // Removes `node` from the owner set; answers its map figures if it was there, else zeros.
+  IndexNodeAllocationShape releaseOwnership(const IndexNode& node);
+  static std::uint64_t nodeUnlessShared(const IndexNode& node, const IndexNode* counterpart) noexcept {
+    return counterpart != nullptr && node.isSameNode(*counterpart) ? 0 : 1;
+  }
+
+  IndexNodeAllocationShape shape_;
+  std::unordered_set<IndexNode, IndexNodeIdentityHash, IndexNodeIdentityEqual> dictionaryOwners_;
+};
+
+}  // namespace quorrel

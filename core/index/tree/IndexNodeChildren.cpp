@@ -1,0 +1,214 @@
+#include "core/index/tree/IndexNodeChildren.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "core/index/tree/IndexNode.h"
+#include "platform/invariant/Invariant.h"
+#include "platform/memory/MallocGoodSize.h"
+
+namespace quorrel {
+
+struct IndexNodeChildren::Block {
+  std::atomic<std::uint32_t> references;
+  std::uint32_t count;
+  std::uint32_t capacity;
+  std::uint32_t unused;
+  // `capacity` IndexNode slots follow, the first `count` of them constructed
+
+  IndexNode* entries() noexcept { return static_cast<IndexNode*>(static_cast<void*>(this + 1)); }
+};
+
+namespace {
+constexpr std::size_t kHeaderBytes = 16;
+constexpr std::size_t kEntryBytes = 8;
+constexpr std::size_t kLargestCapacity = std::numeric_limits<std::uint32_t>::max();
+}  // namespace
+
+static_assert(sizeof(IndexNode) == kEntryBytes);
+
+std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity) noexcept {
+  return kHeaderBytes + kEntryBytes * static_cast<std::uint64_t>(capacity);
+}
+
+std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
+  if (count == 0) {
+    return 0;
+  }
+  requireInvariant(count <= kLargestCapacity, "child map beyond 2^32 entries");
+  const std::size_t capacity = (mallocGoodSize(blockBytes(count)) - kHeaderBytes) / kEntryBytes;
+  return std::min(capacity, kLargestCapacity);
+}
+
+std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
+  if (capacity <= 0) {
+    return 0;
+  }
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const auto entries = static_cast<std::uint64_t>(capacity);
+  if (entries > (kLargest - kHeaderBytes - 16) / kEntryBytes) {
+    return -1;
+  }
+  return static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(entries)));
+}
+
+IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
+  if (block_ != nullptr) {
+    block_->references.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+IndexNodeChildren::IndexNodeChildren(IndexNodeChildren&& other) noexcept : block_(other.block_) {
+  other.block_ = nullptr;
+}
+
+IndexNodeChildren& IndexNodeChildren::operator=(const IndexNodeChildren& other) noexcept {
+  IndexNodeChildren copy(other);
+  std::swap(block_, copy.block_);
+  return *this;
+}
+
+IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexcept {
+  std::swap(block_, other.block_);
+  return *this;
+}
+
+IndexNodeChildren::~IndexNodeChildren() { release(block_); }
+
+void IndexNodeChildren::release(Block* block) noexcept {
+  if (block == nullptr || block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    return;
+  }
+  IndexNode* entries = block->entries();
+  for (std::uint32_t index = 0; index < block->count; ++index) {
+    entries[index].~IndexNode();
+  }
+  block->~Block();
+  std::free(block);
+}
+
+IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
+  std::sort(nodes.begin(), nodes.end(),
+            [](const IndexNode& left, const IndexNode& right) { return left.name().view() < right.name().view(); });
+  return fromSortedNodes(nodes);
+}
+
+IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
+  for (std::size_t index = 1; index < nodes.size(); ++index) {
+    requireInvariant(nodes[index - 1].name().view() < nodes[index].name().view(), "two children of one name");
+  }
+  IndexNodeChildren children;
+  children.reserve(nodes.size());
+  for (IndexNode& node : nodes) {
+    new (children.block_->entries() + children.block_->count) IndexNode(std::move(node));
+    ++children.block_->count;
+  }
+  return children;
+}
+
+std::size_t IndexNodeChildren::size() const noexcept { return block_ == nullptr ? 0 : block_->count; }
+
+std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity; }
+
+std::span<const IndexNode> IndexNodeChildren::entries() const noexcept {
+  if (block_ == nullptr) {
+    return {};
+  }
+  return {block_->entries(), block_->count};
+}
+
+const IndexNode* IndexNodeChildren::begin() const noexcept { return entries().data(); }
+
+const IndexNode* IndexNodeChildren::end() const noexcept { return entries().data() + entries().size(); }
+
+IndexNode* IndexNodeChildren::mutableEntries() noexcept { return block_->entries(); }
+
+std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
+  const std::span<const IndexNode> all = entries();
+  const auto found = std::partition_point(all.begin(), all.end(),
+                                          [name](const IndexNode& entry) { return entry.name().view() < name; });
+  return static_cast<std::size_t>(found - all.begin());
+}
+
+const IndexNode* IndexNodeChildren::find(std::string_view name) const noexcept {
+  const std::size_t position = lowerBound(name);
+  if (position == size() || entries()[position].name().view() != name) {
+    return nullptr;
+  }
+  return &entries()[position];
+}
+
+void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
+  const bool unique = block_ != nullptr && block_->references.load(std::memory_order_acquire) == 1;
+  if (unique && block_->capacity >= minimumCapacity) {
+    return;
+  }
+  const std::size_t capacity = capacityForAtLeast(std::max(minimumCapacity, size()));
+  if (capacity == 0) {
+    return;
+  }
+  void* memory = std::malloc(blockBytes(capacity));
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  auto* fresh = new (memory) Block{{1}, 0, static_cast<std::uint32_t>(capacity), 0};
+  if (block_ != nullptr) {
+    IndexNode* source = block_->entries();
+    IndexNode* target = fresh->entries();
+    for (std::uint32_t index = 0; index < block_->count; ++index) {
+      if (unique) {
+        new (target + index) IndexNode(std::move(source[index]));
+      } else {
+        new (target + index) IndexNode(source[index]);
+      }
+    }
+    fresh->count = block_->count;
+  }
+  release(block_);
+  block_ = fresh;
+}
+
+void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity); }
+
+std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
+  const std::size_t position = lowerBound(child.name().view());
+  if (position < size() && entries()[position].name() == child.name()) {
+    makeUniqueWithRoom(size());
+    std::optional<IndexNode> replaced(std::move(mutableEntries()[position]));
+    mutableEntries()[position] = std::move(child);
+    return replaced;
+  }
+  const std::size_t count = size();
+  if (block_ == nullptr || count == capacity() || block_->references.load(std::memory_order_acquire) != 1) {
+    const std::size_t grown = count == capacity() ? count + std::max<std::size_t>(count / 2, 1) : count + 1;
+    makeUniqueWithRoom(grown);
+  }
+  IndexNode* slots = mutableEntries();
+  // IndexNode is one pointer with no self-references: shifting the bytes moves the handles.
+  std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
+               (count - position) * sizeof(IndexNode));
+  new (slots + position) IndexNode(std::move(child));
+  ++block_->count;
+  return std::nullopt;
+}
+
+std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
+  const std::size_t position = lowerBound(name);
+  if (position == size() || entries()[position].name().view() != name) {
+    return std::nullopt;
+  }
+  makeUniqueWithRoom(size());
+  IndexNode* slots = mutableEntries();
+  std::optional<IndexNode> removed(std::move(slots[position]));
+  slots[position].~IndexNode();
+  std::memmove(static_cast<void*>(slots + position), static_cast<const void*>(slots + position + 1),
+               (block_->count - position - 1) * sizeof(IndexNode));
+  --block_->count;
+  return removed;
+}
+
+}  // namespace quorrel

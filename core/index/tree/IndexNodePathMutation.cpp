@@ -1,0 +1,147 @@
+#include "core/index/tree/IndexNodePathMutation.h"
+
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "platform/invariant/Invariant.h"
+
+namespace quorrel {
+namespace {
+
+IndexNodePathDictionaryChange mapChange(const IndexNode& before, const IndexNode& after) {
+  return {IndexNodeAllocationShape::childMapOf(before), IndexNodeAllocationShape::childMapOf(after)};
+}
+
+IndexNodePathDictionaryChange adding(const IndexNodePathDictionaryChange& left, const IndexNodePathDictionaryChange& right) {
+  return {left.removed.adding(right.removed), left.added.adding(right.added)};
+}
+
+const IndexNode* childOf(const IndexNode* node, std::string_view name) {
+  return node != nullptr ? node->children().find(name) : nullptr;
+}
+
+// The insertion's item replaces `existing` (or fills the empty place) below `edited`.
+IndexNodePathMutationResult installCreatedPath(const IndexNodePathMutation::Insertion& insertion, const IndexNode& node,
+                                               const IndexNode* counterpart, const IndexNode* existing,
+                                               const IndexNode* existingCounterpart,
+                                               IndexNodeAllocationOwnershipTracker* tracker) {
+  IndexNode edited = node;
+  std::optional<IndexNode> discarded;
+  if (existing != nullptr) {
+    discarded = edited.removeChild(insertion.components[insertion.index]);
+  }
+  IndexNodePathMutation::CreatedPath created = IndexNodePathMutation::createPath(insertion);
+  edited.addChild(created.node);
+  if (tracker != nullptr) {
+    if (discarded) {
+      tracker->recordReplacement(*discarded, existingCounterpart);
+    }
+    tracker->recordSubtree(created.node);
+    tracker->recordRebuiltNode(node, counterpart, edited);
+  }
+  IndexNodePathDictionaryChange change = mapChange(node, edited);
+  change.added = change.added.adding(created.dictionaryShape);
+  return {std::move(edited), std::move(discarded), change};
+}
+
+// The existing entry of the same kind gets the insertion's date and identity (and size, for a
+// file or symbolic link) on a copy of its own.
+IndexNodePathMutationResult updateInPlace(const IndexNodePathMutation::Insertion& insertion, const IndexNode& node,
+                                          const IndexNode* counterpart, const IndexNode& existing,
+                                          const IndexNode* existingCounterpart,
+                                          IndexNodeAllocationOwnershipTracker* tracker) {
+  IndexNode updated = existing;
+  IndexNodeStorage& storage = updated.mutableStorage();
+  if (existing.kind() != NodeKind::directory) {
+    storage.setSize(insertion.size);
+  }
+  storage.setMtime(insertion.mtime);
+  updated.setFilesystemIdentity(insertion.filesystemIdentity);
+  IndexNode edited = node;
+  edited.setChild(updated, insertion.components[insertion.index]);
+  if (tracker != nullptr) {
+    tracker->recordCopiedNode(existing, existingCounterpart, updated);
+    tracker->recordRebuiltNode(node, counterpart, edited);
+  }
+  IndexNodePathDictionaryChange change = mapChange(node, edited);
+  return {std::move(edited), std::nullopt, change};
+}
+
+}  // namespace
+
+IndexNodePathMutation::CreatedPath IndexNodePathMutation::createPath(const Insertion& insertion) {
+  requireInvariant(insertion.index < insertion.components.size(), "path edit beyond its components");
+  const std::string& component = insertion.components[insertion.index];
+  NodeName name = insertion.componentNamePool != nullptr ? insertion.componentNamePool->intern(component)
+                                                         : NodeName(component);
+  if (insertion.index + 1 == insertion.components.size()) {
+    return {IndexNode(std::move(name), insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity),
+            {}};
+  }
+  CreatedPath below = createPath(insertion.atNextComponent());
+  IndexNode directory(std::move(name), 0, insertion.mtime, NodeKind::directory, std::nullopt);
+  directory.addChild(std::move(below.node));
+  const IndexNodeAllocationShape shape = below.dictionaryShape.adding(IndexNodeAllocationShape::childMapOf(directory));
+  return {std::move(directory), shape};
+}
+
+IndexNodePathMutationResult IndexNodePathMutation::insert(const Insertion& insertion, const IndexNode& node,
+                                                          const IndexNode* counterpart,
+                                                          IndexNodeAllocationOwnershipTracker* tracker) {
+  requireInvariant(insertion.index < insertion.components.size(), "path edit beyond its components");
+  const std::string& component = insertion.components[insertion.index];
+  const bool isLast = insertion.index + 1 == insertion.components.size();
+  const IndexNode* existing = node.children().find(component);
+  const IndexNode* existingCounterpart = childOf(counterpart, component);
+  if (existing == nullptr) {
+    return installCreatedPath(insertion, node, counterpart, nullptr, nullptr, tracker);
+  }
+  const NodeKind existingKind = existing->kind();
+  if (existingKind == NodeKind::directory && !isLast) {
+    IndexNodePathMutationResult below = insert(insertion.atNextComponent(), *existing, existingCounterpart, tracker);
+    IndexNode edited = node;
+    edited.setChild(std::move(below.root), component);
+    if (tracker != nullptr) {
+      tracker->recordRebuiltNode(node, counterpart, edited);
+    }
+    IndexNodePathDictionaryChange change = adding(below.rebuiltDictionaryChange, mapChange(node, edited));
+    return {std::move(edited), std::move(below.discardedSubtree), change};
+  }
+  if (isLast && existingKind == insertion.kind) {
+    return updateInPlace(insertion, node, counterpart, *existing, existingCounterpart, tracker);
+  }
+  return installCreatedPath(insertion, node, counterpart, existing, existingCounterpart, tracker);
+}
+
+IndexNodePathMutationResult IndexNodePathMutation::remove(std::span<const std::string> components,
+                                                          const IndexNode& node, const IndexNode* counterpart,
+                                                          IndexNodeAllocationOwnershipTracker* tracker,
+                                                          std::size_t depth) {
+  requireInvariant(depth < components.size(), "path edit beyond its components");
+  const std::string& component = components[depth];
+  const IndexNode* existing = node.children().find(component);
+  if (existing == nullptr) {
+    return {node, std::nullopt, {}};
+  }
+  const IndexNode* existingCounterpart = childOf(counterpart, component);
+  IndexNode edited = node;
+  if (depth + 1 == components.size()) {
+    std::optional<IndexNode> removed = edited.removeChild(component);
+    if (tracker != nullptr) {
+      tracker->recordReplacement(*removed, existingCounterpart);
+      tracker->recordRebuiltNode(node, counterpart, edited);
+    }
+    IndexNodePathDictionaryChange change = mapChange(node, edited);
+    return {std::move(edited), std::move(removed), change};
+  }
+  IndexNodePathMutationResult below = remove(components, *existing, existingCounterpart, tracker, depth + 1);
+  if (!below.discardedSubtree) {
+    return {node, std::nullopt, {}};
+  }
+  edited.setChild(std::move(below.root), component);
+  if (tracker != nullptr) {
+    tracker->recordRebuiltNode(node, counterpart, edited);
+  }
+  IndexNodePathDictionaryChange change = adding(below.rebuiltDictionaryChange, mapChange(node, edited));
+  return {std::move(edited), std::move(below.discardedSubtree), change};
+}
+
+}  // namespace quorrel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/NodeName.h"
+#include "core/index/tree/PackedNodeKindAndFileCount.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+class IndexNodeChildren;
+
+// One node of an index tree: name, size, modification date, children keyed by name, device and
+// inode (meaningful only while the packed word's identity bit is set) and the packed word with
+// kind and file count. Storages are shared between tree versions through IndexNode handles and
+// freed with their last reference, on whichever thread drops it.
+//
+// A storage reachable from a published tree is never written again: writers hold the only
+// reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
+//
+// Layout, because trees hold one storage per scanned item: a 48-byte core (the reference count
+// shares its word with two layout flags; the device takes 32 bits, which every Linux device
+// number fits), followed by the children slot for storages made as directories, followed by the
+// full 64-bit device in the rare case it does not fit 32 bits.
+class IndexNodeStorage {
+ public:
+  struct Fields {
+    NodeName name;
+    std::int64_t size = 0;
+    Timestamp mtime{};
+    PackedNodeKindAndFileCount packedHeader;
+    std::uint64_t filesystemDevice = 0;  // stored only when the identity bit is set
+    std::uint64_t filesystemInode = 0;   // likewise
+  };
+
+  IndexNodeStorage(const IndexNodeStorage&) = delete;
+  IndexNodeStorage& operator=(const IndexNodeStorage&) = delete;
+
+  // A new storage with one reference. It gets a children slot when `withChildrenSlot` is set
+  // or `children` is not empty.
+  static IndexNodeStorage* create(Fields fields, IndexNodeChildren children, bool withChildrenSlot);
+
+  // A new storage with one reference holding the same name, size, date and children (the
+  // children's storages are shared, not copied), device and inode only when the identity bit is
+  // set, and the packed word with the reserved bit cleared. Stops the process on kind bits 3.
+  IndexNodeStorage* copy() const;
+
+  const NodeName& name() const noexcept { return name_; }
+  std::int64_t size() const noexcept { return size_; }
+  Timestamp mtime() const noexcept { return mtime_; }
+  PackedNodeKindAndFileCount packedHeader() const noexcept { return packedHeader_; }
+  NodeKind kind() const noexcept { return packedHeader_.kind(); }
+  std::uint64_t fileCount() const noexcept { return packedHeader_.fileCount(); }
+  std::uint64_t filesystemDevice() const noexcept;
+  std::uint64_t filesystemInode() const noexcept { return inode_; }
+  std::optional<HardlinkID> filesystemIdentity() const noexcept;
+  const IndexNodeChildren& children() const noexcept;
+  bool hasChildrenSlot() const noexcept { return (flagsAndReferences_.load(std::memory_order_relaxed) & kChildrenSlotFlag) != 0; }
+
+  // For a writer that holds the only reference.
+  void setName(NodeName name) noexcept { name_ = std::move(name); }
+  void setSize(std::int64_t size) noexcept { size_ = size; }
+  void setMtime(Timestamp mtime) noexcept { mtime_ = mtime; }
+  void setKind(NodeKind kind) noexcept { packedHeader_ = packedHeader_.withKind(kind); }
+  void setFileCount(std::uint64_t fileCount) noexcept { packedHeader_ = packedHeader_.withFileCount(fileCount); }
+  void setPackedHeader(PackedNodeKindAndFileCount header) noexcept { packedHeader_ = header; }
+  // Whether this storage has room for `device` (numbers of 2^32 - 1 and above need a storage
+  // made for them; IndexNode takes care of that).
+  bool canHoldDevice(std::uint64_t device) const noexcept;
+  // Stores device and inode and sets the identity bit, or stores 0 and 0 and clears it. The
+  // device must fit (canHoldDevice).
+  void setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept;
+  // Only on a storage with a children slot.
+  IndexNodeChildren& mutableChildren() noexcept;
+
+  bool isUniquelyReferenced() const noexcept {
+    return (flagsAndReferences_.load(std::memory_order_acquire) & kReferenceMask) == 1;
+  }
+  void retain() const noexcept;
+  // Drops one reference; the last one frees the storage and, iteratively, every storage that
+  // only it kept alive, so trees of any depth are freed without deep recursion.
+  static void release(const IndexNodeStorage* storage) noexcept;
+
+ private:
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 30) - 1;
+  static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kWideDeviceFlag = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kWideDeviceMarker = 0xFFFFFFFF;
+
+  IndexNodeStorage(Fields&& fields, std::uint32_t layoutFlags) noexcept;
+  ~IndexNodeStorage() = default;
+
+  static std::size_t blockBytes(std::uint32_t layoutFlags) noexcept;
+  std::uint32_t layoutFlags() const noexcept {
+    return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
+  }
+  void* trailingSlot(std::size_t index) const noexcept;
+  std::uint64_t* wideDevice() const noexcept;
+  void storeDevice(std::uint64_t device) noexcept;
+  void destroy() noexcept;
+
+  mutable std::atomic<std::uint32_t> flagsAndReferences_;
+  std::uint32_t device32_ = 0;
+  PackedNodeKindAndFileCount packedHeader_;
+  std::int64_t size_;
+  Timestamp mtime_;
+  union {
+    std::uint64_t inode_;
+    const IndexNodeStorage* nextPendingRelease_;  // only once the storage is dead
+  };
+  NodeName name_;
+};
+
+static_assert(sizeof(IndexNodeStorage) == 48, "index node storages are kept compact");
+
+}  // namespace quorrel

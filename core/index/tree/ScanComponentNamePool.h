@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/NodeName.h"
+
+namespace quorrel {
+
+// Lets nodes that carry an equal long name share one stored copy of it during a scan, without
+// keeping every long name the scan ever met alive. Short (inline) names are returned untouched.
+// A long name is remembered as a candidate on its first sighting, answered with that first copy
+// on the second, and promoted to the canonical table on the third; both tables are bounded and
+// emptied wholesale when full. A pool seeded from the previous tree answers from those names
+// first, so a rebuilt tree shares its names with the tree it replaces.
+//
+// Not synchronised: its users (the scan builder, index path edits and the file identity
+// registry of one volume) run one call at a time on their owner.
+class ScanComponentNamePool {
+ public:
+  static constexpr std::size_t kCandidateLimit = 4096;
+  static constexpr std::size_t kCanonicalLimit = 8192;
+
+  // The pool's memory accounting; none of it steers interning. Observation and reuse counters
+  // wrap on overflow; the retained counters follow the tables.
+  struct Counters {
+    std::uint64_t candidateRetainedUTF8ByteCount = 0;
+    std::uint64_t canonicalRetainedUTF8ByteCount = 0;
+    std::uint64_t heapBackedObservationCount = 0;
+    std::uint64_t heapBackedObservationUTF8ByteCount = 0;
+    std::uint64_t heapBackedObservationEstimatedBytes = 0;
+    std::uint64_t canonicalReuseCount = 0;
+    std::uint64_t canonicalReuseUTF8ByteCount = 0;
+    std::uint64_t canonicalReuseEstimatedBytes = 0;
+    std::uint64_t seededReuseCount = 0;
+    std::uint64_t seededReuseUTF8ByteCount = 0;
+
+    friend bool operator==(const Counters&, const Counters&) = default;
+  };
+
+  // The name to store in a node; always equal to `name`.
+  NodeName intern(std::string_view name);
+  // The same for a name the caller already holds: on a first sighting the caller's own copy is
+  // kept and returned.
+  NodeName intern(const NodeName& name);
+
+  // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
+  // without recursion; the root's own name is not collected) as the seeded names. Collecting
+  // none leaves an earlier seeding in place.
+  void seedCanonicalNames(const IndexNode& root, std::int64_t limit);
+
+  const Counters& counters() const noexcept { return counters_; }
+  std::size_t candidateCount() const noexcept { return candidates_.size(); }
+  std::size_t canonicalCount() const noexcept { return canonicalByValue_.size(); }
+  bool isCandidate(std::string_view name) const { return candidates_.contains(name); }
+  bool isCanonical(std::string_view name) const { return canonicalByValue_.contains(name); }
+  // Seeded names, or nothing before seeding.
+  std::optional<std::size_t> seededCount() const noexcept;
+
+ private:
+  struct Candidate {
+    NodeName canonical;
+    std::uint8_t observations = 0;
+  };
+
+  NodeName intern(std::string_view name, const NodeName* callerCopy);
+  const NodeName* findSeeded(std::string_view name) const noexcept;
+  void countReuse(std::size_t byteCount) noexcept;
+
+  // Keys are views into the names held by the values (heap-backed names never move).
+  std::unordered_map<std::string_view, Candidate> candidates_;
+  std::unordered_map<std::string_view, NodeName> canonicalByValue_;
+  std::optional<std::vector<NodeName>> seededCanonicalByValue_;  // sorted by name
+  Counters counters_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/json/JsonDecodeError.h"
+#include "platform/format/RawValueEnum.h"
+#include "platform/random/Uuid.h"
+#include "platform/time/Timestamp.h"
+
+// Typed, exception-free reading of the JSON forms of our records. Every reader checks the
+// JSON type itself, so no nlohmann exception can escape; a failure names the offending key.
+namespace quorrel {
+
+template <typename T>
+using JsonResult = std::expected<T, JsonDecodeError>;
+
+// Parses JSON text; malformed text is invalidJson.
+JsonResult<nlohmann::json> parseJson(std::string_view text);
+
+JsonResult<std::string> decodeJsonString(const nlohmann::json& json);
+JsonResult<std::int64_t> decodeJsonInt64(const nlohmann::json& json);
+JsonResult<std::uint64_t> decodeJsonUInt64(const nlohmann::json& json);
+JsonResult<double> decodeJsonNumber(const nlohmann::json& json);
+JsonResult<bool> decodeJsonBool(const nlohmann::json& json);
+// A date in the one JSON date form (platform/format/DateText.h).
+JsonResult<Timestamp> decodeJsonDate(const nlohmann::json& json);
+// A UUID in its standard 8-4-4-4-12 text form.
+JsonResult<Uuid> decodeJsonUuid(const nlohmann::json& json);
+
+template <RawValueEnum E>
+JsonResult<E> decodeJsonRawValue(const nlohmann::json& json) {
+  auto text = decodeJsonString(json);
+  if (!text) {
+    return std::unexpected(text.error());
+  }
+  if (auto value = fromRawValue<E>(*text)) {
+    return *value;
+  }
+  return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::unknownRawValue, {}, {}, {}});
+}
+
+// Reads an array with `decodeElement` (json -> JsonResult<T>); errors name the position.
+template <typename Decode>
+auto decodeJsonArray(const nlohmann::json& json, Decode decodeElement)
+    -> JsonResult<std::vector<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type>> {
+  using Element = typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type;
+  if (!json.is_array()) {
+    return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::wrongType, {}, {}, {}});
+  }
+  std::vector<Element> elements;
+  elements.reserve(json.size());
+  for (std::size_t index = 0; index < json.size(); ++index) {
+    auto element = decodeElement(json[index]);
+    if (!element) {
+      return std::unexpected(element.error().inside(fmt::format("[{}]", index)));
+    }
+    elements.push_back(std::move(*element));
+  }
+  return elements;
+}
+
+// One JSON object being read key by key. A key holding null counts as missing.
+class JsonObjectReader {
+ public:
+  // Fails with wrongType when `json` is not an object.
+  static JsonResult<JsonObjectReader> of(const nlohmann::json& json);
+
+  // The value under `key`, or nullptr when the key is missing or null.
+  const nlohmann::json* find(std::string_view key) const;
+
+  // Reads a required key with `decode` (json -> JsonResult<T>): missingKey when absent.
+  template <typename Decode>
+  auto required(std::string_view key, Decode decode) const -> std::invoke_result_t<Decode, const nlohmann::json&> {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) {
+      return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::missingKey, std::string(key), {}, {}});
+    }
+    auto decoded = decode(*value);
+    if (!decoded) {
+      return std::unexpected(decoded.error().inside(key));
+    }
+    return decoded;
+  }
+
+  // Reads an optional key: nothing when absent.
+  template <typename Decode>
+  auto optional(std::string_view key, Decode decode) const
+      -> JsonResult<std::optional<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type>> {
+    if (find(key) == nullptr) {
+      return std::nullopt;
+    }
+    auto decoded = required(key, decode);
+    if (!decoded) {
+      return std::unexpected(decoded.error());
+    }
+    return std::optional(std::move(*decoded));
+  }
+
+  // Reads a key that falls back to `fallback` when absent.
+  template <typename Decode, typename T>
+  auto orDefault(std::string_view key, Decode decode, T fallback) const
+      -> std::invoke_result_t<Decode, const nlohmann::json&> {
+    if (find(key) == nullptr) {
+      return fallback;
+    }
+    return required(key, decode);
+  }
+
+ private:
+  explicit JsonObjectReader(const nlohmann::json& json) : json_(&json) {}
+
+  const nlohmann::json* json_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,191 @@
+#include "core/index/metadata/FileIdentityRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/index/metadata/HeapStringBytes.h"
+#include "core/index/tree/ScanComponentNamePool.h"
+
+namespace quorrel {
+namespace {
+
+using PathReference = FileIdentityRegistry::PathReference;
+using Outcome = FileIdentityRegistry::RemovalOutcome;
+
+const HardlinkID kFile{5, 10};
+
+PathReference full(const std::string& path) { return PathReference::fullPath(path); }
+
+class FileIdentityRegistryTest : public ::testing::Test {
+ protected:
+  FileIdentityRegistry registry;
+  std::map<std::string, std::string> resolvable;  // full paths resolve to themselves unless listed as ""
+
+  FileIdentityRegistry::Resolver resolver() {
+    return [this](const PathReference& reference) -> std::optional<std::string> {
+      const auto& path = std::get<PathReference::FullPath>(reference.value).path;
+      if (const auto found = resolvable.find(path); found != resolvable.end() && found->second.empty()) {
+        return std::nullopt;
+      }
+      return path;
+    };
+  }
+};
+
+TEST_F(FileIdentityRegistryTest, AFirstOwnerRegistersOnce) {
+  EXPECT_TRUE(registry.registerFirstOwner(kFile, full("/a/file"), true));
+  EXPECT_FALSE(registry.registerFirstOwner(kFile, full("/b/file"), true));
+  EXPECT_EQ(registry.fullPathReferenceCount(), 1);
+  EXPECT_EQ(registry.fullPathReferenceUTF8ByteCount(), 7U);
+  EXPECT_EQ(*registry.ownerSlot(kFile)->retained, full("/a/file"));
+}
+
+TEST_F(FileIdentityRegistryTest, CompactedOwnersCanGetTheirPathBack) {
+  EXPECT_TRUE(registry.registerFirstOwner(kFile, full("/a"), false));
+  EXPECT_EQ(registry.compactedOwnerCount(), 1);
+  EXPECT_EQ(registry.fullPathReferenceCount(), 0);
+  EXPECT_TRUE(registry.restoreOwnerPath(kFile, full("/a")));
+  EXPECT_EQ(registry.compactedOwnerCount(), 0);
+  EXPECT_EQ(registry.fullPathReferenceCount(), 1);
+  EXPECT_FALSE(registry.restoreOwnerPath(kFile, full("/a")));
+  EXPECT_FALSE(registry.restoreOwnerPath(HardlinkID{9, 9}, full("/x")));
+}
+
+TEST_F(FileIdentityRegistryTest, LinksAreCountedOnceAndKeepTheirSizeUnlessReplaced) {
+  registry.recordLink(kFile, full("/x"), 100, true);  // unregistered: nothing
+  EXPECT_EQ(registry.linkedAllocatedSize(kFile), std::nullopt);
+  registry.registerFirstOwner(kFile, full("/owner"), true);
+  registry.recordLink(kFile, full("/owner"), 100, true);  // the owner itself: nothing
+  EXPECT_EQ(registry.aliasCount(), 0);
+
+  registry.recordLink(kFile, full("/alias"), 100, true);
+  registry.recordLink(kFile, full("/alias"), 100, true);
+  EXPECT_EQ(registry.aliasCount(), 1);
+  EXPECT_EQ(registry.fullPathReferenceCount(), 2);
+  registry.recordLink(kFile, full("/alias2"), 300, false);
+  EXPECT_EQ(registry.linkedAllocatedSize(kFile), 100);
+  registry.raiseLinkedAllocatedSize(kFile, 50);
+  EXPECT_EQ(registry.linkedAllocatedSize(kFile), 100);
+  registry.raiseLinkedAllocatedSize(kFile, 150);
+  registry.setLinkedAllocatedSize(kFile, 120);
+  EXPECT_EQ(registry.linkedAllocatedSize(kFile), 120);
+  const FileIdentityRegistry::LinkedState* linked = registry.linkedState(kFile);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(registry.aliasSetCapacity(), static_cast<std::int64_t>(linked->aliases.capacity()));
+  EXPECT_EQ(registry.aliasSetBackingEstimatedBytes(), estimatedAliasSetBackingBytes(registry.aliasSetCapacity()));
+
+  const HardlinkID compacted{5, 11};
+  registry.registerCompactedOwner(compacted);
+  registry.recordLink(compacted, full("/c"), 1, true);
+  EXPECT_EQ(registry.linkedState(compacted), nullptr);
+}
+
+TEST_F(FileIdentityRegistryTest, RemovingTheOwnerPromotesTheAliasThatSortsFirst) {
+  registry.registerFirstOwner(kFile, full("/owner"), true);
+  registry.recordLink(kFile, full("/b/x"), 64, true);
+  registry.recordLink(kFile, full("/a/y"), 64, true);
+  EXPECT_EQ(registry.removeReference(kFile, full("/owner"), resolver()), (Outcome{Outcome::Kind::promoted, "/a/y", 64}));
+  EXPECT_EQ(*registry.ownerSlot(kFile)->retained, full("/a/y"));
+  EXPECT_EQ(registry.aliasCount(), 1);
+  EXPECT_EQ(registry.fullPathReferenceCount(), 2);
+
+  EXPECT_EQ(registry.removeReference(kFile, full("/b/x"), resolver()).kind, Outcome::Kind::aliasRemoved);
+  EXPECT_EQ(registry.aliasCount(), 0);
+  EXPECT_EQ(registry.linkedState(kFile), nullptr);
+  EXPECT_EQ(registry.aliasSetBackingEstimatedBytes(), 0U);
+
+  registry.multiplicityUncertainOwners().insert(kFile);
+  EXPECT_EQ(registry.removeReference(kFile, full("/a/y"), resolver()).kind, Outcome::Kind::ownerRemoved);
+  EXPECT_TRUE(registry.multiplicityUncertainOwners().empty());
+  EXPECT_EQ(registry.fullPathReferenceCount(), 0);
+  EXPECT_EQ(registry.removeReference(kFile, full("/a/y"), resolver()).kind, Outcome::Kind::notRegistered);
+}
+
+TEST_F(FileIdentityRegistryTest, AnUnresolvableAliasBlocksPromotion) {
+  registry.registerFirstOwner(kFile, full("/owner"), true);
+  registry.recordLink(kFile, full("/gone"), 1, true);
+  resolvable["/gone"] = "";
+  EXPECT_EQ(registry.removeReference(kFile, full("/owner"), resolver()).kind, Outcome::Kind::unchanged);
+  EXPECT_EQ(*registry.ownerSlot(kFile)->retained, full("/owner"));
+  EXPECT_EQ(registry.aliasCount(), 1);
+  EXPECT_EQ(registry.removeReference(kFile, full("/unknown"), resolver()).kind, Outcome::Kind::unchanged);
+}
+
+TEST_F(FileIdentityRegistryTest, MovingAFullPathRenamesOwnerOrAlias) {
+  registry.registerFirstOwner(kFile, full("/old-owner"), true);
+  registry.recordLink(kFile, full("/old-alias"), 1, true);
+  registry.moveReference(kFile, "/old-owner", full("/new-owner"));
+  registry.moveReference(kFile, "/old-alias", full("/new-alias"));
+  registry.moveReference(kFile, "/not-there", full("/x"));
+  EXPECT_EQ(*registry.ownerSlot(kFile)->retained, full("/new-owner"));
+  const FileIdentityRegistry::LinkedState* linked = registry.linkedState(kFile);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_EQ(linked->aliases, std::vector{full("/new-alias")});
+  EXPECT_EQ(registry.fullPathReferenceCount(), 2);
+  EXPECT_EQ(registry.fullPathReferenceUTF8ByteCount(), 20U);
+}
+
+TEST_F(FileIdentityRegistryTest, ContainmentChecksOwnerAndEveryAlias) {
+  EXPECT_EQ(registry.containment(kFile, {}, resolver()), FileIdentityContainment::notRegistered);
+  registry.registerFirstOwner(kFile, full("/in/a"), true);
+  EXPECT_EQ(registry.containment(kFile, {"/in/a"}, resolver()), FileIdentityContainment::allWithin);
+  registry.recordLink(kFile, full("/out/b"), 1, true);
+  EXPECT_EQ(registry.containment(kFile, {"/in/a"}, resolver()), FileIdentityContainment::someOutside);
+  EXPECT_EQ(registry.containment(kFile, {"/in/a", "/out/b"}, resolver()), FileIdentityContainment::allWithin);
+  resolvable["/in/a"] = "";
+  EXPECT_EQ(registry.containment(kFile, {"/in/a", "/out/b"}, resolver()), FileIdentityContainment::undetermined);
+}
+
+TEST_F(FileIdentityRegistryTest, PrimaryDeviceIdentitiesAreKeyedByInodeAlone) {
+  FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
+  scoped.registerFirstOwner(HardlinkID{5, 10}, full("/local"), true);
+  scoped.registerFirstOwner(HardlinkID{6, 10}, full("/foreign"), true);
+  EXPECT_EQ(scoped.ownerSlots().localByInode().size(), 1U);
+  EXPECT_TRUE(scoped.ownerSlots().localByInode().contains(10));
+  EXPECT_EQ(scoped.ownerSlots().foreignByIdentity().size(), 1U);
+
+  FileIdentityRegistry unscoped;
+  unscoped.registerFirstOwner(HardlinkID{5, 10}, full("/a"), true);
+  unscoped.registerFirstOwner(HardlinkID{6, 10}, full("/b"), true);
+  EXPECT_EQ(unscoped.ownerSlots().foreignByIdentity().size(), 2U);
+}
+
+TEST_F(FileIdentityRegistryTest, FullPathsAreAccountedByTheStringRule) {
+  registry.registerFirstOwner(kFile, full("/fifteen-bytes-"), true);
+  EXPECT_EQ(registry.fullPathReferenceUTF8ByteCount(), 15U);
+  EXPECT_EQ(registry.fullPathReferenceBackingEstimatedBytes(), 0U);
+  registry.registerFirstOwner(HardlinkID{5, 12}, full("/sixteen-bytes-_"), true);
+  EXPECT_EQ(registry.fullPathReferenceBackingEstimatedBytes(), estimatedHeapStringBytes(16));
+}
+
+TEST_F(FileIdentityRegistryTest, LeafNamesAreInternedWhileThePoolLives) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  FileIdentityRegistry pooled(FilesystemIdentityDomain{5}, pool);
+  const std::string leaf = "a-long-leaf-name.dat";
+  pooled.registerFirstOwner(HardlinkID{5, 1}, PathReference::localDirectory(2, NodeName(leaf)), true);
+  EXPECT_EQ(pool->counters().heapBackedObservationCount, 1U);
+  EXPECT_EQ(pooled.localLeafReferenceCount(), 1);
+  EXPECT_EQ(pooled.localLeafReferenceUTF8ByteCount(), leaf.size());
+  pool.reset();
+  pooled.registerFirstOwner(HardlinkID{5, 3}, PathReference::localDirectory(2, NodeName(leaf)), true);
+  EXPECT_EQ(pooled.localLeafReferenceCount(), 2);
+}
+
+TEST_F(FileIdentityRegistryTest, DefaultsStartEmpty) {
+  const FileIdentityRegistry fresh;
+  EXPECT_EQ(fresh.ownerSlots().domain(), FilesystemIdentityDomain{});
+  EXPECT_EQ(fresh.ownerSlots().size(), 0U);
+  EXPECT_EQ(fresh.aliasCount(), 0);
+  EXPECT_EQ(fresh.compactedOwnerCount(), 0);
+  const DeviceScopedIdentityTable<std::string> directoryPaths;
+  EXPECT_EQ(directoryPaths.domain().primaryDevice, std::nullopt);
+  EXPECT_EQ(directoryPaths.size(), 0U);
+  EXPECT_EQ(directoryPaths.heapBackedStringValueCount, 0);
+  EXPECT_EQ(directoryPaths.heapBackedStringValueEstimatedBytes, 0U);
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,89 @@
+#include "core/index/tree/IndexNodeChildren.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/core/index/tree/IndexTestSupport.h"
+#include "core/index/tree/IndexNode.h"
+#include "platform/memory/MallocGoodSize.h"
+
+namespace quorrel {
+namespace {
+
+using testing::file;
+
+std::vector<std::string> namesOf(const IndexNodeChildren& children) {
+  std::vector<std::string> names;
+  for (const IndexNode& child : children) {
+    names.push_back(children.find(child.name().view()) == &child ? child.name().str() : "?");
+  }
+  return names;
+}
+
+TEST(IndexNodeChildrenTest, CapacityFillsTheAllocatorSizeClassOfTheBlock) {
+  EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(0), 0U);
+  for (std::size_t count : {1, 2, 3, 7, 12, 13, 1000}) {
+    const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(count);
+    EXPECT_GE(capacity, count);
+    EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity)),
+              mallocGoodSize(IndexNodeChildren::blockBytes(count)))
+        << count;
+    EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(capacity)),
+              static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(capacity))));
+  }
+  EXPECT_EQ(estimatedChildDictionaryBytes(0), 0);
+  EXPECT_EQ(estimatedChildDictionaryBytes(std::numeric_limits<std::int64_t>::max()), -1);
+}
+
+TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrder) {
+  IndexNodeChildren children;
+  for (const char* name : {"m", "b", "Z", "zz", "a-much-longer-name", "\xC3\xA9"}) {
+    EXPECT_FALSE(children.insertOrReplace(file(name, 1)).has_value());
+  }
+  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"Z", "a-much-longer-name", "b", "m", "zz", "\xC3\xA9"}));
+  EXPECT_EQ(children.find("zz")->size(), 1);
+  EXPECT_EQ(children.find("z"), nullptr);
+  EXPECT_GE(children.capacity(), children.size());
+
+  const auto replaced = children.insertOrReplace(file("m", 5));
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(replaced->size(), 1);
+  EXPECT_EQ(children.find("m")->size(), 5);
+  EXPECT_EQ(children.remove("b")->name(), "b");
+  EXPECT_FALSE(children.remove("b").has_value());
+  EXPECT_EQ(children.size(), 5U);
+}
+
+TEST(IndexNodeChildrenTest, CopiesShareTheBlockUntilOneWrites) {
+  const IndexNodeChildren original = IndexNodeChildren::fromNodes({file("a", 1), file("b", 2)});
+  IndexNodeChildren copy = original;
+  EXPECT_TRUE(copy.sharesStorageWith(original));
+  EXPECT_FALSE(copy.remove("missing").has_value());
+  EXPECT_TRUE(copy.sharesStorageWith(original));  // nothing to remove, nothing copied
+
+  copy.insertOrReplace(file("c", 3));
+  EXPECT_FALSE(copy.sharesStorageWith(original));
+  EXPECT_EQ(original.size(), 2U);
+  EXPECT_EQ(copy.size(), 3U);
+  EXPECT_TRUE(copy.find("a")->isSameNode(*original.find("a")));  // children themselves are shared
+}
+
+TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
+  std::vector<IndexNode> nodes;
+  for (int index = 0; index < 7; ++index) {
+    nodes.push_back(file("f" + std::to_string(6 - index), index));
+  }
+  const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
+  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7));
+  EXPECT_EQ(namesOf(children).front(), "f0");
+}
+
+TEST(IndexNodeChildrenDeathTest, TwoChildrenOfOneNameStopTheProcess) {
+  EXPECT_DEATH(IndexNodeChildren::fromNodes({file("same", 1), file("same", 2)}), "two children of one name");
+}
+
+}  // namespace
+}  // namespace quorrel

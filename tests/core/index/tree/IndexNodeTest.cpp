@@ -1,0 +1,225 @@
+#include "core/index/tree/IndexNode.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/core/index/tree/IndexTestSupport.h"
+#include "core/index/tree/IndexNodeStorageAllocator.h"
+
+namespace quorrel {
+namespace {
+
+using testing::at;
+using testing::directory;
+using testing::file;
+
+constexpr std::uint64_t kMaximumFileCount = (std::uint64_t{1} << 60) - 1;
+
+TEST(IndexNodeTest, NewNodesCountFilesAndCarryTheirIdentity) {
+  const IndexNode folder = directory("d", 512);
+  EXPECT_EQ(folder.kind(), NodeKind::directory);
+  EXPECT_EQ(folder.fileCount(), 0);
+  EXPECT_EQ(folder.size(), 512);
+  EXPECT_EQ(IndexNode(NodeName("l"), 3, at(1), NodeKind::symlink, std::nullopt).fileCount(), 1);
+
+  const IndexNode anonymous = file("f", 10);
+  EXPECT_EQ(anonymous->filesystemDevice(), 0U);
+  EXPECT_EQ(anonymous->filesystemInode(), 0U);
+  EXPECT_EQ(anonymous->packedHeader().rawValue, 0U | (1U << 4));
+
+  const IndexNode known = file("g", 10, HardlinkID{3, 42});
+  EXPECT_EQ(known->packedHeader().rawValue, 4U | (1U << 4));
+  EXPECT_EQ(known.filesystemIdentity(), (HardlinkID{3, 42}));
+  EXPECT_EQ(known.mtime(), at(100));
+}
+
+TEST(IndexNodeTest, DeviceNumbersBeyond32BitsAreKept) {
+  const HardlinkID wide{std::uint64_t{1} << 40, 7};
+  IndexNode node = file("f", 1, wide);
+  EXPECT_EQ(node.filesystemIdentity(), wide);
+  EXPECT_EQ(IndexNode(node).filesystemIdentity(), wide);
+
+  IndexNode narrow = file("n", 1, HardlinkID{5, 6});
+  narrow.setFilesystemIdentity(HardlinkID{0xFFFFFFFF, 8});
+  EXPECT_EQ(narrow.filesystemIdentity(), (HardlinkID{0xFFFFFFFF, 8}));
+  narrow.setFilesystemIdentity(std::nullopt);
+  EXPECT_EQ(narrow.filesystemIdentity(), std::nullopt);
+  EXPECT_EQ(narrow->filesystemDevice(), 0U);
+}
+
+TEST(IndexNodeTest, ChildEditsAdjustSizeAndFileCountByTheDifference) {
+  IndexNode folder = directory("d");
+  folder.addChild(file("x", 100));
+  EXPECT_EQ(folder.size(), 100);
+  EXPECT_EQ(folder.fileCount(), 1);
+
+  folder.setChild(file("x", 40), "x");
+  EXPECT_EQ(folder.size(), 40);
+  EXPECT_EQ(folder.fileCount(), 1);
+
+  IndexNode three = directory("x");
+  for (const char* name : {"a", "b", "c"}) {
+    three.addChild(file(name, 100));
+  }
+  folder.setChild(three, "x");
+  EXPECT_EQ(folder.size(), 300);
+  EXPECT_EQ(folder.fileCount(), 3);
+
+  const auto removed = folder.removeChild("x");
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_TRUE(removed->isSameNode(three));
+  EXPECT_EQ(folder.size(), 0);
+  EXPECT_EQ(folder.fileCount(), 0);
+}
+
+TEST(IndexNodeTest, EditsCopyASharedStorageAndLeaveOtherHoldersUntouched) {
+  IndexNode original = directory("d", 7);
+  original.addChild(file("a", 1));
+  IndexNode edited = original;
+
+  EXPECT_FALSE(edited.removeChild("missing").has_value());
+  EXPECT_TRUE(edited.isSameNode(original));  // nothing removed, nothing copied
+
+  edited.addChild(file("b", 2));
+  EXPECT_FALSE(edited.isSameNode(original));
+  EXPECT_EQ(original.size(), 8);
+  EXPECT_EQ(original.fileCount(), 1);
+  EXPECT_EQ(original.children().size(), 1U);
+  EXPECT_EQ(edited.size(), 10);
+  EXPECT_TRUE(edited.children().find("a")->isSameNode(*original.children().find("a")));
+
+  // A storage held only by its handle is edited in place.
+  const IndexNodeStorage* before = &edited.storage();
+  edited.addChild(file("c", 3));
+  EXPECT_EQ(&edited.storage(), before);
+}
+
+TEST(IndexNodeTest, CopyClearsTheReservedBitAndUnknownIdentityNumbersAndSharesChildren) {
+  IndexNode source = directory("d");
+  source.addChild(file("a", 1));
+  IndexNodeStorage& storage = source.mutableStorage();
+  storage.setPackedHeader({storage.packedHeader().rawValue | PackedNodeKindAndFileCount::kReservedBit});
+
+  const IndexNode copy = IndexNode::fromParts({source.name(), 1, at(2), source->packedHeader(), 9, 9}, {});
+  EXPECT_EQ(copy->packedHeader().rawValue & PackedNodeKindAndFileCount::kReservedBit, 0U);
+  EXPECT_EQ(copy->filesystemDevice(), 0U);  // identity bit clear: numbers not kept
+
+  const IndexNode holder = source;
+  source.makeUnique();
+  EXPECT_FALSE(source.isSameNode(holder));
+  EXPECT_EQ(source->packedHeader().rawValue & PackedNodeKindAndFileCount::kReservedBit, 0U);
+  EXPECT_TRUE(source.children().sharesStorageWith(holder.children()));
+}
+
+TEST(IndexNodeTest, KindAndFileCountSettersKeepTheOtherBits) {
+  IndexNode node = file("f", 1, HardlinkID{1, 2});
+  IndexNodeStorage& storage = node.mutableStorage();
+  storage.setFileCount(5);
+  storage.setKind(NodeKind::symlink);
+  EXPECT_EQ(node.kind(), NodeKind::symlink);
+  EXPECT_EQ(node.fileCount(), 5);
+  EXPECT_TRUE(storage.packedHeader().identityKnown());
+  storage.setFileCount(kMaximumFileCount);
+  EXPECT_EQ(static_cast<std::uint64_t>(node.fileCount()), kMaximumFileCount);
+}
+
+TEST(IndexNodeTest, AFileGivenChildrenBecomesADirectoryShapedCopy) {
+  IndexNode node = file("f", 5);
+  node.mutableStorage().setKind(NodeKind::directory);
+  node.mutableStorage().setFileCount(0);
+  node.addChild(file("a", 1));
+  EXPECT_EQ(node.size(), 6);
+  EXPECT_EQ(node.children().size(), 1U);
+}
+
+TEST(IndexNodeTest, FreeingAVeryDeepTreeNeedsNoDeepRecursion) {
+  const std::int64_t liveBefore = IndexNodeStorageAllocator::liveBlockCount();
+  {
+    IndexNode chain = file("leaf", 1);
+    for (int depth = 0; depth < 300'000; ++depth) {
+      IndexNode parent = directory("d");
+      parent.addChild(std::move(chain));
+      chain = std::move(parent);
+    }
+    EXPECT_EQ(chain.fileCount(), 1);
+  }
+  EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount(), liveBefore);
+}
+
+TEST(IndexNodeTest, ReadersOnOtherThreadsKeepTheirTreeWhileTheOwnerEdits) {
+  IndexNode root = directory("root");
+  for (int index = 0; index < 64; ++index) {
+    root.addChild(file("f" + std::to_string(index), 1));
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> readers;
+  const IndexNode published = root;
+  for (int reader = 0; reader < 4; ++reader) {
+    readers.emplace_back([&stop, published] {
+      while (!stop.load()) {
+        IndexNode local = published;
+        std::int64_t total = 0;
+        for (const IndexNode& child : local.children()) {
+          IndexNode held = child;
+          total += held.size();
+        }
+        EXPECT_EQ(total, 64);
+      }
+    });
+  }
+  for (int round = 0; round < 2000; ++round) {
+    IndexNode next = root;
+    next.setChild(file("f" + std::to_string(round % 64), 2), "f" + std::to_string(round % 64));
+    root = std::move(next);
+  }
+  stop = true;
+  for (auto& reader : readers) {
+    reader.join();
+  }
+  EXPECT_EQ(published.size(), 64);
+  EXPECT_EQ(root.size(), 128);
+}
+
+TEST(IndexNodeDeathTest, BrokenInvariantsStopTheProcess) {
+  EXPECT_DEATH(
+      {
+        IndexNode node = file("f", 1);
+        node.mutableStorage().setPackedHeader({3});
+        static_cast<void>(node.kind());
+      },
+      "kind bits hold 3");
+  EXPECT_DEATH(
+      {
+        IndexNode node = file("f", 1);
+        node.mutableStorage().setFileCount(kMaximumFileCount + 1);
+      },
+      "file count beyond 60 bits");
+  EXPECT_DEATH(
+      {
+        IndexNode folder = directory("d");
+        IndexNode big = file("big", 1);
+        big.mutableStorage().setFileCount(kMaximumFileCount);
+        folder.addChild(file("one", 1));
+        folder.addChild(big);
+      },
+      "file count beyond 60 bits");
+  EXPECT_DEATH(
+      {
+        IndexNode folder = directory("d", INT64_MAX);
+        folder.addChild(file("one", 1));
+      },
+      "node size overflow");
+  EXPECT_DEATH(
+      {
+        IndexNode folder = directory("d");
+        folder.addChild(file("a", 1));
+        folder.addChild(file("a", 2));
+      },
+      "child name already present");
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,92 @@
+#include "core/index/tree/ScanComponentNamePool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/core/index/tree/IndexTestSupport.h"
+
+namespace quorrel {
+namespace {
+
+using testing::directory;
+using testing::file;
+
+std::string longName(int number) { return "long-component-" + std::to_string(number); }
+
+TEST(ScanComponentNamePoolTest, InlineNamesPassUntouchedAndUncounted) {
+  ScanComponentNamePool pool;
+  const NodeName name = pool.intern(std::string(NodeName::kInlineCapacity, 'x'));
+  EXPECT_FALSE(name.isHeapBacked());
+  EXPECT_EQ(pool.counters(), ScanComponentNamePool::Counters{});
+  pool.intern(std::string(NodeName::kInlineCapacity + 1, 'x'));
+  EXPECT_EQ(pool.counters().heapBackedObservationCount, 1U);
+}
+
+TEST(ScanComponentNamePoolTest, TheFirstCopyIsSharedAndPromotedOnTheThirdSighting) {
+  ScanComponentNamePool pool;
+  const std::string text(20, 'a');
+  const NodeName first = pool.intern(NodeName(text));
+  const NodeName second = pool.intern(text);
+  const NodeName third = pool.intern(text);
+  EXPECT_TRUE(second.sharesStorageWith(first));
+  EXPECT_TRUE(third.sharesStorageWith(first));
+  EXPECT_FALSE(pool.isCandidate(text));
+  EXPECT_TRUE(pool.isCanonical(text));
+  EXPECT_EQ(pool.counters().canonicalReuseCount, 2U);
+  EXPECT_EQ(pool.counters().candidateRetainedUTF8ByteCount, 0U);
+  EXPECT_EQ(pool.counters().canonicalRetainedUTF8ByteCount, 20U);
+  EXPECT_EQ(pool.counters().heapBackedObservationEstimatedBytes, 3 * NodeName::estimatedHeapBytes(20));
+  EXPECT_TRUE(pool.intern(text).sharesStorageWith(first));
+}
+
+TEST(ScanComponentNamePoolTest, FullTablesAreEmptiedWholesale) {
+  ScanComponentNamePool pool;
+  for (int index = 0; index < static_cast<int>(ScanComponentNamePool::kCandidateLimit); ++index) {
+    pool.intern(longName(index));
+  }
+  EXPECT_EQ(pool.candidateCount(), ScanComponentNamePool::kCandidateLimit);
+  const std::string next = "one-more-long-name";
+  pool.intern(next);
+  EXPECT_EQ(pool.candidateCount(), 1U);
+  EXPECT_EQ(pool.counters().candidateRetainedUTF8ByteCount, next.size());
+
+  ScanComponentNamePool promoted;
+  for (int index = 0; index <= static_cast<int>(ScanComponentNamePool::kCanonicalLimit); ++index) {
+    for (int sighting = 0; sighting < 3; ++sighting) {
+      promoted.intern(longName(index));
+    }
+  }
+  EXPECT_EQ(promoted.canonicalCount(), 1U);
+  EXPECT_EQ(promoted.counters().canonicalRetainedUTF8ByteCount,
+            longName(static_cast<int>(ScanComponentNamePool::kCanonicalLimit)).size());
+}
+
+TEST(ScanComponentNamePoolTest, SeededNamesAnswerFirstAndLeaveTheTablesAlone) {
+  IndexNode root = directory("/a-root-name-that-is-long");
+  IndexNode folder = directory("a-long-folder-name");
+  folder.addChild(file("a-long-file-name.txt", 1));
+  folder.addChild(file("short", 1));
+  root.addChild(folder);
+
+  ScanComponentNamePool pool;
+  pool.intern(std::string("a-long-file-name.txt"));  // a candidate already
+  pool.seedCanonicalNames(root, 100);
+  EXPECT_EQ(pool.seededCount(), 2U);  // the root's own name is not collected
+  const NodeName answered = pool.intern(std::string("a-long-file-name.txt"));
+  EXPECT_TRUE(answered.sharesStorageWith(folder.children().find("a-long-file-name.txt")->name()));
+  EXPECT_EQ(pool.counters().seededReuseCount, 1U);
+  EXPECT_EQ(pool.counters().canonicalReuseCount, 0U);
+  EXPECT_TRUE(pool.isCandidate("a-long-file-name.txt"));
+
+  pool.seedCanonicalNames(root, 0);
+  pool.seedCanonicalNames(directory("empty"), 10);
+  EXPECT_EQ(pool.seededCount(), 2U);  // nothing collected: the earlier seeding stays
+
+  ScanComponentNamePool limited;
+  limited.seedCanonicalNames(root, 1);
+  EXPECT_EQ(limited.seededCount(), 1U);
+}
+
+}  // namespace
+}  // namespace quorrel
