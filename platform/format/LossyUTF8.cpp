@@ -66,4 +66,22 @@ std::string lossyUTF8(std::string_view bytes) {
   return text;
 }
 
+bool isValidUTF8(std::string_view bytes) noexcept {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Plain ASCII runs are the common case in file names.
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    std::size_t subpart = 0;
+    const std::size_t length = wellFormedLength(bytes, at, &subpart);
+    if (length == 0) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace quorrel

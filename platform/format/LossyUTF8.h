@@ -11,4 +11,7 @@ namespace quorrel {
 // their original bytes everywhere else; this is only for display.
 std::string lossyUTF8(std::string_view bytes);
 
+// Whether `bytes` is well-formed UTF-8 (lossyUTF8 would return it unchanged).
+bool isValidUTF8(std::string_view bytes) noexcept;
+
 }  // namespace quorrel

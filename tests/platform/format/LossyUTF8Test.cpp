@@ -21,6 +21,7 @@ TEST(LossyUTF8, ReplacesEachMaximalIllFormedSubpart) {
                        {"\x80\xBF", "\uFFFD\uFFFD"},                // stray continuation bytes
                        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)}}) {
     EXPECT_EQ(lossyUTF8(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(isValidUTF8(c.bytes), c.bytes == c.text) << c.bytes;
   }
 }
 
