@@ -1,0 +1,77 @@
+#include "platform/json/JsonRecordReader.h"
+
+#include <gtest/gtest.h>
+
+namespace quorrel {
+namespace {
+
+enum class Shade { light, dark };
+
+}  // namespace
+
+template <>
+struct RawValueNames<Shade> {
+  static constexpr std::array<std::string_view, 2> names{"light", "dark"};
+};
+
+namespace {
+
+struct Sample {
+  std::string path;
+  Shade shade = Shade::light;
+  std::uint32_t count = 0;
+  std::optional<std::int64_t> offset;
+  std::vector<Shade> history;
+  bool hidden = false;
+
+  static JsonResult<Sample> fromJson(const nlohmann::json& json) {
+    JsonRecordReader fields(json);
+    Sample sample{fields.fileName("path"), fields.required<Shade>("shade"), fields.required<std::uint32_t>("count"),
+                  fields.optional<std::int64_t>("offset"), fields.orDefault<std::vector<Shade>>("history", {}),
+                  fields.orDefault("hidden", false)};
+    if (fields.failed()) {
+      return std::unexpected(*fields.error());
+    }
+    return sample;
+  }
+
+  friend bool operator==(const Sample&, const Sample&) = default;
+};
+
+TEST(JsonRecordReader, ReadsEveryKindOfField) {
+  const auto json = nlohmann::json::parse(
+      R"({"path": "x", "pathBase64": "L2Nh6Q==", "shade": "dark", "count": 7, "offset": -3,
+          "history": ["light", "dark"], "unknown": 1})");
+  EXPECT_EQ(Sample::fromJson(json), (Sample{"/ca\xE9", Shade::dark, 7, -3, {Shade::light, Shade::dark}, false}));
+
+  const auto minimal = nlohmann::json::parse(R"({"path": "/a", "shade": "light", "count": 0, "offset": null})");
+  EXPECT_EQ(Sample::fromJson(minimal), (Sample{"/a", Shade::light, 0, std::nullopt, {}, false}));
+}
+
+TEST(JsonRecordReader, TheFirstFailureSticksWithItsKeyPath) {
+  struct Case {
+    const char* json;
+    JsonDecodeErrorCode code;
+    std::string keyPath;
+  };
+  const Case cases[] = {
+      {R"([])", JsonDecodeErrorCode::wrongType, ""},
+      {R"({"shade": "dark", "count": 1})", JsonDecodeErrorCode::missingKey, "path"},
+      {R"({"path": "/a", "shade": "Dark", "count": "1"})", JsonDecodeErrorCode::unknownRawValue, "shade"},
+      {R"({"path": "/a", "shade": "dark", "count": 4294967296})", JsonDecodeErrorCode::valueOutOfRange, "count"},
+      {R"({"path": "/a", "shade": "dark", "count": -1})", JsonDecodeErrorCode::valueOutOfRange, "count"},
+      {R"({"path": "/a", "shade": "dark", "count": 1.5})", JsonDecodeErrorCode::wrongType, "count"},
+      {R"({"path": "/a", "shade": "dark", "count": 1, "history": ["dark", 2]})", JsonDecodeErrorCode::wrongType,
+       "history[1]"},
+      {R"({"path": "/a", "shade": "dark", "count": 1, "hidden": "yes"})", JsonDecodeErrorCode::wrongType, "hidden"},
+  };
+  for (const Case& c : cases) {
+    auto decoded = Sample::fromJson(nlohmann::json::parse(c.json));
+    ASSERT_FALSE(decoded) << c.json;
+    EXPECT_EQ(decoded.error().code, c.code) << c.json;
+    EXPECT_EQ(decoded.error().keyPath, c.keyPath) << c.json;
+  }
+}
+
+}  // namespace
+}  // namespace quorrel
