@@ -1,0 +1,167 @@
+#include "core/coverage/snapshots/APFSSnapshotPlistParser.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <optional>
+
+#include "platform/format/DecimalInteger.h"
+#include "platform/plist/PropertyListReader.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+namespace {
+
+using ParseError = APFSSnapshotPlistParser::ParseError;
+using Code = APFSSnapshotPlistParser::ParseErrorCode;
+using Keys = std::array<std::string_view, 3>;
+
+constexpr Keys kNameKeys{"APFSSnapshotName", "SnapshotName", "Name"};
+constexpr Keys kUUIDKeys{"APFSSnapshotUUID", "SnapshotUUID", "UUID"};
+constexpr Keys kXIDKeys{"APFSSnapshotXID", "SnapshotXID", "XID"};
+constexpr Keys kPurgeableKeys{"APFSSnapshotPurgeable", "SnapshotPurgeable", "Purgeable"};
+
+// A field's reading of one value: decided (with a value or deliberately none), or passed on to the
+// next key.
+template <typename T>
+using Reading = std::optional<std::optional<T>>;
+
+template <typename T, typename Read>
+std::optional<T> firstDecided(const PropertyListValue& snapshot, const Keys& keys, Read read) {
+  for (std::string_view key : keys) {
+    if (const PropertyListValue* value = snapshot.find(key)) {
+      if (Reading<T> reading = read(*value)) {
+        return *reading;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The first text under `keys`, trimmed; other kinds are passed over, a blank text is not.
+std::string firstText(const PropertyListValue& snapshot, const Keys& keys) {
+  auto text = firstDecided<std::string>(snapshot, keys, [](const PropertyListValue& value) -> Reading<std::string> {
+    if (const auto* string = value.as<std::string>()) {
+      return std::optional(std::string(trimmingWhitespaceAndNewlines(*string)));
+    }
+    return std::nullopt;
+  });
+  return text.value_or(std::string());
+}
+
+Reading<std::uint64_t> readXID(const PropertyListValue& value) {
+  if (const auto* integer = value.as<PropertyListInteger>()) {
+    if (integer->negative) {
+      return std::nullopt;  // passed on to the next key
+    }
+    return std::optional(integer->magnitude);
+  }
+  if (const auto* text = value.as<std::string>()) {
+    const std::string_view trimmed = trimmingWhitespaceAndNewlines(*text);
+    return trimmed.empty() ? std::optional<std::uint64_t>() : parseUnsignedDecimal(trimmed);
+  }
+  return std::nullopt;
+}
+
+Reading<bool> readPurgeable(const PropertyListValue& value) {
+  if (const auto* boolean = value.as<bool>()) {
+    return std::optional(*boolean);
+  }
+  if (const auto* integer = value.as<PropertyListInteger>()) {
+    return std::optional(integer->magnitude != 0);
+  }
+  if (const auto* text = value.as<std::string>()) {
+    const std::string word = lowercased(trimmingWhitespaceAndNewlines(*text));
+    if (word == "true" || word == "yes" || word == "1") {
+      return std::optional(true);
+    }
+    if (word == "false" || word == "no" || word == "0") {
+      return std::optional(false);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::Failure>
+APFSSnapshotPlistParser::parse(std::string_view data) {
+  auto root = readPropertyList(data);
+  if (!root) {
+    return std::unexpected(Failure(root.error()));
+  }
+  if (root->as<PropertyListDictionary>() == nullptr) {
+    return std::unexpected(Failure(ParseError::invalidPropertyList()));
+  }
+  const PropertyListArray* snapshots = nullptr;
+  for (std::string_view key : {"Snapshots", "APFSSnapshots"}) {
+    const PropertyListValue* value = root->find(key);
+    snapshots = value != nullptr ? value->arrayOfDictionaries() : nullptr;
+    if (snapshots != nullptr) {
+      break;
+    }
+  }
+  if (snapshots == nullptr) {
+    return std::unexpected(Failure(ParseError::missingSnapshotsArray()));
+  }
+  std::vector<APFSSnapshotListingRecord> records;
+  records.reserve(snapshots->size());
+  for (std::size_t index = 0; index < snapshots->size(); ++index) {
+    auto record = listingRecord(index, (*snapshots)[index]);
+    if (!record) {
+      return std::unexpected(Failure(record.error()));
+    }
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+std::expected<APFSSnapshotListingRecord, ParseError> APFSSnapshotPlistParser::listingRecord(
+    std::size_t index, const PropertyListValue& snapshot) {
+  std::string name = firstText(snapshot, kNameKeys);
+  if (name.empty()) {
+    return std::unexpected(ParseError::missingName(index));
+  }
+  std::string uuidText = firstText(snapshot, kUUIDKeys);
+  if (uuidText.empty()) {
+    return std::unexpected(ParseError::missingUUID(index));
+  }
+  const std::optional<Uuid> id = Uuid::fromText(uuidText);
+  if (!id) {
+    return std::unexpected(ParseError::invalidUUID(index, std::move(uuidText)));
+  }
+  return APFSSnapshotListingRecord{*id, firstDecided<std::uint64_t>(snapshot, kXIDKeys, readXID), std::move(name),
+                                   firstDecided<bool>(snapshot, kPurgeableKeys, readPurgeable)};
+}
+
+ParseError ParseError::missingName(std::size_t index) { return {Code::missingName, index, {}}; }
+
+ParseError ParseError::missingUUID(std::size_t index) { return {Code::missingUUID, index, {}}; }
+
+ParseError ParseError::invalidUUID(std::size_t index, std::string value) {
+  return {Code::invalidUUID, index, std::move(value)};
+}
+
+ParseError ParseError::invalidPropertyList() { return {Code::invalidPropertyList, 0, {}}; }
+
+ParseError ParseError::missingSnapshotsArray() { return {Code::missingSnapshotsArray, 0, {}}; }
+
+std::string_view APFSSnapshotPlistParser::ParseError::codeText() const noexcept { return rawValue(code); }
+
+std::string APFSSnapshotPlistParser::ParseError::message() const {
+  switch (code) {
+    case Code::missingName:
+      return fmt::format("Snapshot {} of the snapshot listing has no name.", index);
+    case Code::missingUUID:
+      return fmt::format("Snapshot {} of the snapshot listing has no UUID.", index);
+    case Code::invalidUUID:
+      return fmt::format("Snapshot {} of the snapshot listing has a UUID that is not a UUID.", index);
+    case Code::invalidPropertyList:
+      return "The snapshot listing is not a dictionary.";
+    case Code::missingSnapshotsArray:
+      return "The snapshot listing has no list of snapshots.";
+  }
+  return {};
+}
+
+}  // namespace quorrel
