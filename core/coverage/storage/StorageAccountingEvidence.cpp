@@ -1,6 +1,7 @@
 #include "core/coverage/storage/StorageAccountingEvidence.h"
 
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -10,9 +11,7 @@ nlohmann::ordered_json StorageAccountingEvidence::toJson() const {
   json["level"] = rawValue(level);
   json["title"] = title;
   json["detail"] = detail;
-  if (amountBytes) {
-    json["amountBytes"] = *amountBytes;
-  }
+  setIfPresent(json, "amountBytes", amountBytes);
   return json;
 }
 

@@ -1,25 +1,17 @@
 #include "core/coverage/storage/StorageAccountingInput.h"
 
-#include <utility>
-
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
 nlohmann::ordered_json StorageAccountingInput::toJson() const {
   nlohmann::ordered_json json;
-  const std::pair<const char*, const std::optional<std::int64_t>*> figures[] = {
-      {"totalCapacityBytes", &totalCapacityBytes},
-      {"basicAvailableCapacityBytes", &basicAvailableCapacityBytes},
-      {"importantUsageAvailableCapacityBytes", &importantUsageAvailableCapacityBytes},
-      {"opportunisticUsageAvailableCapacityBytes", &opportunisticUsageAvailableCapacityBytes},
-      {"indexedAllocatedBytes", &indexedAllocatedBytes},
-  };
-  for (const auto& [key, figure] : figures) {
-    if (*figure) {
-      json[key] = **figure;
-    }
-  }
+  setIfPresent(json, "totalCapacityBytes", totalCapacityBytes);
+  setIfPresent(json, "basicAvailableCapacityBytes", basicAvailableCapacityBytes);
+  setIfPresent(json, "importantUsageAvailableCapacityBytes", importantUsageAvailableCapacityBytes);
+  setIfPresent(json, "opportunisticUsageAvailableCapacityBytes", opportunisticUsageAvailableCapacityBytes);
+  setIfPresent(json, "indexedAllocatedBytes", indexedAllocatedBytes);
   json["scanCoverage"] = scanCoverage.toJson();
   return json;
 }

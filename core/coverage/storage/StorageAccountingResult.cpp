@@ -1,8 +1,7 @@
 #include "core/coverage/storage/StorageAccountingResult.h"
 
-#include <utility>
-
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 
@@ -19,19 +18,12 @@ bool StorageAccountingResult::isCompleteAndConsistent() const noexcept {
 nlohmann::ordered_json StorageAccountingResult::toJson() const {
   nlohmann::ordered_json json;
   json["scanScope"] = rawValue(scanScope);
-  const std::pair<const char*, const std::optional<std::int64_t>*> figures[] = {
-      {"totalCapacityBytes", &totalCapacityBytes},
-      {"indexedAllocatedBytes", &indexedAllocatedBytes},
-      {"basicFreeBytes", &basicFreeBytes},
-      {"estimatedPurgeableBytes", &estimatedPurgeableBytes},
-      {"opportunisticAvailableBytes", &opportunisticAvailableBytes},
-      {"systemSharedOrUnexplainedBytes", &systemSharedOrUnexplainedBytes},
-  };
-  for (const auto& [key, figure] : figures) {
-    if (*figure) {
-      json[key] = **figure;
-    }
-  }
+  setIfPresent(json, "totalCapacityBytes", totalCapacityBytes);
+  setIfPresent(json, "indexedAllocatedBytes", indexedAllocatedBytes);
+  setIfPresent(json, "basicFreeBytes", basicFreeBytes);
+  setIfPresent(json, "estimatedPurgeableBytes", estimatedPurgeableBytes);
+  setIfPresent(json, "opportunisticAvailableBytes", opportunisticAvailableBytes);
+  setIfPresent(json, "systemSharedOrUnexplainedBytes", systemSharedOrUnexplainedBytes);
   json["consistency"] = rawValue(consistency);
   json["completeness"] = rawValue(completeness);
   json["provenance"] = provenance.toJson();

@@ -1,8 +1,7 @@
 #include "core/coverage/storage/StorageAccountingScanCoverageFacts.h"
 
-#include <utility>
-
 #include "platform/json/JsonRecordReader.h"
+#include "platform/json/JsonWriter.h"
 
 namespace quorrel {
 StorageAccountingScanCoverageFacts StorageAccountingScanCoverageFacts::make(StorageAccountingScanScope scope,
@@ -29,18 +28,11 @@ nlohmann::ordered_json StorageAccountingScanCoverageFacts::toJson() const {
   if (outcome) {
     json["outcome"] = rawValue(*outcome);
   }
-  const std::pair<const char*, const std::optional<std::int64_t>*> counts[] = {
-      {"excludedItemCount", &excludedItemCount},
-      {"unreadableItemCount", &unreadableItemCount},
-      {"undescribedExclusionRuleCount", &undescribedExclusionRuleCount},
-      {"mountBoundaryCount", &mountBoundaryCount},
-      {"identityUnavailableBoundaryCount", &identityUnavailableBoundaryCount},
-  };
-  for (const auto& [key, count] : counts) {
-    if (*count) {
-      json[key] = **count;
-    }
-  }
+  setIfPresent(json, "excludedItemCount", excludedItemCount);
+  setIfPresent(json, "unreadableItemCount", unreadableItemCount);
+  setIfPresent(json, "undescribedExclusionRuleCount", undescribedExclusionRuleCount);
+  setIfPresent(json, "mountBoundaryCount", mountBoundaryCount);
+  setIfPresent(json, "identityUnavailableBoundaryCount", identityUnavailableBoundaryCount);
   return json;
 }
 
