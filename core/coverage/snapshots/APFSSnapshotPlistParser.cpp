@@ -13,6 +13,9 @@ namespace quorrel {
 namespace {
 
 using ParseError = APFSSnapshotPlistParser::ParseError;
+// Errors are built in place: moving a variant of them trips a false uninitialised-use warning of
+// the compiler.
+using Result = std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::Failure>;
 using Code = APFSSnapshotPlistParser::ParseErrorCode;
 using Keys = std::array<std::string_view, 3>;
 
@@ -88,10 +91,10 @@ std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::F
 APFSSnapshotPlistParser::parse(std::string_view data) {
   auto root = readPropertyList(data);
   if (!root) {
-    return std::unexpected(Failure(root.error()));
+    return Result(std::unexpect, root.error());
   }
   if (root->as<PropertyListDictionary>() == nullptr) {
-    return std::unexpected(Failure(ParseError::invalidPropertyList()));
+    return Result(std::unexpect, ParseError::invalidPropertyList());
   }
   const PropertyListArray* snapshots = nullptr;
   for (std::string_view key : {"Snapshots", "APFSSnapshots"}) {
@@ -102,14 +105,14 @@ APFSSnapshotPlistParser::parse(std::string_view data) {
     }
   }
   if (snapshots == nullptr) {
-    return std::unexpected(Failure(ParseError::missingSnapshotsArray()));
+    return Result(std::unexpect, ParseError::missingSnapshotsArray());
   }
   std::vector<APFSSnapshotListingRecord> records;
   records.reserve(snapshots->size());
   for (std::size_t index = 0; index < snapshots->size(); ++index) {
     auto record = listingRecord(index, (*snapshots)[index]);
     if (!record) {
-      return std::unexpected(Failure(record.error()));
+      return Result(std::unexpect, record.error());
     }
     records.push_back(std::move(*record));
   }

@@ -11,6 +11,9 @@ namespace quorrel {
 namespace {
 
 using ParseError = APFSVolumeInventoryParser::ParseError;
+// Errors are built in place: moving a variant of them trips a false uninitialised-use warning of
+// the compiler.
+using Result = std::expected<SnapshotVolumeRole, APFSVolumeInventoryParser::Failure>;
 using Code = APFSVolumeInventoryParser::ParseErrorCode;
 using Roles = std::optional<std::vector<std::string>>;
 
@@ -76,15 +79,15 @@ std::expected<SnapshotVolumeRole, APFSVolumeInventoryParser::Failure> APFSVolume
     const Uuid& volumeUUID, std::string_view data, std::optional<std::string_view> containerReferenceFilter) {
   auto root = readPropertyList(data);
   if (!root) {
-    return std::unexpected(Failure(root.error()));
+    return Result(std::unexpect, root.error());
   }
   if (root->as<PropertyListDictionary>() == nullptr) {
-    return std::unexpected(Failure(ParseError::invalidPropertyList()));
+    return Result(std::unexpect, ParseError::invalidPropertyList());
   }
   const PropertyListValue* containersValue = root->find("Containers");
   const PropertyListArray* containers = containersValue != nullptr ? containersValue->arrayOfDictionaries() : nullptr;
   if (containers == nullptr) {
-    return std::unexpected(Failure(ParseError::missingContainers()));
+    return Result(std::unexpect, ParseError::missingContainers());
   }
 
   std::vector<Roles> matches;
@@ -93,22 +96,22 @@ std::expected<SnapshotVolumeRole, APFSVolumeInventoryParser::Failure> APFSVolume
     if (containerReferenceFilter) {
       auto reference = containerReference(container, containerIndex);
       if (!reference) {
-        return std::unexpected(Failure(reference.error()));
+        return Result(std::unexpect, reference.error());
       }
       if (*reference != *containerReferenceFilter) {
         continue;
       }
     }
     if (auto checked = collectMatches(container, containerIndex, volumeUUID, matches); !checked) {
-      return std::unexpected(Failure(checked.error()));
+      return Result(std::unexpect, checked.error());
     }
   }
 
   if (matches.empty()) {
-    return std::unexpected(Failure(ParseError::volumeNotFound(volumeUUID)));
+    return Result(std::unexpect, ParseError::volumeNotFound(volumeUUID));
   }
   if (matches.size() > 1) {
-    return std::unexpected(Failure(ParseError::ambiguousVolumeUUID(volumeUUID)));
+    return Result(std::unexpect, ParseError::ambiguousVolumeUUID(volumeUUID));
   }
   return snapshotVolumeRole(matches.front());
 }

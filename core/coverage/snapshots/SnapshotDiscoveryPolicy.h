@@ -13,7 +13,11 @@ struct SnapshotDiscoveryPolicy {
   // What the storage dashboard's inventory reader classifies with: Read-Only Mode on a tested
   // system, so Time Machine's own snapshots come out as read_only_mode.
   static constexpr SnapshotDiscoveryPolicy readOnly() {
-    return {.readOnlyMode = true, .testedOperatingSystem = true};
+    return {.readOnlyMode = true,
+            .backupInProgress = false,
+            .appStoreEdition = false,
+            .testedOperatingSystem = true,
+            .mutationAvailable = false};
   }
 
   friend bool operator==(const SnapshotDiscoveryPolicy&, const SnapshotDiscoveryPolicy&) = default;

@@ -69,11 +69,15 @@ TEST(PropertyListReader, FindsKeysAndListsOfDictionaries) {
       "<key>Empty</key><array/></dict>"));
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(value->find("Missing"), nullptr);
-  EXPECT_EQ(value->find("Mixed")->arrayOfDictionaries(), nullptr);
-  ASSERT_NE(value->find("Dicts")->arrayOfDictionaries(), nullptr);
-  EXPECT_EQ(value->find("Dicts")->arrayOfDictionaries()->size(), 1U);
-  EXPECT_NE(value->find("Empty")->arrayOfDictionaries(), nullptr);
-  EXPECT_EQ(value->find("Dicts")->find("x"), nullptr);  // not a dictionary
+  const PropertyListValue* mixed = value->find("Mixed");
+  const PropertyListValue* dictionaries = value->find("Dicts");
+  const PropertyListValue* empty = value->find("Empty");
+  ASSERT_TRUE(mixed != nullptr && dictionaries != nullptr && empty != nullptr);
+  EXPECT_EQ(mixed->arrayOfDictionaries(), nullptr);
+  const PropertyListArray* list = dictionaries->arrayOfDictionaries();
+  EXPECT_EQ(list != nullptr ? list->size() : 0, 1U);
+  EXPECT_NE(empty->arrayOfDictionaries(), nullptr);
+  EXPECT_EQ(dictionaries->find("x"), nullptr);  // not a dictionary
 }
 
 TEST(PropertyListReader, RefusesWhatIsNoPropertyList) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/coverage/snapshots/LocalSnapshotClassifier.h"
 #include "core/coverage/snapshots/LocalSnapshotInventory.h"
 #include "platform/format/DateText.h"
@@ -36,6 +38,13 @@ struct Setting {
   SnapshotDiscoveryPolicy policy = favourable();
 };
 
+// The favourable setting changed by `adjust`.
+Setting with(const std::function<void(Setting&)>& adjust) {
+  Setting setting;
+  adjust(setting);
+  return setting;
+}
+
 LocalSnapshotRecord classify(const Setting& setting) {
   const std::set<std::string> names =
       setting.listedByTimeMachine ? std::set<std::string>{setting.name} : std::set<std::string>{};
@@ -61,32 +70,55 @@ TEST(LocalSnapshotClassifier, OwnerAndEligibility) {
   SnapshotDiscoveryPolicy unprivileged = favourable();
   unprivileged.mutationAvailable = false;
   const Case cases[] = {
-      {"update snapshot on a data volume, even when listed", {.name = "com.apple.os.update-8F1D0C2E7B3A"},
-       Class::macOSSystemOrUpdate, Eligibility::systemManaged},
-      {"system volume", {.role = Role::system}, Class::macOSSystemOrUpdate, Eligibility::systemManaged},
-      {"update volume", {.role = Role::update}, Class::macOSSystemOrUpdate, Eligibility::systemManaged},
-      {"backup volume", {.role = Role::backup}, Class::timeMachineDestinationBackup, Eligibility::destinationBackup},
-      {"not in Time Machine's list", {.listedByTimeMachine = false}, Class::thirdPartyOrUnknown,
-       Eligibility::unknownOwner},
-      {"unverified volume", {.verified = false}, Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
-      {"no volume UUID", {.volume = std::nullopt}, Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
-      {"preboot volume", {.role = Role::preboot}, Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
-      {"listed but impossible date", {.name = "com.apple.TimeMachine.2024-02-30-101010.local"},
+      {"update snapshot on a data volume, even when listed",
+       with([](Setting& s) { s.name = "com.apple.os.update-8F1D0C2E7B3A"; }), Class::macOSSystemOrUpdate,
+       Eligibility::systemManaged},
+      {"system volume", with([](Setting& s) { s.role = Role::system; }), Class::macOSSystemOrUpdate,
+       Eligibility::systemManaged},
+      {"update volume", with([](Setting& s) { s.role = Role::update; }), Class::macOSSystemOrUpdate,
+       Eligibility::systemManaged},
+      {"backup volume", with([](Setting& s) { s.role = Role::backup; }), Class::timeMachineDestinationBackup,
+       Eligibility::destinationBackup},
+      {"not in Time Machine's list", with([](Setting& s) { s.listedByTimeMachine = false; }),
        Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
-      {"eligible on a data volume", {}, Class::timeMachineLocal, Eligibility::eligible},
-      {"eligible on a role-less volume", {.role = Role::source, .purgeable = true}, Class::timeMachineLocal,
-       Eligibility::eligible},
-      {"not purgeable", {.purgeable = false}, Class::timeMachineLocal, Eligibility::systemManaged},
-      {"read-only policy", {.policy = SnapshotDiscoveryPolicy::readOnly()}, Class::timeMachineLocal,
-       Eligibility::readOnlyMode},
-      {"app-store edition before read-only", {.policy = appStoreReadOnly}, Class::timeMachineLocal,
-       Eligibility::appStoreEdition},
-      {"untested system before everything", {.purgeable = false, .policy = untested}, Class::timeMachineLocal,
-       Eligibility::unsupportedOS},
-      {"backup running", {.policy = backingUp}, Class::timeMachineLocal, Eligibility::backupInProgress},
-      {"cannot delete", {.purgeable = false, .policy = unprivileged}, Class::timeMachineLocal,
-       Eligibility::insufficientPrivileges},
+      {"unverified volume", with([](Setting& s) { s.verified = false; }), Class::thirdPartyOrUnknown,
+       Eligibility::unknownOwner},
+      {"no volume UUID", with([](Setting& s) { s.volume = std::nullopt; }), Class::thirdPartyOrUnknown,
+       Eligibility::unknownOwner},
+      {"preboot volume", with([](Setting& s) { s.role = Role::preboot; }), Class::thirdPartyOrUnknown,
+       Eligibility::unknownOwner},
+      {"listed but impossible date",
+       with([](Setting& s) { s.name = "com.apple.TimeMachine.2024-02-30-101010.local"; }),
+       Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
+      {"eligible on a data volume", Setting{}, Class::timeMachineLocal, Eligibility::eligible},
+      {"eligible on a role-less volume",
+       with([](Setting& s) {
+         s.role = Role::source;
+         s.purgeable = true;
+       }),
+       Class::timeMachineLocal, Eligibility::eligible},
+      {"not purgeable", with([](Setting& s) { s.purgeable = false; }), Class::timeMachineLocal,
+       Eligibility::systemManaged},
+      {"read-only policy", with([](Setting& s) { s.policy = SnapshotDiscoveryPolicy::readOnly(); }),
+       Class::timeMachineLocal, Eligibility::readOnlyMode},
+      {"app-store edition before read-only", with([&](Setting& s) { s.policy = appStoreReadOnly; }),
+       Class::timeMachineLocal, Eligibility::appStoreEdition},
+      {"untested system before everything",
+       with([&](Setting& s) {
+         s.purgeable = false;
+         s.policy = untested;
+       }),
+       Class::timeMachineLocal, Eligibility::unsupportedOS},
+      {"backup running", with([&](Setting& s) { s.policy = backingUp; }), Class::timeMachineLocal,
+       Eligibility::backupInProgress},
+      {"cannot delete",
+       with([&](Setting& s) {
+         s.purgeable = false;
+         s.policy = unprivileged;
+       }),
+       Class::timeMachineLocal, Eligibility::insufficientPrivileges},
   };
+
   for (const Case& c : cases) {
     const LocalSnapshotRecord record = classify(c.setting);
     EXPECT_EQ(record.classification, c.classification) << c.name;
@@ -113,8 +145,8 @@ TEST(LocalSnapshotClassifier, RecordCarriesTheListingAndTheVolume) {
 
 TEST(LocalSnapshotClassifier, PicksTimeMachineSnapshotsInOrder) {
   EXPECT_TRUE(timeMachineLocalSnapshots({}).empty());
-  const LocalSnapshotRecord first = classify({.policy = SnapshotDiscoveryPolicy::readOnly()});
-  const LocalSnapshotRecord update = classify({.name = "com.apple.os.update-1"});
+  const LocalSnapshotRecord first = classify(with([](Setting& s) { s.policy = SnapshotDiscoveryPolicy::readOnly(); }));
+  const LocalSnapshotRecord update = classify(with([](Setting& s) { s.name = "com.apple.os.update-1"; }));
   Setting laterSetting;
   laterSetting.name = "com.apple.TimeMachine.2024-03-06-113015.local";
   const LocalSnapshotRecord later = classify(laterSetting);
