@@ -91,19 +91,10 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
     return failure(valid.error());
   }
   std::string text = writeSavedScanDocumentJson(document);
-  if (auto fits = checkByteLimit(text, policy.maximumBytes); !fits) {
-    return failure(fits.error());
-  }
-  if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
-    return failure(shallow.error());
-  }
-  // What is written must read back under the same policy; the decoded copy is dropped here.
-  auto readBack = readSavedScanDocumentJson(text);
-  if (!readBack) {
-    return std::unexpected(SavedScanCodecError{readBack.error()});
-  }
-  if (auto valid = readBack->validate(policy); !valid) {
-    return failure(valid.error());
+  // The text's length and nesting, then what it reads back as: what is written must open under
+  // the same policy. The decoded copy is dropped here.
+  if (auto readBack = decode(text, policy); !readBack) {
+    return std::unexpected(readBack.error());
   }
   return text;
 }
