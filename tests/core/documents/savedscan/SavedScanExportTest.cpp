@@ -151,6 +151,10 @@ TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
     }
   }
 
+  auto withoutAccounting = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy::defaultPolicy());
+  ASSERT_TRUE(withoutAccounting);
+  EXPECT_EQ(withoutAccounting->find("storageAccounting"), std::string::npos) << "an absent accounting has no key";
+
   const auto exact = SavedScanImportPolicy::make(static_cast<std::int64_t>(text->size()), 100, 1024);
   EXPECT_TRUE(SavedScanDocumentCodec::encode(document, exact));
   const auto short1 = SavedScanImportPolicy::make(static_cast<std::int64_t>(text->size()) - 1, 100, 1024);
