@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/fs/FilePath.h"
+
 namespace quorrel {
 namespace {
 
@@ -25,6 +27,9 @@ SavedScanCodecError tooLarge(std::int64_t maximumBytes) { return {Validation{Val
 
 std::expected<FileDescriptor, SavedScanCodecError> readSavedScanFile(const std::string& path,
                                                                       std::int64_t maximumBytes) {
+  if (hasEmbeddedNul(path)) {  // the system would open the shorter path before the NUL
+    return std::unexpected(SavedScanCodecError{FileError::fromErrno(EINVAL, "open", path)});
+  }
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (!file.isOpen()) {
     if (errno == ELOOP) {

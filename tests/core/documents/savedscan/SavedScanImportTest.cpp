@@ -70,6 +70,12 @@ TEST(SavedScanImport, OnlyARegularFileWithinTheLimitIsRead) {
   ASSERT_NE(fileError, nullptr);
   EXPECT_EQ(fileError->errorNumber, ENOENT);
 
+  // A NUL byte would cut the path short, naming another file.
+  auto cut = SavedScanDocumentCodec::importDocument(valid + std::string("\0.other", 7), kDefaults);
+  ASSERT_FALSE(cut);
+  ASSERT_TRUE(std::holds_alternative<FileError>(cut.error().failure));
+  EXPECT_EQ(std::get<FileError>(cut.error().failure).errorNumber, EINVAL);
+
   auto empty = SavedScanDocumentCodec::importDocument(folder.writeFile("empty"), kDefaults);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), (SavedScanCodecError{JsonDecodeError{JsonDecodeErrorCode::invalidJson, {}, {}, {}}}));
