@@ -6,6 +6,7 @@
 #include "platform/format/DateText.h"
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonTextWriter.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 namespace {
@@ -65,6 +66,7 @@ void writeNode(JsonTextWriter& writer, const SavedScanNode& node) {
 std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
   std::string text;
   text.reserve(generousTextEstimate(document.root));
+  adviseHugePages(text.data(), text.capacity());
   JsonTextWriter writer(text);
   writer.beginObject();
   writer.key("capturedAt");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fs/FilePath.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 namespace {
@@ -56,6 +57,7 @@ std::expected<std::string, SavedScanCodecError> readSavedScanBytes(const FileDes
   struct stat status {};
   if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
     bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(status.st_size, maximumBytes)));
+    adviseHugePages(bytes.data(), bytes.capacity());
   }
   std::vector<char> chunk(kReadChunkBytes);
   while (true) {
