@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,14 +18,6 @@ namespace quorrel {
 namespace {
 
 using testing::TemporaryDirectory;
-
-void makeFile(const std::string& path, std::size_t bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  const std::string contents(bytes, 'x');
-  ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
-  close(fd);
-}
 
 IndexNode scan(const std::string& root) {
   struct stat rootStat {};
@@ -67,12 +58,12 @@ TEST(SavedScanRoundTrip, AScannedTreeWithOddNamesComesBackTheSame) {
   TemporaryDirectory root;
   ASSERT_EQ(mkdir((root / "folder").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((root / "folder/empty").c_str(), 0755), 0);
-  makeFile(root / "name\nwith newline", 10);
-  makeFile(root / "caf\xE9 not UTF-8", 20);
-  makeFile(root / "caf\xC3\xA9 UTF-8", 30);
-  makeFile(root / "quote \" backslash \\ tab \t", 40);
-  makeFile(root / std::string(255, 'n'), 50);
-  makeFile(root / "folder/\x01\x1F control", 4096);
+  root.writeFile("name\nwith newline", std::string(10, 'x'));
+  root.writeFile("caf\xE9 not UTF-8", std::string(20, 'x'));
+  root.writeFile("caf\xC3\xA9 UTF-8", std::string(30, 'x'));
+  root.writeFile("quote \" backslash \\ tab \t", std::string(40, 'x'));
+  root.writeFile(std::string(255, 'n'), std::string(50, 'x'));
+  root.writeFile("folder/\x01\x1F control", std::string(4096, 'x'));
   ASSERT_EQ(symlink("/nowhere", (root / "folder/link").c_str()), 0);
   const IndexNode tree = scan(root.path());
   ASSERT_EQ(tree.fileCount(), 7);
