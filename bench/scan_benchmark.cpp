@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,10 +23,13 @@
 #include <variant>
 
 #include "core/index/builder/ScanBuilder.h"
+#include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
 
 namespace quorrel {
 namespace {
+
+using bench::statusBytes;
 
 struct Totals {
   std::int64_t entries = 0;
@@ -38,18 +40,6 @@ struct Totals {
   std::int64_t snapshots = 0;
   std::optional<ScanCompletion> completion;
 };
-
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
-std::int64_t statusBytes(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::stoll(line.substr(field.size() + 1)) * 1024;
-    }
-  }
-  return 0;
-}
 
 // `builder` is null when only the records are counted.
 void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals) {

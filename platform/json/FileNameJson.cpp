@@ -11,20 +11,31 @@ JsonDecodeError failure(JsonDecodeErrorCode code, std::string keyPath) {
   return JsonDecodeError{code, std::move(keyPath), {}, {}};
 }
 
-JsonResult<std::string> exactBytes(const nlohmann::json& value, const std::string& keyPath) {
+JsonResult<std::string> exactBytesOf(const nlohmann::json& value, const std::string& keyPath) {
   if (!value.is_string()) {
     return std::unexpected(failure(JsonDecodeErrorCode::wrongType, keyPath));
   }
-  auto bytes = base64Decode(value.get_ref<const std::string&>());
+  auto bytes = fileNameFromJsonForm({}, value.get_ref<const std::string&>());
   if (!bytes) {
     return std::unexpected(failure(JsonDecodeErrorCode::malformedText, keyPath));
   }
-  return std::move(*bytes);
+  return bytes;
 }
 
 }  // namespace
 
 std::string fileNameBytesKey(std::string_view key) { return fmt::format("{}Base64", key); }
+
+JsonResult<std::string> fileNameFromJsonForm(std::string display, const std::optional<std::string>& exactBytes) {
+  if (!exactBytes) {
+    return display;
+  }
+  auto bytes = base64Decode(*exactBytes);
+  if (!bytes) {
+    return std::unexpected(failure(JsonDecodeErrorCode::malformedText, {}));
+  }
+  return std::move(*bytes);
+}
 
 JsonResult<std::string> readFileName(const JsonObjectReader& object, std::string_view key) {
   auto display = object.required(key, decodeJsonString);
@@ -33,7 +44,7 @@ JsonResult<std::string> readFileName(const JsonObjectReader& object, std::string
   }
   const std::string bytesKey = fileNameBytesKey(key);
   if (const nlohmann::json* bytes = object.find(bytesKey)) {
-    return exactBytes(*bytes, bytesKey);
+    return exactBytesOf(*bytes, bytesKey);
   }
   return display;
 }
@@ -68,7 +79,7 @@ JsonResult<std::vector<std::string>> readFileNames(const JsonObjectReader& objec
     if (!index || *index >= names->size() || position != std::to_string(*index)) {
       return std::unexpected(failure(JsonDecodeErrorCode::malformedText, keyPath));
     }
-    auto bytes = exactBytes(value, keyPath);
+    auto bytes = exactBytesOf(value, keyPath);
     if (!bytes) {
       return std::unexpected(bytes.error());
     }

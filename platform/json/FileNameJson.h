@@ -27,14 +27,29 @@ namespace quorrel {
 
 std::string fileNameBytesKey(std::string_view key);
 
-template <typename Json>
-void writeFileName(Json& object, std::string_view key, std::string_view name) {
+// Hands the parts of a name's JSON form to `write(key, text)`, in key order: the name itself under
+// `key` when it is UTF-8 (without copying it), else its display form under `key` and then its
+// exact bytes under fileNameBytesKey(key). For writers that stream their text.
+template <typename Write>
+void writeFileNameParts(std::string_view key, std::string_view name, Write&& write) {
   if (isValidUTF8(name)) {
-    object[std::string(key)] = name;
+    write(key, name);
     return;
   }
-  object[std::string(key)] = lossyUTF8(name);
-  object[fileNameBytesKey(key)] = base64Encode(name);
+  write(key, std::string_view(lossyUTF8(name)));
+  write(std::string_view(fileNameBytesKey(key)), std::string_view(base64Encode(name)));
+}
+
+// The name that a display string and the text under its bytes key (when present) stand for;
+// malformedText (with no key path) when that text is not base64. For readers that meet the two
+// parts one by one.
+JsonResult<std::string> fileNameFromJsonForm(std::string display, const std::optional<std::string>& exactBytes);
+
+template <typename Json>
+void writeFileName(Json& object, std::string_view key, std::string_view name) {
+  writeFileNameParts(key, name, [&](std::string_view partKey, std::string_view text) {
+    object[std::string(partKey)] = text;
+  });
 }
 
 template <typename Json>
@@ -42,12 +57,13 @@ void writeFileNames(Json& object, std::string_view key, std::span<const std::str
   Json display = Json::array();
   Json exact = Json::object();
   for (std::size_t index = 0; index < names.size(); ++index) {
-    if (isValidUTF8(names[index])) {
-      display.push_back(names[index]);
-    } else {
-      display.push_back(lossyUTF8(names[index]));
-      exact[std::to_string(index)] = base64Encode(names[index]);
-    }
+    writeFileNameParts(key, names[index], [&](std::string_view partKey, std::string_view text) {
+      if (partKey == key) {
+        display.push_back(text);
+      } else {
+        exact[std::to_string(index)] = text;
+      }
+    });
   }
   object[std::string(key)] = std::move(display);
   if (!exact.empty()) {
