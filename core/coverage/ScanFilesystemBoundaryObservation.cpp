@@ -1,6 +1,6 @@
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -13,19 +13,13 @@ nlohmann::ordered_json ScanFilesystemBoundaryObservation::toJson() const {
 
 std::expected<ScanFilesystemBoundaryObservation, JsonDecodeError> ScanFilesystemBoundaryObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanFilesystemBoundaryObservation observation{fields.fileName("path"),
+                                                fields.required<ScanCoverageBoundaryReason>("reason")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto path = object->required("path", decodeJsonString);
-  if (!path) {
-    return std::unexpected(path.error());
-  }
-  auto reason = object->required("reason", decodeJsonRawValue<ScanCoverageBoundaryReason>);
-  if (!reason) {
-    return std::unexpected(reason.error());
-  }
-  return ScanFilesystemBoundaryObservation{std::move(*path), *reason};
+  return observation;
 }
 
 }  // namespace quorrel

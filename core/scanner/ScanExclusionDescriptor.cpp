@@ -1,5 +1,7 @@
 #include "core/scanner/ScanExclusionDescriptor.h"
 
+#include "platform/json/JsonRecordReader.h"
+
 namespace quorrel {
 
 nlohmann::ordered_json ScanExclusionDescriptor::toJson() const {
@@ -11,23 +13,13 @@ nlohmann::ordered_json ScanExclusionDescriptor::toJson() const {
 }
 
 JsonResult<ScanExclusionDescriptor> ScanExclusionDescriptor::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanExclusionDescriptor descriptor{fields.required<std::string>("code"), fields.required<ScanExclusionOrigin>("origin"),
+                                     fields.fileName("displayPattern")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto code = object->required("code", decodeJsonString);
-  if (!code) {
-    return std::unexpected(code.error());
-  }
-  auto origin = object->required("origin", decodeJsonRawValue<ScanExclusionOrigin>);
-  if (!origin) {
-    return std::unexpected(origin.error());
-  }
-  auto displayPattern = object->required("displayPattern", decodeJsonString);
-  if (!displayPattern) {
-    return std::unexpected(displayPattern.error());
-  }
-  return ScanExclusionDescriptor{std::move(*code), *origin, std::move(*displayPattern)};
+  return descriptor;
 }
 
 }  // namespace quorrel
