@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/format/DateText.h"
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
@@ -14,14 +15,15 @@ ScanAccessCheckObservation ScanAccessCheckObservation::make(Uuid id, std::string
 }
 
 nlohmann::json ScanAccessCheckObservation::toJson() const {
-  return nlohmann::json{
+  nlohmann::json json{
       {"id", id.text()},
-      {"path", path},
       {"kind", rawValue(kind)},
       {"outcome", rawValue(outcome)},
       {"startedAt", formatDate(startedAt)},
       {"endedAt", formatDate(endedAt)},
   };
+  writeFileName(json, "path", path);
+  return json;
 }
 
 std::expected<ScanAccessCheckObservation, JsonDecodeError> ScanAccessCheckObservation::fromJson(

@@ -1,12 +1,13 @@
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
 nlohmann::ordered_json ScanFilesystemBoundaryObservation::toJson() const {
   nlohmann::ordered_json json;
-  json["path"] = path;
+  writeFileName(json, "path", path);
   json["reason"] = rawValue(reason);
   return json;
 }

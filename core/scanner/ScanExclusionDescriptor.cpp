@@ -1,5 +1,6 @@
 #include "core/scanner/ScanExclusionDescriptor.h"
 
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
@@ -8,7 +9,7 @@ nlohmann::ordered_json ScanExclusionDescriptor::toJson() const {
   nlohmann::ordered_json json;
   json["code"] = code;
   json["origin"] = rawValue(origin);
-  json["displayPattern"] = displayPattern;
+  writeFileName(json, "displayPattern", displayPattern);
   return json;
 }
 

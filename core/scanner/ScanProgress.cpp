@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 #include "platform/invariant/Invariant.h"
 
@@ -59,7 +60,7 @@ ScanProgress ScanProgress::make(std::string currentPath, std::int64_t filesSeen,
 
 nlohmann::ordered_json ScanProgress::toJson() const {
   nlohmann::ordered_json json;
-  json["currentPath"] = currentPath;
+  writeFileName(json, "currentPath", currentPath);
   json["filesSeen"] = filesSeen;
   json["excludedCount"] = excludedCount;
   json["unreadableCount"] = unreadableCount;

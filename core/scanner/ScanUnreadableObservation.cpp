@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 #include "platform/fs/FilePath.h"
 
@@ -117,7 +118,7 @@ ScanUnreadableObservation ScanUnreadableObservation::classify(std::string_view p
 
 nlohmann::ordered_json ScanUnreadableObservation::toJson() const {
   nlohmann::ordered_json json;
-  json["path"] = path;
+  writeFileName(json, "path", path);
   json["reason"] = rawValue(reason);
   json["classification"] = rawValue(classification);
   if (denialMechanism) {
