@@ -167,7 +167,7 @@ class ScanBuilder {
   // storages sealed since the last snapshot once the owner has reset it.
   std::uint64_t saturatedOwnershipChangeCount() const noexcept { return saturatedOwnershipChangeCount_; }
 
-  // The adoption tests and the association transfer of a rescan.
+  // The adoption tests and the association transfer of a rescan (ScanBuilderAdoption.cpp).
   static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, const IndexNode* counterpart,
                                                      const FilesystemMetadataSnapshot* predecessorMetadata);
   static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
