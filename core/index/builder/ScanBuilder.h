@@ -61,8 +61,8 @@ class ScanComponentNamePool;
 // expected, a missing item and an unknown completion change nothing and are counted
 // (ignoredInputCounts()). Missing directories on an inserted path are created as shells.
 //
-// One owner (the volume actor), no lock. Storages returned by snapshot() and finalize() are never
-// written again and may be read on any thread.
+// One owner, no lock. Storages returned by snapshot() and finalize() are never written again and
+// may be read on any thread.
 class ScanBuilder {
  public:
   using Node = ScanBuilderNode;
