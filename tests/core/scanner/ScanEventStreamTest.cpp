@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.h"
+#include "platform/json/JsonText.h"
 #include "tests/core/scanner/BackgroundCall.h"
 
 namespace quorrel {
@@ -154,7 +155,7 @@ TEST(ScanEventBufferMetricsTest, JsonFormHasSixRequiredKeys) {
                                        .peakWaitingProducerCount = 1,
                                        .backpressureCount = 12};
   const nlohmann::json json = metrics.toJson();
-  EXPECT_EQ(json.dump(),
+  EXPECT_EQ(jsonText(json),
             R"({"backpressureCount":12,"capacity":8,"currentDepth":3,"currentWaitingProducerCount":0,)"
             R"("peakDepth":8,"peakWaitingProducerCount":1})");
   EXPECT_EQ(ScanEventBufferMetrics::fromJson(json), metrics);
