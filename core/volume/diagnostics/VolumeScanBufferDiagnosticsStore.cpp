@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/invariant/Invariant.h"
+
 namespace quorrel {
 namespace {
 
@@ -23,6 +25,7 @@ VolumeScanBufferDiagnosticsStore::VolumeScanBufferDiagnosticsStore(Clock& clock)
 
 Uuid VolumeScanBufferDiagnosticsStore::begin(ScanEventBufferDiagnosticKind kind,
                                              std::shared_ptr<ScanEventBufferMetricsStore> metricsStore) {
+  requireInvariant(metricsStore != nullptr, "a scan-buffer record began without the scan's metrics store");
   std::optional<Active> replaced;  // released after the lock
   std::lock_guard lock(mutex_);
   ++state_.nextGeneration;

@@ -26,7 +26,8 @@ class VolumeScanBufferDiagnosticsStore {
  public:
   explicit VolumeScanBufferDiagnosticsStore(Clock& clock = Clock::system());
 
-  // Starts the record of a scan, replacing (without an ended record) any that is still active.
+  // Starts the record of a scan whose stream records metrics (`metricsStore` is never null),
+  // replacing, without an ended record, any that is still active.
   Uuid begin(ScanEventBufferDiagnosticKind kind, std::shared_ptr<ScanEventBufferMetricsStore> metricsStore);
 
   // Ends the active record when `identifier` names it; nothing otherwise, or without one.
