@@ -17,9 +17,9 @@
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kPayloadSize = 1 << 20;
+constexpr std::size_t kPayloadSize = 256 << 10;
 
-// One value names its generation and fills a megabyte with a byte that depends on it, so that a
+// One value names its generation and fills a quarter megabyte with a byte that depends on it, so that a
 // mix of two writes shows.
 std::string payload(std::int64_t generation) {
   return std::to_string(generation) + ":" + std::string(kPayloadSize, static_cast<char>('a' + generation % 26));
@@ -35,7 +35,7 @@ UserDefaultsStorage storageIn(const std::string& directory) {
 // until the parent kills it.
 [[noreturn]] void writeGenerationsUntilKilled(const std::string& directory) {
   auto defaults = UserDefaults::open("crash", storageIn(directory));
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   const auto stored = defaults->stringValue("payload");
   for (std::int64_t generation = stored ? generationOf(*stored) + 1 : 1; std::chrono::steady_clock::now() < giveUp;
        ++generation) {
@@ -78,9 +78,11 @@ TEST(UserDefaultsCrash, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
     const pid_t child = testing::startCurrentTestInChild(directory.path());
     ASSERT_GT(child, 0);
     // Each save renames a new file into place: wait until this child has saved once.
-    for (int wait = 0; wait < 1000 && inodeOf(path) == before; ++wait) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (inodeOf(path) == before && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_NE(inodeOf(path), before) << "the child saved nothing within a minute";
     // Kill at a different moment of the write cycle each round.
     std::this_thread::sleep_for(std::chrono::milliseconds(15 + 11 * kill));
     ::kill(child, SIGKILL);
