@@ -40,7 +40,7 @@ class FileDescriptor {
   int fd_;
 };
 
-std::expected<void, FileError> failure(std::string operation, const std::string& path) {
+std::expected<void, FileError> fileFailure(std::string operation, const std::string& path) {
   return std::unexpected(FileError::fromErrno(errno, std::move(operation), path));
 }
 
@@ -96,7 +96,7 @@ std::expected<void, FileError> replaceAtomically(const std::string& path, std::s
   std::string temporary = path + ".XXXXXX";
   FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) {
-    return failure("create a temporary file for", path);
+    return fileFailure("create a temporary file for", path);
   }
   const bool written = ::fchmod(file.get(), kPrivateFileMode) == 0 && writeAll(file.get(), bytes) &&
                        ::fsync(file.get()) == 0 && file.close() == 0;
@@ -104,7 +104,7 @@ std::expected<void, FileError> replaceAtomically(const std::string& path, std::s
     const int error = errno;
     ::unlink(temporary.c_str());
     errno = error;
-    return failure("write", path);
+    return fileFailure("write", path);
   }
   syncDirectory(directory);
   return {};
@@ -167,7 +167,7 @@ std::expected<void, FileError> DefaultsFile::write(const DefaultsDictionary& val
 
 std::expected<void, FileError> DefaultsFile::remove() const {
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
-    return failure("remove", path_);
+    return fileFailure("remove", path_);
   }
   return {};
 }

@@ -53,7 +53,16 @@ struct UserDefaults::State {
     }
     state->isSaveScheduled = true;
     state->scheduledSave = state->storage.clock->scheduleAfter(
-        state->storage.writeDelay, [state] { state->writer.post([state] { state->save(); }); });
+        state->storage.writeDelay, [state] { state->writer.post([state] { state->saveScheduled(); }); });
+  }
+
+  // On the writer queue, when the delay of the scheduled save has passed.
+  void saveScheduled() {
+    {
+      std::lock_guard lock(mutex);
+      isSaveScheduled = false;
+    }
+    save();
   }
 
   // On the writer queue.
@@ -61,7 +70,6 @@ struct UserDefaults::State {
     DefaultsDictionary snapshot;
     {
       std::lock_guard lock(mutex);
-      isSaveScheduled = false;
       if (!hasUnsavedChanges) {
         return;
       }
