@@ -32,9 +32,9 @@ inline std::optional<std::string> childArgument() {
   return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
-// Runs the current test again in a child with `argument`; the child's exit status, or -1 when
-// it did not exit normally.
-inline int runCurrentTestInChild(const std::string& argument) {
+// Starts the current test again in a child with `argument` and returns the child's process id
+// without waiting for it; -1 when it could not be started.
+inline pid_t startCurrentTestInChild(const std::string& argument) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   const std::string variable = std::string(kChildArgumentVariable) + "=" + argument;
@@ -53,6 +53,13 @@ inline int runCurrentTestInChild(const std::string& argument) {
     execve("/proc/self/exe", arguments.data(), environment.data());
     _exit(127);
   }
+  return child;
+}
+
+// Runs the current test again in a child with `argument`; the child's exit status, or -1 when
+// it did not exit normally.
+inline int runCurrentTestInChild(const std::string& argument) {
+  const pid_t child = startCurrentTestInChild(argument);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
     return -1;
