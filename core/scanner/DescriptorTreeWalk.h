@@ -48,6 +48,8 @@ class DescriptorTreeWalk {
   DescriptorTreeWalk(const DescriptorTreeWalk&) = delete;
   DescriptorTreeWalk& operator=(const DescriptorTreeWalk&) = delete;
 
+  const std::string& rootPath() const { return rootPath_; }
+
   // Clears `page` and adds steps until it has no room for another item, the walk ends (the last
   // step is then `finished`) or `progress` was abandoned. Not called again once the walk ended.
   void fill(WalkPage& page, WalkProgress& progress);

@@ -9,11 +9,12 @@
 
 #include "core/scanner/ScanUnreadableObservation.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
+#include "core/scanner/DescriptorTreeWalk.h"
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 #include "core/scanner/FileSizePolicy.h"
 #include "core/scanner/OrderedFilesystemEnumerator.h"
 #include "core/scanner/ScanIOBroker.h"
-#include "core/scanner/TimedFoundationDirectoryReader.h"
+#include "core/scanner/TimedDirectoryReader.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/VolumeProperties.h"
@@ -267,8 +268,8 @@ std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const Roo
   if (!reader && probe.volumeIsLocal == true) {
     // A local root reached through a link, or with priority paths first: listings there may still
     // lead into slow places, so they get an inactivity deadline.
-    reader = std::make_shared<TimedFoundationDirectoryReader>(
-        TimedFoundationDirectoryReader::defaultInactivityTimeoutSeconds, nullptr, clock_);
+    reader = std::make_shared<TimedDirectoryReader>(TimedDirectoryReader::defaultInactivityTimeoutSeconds, nullptr,
+                                                    clock_);
   } else if (!reader) {
     reader = makeDirectoryReader(probe.volumeIsLocal, clock_);
   }
@@ -276,22 +277,22 @@ std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const Roo
 }
 
 std::shared_ptr<FilesystemEnumerating> ScannerProducer::openFastEnumerator(const std::stop_token& stop) {
+  // Only the root's look and its opening happen under the deadline; the walk itself then runs on a
+  // thread of its own.
   ScanIOBroker broker(ScanIOPolicy::local(), clock_);
   auto opened = broker.perform(stop, kRootCallTimeoutSeconds,
-                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_), &clock = clock_](
-                                   const ScanIOControl& control) -> std::shared_ptr<FilesystemEnumerating> {
-                                 if (!control.active()) {
-                                   return nullptr;
-                                 }
-                                 return FastLocalFilesystemEnumerator::open(path, policy, clock,
-                                                                            kEnumeratorReadTimeoutSeconds);
+                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_)](
+                                   const ScanIOControl& control) -> std::unique_ptr<DescriptorTreeWalk> {
+                                 return control.active() ? DescriptorTreeWalk::open(path, policy) : nullptr;
                                });
   switch (opened.outcome()) {
     case ScanIOOutcome::value:
       if (!opened.value()) {
         endWithFailure("could not open the scan root for bounded traversal");
+        return nullptr;
       }
-      return std::move(opened).value();
+      return std::make_shared<FastLocalFilesystemEnumerator>(std::move(opened).value(), clock_,
+                                                             kEnumeratorReadTimeoutSeconds);
     case ScanIOOutcome::timedOut: endWithFailure("timed out while opening the scan root"); break;
     case ScanIOOutcome::cancelled: endCancelled(); break;
     case ScanIOOutcome::workerBudgetExhausted: endWithFailure(std::string(kWorkerBudgetExhausted)); break;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scanner/FastFoundationDirectoryReader.h"
+#include "core/scanner/LocalDirectoryReader.h"
 #include "core/scanner/Scanner.h"
 #include "platform/fs/FilePath.h"
 #include "tests/core/scanner/ScannerTestSupport.h"
@@ -40,7 +40,7 @@ Scanner makeScanner(const std::string& root, Road road,
                     FilesystemMetadataCapturePolicy policy = FilesystemMetadataCapturePolicy::disabled()) {
   Scanner scanner(root, {}, {}, 1, policy, 0);
   if (road == Road::ordered) {
-    scanner.directoryReaderForTesting = std::make_shared<FastFoundationDirectoryReader>();
+    scanner.directoryReaderForTesting = std::make_shared<LocalDirectoryReader>();
   }
   return scanner;
 }
