@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/scanner/FilesystemPathNamespace.h"
 #include "core/scanner/Scanner.h"
 #include "platform/fs/FileStat.h"
@@ -29,7 +31,9 @@ ScanRootProbe ScanRootProbe::probe(const std::string& path, const ScanIOControl&
   if (!control.active()) {
     return placeholder(path);
   }
-  probe.exists = followed.has_value();
+  if (!followed) {
+    probe.lookupError = followed.error();
+  }
   probe.isDirectory = followed && followed->isDirectory();
   struct stat rootStat {};
   const bool hasRootStat = ::lstat(path.c_str(), &rootStat) == 0;
@@ -64,8 +68,13 @@ ScanRootProbe ScanRootProbe::probe(const std::string& path, const ScanIOControl&
 std::optional<ScanTerminalResult> ScanRootProbe::validationFailure(
     const std::string& rootPath, std::optional<std::uint64_t> rootDeviceID,
     const std::optional<FilesystemRootIdentityEvidence>& expectedEvidence) const {
-  if (!exists) {
-    return failure("scan root does not exist: " + rootPath);
+  if (lookupError) {
+    // Only a root that is not there "does not exist"; a refusal on the way to it, a loop of
+    // links or an overlong name is said as it is.
+    if (lookupError->errorNumber == ENOENT || lookupError->errorNumber == ENOTDIR) {
+      return failure("scan root does not exist: " + rootPath);
+    }
+    return failure("cannot look up scan root: " + lookupError->message());
   }
   if (!isDirectory) {
     return failure("scan root is not a directory: " + rootPath);

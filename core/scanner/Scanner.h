@@ -26,7 +26,7 @@ namespace quorrel {
 // validates the root, walks it (by directory descriptors on a local volume, else directory by
 // directory, priority paths first) and sends batches of at most 1,000 records, the completions of
 // finished directories after the records below them, unreadable items, progress and, last and
-// once, how the scan finished.
+// once, how the scan finished. Every path it reports is in the form the root was given in.
 //
 // The object is only a description: events() copies it, so changing it afterwards affects only
 // later scans.

@@ -296,7 +296,11 @@ std::string ScannerProducer::selectedPath(std::string path) const {
 }
 
 void ScannerProducer::recordUnreadable(std::string path, int errorNumber) {
-  recordUnreadable(ScanUnreadableObservation::classify(path, errorNumber));
+  ScanUnreadableObservation observation = ScanUnreadableObservation::classify(path, errorNumber);
+  // Classified by its tidied form, reported in the form the scan's records have: one scan, one
+  // form, even for a root given as "./tree//".
+  observation.path = std::move(path);
+  recordUnreadable(std::move(observation));
 }
 
 void ScannerProducer::recordUnreadable(ScanUnreadableObservation observation) {

@@ -56,7 +56,7 @@ class ScannerProducer {
 
   // A path of the walk in the scan's form: the selected root as given, then the rest.
   std::string selectedPath(std::string path) const;
-  // The observation of a failed call on `path`.
+  // The observation of a failed call on `path` (in the scan's form), kept in that same form.
   void recordUnreadable(std::string path, int errorNumber);
   void recordUnreadable(ScanUnreadableObservation observation);
   // A snapshot when at least one new file was seen and either a thousand of them or half a

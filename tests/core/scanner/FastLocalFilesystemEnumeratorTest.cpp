@@ -195,15 +195,15 @@ TEST_F(FastLocalFilesystemEnumeratorTest, PathsJoinTheRootAsGivenWithoutDoubling
   EXPECT_EQ(describeSteps(log), (Steps{"entry " + root_ / "f", "finished"}));
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceThenCompletedThenReported) {
+TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutOnceThenReportedAndCompleted) {
   if (const auto root = testing::childArgument()) {
     testing::becomeUnprivileged();
     const std::string locked = *root + "/locked";
     const auto policy = testing::scannerLikePolicy(testing::deviceOf(*root));
     auto enumerator = FastLocalFilesystemEnumerator::open(*root, policy);
     EXPECT_EQ(describeSteps(testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(*root))),
-              (Steps{"entry " + locked, "entry " + locked, "done " + locked + " 1",
-                     "issue " + locked + " " + std::to_string(EACCES), "finished"}));
+              (Steps{"entry " + locked, "issue " + locked + " " + std::to_string(EACCES), "done " + locked + " 1",
+                     "finished"}));
     testing::finishChild();
   }
   ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
@@ -241,8 +241,8 @@ TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAft
       return scanner(path, statBuffer);
     };
     EXPECT_EQ(describeSteps(walkRoot(replacing)),
-              (Steps{"entry " + victim, "entry " + victim, "done " + victim + " 1",
-                     "issue " + victim + " " + std::to_string(cases[index].expectedError), "finished"}))
+              (Steps{"entry " + victim, "issue " + victim + " " + std::to_string(cases[index].expectedError),
+                     "done " + victim + " 1", "finished"}))
         << cases[index].name;
     if (index == 0) {
       ASSERT_EQ(unlink(victim.c_str()), 0);
