@@ -126,10 +126,11 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   if (!permit) {
     return false;
   }
-  executor.post(std::move(*permit), [handover = handover_, walk = std::move(walk_)](BlockingWorkExecutor::Permit) mutable {
-    runWalk(*handover, std::move(walk));
-    // The walk's descriptors close before its permit goes back, when this returns.
-  });
+  // The walk's descriptors close when runWalk returns, before its permit goes back.
+  executor.post(std::move(*permit),
+                [handover = handover_, walk = std::move(walk_)](BlockingWorkExecutor::Permit) mutable {
+                  runWalk(*handover, std::move(walk));
+                });
   abandonOnStop_.emplace(stop, AbandonWalk{handover_});
   return true;
 }

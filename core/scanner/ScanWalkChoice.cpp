@@ -23,11 +23,11 @@ ScanTerminalResult failure(std::string_view reason) {
 std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDescriptorWalk(
     const Scanner& configuration, std::shared_ptr<const ScannerEntryRules> entryRules, const std::stop_token& stop) {
   ScanIOBroker broker(ScanIOPolicy::local(), configuration.clock());
-  auto opened = broker.perform(stop, kOpenTimeoutSeconds,
-                               [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules))](
-                                   const ScanIOControl& control) -> std::unique_ptr<DescriptorTreeWalk> {
-                                 return control.active() ? DescriptorTreeWalk::open(path, policy) : nullptr;
-                               });
+  auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules))](
+                  const ScanIOControl& control) -> std::unique_ptr<DescriptorTreeWalk> {
+    return control.active() ? DescriptorTreeWalk::open(path, policy) : nullptr;
+  };
+  auto opened = broker.perform(stop, kOpenTimeoutSeconds, std::move(open));
   switch (opened.outcome()) {
     case ScanIOOutcome::value:
       if (!opened.value()) {

@@ -36,7 +36,8 @@ class Scanner {
       "scan root filesystem identity is unavailable";
   static constexpr std::string_view rootIdentityChangedReason = "scan root identity changed before enumeration";
   // Every call that finds no free permit of the blocking-work executor ends the scan with this.
-  static constexpr std::string_view workerBudgetExhaustedReason = "too many filesystem directory reads remained blocked";
+  static constexpr std::string_view workerBudgetExhaustedReason =
+      "too many filesystem directory reads remained blocked";
 
   // Without a generation, the monotonic clock's nanoseconds now. A negative offset counts as 0.
   Scanner(std::string rootPath, ExclusionRules exclusions, std::vector<std::string> priorityPaths,

@@ -152,10 +152,11 @@ bool ScannerProducer::validateRoot(const ScanRootProbe& probe) {
 }
 
 std::optional<std::vector<std::string>> ScannerProducer::resolvePriorityPaths(const std::stop_token& stop) {
-  auto resolved = performProtected(clock_, stop, [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
-                                                  exclusions = configuration_.exclusions()](const ScanIOControl& control) {
+  auto resolve = [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
+                  exclusions = configuration_.exclusions()](const ScanIOControl& control) {
     return Scanner::resolvePriorityPaths(paths, root, exclusions, control);
-  });
+  };
+  auto resolved = performProtected(clock_, stop, std::move(resolve));
   switch (resolved.outcome()) {
     case ScanIOOutcome::value: return std::move(resolved).value();
     case ScanIOOutcome::cancelled: events_.endCancelled(); return std::nullopt;
@@ -271,8 +272,9 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
   recordUnreadable(path, errorNumber);
   const std::string& rootPath = configuration_.rootPath();
   if (path == rootPath) {
-    auto present = performProtected(
-        clock_, stop, [root = rootPath](const ScanIOControl& control) { return Scanner::rootStillPresent(root, control); });
+    auto present = performProtected(clock_, stop, [root = rootPath](const ScanIOControl& control) {
+      return Scanner::rootStillPresent(root, control);
+    });
     if (!present.hasValue()) {
       return closeWith("cannot verify scan root after a filesystem error: " + issue.error.message());
     }
