@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/scanner/DescriptorTreeWalk.h"
-#include "core/scanner/DirectoryWorkerPermitPool.h"
 #include "core/scanner/WalkPage.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/BackgroundCall.h"
 #include "tests/core/scanner/ChildProcess.h"
@@ -36,7 +36,7 @@ using testing::describeSteps;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
 
-std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
+std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
 
 // Waits for work that finishes on another thread without telling anyone (an abandoned walk
 // closing up); fails rather than hangs.
@@ -83,7 +83,7 @@ struct StuckWalk {
     waitUntil([this] { return permitsInUse() == permitsBefore; });
   }
 
-  const std::int64_t permitsBefore;
+  const std::size_t permitsBefore;
   std::latch started{1};
   std::latch release{1};
   std::unique_ptr<FastLocalFilesystemEnumerator> enumerator;
@@ -114,7 +114,7 @@ class FastLocalFilesystemEnumeratorTest : public ::testing::Test {
 
   TemporaryDirectory root_;
   ManualClock clock_;
-  std::int64_t baselinePermits_ = 0;
+  std::size_t baselinePermits_ = 0;
 };
 
 TEST_F(FastLocalFilesystemEnumeratorTest, CompletesADirectoryAfterItsWholeSubtree) {
@@ -195,15 +195,15 @@ TEST_F(FastLocalFilesystemEnumeratorTest, PathsJoinTheRootAsGivenWithoutDoubling
   EXPECT_EQ(describeSteps(log), (Steps{"entry " + root_ / "f", "finished"}));
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceThenCompletedThenReported) {
+TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutOnceThenReportedAndCompleted) {
   if (const auto root = testing::childArgument()) {
     testing::becomeUnprivileged();
     const std::string locked = *root + "/locked";
     const auto policy = testing::scannerLikePolicy(testing::deviceOf(*root));
     auto enumerator = FastLocalFilesystemEnumerator::open(*root, policy);
     EXPECT_EQ(describeSteps(testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(*root))),
-              (Steps{"entry " + locked, "entry " + locked, "done " + locked + " 1",
-                     "issue " + locked + " " + std::to_string(EACCES), "finished"}));
+              (Steps{"entry " + locked, "issue " + locked + " " + std::to_string(EACCES), "done " + locked + " 1",
+                     "finished"}));
     testing::finishChild();
   }
   ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
@@ -241,8 +241,8 @@ TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAft
       return scanner(path, statBuffer);
     };
     EXPECT_EQ(describeSteps(walkRoot(replacing)),
-              (Steps{"entry " + victim, "entry " + victim, "done " + victim + " 1",
-                     "issue " + victim + " " + std::to_string(cases[index].expectedError), "finished"}))
+              (Steps{"entry " + victim, "issue " + victim + " " + std::to_string(cases[index].expectedError),
+                     "done " + victim + " 1", "finished"}))
         << cases[index].name;
     if (index == 0) {
       ASSERT_EQ(unlink(victim.c_str()), 0);
@@ -345,6 +345,27 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWh
   walk.release.count_down();
 }
 
+// The walk got stuck while its caller watched the clock; the caller gives up and its clock goes.
+// When the walk comes back it must not read that clock (AddressSanitizer sees any read).
+TEST_F(FastLocalFilesystemEnumeratorTest, AnAbandonedWalkNeverReadsItsClockAgain) {
+  root_.writeFile("stuck");
+  for (const bool timesOut : {true, false}) {
+    auto clock = std::make_unique<ManualClock>();
+    StuckWalk walk(root_.path(), *clock);
+    if (timesOut) {
+      clock->waitForPendingTasks(1);
+      clock->advance(10s + 1ms);
+      EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
+    } else {
+      walk.call.cancel();
+      EXPECT_EQ(describeStep(walk.call.get()), "cancelled");
+    }
+    walk.enumerator.reset();
+    clock.reset();
+    walk.release.count_down();  // the walk notes its progress and closes up
+  }
+}
+
 TEST_F(FastLocalFilesystemEnumeratorTest, ACancelledWaitIsCancelled) {
   root_.writeFile("stuck");
   StuckWalk walk(root_.path(), clock_);
@@ -365,21 +386,16 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStopRequestStopsAWalkThatRunsAhead) {
   waitUntil([this] { return permitsInUse() == baselinePermits_; });  // while the enumerator lives
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, AnExhaustedWorkerPoolRefusesTheWalkUntilAPermitIsFree) {
+TEST_F(FastLocalFilesystemEnumeratorTest, WithEveryPermitTakenTheWalkIsRefusedUntilOneIsFree) {
   root_.writeFile("file");
   auto enumerator = open(scannerPolicy());
-  DirectoryWorkerPermitPool& pool = DirectoryWorkerPermitPool::shared();
-  std::int64_t taken = 0;
-  while (pool.tryAcquire()) {
-    taken += 1;
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
   }
   EXPECT_EQ(describeStep(enumerator->next({})), "workerBudgetExhausted");
-  pool.release();
-  taken -= 1;
+  taken.pop_back();
   EXPECT_EQ(describeStep(enumerator->next({})), "entry " + root_ / "file");
-  for (; taken > 0; --taken) {
-    pool.release();
-  }
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, ReleasedMidWalkItStopsTheWalkWithoutWaiting) {
