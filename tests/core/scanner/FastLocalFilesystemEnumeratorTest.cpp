@@ -35,20 +35,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::describeStep;
 using testing::describeSteps;
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
-
-std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
-
-// Waits for work that finishes on another thread without telling anyone (an abandoned walk
-// closing up); fails rather than hangs.
-void waitUntil(const std::function<bool()>& condition) {
-  const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
-    std::this_thread::yield();
-  }
-}
 
 using ItemIdentities = std::set<std::pair<dev_t, ino_t>>;
 
@@ -78,8 +67,6 @@ ItemIdentities::value_type identityOf(int descriptor) {
   EXPECT_EQ(fstat(descriptor, &statBuffer), 0);
   return {statBuffer.st_dev, statBuffer.st_ino};
 }
-
-void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
 
 // A walk whose first entry is stuck in the settle policy, like a walk in a hung volume, asked for
 // on a thread of its own. The test lets it go on with `release`.

@@ -19,8 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
-
 // An operation that reports when it starts and then blocks until the test releases it, like a
 // call into a hung volume. It records what its control said when it was released.
 struct BlockingOperation {
