@@ -7,6 +7,7 @@
 #include "platform/json/JsonReader.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/format/DateText.h"
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel {
 namespace {
