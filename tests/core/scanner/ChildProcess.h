@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Runs part of a test in a process of its own, for what a test program's process must not do to
@@ -42,7 +43,11 @@ inline pid_t startCurrentTestInChild(const std::string& argument) {
   std::vector<char*> arguments{const_cast<char*>("quorrel_child_test"), const_cast<char*>(filter.c_str()), nullptr};
   std::vector<char*> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    environment.push_back(*entry);
+    // A sharded run's settings would give the child's one test to shard 0 only.
+    const std::string_view setting(*entry);
+    if (!setting.starts_with("GTEST_SHARD_INDEX=") && !setting.starts_with("GTEST_TOTAL_SHARDS=")) {
+      environment.push_back(*entry);
+    }
   }
   environment.push_back(const_cast<char*>(variable.c_str()));
   environment.push_back(nullptr);

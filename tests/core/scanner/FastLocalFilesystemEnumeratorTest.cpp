@@ -14,8 +14,10 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/scanner/DescriptorTreeWalk.h"
@@ -33,33 +35,39 @@ namespace {
 using namespace std::chrono_literals;
 using testing::describeStep;
 using testing::describeSteps;
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
 
 std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
+using ItemIdentities = std::set<std::pair<dev_t, ino_t>>;
 
-// Waits for work that finishes on another thread without telling anyone (an abandoned walk
-// closing up); fails rather than hangs.
-void waitUntil(const std::function<bool()>& condition) {
-  const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
-    std::this_thread::yield();
-  }
-}
-
-std::size_t openDescriptorCount() {
+// How many descriptors the process holds open on one of `items`. Counting only those keeps the
+// count to the walk's own, whatever else the test program opens meanwhile.
+std::size_t descriptorsOpenOn(const ItemIdentities& items) {
   std::size_t count = 0;
-  if (DIR* listing = opendir("/proc/self/fd")) {
-    while (readdir(listing) != nullptr) {
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) {
+    ADD_FAILURE() << "cannot list /proc/self/fd";
+    return 0;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    struct stat statBuffer {};
+    // Follows the descriptor's link to the item itself, however long its path.
+    if (fstatat(dirfd(listing), entry->d_name, &statBuffer, 0) == 0 &&
+        items.contains({statBuffer.st_dev, statBuffer.st_ino})) {
       count += 1;
     }
-    closedir(listing);
   }
+  closedir(listing);
   return count;
 }
 
-void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+ItemIdentities::value_type identityOf(int descriptor) {
+  struct stat statBuffer {};
+  EXPECT_EQ(fstat(descriptor, &statBuffer), 0);
+  return {statBuffer.st_dev, statBuffer.st_ino};
+}
 
 // A walk whose first entry is stuck in the settle policy, like a walk in a hung volume, asked for
 // on a thread of its own. The test lets it go on with `release`.
@@ -257,8 +265,10 @@ TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAft
 TEST_F(FastLocalFilesystemEnumeratorTest, KeepsItsDescriptorsBoundedInADeepTree) {
   constexpr int kDepth = 3000;
   // The paths grow far beyond PATH_MAX: the tree is made and removed one level at a time.
+  ItemIdentities directories;
   int level = ::open(root_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(level, 0);
+  directories.insert(identityOf(level));
   for (int depth = 0; depth < kDepth; ++depth) {
     ASSERT_EQ(mkdirat(level, "d", 0755), 0);
     const int file = openat(level, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -268,19 +278,21 @@ TEST_F(FastLocalFilesystemEnumeratorTest, KeepsItsDescriptorsBoundedInADeepTree)
     close(level);
     level = deeper;
     ASSERT_GE(level, 0);
+    directories.insert(identityOf(level));
   }
   close(level);
 
-  const std::size_t descriptorsBefore = openDescriptorCount();
-  std::size_t mostDescriptors = descriptorsBefore;
+  std::size_t mostDescriptors = 0;
   const EntrySettlePolicy scanner = scannerPolicy();
   const auto counting = [&](std::string_view path, const struct stat& statBuffer) {
-    mostDescriptors = std::max(mostDescriptors, openDescriptorCount());
+    mostDescriptors = std::max(mostDescriptors, descriptorsOpenOn(directories));
     return scanner(path, statBuffer);
   };
   const testing::WalkLog log = walkRoot(counting);
 
-  EXPECT_LE(mostDescriptors, descriptorsBefore + DescriptorTreeWalk::maximumOpenDirectories + 1);
+  EXPECT_GT(mostDescriptors, 1U) << "the count must see the walk's own descriptors";
+  // The one beyond the bound: a level just opened, before the walk closes the outermost.
+  EXPECT_LE(mostDescriptors, DescriptorTreeWalk::maximumOpenDirectories + 1);
   EXPECT_EQ(log.entries.size(), 2U * kDepth);
   EXPECT_EQ(log.completions.size(), static_cast<std::size_t>(kDepth));
   EXPECT_EQ(log.completions.at(root_ / "d").representedNodeCount, 2 * kDepth - 1);  // all but the root's file

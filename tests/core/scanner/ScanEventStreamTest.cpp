@@ -36,12 +36,6 @@ std::string labelOf(const std::optional<ScanEvent>& event) {
   return std::holds_alternative<std::vector<ScanRecord>>(*event) ? "(batch)" : "(other)";
 }
 
-void waitUntil(const std::function<bool()>& condition) {
-  while (!condition()) {
-    std::this_thread::yield();
-  }
-}
-
 TEST(BoundedScanEventBufferTest, CapacityBelowOneActsAsOne) {
   for (const std::int64_t capacity : {0, -4}) {
     std::latch waited{1};

@@ -190,21 +190,21 @@ TEST(ScannerTest, RecordsFollowTheFileTypeDeviceAndLinkRules) {
 
   const Timestamp mtime{std::chrono::seconds(1'700'000'000) + std::chrono::milliseconds(500)};
   const auto disabled = FilesystemMetadataCaptureDisposition::policyDisabled;
-  using Multiplicity = ScanFileLinkMultiplicity;
+  using LinkMultiplicity = ScanFileLinkMultiplicity;
   const std::vector<ScanRecord> expected{
       ScanRecord::make(scan / "d", 0, mtime, NodeKind::directory, HardlinkID{dev, 10}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::unknown),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "d/one", 4096, mtime, NodeKind::file, HardlinkID{dev, 11}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::multiple),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::multiple),
       // The second name of the same file: its allocated size, adding none.
       ScanRecord::make(scan / "d/two", 0, mtime, NodeKind::file, HardlinkID{dev, 11}, nullptr, disabled,
-                       std::nullopt, true, 4096, Multiplicity::multiple),
+                       std::nullopt, true, 4096, LinkMultiplicity::multiple),
       ScanRecord::make(scan / "mnt", 0, mtime, NodeKind::directory, HardlinkID{dev + 1, 2}, nullptr, disabled,
-                       ScanFilesystemBoundary::differentFilesystem, false, std::nullopt, Multiplicity::unknown),
+                       ScanFilesystemBoundary::differentFilesystem, false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "link", 512, mtime, NodeKind::symlink, std::nullopt, nullptr, disabled, std::nullopt,
-                       false, std::nullopt, Multiplicity::unknown),
+                       false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "fifo", 0, mtime, NodeKind::file, HardlinkID{dev, 13}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::single),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::single),
   };
   EXPECT_EQ(drained.records(), expected);
   EXPECT_EQ(drained.shape(), "bcpf");

@@ -29,6 +29,7 @@ namespace {
 
 using testing::drain;
 using testing::DrainedScan;
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 
 enum class Road { fast, ordered };
@@ -45,8 +46,6 @@ Scanner makeScanner(const std::string& root, Road road,
   }
   return scanner;
 }
-
-void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
 
 void writeBytes(const std::string& path, std::size_t count) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
