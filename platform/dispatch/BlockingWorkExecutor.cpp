@@ -15,7 +15,7 @@ namespace quorrel {
 namespace {
 
 // How long an idle thread waits for more work before it ends.
-constexpr auto kIdleLinger = std::chrono::seconds(2);
+constexpr auto kIdleThreadLinger = std::chrono::seconds(2);
 // How long a thread that just finished work looks for more before it sleeps: work often comes in
 // quick succession (a broker's next call), and taking it awake spares a wake-up and a thread.
 constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
@@ -48,7 +48,7 @@ struct BlockingWorkExecutor::State {
       }
       --lookingThreads;
     }
-    posted.wait_for(lock, kIdleLinger, [&] { return !work.empty() || executorDestroyed; });
+    posted.wait_for(lock, kIdleThreadLinger, [&] { return !work.empty() || executorDestroyed; });
     --idleThreads;
     return !work.empty();
   }
