@@ -14,7 +14,7 @@ namespace {
 constexpr double kOpenTimeoutSeconds = 10.0;
 constexpr double kWalkReadTimeoutSeconds = 10.0;
 
-ScanTerminalResult failure(std::string_view reason) {
+ScanTerminalResult walkChoiceFailure(std::string_view reason) {
   return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};
 }
 
@@ -31,16 +31,16 @@ std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDe
   switch (opened.outcome()) {
     case ScanIOOutcome::value:
       if (!opened.value()) {
-        return std::unexpected(failure("could not open the scan root for bounded traversal"));
+        return std::unexpected(walkChoiceFailure("could not open the scan root for bounded traversal"));
       }
       return std::make_shared<FastLocalFilesystemEnumerator>(std::move(opened).value(), configuration.clock(),
                                                              kWalkReadTimeoutSeconds);
-    case ScanIOOutcome::timedOut: return std::unexpected(failure("timed out while opening the scan root"));
+    case ScanIOOutcome::timedOut: return std::unexpected(walkChoiceFailure("timed out while opening the scan root"));
     case ScanIOOutcome::cancelled:
       return std::unexpected(ScanTerminalResult{ScanCompletion::cancelled(), ScanFailureCategory::cancelled});
     case ScanIOOutcome::workerBudgetExhausted: break;
   }
-  return std::unexpected(failure(Scanner::workerBudgetExhaustedReason));
+  return std::unexpected(walkChoiceFailure(Scanner::workerBudgetExhaustedReason));
 }
 
 }  // namespace

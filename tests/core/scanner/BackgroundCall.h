@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <stop_token>
 #include <thread>
 #include <utility>
 
-#include "core/scanner/DirectoryWorkerPermitPool.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 
@@ -33,7 +33,7 @@ class BackgroundCall {
 };
 
 // The worker permits taken: an abandoned call keeps its permit until it returns.
-inline std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
+inline std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
 
 // Waits for work that finishes on another thread without telling anyone (an abandoned call
 // closing up); fails rather than hangs.

@@ -39,7 +39,6 @@ using testing::makeDirectory;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
 
-std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
 using ItemIdentities = std::set<std::pair<dev_t, ino_t>>;
 
 // How many descriptors the process holds open on one of `items`. Counting only those keeps the

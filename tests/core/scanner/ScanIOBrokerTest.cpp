@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
 
 // An operation that reports when it starts and then blocks until the test releases it, like a
 // call into a hung volume. It records what its control said when it was released.
