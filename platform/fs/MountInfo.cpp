@@ -71,6 +71,22 @@ std::optional<std::uint64_t> parseDevice(std::string_view text) {
   return makedev(*major, *minor);
 }
 
+// A comma-separated option list ("rw,relatime") holds exactly `option`.
+bool hasOption(std::string_view options, std::string_view option) {
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    std::size_t end = options.find(',', start);
+    if (end == std::string_view::npos) {
+      end = options.size();
+    }
+    if (options.substr(start, end - start) == option) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 // Fields: id parent major:minor root mountPoint options [optional fields...] - type source superOptions
 std::optional<MountInfo> parseLine(std::string_view line) {
   const std::vector<std::string_view> fields = splitFields(line);
@@ -86,8 +102,16 @@ std::optional<MountInfo> parseLine(std::string_view line) {
   if (!mountID || !device) {
     return std::nullopt;
   }
-  return MountInfo{*mountID, *device, unescape(fields[3]), unescape(fields[4]),
-                   unescape(fields[separator + 1]), unescape(fields[separator + 2])};
+  // The mount's own options are field 6; the file system's own options follow its source.
+  const bool isReadOnly = hasOption(fields[5], "ro") ||
+                          (separator + 3 < fields.size() && hasOption(fields[separator + 3], "ro"));
+  return MountInfo{*mountID,
+                   *device,
+                   unescape(fields[3]),
+                   unescape(fields[4]),
+                   unescape(fields[separator + 1]),
+                   unescape(fields[separator + 2]),
+                   isReadOnly};
 }
 
 std::expected<std::string, FileError> readMountTable() {
@@ -134,6 +158,14 @@ std::vector<MountInfo> parseMountInfo(std::string_view text) {
   return mounts;
 }
 
+std::expected<std::vector<MountInfo>, FileError> readMountInfo() {
+  auto table = readMountTable();
+  if (!table) {
+    return std::unexpected(std::move(table.error()));
+  }
+  return parseMountInfo(*table);
+}
+
 std::expected<MountInfo, FileError> mountContaining(const std::string& path) {
   constexpr const char* kOperation = "find the mount holding";
   if (hasEmbeddedNul(path)) {
@@ -143,17 +175,16 @@ std::expected<MountInfo, FileError> mountContaining(const std::string& path) {
   if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_MNT_ID, &buffer) != 0) {
     return std::unexpected(FileError::fromErrno(errno, kOperation, path));
   }
-  auto table = readMountTable();
-  if (!table) {
-    return std::unexpected(std::move(table.error()));
+  const auto mounts = readMountInfo();
+  if (!mounts) {
+    return std::unexpected(mounts.error());
   }
-  const std::vector<MountInfo> mounts = parseMountInfo(*table);
   // The mount ID names the mount exactly, even where several share a device (bind mounts,
   // stacked mounts). Kernels before 5.8 lack it; then the last mount of the device is the best
   // guess, as later mounts cover earlier ones.
   const bool hasMountID = (buffer.stx_mask & STATX_MNT_ID) != 0;
   const std::uint64_t device = makedev(buffer.stx_dev_major, buffer.stx_dev_minor);
-  for (auto mount = mounts.rbegin(); mount != mounts.rend(); ++mount) {
+  for (auto mount = mounts->rbegin(); mount != mounts->rend(); ++mount) {
     if (hasMountID ? mount->mountID == buffer.stx_mnt_id : mount->device == device) {
       return *mount;
     }

@@ -18,6 +18,7 @@ struct MountInfo {
   std::string mountPoint;      // where it is mounted
   std::string fileSystemType;  // "ext4", "tmpfs", "fuse.sshfs", ...
   std::string source;          // "/dev/sda1", "tmpfs", "server:/export", ...
+  bool isReadOnly = false;     // "ro" in the mount's own options or in the file system's
 
   friend bool operator==(const MountInfo&, const MountInfo&) = default;
 };
@@ -25,6 +26,9 @@ struct MountInfo {
 // The mounts described by the text of a mountinfo file, in its order (a later mount at the same
 // point covers an earlier one). Octal escapes ("\040") are decoded; malformed lines are skipped.
 std::vector<MountInfo> parseMountInfo(std::string_view text);
+
+// The mounts of this process's view now, from /proc/self/mountinfo.
+std::expected<std::vector<MountInfo>, FileError> readMountInfo();
 
 // The mount that holds the item at `path` (a final symbolic link is not followed, so a link
 // belongs to the mount it lies on). Compare `mountPoint` with the real path of a directory to

@@ -1,6 +1,5 @@
 #include "platform/fs/VolumeProperties.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/fs/BlockDeviceNames.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/MountInfo.h"
 
@@ -47,8 +47,6 @@ constexpr std::array<std::uint32_t, 25> kNonLocalTypes{
     0x61636673,  // ACFS
 };
 
-bool isBlockDevice(const struct stat& status) { return S_ISBLK(status.st_mode); }
-
 }  // namespace
 
 std::expected<bool, FileError> isVolumeLocal(const std::string& path) {
@@ -77,34 +75,8 @@ std::optional<std::string> volumeUUID(const std::string& path) {
   if (!mount) {
     return std::nullopt;
   }
-  // The mount's own device number is the block device for most file systems; Btrfs reports an
-  // anonymous one, so the device named as the mount's source counts too.
-  std::uint64_t sourceDevice = 0;
-  struct stat sourceStatus {};
-  if (mount->source.starts_with("/dev/") && stat(mount->source.c_str(), &sourceStatus) == 0 &&
-      isBlockDevice(sourceStatus)) {
-    sourceDevice = sourceStatus.st_rdev;
-  }
-  DIR* directory = opendir("/dev/disk/by-uuid");
-  if (directory == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<std::string> uuid;
-  while (const dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.') {
-      continue;
-    }
-    struct stat linkTarget {};
-    if (fstatat(dirfd(directory), entry->d_name, &linkTarget, 0) != 0 || !isBlockDevice(linkTarget)) {
-      continue;
-    }
-    if (linkTarget.st_rdev == mount->device || (sourceDevice != 0 && linkTarget.st_rdev == sourceDevice)) {
-      uuid = entry->d_name;
-      break;
-    }
-  }
-  closedir(directory);
-  return uuid;
+  const std::optional<dev_t> device = blockDeviceOf(*mount);
+  return device ? BlockDeviceNames::read().uuid(*device) : std::nullopt;
 }
 
 }  // namespace quorrel

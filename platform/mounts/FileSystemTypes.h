@@ -1,0 +1,26 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/fs/MountInfo.h"
+
+namespace quorrel {
+
+// What a file-system type name says about a mount.
+
+// The types served from another machine, lower-case: the names other systems use for such
+// volumes ("smbfs", "afpfs", "webdav", ...) and Linux's own ("cifs", "nfs4", "fuse.sshfs", ...).
+// inotify cannot see a change made by the other machine, so none of these can be watched live.
+const std::set<std::string, std::less<>>& networkFileSystemTypes();
+
+// True when `type`, lower-cased, is one of networkFileSystemTypes().
+bool isNetworkFileSystemType(std::string_view type);
+
+// True for the kernel's pseudo file systems (proc, sysfs, cgroup, ...), for container layers and
+// snap images, and for anything mounted under /proc, /sys, /dev, /run (except /run/media, where
+// removable media appear), /snap, /boot or /etc: mounts that are not a place a user keeps files.
+bool isSystemMount(const MountInfo& mount);
+
+}  // namespace quorrel
