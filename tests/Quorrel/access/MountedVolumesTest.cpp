@@ -35,8 +35,8 @@ class ScriptedListings {
         std::lock_guard lock(mutex_);
         answers_.emplace_back();
         answer = answers_.back().get_future();
+        started_.signal();
       }
-      started_.signal();
       return answer.get();
     };
   }
@@ -55,9 +55,9 @@ class ScriptedListings {
   // Lets every listing still blocked return, so that no worker outlives the test.
   ~ScriptedListings() {
     std::lock_guard lock(mutex_);
-    for (std::size_t index = 0; index < startedCount_; ++index) {
+    for (std::promise<VolumeList>& answer : answers_) {
       try {
-        answers_[index].set_value({});
+        answer.set_value({});
       } catch (const std::future_error&) {
         // already answered
       }
