@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Quorrel/coordinator/VolumeActorHandleStatus.h"
+#include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
+#include "Quorrel/viewermodel/ViewerScanState.h"
+#include "core/scanner/ScanProgress.h"
+
+namespace quorrel {
+
+// The scan state of one root as the status menu shows it: its status line (with the count of
+// files seen while scanning) and whether "Abort Scan" is offered.
+struct MenuBarTargetScanState {
+  VolumeActorHandleStatus status = VolumeActorHandleStatus::idle;
+  std::optional<ScanProgress> progress;     // of the running scan
+  std::optional<std::string> scanActivity;  // "initial", "full_recovery", "targeted_recovery" or "access_check"
+
+  // Scanning, and that scan is the initial one: only then can the menu abort it.
+  bool isInitialScan() const;
+
+  // For a root without a volume handle, from its viewer window's model: a recovery pass counts
+  // as scanning with the pass's progress; otherwise the model's scan state decides, and only a
+  // scan in progress carries progress and activity.
+  static MenuBarTargetScanState fromViewer(std::optional<ViewerRecoveryActivity> recoveryActivity,
+                                           const std::optional<ScanProgress>& recoveryProgress,
+                                           ViewerScanState scanState, const std::optional<ScanProgress>& scanProgress,
+                                           bool isSnapshotTier);
+
+  friend bool operator==(const MenuBarTargetScanState&, const MenuBarTargetScanState&) = default;
+};
+
+}  // namespace quorrel
