@@ -1,0 +1,97 @@
+#include "Quorrel/coordinator/CoordinatorVolumeRules.h"
+
+#include <gtest/gtest.h>
+
+namespace quorrel {
+namespace {
+
+VolumeInfo sourceAt(std::string root, ScanRootKind kind, std::string type = "ext4", bool isLocal = true) {
+  return VolumeInfo::make(std::move(root), kind, std::nullopt, "name", isLocal, false, false, true, std::move(type),
+                          std::nullopt);
+}
+
+VolumeActorScanStatus statusOf(std::string scanState, std::string initialScanState,
+                               std::optional<std::string> scanActivity) {
+  VolumeActorScanStatus status;
+  status.rootPath = "/Volumes/Data";
+  status.tier = "live";
+  status.scanState = std::move(scanState);
+  status.initialScanState = std::move(initialScanState);
+  status.scanActivity = std::move(scanActivity);
+  return status;
+}
+
+TEST(CoordinatorVolumeRulesTest, ScanTargetIsTheFolderTheRootVolumeOrAnyOtherVolume) {
+  using Target = AnalyticsEvent::ScanTarget;
+  EXPECT_EQ(analyticsScanTarget(sourceAt("/home/ada", ScanRootKind::directory)), Target::selectedFolder);
+  EXPECT_EQ(analyticsScanTarget(sourceAt("/", ScanRootKind::directory)), Target::selectedFolder);
+  EXPECT_EQ(analyticsScanTarget(sourceAt("/", ScanRootKind::volume)), Target::rootVolume);
+  EXPECT_EQ(analyticsScanTarget(sourceAt("///", ScanRootKind::volume)), Target::rootVolume);
+  EXPECT_EQ(analyticsScanTarget(sourceAt("/home", ScanRootKind::volume)), Target::externalVolume)
+      << "an internal disk not mounted at / counts as external";
+}
+
+TEST(CoordinatorVolumeRulesTest, FileSystemFamilyIsNetworkForEveryVolumeThatCannotBeWatchedLive) {
+  using Family = AnalyticsEvent::FileSystemFamily;
+  const struct {
+    const char* type;
+    bool isLocal;
+    Family family;
+  } cases[] = {
+      {"apfs", true, Family::apfs},   {"APFS", true, Family::apfs},     {"hfs", true, Family::hfs},
+      {"HFS+", true, Family::hfs},    {"hfsplus", true, Family::hfs},   {"ext4", true, Family::other},
+      {"", true, Family::other},      {"smbfs", true, Family::network}, {"nfs4", true, Family::network},
+      {"apfs", false, Family::network},
+  };
+  for (const auto& testCase : cases) {
+    const VolumeInfo volume = sourceAt("/mnt/x", ScanRootKind::volume, testCase.type, testCase.isLocal);
+    EXPECT_EQ(analyticsFileSystemFamily(volume), testCase.family) << testCase.type << " local " << testCase.isLocal;
+    EXPECT_EQ(analyticsFileSystemFamily(volume) == Family::network, !volume.supportsLiveUpdates())
+        << "watch.start refuses exactly what analytics counts as network";
+  }
+}
+
+TEST(CoordinatorVolumeRulesTest, AnAbortWithNothingToAbortNamesARunningRecovery) {
+  for (const char* recovery : {"full_recovery", "targeted_recovery"}) {
+    EXPECT_EQ(scanAbortRefusal(statusOf("scanning", "complete", recovery), "/Volumes/Data//", "/Volumes/Data/"),
+              CLIVolumeActionRejection::scanRecoveryActive("/Volumes/Data", "/Volumes/Data/"));
+  }
+  const auto refusal = scanAbortRefusal(statusOf("scanning", "complete", "targeted_recovery"), "/a/", "/a/");
+  EXPECT_EQ(refusal.remediation, "Use `quorrel watch stop /a/` to stop Watch and cancel its recovery work.");
+  EXPECT_EQ(refusal.candidateRootPath, "/a");
+  for (const std::optional<std::string>& activity :
+       {std::optional<std::string>(), std::optional<std::string>("initial"), std::optional<std::string>("access_check"),
+        std::optional<std::string>("FULL_RECOVERY")}) {
+    const auto other = scanAbortRefusal(statusOf("idle", "complete", activity), "/a", "/a");
+    EXPECT_EQ(other.code, "scan_unavailable") << activity.value_or("none");
+    EXPECT_EQ(other.message, "No abortable initial scan exists for that exact volume root.");
+    EXPECT_EQ(other.remediation, std::nullopt);
+  }
+}
+
+TEST(CoordinatorVolumeRulesTest, DuplicateAnalysisWaitsForAnIdleCompleteScan) {
+  const DuplicateAnalysisReadinessIssue active{"duplicate_scan_active",
+                                               "Duplicate analysis waits until filesystem scanning is idle.",
+                                               "Wait for the active scan or recovery pass to finish, then retry."};
+  const DuplicateAnalysisReadinessIssue incomplete{"duplicate_scan_incomplete",
+                                                   "Duplicate analysis requires a completed scan snapshot.",
+                                                   "Complete a scan for this exact root, then retry."};
+  const struct {
+    const char* scanState;
+    const char* initialScanState;
+    std::optional<std::string> activity;
+    std::optional<DuplicateAnalysisReadinessIssue> issue;
+  } cases[] = {
+      {"idle", "complete", "access_check", active},   {"complete", "complete", "full_recovery", active},
+      {"scanning", "complete", std::nullopt, active}, {"complete", "complete", std::nullopt, std::nullopt},
+      {"idle", "aborted", std::nullopt, incomplete},  {"idle", "idle", std::nullopt, incomplete},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(duplicateAnalysisReadinessIssue(statusOf(testCase.scanState, testCase.initialScanState, testCase.activity)),
+              testCase.issue)
+        << testCase.scanState << " " << testCase.initialScanState << " " << testCase.activity.value_or("none");
+  }
+}
+
+}  // namespace
+}  // namespace quorrel
