@@ -1,0 +1,89 @@
+#include "Quorrel/coordinator/CLICompletenessReport.h"
+
+#include <vector>
+
+#include "Quorrel/coverageviews/ScanLifecycleAssessments.h"
+#include "core/coverage/AnalysisEligibilityCompletenessAdapter.h"
+#include "core/coverage/CompletenessAssessmentSet.h"
+#include "core/coverage/FilesystemMetadataCompletenessAdapter.h"
+#include "core/coverage/ScanCoverageCompletenessAdapter.h"
+
+namespace quorrel {
+namespace {
+
+CompletenessScanLifecycle lifecycleOf(const std::string& initialScanState) {
+  if (initialScanState == "scanning" || initialScanState == "idle") {
+    return CompletenessScanLifecycle::inProgress;
+  }
+  if (initialScanState == "complete") {
+    return CompletenessScanLifecycle::complete;
+  }
+  return initialScanState == "aborted" ? CompletenessScanLifecycle::aborted : CompletenessScanLifecycle::failed;
+}
+
+template <class Built>
+std::optional<CompletenessAssessment> ifBuilt(Built built) {
+  return built ? std::optional(std::move(*built)) : std::nullopt;
+}
+
+std::optional<CompletenessAssessment> treePathAssessment(const VolumeActorScanStatus& scanStatus,
+                                                         const CompletenessBinding& binding,
+                                                         CompletenessScanLifecycle lifecycle) {
+  if (!scanStatus.coverage) {
+    return scanLifecycleTreePathAssessment(binding, lifecycle);
+  }
+  return ifBuilt(ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(
+      {binding, *scanStatus.coverage}, binding, lifecycle,
+      CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce));
+}
+
+std::optional<CompletenessAssessment> unavailableAssessment(const CompletenessBinding& binding,
+                                                            CompletenessSubject subject, CompletenessReason reason) {
+  return ifBuilt(CompletenessAssessment::make(binding, subject, CompletenessState::unavailable, {reason}));
+}
+
+}  // namespace
+
+std::optional<QuorrelCLICompletenessReport> cliCompletenessReport(
+    const VolumeInfo& volume, const VolumeActorScanStatus& scanStatus,
+    const std::optional<VolumeCompletenessBindingEvidence>& evidence) {
+  if (!evidence || evidence->publishedVersion != scanStatus.publishedVersion) {
+    return std::nullopt;
+  }
+  const CompletenessScanLifecycle lifecycle = lifecycleOf(scanStatus.initialScanState);
+  const CompletenessBinding binding = evidence->binding(
+      volume.rootKind == ScanRootKind::volume ? CompletenessScope::wholeRoot : CompletenessScope::subtree);
+
+  const std::optional<CompletenessAssessment> treePath = treePathAssessment(scanStatus, binding, lifecycle);
+  const std::optional<CompletenessAssessment> candidates[] = {
+      treePath,
+      scanStatus.coverage ? ifBuilt(FilesystemMetadataCompletenessAdapter::assessment(
+                                {binding, scanStatus.coverage->metadataCoverage()}, binding))
+                          : std::nullopt,
+      ifBuilt(AnalysisEligibilityCompletenessAdapter::assessment(
+          binding, CompletenessAccessState::available, CompletenessCloudPlaceholderEvidence::notObserved,
+          CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce, CompletenessFilterMembership::wholeScope)),
+      indexedAllocatedBytesAssessment(binding, treePath),
+      unavailableAssessment(binding, CompletenessSubject::physicalCapacityAccounting,
+                            CompletenessReason::capacityUnavailable),
+      unavailableAssessment(binding, CompletenessSubject::snapshotAttribution,
+                            CompletenessReason::snapshotAttributionUnknown),
+  };
+  std::vector<CompletenessAssessment> assessments;
+  for (const auto& candidate : candidates) {
+    if (candidate) {
+      assessments.push_back(*candidate);
+    }
+  }
+  if (assessments.empty()) {
+    return std::nullopt;
+  }
+  CompletenessBinding setBinding = assessments.front().binding();
+  auto assessmentSet = CompletenessAssessmentSet::make(std::move(setBinding), std::move(assessments));
+  if (!assessmentSet) {
+    return std::nullopt;
+  }
+  return QuorrelCLICompletenessReport::from(*assessmentSet);
+}
+
+}  // namespace quorrel
