@@ -26,7 +26,7 @@ VolumeCompletenessBindingEvidence evidenceFor(std::uint64_t publishedVersion = k
   return VolumeCompletenessBindingEvidence{testing::rootIdentity(), 3, publishedVersion};
 }
 
-VolumeActorScanStatus statusOf(std::string initialScanState, std::optional<ScanCoverageSnapshot> coverage = {}) {
+VolumeActorScanStatus completenessStatusOf(std::string initialScanState, std::optional<ScanCoverageSnapshot> coverage = {}) {
   VolumeActorScanStatus status;
   status.rootPath = "/data";
   status.scanState = "idle";
@@ -68,7 +68,7 @@ const Line kBytesIncomplete{Subject::indexedAllocatedBytes, State::partial, {Rea
 
 TEST(CLICompletenessReportTest, WithoutCoverageTheScansLifecycleDecidesTheTreeOfPaths) {
   const VolumeInfo volume = sourceOfKind(ScanRootKind::volume);
-  EXPECT_EQ(linesOf(cliCompletenessReport(volume, statusOf("complete"), evidenceFor())),
+  EXPECT_EQ(linesOf(cliCompletenessReport(volume, completenessStatusOf("complete"), evidenceFor())),
             (std::vector<Line>{kEligibility, kCapacity, kSnapshots}));
   const struct {
     const char* initialScanState;
@@ -78,7 +78,7 @@ TEST(CLICompletenessReportTest, WithoutCoverageTheScansLifecycleDecidesTheTreeOf
                {"aborted", Reason::scanAborted},
                {"exploded", Reason::scanFailed}};
   for (const auto& testCase : cases) {
-    EXPECT_EQ(linesOf(cliCompletenessReport(volume, statusOf(testCase.initialScanState), evidenceFor())),
+    EXPECT_EQ(linesOf(cliCompletenessReport(volume, completenessStatusOf(testCase.initialScanState), evidenceFor())),
               (std::vector<Line>{kEligibility, kBytesIncomplete, kCapacity, kSnapshots,
                                  {Subject::treePathEnumeration, State::partial, {testCase.reason}}}))
         << testCase.initialScanState;
@@ -87,7 +87,7 @@ TEST(CLICompletenessReportTest, WithoutCoverageTheScansLifecycleDecidesTheTreeOf
 
 TEST(CLICompletenessReportTest, WithCoverageAllSixSubjectsAreReportedBoundToTheEvidence) {
   const auto report =
-      cliCompletenessReport(sourceOfKind(ScanRootKind::volume), statusOf("complete", cleanCoverage()), evidenceFor());
+      cliCompletenessReport(sourceOfKind(ScanRootKind::volume), completenessStatusOf("complete", cleanCoverage()), evidenceFor());
   ASSERT_TRUE(report);
   EXPECT_EQ(report->schemaVersion, 1);
   std::vector<std::string> subjects;
@@ -107,7 +107,7 @@ TEST(CLICompletenessReportTest, WithCoverageAllSixSubjectsAreReportedBoundToTheE
 }
 
 TEST(CLICompletenessReportTest, AFolderIsReportedAsASubtree) {
-  const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::directory), statusOf("idle"), evidenceFor());
+  const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::directory), completenessStatusOf("idle"), evidenceFor());
   ASSERT_TRUE(report);
   for (const QuorrelCLICompletenessAssessment& assessment : report->assessments) {
     EXPECT_EQ(assessment.scope, CompletenessScope::subtree);
@@ -116,14 +116,14 @@ TEST(CLICompletenessReportTest, AFolderIsReportedAsASubtree) {
 
 TEST(CLICompletenessReportTest, NoReportWithoutEvidenceOfTheStatussVersion) {
   const VolumeInfo volume = sourceOfKind(ScanRootKind::volume);
-  EXPECT_EQ(cliCompletenessReport(volume, statusOf("complete"), std::nullopt), std::nullopt);
-  EXPECT_EQ(cliCompletenessReport(volume, statusOf("complete"), evidenceFor(kVersion + 1)), std::nullopt)
+  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf("complete"), std::nullopt), std::nullopt);
+  EXPECT_EQ(cliCompletenessReport(volume, completenessStatusOf("complete"), evidenceFor(kVersion + 1)), std::nullopt)
       << "never a report bound to another version";
 }
 
 TEST(CLICompletenessReportTest, ACoverageOfAnotherVersionDropsOnlyTheSubjectsThatRestOnIt) {
   const auto report = cliCompletenessReport(sourceOfKind(ScanRootKind::volume),
-                                            statusOf("complete", cleanCoverage(kVersion - 1)), evidenceFor());
+                                            completenessStatusOf("complete", cleanCoverage(kVersion - 1)), evidenceFor());
   std::vector<Subject> subjects;
   for (const Line& line : linesOf(report)) {
     subjects.push_back(line.subject);
@@ -140,7 +140,7 @@ class FakeVolumeActor {
     EXPECT_TRUE(queue_.isCurrent());
     VolumeStatusPresentationSnapshot snapshot;
     snapshot.publishedVersion = kVersion;
-    snapshot.scanStatus = statusOf("complete");
+    snapshot.scanStatus = completenessStatusOf("complete");
     return snapshot;
   }
   std::optional<VolumeCompletenessBindingEvidence> completenessBindingEvidence(std::uint64_t publishedVersion) {
