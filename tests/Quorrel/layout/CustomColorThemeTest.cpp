@@ -77,7 +77,9 @@ TEST(CustomColorTheme, ReplacingOneColourKeepsTheOthers) {
   const CustomColorTheme& seed = CustomColorTheme::casinoSeed();
   const CustomColorTheme changed = seed.settingCategoryColor(FileKindCategory::audio, {0, 0, 1});
   for (FileKindCategory category : allCases<FileKindCategory>()) {
-    EXPECT_EQ(changed[category], category == FileKindCategory::audio ? CustomThemeColor{0, 0, 1} : seed[category]);
+    const std::optional<CustomThemeColor> expected =
+        category == FileKindCategory::audio ? CustomThemeColor{0, 0, 1} : seed[category];
+    EXPECT_EQ(changed[category], expected);
   }
   EXPECT_EQ(changed.colorsByAgeRange, seed.colorsByAgeRange);
 }
