@@ -81,7 +81,7 @@ TEST_F(ViewerSettingsTest, StoredNumbersAreCheckedByTheirRule) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   for (const Case& c : {
-           Case{25, 20, 5, 100, 100},
+           Case{25, 20, 5, 100, 25},
            Case{5, 11, 5, 100, 5},
            Case{0, 11, 1, 100, 0},
            Case{-4, 11, 1, 100, 100},
