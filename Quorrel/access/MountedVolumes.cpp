@@ -39,10 +39,11 @@ bool isGoodListing(const ScanIOResult<MountedVolumes::VolumeList>& result) {
   return result.hasValue() && !result.value().empty();
 }
 
-// A broker of its own per listing, so listings never wait for each other. It may go at once: an
-// unanswered call keeps what it needs alive until it is answered.
-ScanIOBroker makeBroker(Clock& clock) {
-  return ScanIOBroker(ScanIOPolicy::protectedTimeout(MountedVolumes::enumerationProtectedTimeout), clock);
+// A broker of its own per listing, so listings never wait for each other. Its answer holds it:
+// a stop that cancels the call reaches the broker, which must still exist then.
+std::shared_ptr<ScanIOBroker> makeBroker(Clock& clock) {
+  return std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(MountedVolumes::enumerationProtectedTimeout),
+                                        clock);
 }
 
 VolumeInfo volumeInfo(MountedVolume volume) {
@@ -75,8 +76,9 @@ MountedVolumes::~MountedVolumes() { endMonitoring(); }
 void MountedVolumes::currentVolumes(bool includeHidden, Executor& replyQueue,
                                     std::move_only_function<void(VolumeList)> reply) {
   queue_->post([self = shared_from_this(), includeHidden, &replyQueue, reply = std::move(reply)]() mutable {
-    makeBroker(self->clock_).performThen({}, self->enumerationWorker_, *self->queue_,
-                [self, includeHidden, &replyQueue, reply = std::move(reply)](ScanIOResult<VolumeList> result) mutable {
+    const auto broker = makeBroker(self->clock_);
+    broker->performThen({}, self->enumerationWorker_, *self->queue_,
+                [broker, self, includeHidden, &replyQueue, reply = std::move(reply)](ScanIOResult<VolumeList> result) mutable {
                   if (isGoodListing(result)) {
                     self->latestSuccessfulVolumes_ = std::move(result).value();
                   }
@@ -121,10 +123,11 @@ void MountedVolumes::scheduleRepublish() {
     republishTask_->request_stop();
   }
   republishTask_.emplace();
-  makeBroker(clock_).performThen(republishTask_->get_token(), enumerationWorker_, *queue_,
+  const auto broker = makeBroker(clock_);
+  broker->performThen(republishTask_->get_token(), enumerationWorker_, *queue_,
               // The queue is held, not the instance: the answer is posted to the queue even when
               // the instance has gone, and then dropped.
-              [weakSelf = weak_from_this(), queue = queue_, generation,
+              [broker, weakSelf = weak_from_this(), queue = queue_, generation,
                includeHidden = streamIncludesHidden_](ScanIOResult<VolumeList> result) mutable {
                 if (const auto self = weakSelf.lock()) {
                   self->publish(std::move(result), generation, includeHidden);

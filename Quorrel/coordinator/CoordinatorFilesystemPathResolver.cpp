@@ -36,12 +36,14 @@ CoordinatorFilesystemPathResolver::CoordinatorFilesystemPathResolver(Worker work
 void CoordinatorFilesystemPathResolver::resolve(std::string path, std::stop_token stop, Executor& replyQueue,
                                                 Reply reply) const {
   std::string fallbackPath(trimmingTrailingSlashes(path));
-  // A broker per question, dropped at once: an unanswered call keeps what it needs alive.
-  ScanIOBroker(ScanIOPolicy::protectedTimeout(protectedTimeout), clock_).performThen(
+  // A broker per question, held by its answer: a stop that cancels the call reaches the broker,
+  // which must still exist then.
+  const auto broker = std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(protectedTimeout), clock_);
+  broker->performThen(
               std::move(stop),
               [worker = worker_, path = std::move(path)](const ScanIOControl& control) { return worker(path, control); },
               replyQueue,
-              [fallbackPath = std::move(fallbackPath), reply = std::move(reply)](ScanIOResult<Resolution> result) mutable {
+              [broker, fallbackPath = std::move(fallbackPath), reply = std::move(reply)](ScanIOResult<Resolution> result) mutable {
                 reply(result.hasValue() ? std::move(result).value() : unavailable(std::move(fallbackPath)));
               });
 }
