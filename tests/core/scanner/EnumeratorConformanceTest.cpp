@@ -1,4 +1,4 @@
-// Both enumerators hand out the same records for the same tree: the same entries (per directory,
+// Every road hands out the same records for the same tree: the same entries (per directory,
 // in any sibling order), the same completions with the same counts and the same issues, with the
 // same fields filled. Paths are compared after mapping into the selected namespace, as the
 // scanner records them.
@@ -71,13 +71,16 @@ struct TreeCase {
   };
 };
 
-// Walks `root` both ways with the scanner's rule and expects the same log; returns it.
-WalkLog walkBothWays(const std::string& root, const std::set<std::string>& excludedPaths = {}) {
+// Walks `root` every way with the scanner's rule and expects the same log; returns it.
+WalkLog walkEveryWay(const std::string& root, const std::set<std::string>& excludedPaths = {}) {
   const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root), excludedPaths);
   const WalkLog fast = testing::walkFast(root, policy);
+  const WalkLog parallel = testing::walkParallel(root, policy);
   const WalkLog ordered = testing::walkOrdered(root, policy);
   EXPECT_EQ(fast, ordered);
+  EXPECT_EQ(parallel, ordered);
   testing::expectSubtreeOrder(fast);
+  testing::expectSubtreeOrder(parallel);
   testing::expectSubtreeOrder(ordered);
   return fast;
 }
@@ -189,11 +192,11 @@ const std::vector<TreeCase>& treeCases() {
 
 class EnumeratorConformanceTest : public ::testing::TestWithParam<TreeCase> {};
 
-TEST_P(EnumeratorConformanceTest, BothRoadsHandOutTheSameRecords) {
+TEST_P(EnumeratorConformanceTest, EveryRoadHandsOutTheSameRecords) {
   const TreeCase& treeCase = GetParam();
   TemporaryDirectory root;
   treeCase.build(root);
-  const WalkLog log = walkBothWays(root.path(), treeCase.excludedPaths(root));
+  const WalkLog log = walkEveryWay(root.path(), treeCase.excludedPaths(root));
   treeCase.check(log, root);
 }
 
@@ -232,14 +235,14 @@ class UnreadableTreeTest : public ::testing::Test {
   std::optional<TemporaryDirectory> root_;
 };
 
-TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
+TEST_F(UnreadableTreeTest, EveryRoadReportsUnreadableDirectoriesAlike) {
   if (const auto base = testing::childArgument()) {
     testing::becomeUnprivileged();
     if (access(base->c_str(), R_OK | X_OK) != 0) {
       testing::childCannotSetUp("the temporary directory is not reachable for nobody");
     }
     const std::string tree = *base + "/tree";
-    const WalkLog log = walkBothWays(tree);
+    const WalkLog log = walkEveryWay(tree);
     // Listed once more as it turns out unreadable, yet counted once and completed alone.
     EXPECT_EQ(countOf(log, tree + "/locked"), 1);
     EXPECT_FALSE(hasEntry(log, tree + "/locked/secret"));
@@ -250,7 +253,7 @@ TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
     EXPECT_EQ(log.terminalStepIndex, 6U);
 
     const std::string lockedRoot = *base + "/lockedRoot";
-    const WalkLog rootLog = walkBothWays(lockedRoot);
+    const WalkLog rootLog = walkEveryWay(lockedRoot);
     EXPECT_TRUE(rootLog.entries.empty());
     EXPECT_EQ(rootLog.issues, (std::set<testing::IssueRecord>{{lockedRoot, EACCES, directoryListingOperation}}));
     testing::finishChild();
@@ -259,7 +262,7 @@ TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
 }
 
 // Mounting needs a mount namespace of the child's own, so that nothing leaks to the machine.
-TEST(FilesystemBoundaryTest, BothRoadsStopAtAnotherDevice) {
+TEST(FilesystemBoundaryTest, EveryRoadStopsAtAnotherDevice) {
   if (const auto root = testing::childArgument()) {
     testing::enterPrivateMountNamespace();
     if (mount("quorrel-test", (*root + "/mounted").c_str(), "tmpfs", 0, nullptr) != 0) {
@@ -269,19 +272,21 @@ TEST(FilesystemBoundaryTest, BothRoadsStopAtAnotherDevice) {
     ASSERT_GE(descriptor, 0);
     close(descriptor);
 
-    const WalkLog log = walkBothWays(*root);
+    const WalkLog log = walkEveryWay(*root);
     EXPECT_TRUE(hasEntry(log, *root + "/mounted"));
     EXPECT_FALSE(hasEntry(log, *root + "/mounted/inside"));
     EXPECT_EQ(countOf(log, *root + "/mounted"), 1);
 
-    // The fast walk itself keeps out of another device, even when told to descend.
+    // The fast walks themselves keep out of another device, even when told to descend.
     const auto descendEverywhere = [](std::string_view, const struct stat& statBuffer) {
       return S_ISDIR(statBuffer.st_mode) ? EntrySettlement{true, true, HardlinkID::fromStat(statBuffer)}
                                          : EntrySettlement{false, true, std::nullopt};
     };
-    const WalkLog fast = testing::walkFast(*root, descendEverywhere);
-    EXPECT_FALSE(hasEntry(fast, *root + "/mounted/inside"));
-    EXPECT_EQ(countOf(fast, *root + "/mounted"), 1);
+    for (const std::size_t walkers : {std::size_t{1}, testing::parallelTestWalkers}) {
+      const WalkLog fast = testing::walkFast(*root, descendEverywhere, walkers);
+      EXPECT_FALSE(hasEntry(fast, *root + "/mounted/inside")) << walkers;
+      EXPECT_EQ(countOf(fast, *root + "/mounted"), 1) << walkers;
+    }
     testing::finishChild();
   }
   TemporaryDirectory root;
