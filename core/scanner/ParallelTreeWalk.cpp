@@ -176,7 +176,7 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
   const std::shared_ptr<OpenDirectory> shared =
-      walk_.openDescriptors_.load(std::memory_order_relaxed) < sharedDescriptorLimit ? *opened : nullptr;
+      walk_.openDescriptors_.load(std::memory_order_relaxed) < walk_.sharedDescriptorLimit_ ? *opened : nullptr;
   std::int64_t credit = 0;
   for (std::size_t next = 0; next < names_.size();) {
     if (progress_.isAbandoned() || !makeRoom()) {
@@ -325,18 +325,23 @@ bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const s
 }
 
 std::unique_ptr<ParallelTreeWalk> ParallelTreeWalk::open(std::string rootPath, EntrySettlePolicy settlePolicy,
-                                                         std::size_t walkers) {
+                                                         std::size_t walkers, int sharedDescriptorLimit) {
   if (rootPath.empty() || hasEmbeddedNul(rootPath)) {
     return nullptr;
   }
   auto walk = std::unique_ptr<ParallelTreeWalk>(
-      new ParallelTreeWalk(std::move(rootPath), std::move(settlePolicy), std::max<std::size_t>(walkers, 1)));
+      new ParallelTreeWalk(std::move(rootPath), std::move(settlePolicy), std::max<std::size_t>(walkers, 1),
+                           sharedDescriptorLimit));
   walk->lookAtRoot();
   return walk;
 }
 
-ParallelTreeWalk::ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers)
-    : rootPath_(std::move(rootPath)), settlePolicy_(std::move(settlePolicy)), walkers_(walkers) {}
+ParallelTreeWalk::ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers,
+                                   int sharedDescriptorLimit)
+    : rootPath_(std::move(rootPath)),
+      settlePolicy_(std::move(settlePolicy)),
+      walkers_(walkers),
+      sharedDescriptorLimit_(sharedDescriptorLimit) {}
 
 ParallelTreeWalk::~ParallelTreeWalk() = default;
 

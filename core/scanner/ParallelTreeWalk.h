@@ -41,13 +41,14 @@ class ParallelTreeWalk final : public LocalTreeWalk {
  public:
   // Descriptors kept open for subdirectories still to be opened; beyond them, subdirectories are
   // opened from the root.
-  static constexpr int sharedDescriptorLimit = 256;
+  static constexpr int defaultSharedDescriptorLimit = 256;
 
   // Looks at the root (lstat, then open when it is a directory) on the calling thread; what it
   // finds there comes out of the walk. Nothing for a path no call can take: empty, or holding a
   // NUL byte. `walkers` is at least 1.
   static std::unique_ptr<ParallelTreeWalk> open(std::string rootPath, EntrySettlePolicy settlePolicy,
-                                                std::size_t walkers);
+                                                std::size_t walkers,
+                                                int sharedDescriptorLimit = defaultSharedDescriptorLimit);
 
   ~ParallelTreeWalk() override;
   ParallelTreeWalk(const ParallelTreeWalk&) = delete;
@@ -63,7 +64,8 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   struct Directory;
   class Walker;
 
-  ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers);
+  ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers,
+                   int sharedDescriptorLimit);
   void lookAtRoot();
 
   // The shared stack of directories to walk. take() waits until there is one, and gives nothing
@@ -80,6 +82,7 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   const std::string rootPath_;
   const EntrySettlePolicy settlePolicy_;
   const std::size_t walkers_;
+  const int sharedDescriptorLimit_;
   struct stat rootStat_ {};
   int rootError_ = 0;
   std::atomic<int> openDescriptors_{0};

@@ -175,6 +175,42 @@ const std::vector<TreeCase>& treeCases() {
          EXPECT_FALSE(log.completions.contains(root / "link"));
          EXPECT_TRUE(log.issues.empty());
        }},
+      {"HandsOutEveryNameOfAFileLinkedFromSeveralFolders",
+       [](const TemporaryDirectory& root) {
+         makeDirectory(root / "one");
+         makeDirectory(root / "two");
+         makeDirectory(root / "two/deeper");
+         root.writeFile("one/original", "data");
+         ASSERT_EQ(link((root / "one/original").c_str(), (root / "two/again").c_str()), 0);
+         ASSERT_EQ(link((root / "one/original").c_str(), (root / "two/deeper/third").c_str()), 0);
+       },
+       [](const WalkLog& log, const TemporaryDirectory& root) {
+         std::set<std::uint64_t> inodes;
+         for (const std::string name : {"one/original", "two/again", "two/deeper/third"}) {
+           for (const auto& entry : log.entries) {
+             if (entry.path == root / name) {
+               ASSERT_TRUE(entry.stat);
+               EXPECT_EQ(entry.stat->linkCount, 3U);
+               inodes.insert(entry.stat->inode);
+             }
+           }
+         }
+         EXPECT_EQ(inodes.size(), 1U);
+         EXPECT_EQ(countOf(log, root / "two"), 4);
+       }},
+      {"WalksDeepNestingBeyondTheOpenDescriptors",
+       [](const TemporaryDirectory& root) {
+         std::string path = "d";
+         for (int level = 0; level < 80; ++level, path += "/d") {
+           makeDirectory(root / path);
+           root.writeFile(path + "/f");
+         }
+       },
+       [](const WalkLog& log, const TemporaryDirectory& root) {
+         EXPECT_EQ(countOf(log, root / "d"), 160);
+         EXPECT_EQ(log.completions.size(), 80U);
+         EXPECT_TRUE(log.issues.empty());
+       }},
       {"KeepsNamesAsBytes",
        [](const TemporaryDirectory& root) {
          makeDirectory(root / "new\nline");
