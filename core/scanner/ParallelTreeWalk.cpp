@@ -427,9 +427,16 @@ std::shared_ptr<ParallelTreeWalk::Directory> ParallelTreeWalk::take() {
 }
 
 void ParallelTreeWalk::close() {
+  // Closed when these go out of scope, outside the lock.
+  std::shared_ptr<OpenDirectory> root;
+  std::vector<std::shared_ptr<Directory>> left;
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
+    if (runningWalkers_ == 0) {  // abandoned with no walker left to close up
+      root = std::move(root_);
+      left = std::move(stack_);
+    }
   }
   changed_.notify_all();
 }
