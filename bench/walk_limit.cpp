@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/json/JsonText.h"
+
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -155,6 +157,6 @@ int main(int argc, char** argv) {
                             {"entries", counts.entries.load()},
                             {"allocatedBytes", counts.blocks.load() * 512},
                             {"seconds", seconds}};
-  std::cout << line.dump() << std::endl;
+  std::cout << quorrel::jsonText(line) << std::endl;
   return 0;
 }
