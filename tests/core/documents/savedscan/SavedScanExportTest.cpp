@@ -113,25 +113,29 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
   EXPECT_EQ(first->root.sizeBytes, 9);
   EXPECT_EQ(first->root.fileCount, 3);
   ASSERT_EQ(first->root.childCount(), 3u);
-  EXPECT_EQ(first->root.children[0], (SavedScanNode{"a", NodeKind::file, 3, moment(20, 7), 1, {}}));
+  EXPECT_EQ(first->root.children[0], (SavedScanNode{NodeName("a"), NodeKind::file, 3, moment(20, 7), 1, {}}));
   EXPECT_EQ(first->root.children[2].name, "c");
 }
 
 TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
   SavedScanDocument document = testing::sampleDocument();
-  document.storageAccounting = StorageAccountingJson{{{"zeta", 1}, {"alpha", {{"y", 2}, {"x", 1}}}}};
+  document.storageAccounting = testing::sampleStorageAccounting();
   auto text = SavedScanDocumentCodec::encode(document, SavedScanImportPolicy::defaultPolicy());
   ASSERT_TRUE(text) << text.error().message();
-  EXPECT_EQ(text->find_first_of(" \n\t"), std::string::npos) << "no white space (none in this document's strings)";
+  EXPECT_EQ(nlohmann::ordered_json::parse(*text).dump(), *text) << "compact: no white space between tokens";
   EXPECT_TRUE(text->starts_with(R"({"capturedAt":"2025-06-15T15:06:40.5Z","coverage":{)")) << *text;
   EXPECT_NE(text->find(R"("documentID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","formatIdentifier":"com.norrick.)"
                        R"(Quorrel.saved-scan","privacyWarnings":["contains_sensitive_paths_and_filenames"],)"
                        R"("root":{"children":[{"children":[],"fileCount":1,"kind":"file","modifiedAt":")"),
             std::string::npos)
       << *text;
-  EXPECT_TRUE(text->ends_with(R"("schemaVersion":1,"sourceRoot":{"kind":"directory","label":"Projects"},)"
-                              R"("storageAccounting":{"alpha":{"x":1,"y":2},"zeta":1}})"))
+  // The accounting comes last, in its own record's form with its keys sorted like the rest.
+  EXPECT_NE(text->find(R"("schemaVersion":1,"sourceRoot":{"kind":"directory","label":"Projects"},)"
+                       R"("storageAccounting":{"basicFreeBytes":300,"completeness":"complete",)"
+                       R"("consistency":"consistent","estimatedPurgeableBytes":100,"evidence":[{"code":)"),
+            std::string::npos)
       << *text;
+  EXPECT_TRUE(text->ends_with(R"("totalCapacityBytes":1000}})")) << *text;
   // Every object, the embedded coverage included, has its keys in ascending order.
   const auto parsed = nlohmann::ordered_json::parse(*text);
   std::vector<const nlohmann::ordered_json*> pending{&parsed};
@@ -171,10 +175,10 @@ TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
   };
   const Case cases[] = {
       {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = "  "; }, Error{Error::EmptySourceLabel{}}},
-      {"a blank root name", [](SavedScanDocument& d) { d.root.name = "\t\n"; }, Error{Error::EmptyRootName{}}},
+      {"a blank root name", [](SavedScanDocument& d) { d.root.name = NodeName("\t\n"); }, Error{Error::EmptyRootName{}}},
       {"a negative size", [](SavedScanDocument& d) { d.root.children[0].sizeBytes = -1; },
        Error{Error::NegativeSize{"a.txt"}}},
-      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = "a.txt"; },
+      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = NodeName("a.txt"); },
        Error{Error::DuplicateChildName{"/home/ann/Projects", "a.txt"}}},
       {"another format", [](SavedScanDocument& d) { d.formatIdentifier = "other"; },
        Error{Error::InvalidFormatIdentifier{"other"}}},
