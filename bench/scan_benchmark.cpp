@@ -25,6 +25,8 @@
 #include "core/index/builder/ScanBuilder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonText.h"
 
 namespace quorrel {
 namespace {
@@ -126,7 +128,6 @@ int run(int argc, char** argv) {
   const std::int64_t peakBytes = statusBytes("VmHWM");
 
   nlohmann::json line{
-      {"root", root},
       {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ? "unbounded" : "disabled"},
       {"entries", totals.entries},
       {"directories", totals.directories},
@@ -138,6 +139,7 @@ int run(int argc, char** argv) {
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
   };
+  writeFileName(line, "root", root);
   if (totals.recordsWithoutMetadata == 0) {
     line["logicalBytes"] = totals.logicalBytes;
   }
@@ -146,7 +148,7 @@ int run(int argc, char** argv) {
   if (totals.completion && !completed) {
     line["failure"] = totals.completion->reason;
   }
-  std::cout << line.dump() << std::endl;
+  std::cout << jsonText(line) << std::endl;
   return completed ? 0 : 1;
 }
 
