@@ -1,7 +1,17 @@
 #include "platform/json/JsonEventReader.h"
 
-#include <rapidjson/memorystream.h>
+// Strings and runs of white space are scanned with the vector instructions every processor of
+// the platform has. Not under AddressSanitizer: the aligned 16-byte loads may reach a few bytes
+// past the text's terminating NUL, within the block but outside the string.
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#elif defined(__ARM_NEON)
+#define RAPIDJSON_NEON
+#endif
+#endif
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <limits>
 
@@ -61,8 +71,8 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kPa
 
 }  // namespace
 
-JsonEventReadOutcome readJsonEvents(std::string_view text, JsonEventHandler& handler) {
-  rapidjson::MemoryStream stream(text.data(), text.size());
+JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler) {
+  rapidjson::StringStream stream(text.c_str());
   rapidjson::Reader reader;
   Forwarder forwarder(handler);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, forwarder);

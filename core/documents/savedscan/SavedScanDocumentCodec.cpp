@@ -100,7 +100,7 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::ch
 }
 
 std::expected<SavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decode(
-    std::string_view bytes, const SavedScanImportPolicy& policy) {
+    const std::string& bytes, const SavedScanImportPolicy& policy) {
   if (auto fits = checkByteLimit(bytes, policy.maximumBytes); !fits) {
     return failure(fits.error());
   }
@@ -118,7 +118,7 @@ std::expected<SavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::de
 }
 
 std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decodeImported(
-    std::string_view bytes, const SavedScanImportPolicy& policy) {
+    const std::string& bytes, const SavedScanImportPolicy& policy) {
   auto document = decode(bytes, policy);
   if (!document) {
     return std::unexpected(document.error());

@@ -687,13 +687,13 @@ JsonResult<SavedScanDocument> DocumentReader::result(JsonEventReadOutcome outcom
 
 }  // namespace
 
-JsonResult<SavedScanDocument> readSavedScanDocumentJson(std::string_view text) {
+JsonResult<SavedScanDocument> readSavedScanDocumentJson(const std::string& text) {
   DocumentReader reader(nullptr);
   const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
   return reader.result(outcome);
 }
 
-JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(std::string_view text, const SavedScanImportPolicy& policy) {
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
   DocumentReader reader(&policy);
   const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
   auto skeleton = reader.result(outcome);  // the document with its root alone

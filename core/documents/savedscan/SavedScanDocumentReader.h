@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "core/documents/savedscan/SavedScanDocument.h"
 #include "core/documents/savedscan/SavedScanImportPolicy.h"
@@ -18,7 +18,7 @@ namespace quorrel {
 // bytes), or the storage accounting's own error under "storageAccounting". Checks no rule of the
 // format (SavedScanDocument::validate does) and no limit: callers bound the text's size and
 // nesting first.
-JsonResult<SavedScanDocument> readSavedScanDocumentJson(std::string_view text);
+JsonResult<SavedScanDocument> readSavedScanDocumentJson(const std::string& text);
 
 // What reading a document's text again, without keeping its tree, found out about its rules.
 enum class SavedScanReadBack {
@@ -32,6 +32,6 @@ enum class SavedScanReadBack {
 // Reads `text` exactly as readSavedScanDocumentJson does and fails with the same error, but keeps
 // no node below the root, so that export can check that what it wrote reads back without holding
 // a second tree. Each node is checked as it closes instead.
-JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(std::string_view text, const SavedScanImportPolicy& policy);
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy);
 
 }  // namespace quorrel
