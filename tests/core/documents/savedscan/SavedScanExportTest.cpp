@@ -198,6 +198,64 @@ TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
   EXPECT_EQ(none.error(), SavedScanCodecError{Error{Error::TooManyNodes{0}}});
 }
 
+// The read-back of export keeps no tree: it must answer "valid" only for text whose document
+// validate passes, and fail exactly as the full reader does.
+TEST(SavedScanExport, TheReadBackCheckTrustsOnlyWhatValidatePasses) {
+  using ReadBack = SavedScanReadBack;
+  struct Case {
+    const char* title;
+    std::function<void(SavedScanDocument&)> change;
+    SavedScanImportPolicy policy;
+    ReadBack expected;
+  };
+  const SavedScanImportPolicy defaults = SavedScanImportPolicy::defaultPolicy();
+  const Case cases[] = {
+      {"a document as export writes it", [](SavedScanDocument&) {}, defaults, ReadBack::valid},
+      {"children out of name order", [](SavedScanDocument& d) { std::swap(d.root.children[0], d.root.children[1]); },
+       defaults, ReadBack::mayBreakARule},
+      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = NodeName("a.txt"); }, defaults,
+       ReadBack::mayBreakARule},
+      {"a negative size deep down", [](SavedScanDocument& d) { d.root.children[1].children[0].sizeBytes = -1; },
+       defaults, ReadBack::mayBreakARule},
+      {"a negative file count", [](SavedScanDocument& d) { d.root.children[0].fileCount = -1; }, defaults,
+       ReadBack::mayBreakARule},
+      {"one node more than the limit", [](SavedScanDocument&) {}, SavedScanImportPolicy::make(1 << 20, 3, 1024),
+       ReadBack::mayBreakARule},
+      {"a node one deeper than the limit", [](SavedScanDocument&) {}, SavedScanImportPolicy::make(1 << 20, 100, 2),
+       ReadBack::mayBreakARule},
+      {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = " "; }, defaults, ReadBack::mayBreakARule},
+  };
+  for (const Case& c : cases) {
+    SavedScanDocument document = testing::sampleDocument();
+    c.change(document);
+    const std::string text = writeSavedScanDocumentJson(document);
+    auto readBack = checkSavedScanDocumentJson(text, c.policy);
+    ASSERT_TRUE(readBack) << c.title << ": " << readBack.error().message();
+    EXPECT_EQ(*readBack, c.expected) << c.title;
+    if (*readBack == ReadBack::valid) {
+      EXPECT_TRUE(SavedScanDocumentCodec::decode(text, c.policy)) << c.title;
+    }
+  }
+
+  const std::string text = writeSavedScanDocumentJson(testing::sampleDocument());
+  std::string wrongType = text;
+  wrongType.replace(wrongType.find(R"("sizeBytes":700)"), 15, R"("sizeBytes":"7")");
+  for (const std::string& faulty : {wrongType, text.substr(0, text.size() - 1), std::string("[]")}) {
+    auto checked = checkSavedScanDocumentJson(faulty, defaults);
+    auto read = readSavedScanDocumentJson(faulty);
+    ASSERT_FALSE(checked) << faulty;
+    ASSERT_FALSE(read) << faulty;
+    EXPECT_EQ(checked.error(), read.error()) << faulty;
+  }
+
+  // Children out of order but distinct are decoded whole, found valid, and written as given.
+  SavedScanDocument unordered = testing::sampleDocument();
+  std::swap(unordered.root.children[0], unordered.root.children[1]);
+  auto encoded = SavedScanDocumentCodec::encode(unordered, defaults);
+  ASSERT_TRUE(encoded) << encoded.error().message();
+  EXPECT_EQ(*encoded, writeSavedScanDocumentJson(unordered));
+}
+
 TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas) {
   TemporaryDirectory folder;
   const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
