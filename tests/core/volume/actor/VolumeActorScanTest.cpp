@@ -85,6 +85,18 @@ TEST(VolumeActorScanTest, PublishesRisingVersionsWhileScanningAndEndsWithTheWhol
   EXPECT_EQ(published.storage.children().size(), 32u);
   EXPECT_GT(actor->currentInitialScanSuccessfulSealCount().get(), 0);
 
+  // Lookups: the root has its record; a path outside the root has none.
+  EXPECT_NE(actor->indexNode(root.path()).get(), nullptr);
+  EXPECT_EQ(actor->indexNode("/outside/of/it").get(), nullptr);
+  const auto outside = actor->publishedNode("/outside/of/it", published.version).get();
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->metadata, nullptr);
+  EXPECT_FALSE(actor->publishedNode(root.path(), published.version + 1).get());
+  const auto evidence = actor->completenessBindingEvidence(published.version).get();
+  ASSERT_TRUE(evidence);
+  EXPECT_EQ(evidence->scanGeneration, 1u);
+  EXPECT_FALSE(actor->completenessBindingEvidence(0).get());
+
   std::optional<IndexUpdate> last;
   while (auto update = updates.next()) {
     last = update;
