@@ -18,14 +18,9 @@ std::uint64_t drawObservationSession() {
   return distribution(generator);
 }
 
-bool capturesAnything(const FilesystemMetadataCapturePolicy& policy) {
-  return policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ||
-         (policy.type == FilesystemMetadataCapturePolicy::Type::bounded && policy.maximumItems > 0);
-}
-
 SharedItemMetadata constructionRootMetadata(const VolumeActorConfiguration& configuration,
                                             const FilesystemMetadataContext& context) {
-  if (!capturesAnything(configuration.filesystemMetadataCapturePolicy)) {
+  if (!configuration.filesystemMetadataCapturePolicy.capturesAnyItem()) {
     return nullptr;
   }
   return FilesystemItemMetadata::capture(nullptr, configuration.rootPath, NodeKind::directory, context.rootIdentity,

@@ -18,11 +18,6 @@ namespace {
 constexpr double rootMetadataProbeTimeoutSeconds = 10;
 constexpr std::size_t maximumBoundaryObservations = 500;
 
-bool capturesRootMetadata(const FilesystemMetadataCapturePolicy& policy) {
-  return policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ||
-         (policy.type == FilesystemMetadataCapturePolicy::Type::bounded && policy.maximumItems > 0);
-}
-
 }  // namespace
 
 template <class Body>
@@ -195,7 +190,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   const FileStat* rootStat = resolved.statBuffer ? &*resolved.statBuffer : nullptr;
   const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
   SharedItemMetadata rootMetadata =
-      capturesRootMetadata(policy)
+      policy.capturesAnyItem()
           ? FilesystemItemMetadata::capture(rootStat, configuration_.rootPath, NodeKind::directory,
                                             filesystemMetadataContext_.rootIdentity,
                                             filesystemMetadataContext_.observationGeneration)
