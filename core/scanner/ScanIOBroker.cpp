@@ -51,7 +51,7 @@ std::optional<std::uint64_t> ScanIOBroker::Core::admit(std::shared_ptr<ScanIOCal
 
 void ScanIOBroker::Core::submit(ScanIOCallSignal& signal, std::uint64_t generation,
                                 BlockingWorkExecutor::PermitWork workItem) {
-  const bool submitted = signal.submitUnlessCancelled(*this, generation, [&] {
+  const bool submitted = signal.submitUnlessCancelled(weak_from_this(), generation, [&] {
     std::lock_guard lock(mutex_);
     submitLocked(generation, std::move(workItem));
   });

@@ -128,7 +128,8 @@ class ScanIOBroker {
 };
 
 // Everything a call shares with the broker's worker, deadline timer and canceller.
-class ScanIOBroker::Core final : public ScanIOCancellationTarget {
+class ScanIOBroker::Core final : public ScanIOCancellationTarget,
+                                 public std::enable_shared_from_this<ScanIOBroker::Core> {
  public:
   Core(ScanIOPolicy policy, Clock& clock, BlockingWorkExecutor& executor);
 

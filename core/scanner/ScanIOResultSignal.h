@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,8 +42,9 @@ class ScanIOCallSignal {
       isCancelled_ = true;
       handler = std::exchange(handler_, std::nullopt);
     }
-    if (handler) {
-      handler->target->terminateCancelled(handler->generation);
+    // The broker may be gone by now (its last call answered meanwhile): then nothing is left to end.
+    if (const auto target = handler ? handler->target.lock() : nullptr) {
+      target->terminateCancelled(handler->generation);
     }
   }
 
@@ -50,19 +52,20 @@ class ScanIOCallSignal {
   // and then runs `submit` while still holding this lock, so that a cancellation can never slip
   // between the check and the submission. False when already cancelled (nothing submitted).
   template <class Submit>
-  bool submitUnlessCancelled(ScanIOCancellationTarget& target, std::uint64_t generation, Submit&& submit) {
+  bool submitUnlessCancelled(std::weak_ptr<ScanIOCancellationTarget> target, std::uint64_t generation,
+                             Submit&& submit) {
     std::lock_guard lock(mutex_);
     if (isCancelled_) {
       return false;
     }
-    handler_ = Handler{&target, generation};
+    handler_ = Handler{std::move(target), generation};
     submit();
     return true;
   }
 
  protected:
   struct Handler {
-    ScanIOCancellationTarget* target;
+    std::weak_ptr<ScanIOCancellationTarget> target;
     std::uint64_t generation;
   };
 
