@@ -1,6 +1,5 @@
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -25,6 +24,7 @@
 #include "tests/core/scanner/BackgroundCall.h"
 #include "tests/core/scanner/ChildProcess.h"
 #include "tests/core/scanner/EnumerationWalk.h"
+#include "tests/platform/fs/OpenDescriptors.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
@@ -33,6 +33,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::describeStep;
 using testing::describeSteps;
+using testing::openDescriptorCount;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
 
@@ -46,17 +47,6 @@ void waitUntil(const std::function<bool()>& condition) {
     ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
     std::this_thread::yield();
   }
-}
-
-std::size_t openDescriptorCount() {
-  std::size_t count = 0;
-  if (DIR* listing = opendir("/proc/self/fd")) {
-    while (readdir(listing) != nullptr) {
-      count += 1;
-    }
-    closedir(listing);
-  }
-  return count;
 }
 
 void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
