@@ -10,6 +10,7 @@
 
 #include "core/analysis/duplicates/DuplicateFileOpening.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
+#include "platform/fs/FileStat.h"
 #include "tests/core/analysis/duplicates/DuplicateTestSupport.h"
 #include "tests/platform/fs/OpenDescriptors.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -128,6 +129,8 @@ TEST_F(DuplicateFileReadersTest, ObservesEveryFieldFromTheStatRecord) {
                                           DuplicateFileResidency::resident,
                                           std::nullopt};
   EXPECT_EQ(*observation, expected);
+  // The device number is the one the scanner stores for the same file.
+  EXPECT_EQ(observation->identity.deviceID, statPath(file)->device);
 }
 
 TEST(DuplicatePathObservationFromStat, ClampsAllocatedBlocksAndRefusesWhatIsNotAFile) {
