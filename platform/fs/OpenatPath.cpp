@@ -18,10 +18,10 @@ namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFileFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-constexpr const char* kOperation = "open";
+constexpr const char* kOpenOperation = "open";
 
 std::unexpected<OpenatPathError> failure(OpenatPathErrorCode code, int errorNumber, std::string path) {
-  return std::unexpected(OpenatPathError{code, FileError::fromErrno(errorNumber, kOperation, std::move(path))});
+  return std::unexpected(OpenatPathError{code, FileError::fromErrno(errorNumber, kOpenOperation, std::move(path))});
 }
 
 int openRetrying(int directory, const char* name, int flags) {

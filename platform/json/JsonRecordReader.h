@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {
@@ -83,96 +82,85 @@ struct JsonDecoder<std::vector<T>> {
 
 // Reads the fields of one JSON object into a record without a check after every field. The first
 // failure sticks: later reads do nothing and give a default value, and error() names the failure
-// with its key path. A key holding null counts as missing; unknown keys are ignored.
+// with its key path. A key holding null counts as missing; unknown keys are ignored. Read the
+// fields in a braced initialiser or one statement after another (never as the arguments of one
+// call, whose order is unspecified), so the failure reported is the first in reading order.
 //
 //   JsonRecordReader fields(json);
-//   auto path = fields.fileName("path");
-//   auto reason = fields.required<ScanUnreadableReason>("reason");
-//   auto mechanism = fields.optional<ScanUnreadableDenialMechanism>("denialMechanism");
+//   Observation observation{fields.fileName("path"), fields.required<ScanUnreadableReason>("reason"),
+//                           fields.optional<ScanUnreadableDenialMechanism>("denialMechanism")};
 //   if (fields.failed()) return std::unexpected(*fields.error());
 class JsonRecordReader {
  public:
   // Not an object: the reader fails at once with wrongType.
-  explicit JsonRecordReader(const nlohmann::json& json) {
-    auto object = JsonObjectReader::of(json);
-    if (object) {
-      object_ = *object;
+  explicit JsonRecordReader(const nlohmann::json& json);
+  // The reader keeps a pointer into the object: it must outlive the reader.
+  explicit JsonRecordReader(nlohmann::json&&) = delete;
+
+  // missingKey when the key is absent. A type with no default value (a record that exists only
+  // once its checks pass) comes back in an optional, empty only when the reader has failed.
+  template <typename T>
+  auto required(std::string_view key) {
+    std::optional<T> value = read<T>(key);
+    if constexpr (std::default_initializable<T>) {
+      return value ? std::move(*value) : T{};
     } else {
-      error_ = object.error();
+      return value;
     }
   }
 
-  template <std::default_initializable T>
-  T required(std::string_view key) {
-    return required(key, JsonDecoder<T>::decode);
-  }
-
-  // With a decoder of its own (json -> JsonResult<T>), for a field read some other way.
-  template <typename Decode>
-  auto required(std::string_view key, Decode decode) {
-    using T = typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type;
-    if (failed()) {
-      return T{};
-    }
-    return take(object_->required(key, decode));
-  }
-
+  // Nothing when the key is absent.
   template <typename T>
   std::optional<T> optional(std::string_view key) {
-    return optional(key, JsonDecoder<T>::decode);
+    return find(key) == nullptr ? std::nullopt : read<T>(key);
   }
 
-  template <typename Decode>
-  auto optional(std::string_view key, Decode decode) {
-    using T = typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type;
-    if (failed()) {
-      return std::optional<T>{};
-    }
-    return take(object_->optional(key, decode));
-  }
-
-  // The value under `key`, or `fallback` when the key is absent.
+  // `fallback` when the key is absent.
   template <typename T>
   T orDefault(std::string_view key, T fallback) {
-    if (failed() || object_->find(key) == nullptr) {
+    if (find(key) == nullptr) {
       return fallback;
     }
-    return required(key, JsonDecoder<T>::decode);
+    return read<T>(key).value_or(std::move(fallback));
   }
 
-  // File names and paths, read back to their exact bytes (FileNameJson.h).
-  std::string fileName(std::string_view key) { return failed() ? std::string() : take(readFileName(*object_, key)); }
-  std::optional<std::string> optionalFileName(std::string_view key) {
-    return failed() ? std::nullopt : take(readOptionalFileName(*object_, key));
-  }
-  std::vector<std::string> fileNames(std::string_view key) {
-    return failed() ? std::vector<std::string>() : take(readFileNames(*object_, key));
-  }
-
-  // The raw value under `key` (nullptr when missing, null, or the reader has failed).
-  const nlohmann::json* find(std::string_view key) const { return failed() ? nullptr : object_->find(key); }
-
-  // Records a failure found by the record's own checks; an earlier failure is kept.
-  void fail(JsonDecodeError error) {
-    if (!failed()) {
-      error_ = std::move(error);
-    }
-  }
+  // File names and paths, read back to their exact bytes (FileNameJson.h has the form).
+  std::string fileName(std::string_view key);
+  std::optional<std::string> optionalFileName(std::string_view key);
+  std::vector<std::string> fileNames(std::string_view key);
 
   bool failed() const noexcept { return error_.has_value(); }
   const std::optional<JsonDecodeError>& error() const noexcept { return error_; }
 
  private:
+  // The value under `key`, or nullptr when it is missing or null or the reader has failed.
+  const nlohmann::json* find(std::string_view key) const;
+  void fail(JsonDecodeError error);
+
   template <typename T>
-  T take(JsonResult<T> result) {
-    if (!result) {
-      error_ = std::move(result.error());
-      return T{};
+  std::optional<T> read(std::string_view key) {
+    if (failed()) {
+      return std::nullopt;
     }
-    return std::move(*result);
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) {
+      fail(JsonDecodeError{JsonDecodeErrorCode::missingKey, std::string(key), {}, {}});
+      return std::nullopt;
+    }
+    auto decoded = JsonDecoder<T>::decode(*value);
+    if (!decoded) {
+      fail(decoded.error().inside(key));
+      return std::nullopt;
+    }
+    return std::move(*decoded);
   }
 
-  std::optional<JsonObjectReader> object_;
+  // The name under `key` with its exact bytes applied, if any.
+  std::optional<std::string> readFileName(std::string_view key);
+  // The bytes a base64 value under `keyPath` holds.
+  std::optional<std::string> exactBytes(const nlohmann::json& value, const std::string& keyPath);
+
+  const nlohmann::json* object_ = nullptr;
   std::optional<JsonDecodeError> error_;
 };
 

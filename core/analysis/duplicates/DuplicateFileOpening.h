@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "core/analysis/duplicates/DuplicateFileReaderError.h"
@@ -22,5 +23,8 @@ std::expected<FileDescriptor, DuplicateFileReaderError> openDuplicateFileBeneath
 // with the same device, inode, size, modification and change times. Otherwise metadataUnavailable.
 std::expected<FileDescriptor, DuplicateFileReaderError> openVerifiedDuplicateDescriptor(
     const DuplicatePathObservation& observation);
+
+// Whether the caller's cancellation check asks the reader to stop; an empty check never does.
+inline bool duplicateReadCancelled(const std::function<bool()>& isCancelled) { return isCancelled && isCancelled(); }
 
 }  // namespace quorrel

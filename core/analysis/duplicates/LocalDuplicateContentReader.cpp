@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/analysis/duplicates/DuplicateFileOpening.h"
+
 namespace quorrel {
 namespace {
 
 using Result = std::expected<DuplicateContentDigest, DuplicateFileReaderError>;
-
-bool cancelled(const std::function<bool()>& isCancelled) { return isCancelled && isCancelled(); }
 
 bool usableBufferSize(std::int64_t bytes) {
   return bytes > 0 && bytes <= LocalDuplicateContentReader::maximumReadBufferBytes;
@@ -22,7 +22,7 @@ std::expected<void, DuplicateFileReaderError> digestBytes(Sha256& digest, int de
                                                           const std::function<bool()>& isCancelled) {
   std::int64_t position = start;
   while (position < end) {
-    if (cancelled(isCancelled)) {
+    if (duplicateReadCancelled(isCancelled)) {
       return std::unexpected(DuplicateFileReaderError::cancelled);
     }
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(end - position, std::ssize(buffer)));
@@ -44,7 +44,7 @@ std::expected<void, DuplicateFileReaderError> digestBytes(Sha256& digest, int de
 std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateContentReader::rangeDigest(
     const DuplicatePathObservation& observation, std::int64_t offset, std::int64_t length, std::int64_t readBufferBytes,
     const std::function<bool()>& isCancelled) const {
-  if (cancelled(isCancelled)) {
+  if (duplicateReadCancelled(isCancelled)) {
     return std::unexpected(DuplicateFileReaderError::cancelled);
   }
   std::int64_t end = 0;
@@ -69,7 +69,7 @@ std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateCo
 std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateContentReader::sampleDigest(
     const DuplicatePathObservation& observation, std::int64_t sampleBytes,
     const std::function<bool()>& isCancelled) const {
-  if (cancelled(isCancelled)) {
+  if (duplicateReadCancelled(isCancelled)) {
     return std::unexpected(DuplicateFileReaderError::cancelled);
   }
   const std::int64_t size = observation.logicalBytes;
@@ -103,7 +103,7 @@ std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateCo
 std::expected<DuplicateContentDigest, DuplicateFileReaderError> LocalDuplicateContentReader::fullDigest(
     const DuplicatePathObservation& observation, std::int64_t readBufferBytes,
     const std::function<bool()>& isCancelled) const {
-  if (cancelled(isCancelled)) {
+  if (duplicateReadCancelled(isCancelled)) {
     return std::unexpected(DuplicateFileReaderError::cancelled);
   }
   if (!usableBufferSize(readBufferBytes) || observation.logicalBytes < 0) {

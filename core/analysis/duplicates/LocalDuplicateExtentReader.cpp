@@ -16,15 +16,13 @@ constexpr std::int64_t kSmallestBlock = 512;
 
 using Extents = std::vector<DuplicatePhysicalExtent>;
 
-bool cancelled(const std::function<bool()>& isCancelled) { return isCancelled && isCancelled(); }
-
 // Appends the extents of the data bytes [start, end) of the file.
 std::expected<void, DuplicateFileReaderError> mapRegion(int descriptor, std::int64_t start, std::int64_t end,
                                                         std::uint64_t deviceID, std::int64_t block,
                                                         const std::function<bool()>& isCancelled, Extents& extents) {
   std::int64_t position = start;
   while (position < end) {
-    if (cancelled(isCancelled)) {
+    if (duplicateReadCancelled(isCancelled)) {
       return std::unexpected(DuplicateFileReaderError::cancelled);
     }
     const auto mapping = physicalMapping(descriptor, position, end - position);
@@ -53,7 +51,7 @@ DuplicatePhysicalExtent duplicateExtentInBlocks(std::uint64_t deviceID, std::int
 
 std::expected<Extents, DuplicateFileReaderError> LocalDuplicateExtentReader::extents(
     const DuplicatePathObservation& observation, const std::function<bool()>& isCancelled) const {
-  if (cancelled(isCancelled)) {
+  if (duplicateReadCancelled(isCancelled)) {
     return std::unexpected(DuplicateFileReaderError::cancelled);
   }
   if (observation.allocatedBytes == 0) {
@@ -72,7 +70,7 @@ std::expected<Extents, DuplicateFileReaderError> LocalDuplicateExtentReader::ext
   Extents extents;
   std::int64_t offset = 0;
   while (offset < size) {
-    if (cancelled(isCancelled)) {
+    if (duplicateReadCancelled(isCancelled)) {
       return std::unexpected(DuplicateFileReaderError::cancelled);
     }
     const auto region = nextDataRegion(descriptor->get(), offset, observation.path);

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
@@ -11,33 +11,28 @@ namespace {
 // Case names in the order of the variant's alternatives.
 constexpr std::array<std::string_view, 3> kCaseNames{"unknown", "allocatedUpperBound", "observedCapacityChange"};
 
-template <typename Payload>
-std::expected<ReclaimEstimate, JsonDecodeError> decodePayload(const JsonObjectReader& caseObject) {
-  auto payload = caseObject.required("_0", Payload::fromJson);
-  if (!payload) {
-    return std::unexpected(payload.error());
-  }
-  return ReclaimEstimate{std::move(*payload)};
-}
-
 std::expected<ReclaimEstimate, JsonDecodeError> decodeCase(std::size_t index, const nlohmann::json& json) {
-  auto caseObject = JsonObjectReader::of(json);
-  if (!caseObject) {
-    return std::unexpected(caseObject.error());
-  }
+  JsonRecordReader fields(json);
+  std::optional<ReclaimEstimate> estimate;
   switch (index) {
-    case 0: {
-      auto reason = caseObject->required("reason", decodeJsonRawValue<ReclaimEstimateUnknownReason>);
-      if (!reason) {
-        return std::unexpected(reason.error());
-      }
-      return ReclaimEstimate::unknown(*reason);
-    }
+    case 0:
+      estimate = ReclaimEstimate::unknown(fields.required<ReclaimEstimateUnknownReason>("reason"));
+      break;
     case 1:
-      return decodePayload<AllocatedByteUpperBound>(*caseObject);
+      if (auto bound = fields.required<AllocatedByteUpperBound>("_0")) {
+        estimate = ReclaimEstimate{std::move(*bound)};
+      }
+      break;
     default:
-      return decodePayload<ObservedCapacityChange>(*caseObject);
+      if (auto change = fields.required<ObservedCapacityChange>("_0")) {
+        estimate = ReclaimEstimate{std::move(*change)};
+      }
+      break;
   }
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return std::move(*estimate);
 }
 
 }  // namespace
@@ -57,9 +52,8 @@ nlohmann::ordered_json ReclaimEstimate::toJson() const {
 }
 
 std::expected<ReclaimEstimate, JsonDecodeError> ReclaimEstimate::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  if (!json.is_object()) {
+    return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::wrongType, {}, {}, {}});
   }
   std::size_t found = kCaseNames.size();
   std::size_t count = 0;

@@ -13,7 +13,7 @@ namespace {
 using testing::TemporaryDirectory;
 using testing::writeSparseFile;
 
-constexpr std::int64_t kMiB = 1 << 20;
+using testing::kMiB;
 
 TEST(DataRegion, FindsTheDataOfASparseFileAndNothingAfterIt) {
   TemporaryDirectory directory;

@@ -38,7 +38,7 @@ class OpenatPathTest : public ::testing::Test {
   std::string root;
 };
 
-struct Case {
+struct OpenatCase {
   const char* below;  // the path below the root, "" for the root itself
   OpenatPathTarget target;
   std::optional<OpenatPathErrorCode> error;  // nothing: the open succeeds
@@ -47,7 +47,7 @@ struct Case {
 
 TEST_F(OpenatPathTest, OpensWhatLiesBelowTheRootAndRefusesEverythingElse) {
   using enum OpenatPathErrorCode;
-  const Case cases[] = {
+  const OpenatCase cases[] = {
       {"dir/file", OpenatPathTarget::file, std::nullopt},
       {"dir/./sub/../file", OpenatPathTarget::file, std::nullopt},
       {"dir/sub", OpenatPathTarget::directory, std::nullopt},
@@ -64,7 +64,7 @@ TEST_F(OpenatPathTest, OpensWhatLiesBelowTheRootAndRefusesEverythingElse) {
       {"dir/file", OpenatPathTarget::directory, componentUnavailable, ENOTDIR},
   };
   const std::size_t descriptorsBefore = openDescriptorCount();
-  for (const Case& test : cases) {
+  for (const OpenatCase& test : cases) {
     SCOPED_TRACE(test.below);
     const std::string path = *test.below == '\0' ? root : root + "/" + test.below;
     const auto opened = openatPath(root, path, test.target);

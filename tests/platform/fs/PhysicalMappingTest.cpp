@@ -16,7 +16,7 @@ namespace {
 using testing::TemporaryDirectory;
 using testing::writeSparseFile;
 
-constexpr std::int64_t kMiB = 1 << 20;
+using testing::kMiB;
 
 // A sparse file with 8 KiB of data at 1 MiB, open for reading; skips where the temporary folder's
 // file system keeps no extent map.

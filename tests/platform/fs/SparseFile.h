@@ -9,6 +9,8 @@
 
 namespace quorrel::testing {
 
+inline constexpr std::int64_t kMiB = 1 << 20;
+
 // Writes a file of `size` bytes that holds `dataBytes` bytes of 'x' at `dataOffset` and holes
 // elsewhere, flushed to disk so that its extents have their final place.
 inline void writeSparseFile(const std::string& path, std::int64_t size, std::int64_t dataOffset,

@@ -73,5 +73,42 @@ TEST(JsonRecordReader, TheFirstFailureSticksWithItsKeyPath) {
   }
 }
 
+// A record that exists only once its check passes, so it has no default value to stand in.
+class Label {
+ public:
+  static JsonResult<Label> fromJson(const nlohmann::json& json) {
+    auto text = decodeJsonString(json);
+    if (!text) {
+      return std::unexpected(text.error());
+    }
+    if (text->empty()) {
+      return std::unexpected(JsonDecodeError::rule("empty_label", "A label is never empty."));
+    }
+    return Label(std::move(*text));
+  }
+
+  friend bool operator==(const Label&, const Label&) = default;
+
+ private:
+  explicit Label(std::string text) : text_(std::move(text)) {}
+
+  std::string text_;
+};
+
+TEST(JsonRecordReader, ARecordWithoutADefaultValueComesBackInAnOptional) {
+  const auto json = nlohmann::json::parse(R"({"label": "a", "empty": ""})");
+  JsonRecordReader fields(json);
+  const std::optional<Label> label = fields.required<Label>("label");
+  EXPECT_TRUE(label.has_value());
+  EXPECT_FALSE(fields.failed());
+
+  EXPECT_EQ(fields.required<Label>("empty"), std::nullopt);
+  ASSERT_TRUE(fields.failed());
+  EXPECT_EQ(fields.error()->code, JsonDecodeErrorCode::ruleViolation);
+  EXPECT_EQ(fields.error()->keyPath, "empty");
+  // Once failed, even a good field gives nothing.
+  EXPECT_EQ(fields.required<Label>("label"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -22,7 +22,7 @@ using testing::observe;
 using testing::openDescriptorCount;
 using testing::TemporaryDirectory;
 
-constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+using testing::kLargest;
 
 // root/dir/file, root/dir/link -> file, root/linked-dir -> dir, and outside/file beside the root.
 // Changes the file's mode until its change time differs from `observed` (the kernel's file clock

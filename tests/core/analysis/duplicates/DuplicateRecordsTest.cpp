@@ -11,11 +11,12 @@
 #include "core/analysis/duplicates/DuplicateAnalysisResult.h"
 #include "core/analysis/duplicates/DuplicatePathObservation.h"
 #include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
+#include "tests/core/analysis/duplicates/DuplicateTestSupport.h"
 
 namespace quorrel {
 namespace {
 
-constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+using testing::kLargest;
 
 VerifiedDuplicateGroup group(std::int64_t rank) {
   return VerifiedDuplicateGroup{VerifiedDuplicateGroup::identifier(rank), 10, {}, 10, false, std::nullopt};

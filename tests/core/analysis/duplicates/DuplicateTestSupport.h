@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -13,6 +16,10 @@
 #include "platform/crypto/Sha256.h"
 
 namespace quorrel::testing {
+
+inline constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+// A cancellation check that never asks a reader to stop.
+inline const std::function<bool()> kRunning = [] { return false; };
 
 // The observation the production metadata reader makes of `path` (by path, or beneath `root`).
 inline DuplicatePathObservation observe(const std::string& path,

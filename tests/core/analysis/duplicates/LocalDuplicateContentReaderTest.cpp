@@ -25,8 +25,8 @@ using testing::openDescriptorCount;
 using testing::TemporaryDirectory;
 using testing::touchLater;
 
-constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
-const std::function<bool()> kRunning = [] { return false; };
+using testing::kLargest;
+using testing::kRunning;
 
 // The expected digests are sha256sum of the framed input written out byte for byte: each header
 // integer as 8 big-endian bytes, e.g. for the 4-byte samples of "0123456789"

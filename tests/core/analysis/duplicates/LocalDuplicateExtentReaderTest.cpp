@@ -24,9 +24,9 @@ using testing::TemporaryDirectory;
 using testing::touchLater;
 using testing::writeSparseFile;
 
-constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+using testing::kLargest;
 constexpr std::int64_t kMiB = 1 << 20;
-const std::function<bool()> kRunning = [] { return false; };
+using testing::kRunning;
 
 std::int64_t totalLength(const std::vector<DuplicatePhysicalExtent>& extents) {
   return std::accumulate(extents.begin(), extents.end(), std::int64_t{0},
