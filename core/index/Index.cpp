@@ -59,6 +59,11 @@ IndexNode Index::setNode(const IndexNode& node, std::span<const std::string> com
   return edited;
 }
 
+void Index::replaceTree(IndexNode root, FilesystemMetadataStore metadataStore) {
+  root_ = std::move(root);
+  metadataStore_ = std::move(metadataStore);
+}
+
 void Index::replaceSubtree(std::string_view path, IndexNode subtree,
                            const std::optional<FilesystemMetadataSnapshot>& metadata) {
   const auto components = PathContainment::relativeComponents(path, rootPath_);

@@ -40,6 +40,10 @@ class Index {
   // metadata (with `metadata`, or with nothing). A path outside the root changes nothing.
   void replaceSubtree(std::string_view path, IndexNode subtree, const std::optional<FilesystemMetadataSnapshot>& metadata);
 
+  // Takes a whole new tree together with the store whose associations refer to its nodes (what a
+  // scan builder hands over), replacing both.
+  void replaceTree(IndexNode root, FilesystemMetadataStore metadataStore);
+
   // Removes the node at the path and answers it; nothing for the root itself, a path outside it
   // or a missing node. The removed nodes' metadata goes too unless `keepingMetadata`.
   std::optional<IndexNode> removeSubtree(std::string_view path, bool keepingMetadata);

@@ -26,6 +26,11 @@ struct FilesystemMetadataCapturePolicy {
   static constexpr FilesystemMetadataCapturePolicy disabled() noexcept { return {Type::disabled, 0}; }
   static constexpr FilesystemMetadataCapturePolicy unbounded() noexcept { return {Type::unbounded, 0}; }
 
+  // Whether any item's metadata is kept at all: unbounded, or bounded to at least one item.
+  constexpr bool capturesAnyItem() const noexcept {
+    return type == Type::unbounded || (type == Type::bounded && maximumItems > 0);
+  }
+
   // The disposition of an item whose capture was not attempted: policyDisabled when disabled,
   // budgetExceeded when bounded to 0 items or fewer, else unavailable.
   FilesystemMetadataCaptureDisposition uncapturedDisposition() const noexcept;

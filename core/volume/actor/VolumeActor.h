@@ -1,0 +1,292 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/ScanFilesystemBoundaryObservation.h"
+#include "core/coverage/VolumeCompletenessBindingEvidence.h"
+#include "core/index/Index.h"
+#include "core/index/builder/ScanBuilder.h"
+#include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
+#include "core/index/metadata/FilesystemMetadataContext.h"
+#include "core/index/metadata/FilesystemMetadataLookup.h"
+#include "core/index/tree/PublishedRootSlot.h"
+#include "core/scanner/ScanEventStream.h"
+#include "core/scanner/ScanFilesystemBoundaryCoverage.h"
+#include "core/scanner/ScanIOResult.h"
+#include "core/scanner/ScanProgress.h"
+#include "core/scanner/ScanUnreadableUpdate.h"
+#include "core/volume/actor/InitialScanMutationOverlay.h"
+#include "core/volume/actor/RootMetadataPhysicalAccessGate.h"
+#include "core/volume/actor/ScanPublishCadence.h"
+#include "core/volume/actor/TaskCompletion.h"
+#include "core/volume/actor/VolumeActorConfiguration.h"
+#include "core/volume/actor/VolumeScanActivity.h"
+#include "core/volume/delta/WatchRecoveryTrigger.h"
+#include "core/volume/diagnostics/VolumeScanBufferDiagnosticsStore.h"
+#include "core/volume/records/VolumePresentationSnapshot.h"
+#include "core/volume/streams/VolumeUpdateStreams.h"
+#include "platform/dispatch/DelayedTask.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace quorrel {
+
+// The owner of one scan root's live index: it scans the root into a tree, publishes numbered
+// versions of it that readers take without waiting, and tells the app what it is doing.
+//
+// All its state lives on its own serial queue. Public operations post there and answer through a
+// future (never wait on one from the actor's own queue); the three published reads take only the
+// published slot's lock. The scan itself runs on a thread of its own that hands each event to the
+// queue, and every blocking file-system call goes through a deadline broker whose answer is
+// posted back, so the queue keeps answering status questions and aborts while a read hangs.
+// Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
+// generation it started under before it touches anything.
+class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
+ public:
+  enum class ScanRunState { idle, scanning, abortedPartial, complete };
+  enum class ScanAbortOutcome { aborted, notActive, timedOut };
+
+  static constexpr std::string_view priorCheckStillFinishingMessage =
+      "A prior root metadata check is still finishing; recursive scanning was not started.";
+  static constexpr std::string_view accessCheckIncompleteMessage =
+      "Protected-location access check could not safely complete; recursive scanning was not started.";
+  static constexpr std::string_view rootCheckUnfinishedMessage =
+      "Root metadata check did not finish; recursive scanning was not started.";
+  static constexpr std::string_view mutationRecoveryPendingReason = "Initial mutation recovery pending.";
+  static constexpr std::string_view cancellationStillPendingReason =
+      "Scan cancellation is still pending after its safety deadline.";
+  static constexpr std::string_view rootDisappearedReason = "volume disappeared";
+  static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
+
+  static std::shared_ptr<VolumeActor> make(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks = {});
+  ~VolumeActor();
+  VolumeActor(const VolumeActor&) = delete;
+  VolumeActor& operator=(const VolumeActor&) = delete;
+
+  // Lifecycle. start() runs once: the publish loop and the initial scan. shutdown() stops
+  // everything, publishes a last time and ends every subscriber stream; idempotent.
+  std::future<void> start();
+  std::future<void> shutdown();
+  // A fresh scan of the whole root; nothing unless the last one ended and no abort still waits.
+  std::future<void> rescan();
+
+  // Abort of a running scan (or, with a reason, withdrawal of a completed one).
+  std::future<ScanAbortOutcome> requestScanAbort();
+  std::future<bool> abortScan();
+  std::future<bool> abortScanWithReason(std::string reason);
+  // Aborts with "volume disappeared" when the root's lstat fails; a slow root changes nothing.
+  std::future<void> checkRootAvailability();
+  std::future<void> rescanIfAborted();
+
+  // Readable from any thread without entering the actor.
+  PublishedIndexSnapshot publishedIndexSnapshot() const { return publishedRootSlot_.snapshot(); }
+  IndexNode publishedRoot() const { return publishedRootSlot_.root(); }
+  std::uint64_t publishedVersion() const { return publishedRootSlot_.version(); }
+
+  // Status and lookups.
+  std::future<VolumeActorScanStatus> scanStatus();
+  std::future<VolumeStatusPresentationSnapshot> statusPresentationSnapshot();
+  std::future<VolumePresentationSnapshot> presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor);
+  std::future<SharedItemMetadata> indexNode(std::string path);
+  std::future<std::optional<FilesystemMetadataLookup>> publishedNode(std::string path, std::uint64_t version);
+  std::future<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence(std::uint64_t version);
+  std::future<std::uint64_t> currentIndexVersion();
+  std::future<std::int64_t> currentInitialScanSuccessfulSealCount();
+  std::future<std::uint64_t> currentInitialScanMaximumMutableNodeShellCount();
+
+  // Where scan status is pushed (on the actor's queue; the sink must not block), at most every
+  // 100 ms unless a change forces an immediate delivery. Empty clears it.
+  std::future<void> setScanStatusSink(std::function<void(const VolumeActorScanStatus&)> sink);
+  // The viewer's pacing of scan-time publications; nothing restores the policy's.
+  std::future<void> setScanPublishCadence(std::optional<ScanPublishCadence> cadence);
+  std::future<void> setScanPublishInterval(std::optional<Clock::Duration> interval);
+
+  // Subscriptions; the streams keep only their newest element.
+  std::future<LatestValueSubscription<IndexUpdate>> indexUpdates();
+  std::future<LatestValueSubscription<VolumeUpdateNotification>> presentationUpdates();
+
+ private:
+  struct ScanTask;
+  struct PublishedScanDataGeneration {
+    std::int64_t scanGeneration = 0;
+    ScanBuilderLogicalStructureCounts structure;
+  };
+  struct ResolvedRootMetadata {
+    FilesystemMetadataContext context;
+    std::optional<FileStat> statBuffer;
+    FilesystemRootIdentityEvidence rootIdentityEvidence;
+  };
+  enum class CoverageFallback { none, current };
+
+  VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);
+
+  template <class Result, class Body>
+  std::future<Result> onQueue(Body body);
+  // Runs `body` on the actor's queue for a scan task; when the actor is gone the task just ends.
+  template <class Body>
+  static void enterActorForScan(const std::weak_ptr<VolumeActor>& weakActor, SerialQueue& queue,
+                                std::shared_ptr<ScanTask> task, Body body);
+
+  // Lifecycle and scans (VolumeActor.cpp, VolumeActorScan.cpp).
+  void startOnQueue();
+  void shutdownOnQueue();
+  void rescanOnQueue();
+  void startScanTask(bool isRescan);
+  bool isStillCurrent(const ScanTask& task) const;
+  void scanAfterEntry(const std::shared_ptr<ScanTask>& task);
+  void scanAfterPreflight(const std::shared_ptr<ScanTask>& task, std::uint64_t gateGeneration,
+                          ScanAccessPreflightReport report);
+  void scanAfterProbe(const std::shared_ptr<ScanTask>& task, ScanIOResult<VolumeRootMetadataProbeResult> probe);
+  void probeRootMetadata(std::optional<std::uint64_t> heldGateGeneration, std::stop_token stop,
+                         std::move_only_function<void(ScanIOResult<VolumeRootMetadataProbeResult>)> reply);
+  ResolvedRootMetadata resolveRootIdentity(const ScanIOResult<VolumeRootMetadataProbeResult>& probe,
+                                           std::uint64_t observationGeneration) const;
+  std::uint64_t observationGeneration(std::int64_t scanGeneration) const;
+  void abandonScanBeforeEnumeration(std::int64_t generation, ScanAccessPreflightReport report, std::string message);
+  static void pumpScanEvents(std::weak_ptr<VolumeActor> weakActor, std::shared_ptr<ScanTask> task,
+                             ScanEventStream stream);
+  bool handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEvent& event);
+  void handleScanBatch(std::vector<ScanRecord>& records);
+  std::int64_t handleDirectoryCompletions(const std::vector<ScanDirectoryCompletion>& completions);
+  void handleUnreadable(const ScanUnreadableUpdate& update);
+  void handleProgress(const ScanProgress& progress);
+  void handleFinished(const ScanTask& task, const ScanCompletion& completion);
+  void afterScanEvents(const ScanTask& task);
+  void finishScanBuilding(std::int64_t generation);
+  std::pair<std::int64_t, std::int64_t> collectBoundaryObservations(const std::vector<ScanRecord>& records);
+  void dropScanBuilder();
+
+  // Publication (VolumeActorPublication.cpp).
+  void recordIndexMutation();
+  void publishIfDue();
+  bool publishIfNeeded(bool force);
+  void storePublishedRoot(bool useIndexVersion);
+  void recordPublicationCost(Clock::Duration cost, Clock::TimePoint finishedAt);
+  void resetPublicationCadenceState();
+  void setScanPublishCadenceOnQueue(std::optional<ScanPublishCadence> cadence);
+  void startPublishTask();
+  void cancelPublishTask();
+  void publishTick(std::uint64_t loopGeneration);
+  void broadcastScanBatchIfPublished(bool published, bool hadBuilder);
+  void broadcast(IndexUpdate::Kind kind, std::optional<std::string> reason,
+                 std::vector<std::string> changedPaths = {}, std::optional<ScanProgress> progress = std::nullopt);
+
+  // Coverage (VolumeActorCoverage.cpp).
+  void resetScanCoverage();
+  void updateInitialScanCoverage(const ScanProgress& progress);
+  void finishInitialScanCoverage(const ScanCompletion& completion, const std::optional<ScanProgress>& progress,
+                                 bool mutationRecoveryPending);
+  void abortInitialScanCoverage(const std::optional<std::string>& reason);
+  void refreshCoverageForPublication();
+  void replaceCoveragePreflightReport();
+  ScanCoverageSnapshot::Fields commonCoverageFields() const;
+  void fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress) const;
+  std::optional<ScanUnreadableReport> unreadableReport(const std::optional<ScanProgress>& progress,
+                                                       CoverageFallback fallback) const;
+
+  // Status (VolumeActorStatus.cpp).
+  std::optional<VolumeScanActivity> currentScanActivity() const;
+  std::vector<WatchRecoveryTrigger> currentRecoveryTriggers() const;
+  VolumeActorScanStatus scanStatusOnQueue() const;
+  VolumeStatusPresentationSnapshot statusPresentationSnapshotOnQueue() const;
+  std::optional<FilesystemMetadataLookup> publishedNodeOnQueue(std::string_view path, std::uint64_t version);
+  std::optional<VolumeCompletenessBindingEvidence> completenessBindingEvidenceOnQueue(std::uint64_t version) const;
+  void setScanStatusSinkOnQueue(std::function<void(const VolumeActorScanStatus&)> sink);
+  void scheduleScanStatusDelivery(bool force);
+  void deliverScanStatus(std::uint64_t flushGeneration);
+  void deliverScanStatusNow();
+  void cancelPendingStatusFlush();
+
+  // Abort (VolumeActorAbort.cpp).
+  using AbortReply = std::move_only_function<void(ScanAbortOutcome)>;
+  void performScanAbort(std::optional<std::string> reason, bool degradesCompletedScan, AbortReply reply);
+  void awaitAbortConvergence(std::shared_ptr<ScanTask> task, std::int64_t generation,
+                             std::optional<std::string> reason, AbortReply reply);
+  void finishAbortConvergence(std::int64_t generation, const std::optional<std::string>& reason);
+  void abortIfRootDisappeared(std::move_only_function<void()> done);
+  void closeActiveDiagnostics(ScanEventBufferDiagnosticState state);
+
+  // Identity and configuration.
+  const VolumeActorConfiguration configuration_;
+  const VolumeActorTestHooks hooks_;
+  Clock& clock_;
+  const std::shared_ptr<SerialQueue> queue_;
+  const std::shared_ptr<RootMetadataPhysicalAccessGate> rootMetadataPhysicalAccessGate_;
+  VolumeTier tier_;
+  std::uint64_t metadataObservationSession_;
+  FilesystemMetadataContext filesystemMetadataContext_;
+  Index index_;
+  SharedRootIdentity publishedFilesystemRootIdentity_;
+  PublishedRootSlot publishedRootSlot_;
+
+  // Subscribers, revisions, change journal and diagnostics.
+  std::shared_ptr<VolumeUpdateStreams> streams_;
+  VolumeScanBufferDiagnosticsStore scanBufferDiagnosticsStore_;
+  std::optional<Uuid> activeDiagnosticsIdentifier_;
+
+  // Status delivery.
+  std::function<void(const VolumeActorScanStatus&)> scanStatusSink_;
+  std::optional<DelayedTask> scanStatusFlush_;
+  std::uint64_t scanStatusFlushGeneration_ = 0;
+  std::optional<Clock::TimePoint> lastScanStatusSinkDelivery_;
+
+  // Lifecycle flags and tasks.
+  bool isShuttingDown_ = false;
+  bool hasStarted_ = false;
+  std::shared_ptr<ScanTask> scanTask_;
+  std::int64_t initialScanSuccessfulSealCount_ = 0;
+  std::uint64_t initialScanMaximumMutableNodeShellCount_ = 1;
+  ScanRunState scanRunState_ = ScanRunState::idle;
+  std::optional<std::string> degradationReason_;
+  bool abortConvergencePending_ = false;
+  std::int64_t scanGeneration_ = 0;
+  bool pendingLivenessProbeAfterScan_ = false;
+
+  // Full recovery requests that a scan leaves behind (the recovery itself runs elsewhere).
+  std::vector<WatchRecoveryTrigger> pendingFullRecoveryTriggers_;
+  std::vector<WatchRecoveryTrigger> lastFullRecoveryTriggers_;
+  bool pendingFullRescan_ = false;
+  bool initialOverlayRecoveryPending_ = false;
+  bool initialIdentityReconciliationPending_ = false;
+
+  // Scan builder and progress.
+  std::unique_ptr<ScanBuilder> scanBuilder_;
+  bool initialScanRootIdentityHandshakePending_ = false;
+  std::optional<std::int64_t> scanBuilderGeneration_;
+  std::int64_t recordedScanBuilderInstallationCount_ = 0;
+  std::optional<PublishedScanDataGeneration> publishedScanDataGeneration_;
+  bool scanInProgress_ = false;
+  std::optional<ScanProgress> initialScanProgress_;
+  InitialScanMutationOverlay initialScanMutationOverlay_;
+
+  // Coverage.
+  std::optional<std::int64_t> accessPreflightGeneration_;
+  ScanAccessPreflightReport accessPreflightReport_;
+  std::vector<ScanUnreadableObservation> initialUnreadableObservations_;
+  std::optional<ScanUnreadableUpdate> latestInitialUnreadableUpdate_;
+  std::vector<ScanFilesystemBoundaryObservation> initialFilesystemBoundaryObservations_;
+  ScanFilesystemBoundaryCoverage initialObservedFilesystemBoundaryCoverage_{};
+  std::optional<ScanCoverageSnapshot> scanCoverage_;
+
+  // Publication.
+  std::uint64_t indexVersion_ = 0;
+  std::int64_t mutationsSinceLastPublish_ = 0;
+  std::uint64_t lastPublishedVersion_ = 0;
+  std::optional<ScanPublishCadence> scanPublishCadenceOverride_;
+  Clock::Duration scanPublishCostBackoff_{};
+  std::optional<Clock::TimePoint> nextAdaptiveScanPublishAt_;
+  std::optional<Clock::Duration> lastScanPublicationConversionDuration_;
+  std::optional<Clock::TimePoint> lastScanPublicationFinishedAt_;
+  std::optional<DelayedTask> publishTimer_;
+  std::uint64_t publishLoopGeneration_ = 0;
+};
+
+}  // namespace quorrel

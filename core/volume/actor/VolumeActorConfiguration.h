@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/coverage/ScanAccessPreflightReport.h"
+#include "core/coverage/ScanAccessScope.h"
+#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/scanner/ExclusionRules.h"
+#include "core/scanner/Scanner.h"
+#include "core/volume/actor/PublishPolicy.h"
+#include "core/volume/actor/VolumeRootMetadataProbeResult.h"
+#include "core/volume/actor/VolumeTier.h"
+#include "platform/dispatch/Clock.h"
+
+namespace quorrel {
+
+// The protected-location access check run before a scan enumerates: given the root and its
+// rules, it answers its report once, from any thread, and never fails.
+using ScanAccessPreflight = std::function<void(const std::string& rootPath, const ExclusionRules& exclusions,
+                                               std::function<void(ScanAccessPreflightReport)> reply)>;
+
+// What the app's coordinator hands a volume actor. The closures are asked afresh each time; left
+// empty they answer no priority paths, an empty access report, no liveness probe and no
+// diagnostics.
+struct VolumeActorConfiguration {
+  std::string rootPath;
+  VolumeTier tier = VolumeTier::snapshot;
+  ExclusionRules exclusions;
+  std::function<std::vector<std::string>()> scanPriorityPathsProvider;
+  ScanAccessPreflight scanAccessPreflight;
+  PublishPolicy publishPolicy = PublishPolicy::standard();
+  std::function<bool()> allowsLivenessProbe;
+  FilesystemMetadataCapturePolicy filesystemMetadataCapturePolicy = FilesystemMetadataCapturePolicy::bounded(100000);
+  ScanAccessScope accessScope = ScanAccessScope::unknown;
+  std::function<bool()> pipelineDiagnosticsEnabledProvider;
+  std::int64_t scanBuilderMinimumSealWork = 0;  // a negative value counts as 0
+  bool subtreeAdoptionEnabled = true;
+  Clock* clock = &Clock::system();  // every deadline, gate and publication period runs on it
+};
+
+// Seams for tests; all unset in normal use. Hooks that "run after" something run on the scan's
+// own thread, never on the actor's queue, so they may block to hold the scan at that point.
+struct VolumeActorTestHooks {
+  std::function<void()> scanEntry;                   // at the very start of each scan task
+  std::function<void(const ScanEvent&)> scanEvent;   // after the actor applied each scan event
+  std::function<void(Scanner&)> configureScanner;    // just before the scan's stream starts
+  // Replaces the blocking read of the root's metadata.
+  std::function<VolumeRootMetadataProbeResult(const std::string& rootPath, const ScanIOControl&)> rootMetadataOperation;
+  std::function<void()> rootMetadataCompletion;  // when a root-metadata read really returned
+  std::optional<Clock::Duration> abortConvergenceTimeout;
+};
+
+}  // namespace quorrel

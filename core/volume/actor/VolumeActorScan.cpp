@@ -1,0 +1,496 @@
+#include <algorithm>
+#include <future>
+#include <variant>
+
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "core/coverage/CompletenessAssessmentError.h"
+#include "core/coverage/CompletenessRootIdentity.h"
+#include "core/scanner/ScanIOBroker.h"
+#include "core/scanner/Scanner.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/VolumeActorScanTask.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+namespace {
+
+constexpr double rootMetadataProbeTimeoutSeconds = 10;
+constexpr std::size_t maximumBoundaryObservations = 500;
+
+}  // namespace
+
+template <class Body>
+void VolumeActor::enterActorForScan(const std::weak_ptr<VolumeActor>& weakActor, SerialQueue& queue,
+                                    std::shared_ptr<ScanTask> task, Body body) {
+  queue.post([weakActor, task = std::move(task), body = std::move(body)]() mutable {
+    if (auto actor = weakActor.lock()) {
+      body(*actor, task);
+    } else {
+      task->completion->finish();
+    }
+  });
+}
+
+std::uint64_t VolumeActor::observationGeneration(std::int64_t scanGeneration) const {
+  return static_cast<std::uint64_t>(scanGeneration) + metadataObservationSession_ * observationGenerationMultiplier;
+}
+
+bool VolumeActor::isStillCurrent(const ScanTask& task) const {
+  return !task.stop.stop_requested() && scanGeneration_ == task.generation && !isShuttingDown_;
+}
+
+void VolumeActor::startScanTask(bool isRescan) {
+  scanGeneration_ += 1;
+  accessPreflightGeneration_ = scanGeneration_;
+  scheduleScanStatusDelivery(true);
+  auto task = std::make_shared<ScanTask>();
+  task->generation = scanGeneration_;
+  task->isRescan = isRescan;
+  scanTask_ = task;
+  BlockingWorkExecutor::shared().postWaitingWork(
+      [weakActor = weak_from_this(), queue = queue_, task, entryHook = hooks_.scanEntry]() mutable {
+        if (entryHook) {
+          entryHook();
+        }
+        enterActorForScan(weakActor, *queue, std::move(task),
+                          [](VolumeActor& actor, const std::shared_ptr<ScanTask>& scan) { actor.scanAfterEntry(scan); });
+      });
+}
+
+void VolumeActor::scanAfterEntry(const std::shared_ptr<ScanTask>& task) {
+  if (!isStillCurrent(*task)) {
+    task->completion->finish();
+    return;
+  }
+  const std::optional<std::uint64_t> gateGeneration = rootMetadataPhysicalAccessGate_->tryAcquire();
+  if (!gateGeneration) {
+    abandonScanBeforeEnumeration(task->generation, ScanAccessPreflightReport{{}, true},
+                                 std::string(priorCheckStillFinishingMessage));
+    task->completion->finish();
+    return;
+  }
+  if (!configuration_.scanAccessPreflight) {
+    scanAfterPreflight(task, *gateGeneration, ScanAccessPreflightReport::empty());
+    return;
+  }
+  configuration_.scanAccessPreflight(
+      configuration_.rootPath, configuration_.exclusions,
+      [weakActor = weak_from_this(), queue = queue_, task, gate = *gateGeneration](ScanAccessPreflightReport report) {
+        enterActorForScan(weakActor, *queue, task,
+                          [gate, report = std::move(report)](VolumeActor& actor, const std::shared_ptr<ScanTask>& scan) {
+                            actor.scanAfterPreflight(scan, gate, report);
+                          });
+      });
+}
+
+void VolumeActor::scanAfterPreflight(const std::shared_ptr<ScanTask>& task, std::uint64_t gateGeneration,
+                                     ScanAccessPreflightReport report) {
+  const bool accessCheckEnded = accessPreflightGeneration_ == task->generation;
+  if (accessCheckEnded) {
+    accessPreflightGeneration_.reset();
+  }
+  if (!isStillCurrent(*task)) {
+    if (accessCheckEnded) {
+      scheduleScanStatusDelivery(true);
+    }
+    rootMetadataPhysicalAccessGate_->release(gateGeneration);
+    task->completion->finish();
+    return;
+  }
+  accessPreflightReport_ = report;
+  replaceCoveragePreflightReport();
+  scheduleScanStatusDelivery(true);
+  if (report.requiresRetryBeforeRecursiveScan) {
+    abandonScanBeforeEnumeration(task->generation, std::move(report), std::string(accessCheckIncompleteMessage));
+    rootMetadataPhysicalAccessGate_->release(gateGeneration);
+    task->completion->finish();
+    return;
+  }
+  // From here the gate belongs to the probe's physical completion.
+  probeRootMetadata(gateGeneration, task->stop.get_token(),
+                    [weakActor = weak_from_this(), task](ScanIOResult<VolumeRootMetadataProbeResult> result) {
+                      if (auto actor = weakActor.lock()) {
+                        actor->scanAfterProbe(task, std::move(result));
+                      } else {
+                        task->completion->finish();
+                      }
+                    });
+}
+
+void VolumeActor::probeRootMetadata(std::optional<std::uint64_t> heldGateGeneration, std::stop_token stop,
+                                    std::move_only_function<void(ScanIOResult<VolumeRootMetadataProbeResult>)> reply) {
+  // A broker per probe: a read stuck past its deadline keeps only its own broker busy.
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(rootMetadataProbeTimeoutSeconds), clock_);
+  auto physicalCompletion = [gate = rootMetadataPhysicalAccessGate_, heldGateGeneration,
+                             hook = hooks_.rootMetadataCompletion] {
+    if (heldGateGeneration) {
+      gate->release(*heldGateGeneration);
+    }
+    if (hook) {
+      hook();
+    }
+  };
+  auto operation = [path = configuration_.rootPath, replacement = hooks_.rootMetadataOperation](
+                       const ScanIOControl& control) {
+    return replacement ? replacement(path, control) : VolumeRootMetadataProbeResult::read(path, control);
+  };
+  broker.performThen(std::move(stop), std::nullopt, std::move(physicalCompletion), std::move(operation), *queue_,
+                     std::move(reply));
+}
+
+VolumeActor::ResolvedRootMetadata VolumeActor::resolveRootIdentity(
+    const ScanIOResult<VolumeRootMetadataProbeResult>& probe, std::uint64_t generation) const {
+  if (probe.hasValue() && probe.value().statBuffer) {
+    const VolumeRootMetadataProbeResult& result = probe.value();
+    return {{result.rootIdentity, generation}, result.statBuffer, result.rootIdentityEvidence};
+  }
+  SharedRootIdentity identity = filesystemMetadataContext_.rootIdentity;
+  if (!CompletenessRootIdentity::make(identity->rawValue())) {
+    identity = VolumeRootMetadataProbeResult::pathIdentity(configuration_.rootPath);
+  }
+  return {{identity, generation}, std::nullopt, FilesystemRootIdentityEvidence::make(identity, nullptr, std::nullopt)};
+}
+
+void VolumeActor::abandonScanBeforeEnumeration(std::int64_t generation, ScanAccessPreflightReport report,
+                                               std::string message) {
+  if (accessPreflightGeneration_ == generation) {
+    accessPreflightGeneration_.reset();
+  }
+  accessPreflightReport_ = std::move(report);
+  replaceCoveragePreflightReport();
+  scanRunState_ = ScanRunState::abortedPartial;
+  finishInitialScanCoverage(ScanCompletion::failed(message), std::nullopt, false);
+  volumeActorLogger().notice("scan of a volume was not started: {}", logPublic(message));
+  if (!isShuttingDown_) {
+    broadcast(IndexUpdate::Kind::scanAborted, message);
+  }
+  scheduleScanStatusDelivery(true);
+}
+
+void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
+                                 ScanIOResult<VolumeRootMetadataProbeResult> probe) {
+  if (!isStillCurrent(*task)) {
+    task->completion->finish();
+    return;
+  }
+  if (!probe.hasValue()) {
+    abandonScanBeforeEnumeration(task->generation, ScanAccessPreflightReport{accessPreflightReport_.observations, true},
+                                 std::string(rootCheckUnfinishedMessage));
+    task->completion->finish();
+    return;
+  }
+  const std::int64_t generation = task->generation;
+  ResolvedRootMetadata resolved = resolveRootIdentity(probe, observationGeneration(generation));
+  task->previousContext = std::exchange(filesystemMetadataContext_, resolved.context);
+
+  auto namePool = std::make_shared<ScanComponentNamePool>();
+  initialScanSuccessfulSealCount_ = 0;
+  initialScanMaximumMutableNodeShellCount_ = 1;
+  const FileStat* rootStat = resolved.statBuffer ? &*resolved.statBuffer : nullptr;
+  const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
+  SharedItemMetadata rootMetadata =
+      policy.capturesAnyItem()
+          ? FilesystemItemMetadata::capture(rootStat, configuration_.rootPath, NodeKind::directory,
+                                            filesystemMetadataContext_.rootIdentity,
+                                            filesystemMetadataContext_.observationGeneration)
+          : nullptr;
+  std::optional<HardlinkID> rootIdentity;
+  if (rootStat != nullptr) {
+    rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
+  }
+  scanBuilder_ = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
+                                               rootIdentity, policy, namePool, std::nullopt);
+  scanBuilderGeneration_ = generation;
+  initialScanRootIdentityHandshakePending_ = true;
+  recordedScanBuilderInstallationCount_ += 1;
+  initialScanMutationOverlay_.begin(generation);
+
+  lastFullRecoveryTriggers_.clear();
+  scanInProgress_ = true;
+  initialScanProgress_.reset();
+  initialUnreadableObservations_.clear();
+  initialFilesystemBoundaryObservations_.clear();
+  latestInitialUnreadableUpdate_.reset();
+  initialObservedFilesystemBoundaryCoverage_ = {};
+  initialIdentityReconciliationPending_ = false;
+  resetPublicationCadenceState();
+
+  std::vector<std::string> priorityPaths;
+  if (configuration_.scanPriorityPathsProvider) {
+    priorityPaths = configuration_.scanPriorityPathsProvider();
+  }
+  Scanner scanner(configuration_.rootPath, configuration_.exclusions, std::move(priorityPaths),
+                  observationGeneration(generation), policy, 1, clock_);
+  scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
+  scanner.expectedScanRootEvidence = resolved.rootIdentityEvidence;
+  if (hooks_.configureScanner) {
+    hooks_.configureScanner(scanner);
+  }
+  const bool recordsMetrics =
+      configuration_.pipelineDiagnosticsEnabledProvider && configuration_.pipelineDiagnosticsEnabledProvider();
+  ScanEventStream stream = scanner.events(recordsMetrics);
+  if (stream.metricsStore) {
+    task->diagnosticsIdentifier = scanBufferDiagnosticsStore_.begin(ScanEventBufferDiagnosticKind::initial,
+                                                                    stream.metricsStore);
+    activeDiagnosticsIdentifier_ = task->diagnosticsIdentifier;
+  }
+  task->terminalResultStore = stream.terminalResultStore;
+  BlockingWorkExecutor::shared().postWaitingWork(
+      [weakActor = weak_from_this(), task, stream = std::move(stream)]() mutable {
+        pumpScanEvents(std::move(weakActor), std::move(task), std::move(stream));
+      });
+}
+
+void VolumeActor::pumpScanEvents(std::weak_ptr<VolumeActor> weakActor, std::shared_ptr<ScanTask> task,
+                                 ScanEventStream stream) {
+  std::shared_ptr<SerialQueue> queue;
+  std::function<void(const ScanEvent&)> eventHook;
+  if (auto actor = weakActor.lock()) {
+    queue = actor->queue_;
+    eventHook = actor->hooks_.scanEvent;
+  }
+  {
+    ScanEventIterator iterator = stream.makeIterator();
+    const bool reads = queue && iterator.iteratorLifetime() != nullptr;
+    while (reads) {
+      std::optional<ScanEvent> event = iterator.next(task->stop.get_token());
+      if (!event) {
+        break;
+      }
+      // Each event is applied on the actor's queue before the next is read, which keeps the
+      // stream's back-pressure reaching the scanner.
+      std::promise<bool> applied;
+      queue->post([&weakActor, &task, &event, &applied] {
+        auto actor = weakActor.lock();
+        applied.set_value(actor && actor->handleScanEvent(task, *event));
+      });
+      if (!applied.get_future().get()) {
+        break;
+      }
+      if (eventHook) {
+        eventHook(*event);
+      }
+    }
+    stream.lifetime->cancel();
+  }
+  // Letting the stream go waits for its producer, so no enumeration outlives the scan.
+  std::shared_ptr<TaskCompletion> completion = task->completion;
+  stream = ScanEventStream{};
+  if (queue) {
+    enterActorForScan(weakActor, *queue, std::move(task), [](VolumeActor& actor, const std::shared_ptr<ScanTask>& scan) {
+      actor.afterScanEvents(*scan);
+      scan->completion->finish();
+    });
+  } else {
+    completion->finish();
+  }
+}
+
+bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEvent& event) {
+  if (isShuttingDown_ || scanGeneration_ != task->generation) {
+    return false;
+  }
+  const bool isTerminal = std::holds_alternative<ScanCompletion>(event);
+  if (!isTerminal && initialScanRootIdentityHandshakePending_) {
+    initialScanRootIdentityHandshakePending_ = false;
+    if (task->isRescan) {
+      // The first publication of a rescan replaces the previous tree with the new one.
+      publishedScanDataGeneration_.reset();
+      indexVersion_ += 1;
+      (void)publishIfNeeded(false);
+      if (!isShuttingDown_) {
+        broadcast(IndexUpdate::Kind::scanBatch, std::nullopt);
+      }
+    }
+  }
+  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
+    handleScanBatch(*records);
+  } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
+    initialScanSuccessfulSealCount_ += handleDirectoryCompletions(*completions);
+  } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
+    handleUnreadable(*update);
+  } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
+    handleProgress(*progress);
+  } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
+    handleFinished(*task, *completion);
+  }
+  return true;
+}
+
+void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
+  const auto [mountBoundaries, identityUnavailable] = collectBoundaryObservations(records);
+  ScanFilesystemBoundaryCoverage& observed = initialObservedFilesystemBoundaryCoverage_;
+  observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mountBoundaries);
+  observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + identityUnavailable);
+  if (scanBuilder_) {
+    for (ScanRecord& record : records) {
+      if (initialScanMutationOverlay_.isFenced(record.path)) {
+        continue;
+      }
+      scanBuilder_->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
+                           record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+    }
+    initialScanMaximumMutableNodeShellCount_ =
+        std::max(initialScanMaximumMutableNodeShellCount_, scanBuilder_->maximumMutableNodeShellCount());
+  }
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+}
+
+std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirectoryCompletion>& completions) {
+  std::int64_t sealed = 0;
+  if (!scanBuilder_) {
+    return sealed;
+  }
+  const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
+  for (const ScanDirectoryCompletion& completion : completions) {
+    if (initialScanMutationOverlay_.isFenced(completion.path)) {
+      continue;
+    }
+    if (minimumSealWork > 0 && completion.representedNodeCount < minimumSealWork) {
+      continue;
+    }
+    if (scanBuilder_->completeDirectory(completion.path, completion.filesystemIdentity) &&
+        scanBuilder_->lastSealShellVisitCount() > 0) {
+      sealed += 1;
+    }
+  }
+  return sealed;
+}
+
+void VolumeActor::handleUnreadable(const ScanUnreadableUpdate& update) {
+  if (update.replacedPath) {
+    std::erase_if(initialUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {
+      return observation.path == *update.replacedPath;
+    });
+  }
+  initialUnreadableObservations_.push_back(update.observation);
+  latestInitialUnreadableUpdate_ = update;
+}
+
+void VolumeActor::handleProgress(const ScanProgress& progress) {
+  initialScanProgress_ = progress;
+  updateInitialScanCoverage(progress);
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  if (!isShuttingDown_) {
+    broadcast(IndexUpdate::Kind::scanBatch, std::nullopt, {progress.currentPath}, progress);
+  }
+  scheduleScanStatusDelivery(false);
+}
+
+void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& completion) {
+  if (scanGeneration_ != task.generation) {
+    return;
+  }
+  const std::optional<ScanTerminalResult> terminal =
+      task.terminalResultStore ? task.terminalResultStore->storedResult() : std::nullopt;
+  const bool rootIdentityChanged = terminal && terminal->failureCategory == ScanFailureCategory::rootIdentityChanged;
+  const bool keepsPreviousTree = rootIdentityChanged || initialScanRootIdentityHandshakePending_;
+  if (keepsPreviousTree) {
+    if (task.previousContext) {
+      filesystemMetadataContext_ = *task.previousContext;
+    }
+    // The builder is dropped below without being published.
+  } else {
+    recordIndexMutation();
+    (void)publishIfNeeded(true);
+  }
+  scanInProgress_ = false;
+  const bool overlayLatched = initialScanMutationOverlay_.recoveryLatched();
+  initialScanMutationOverlay_.end();
+  const bool identitiesPending = initialIdentityReconciliationPending_;
+  scanBuilder_.reset();
+  scanBuilderGeneration_.reset();
+  initialScanRootIdentityHandshakePending_ = false;
+  const bool recoveryPending = overlayLatched || identitiesPending;
+  finishInitialScanCoverage(completion, initialScanProgress_, recoveryPending);
+  if (keepsPreviousTree) {
+    (void)publishIfNeeded(false);
+  }
+  initialScanProgress_.reset();
+  initialIdentityReconciliationPending_ = false;
+
+  IndexUpdate::Kind kind = IndexUpdate::Kind::scanAborted;
+  std::optional<std::string> reason;
+  switch (completion.kind) {
+    case ScanCompletion::Kind::completed:
+      scanRunState_ = ScanRunState::complete;
+      streams_->changeJournal().reset();
+      kind = IndexUpdate::Kind::scanComplete;
+      if (recoveryPending) {
+        initialOverlayRecoveryPending_ = true;
+        pendingFullRescan_ = true;
+        if (overlayLatched) {
+          pendingFullRecoveryTriggers_.push_back(WatchRecoveryTrigger::initialMutationFenceOverflow);
+        }
+        kind = IndexUpdate::Kind::scanBatch;
+        reason = std::string(mutationRecoveryPendingReason);
+      }
+      break;
+    case ScanCompletion::Kind::cancelled:
+      scanRunState_ = ScanRunState::abortedPartial;
+      break;
+    case ScanCompletion::Kind::failed:
+      scanRunState_ = ScanRunState::abortedPartial;
+      reason = completion.reason;
+      break;
+  }
+  volumeActorLogger().info("scan generation {} ended {}", logPublic(task.generation),
+                           logPublic(scanRunState_ == ScanRunState::complete ? "complete" : "aborted"));
+  if (!isShuttingDown_) {
+    broadcast(kind, std::move(reason));
+  }
+  scheduleScanStatusDelivery(true);
+}
+
+void VolumeActor::afterScanEvents(const ScanTask& task) {
+  if (task.diagnosticsIdentifier) {
+    ScanEventBufferDiagnosticState state = ScanEventBufferDiagnosticState::failed;
+    if (task.stop.stop_requested() || scanGeneration_ != task.generation) {
+      state = ScanEventBufferDiagnosticState::cancelled;
+    } else if (scanRunState_ == ScanRunState::complete) {
+      state = ScanEventBufferDiagnosticState::completed;
+    }
+    scanBufferDiagnosticsStore_.finish(task.diagnosticsIdentifier, state);
+    if (activeDiagnosticsIdentifier_ == task.diagnosticsIdentifier) {
+      activeDiagnosticsIdentifier_.reset();
+    }
+  }
+  finishScanBuilding(task.generation);
+}
+
+void VolumeActor::finishScanBuilding(std::int64_t generation) {
+  if (generation == scanGeneration_) {
+    dropScanBuilder();
+  }
+}
+
+std::pair<std::int64_t, std::int64_t> VolumeActor::collectBoundaryObservations(const std::vector<ScanRecord>& records) {
+  std::int64_t mountBoundaries = 0;
+  std::int64_t identityUnavailable = 0;
+  for (const ScanRecord& record : records) {
+    if (!record.filesystemBoundary || *record.filesystemBoundary == ScanFilesystemBoundary::sameFilesystem) {
+      continue;
+    }
+    const bool isMount = *record.filesystemBoundary == ScanFilesystemBoundary::differentFilesystem;
+    (isMount ? mountBoundaries : identityUnavailable) += 1;
+    if (initialFilesystemBoundaryObservations_.size() >= maximumBoundaryObservations) {
+      continue;
+    }
+    std::string path = standardizePath(record.path);
+    const bool known = std::ranges::any_of(initialFilesystemBoundaryObservations_,
+                                           [&](const auto& observation) { return observation.path == path; });
+    if (!known) {
+      initialFilesystemBoundaryObservations_.push_back(
+          {std::move(path), isMount ? ScanCoverageBoundaryReason::mountBoundary
+                                    : ScanCoverageBoundaryReason::filesystemIdentityUnavailable});
+    }
+  }
+  return {mountBoundaries, identityUnavailable};
+}
+
+}  // namespace quorrel

@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <chrono>
+
+#include "core/coverage/CompletenessAssessmentError.h"
+#include "core/coverage/CompletenessRootIdentity.h"
+#include "core/volume/actor/ScanStatusDeliveryGate.h"
+#include "core/volume/actor/VolumeActor.h"
+
+namespace quorrel {
+namespace {
+
+std::string_view runStateText(VolumeActor::ScanRunState state) {
+  switch (state) {
+    case VolumeActor::ScanRunState::idle: return "idle";
+    case VolumeActor::ScanRunState::scanning: return "scanning";
+    case VolumeActor::ScanRunState::abortedPartial: return "aborted";
+    case VolumeActor::ScanRunState::complete: return "complete";
+  }
+  return "idle";
+}
+
+std::vector<WatchRecoveryTrigger> sortedByRawValue(std::vector<WatchRecoveryTrigger> triggers) {
+  std::ranges::sort(triggers, {}, [](WatchRecoveryTrigger trigger) { return rawValue(trigger); });
+  triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
+  return triggers;
+}
+
+}  // namespace
+
+std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
+  if (initialOverlayRecoveryPending_) {
+    return VolumeScanActivity::fullRecovery;
+  }
+  if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
+    return VolumeScanActivity::accessCheck;
+  }
+  if (scanRunState_ == ScanRunState::scanning) {
+    return VolumeScanActivity::initial;
+  }
+  return std::nullopt;
+}
+
+std::vector<WatchRecoveryTrigger> VolumeActor::currentRecoveryTriggers() const {
+  if (currentScanActivity() != VolumeScanActivity::fullRecovery) {
+    return {};
+  }
+  return sortedByRawValue(pendingFullRecoveryTriggers_);
+}
+
+VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
+  const std::optional<VolumeScanActivity> activity = currentScanActivity();
+  std::string initialScanState(abortConvergencePending_ ? "scanning" : runStateText(scanRunState_));
+  std::string scanState = abortConvergencePending_ || activity ? "scanning" : initialScanState;
+  std::optional<std::string> activityText;
+  if (abortConvergencePending_) {
+    activityText = std::string(rawValue(VolumeScanActivity::initial));
+  } else if (activity) {
+    activityText = std::string(rawValue(*activity));
+  }
+  std::optional<ScanProgress> progress;
+  if (activity == VolumeScanActivity::initial) {
+    progress = initialScanProgress_;
+  }
+  return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
+                                     std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),
+                                     sortedByRawValue(lastFullRecoveryTriggers_), degradationReason_,
+                                     lastPublishedVersion_, std::move(progress), scanCoverage_);
+}
+
+VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue() const {
+  VolumePipelineDiagnostics diagnostics = VolumePipelineDiagnostics::make(
+      scanBufferDiagnosticsStore_.diagnostics(clock_.now()), streams_->presentationRevision(),
+      streams_->presentationSubscriberCount(), streams_->presentationNotificationDropCount());
+  return VolumeStatusPresentationSnapshot::make(
+      streams_->presentationRevision(), streams_->statusPresentationRevision(),
+      streams_->lifecyclePresentationRevision(), scanGeneration_, lastPublishedVersion_, scanStatusOnQueue(),
+      !isShuttingDown_, streams_->unavailableReason(), std::move(diagnostics));
+}
+
+std::optional<FilesystemMetadataLookup> VolumeActor::publishedNodeOnQueue(std::string_view path,
+                                                                           std::uint64_t version) {
+  if (scanBuilder_ || version != lastPublishedVersion_ || version != indexVersion_) {
+    return std::nullopt;
+  }
+  const FilesystemMetadataCoverage coverage = index_.metadataSnapshot().coverage;
+  return FilesystemMetadataLookup{lastPublishedVersion_, index_.metadata(path), coverage};
+}
+
+std::optional<VolumeCompletenessBindingEvidence> VolumeActor::completenessBindingEvidenceOnQueue(
+    std::uint64_t version) const {
+  if (version == 0 || version != lastPublishedVersion_ || scanGeneration_ < 0) {
+    return std::nullopt;
+  }
+  auto identity = CompletenessRootIdentity::make(publishedFilesystemRootIdentity_->rawValue());
+  if (!identity) {
+    return std::nullopt;
+  }
+  return VolumeCompletenessBindingEvidence{*identity, static_cast<std::uint64_t>(scanGeneration_), version};
+}
+
+void VolumeActor::setScanStatusSinkOnQueue(std::function<void(const VolumeActorScanStatus&)> sink) {
+  const bool cleared = !sink;
+  scanStatusSink_ = std::move(sink);
+  if (!cleared || streams_->presentationSubscriberCount() > 0) {
+    return;
+  }
+  cancelPendingStatusFlush();
+  lastScanStatusSinkDelivery_.reset();
+}
+
+void VolumeActor::scheduleScanStatusDelivery(bool force) {
+  const Clock::TimePoint now = clock_.now();
+  const bool hasAudience = scanStatusSink_ || streams_->presentationSubscriberCount() > 0;
+  switch (ScanStatusDeliveryGate::decide(lastScanStatusSinkDelivery_, now, force, hasAudience,
+                                         scanStatusFlush_.has_value())) {
+    case ScanStatusDeliveryGate::Decision::nothing:
+      return;
+    case ScanStatusDeliveryGate::Decision::deliverNow:
+      cancelPendingStatusFlush();
+      deliverScanStatusNow();
+      return;
+    case ScanStatusDeliveryGate::Decision::deliverLater:
+      break;
+  }
+  const std::uint64_t flushGeneration = scanStatusFlushGeneration_;
+  const Clock::Duration wait = ScanStatusDeliveryGate::spacing - (now - *lastScanStatusSinkDelivery_);
+  scanStatusFlush_ = clock_.scheduleAfter(wait, [weakActor = weak_from_this(), queue = queue_, flushGeneration] {
+    queue->post([weakActor, flushGeneration] {
+      if (auto actor = weakActor.lock()) {
+        actor->deliverScanStatus(flushGeneration);
+      }
+    });
+  });
+}
+
+void VolumeActor::deliverScanStatus(std::uint64_t flushGeneration) {
+  if (flushGeneration != scanStatusFlushGeneration_ || isShuttingDown_) {
+    return;  // cancelled after its timer had already fired
+  }
+  scanStatusFlush_.reset();
+  scanStatusFlushGeneration_ += 1;
+  deliverScanStatusNow();
+}
+
+void VolumeActor::deliverScanStatusNow() {
+  lastScanStatusSinkDelivery_ = clock_.now();
+  streams_->recordScanStatusDelivery();
+  if (scanStatusSink_) {
+    scanStatusSink_(scanStatusOnQueue());
+  }
+}
+
+void VolumeActor::cancelPendingStatusFlush() {
+  if (scanStatusFlush_) {
+    scanStatusFlush_->tryCancel();
+    scanStatusFlush_.reset();
+  }
+  scanStatusFlushGeneration_ += 1;
+}
+
+}  // namespace quorrel
