@@ -79,4 +79,12 @@ std::optional<std::string> volumeUUID(const std::string& path) {
   return device ? BlockDeviceNames::read().uuid(*device) : std::nullopt;
 }
 
+std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, const std::string& shownPath) {
+  struct statfs status {};
+  if (fstatfs(descriptor, &status) != 0) {
+    return std::unexpected(FileError::fromErrno(errno, "read the file system of", shownPath));
+  }
+  return static_cast<std::uint64_t>(status.f_frsize);
+}
+
 }  // namespace quorrel

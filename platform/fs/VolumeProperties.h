@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -19,5 +20,9 @@ std::expected<bool, FileError> isVolumeLocal(const std::string& path);
 // ext4, "ABCD-1234" for FAT). Absent for volumes without one (tmpfs, overlay, proc, network) or
 // when it cannot be learned.
 std::optional<std::string> volumeUUID(const std::string& path);
+
+// The fundamental block size of the file system holding the open file `descriptor` (fstatfs
+// f_frsize; Linux's f_bsize is the preferred I/O size, which may differ). Errors carry `shownPath`.
+std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, const std::string& shownPath);
 
 }  // namespace quorrel
