@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel {
 

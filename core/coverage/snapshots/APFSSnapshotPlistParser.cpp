@@ -12,11 +12,11 @@
 namespace quorrel {
 namespace {
 
-using ParseError = APFSSnapshotPlistParser::ParseError;
+using PlistError = APFSSnapshotPlistParser::ParseError;
 // Errors are built in place: moving a variant of them trips a false uninitialised-use warning of
 // the compiler.
-using Result = std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::Failure>;
-using Code = APFSSnapshotPlistParser::ParseErrorCode;
+using PlistResult = std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::Failure>;
+using PlistCode = APFSSnapshotPlistParser::ParseErrorCode;
 using Keys = std::array<std::string_view, 3>;
 
 constexpr Keys kNameKeys{"APFSSnapshotName", "SnapshotName", "Name"};
@@ -91,10 +91,10 @@ std::expected<std::vector<APFSSnapshotListingRecord>, APFSSnapshotPlistParser::F
 APFSSnapshotPlistParser::parse(std::string_view data) {
   auto root = readPropertyList(data);
   if (!root) {
-    return Result(std::unexpect, root.error());
+    return PlistResult(std::unexpect, root.error());
   }
   if (root->as<PropertyListDictionary>() == nullptr) {
-    return Result(std::unexpect, ParseError::invalidPropertyList());
+    return PlistResult(std::unexpect, PlistError::invalidPropertyList());
   }
   const PropertyListArray* snapshots = nullptr;
   for (std::string_view key : {"Snapshots", "APFSSnapshots"}) {
@@ -105,63 +105,63 @@ APFSSnapshotPlistParser::parse(std::string_view data) {
     }
   }
   if (snapshots == nullptr) {
-    return Result(std::unexpect, ParseError::missingSnapshotsArray());
+    return PlistResult(std::unexpect, PlistError::missingSnapshotsArray());
   }
   std::vector<APFSSnapshotListingRecord> records;
   records.reserve(snapshots->size());
   for (std::size_t index = 0; index < snapshots->size(); ++index) {
     auto record = listingRecord(index, (*snapshots)[index]);
     if (!record) {
-      return Result(std::unexpect, record.error());
+      return PlistResult(std::unexpect, record.error());
     }
     records.push_back(std::move(*record));
   }
   return records;
 }
 
-std::expected<APFSSnapshotListingRecord, ParseError> APFSSnapshotPlistParser::listingRecord(
+std::expected<APFSSnapshotListingRecord, PlistError> APFSSnapshotPlistParser::listingRecord(
     std::size_t index, const PropertyListValue& snapshot) {
   std::string name = firstText(snapshot, kNameKeys);
   if (name.empty()) {
-    return std::unexpected(ParseError::missingName(index));
+    return std::unexpected(PlistError::missingName(index));
   }
   std::string uuidText = firstText(snapshot, kUUIDKeys);
   if (uuidText.empty()) {
-    return std::unexpected(ParseError::missingUUID(index));
+    return std::unexpected(PlistError::missingUUID(index));
   }
   const std::optional<Uuid> id = Uuid::fromText(uuidText);
   if (!id) {
-    return std::unexpected(ParseError::invalidUUID(index, std::move(uuidText)));
+    return std::unexpected(PlistError::invalidUUID(index, std::move(uuidText)));
   }
   return APFSSnapshotListingRecord{*id, firstDecided<std::uint64_t>(snapshot, kXIDKeys, readXID), std::move(name),
                                    firstDecided<bool>(snapshot, kPurgeableKeys, readPurgeable)};
 }
 
-ParseError ParseError::missingName(std::size_t index) { return {Code::missingName, index, {}}; }
+PlistError PlistError::missingName(std::size_t index) { return {PlistCode::missingName, index, {}}; }
 
-ParseError ParseError::missingUUID(std::size_t index) { return {Code::missingUUID, index, {}}; }
+PlistError PlistError::missingUUID(std::size_t index) { return {PlistCode::missingUUID, index, {}}; }
 
-ParseError ParseError::invalidUUID(std::size_t index, std::string value) {
-  return {Code::invalidUUID, index, std::move(value)};
+PlistError PlistError::invalidUUID(std::size_t index, std::string value) {
+  return {PlistCode::invalidUUID, index, std::move(value)};
 }
 
-ParseError ParseError::invalidPropertyList() { return {Code::invalidPropertyList, 0, {}}; }
+PlistError PlistError::invalidPropertyList() { return {PlistCode::invalidPropertyList, 0, {}}; }
 
-ParseError ParseError::missingSnapshotsArray() { return {Code::missingSnapshotsArray, 0, {}}; }
+PlistError PlistError::missingSnapshotsArray() { return {PlistCode::missingSnapshotsArray, 0, {}}; }
 
 std::string_view APFSSnapshotPlistParser::ParseError::codeText() const noexcept { return rawValue(code); }
 
 std::string APFSSnapshotPlistParser::ParseError::message() const {
   switch (code) {
-    case Code::missingName:
+    case PlistCode::missingName:
       return fmt::format("Snapshot {} of the snapshot listing has no name.", index);
-    case Code::missingUUID:
+    case PlistCode::missingUUID:
       return fmt::format("Snapshot {} of the snapshot listing has no UUID.", index);
-    case Code::invalidUUID:
+    case PlistCode::invalidUUID:
       return fmt::format("Snapshot {} of the snapshot listing has a UUID that is not a UUID.", index);
-    case Code::invalidPropertyList:
+    case PlistCode::invalidPropertyList:
       return "The snapshot listing is not a dictionary.";
-    case Code::missingSnapshotsArray:
+    case PlistCode::missingSnapshotsArray:
       return "The snapshot listing has no list of snapshots.";
   }
   return {};

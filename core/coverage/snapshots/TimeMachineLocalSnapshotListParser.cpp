@@ -12,8 +12,8 @@
 namespace quorrel {
 namespace {
 
-using ParseError = TimeMachineLocalSnapshotListParser::ParseError;
-using Code = TimeMachineLocalSnapshotListParser::ParseErrorCode;
+using ListError = TimeMachineLocalSnapshotListParser::ParseError;
+using ListCode = TimeMachineLocalSnapshotListParser::ParseErrorCode;
 
 constexpr std::string_view kHeader = "Snapshots for disk ";
 
@@ -57,16 +57,16 @@ std::vector<std::string_view> nonEmptyLines(std::string_view text) {
 
 }  // namespace
 
-std::expected<std::set<std::string>, ParseError> TimeMachineLocalSnapshotListParser::parse(std::string_view text) {
+std::expected<std::set<std::string>, ListError> TimeMachineLocalSnapshotListParser::parse(std::string_view text) {
   const std::vector<std::string_view> lines = nonEmptyLines(text);
   if (lines.empty() || !lines.front().starts_with(kHeader)) {
-    return std::unexpected(ParseError{Code::missingHeader, {}});
+    return std::unexpected(ListError{ListCode::missingHeader, {}});
   }
   std::set<std::string> names;
   for (std::size_t index = 1; index < lines.size(); ++index) {
     // A valid name is printable ASCII throughout, so no control character gets past this test.
     if (!LocalSnapshotNameParser::classify(lines[index])) {
-      return std::unexpected(ParseError{Code::invalidLine, std::string(lines[index])});
+      return std::unexpected(ListError{ListCode::invalidLine, std::string(lines[index])});
     }
     names.emplace(lines[index]);
   }
@@ -77,10 +77,10 @@ std::string_view TimeMachineLocalSnapshotListParser::ParseError::codeText() cons
 
 std::string TimeMachineLocalSnapshotListParser::ParseError::message() const {
   switch (code) {
-    case Code::invalidLine:
+    case ListCode::invalidLine:
       return fmt::format("The local snapshot list has a line that is no local snapshot name: \"{}\".",
                          lossyUTF8(line));
-    case Code::missingHeader:
+    case ListCode::missingHeader:
       return "The local snapshot list does not begin with its \"Snapshots for disk\" header.";
   }
   return {};

@@ -9,6 +9,7 @@
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/format/DateText.h"
 #include "platform/format/LossyUTF8.h"
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel {
 namespace {

@@ -11,10 +11,10 @@ namespace quorrel {
 namespace {
 
 using Observation = ScanFilesystemBoundaryObservation;
-using Reason = ScanCoverageBoundaryReason;
+using BoundaryReason = ScanCoverageBoundaryReason;
 
-Observation mount(std::string path) { return {std::move(path), Reason::mountBoundary}; }
-Observation identity(std::string path) { return {std::move(path), Reason::filesystemIdentityUnavailable}; }
+Observation mount(std::string path) { return {std::move(path), BoundaryReason::mountBoundary}; }
+Observation identity(std::string path) { return {std::move(path), BoundaryReason::filesystemIdentityUnavailable}; }
 
 TEST(ScanFilesystemBoundaryReportTest, BoundsListsByCountsPathsAndLimit) {
   struct Case {

@@ -36,12 +36,6 @@ std::string labelOf(const std::optional<ScanEvent>& event) {
   return std::holds_alternative<std::vector<ScanRecord>>(*event) ? "(batch)" : "(other)";
 }
 
-void waitUntil(const std::function<bool()>& condition) {
-  while (!condition()) {
-    std::this_thread::yield();
-  }
-}
-
 TEST(BoundedScanEventBufferTest, CapacityBelowOneActsAsOne) {
   for (const std::int64_t capacity : {0, -4}) {
     std::latch waited{1};
@@ -191,10 +185,10 @@ struct StreamFixture {
     auto buffer = std::make_shared<BoundedScanEventBuffer>(capacity, metrics, std::move(backpressure));
     auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
     auto results = std::make_shared<ScanTerminalResultStore>();
-    lifetime->setProducer(std::jthread([buffer, results, produce = std::move(produce)](std::stop_token stop) {
+    lifetime->startProducer([buffer, results, produce = std::move(produce)](std::stop_token stop) {
       produce(stop, *buffer, *results);
       buffer->finish();
-    }));
+    });
     return ScanEventStream{buffer, lifetime, metrics, results, nullptr};
   }
 };
@@ -301,7 +295,7 @@ TEST(ScanEventStreamTest, DroppingTheFirstIteratorCancelsTheStream) {
   EXPECT_TRUE(producer.stopRequested);
 }
 
-TEST(ScanEventStreamTest, CancellingBeforeOrAfterTheProducerIsSetStopsIt) {
+TEST(ScanEventStreamTest, CancellingBeforeTheProducerStartsStopsItAtOnce) {
   auto buffer = std::make_shared<BoundedScanEventBuffer>(1);
   auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
   lifetime->cancel();
@@ -309,10 +303,10 @@ TEST(ScanEventStreamTest, CancellingBeforeOrAfterTheProducerIsSetStopsIt) {
   EXPECT_FALSE(buffer->send(progress("refused")));
 
   std::latch stopped{1};
-  lifetime->setProducer(std::jthread([&](std::stop_token stop) {
+  lifetime->startProducer([&](std::stop_token stop) {
     std::stop_callback onStop(stop, [&] { stopped.count_down(); });
     stopped.wait();
-  }));
+  });
   stopped.wait();  // stopped at once: no one else will
 }
 

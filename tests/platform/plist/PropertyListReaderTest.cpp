@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/format/DateText.h"
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel {
 namespace {

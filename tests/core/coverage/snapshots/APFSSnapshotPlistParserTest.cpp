@@ -12,14 +12,14 @@ using testing::snapshotFixture;
 using testing::xmlKey;
 using testing::xmlPropertyList;
 using testing::xmlText;
-using Parser = APFSSnapshotPlistParser;
-using Error = Parser::ParseError;
-using Code = Parser::ParseErrorCode;
+using PlistParser = APFSSnapshotPlistParser;
+using PlistError = PlistParser::ParseError;
+using PlistCode = PlistParser::ParseErrorCode;
 using Records = std::vector<APFSSnapshotListingRecord>;
 
 constexpr const char* kUUID = "C3D4E5F6-0718-493A-B1C2-D3E4F5A6B7C8";
 
-Uuid uuid(const char* text) { return *Uuid::fromText(text); }
+Uuid plistUuid(const char* text) { return *Uuid::fromText(text); }
 
 std::string listing(const std::string& key, const std::string& snapshots) {
   return xmlPropertyList("<dict>" + xmlKey(key, "<array>" + snapshots + "</array>") + "</dict>");
@@ -32,7 +32,7 @@ std::string snapshot(const std::string& extra) {
 
 // The one record of a listing holding `snapshot(extra)`.
 APFSSnapshotListingRecord single(const std::string& extra) {
-  auto records = Parser::parse(listing("Snapshots", snapshot(extra)));
+  auto records = PlistParser::parse(listing("Snapshots", snapshot(extra)));
   EXPECT_TRUE(records.has_value()) << extra;
   EXPECT_EQ(records ? records->size() : 0, 1U) << extra;
   return records && !records->empty() ? records->front() : APFSSnapshotListingRecord{};
@@ -40,23 +40,23 @@ APFSSnapshotListingRecord single(const std::string& extra) {
 
 TEST(APFSSnapshotPlistParser, ReadsTheListingInOrder) {
   const Records expected{
-      {uuid("A1B2C3D4-E5F6-4718-9A0B-1C2D3E4F5A6B"), 1048576, "com.apple.TimeMachine.2024-03-05-100000.local", true},
-      {uuid("B2C3D4E5-F607-4829-A0B1-C2D3E4F5A6B7"), 42, "com.apple.os.update-8F1D0C2E7B3A", false},
-      {uuid(kUUID), std::nullopt, "backup-tool-nightly", std::nullopt},
+      {plistUuid("A1B2C3D4-E5F6-4718-9A0B-1C2D3E4F5A6B"), 1048576, "com.apple.TimeMachine.2024-03-05-100000.local", true},
+      {plistUuid("B2C3D4E5-F607-4829-A0B1-C2D3E4F5A6B7"), 42, "com.apple.os.update-8F1D0C2E7B3A", false},
+      {plistUuid(kUUID), std::nullopt, "backup-tool-nightly", std::nullopt},
   };
   for (const char* name : {"snapshot-listing.xml", "snapshot-listing.bplist"}) {
-    EXPECT_EQ(Parser::parse(snapshotFixture(name)), expected) << name;
+    EXPECT_EQ(PlistParser::parse(snapshotFixture(name)), expected) << name;
   }
 }
 
 TEST(APFSSnapshotPlistParser, FindsTheSnapshotList) {
   const std::string one = snapshot("");
-  EXPECT_EQ(Parser::parse(listing("APFSSnapshots", one))->size(), 1U);
-  EXPECT_EQ(Parser::parse(listing("Snapshots", "")), Records{});
+  EXPECT_EQ(PlistParser::parse(listing("APFSSnapshots", one))->size(), 1U);
+  EXPECT_EQ(PlistParser::parse(listing("Snapshots", "")), Records{});
   const std::string notDictionaries =
       xmlPropertyList("<dict>" + xmlKey("Snapshots", "<array>" + xmlText("x") + "</array>") +
                       xmlKey("APFSSnapshots", "<array>" + one + one + "</array>") + "</dict>");
-  EXPECT_EQ(Parser::parse(notDictionaries)->size(), 2U);
+  EXPECT_EQ(PlistParser::parse(notDictionaries)->size(), 2U);
 }
 
 TEST(APFSSnapshotPlistParser, ReadsEachFieldFromTheFirstKeyThatDecides) {
@@ -99,7 +99,7 @@ TEST(APFSSnapshotPlistParser, ReadsEachFieldFromTheFirstKeyThatDecides) {
   const std::string numberedName = "<dict>" + xmlKey("APFSSnapshotName", "<integer>1</integer>") +
                                    xmlKey("Name", xmlText(" nightly ")) + xmlKey("SnapshotUUID", xmlText(kUUID)) +
                                    "</dict>";
-  EXPECT_EQ(Parser::parse(listing("Snapshots", numberedName))->front().name, "nightly");
+  EXPECT_EQ(PlistParser::parse(listing("Snapshots", numberedName))->front().name, "nightly");
 }
 
 TEST(APFSSnapshotPlistParser, RefusesMalformedListings) {
@@ -107,38 +107,38 @@ TEST(APFSSnapshotPlistParser, RefusesMalformedListings) {
   struct Case {
     const char* name;
     std::string data;
-    Error error;
+    PlistError error;
   };
   const Case cases[] = {
       {"blank first name key", listing("Snapshots", "<dict>" + xmlKey("APFSSnapshotName", xmlText("  ")) +
                                                         xmlKey("Name", xmlText("proper")) +
                                                         xmlKey("UUID", xmlText(kUUID)) + "</dict>"),
-       Error::missingName(0)},
+       PlistError::missingName(0)},
       {"second snapshot without a name",
        listing("Snapshots", good + "<dict>" + xmlKey("UUID", xmlText(kUUID)) + "</dict>"),
-       Error::missingName(1)},
+       PlistError::missingName(1)},
       {"no UUID", listing("Snapshots", "<dict>" + xmlKey("Name", xmlText("s")) + "</dict>"),
-       Error::missingUUID(0)},
+       PlistError::missingUUID(0)},
       {"blank UUID",
        listing("Snapshots", "<dict>" + xmlKey("Name", xmlText("s")) + xmlKey("UUID", xmlText(" ")) + "</dict>"),
-       Error::missingUUID(0)},
+       PlistError::missingUUID(0)},
       {"UUID that is no UUID", listing("Snapshots", "<dict>" + xmlKey("Name", xmlText("s")) +
                                                         xmlKey("SnapshotUUID", xmlText(" zz ")) + "</dict>"),
-       Error::invalidUUID(0, "zz")},
-      {"top level is a list", xmlPropertyList("<array/>"), Error::invalidPropertyList()},
-      {"no list", xmlPropertyList("<dict/>"), Error::missingSnapshotsArray()},
-      {"a list of texts", listing("APFSSnapshots", xmlText("s")), Error::missingSnapshotsArray()},
+       PlistError::invalidUUID(0, "zz")},
+      {"top level is a list", xmlPropertyList("<array/>"), PlistError::invalidPropertyList()},
+      {"no list", xmlPropertyList("<dict/>"), PlistError::missingSnapshotsArray()},
+      {"a list of texts", listing("APFSSnapshots", xmlText("s")), PlistError::missingSnapshotsArray()},
   };
   for (const Case& c : cases) {
-    const auto parsed = Parser::parse(c.data);
+    const auto parsed = PlistParser::parse(c.data);
     ASSERT_FALSE(parsed.has_value()) << c.name;
-    ASSERT_TRUE(std::holds_alternative<Error>(parsed.error())) << c.name;
-    EXPECT_EQ(std::get<Error>(parsed.error()), c.error) << c.name;
-    EXPECT_FALSE(std::get<Error>(parsed.error()).message().empty());
+    ASSERT_TRUE(std::holds_alternative<PlistError>(parsed.error())) << c.name;
+    EXPECT_EQ(std::get<PlistError>(parsed.error()), c.error) << c.name;
+    EXPECT_FALSE(std::get<PlistError>(parsed.error()).message().empty());
   }
-  const auto unreadable = Parser::parse(snapshotFixture("snapshot-listing.bplist").substr(0, 64));
+  const auto unreadable = PlistParser::parse(snapshotFixture("snapshot-listing.bplist").substr(0, 64));
   ASSERT_FALSE(unreadable.has_value());
-  EXPECT_EQ(unreadable.error(), Parser::Failure(PropertyListReadError{PropertyListReadErrorCode::unreadable}));
+  EXPECT_EQ(unreadable.error(), PlistParser::Failure(PropertyListReadError{PropertyListReadErrorCode::unreadable}));
 }
 
 }  // namespace

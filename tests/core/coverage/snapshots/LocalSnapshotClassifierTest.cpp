@@ -11,7 +11,7 @@ namespace {
 
 using Class = SnapshotClassification;
 using Eligibility = SnapshotDeletionEligibility;
-using Role = SnapshotVolumeRole;
+using ClassifiedRole = SnapshotVolumeRole;
 
 constexpr const char* kTimeMachineName = "com.apple.TimeMachine.2024-03-05-100000.local";
 const Uuid kVolume = *Uuid::fromText("1B2C3D4E-5F60-4172-93A4-B5C6D7E8F90A");
@@ -30,7 +30,7 @@ APFSSnapshotListingRecord listed(const std::string& name, std::optional<bool> pu
 
 struct Setting {
   std::string name = kTimeMachineName;
-  Role role = Role::data;
+  ClassifiedRole role = ClassifiedRole::data;
   std::optional<Uuid> volume = kVolume;
   bool verified = true;
   bool listedByTimeMachine = true;
@@ -73,11 +73,11 @@ TEST(LocalSnapshotClassifier, OwnerAndEligibility) {
       {"update snapshot on a data volume, even when listed",
        with([](Setting& s) { s.name = "com.apple.os.update-8F1D0C2E7B3A"; }), Class::macOSSystemOrUpdate,
        Eligibility::systemManaged},
-      {"system volume", with([](Setting& s) { s.role = Role::system; }), Class::macOSSystemOrUpdate,
+      {"system volume", with([](Setting& s) { s.role = ClassifiedRole::system; }), Class::macOSSystemOrUpdate,
        Eligibility::systemManaged},
-      {"update volume", with([](Setting& s) { s.role = Role::update; }), Class::macOSSystemOrUpdate,
+      {"update volume", with([](Setting& s) { s.role = ClassifiedRole::update; }), Class::macOSSystemOrUpdate,
        Eligibility::systemManaged},
-      {"backup volume", with([](Setting& s) { s.role = Role::backup; }), Class::timeMachineDestinationBackup,
+      {"backup volume", with([](Setting& s) { s.role = ClassifiedRole::backup; }), Class::timeMachineDestinationBackup,
        Eligibility::destinationBackup},
       {"not in Time Machine's list", with([](Setting& s) { s.listedByTimeMachine = false; }),
        Class::thirdPartyOrUnknown, Eligibility::unknownOwner},
@@ -85,7 +85,7 @@ TEST(LocalSnapshotClassifier, OwnerAndEligibility) {
        Eligibility::unknownOwner},
       {"no volume UUID", with([](Setting& s) { s.volume = std::nullopt; }), Class::thirdPartyOrUnknown,
        Eligibility::unknownOwner},
-      {"preboot volume", with([](Setting& s) { s.role = Role::preboot; }), Class::thirdPartyOrUnknown,
+      {"preboot volume", with([](Setting& s) { s.role = ClassifiedRole::preboot; }), Class::thirdPartyOrUnknown,
        Eligibility::unknownOwner},
       {"listed but impossible date",
        with([](Setting& s) { s.name = "com.apple.TimeMachine.2024-02-30-101010.local"; }),
@@ -93,7 +93,7 @@ TEST(LocalSnapshotClassifier, OwnerAndEligibility) {
       {"eligible on a data volume", Setting{}, Class::timeMachineLocal, Eligibility::eligible},
       {"eligible on a role-less volume",
        with([](Setting& s) {
-         s.role = Role::source;
+         s.role = ClassifiedRole::source;
          s.purgeable = true;
        }),
        Class::timeMachineLocal, Eligibility::eligible},
@@ -129,14 +129,14 @@ TEST(LocalSnapshotClassifier, OwnerAndEligibility) {
 
 TEST(LocalSnapshotClassifier, RecordCarriesTheListingAndTheVolume) {
   const LocalSnapshotRecord record = LocalSnapshotClassifier::records(
-      listed(kTimeMachineName, true), kVolume, "/Volumes/Data", Role::data, true, {kTimeMachineName}, favourable());
+      listed(kTimeMachineName, true), kVolume, "/Volumes/Data", ClassifiedRole::data, true, {kTimeMachineName}, favourable());
   EXPECT_EQ(record, (LocalSnapshotRecord{.id = listed("").id,
                                          .xid = 7,
                                          .name = kTimeMachineName,
                                          .createdAt = parseDate("2024-03-05T10:00:00Z"),
                                          .volumeID = kVolume,
                                          .volumeMountPoint = "/Volumes/Data",
-                                         .volumeRole = Role::data,
+                                         .volumeRole = ClassifiedRole::data,
                                          .purgeable = true,
                                          .classification = Class::timeMachineLocal,
                                          .deletionEligibility = Eligibility::eligible,

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel::testing {
 

@@ -9,9 +9,9 @@ namespace quorrel {
 namespace {
 
 using testing::snapshotFixture;
-using Parser = TimeMachineLocalSnapshotListParser;
-using Error = Parser::ParseError;
-using Code = Parser::ParseErrorCode;
+using ListParser = TimeMachineLocalSnapshotListParser;
+using ListError = ListParser::ParseError;
+using ListCode = ListParser::ParseErrorCode;
 using Names = std::set<std::string>;
 
 TEST(LocalSnapshotNameParser, RecognisesAndDatesTimeMachineNames) {
@@ -55,7 +55,7 @@ TEST(LocalSnapshotNameParser, RecognisesAndDatesTimeMachineNames) {
 }
 
 TEST(TimeMachineLocalSnapshotListParser, ReadsTheListedNames) {
-  EXPECT_EQ(Parser::parse(snapshotFixture("local-snapshot-list.txt")),
+  EXPECT_EQ(ListParser::parse(snapshotFixture("local-snapshot-list.txt")),
             (Names{"com.apple.TimeMachine.2024-02-29-235959.local", "com.apple.TimeMachine.2024-03-05-100000.local",
                    "com.apple.TimeMachine.2024-03-06-113015.local"}));
   const std::string name = "com.apple.TimeMachine.2024-03-05-100000.local";
@@ -72,7 +72,7 @@ TEST(TimeMachineLocalSnapshotListParser, ReadsTheListedNames) {
       {"blanks around a name", "Snapshots for disk /:\n\t" + name + "\xC2\xA0\n", {name}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Parser::parse(c.text), c.names) << c.how;
+    EXPECT_EQ(ListParser::parse(c.text), c.names) << c.how;
   }
 }
 
@@ -81,25 +81,25 @@ TEST(TimeMachineLocalSnapshotListParser, RefusesListsItCannotTrust) {
   struct Case {
     const char* how;
     std::string text;
-    Error error;
+    ListError error;
   };
   const Case cases[] = {
       {"impossible date", snapshotFixture("local-snapshot-list-impossible-date.txt"),
-       {Code::invalidLine, "com.apple.TimeMachine.2024-02-30-101010.local"}},
+       {ListCode::invalidLine, "com.apple.TimeMachine.2024-02-30-101010.local"}},
       {"no .local suffix", "Snapshots for disk /:\ncom.apple.TimeMachine.2024-03-05-100000\n",
-       {Code::invalidLine, "com.apple.TimeMachine.2024-03-05-100000"}},
+       {ListCode::invalidLine, "com.apple.TimeMachine.2024-03-05-100000"}},
       {"control character inside", "Snapshots for disk /:\n" + name.substr(0, 10) + "\x01" + name.substr(10),
-       {Code::invalidLine, name.substr(0, 10) + "\x01" + name.substr(10)}},
+       {ListCode::invalidLine, name.substr(0, 10) + "\x01" + name.substr(10)}},
       {"another snapshot's name", "Snapshots for disk /:\ncom.apple.os.update-8F1D0C2E7B3A\n",
-       {Code::invalidLine, "com.apple.os.update-8F1D0C2E7B3A"}},
-      {"empty", "", {Code::missingHeader, ""}},
-      {"blank lines only", "\n \r\n\t", {Code::missingHeader, ""}},
-      {"header without the trailing space", "Snapshots for disk \n" + name, {Code::missingHeader, ""}},
-      {"a name before the header", name + "\nSnapshots for disk /:\n", {Code::missingHeader, ""}},
-      {"another tool's output", "No snapshots found\n", {Code::missingHeader, ""}},
+       {ListCode::invalidLine, "com.apple.os.update-8F1D0C2E7B3A"}},
+      {"empty", "", {ListCode::missingHeader, ""}},
+      {"blank lines only", "\n \r\n\t", {ListCode::missingHeader, ""}},
+      {"header without the trailing space", "Snapshots for disk \n" + name, {ListCode::missingHeader, ""}},
+      {"a name before the header", name + "\nSnapshots for disk /:\n", {ListCode::missingHeader, ""}},
+      {"another tool's output", "No snapshots found\n", {ListCode::missingHeader, ""}},
   };
   for (const Case& c : cases) {
-    const auto parsed = Parser::parse(c.text);
+    const auto parsed = ListParser::parse(c.text);
     ASSERT_FALSE(parsed.has_value()) << c.how;
     EXPECT_EQ(parsed.error(), c.error) << c.how;
     EXPECT_FALSE(parsed.error().message().empty());

@@ -42,7 +42,7 @@ Verdict verdictOf(const std::expected<CompletenessAssessment, E>& assessment) {
 }
 
 TEST(StorageAccountingCompletenessAdapter, QualifiesAllocationAndCapacity) {
-  constexpr std::nullopt_t none = std::nullopt;
+  constexpr std::nullopt_t absent = std::nullopt;
   StorageAccountingResult decodedComplete = calculated({1000, 300, 400, 350, 500});
   decodedComplete.provenance.physicalAttribution = StoragePhysicalAttribution::unavailable;
   StorageAccountingResult coverageUnavailable = calculated({1000, 300, 400, 350, 500});
@@ -62,11 +62,11 @@ TEST(StorageAccountingCompletenessAdapter, QualifiesAllocationAndCapacity) {
       {"partial whole volume", calculated({1000, 300, 400, 350, 500}, Scope::wholeVolume, ScanCoverageOutcome::partial),
        CompletenessScope::wholeRoot, {S::partial, {R::enumerationIncomplete}},
        {S::estimated, {R::apfsSharedExtentUncertainty}}},
-      {"no allocation", calculated({1000, 300, 400, 350, none}), CompletenessScope::wholeRoot,
+      {"no allocation", calculated({1000, 300, 400, 350, absent}), CompletenessScope::wholeRoot,
        {S::unavailable, {R::capacityUnavailable}}, {S::unavailable, {R::capacityUnavailable}}},
       {"inconsistent without a total", calculated({-1, 300, 400, 350, 500}), CompletenessScope::wholeRoot,
        {S::complete, {}}, {S::unavailable, {R::capacityInconsistent}}},
-      {"indeterminate", calculated({1000, 300, none, 350, 500}), CompletenessScope::wholeRoot, {S::complete, {}},
+      {"indeterminate", calculated({1000, 300, absent, 350, 500}), CompletenessScope::wholeRoot, {S::complete, {}},
        {S::unavailable, {R::capacityUnavailable}}},
       {"decoded with exact attribution", decodedComplete, CompletenessScope::wholeRoot, {S::complete, {}},
        {S::complete, {}}},

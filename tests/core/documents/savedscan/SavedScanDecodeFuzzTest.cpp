@@ -10,6 +10,7 @@
 
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "tests/core/documents/savedscan/SavedScanTestSupport.h"
+#include "tests/TestDataDirectory.h"
 
 // Random mutations of valid documents fed to decode, under a fixed seed and a few seconds'
 // budget. Run in the sanitizer build (label "fuzz"), where a read past a buffer, a leak or

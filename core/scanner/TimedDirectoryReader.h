@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "core/scanner/DirectoryReading.h"
 #include "core/scanner/ScanIOBroker.h"
@@ -14,11 +13,9 @@ namespace quorrel {
 // Reads pages under an inactivity deadline, measured from the start of a read and pushed out by
 // every entry: a read that spends that long before its first entry, between two entries or in
 // one lstat is abandoned (it keeps its worker permit until the listing call really returns) and
-// the reader continues on a fresh worker queue. A read that keeps producing entries is never cut
-// short.
-class TimedFoundationDirectoryReader final : public DirectoryReading {
+// the next read runs beside it. A read that keeps producing entries is never cut short.
+class TimedDirectoryReader final : public DirectoryReading {
  public:
-  static constexpr std::string_view workerQueueLabelPrefix = "quorrel.scanner.directory-reader.";
   static constexpr double defaultInactivityTimeoutSeconds = 10.0;
 
   // What a read runs; readDirectoryPage unless a test hands in its own.
@@ -26,15 +23,11 @@ class TimedFoundationDirectoryReader final : public DirectoryReading {
       const std::string& directory, std::shared_ptr<DirectoryPageToken> continuation, const ScanIOControl& control)>;
 
   // The timeout is raised to at least a millisecond.
-  explicit TimedFoundationDirectoryReader(double inactivityTimeoutSeconds = defaultInactivityTimeoutSeconds,
-                                          ListingOperation listingOperation = nullptr,
-                                          Clock& clock = Clock::system());
+  explicit TimedDirectoryReader(double inactivityTimeoutSeconds = defaultInactivityTimeoutSeconds,
+                                ListingOperation listingOperation = nullptr, Clock& clock = Clock::system());
 
   DirectoryReadOutcome read(std::stop_token stop, const std::string& directory,
                             std::shared_ptr<DirectoryPageToken> continuation) override;
-
-  // The label of the queue the next read runs on.
-  std::string workerQueueLabel() const { return broker_.workerQueueLabel(); }
 
  private:
   ListingOperation listingOperation_;

@@ -1,12 +1,12 @@
-#include "core/scanner/FastFoundationDirectoryReader.h"
+#include "core/scanner/LocalDirectoryReader.h"
 
 #include <utility>
 
 namespace quorrel {
 
-FastFoundationDirectoryReader::FastFoundationDirectoryReader(Clock& clock) : broker_(ScanIOPolicy::local(), clock) {}
+LocalDirectoryReader::LocalDirectoryReader(Clock& clock) : broker_(ScanIOPolicy::local(), clock) {}
 
-DirectoryReadOutcome FastFoundationDirectoryReader::read(std::stop_token stop, const std::string& directory,
+DirectoryReadOutcome LocalDirectoryReader::read(std::stop_token stop, const std::string& directory,
                                                          std::shared_ptr<DirectoryPageToken> continuation) {
   // The operation owns copies: a cancelled read goes on after this call returned.
   return broker_.perform(std::move(stop),

@@ -6,10 +6,10 @@
 namespace quorrel {
 
 // Reads pages through a broker without a deadline: for local volumes, where a listing does not
-// hang, yet reads stay bounded by the worker pool, one at a time and cancellable.
-class FastFoundationDirectoryReader final : public DirectoryReading {
+// hang, yet reads stay bounded by the blocking-work permits, one at a time and cancellable.
+class LocalDirectoryReader final : public DirectoryReading {
  public:
-  explicit FastFoundationDirectoryReader(Clock& clock = Clock::system());
+  explicit LocalDirectoryReader(Clock& clock = Clock::system());
 
   DirectoryReadOutcome read(std::stop_token stop, const std::string& directory,
                             std::shared_ptr<DirectoryPageToken> continuation) override;
