@@ -33,7 +33,7 @@ std::string_view describe(BaselineMalformation what) {
   return "its content is not valid";
 }
 
-struct MessageOf {
+struct DecodeErrorMessage {
   std::string operator()(const BaselineDecodeError::UnsupportedVersion& e) const {
     return fmt::format("The starting scan has format version {}, which this version of Quorrel cannot read.",
                        e.found);
@@ -49,6 +49,6 @@ struct MessageOf {
 
 }  // namespace
 
-std::string BaselineDecodeError::message() const { return std::visit(MessageOf{}, payload); }
+std::string BaselineDecodeError::message() const { return std::visit(DecodeErrorMessage{}, payload); }
 
 }  // namespace quorrel

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/documents/baseline/BaselineCodec.h"
 #include "core/documents/baseline/BaselineFormat.h"
 #include "core/documents/baseline/BaselineString.h"
 #include "core/documents/baseline/BaselineVarint.h"
 #include "core/index/metadata/FilesystemRootIdentity.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 namespace {
@@ -19,6 +21,7 @@ namespace flag = baselineformat::flag;
 
 using Error = BaselineDecodeError;
 using Malformation = BaselineMalformation;
+using KeyBinding = BaselineMetadataSnapshot::KeyByDepthFirstIndex::value_type;
 template <typename T>
 using Result = std::expected<T, Error>;
 
@@ -53,6 +56,38 @@ Result<Timestamp> readHeaderDate(std::string_view bytes) {
   return std::unexpected(Error::malformed(Malformation::invalidDate));
 }
 
+// The item records of one file, made in blocks rather than one allocation each: a starting scan
+// holds a record per item, often a million. Each record handed out shares the ownership of all
+// (an aliasing pointer), so they live as long as any of them is held.
+class RecordArena {
+ public:
+  FilesystemItemMetadata& add() {
+    std::vector<std::vector<FilesystemItemMetadata>>& blocks = *blocks_;
+    if (blocks.empty() || blocks.back().size() == kBlockSize) {
+      std::vector<FilesystemItemMetadata>& block = blocks.emplace_back();
+      block.reserve(kBlockSize);
+      adviseHugePages(block.data(), block.capacity() * sizeof(FilesystemItemMetadata));
+    }
+    return blocks.back().emplace_back();  // within the reserved room: earlier records never move
+  }
+
+  SharedItemMetadata share(const FilesystemItemMetadata& record) const { return {blocks_, &record}; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 16384;  // about 3 MB: room for a huge page
+  std::shared_ptr<std::vector<std::vector<FilesystemItemMetadata>>> blocks_ =
+      std::make_shared<std::vector<std::vector<FilesystemItemMetadata>>>();
+};
+
+// Items of a file that may carry metadata, for reserving the tables once: the header's file count
+// and a little for the folders, but never more than the bytes left could describe (six bytes at
+// least per item with a record), so a false count cannot make the reader reserve much.
+std::size_t expectedRecordCount(std::int64_t headerFileCount, std::size_t bytesLeft) {
+  constexpr std::size_t kSmallestItemWithRecord = 6;
+  const auto files = static_cast<std::size_t>(headerFileCount);
+  return std::min(files + files / 8 + 16, bytesLeft / kSmallestItemWithRecord);
+}
+
 // The body of one file: a cursor over its bytes and what the tree walk gathers.
 class BodyReader {
  public:
@@ -71,6 +106,7 @@ class BodyReader {
     auto appVersion = string();
     if (!appVersion) return std::unexpected(appVersion.error());
     document.fileCount = *fileCount;
+    headerFileCount_ = *fileCount;
     document.totalBytes = clampedToSigned(*totalBytes);
     document.volumeKey = std::move(*volumeKey);
     document.appVersion = std::move(*appVersion);
@@ -215,16 +251,22 @@ class BodyReader {
     if ((*flags & flag::kPresent) == 0) {
       return {};
     }
-    auto record = std::make_shared<FilesystemItemMetadata>();
+    if (keyByDepthFirstIndex_.empty()) {
+      const std::size_t expected = expectedRecordCount(headerFileCount_, remaining());
+      keyByDepthFirstIndex_.reserve(expected);
+      adviseHugePages(keyByDepthFirstIndex_.data(), keyByDepthFirstIndex_.capacity() * sizeof(KeyBinding));
+      metadataByKey_.reserve(expected);
+    }
+    FilesystemItemMetadata& record = records_.add();
     auto completeness = byte();
     if (!completeness) return std::unexpected(completeness.error());
     const auto knownCompleteness = filesystemMetadataCompletenessFromRawValue(*completeness);
     if (!knownCompleteness) return std::unexpected(Error::malformed(Malformation::invalidCompleteness));
-    record->completeness = *knownCompleteness;
-    if (auto read = metadataFields(*flags, *record); !read) return std::unexpected(read.error());
-    FilesystemMetadataKey key = record->identity.metadataKey();
+    record.completeness = *knownCompleteness;
+    if (auto read = metadataFields(*flags, record); !read) return std::unexpected(read.error());
+    FilesystemMetadataKey key = record.identity.metadataKey();
     keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
-    metadataByKey_.insert_or_assign(std::move(key), std::move(record));
+    metadataByKey_.insert_or_assign(std::move(key), records_.share(record));
     return {};
   }
 
@@ -299,9 +341,11 @@ class BodyReader {
   std::size_t cursor_;
   bool withMetadata_;
   SharedRootIdentity sharedRootIdentity_;
+  std::int64_t headerFileCount_ = 0;
   std::uint64_t nextDepthFirstIndex_ = 0;
   std::int64_t decodedFileCount_ = 0;
   std::int64_t decodedTotalBytes_ = 0;
+  RecordArena records_;
   MetadataByKey metadataByKey_;
   BaselineMetadataSnapshot::KeyByDepthFirstIndex keyByDepthFirstIndex_;
 };

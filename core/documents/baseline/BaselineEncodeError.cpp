@@ -7,7 +7,7 @@
 namespace quorrel {
 namespace {
 
-struct MessageOf {
+struct EncodeErrorMessage {
   std::string operator()(const BaselineEncodeError::TreeTooDeep& e) const {
     return fmt::format("The scan is too deeply nested to keep as a starting scan: its folders nest deeper than {} "
                        "levels.",
@@ -21,6 +21,6 @@ struct MessageOf {
 
 }  // namespace
 
-std::string BaselineEncodeError::message() const { return std::visit(MessageOf{}, payload); }
+std::string BaselineEncodeError::message() const { return std::visit(EncodeErrorMessage{}, payload); }
 
 }  // namespace quorrel

@@ -8,6 +8,7 @@
 #include "core/documents/baseline/BaselineFormat.h"
 #include "core/documents/baseline/BaselineString.h"
 #include "core/documents/baseline/BaselineVarint.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 namespace {
@@ -80,17 +81,23 @@ void appendMetadataRecord(std::string& out, const FilesystemItemMetadata& record
   }
 }
 
-// Writes the nodes of one tree in pre-order and gathers the header's totals on the way.
+// Writes the nodes of one tree in pre-order after what `out` already holds, and gathers the
+// header's totals on the way.
 class TreeWriter {
  public:
-  TreeWriter(const FilesystemMetadataSnapshot& metadata, std::string_view snapshotRootIdentity)
-      : metadata_(metadata),
+  TreeWriter(std::string& out, const FilesystemMetadataSnapshot& metadata, std::string_view snapshotRootIdentity)
+      : nodes_(out),
+        metadata_(metadata),
         snapshotRootIdentity_(snapshotRootIdentity),
         hasBindings_(!metadata.keyByStorage->empty()) {}
 
   std::expected<void, BaselineEncodeError> write(const IndexNode& root) {
-    // About 30 bytes per item with a short name; a guess, so that the buffer rarely grows.
-    nodes_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(root.fileCount(), 1 << 26)) * 32 + 64);
+    // About 25 bytes per item with a short name, 55 with a record, and a folder for every eight
+    // files or so: a guess on the high side, so that the buffer does not grow. Room reserved and
+    // not written costs no memory.
+    const auto files = static_cast<std::size_t>(std::min<std::int64_t>(root.fileCount(), 1 << 26));
+    nodes_.reserve(nodes_.size() + (files + files / 8 + 16) * (hasBindings_ ? 64 : 32));
+    adviseHugePages(nodes_.data(), nodes_.capacity());
     if (auto written = writeNode(root); !written) {
       return written;
     }
@@ -123,7 +130,6 @@ class TreeWriter {
     return {};
   }
 
-  std::string& nodes() noexcept { return nodes_; }
   std::uint64_t fileCount() const noexcept { return fileCount_; }
   std::uint64_t totalBytes() const noexcept { return totalBytes_; }
 
@@ -144,8 +150,7 @@ class TreeWriter {
       fileCount_ += 1;
       totalBytes_ = std::min(totalBytes_ + size, kLargestTotal);  // each term is below 2^63: no wrap
     }
-    const SharedItemMetadata record = hasBindings_ ? metadata_.metadata(node) : nullptr;
-    if (record) {
+    if (const FilesystemItemMetadata* record = hasBindings_ ? boundRecord(node) : nullptr) {
       appendMetadataRecord(nodes_, *record, snapshotRootIdentity_);
     } else {
       nodes_.push_back('\0');
@@ -154,10 +159,21 @@ class TreeWriter {
     return {};
   }
 
+  // The record bound to `node`, as FilesystemMetadataSnapshot::metadata finds it, but without
+  // taking a share of it: a million items would pay two atomic counts each.
+  const FilesystemItemMetadata* boundRecord(const IndexNode& node) const {
+    const auto binding = metadata_.keyByStorage->find(&node.storage());
+    if (binding == metadata_.keyByStorage->end()) {
+      return nullptr;
+    }
+    const auto record = metadata_.metadataByKey->find(binding->second);
+    return record == metadata_.metadataByKey->end() ? nullptr : record->second.get();
+  }
+
+  std::string& nodes_;
   const FilesystemMetadataSnapshot& metadata_;
   std::string_view snapshotRootIdentity_;
   bool hasBindings_;
-  std::string nodes_;
   std::uint64_t fileCount_ = 0;
   std::uint64_t totalBytes_ = 0;
 };
@@ -186,28 +202,38 @@ std::expected<std::string, BaselineEncodeError> BaselineCodec::encode(const Inde
                                                                       const FilesystemMetadataSnapshot& metadata) {
   const std::string_view snapshotRootIdentity =
       metadata.rootIdentity ? std::string_view(metadata.rootIdentity->rawValue()) : std::string_view();
-  // The tree goes to a buffer of its own first: the totals before it are gathered on the way.
-  TreeWriter tree(metadata, snapshotRootIdentity);
+  // The body's fields after its two totals.
+  std::string fields;
+  appendBaselineString(fields, volumeKey);
+  appendBaselineString(fields, appVersion);
+  appendBaselineString(fields, snapshotRootIdentity);
+  const FilesystemMetadataCoverage& coverage = metadata.coverage;
+  appendCapturePolicy(fields, coverage.policy);
+  appendVarint(fields, nonNegative(coverage.observationCount));
+  appendVarint(fields, nonNegative(coverage.unavailableObservationCount));
+  appendVarint(fields, nonNegative(coverage.policyDisabledObservationCount));
+  appendVarint(fields, nonNegative(coverage.budgetExceededObservationCount));
+
+  // The totals come before the tree but are known only after it: the tree is written behind room
+  // for the longest header, which then goes in right before it, and the unused room is closed up
+  // within the same buffer (a tree of a million items is 50 MB, not copied to a new one).
+  constexpr std::size_t kLongestTwoVarints = 20;
+  const std::size_t room = format::kHeaderLength + kLongestTwoVarints + fields.size();
+  std::string file(room, '\0');
+  TreeWriter tree(file, metadata, snapshotRootIdentity);
   if (auto written = tree.write(root); !written) {
     return std::unexpected(written.error());
   }
-  std::string file;
-  file.reserve(tree.nodes().size() + 128 + volumeKey.size() + appVersion.size() + snapshotRootIdentity.size());
-  file.append(format::kMagic);
-  file.push_back(static_cast<char>(format::kCurrentVersion));
-  format::appendDate(file, createdAt);
-  appendVarint(file, tree.fileCount());
-  appendVarint(file, tree.totalBytes());
-  appendBaselineString(file, volumeKey);
-  appendBaselineString(file, appVersion);
-  appendBaselineString(file, snapshotRootIdentity);
-  const FilesystemMetadataCoverage& coverage = metadata.coverage;
-  appendCapturePolicy(file, coverage.policy);
-  appendVarint(file, nonNegative(coverage.observationCount));
-  appendVarint(file, nonNegative(coverage.unavailableObservationCount));
-  appendVarint(file, nonNegative(coverage.policyDisabledObservationCount));
-  appendVarint(file, nonNegative(coverage.budgetExceededObservationCount));
-  file.append(tree.nodes());
+  std::string header;
+  header.append(format::kMagic);
+  header.push_back(static_cast<char>(format::kCurrentVersion));
+  format::appendDate(header, createdAt);
+  appendVarint(header, tree.fileCount());
+  appendVarint(header, tree.totalBytes());
+  header.append(fields);
+  const std::size_t unused = room - header.size();
+  header.copy(file.data() + unused, header.size());
+  file.erase(0, unused);
   return file;
 }
 
