@@ -42,7 +42,8 @@ class BaselineCodec {
   // The document in a whole file of version 1 or 2. A file reads completely or not at all: a bad
   // header, data that ends early, or anything malformed (BaselineMalformation) is an error. Bytes
   // after the tree are ignored; the header totals are reported beside the recounted ones, never
-  // judged. A damaged child count cannot make the reader reserve more than the bytes left.
+  // judged. A damaged child count cannot make the reader reserve more than the bytes left. The
+  // item records are made in blocks: a record kept from the document keeps its block alive.
   static std::expected<BaselineDocument, BaselineDecodeError> decode(std::string_view bytes);
 
   // Only the creation date of the header, from the first 16 bytes, so that a caller showing when
