@@ -1,5 +1,5 @@
 // The reading half of BaselineCodec. Every read checks the bytes left first, so no damaged or
-// hostile file can make the reader look past its end, recurse past the depth limit or reserve
+// hostile file can make the reader look past its end, go deeper than the depth limit or reserve
 // more room than the file could fill.
 #include <algorithm>
 #include <limits>
@@ -120,7 +120,7 @@ class BodyReader {
       if (auto read = readCoverage(coverage); !read) return std::unexpected(read.error());
     }
     sharedRootIdentity_ = std::make_shared<const FilesystemRootIdentity>(rootIdentity);
-    if (auto read = node(0, document.root); !read) {
+    if (auto read = tree(document.root); !read) {
       return std::unexpected(read.error());
     }
     document.integrity = {document.fileCount, decodedFileCount_, document.totalBytes, decodedTotalBytes_};
@@ -206,9 +206,41 @@ class BodyReader {
     return {};
   }
 
-  // One node and its subtree, at `depth` (the root at 0). Recursion stops at the depth limit.
-  Result<void> node(std::int64_t depth, BaselineNode& out) {
-    if (depth > BaselineCodec::kMaximumDepth) return std::unexpected(Error::malformed(Malformation::treeTooDeep));
+  // The root and its subtree, in pre-order, with an explicit stack: a tree at the depth limit
+  // would need more of a thread's stack than a worker may have.
+  Result<void> tree(BaselineNode& root) {
+    if (auto read = nodeFields(root); !read) return read;
+    // The folders on the path to the item being read, each with the index of its next child.
+    // Children vectors are sized once, before any child is read, so the pointers stay valid.
+    struct Frame {
+      BaselineNode* folder;
+      std::size_t next;
+    };
+    std::vector<Frame> path;
+    if (!root.children.empty()) path.push_back({&root, 0});
+    while (!path.empty()) {
+      Frame& frame = path.back();
+      if (frame.next == frame.folder->children.size()) {
+        path.pop_back();
+        continue;
+      }
+      const std::size_t index = frame.next++;
+      std::vector<BaselineNode>& siblings = frame.folder->children;
+      if (static_cast<std::int64_t>(path.size()) > BaselineCodec::kMaximumDepth) {
+        return std::unexpected(Error::malformed(Malformation::treeTooDeep));
+      }
+      BaselineNode& child = siblings[index];
+      if (auto read = nodeFields(child); !read) return read;
+      if (index > 0 && !(siblings[index - 1].name < child.name)) {
+        return std::unexpected(Error::malformed(Malformation::namesNotAscending));
+      }
+      if (!child.children.empty()) path.push_back({&child, 0});
+    }
+    return {};
+  }
+
+  // One node's own fields and metadata record, and room for its children.
+  Result<void> nodeFields(BaselineNode& out) {
     auto name = string();
     if (!name) return std::unexpected(name.error());
     auto kindByte = byte();
@@ -236,12 +268,6 @@ class BodyReader {
       return std::unexpected(Error::malformed(Malformation::tooManyChildren));
     }
     out.children.resize(static_cast<std::size_t>(count));
-    for (std::size_t index = 0; index < out.children.size(); ++index) {
-      if (auto read = node(depth + 1, out.children[index]); !read) return read;
-      if (index > 0 && !(out.children[index - 1].name < out.children[index].name)) {
-        return std::unexpected(Error::malformed(Malformation::namesNotAscending));
-      }
-    }
     return {};
   }
 

@@ -1,7 +1,6 @@
 #include "core/documents/baseline/BaselineString.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/documents/baseline/BaselineVarint.h"
 #include "platform/format/LossyUTF8.h"
@@ -13,7 +12,7 @@ constexpr char kEscape = '\0';
 constexpr unsigned kEscapeBase = 0x80;  // a byte b is stored as U+0080 + b
 
 bool storableAsItIs(std::string_view bytes) noexcept {
-  return std::memchr(bytes.data(), kEscape, bytes.size()) == nullptr && isValidUTF8(bytes);
+  return bytes.find(kEscape) == std::string_view::npos && isValidUTF8(bytes);
 }
 
 std::string escaped(std::string_view bytes) {
@@ -76,7 +75,7 @@ std::optional<std::string> baselineStringBytes(std::string_view stored) {
   if (!isValidUTF8(stored)) {
     return std::nullopt;
   }
-  if (std::memchr(stored.data(), kEscape, stored.size()) == nullptr) {
+  if (stored.find(kEscape) == std::string_view::npos) {
     return std::string(stored);
   }
   return unescaped(stored);
