@@ -178,6 +178,21 @@ TEST(GrowthDiff, EntriesOrderTiesByPathAndCutAtTheLimit) {
   EXPECT_EQ(GrowthDiff::entries(diff, "", 1).growers[0].path, "/c");
 }
 
+TEST(GrowthDiff, ComparesTheDeepestStartingScanAFileMayHold) {
+  const auto chain = [](std::int64_t leafSize) {
+    IndexNode node = file("leaf", leafSize);
+    for (std::int64_t level = 0; level < BaselineCodec::kMaximumDepth; ++level) {
+      node = folder("d", {std::move(node)});
+    }
+    return node;
+  };
+  const GrowthNode diff = GrowthDiff::diff(baselineOf(chain(1)), chain(5));
+  EXPECT_EQ(diff.delta(), 4);
+  const GrowthDiff::Entries entries = GrowthDiff::entries(diff, "", 25);
+  ASSERT_EQ(entries.growers.size(), 1U);
+  EXPECT_EQ(entries.growers[0].path.size(), 2 * 1023 + 5);  // "/d" 1023 times below the root, then "/leaf"
+}
+
 // --- Property: random edits against the totals ------------------------------------------------
 
 class RandomTree {
