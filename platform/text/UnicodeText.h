@@ -17,4 +17,9 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // maps it (so "BAC\u212AUP", with a Kelvin sign, becomes "backup").
 std::string lowercased(std::string_view text);
 
+// The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji
+// with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.
+// A view into `text`.
+std::string_view firstCharacter(std::string_view text);
+
 }  // namespace quorrel

@@ -4,28 +4,9 @@
 #include "platform/json/JsonText.h"
 
 namespace quorrel {
-namespace {
 
-// The document's storage accounting as the record it stands for.
-JsonResult<std::optional<RedactedStorageAccounting>> redactedStorageAccounting(const SavedScanDocument& document) {
-  if (!document.storageAccounting) {
-    return std::nullopt;
-  }
-  auto result = StorageAccountingResult::fromJson(document.storageAccounting->toJson());
-  if (!result) {
-    return std::unexpected(result.error().inside("storageAccounting"));
-  }
-  return RedactedStorageAccounting::make(*result);
-}
-
-}  // namespace
-
-JsonResult<SavedScanRedactedSummary> SavedScanRedactedSummaryExporter::summary(const SavedScanDocument& document,
-                                                                               Timestamp exportedAt) {
-  auto storageAccounting = redactedStorageAccounting(document);
-  if (!storageAccounting) {
-    return std::unexpected(storageAccounting.error());
-  }
+SavedScanRedactedSummary SavedScanRedactedSummaryExporter::summary(const SavedScanDocument& document,
+                                                                   Timestamp exportedAt) {
   SavedScanRedactedSummary summary;
   summary.exportedAt = exportedAt;
   summary.capturedAt = document.capturedAt;
@@ -33,30 +14,20 @@ JsonResult<SavedScanRedactedSummary> SavedScanRedactedSummaryExporter::summary(c
   summary.scan = {document.root.kind, document.root.sizeBytes, document.root.fileCount,
                   static_cast<std::int64_t>(document.root.childCount())};
   summary.coverage = RedactedCoverage::make(document.coverage);
-  summary.storageAccounting = std::move(*storageAccounting);
+  if (document.storageAccounting) {
+    summary.storageAccounting = RedactedStorageAccounting::make(*document.storageAccounting);
+  }
   return summary;
 }
 
-JsonResult<std::string> SavedScanRedactedSummaryExporter::encode(const SavedScanDocument& document,
-                                                                 Timestamp exportedAt) {
-  auto built = summary(document, exportedAt);
-  if (!built) {
-    return std::unexpected(built.error());
-  }
-  return jsonText(built->toJson());
+std::string SavedScanRedactedSummaryExporter::encode(const SavedScanDocument& document, Timestamp exportedAt) {
+  return jsonText(summary(document, exportedAt).toJson());
 }
 
-std::expected<void, SavedScanCodecError> SavedScanRedactedSummaryExporter::write(const SavedScanDocument& document,
-                                                                                 const std::string& path,
-                                                                                 Timestamp exportedAt) {
-  auto text = encode(document, exportedAt);
-  if (!text) {
-    return std::unexpected(SavedScanCodecError{text.error()});
-  }
-  if (auto written = writeFileAtomically(path, *text); !written) {
-    return std::unexpected(SavedScanCodecError{written.error()});
-  }
-  return {};
+std::expected<void, FileError> SavedScanRedactedSummaryExporter::write(const SavedScanDocument& document,
+                                                                       const std::string& path,
+                                                                       Timestamp exportedAt) {
+  return writeFileAtomically(path, encode(document, exportedAt));
 }
 
 }  // namespace quorrel

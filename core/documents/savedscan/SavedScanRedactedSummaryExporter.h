@@ -3,10 +3,9 @@
 #include <expected>
 #include <string>
 
-#include "core/documents/savedscan/SavedScanCodecError.h"
 #include "core/documents/savedscan/SavedScanDocument.h"
 #include "core/documents/savedscan/SavedScanRedactedSummary.h"
-#include "platform/json/JsonReader.h"
+#include "platform/fs/FileError.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -20,18 +19,16 @@ class SavedScanRedactedSummaryExporter {
   SavedScanRedactedSummaryExporter() = delete;
 
   // Every number copied unchanged; evidence codes the storage accounting does not produce become
-  // "unrecognized_storage_evidence". The document is not validated. Fails only when the
-  // document's storage accounting is not a storage-accounting record.
-  static JsonResult<SavedScanRedactedSummary> summary(const SavedScanDocument& document, Timestamp exportedAt);
+  // "unrecognized_storage_evidence". The document is not validated.
+  static SavedScanRedactedSummary summary(const SavedScanDocument& document, Timestamp exportedAt);
 
   // The summary's JSON text: compact, keys in ascending order at every level.
-  static JsonResult<std::string> encode(const SavedScanDocument& document, Timestamp exportedAt);
+  static std::string encode(const SavedScanDocument& document, Timestamp exportedAt);
 
   // encode, then replaces `path` atomically (platform/fs/AtomicFileWrite.h): the file holds its
-  // former content or the whole summary. Creates no folder. Fails with the encoding's error
-  // (nothing written) or the file system's.
-  static std::expected<void, SavedScanCodecError> write(const SavedScanDocument& document, const std::string& path,
-                                                        Timestamp exportedAt);
+  // former content or the whole summary. Creates no folder. Fails with the file system's error.
+  static std::expected<void, FileError> write(const SavedScanDocument& document, const std::string& path,
+                                              Timestamp exportedAt);
 };
 
 }  // namespace quorrel

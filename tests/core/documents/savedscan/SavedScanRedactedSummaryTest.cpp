@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,10 +49,6 @@ StorageAccountingResult accounting() {
   return result;
 }
 
-StorageAccountingJson asStored(const StorageAccountingResult& result) {
-  return StorageAccountingJson{nlohmann::json::parse(jsonText(result.toJson()))};
-}
-
 // A document full of what must not leave: paths, names (one not UTF-8), a label, patterns.
 SavedScanDocument sensitiveDocument() {
   SavedScanDocument document = testing::documentWithRoot(folderNode(
@@ -60,14 +57,12 @@ SavedScanDocument sensitiveDocument() {
        fileNode("notes.txt", 3)}));
   document.sourceRoot.label = "Ann's Secret Projects";
   document.coverage = fullCoverage();
-  document.storageAccounting = asStored(accounting());
+  document.storageAccounting = accounting();
   return document;
 }
 
 SavedScanRedactedSummary summaryOf(const SavedScanDocument& document, Timestamp exportedAt = moment(1'800'000'000)) {
-  auto summary = SavedScanRedactedSummaryExporter::summary(document, exportedAt);
-  EXPECT_TRUE(summary) << summary.error().message();
-  return summary.value_or(SavedScanRedactedSummary{});
+  return SavedScanRedactedSummaryExporter::summary(document, exportedAt);
 }
 
 TEST(SavedScanRedactedSummary, KeepsTotalsCountsAndFiguresUnchanged) {
@@ -114,21 +109,19 @@ TEST(SavedScanRedactedSummary, KeepsTotalsCountsAndFiguresUnchanged) {
 }
 
 TEST(SavedScanRedactedSummary, EncodedBytesCarryNoPathNameLabelOrPattern) {
-  auto bytes = SavedScanRedactedSummaryExporter::encode(sensitiveDocument(), moment(1'800'000'000));
-  ASSERT_TRUE(bytes);
+  const std::string bytes = SavedScanRedactedSummaryExporter::encode(sensitiveDocument(), moment(1'800'000'000));
   for (const char* secret :
        {"/home", "/root", "ann", "bob", "Projects", "tax-return", "Holiday", "beach", "\xE9", "notes", "Secret",
         "node_modules", "gone.lock", ".gvfs", "backup", "*.iso", "Other mounted volumes", "scan_cancelled",
         "cancelled before", "Title", "Detail", "E621E1F8", "0F5C2B1A", "currentPath"}) {
-    EXPECT_EQ(bytes->find(secret), std::string::npos) << secret << " in " << *bytes;
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " in " << bytes;
   }
 }
 
 TEST(SavedScanRedactedSummary, AbsentValuesLeaveTheirKeysOut) {
   SavedScanDocument bare = testing::documentWithRoot(fileNode("/only-a-file", 0));
-  auto bytes = SavedScanRedactedSummaryExporter::encode(bare, Timestamp{});
-  ASSERT_TRUE(bytes);
-  const nlohmann::json json = nlohmann::json::parse(*bytes);
+  const std::string bytes = SavedScanRedactedSummaryExporter::encode(bare, Timestamp{});
+  const nlohmann::json json = nlohmann::json::parse(bytes);
   EXPECT_FALSE(json.contains("storageAccounting"));
   for (const char* key : {"filesSeen", "excludedCount", "unreadableCount", "completedAt"}) {
     EXPECT_FALSE(json["coverage"].contains(key)) << key;
@@ -137,37 +130,36 @@ TEST(SavedScanRedactedSummary, AbsentValuesLeaveTheirKeysOut) {
   EXPECT_EQ(json["scan"]["rootKind"], "file");
 
   StorageAccountingResult noEvidence;
-  bare.storageAccounting = asStored(noEvidence);
-  const nlohmann::json withAccounting = nlohmann::json::parse(*SavedScanRedactedSummaryExporter::encode(bare, {}));
+  bare.storageAccounting = noEvidence;
+  const nlohmann::json withAccounting = nlohmann::json::parse(SavedScanRedactedSummaryExporter::encode(bare, {}));
   EXPECT_EQ(withAccounting["storageAccounting"]["evidence"], nlohmann::json::array());
   EXPECT_FALSE(withAccounting["storageAccounting"].contains("basicFreeBytes"));
 }
 
 TEST(SavedScanRedactedSummary, EncodingIsCompactSortedAndStable) {
   const SavedScanDocument document = sensitiveDocument();
-  auto bytes = SavedScanRedactedSummaryExporter::encode(document, moment(1'800'000'000));
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->find_first_of(" \n"), std::string::npos);
-  EXPECT_TRUE(bytes->starts_with("{\"capturedAt\":"));
+  const std::string bytes = SavedScanRedactedSummaryExporter::encode(document, moment(1'800'000'000));
+  EXPECT_EQ(bytes.find_first_of(" \n"), std::string::npos);
+  EXPECT_TRUE(bytes.starts_with("{\"capturedAt\":"));
   const std::vector<std::string> topLevel{"capturedAt", "coverage", "exportedAt", "formatIdentifier", "redaction",
                                           "scan", "schemaVersion", "sourceRoot", "storageAccounting"};
   std::vector<std::string> keys;
-  const nlohmann::json parsed = nlohmann::json::parse(*bytes);
+  const nlohmann::json parsed = nlohmann::json::parse(bytes);
   for (const auto& [key, value] : parsed.items()) {
     keys.push_back(key);
   }
   EXPECT_EQ(keys, topLevel);
 
   // Decoding and encoding again gives the same bytes.
-  auto decoded = SavedScanRedactedSummary::fromJson(nlohmann::json::parse(*bytes));
+  auto decoded = SavedScanRedactedSummary::fromJson(nlohmann::json::parse(bytes));
   ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(*decoded, summaryOf(document));
-  EXPECT_EQ(jsonText(decoded->toJson()), *bytes);
+  EXPECT_EQ(jsonText(decoded->toJson()), bytes);
 
   // Two exports differ only in their time.
   auto later = SavedScanRedactedSummaryExporter::encode(document, moment(1'800'000'060));
-  nlohmann::json first = nlohmann::json::parse(*bytes);
-  nlohmann::json second = nlohmann::json::parse(*later);
+  nlohmann::json first = nlohmann::json::parse(bytes);
+  nlohmann::json second = nlohmann::json::parse(later);
   EXPECT_NE(first["exportedAt"], second["exportedAt"]);
   first.erase("exportedAt");
   second.erase("exportedAt");
@@ -220,21 +212,13 @@ TEST(SavedScanRedactedSummary, WritesAtomicallyAndCreatesNoFolder) {
   ASSERT_TRUE(SavedScanRedactedSummaryExporter::write(document, target, moment(5)));
   std::stringstream text;
   text << std::ifstream(target).rdbuf();
-  EXPECT_EQ(text.str(), *SavedScanRedactedSummaryExporter::encode(document, moment(5)));
+  EXPECT_EQ(text.str(), SavedScanRedactedSummaryExporter::encode(document, moment(5)));
 
   auto failed = SavedScanRedactedSummaryExporter::write(document, folder / "missing/summary.json", moment(5));
   ASSERT_FALSE(failed);
-  EXPECT_TRUE(std::holds_alternative<FileError>(failed.error().failure));
+  EXPECT_EQ(failed.error().errorNumber, ENOENT);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-}
-
-TEST(SavedScanRedactedSummary, AStoredAccountingThatIsNoAccountingFailsToSummarise) {
-  SavedScanDocument document = sensitiveDocument();
-  document.storageAccounting = StorageAccountingJson{{{"scanScope", "everything"}}};
-  auto summary = SavedScanRedactedSummaryExporter::summary(document, moment(5));
-  ASSERT_FALSE(summary);
-  EXPECT_FALSE(SavedScanRedactedSummaryExporter::encode(document, moment(5)));
 }
 
 }  // namespace
