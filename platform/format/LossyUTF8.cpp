@@ -12,7 +12,7 @@ constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
 
 // The length of the well-formed sequence starting at `at`, or 0 when it is ill-formed. In the
 // latter case `*subpart` is how many bytes form the maximal ill-formed subpart (at least 1).
-std::size_t wellFormedLength(std::string_view s, std::size_t at, std::size_t* subpart) {
+std::size_t wellFormedLength(std::string_view s, std::size_t at, std::size_t* subpart) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = byte(at);
   std::size_t length = 0;
@@ -93,6 +93,11 @@ bool isValidUTF8(std::string_view bytes) noexcept {
     at += length;
   }
   return true;
+}
+
+std::size_t wellFormedUTF8Length(std::string_view bytes, std::size_t at) noexcept {
+  std::size_t subpart = 0;
+  return wellFormedLength(bytes, at, &subpart);
 }
 
 }  // namespace quorrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ std::string lossyUTF8(std::string_view bytes);
 
 // Whether `bytes` is well-formed UTF-8 (lossyUTF8 would return it unchanged).
 bool isValidUTF8(std::string_view bytes) noexcept;
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at `at`, or 0 when the bytes
+// there are ill-formed. For codecs that treat the ill-formed bytes of a name one by one.
+std::size_t wellFormedUTF8Length(std::string_view bytes, std::size_t at) noexcept;
 
 }  // namespace quorrel

@@ -1,0 +1,398 @@
+// The reading half of BaselineCodec. Every read checks the bytes left first, so no damaged or
+// hostile file can make the reader look past its end, go deeper than the depth limit or reserve
+// more room than the file could fill.
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/documents/baseline/BaselineCodec.h"
+#include "core/documents/baseline/BaselineFormat.h"
+#include "core/documents/baseline/BaselineString.h"
+#include "core/documents/baseline/BaselineVarint.h"
+#include "core/index/metadata/FilesystemRootIdentity.h"
+#include "platform/memory/HugePages.h"
+
+namespace quorrel {
+namespace {
+
+namespace format = baselineformat;
+namespace flag = baselineformat::flag;
+
+using Error = BaselineDecodeError;
+using Malformation = BaselineMalformation;
+using KeyBinding = BaselineMetadataSnapshot::KeyByDepthFirstIndex::value_type;
+template <typename T>
+using Result = std::expected<T, Error>;
+
+constexpr std::uint64_t kLargestSigned = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+std::int64_t clampedToSigned(std::uint64_t value) noexcept {
+  return static_cast<std::int64_t>(std::min(value, kLargestSigned));
+}
+
+// Checks the 16-byte header's magic and version in the reader's order; answers the version.
+Result<std::uint8_t> readVersion(std::string_view bytes) {
+  if (bytes.size() < format::kMagic.size() + 1) {
+    return std::unexpected(Error::truncated());
+  }
+  if (bytes.substr(0, format::kMagic.size()) != format::kMagic) {
+    return std::unexpected(Error::badMagic());
+  }
+  const auto version = static_cast<std::uint8_t>(bytes[format::kMagic.size()]);
+  if (version < format::kOldestVersion || version > format::kCurrentVersion) {
+    return std::unexpected(Error::unsupportedVersion(version));
+  }
+  if (bytes.size() < format::kHeaderLength) {
+    return std::unexpected(Error::truncated());
+  }
+  return version;
+}
+
+Result<Timestamp> readHeaderDate(std::string_view bytes) {
+  if (auto date = format::dateFromBytes(bytes.data() + format::kMagic.size() + 1)) {
+    return *date;
+  }
+  return std::unexpected(Error::malformed(Malformation::invalidDate));
+}
+
+// The item records of one file, made in blocks rather than one allocation each: a starting scan
+// holds a record per item, often a million. Each record handed out shares the ownership of all
+// (an aliasing pointer), so they live as long as any of them is held.
+class RecordArena {
+ public:
+  FilesystemItemMetadata& add() {
+    std::vector<std::vector<FilesystemItemMetadata>>& blocks = *blocks_;
+    if (blocks.empty() || blocks.back().size() == kBlockSize) {
+      std::vector<FilesystemItemMetadata>& block = blocks.emplace_back();
+      block.reserve(kBlockSize);
+      adviseHugePages(block.data(), block.capacity() * sizeof(FilesystemItemMetadata));
+    }
+    return blocks.back().emplace_back();  // within the reserved room: earlier records never move
+  }
+
+  SharedItemMetadata share(const FilesystemItemMetadata& record) const { return {blocks_, &record}; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 16384;  // about 3 MB: room for a huge page
+  std::shared_ptr<std::vector<std::vector<FilesystemItemMetadata>>> blocks_ =
+      std::make_shared<std::vector<std::vector<FilesystemItemMetadata>>>();
+};
+
+// Items of a file that may carry metadata, for reserving the tables once: the header's file count
+// and a little for the folders, but never more than the bytes left could describe (six bytes at
+// least per item with a record), so a false count cannot make the reader reserve much.
+std::size_t expectedRecordCount(std::int64_t headerFileCount, std::size_t bytesLeft) {
+  constexpr std::size_t kSmallestItemWithRecord = 6;
+  const auto files = static_cast<std::size_t>(headerFileCount);
+  return std::min(files + files / 8 + 16, bytesLeft / kSmallestItemWithRecord);
+}
+
+// The body of one file: a cursor over its bytes and what the tree walk gathers.
+class BodyReader {
+ public:
+  BodyReader(std::string_view bytes, std::uint8_t version)
+      : bytes_(bytes), cursor_(format::kHeaderLength), withMetadata_(version >= 2) {}
+
+  Result<BaselineDocument> read(Timestamp createdAt) {
+    BaselineDocument document;
+    document.createdAt = createdAt;
+    auto fileCount = signedVarint();
+    if (!fileCount) return std::unexpected(fileCount.error());
+    auto totalBytes = varint();
+    if (!totalBytes) return std::unexpected(totalBytes.error());
+    auto volumeKey = string();
+    if (!volumeKey) return std::unexpected(volumeKey.error());
+    auto appVersion = string();
+    if (!appVersion) return std::unexpected(appVersion.error());
+    document.fileCount = *fileCount;
+    headerFileCount_ = *fileCount;
+    document.totalBytes = clampedToSigned(*totalBytes);
+    document.volumeKey = std::move(*volumeKey);
+    document.appVersion = std::move(*appVersion);
+
+    std::string rootIdentity;
+    FilesystemMetadataCoverage& coverage = document.metadata.coverage;
+    if (withMetadata_) {
+      auto identity = string();
+      if (!identity) return std::unexpected(identity.error());
+      rootIdentity = std::move(*identity);
+      if (auto read = readCoverage(coverage); !read) return std::unexpected(read.error());
+    }
+    sharedRootIdentity_ = std::make_shared<const FilesystemRootIdentity>(rootIdentity);
+    if (auto read = tree(document.root); !read) {
+      return std::unexpected(read.error());
+    }
+    document.integrity = {document.fileCount, decodedFileCount_, document.totalBytes, decodedTotalBytes_};
+    document.metadata.metadataByKey = std::move(metadataByKey_);
+    document.metadata.keyByDepthFirstIndex = std::move(keyByDepthFirstIndex_);
+    if (withMetadata_ && !rootIdentity.empty()) {
+      document.metadata.rootIdentityValue = std::move(rootIdentity);
+    }
+    coverage.capturedAssociationCount = static_cast<std::int64_t>(document.metadata.keyByDepthFirstIndex.size());
+    return document;
+  }
+
+ private:
+  std::size_t remaining() const noexcept { return bytes_.size() - cursor_; }
+
+  Result<std::uint64_t> varint() {
+    auto value = readVarint(bytes_, cursor_);
+    if (!value) {
+      return std::unexpected(value.error() == VarintError::truncated ? Error::truncated()
+                                                                     : Error::malformed(Malformation::varintOverflow));
+    }
+    return *value;
+  }
+
+  // A varint that must fit a signed 64-bit value.
+  Result<std::int64_t> signedVarint() {
+    auto value = varint();
+    if (!value) return std::unexpected(value.error());
+    if (*value > kLargestSigned) return std::unexpected(Error::malformed(Malformation::numberTooLarge));
+    return static_cast<std::int64_t>(*value);
+  }
+
+  Result<std::uint8_t> byte() {
+    if (remaining() < 1) return std::unexpected(Error::truncated());
+    return static_cast<std::uint8_t>(bytes_[cursor_++]);
+  }
+
+  Result<std::string> string() {
+    auto length = signedVarint();
+    if (!length) return std::unexpected(length.error());
+    if (remaining() < static_cast<std::uint64_t>(*length)) return std::unexpected(Error::truncated());
+    const std::string_view stored = bytes_.substr(cursor_, static_cast<std::size_t>(*length));
+    cursor_ += stored.size();
+    if (auto text = baselineStringBytes(stored)) {
+      return std::move(*text);
+    }
+    return std::unexpected(Error::malformed(Malformation::invalidText));
+  }
+
+  Result<Timestamp> date() {
+    if (remaining() < sizeof(double)) return std::unexpected(Error::truncated());
+    const auto date = format::dateFromBytes(bytes_.data() + cursor_);
+    cursor_ += sizeof(double);
+    if (!date) return std::unexpected(Error::malformed(Malformation::invalidDate));
+    return *date;
+  }
+
+  Result<void> readCoverage(FilesystemMetadataCoverage& coverage) {
+    auto policy = byte();
+    if (!policy) return std::unexpected(policy.error());
+    switch (*policy) {
+      case format::kPolicyDisabled:
+        coverage.policy = FilesystemMetadataCapturePolicy::disabled();
+        break;
+      case format::kPolicyBounded: {
+        auto maximumItems = varint();
+        if (!maximumItems) return std::unexpected(maximumItems.error());
+        coverage.policy = FilesystemMetadataCapturePolicy::bounded(clampedToSigned(*maximumItems));
+        break;
+      }
+      case format::kPolicyUnbounded:
+        coverage.policy = FilesystemMetadataCapturePolicy::unbounded();
+        break;
+      default:
+        return std::unexpected(Error::malformed(Malformation::invalidCapturePolicy));
+    }
+    for (std::int64_t* count : {&coverage.observationCount, &coverage.unavailableObservationCount,
+                                &coverage.policyDisabledObservationCount, &coverage.budgetExceededObservationCount}) {
+      auto value = varint();
+      if (!value) return std::unexpected(value.error());
+      *count = clampedToSigned(*value);
+    }
+    return {};
+  }
+
+  // The root and its subtree, in pre-order, with an explicit stack: a tree at the depth limit
+  // would need more of a thread's stack than a worker may have.
+  Result<void> tree(BaselineNode& root) {
+    if (auto read = nodeFields(root); !read) return read;
+    // The folders on the path to the item being read, each with the index of its next child.
+    // Children vectors are sized once, before any child is read, so the pointers stay valid.
+    struct Frame {
+      BaselineNode* folder;
+      std::size_t next;
+    };
+    std::vector<Frame> path;
+    if (!root.children.empty()) path.push_back({&root, 0});
+    while (!path.empty()) {
+      Frame& frame = path.back();
+      if (frame.next == frame.folder->children.size()) {
+        path.pop_back();
+        continue;
+      }
+      const std::size_t index = frame.next++;
+      std::vector<BaselineNode>& siblings = frame.folder->children;
+      if (static_cast<std::int64_t>(path.size()) > BaselineCodec::kMaximumDepth) {
+        return std::unexpected(Error::malformed(Malformation::treeTooDeep));
+      }
+      BaselineNode& child = siblings[index];
+      if (auto read = nodeFields(child); !read) return read;
+      if (index > 0 && !(siblings[index - 1].name < child.name)) {
+        return std::unexpected(Error::malformed(Malformation::namesNotAscending));
+      }
+      if (!child.children.empty()) path.push_back({&child, 0});
+    }
+    return {};
+  }
+
+  // One node's own fields and metadata record, and room for its children.
+  Result<void> nodeFields(BaselineNode& out) {
+    auto name = string();
+    if (!name) return std::unexpected(name.error());
+    auto kindByte = byte();
+    if (!kindByte) return std::unexpected(kindByte.error());
+    const std::optional<NodeKind> kind = format::kindFromByte(*kindByte);
+    if (!kind) return std::unexpected(Error::malformed(Malformation::invalidKind));
+    auto size = varint();
+    if (!size) return std::unexpected(size.error());
+    out.name = std::move(*name);
+    out.kind = *kind;
+    out.size = clampedToSigned(*size);
+    if (out.kind != NodeKind::directory) {
+      decodedFileCount_ += 1;
+      decodedTotalBytes_ = clampedToSigned(static_cast<std::uint64_t>(decodedTotalBytes_) + out.size);
+    }
+    const std::uint64_t depthFirstIndex = nextDepthFirstIndex_++;
+    if (withMetadata_) {
+      if (auto read = metadataRecord(depthFirstIndex); !read) return std::unexpected(read.error());
+    }
+    auto childCount = signedVarint();
+    if (!childCount) return std::unexpected(childCount.error());
+    const auto count = static_cast<std::uint64_t>(*childCount);
+    // Every child takes at least four bytes (a name, a kind, a size and a count of one each).
+    if (count > BaselineCodec::kMaximumChildCount || count > remaining() / 4) {
+      return std::unexpected(Error::malformed(Malformation::tooManyChildren));
+    }
+    out.children.resize(static_cast<std::size_t>(count));
+    return {};
+  }
+
+  Result<void> metadataRecord(std::uint64_t depthFirstIndex) {
+    auto flags = varint();
+    if (!flags) return std::unexpected(flags.error());
+    if ((*flags & flag::kPresent) == 0) {
+      return {};
+    }
+    if (keyByDepthFirstIndex_.empty()) {
+      const std::size_t expected = expectedRecordCount(headerFileCount_, remaining());
+      keyByDepthFirstIndex_.reserve(expected);
+      adviseHugePages(keyByDepthFirstIndex_.data(), keyByDepthFirstIndex_.capacity() * sizeof(KeyBinding));
+      metadataByKey_.reserve(expected);
+    }
+    FilesystemItemMetadata& record = records_.add();
+    auto completeness = byte();
+    if (!completeness) return std::unexpected(completeness.error());
+    const auto knownCompleteness = filesystemMetadataCompletenessFromRawValue(*completeness);
+    if (!knownCompleteness) return std::unexpected(Error::malformed(Malformation::invalidCompleteness));
+    record.completeness = *knownCompleteness;
+    if (auto read = metadataFields(*flags, record); !read) return std::unexpected(read.error());
+    FilesystemMetadataKey key = record.identity.metadataKey();
+    keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
+    metadataByKey_.insert_or_assign(std::move(key), records_.share(record));
+    return {};
+  }
+
+  // The fields whose flags are set, in the file's order.
+  Result<void> metadataFields(std::uint64_t flags, FilesystemItemMetadata& record) {
+    FilesystemItemIdentity& identity = record.identity;
+    const auto has = [flags](std::uint64_t bit) { return (flags & bit) != 0; };
+    identity.sharedRootIdentity = sharedRootIdentity_;
+    if (has(flag::kOwnRootIdentity)) {
+      auto own = string();
+      if (!own) return std::unexpected(own.error());
+      identity.sharedRootIdentity = std::make_shared<const FilesystemRootIdentity>(std::move(*own));
+    }
+    if (has(flag::kDeviceAndInode)) {
+      auto device = varint();
+      if (!device) return std::unexpected(device.error());
+      auto inode = varint();
+      if (!inode) return std::unexpected(inode.error());
+      identity.device = *device;
+      identity.inode = *inode;
+    }
+    if (has(flag::kGeneration)) {
+      auto generation = varint();
+      if (!generation) return std::unexpected(generation.error());
+      identity.filesystemGeneration = *generation;
+    }
+    if (has(flag::kFallbackPath)) {
+      auto path = string();
+      if (!path) return std::unexpected(path.error());
+      identity.fallbackPath = std::move(*path);
+    }
+    if (has(flag::kObservationGeneration)) {
+      auto generation = varint();
+      if (!generation) return std::unexpected(generation.error());
+      identity.observationGeneration = *generation;
+    }
+    if (has(flag::kLogicalSize)) {
+      auto size = varint();
+      if (!size) return std::unexpected(size.error());
+      record.logicalSize = clampedToSigned(*size);
+    }
+    if (has(flag::kCreationDate)) {
+      auto created = date();
+      if (!created) return std::unexpected(created.error());
+      record.creationDate = *created;
+    }
+    if (has(flag::kAccessDate)) {
+      auto accessed = date();
+      if (!accessed) return std::unexpected(accessed.error());
+      record.accessDate = *accessed;
+    }
+    if (has(flag::kLinkCount)) {
+      auto links = varint();
+      if (!links) return std::unexpected(links.error());
+      record.linkCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(*links, UINT32_MAX));
+    }
+    if (has(flag::kPermissions)) {
+      auto permissions = varint();
+      if (!permissions) return std::unexpected(permissions.error());
+      record.permissions = static_cast<std::uint16_t>(std::min<std::uint64_t>(*permissions, UINT16_MAX));
+    }
+    if (has(flag::kResidency)) {
+      auto residency = byte();
+      if (!residency) return std::unexpected(residency.error());
+      record.residency = filesystemItemResidencyFromRawValue(*residency);
+      if (!record.residency) return std::unexpected(Error::malformed(Malformation::invalidResidency));
+    }
+    return {};
+  }
+
+  std::string_view bytes_;
+  std::size_t cursor_;
+  bool withMetadata_;
+  SharedRootIdentity sharedRootIdentity_;
+  std::int64_t headerFileCount_ = 0;
+  std::uint64_t nextDepthFirstIndex_ = 0;
+  std::int64_t decodedFileCount_ = 0;
+  std::int64_t decodedTotalBytes_ = 0;
+  RecordArena records_;
+  MetadataByKey metadataByKey_;
+  BaselineMetadataSnapshot::KeyByDepthFirstIndex keyByDepthFirstIndex_;
+};
+
+}  // namespace
+
+std::expected<BaselineDocument, BaselineDecodeError> BaselineCodec::decode(std::string_view bytes) {
+  auto version = readVersion(bytes);
+  if (!version) return std::unexpected(version.error());
+  auto createdAt = readHeaderDate(bytes);
+  if (!createdAt) return std::unexpected(createdAt.error());
+  return BodyReader(bytes, *version).read(*createdAt);
+}
+
+std::expected<Timestamp, BaselineDecodeError> BaselineCodec::peekCreatedAt(std::string_view bytes) {
+  if (bytes.size() < format::kHeaderLength) {
+    return std::unexpected(Error::truncated());
+  }
+  auto version = readVersion(bytes.substr(0, format::kHeaderLength));
+  if (!version) return std::unexpected(version.error());
+  return readHeaderDate(bytes);
+}
+
+}  // namespace quorrel

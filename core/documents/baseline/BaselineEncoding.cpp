@@ -1,0 +1,240 @@
+// The writing half of BaselineCodec.
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "core/documents/baseline/BaselineCodec.h"
+#include "core/documents/baseline/BaselineFormat.h"
+#include "core/documents/baseline/BaselineString.h"
+#include "core/documents/baseline/BaselineVarint.h"
+#include "platform/memory/HugePages.h"
+
+namespace quorrel {
+namespace {
+
+namespace format = baselineformat;
+namespace flag = baselineformat::flag;
+
+constexpr std::uint64_t kLargestTotal = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+std::uint64_t nonNegative(std::int64_t value) noexcept { return value < 0 ? 0 : static_cast<std::uint64_t>(value); }
+
+std::uint64_t presenceFlags(const FilesystemItemMetadata& record, std::string_view snapshotRootIdentity) {
+  const FilesystemItemIdentity& identity = record.identity;
+  const std::string_view ownRootIdentity =
+      identity.sharedRootIdentity ? std::string_view(identity.sharedRootIdentity->rawValue()) : std::string_view();
+  std::uint64_t flags = flag::kPresent;
+  flags |= ownRootIdentity != snapshotRootIdentity ? flag::kOwnRootIdentity : 0;
+  flags |= identity.isStable() ? flag::kDeviceAndInode : 0;
+  flags |= identity.filesystemGeneration ? flag::kGeneration : 0;
+  flags |= identity.fallbackPath ? flag::kFallbackPath : 0;
+  flags |= identity.observationGeneration != 0 ? flag::kObservationGeneration : 0;
+  flags |= record.logicalSize ? flag::kLogicalSize : 0;
+  flags |= record.creationDate ? flag::kCreationDate : 0;
+  flags |= record.accessDate ? flag::kAccessDate : 0;
+  flags |= record.linkCount ? flag::kLinkCount : 0;
+  flags |= record.permissions ? flag::kPermissions : 0;
+  flags |= record.residency ? flag::kResidency : 0;
+  return flags;
+}
+
+void appendMetadataRecord(std::string& out, const FilesystemItemMetadata& record,
+                          std::string_view snapshotRootIdentity) {
+  const FilesystemItemIdentity& identity = record.identity;
+  const std::uint64_t flags = presenceFlags(record, snapshotRootIdentity);
+  appendVarint(out, flags);
+  out.push_back(static_cast<char>(record.completeness));
+  if ((flags & flag::kOwnRootIdentity) != 0) {
+    appendBaselineString(out, identity.sharedRootIdentity ? identity.sharedRootIdentity->rawValue() : "");
+  }
+  if ((flags & flag::kDeviceAndInode) != 0) {
+    appendVarint(out, *identity.device);
+    appendVarint(out, *identity.inode);
+  }
+  if ((flags & flag::kGeneration) != 0) {
+    appendVarint(out, *identity.filesystemGeneration);
+  }
+  if ((flags & flag::kFallbackPath) != 0) {
+    appendBaselineString(out, *identity.fallbackPath);
+  }
+  if ((flags & flag::kObservationGeneration) != 0) {
+    appendVarint(out, identity.observationGeneration);
+  }
+  if ((flags & flag::kLogicalSize) != 0) {
+    appendVarint(out, nonNegative(*record.logicalSize));
+  }
+  if ((flags & flag::kCreationDate) != 0) {
+    format::appendDate(out, *record.creationDate);
+  }
+  if ((flags & flag::kAccessDate) != 0) {
+    format::appendDate(out, *record.accessDate);
+  }
+  if ((flags & flag::kLinkCount) != 0) {
+    appendVarint(out, *record.linkCount);
+  }
+  if ((flags & flag::kPermissions) != 0) {
+    appendVarint(out, *record.permissions);
+  }
+  if ((flags & flag::kResidency) != 0) {
+    out.push_back(static_cast<char>(*record.residency));
+  }
+}
+
+// Writes the nodes of one tree in pre-order after what `out` already holds, and gathers the
+// header's totals on the way.
+class TreeWriter {
+ public:
+  TreeWriter(std::string& out, const FilesystemMetadataSnapshot& metadata, std::string_view snapshotRootIdentity)
+      : nodes_(out),
+        metadata_(metadata),
+        snapshotRootIdentity_(snapshotRootIdentity),
+        hasBindings_(!metadata.keyByStorage->empty()) {}
+
+  std::expected<void, BaselineEncodeError> write(const IndexNode& root) {
+    // About 25 bytes per item with a short name, 55 with a record, and a folder for every eight
+    // files or so: a guess on the high side, so that the buffer does not grow. Room reserved and
+    // not written costs no memory.
+    const auto files = static_cast<std::size_t>(std::min<std::int64_t>(root.fileCount(), 1 << 26));
+    nodes_.reserve(nodes_.size() + (files + files / 8 + 16) * (hasBindings_ ? 64 : 32));
+    adviseHugePages(nodes_.data(), nodes_.capacity());
+    if (auto written = writeNode(root); !written) {
+      return written;
+    }
+    // Each frame holds the children still to write of one folder on the path from the root.
+    struct Frame {
+      std::span<const IndexNode> children;
+      std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    if (!root.children().empty()) {
+      stack.push_back({root.children().entries()});
+    }
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next == frame.children.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const IndexNode& child = frame.children[frame.next++];
+      if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
+        return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
+      }
+      if (auto written = writeNode(child); !written) {
+        return written;
+      }
+      if (!child.children().empty()) {
+        stack.push_back({child.children().entries()});
+      }
+    }
+    return {};
+  }
+
+  std::uint64_t fileCount() const noexcept { return fileCount_; }
+  std::uint64_t totalBytes() const noexcept { return totalBytes_; }
+
+ private:
+  // Name, kind, size, metadata and child count; the index keeps children in byte order of name,
+  // which is the file's order.
+  std::expected<void, BaselineEncodeError> writeNode(const IndexNode& node) {
+    const IndexNodeChildren& children = node.children();
+    if (children.size() > BaselineCodec::kMaximumChildCount) {
+      return std::unexpected(BaselineEncodeError{
+          BaselineEncodeError::TooManyChildren{node.name().str(), BaselineCodec::kMaximumChildCount}});
+    }
+    appendBaselineString(nodes_, node.name().view());
+    nodes_.push_back(static_cast<char>(format::kindByte(node.kind())));
+    const std::uint64_t size = nonNegative(node.size());
+    appendVarint(nodes_, size);
+    if (node.kind() != NodeKind::directory) {
+      fileCount_ += 1;
+      totalBytes_ = std::min(totalBytes_ + size, kLargestTotal);  // each term is below 2^63: no wrap
+    }
+    if (const FilesystemItemMetadata* record = hasBindings_ ? boundRecord(node) : nullptr) {
+      appendMetadataRecord(nodes_, *record, snapshotRootIdentity_);
+    } else {
+      nodes_.push_back('\0');
+    }
+    appendVarint(nodes_, children.size());
+    return {};
+  }
+
+  // The record bound to `node`, as FilesystemMetadataSnapshot::metadata finds it, but without
+  // taking a share of it: a million items would pay two atomic counts each.
+  const FilesystemItemMetadata* boundRecord(const IndexNode& node) const {
+    const auto binding = metadata_.keyByStorage->find(&node.storage());
+    if (binding == metadata_.keyByStorage->end()) {
+      return nullptr;
+    }
+    const auto record = metadata_.metadataByKey->find(binding->second);
+    return record == metadata_.metadataByKey->end() ? nullptr : record->second.get();
+  }
+
+  std::string& nodes_;
+  const FilesystemMetadataSnapshot& metadata_;
+  std::string_view snapshotRootIdentity_;
+  bool hasBindings_;
+  std::uint64_t fileCount_ = 0;
+  std::uint64_t totalBytes_ = 0;
+};
+
+void appendCapturePolicy(std::string& out, const FilesystemMetadataCapturePolicy& policy) {
+  switch (policy.type) {
+    case FilesystemMetadataCapturePolicy::Type::disabled:
+      out.push_back(static_cast<char>(format::kPolicyDisabled));
+      return;
+    case FilesystemMetadataCapturePolicy::Type::bounded:
+      out.push_back(static_cast<char>(format::kPolicyBounded));
+      appendVarint(out, nonNegative(policy.maximumItems));
+      return;
+    case FilesystemMetadataCapturePolicy::Type::unbounded:
+      out.push_back(static_cast<char>(format::kPolicyUnbounded));
+      return;
+  }
+}
+
+}  // namespace
+
+std::expected<std::string, BaselineEncodeError> BaselineCodec::encode(const IndexNode& root,
+                                                                      std::string_view volumeKey,
+                                                                      Timestamp createdAt,
+                                                                      std::string_view appVersion,
+                                                                      const FilesystemMetadataSnapshot& metadata) {
+  const std::string_view snapshotRootIdentity =
+      metadata.rootIdentity ? std::string_view(metadata.rootIdentity->rawValue()) : std::string_view();
+  // The body's fields after its two totals.
+  std::string fields;
+  appendBaselineString(fields, volumeKey);
+  appendBaselineString(fields, appVersion);
+  appendBaselineString(fields, snapshotRootIdentity);
+  const FilesystemMetadataCoverage& coverage = metadata.coverage;
+  appendCapturePolicy(fields, coverage.policy);
+  appendVarint(fields, nonNegative(coverage.observationCount));
+  appendVarint(fields, nonNegative(coverage.unavailableObservationCount));
+  appendVarint(fields, nonNegative(coverage.policyDisabledObservationCount));
+  appendVarint(fields, nonNegative(coverage.budgetExceededObservationCount));
+
+  // The totals come before the tree but are known only after it: the tree is written behind room
+  // for the longest header, which then goes in right before it, and the unused room is closed up
+  // within the same buffer (a tree of a million items is 50 MB, not copied to a new one).
+  constexpr std::size_t kLongestTwoVarints = 20;
+  const std::size_t room = format::kHeaderLength + kLongestTwoVarints + fields.size();
+  std::string file(room, '\0');
+  TreeWriter tree(file, metadata, snapshotRootIdentity);
+  if (auto written = tree.write(root); !written) {
+    return std::unexpected(written.error());
+  }
+  std::string header;
+  header.append(format::kMagic);
+  header.push_back(static_cast<char>(format::kCurrentVersion));
+  format::appendDate(header, createdAt);
+  appendVarint(header, tree.fileCount());
+  appendVarint(header, tree.totalBytes());
+  header.append(fields);
+  const std::size_t unused = room - header.size();
+  header.copy(file.data() + unused, header.size());
+  file.erase(0, unused);
+  return file;
+}
+
+}  // namespace quorrel

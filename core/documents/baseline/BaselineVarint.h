@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace quorrel {
+
+// Unsigned integers of up to 64 bits in the baseline file's variable-length form (LEB128): seven
+// bits per byte, least significant group first, bit 0x80 set on every byte but the last. Small
+// numbers, the usual sizes and counts of a tree, take one or two bytes: 300 is ac 02.
+enum class VarintError {
+  truncated,  // the data ends before the last byte
+  overflow,   // more than 64 bits
+};
+
+void appendVarint(std::string& out, std::uint64_t value);
+
+// Reads the varint at `cursor` and moves the cursor past it. Redundant trailing zero groups are
+// accepted; a tenth byte carrying more than the 64th bit, or announcing an eleventh, is an overflow
+// (whatever follows it).
+std::expected<std::uint64_t, VarintError> readVarint(std::string_view bytes, std::size_t& cursor) noexcept;
+
+}  // namespace quorrel
