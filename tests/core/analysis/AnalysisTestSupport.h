@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/index/tree/IndexNode.h"
 
@@ -27,6 +28,23 @@ inline IndexNode directoryNode(const std::string& name, std::initializer_list<In
     directory.addChild(child);
   }
   return directory;
+}
+
+// A directory whose stored size is `size` whatever its children hold, as damaged data could
+// have it (an aggregate past the 64-bit range, for one).
+inline IndexNode directoryWithStoredSize(const std::string& name, std::vector<IndexNode> children, std::int64_t size,
+                                         std::int64_t modifiedSeconds = 1'000) {
+  std::uint64_t files = 0;
+  for (const IndexNode& child : children) {
+    files += static_cast<std::uint64_t>(child.fileCount());
+  }
+  IndexNodeStorage::Fields fields{NodeName(name),
+                                  size,
+                                  atSeconds(modifiedSeconds),
+                                  PackedNodeKindAndFileCount::make(NodeKind::directory, false, files),
+                                  0,
+                                  0};
+  return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromNodes(std::move(children)));
 }
 
 }  // namespace quorrel::testing
