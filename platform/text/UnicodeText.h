@@ -15,7 +15,8 @@ namespace quorrel {
 //
 // Bytes that are not UTF-8 (a Linux name need not be) are read as their display form (lossyUTF8):
 // the caller keeps the original bytes and only the comparison sees the replacement characters.
-// ASCII text takes a fast road that never calls into ICU.
+// ASCII and the characters below U+0300 (accented Latin letters) never reach ICU, and a
+// comparison converts text only from where the two differ.
 
 enum class CaseSensitivity : std::uint8_t { sensitive, insensitive };
 

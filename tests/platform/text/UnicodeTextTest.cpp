@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -39,6 +43,47 @@ TEST(UnicodeText, OrdersByCodePointsOfTheMatchingForms) {
   EXPECT_TRUE(compareText("ab", "abc", CaseSensitivity::insensitive) < 0);
   EXPECT_TRUE(compareText("z", "\xC3\xA9", CaseSensitivity::insensitive) < 0);  // é sorts after ASCII
   EXPECT_TRUE(compareText("", "", CaseSensitivity::insensitive) == 0);
+}
+
+// compareText skips shared prefixes without ICU; it must agree with comparing the full forms.
+TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
+  const std::vector<std::string> pieces{"a",         "A",         "e",         "E",        "z",        "/",
+                                        "\xC3\xA9",  "e\xCC\x81", "E\xCC\x81", "\xCC\x81", "\xC3\x9F", "SS",
+                                        "\xE2\x82",  "\xAC",      "\xFF",      "\xC0",     "\xC4\xB0", "\xE6\x97\xA5",
+                                        "q\xCC\x83", "\xC3\xA8",  "\xC7\x85"};
+  std::mt19937 random(11);
+  const auto text = [&] {
+    std::string made;
+    for (int count = static_cast<int>(random() % 6); count > 0; --count) {
+      made += pieces[random() % pieces.size()];
+    }
+    return made;
+  };
+  for (int round = 0; round < 20'000; ++round) {
+    const std::string shared = text();
+    const std::string left = shared + text();
+    const std::string right = shared + text();
+    for (const CaseSensitivity sensitivity : {CaseSensitivity::insensitive, CaseSensitivity::sensitive}) {
+      const int expected = matchingForm(left, sensitivity).compare(matchingForm(right, sensitivity));
+      const std::weak_ordering order = compareText(left, right, sensitivity);
+      ASSERT_EQ(order < 0, expected < 0) << left << " / " << right;
+      ASSERT_EQ(order == 0, expected == 0) << left << " / " << right;
+    }
+  }
+}
+
+// What compareText relies on: a character below U+0300 never merges with the text before it.
+TEST(UnicodeText, CharactersBelowCombiningMarksStartANewPieceOfTheForm) {
+  for (char32_t character = 0x80; character < 0x300; ++character) {
+    const std::string encoded{static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))};
+    for (const std::string before : {"a", "A", "\xC3\xA9", "e\xCC\x81", "q\xCC\x83", "\xCC\x81", "\xC4\xB0"}) {
+      for (const CaseSensitivity sensitivity : {CaseSensitivity::insensitive, CaseSensitivity::sensitive}) {
+        ASSERT_EQ(matchingForm(before + encoded, sensitivity),
+                  matchingForm(before, sensitivity) + matchingForm(encoded, sensitivity))
+            << std::hex << static_cast<std::uint32_t>(character);
+      }
+    }
+  }
 }
 
 TEST(UnicodeText, FindsWholeCharactersOnly) {
