@@ -1,5 +1,7 @@
 #include "core/analysis/IndexSubtreeWalk.h"
 
+#include <span>
+
 namespace quorrel {
 
 const IndexNode* IndexSubtreeWalk::next() {
@@ -11,12 +13,12 @@ const IndexNode* IndexSubtreeWalk::next() {
   if (current_ == nullptr) {
     return nullptr;
   }
-  const IndexNodeChildren& children = current_->children();
+  const std::span<const IndexNode> children = current_->children().entries();
   if (!children.empty()) {
     if (!path_.ends_with('/')) {
       path_.push_back('/');
     }
-    frames_.push_back({children.begin(), children.end(), path_.size()});
+    frames_.push_back({children.data(), children.data() + children.size(), path_.size()});
   }
   while (!frames_.empty()) {
     Frame& frame = frames_.back();

@@ -6,36 +6,13 @@
 
 namespace quorrel {
 
-const std::array<std::int64_t, AgeSizeAnalysisBins::ageBoundaryCount>& AgeSizeAnalysisBins::ageBoundaries() {
-  static const auto boundaries = [] {
-    std::array<std::int64_t, ageBoundaryCount> values{};
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      values[k] = secondsPerDay << k;
-    }
-    return values;
-  }();
-  return boundaries;
-}
-
-const std::array<std::int64_t, AgeSizeAnalysisBins::sizeBoundaryCount>& AgeSizeAnalysisBins::sizeBoundaries() {
-  static const auto boundaries = [] {
-    std::array<std::int64_t, sizeBoundaryCount> values{};
-    values[0] = 1;
-    for (std::size_t k = 1; k < values.size(); ++k) {
-      values[k] = std::int64_t{1024} << (2 * (k - 1));  // 1 KiB, then fourfold up to 2^62
-    }
-    return values;
-  }();
-  return boundaries;
-}
-
 const std::array<FileAgeBinDefinition, AgeSizeAnalysisBins::ageBinCount>& AgeSizeAnalysisBins::ageBins() {
   static const auto bins = [] {
     std::array<FileAgeBinDefinition, ageBinCount> definitions{};
     definitions[0] = {"age_future", std::nullopt, 0, true};
     std::int64_t previous = 0;
     for (std::size_t k = 0; k < ageBoundaryCount; ++k) {
-      const std::int64_t boundary = ageBoundaries()[k];
+      const std::int64_t boundary = ageBoundaries[k];
       definitions[k + 1] = {fmt::format("age_{}_{}", previous, boundary), previous, boundary, false};
       previous = boundary;
     }
@@ -50,7 +27,7 @@ const std::array<FileSizeBinDefinition, AgeSizeAnalysisBins::sizeBinCount>& AgeS
     std::array<FileSizeBinDefinition, sizeBinCount> definitions{};
     std::int64_t previous = 0;
     for (std::size_t k = 0; k < sizeBoundaryCount; ++k) {
-      const std::int64_t boundary = sizeBoundaries()[k];
+      const std::int64_t boundary = sizeBoundaries[k];
       definitions[k] = {fmt::format("size_{}_{}", previous, boundary), previous, boundary};
       previous = boundary;
     }
@@ -64,7 +41,7 @@ std::size_t AgeSizeAnalysisBins::ageBinIndex(double ageSeconds) noexcept {
   if (ageSeconds < 0) {
     return 0;
   }
-  const auto& boundaries = ageBoundaries();
+  const auto& boundaries = ageBoundaries;
   const auto reached =
       std::upper_bound(boundaries.begin(), boundaries.end(), ageSeconds,
                        [](double age, std::int64_t boundary) { return age < static_cast<double>(boundary); });
@@ -72,7 +49,7 @@ std::size_t AgeSizeAnalysisBins::ageBinIndex(double ageSeconds) noexcept {
 }
 
 std::size_t AgeSizeAnalysisBins::sizeBinIndex(std::int64_t bytes) noexcept {
-  const auto& boundaries = sizeBoundaries();
+  const auto& boundaries = sizeBoundaries;
   return static_cast<std::size_t>(std::upper_bound(boundaries.begin(), boundaries.end(), bytes) - boundaries.begin());
 }
 

@@ -40,8 +40,21 @@ struct AgeSizeAnalysisBins {
   static constexpr std::size_t ageBinCount = ageBoundaryCount + 2;
   static constexpr std::size_t sizeBinCount = sizeBoundaryCount + 1;
 
-  static const std::array<std::int64_t, ageBoundaryCount>& ageBoundaries();
-  static const std::array<std::int64_t, sizeBoundaryCount>& sizeBoundaries();
+  static constexpr std::array<std::int64_t, ageBoundaryCount> ageBoundaries = [] {
+    std::array<std::int64_t, ageBoundaryCount> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      values[k] = secondsPerDay << k;
+    }
+    return values;
+  }();
+  static constexpr std::array<std::int64_t, sizeBoundaryCount> sizeBoundaries = [] {
+    std::array<std::int64_t, sizeBoundaryCount> values{};
+    values[0] = 1;
+    for (std::size_t k = 1; k < values.size(); ++k) {
+      values[k] = std::int64_t{1024} << (2 * (k - 1));  // 1 KiB, then fourfold up to 2^62
+    }
+    return values;
+  }();
   static const std::array<FileAgeBinDefinition, ageBinCount>& ageBins();
   static const std::array<FileSizeBinDefinition, sizeBinCount>& sizeBins();
 

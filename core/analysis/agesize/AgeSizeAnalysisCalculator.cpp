@@ -105,11 +105,15 @@ std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError> AgeSizeAnalysisCalcul
                              {InvestigationSortField::modifiedAt, InvestigationSortDirection::ascending}});
   }
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(referenceDate);
+  std::int64_t untilCheck = configuration.cancellationCheckInterval;  // asked after every interval-th node
   IndexSubtreeWalk walk(root, path);
   while (const IndexNode* node = walk.next()) {
     tally.result.visitedNodeCount += 1;
-    if (tally.result.visitedNodeCount % configuration.cancellationCheckInterval == 0 && isCancelled()) {
-      return std::unexpected(AgeSizeAnalysisError::cancelled);
+    if (--untilCheck == 0) {
+      untilCheck = configuration.cancellationCheckInterval;
+      if (isCancelled()) {
+        return std::unexpected(AgeSizeAnalysisError::cancelled);
+      }
     }
     if (node->kind() == NodeKind::file) {
       tally.countFile(InvestigationQueryEvaluator::matchView(walk.path(), *node), referenceSeconds);

@@ -111,12 +111,16 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
   InvestigationMatchAccumulator accumulator(query.maximumResults, query.sort);
   std::int64_t visited = 0;
   std::int64_t matched = 0;
+  std::int64_t untilCheck = interval;  // the test runs before every interval-th node
   // The last starting entry is walked first; no result depends on the order.
   for (const WalkEntry& entry : *entries | std::views::reverse) {
     IndexSubtreeWalk walk(entry.node, entry.path);
     while (const IndexNode* node = walk.next()) {
-      if ((visited + 1) % interval == 0 && isCancelled()) {
-        return std::unexpected(ExecutionError::cancelled());
+      if (--untilCheck == 0) {
+        untilCheck = interval;
+        if (isCancelled()) {
+          return std::unexpected(ExecutionError::cancelled());
+        }
       }
       ++visited;
       const InvestigationMatchView match = matchView(walk.path(), *node);
