@@ -147,9 +147,29 @@ const std::string* latinForm(std::string_view piece, CaseSensitivity sensitivity
   return &forms[character - kFirst][static_cast<std::size_t>(sensitivity)];
 }
 
+// Whether the form of `piece` is the piece itself: valid UTF-8 of characters that normalisation
+// never touches and, when case is ignored, that folding leaves alone (most CJK text, for one).
+bool isInert(std::string_view piece, CaseSensitivity sensitivity) {
+  const icu::Normalizer2& composing = normalizer(NormalForm::composed);
+  const icu::Normalizer2& decomposing = normalizer(NormalForm::decomposed);
+  const auto length = static_cast<std::int32_t>(piece.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    UChar32 character = 0;
+    U8_NEXT(piece.data(), offset, length, character);
+    if (character < 0 || !composing.isInert(character) || !decomposing.isInert(character) ||
+        (sensitivity == CaseSensitivity::insensitive &&
+         u_hasBinaryProperty(character, UCHAR_CHANGES_WHEN_CASEFOLDED))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The matching form of a text piece by piece, from a split onwards. A piece runs to the next
 // split: a run of ASCII, one character below U+0300, or a run of others (with any marks that
-// follow), which only then goes through ICU. A comparison decided early converts no more.
+// follow), which goes through ICU unless no rule touches it. A comparison decided early converts
+// no more.
 class FormPieces {
  public:
   // `longestRun` caps a piece of ASCII, for a comparison that likely ends within a few bytes.
@@ -190,6 +210,8 @@ class FormPieces {
     const std::string_view piece = text_.substr(position_, end - position_);
     if (const std::string* known = latinForm(piece, sensitivity_)) {
       form += *known;
+    } else if (isInert(piece, sensitivity_)) {
+      form += piece;
     } else {
       appendFormThroughICU(piece, sensitivity_, form);
     }

@@ -1,13 +1,35 @@
+#include "platform/text/UnicodeText.h"
+
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/text/UnicodeText.h"
+#include "platform/format/LossyUTF8.h"
 
 namespace quorrel {
 namespace {
+
+// The matching form as its definition gives it, the whole text through ICU at once: what the
+// helper's shortcuts must agree with.
+std::string referenceForm(std::string_view text, CaseSensitivity sensitivity) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* composing = icu::Normalizer2::getNFCInstance(status);
+  const icu::Normalizer2* decomposing = icu::Normalizer2::getNFDInstance(status);
+  const std::string display = lossyUTF8(text);
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(display);
+  if (sensitivity == CaseSensitivity::insensitive) {
+    unicode = decomposing->normalize(unicode, status);
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+  }
+  std::string form;
+  composing->normalize(unicode, status).toUTF8String(form);
+  EXPECT_TRUE(U_SUCCESS(status));
+  return form;
+}
 
 constexpr std::string_view kPrecomposed = "caf\xC3\xA9";  // café, é as one code point
 constexpr std::string_view kDecomposed = "cafe\xCC\x81";  // café, e + combining acute
@@ -47,10 +69,32 @@ TEST(UnicodeText, OrdersByCodePointsOfTheMatchingForms) {
 
 // compareText skips shared prefixes without ICU; it must agree with comparing the full forms.
 TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
-  const std::vector<std::string> pieces{"a",         "A",         "e",         "E",        "z",        "/",
-                                        "\xC3\xA9",  "e\xCC\x81", "E\xCC\x81", "\xCC\x81", "\xC3\x9F", "SS",
-                                        "\xE2\x82",  "\xAC",      "\xFF",      "\xC0",     "\xC4\xB0", "\xE6\x97\xA5",
-                                        "q\xCC\x83", "\xC3\xA8",  "\xC7\x85"};
+  const std::vector<std::string> pieces{"a",
+                                        "A",
+                                        "e",
+                                        "E",
+                                        "z",
+                                        "/",
+                                        "\xC3\xA9",
+                                        "e\xCC\x81",
+                                        "E\xCC\x81",
+                                        "\xCC\x81",
+                                        "\xC3\x9F",
+                                        "SS",
+                                        "\xE2\x82",
+                                        "\xAC",
+                                        "\xFF",
+                                        "\xC0",
+                                        "\xC4\xB0",
+                                        "\xE6\x97\xA5",
+                                        "q\xCC\x83",
+                                        "\xC3\xA8",
+                                        "\xC7\x85",
+                                        "\xE6\x97\xA5\xE6\x9C\xAC",  // CJK, which no rule touches
+                                        "\xEA\xB0\x80",
+                                        "\xE1\x86\xA8",  // a Hangul syllable, a final consonant it absorbs
+                                        "\xE2\x84\xAA",
+                                        "\xEF\xAC\x80"};  // Kelvin sign and "ff", folded to ASCII
   std::mt19937 random(11);
   const auto text = [&] {
     std::string made;
@@ -64,7 +108,8 @@ TEST(UnicodeText, ComparingAgreesWithTheOrderOfTheMatchingForms) {
     const std::string left = shared + text();
     const std::string right = shared + text();
     for (const CaseSensitivity sensitivity : {CaseSensitivity::insensitive, CaseSensitivity::sensitive}) {
-      const int expected = matchingForm(left, sensitivity).compare(matchingForm(right, sensitivity));
+      const int expected = referenceForm(left, sensitivity).compare(referenceForm(right, sensitivity));
+      ASSERT_EQ(matchingForm(left, sensitivity), referenceForm(left, sensitivity)) << left;
       const std::weak_ordering order = compareText(left, right, sensitivity);
       ASSERT_EQ(order < 0, expected < 0) << left << " / " << right;
       ASSERT_EQ(order == 0, expected == 0) << left << " / " << right;
@@ -78,8 +123,8 @@ TEST(UnicodeText, CharactersBelowCombiningMarksStartANewPieceOfTheForm) {
     const std::string encoded{static_cast<char>(0xC0 | (character >> 6)), static_cast<char>(0x80 | (character & 0x3F))};
     for (const std::string before : {"a", "A", "\xC3\xA9", "e\xCC\x81", "q\xCC\x83", "\xCC\x81", "\xC4\xB0"}) {
       for (const CaseSensitivity sensitivity : {CaseSensitivity::insensitive, CaseSensitivity::sensitive}) {
-        ASSERT_EQ(matchingForm(before + encoded, sensitivity),
-                  matchingForm(before, sensitivity) + matchingForm(encoded, sensitivity))
+        ASSERT_EQ(referenceForm(before + encoded, sensitivity),
+                  referenceForm(before, sensitivity) + referenceForm(encoded, sensitivity))
             << std::hex << static_cast<std::uint32_t>(character);
       }
     }
