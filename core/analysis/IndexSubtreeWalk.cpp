@@ -1,5 +1,6 @@
 #include "core/analysis/IndexSubtreeWalk.h"
 
+#include <algorithm>
 #include <span>
 
 namespace quorrel {
@@ -15,23 +16,32 @@ const IndexNode* IndexSubtreeWalk::next() {
   }
   const std::span<const IndexNode> children = current_->children().entries();
   if (!children.empty()) {
-    if (!path_.ends_with('/')) {
-      path_.push_back('/');
-    }
-    frames_.push_back({children.data(), children.data() + children.size(), path_.size()});
+    frames_.push_back({children.data(), children.data() + children.size(), 0});
   }
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.nextChild != frame.endOfChildren) {
       current_ = frame.nextChild++;
-      path_.resize(frame.parentPrefixLength);
-      path_.append(current_->name().view());
+      builtLevels_ = std::min(builtLevels_, frames_.size() - 1);  // this level's name changed
       return current_;
     }
     frames_.pop_back();
   }
   current_ = nullptr;
   return nullptr;
+}
+
+std::string_view IndexSubtreeWalk::path() {
+  path_.resize(builtLevels_ == 0 ? startPathLength_ : frames_[builtLevels_ - 1].pathLength);
+  for (; builtLevels_ < frames_.size(); ++builtLevels_) {
+    if (!path_.ends_with('/')) {
+      path_.push_back('/');
+    }
+    Frame& frame = frames_[builtLevels_];
+    path_.append((frame.nextChild - 1)->name().view());
+    frame.pathLength = path_.size();
+  }
+  return path_;
 }
 
 }  // namespace quorrel

@@ -23,7 +23,10 @@ struct Tally {
   std::optional<InvestigationMatchAccumulator> largest;
   std::optional<InvestigationMatchAccumulator> oldest;
 
-  void countFile(const InvestigationMatchView& file, double referenceSeconds) {
+  // Counts one file of the walk. Its name and path are read only for an outlier list that may
+  // keep it.
+  void countFile(const IndexNode& node, IndexSubtreeWalk& walk, double referenceSeconds) {
+    InvestigationMatchView file = InvestigationQueryEvaluator::measuredView(node);
     if (file.sizeBytes < 0) {
       result.invalidAllocatedSizeFileCount += 1;
       return;
@@ -32,17 +35,24 @@ struct Tally {
     const std::size_t sizeBin = Bins::sizeBinIndex(file.sizeBytes);
     sizeMeasures[sizeBin].add(file.sizeBytes);
     result.total.add(file.sizeBytes);
-    if (largest) {
-      largest->insert(file);
+    const bool dated = std::isfinite(file.modifiedAtUnixSeconds) && std::isfinite(referenceSeconds);
+    const bool offerLargest = largest && !largest->dropsByFirstKey(file);
+    const bool offerOldest = dated && oldest && !oldest->dropsByFirstKey(file);
+    if (offerLargest || offerOldest) {
+      InvestigationQueryEvaluator::addName(file, node);
+      file.path = walk.path();
+      if (offerLargest) {
+        largest->insert(file);
+      }
+      if (offerOldest) {
+        oldest->insert(file);
+      }
     }
-    if (!std::isfinite(file.modifiedAtUnixSeconds) || !std::isfinite(referenceSeconds)) {
+    if (!dated) {
       result.invalidModificationDateFileCount += 1;
       return;
     }
     result.ageAnalyzedFileCount += 1;
-    if (oldest) {
-      oldest->insert(file);
-    }
     const std::size_t ageBin = Bins::ageBinIndex(referenceSeconds - file.modifiedAtUnixSeconds);
     ageMeasures[ageBin].add(file.sizeBytes);
     cells[ageBin * Bins::sizeBinCount + sizeBin].add(file.sizeBytes);
@@ -116,7 +126,7 @@ std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError> AgeSizeAnalysisCalcul
       }
     }
     if (node->kind() == NodeKind::file) {
-      tally.countFile(InvestigationQueryEvaluator::matchView(walk.path(), *node), referenceSeconds);
+      tally.countFile(*node, walk, referenceSeconds);
     }
   }
   return std::move(tally).finish();

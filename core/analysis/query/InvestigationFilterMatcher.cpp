@@ -52,6 +52,7 @@ InvestigationFilterMatcher::Test InvestigationFilterMatcher::prepare(const Inves
     test.predicate = predicate;
     if (const auto* text = std::get_if<InvestigationPredicate::Text>(&predicate->payload)) {
       test.forms.push_back(matchingForm(text->value, sensitivityOf(*text)));
+      readsPath_ = readsPath_ || text->field == InvestigationTextField::path;
     } else if (const auto* extensions = std::get_if<InvestigationPredicate::FileExtensions>(&predicate->payload)) {
       for (const std::string& extension : extensions->extensions) {
         test.forms.push_back(

@@ -19,6 +19,8 @@ class InvestigationFilterMatcher {
 
   // Whether `match` passes, with ages measured back from `referenceSeconds` (since 1970).
   bool matches(const InvestigationMatchView& match, double referenceSeconds);
+  // Whether some test reads the path, which a walk otherwise builds only for kept matches.
+  bool readsPath() const noexcept { return readsPath_; }
 
  private:
   struct Test {
@@ -28,11 +30,12 @@ class InvestigationFilterMatcher {
     std::vector<Test> children;                         // of "all", "any" and "not"
   };
 
-  static Test prepare(const InvestigationFilter& filter);
+  Test prepare(const InvestigationFilter& filter);
   bool passes(const Test& test, const InvestigationMatchView& match, double referenceSeconds);
   bool textMatches(const Test& test, const InvestigationPredicate::Text& text, const InvestigationMatchView& match);
   bool extensionMatches(const Test& test, const InvestigationMatchView& match);
 
+  bool readsPath_ = false;  // before root_: preparing the tests sets it
   Test root_;
   std::string subject_;  // the matching form of the text under test
 };

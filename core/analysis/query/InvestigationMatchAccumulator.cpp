@@ -31,6 +31,19 @@ void InvestigationMatchAccumulator::insert(const InvestigationMatchView& match) 
   }
 }
 
+bool InvestigationMatchAccumulator::dropsByFirstKey(const InvestigationMatchView& match) const {
+  if (storage_.size() < capacity_ || sort_.empty()) {
+    return false;
+  }
+  const InvestigationSortDescriptor& first = sort_.front();
+  if (first.field != InvestigationSortField::sizeBytes && first.field != InvestigationSortField::modifiedAt &&
+      first.field != InvestigationSortField::nodeKind) {
+    return false;
+  }
+  const std::weak_ordering order = InvestigationQueryEvaluator::compare(match, storage_.front(), first.field);
+  return first.direction == InvestigationSortDirection::ascending ? order > 0 : order < 0;
+}
+
 // The heap keeps every match no earlier in result order than its children: the top comes last.
 void InvestigationMatchAccumulator::siftUp(std::size_t position) {
   while (position > 0) {

@@ -20,6 +20,10 @@ class InvestigationMatchAccumulator {
   InvestigationMatchAccumulator(std::int64_t capacity, std::vector<InvestigationSortDescriptor> sort);
 
   void insert(const InvestigationMatchView& match);
+  // Whether insert would drop `match` for its first sort key alone: the collector is full and
+  // that key, a size, date or kind, puts it after the last kept match. A walk asks this before it
+  // reads a node's name and path, which a size, date or kind never needs.
+  bool dropsByFirstKey(const InvestigationMatchView& match) const;
 
   // The kept matches, first in result order first.
   std::vector<InvestigationMatch> sortedMatches() const&;

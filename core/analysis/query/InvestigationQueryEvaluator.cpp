@@ -36,6 +36,59 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
   return kept;
 }
 
+// The filters and the collector of one evaluation, applied node by node. A node's name is read
+// only when a filter or the collector needs it, and its path only when a filter reads paths or
+// the collector may keep it, so most nodes of a large walk cost neither.
+class NodeSieve {
+ public:
+  NodeSieve(const InvestigationQuery& query, double referenceSeconds)
+      : accumulator_(query.maximumResults, query.sort), referenceSeconds_(referenceSeconds) {
+    if (query.include) {
+      include_.emplace(*query.include);
+    }
+    if (query.exclude) {
+      exclude_.emplace(*query.exclude);
+    }
+    readsPath_ = (include_ && include_->readsPath()) || (exclude_ && exclude_->readsPath());
+  }
+
+  // Tests the walk's current node and offers it to the collector when it passes.
+  void take(const IndexNode& node, IndexSubtreeWalk& walk) {
+    InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(node);
+    const bool filtered = include_ || exclude_;
+    if (filtered) {
+      InvestigationQueryEvaluator::addName(match, node);
+      if (readsPath_) {
+        match.path = walk.path();
+      }
+      if ((include_ && !include_->matches(match, referenceSeconds_)) ||
+          (exclude_ && exclude_->matches(match, referenceSeconds_))) {
+        return;
+      }
+    }
+    ++matched_;
+    if (accumulator_.dropsByFirstKey(match)) {
+      return;
+    }
+    if (!filtered) {
+      InvestigationQueryEvaluator::addName(match, node);
+    }
+    match.path = walk.path();
+    accumulator_.insert(match);
+  }
+
+  std::int64_t matched() const noexcept { return matched_; }
+  std::vector<InvestigationMatch> matches() && { return std::move(accumulator_).sortedMatches(); }
+
+ private:
+  std::optional<InvestigationFilterMatcher> include_;
+  std::optional<InvestigationFilterMatcher> exclude_;
+  InvestigationMatchAccumulator accumulator_;
+  double referenceSeconds_;
+  bool readsPath_ = false;
+  std::int64_t matched_ = 0;
+};
+
 }  // namespace
 
 std::expected<IndexNode, ExecutionError> InvestigationQueryEvaluator::resolveScope(std::string_view path,
@@ -99,18 +152,8 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
     return std::unexpected(entries.error());
   }
   const std::int64_t interval = std::max<std::int64_t>(cancellationCheckInterval, 1);
-  const double referenceSeconds = unixSeconds(referenceInstant);
-  std::optional<InvestigationFilterMatcher> include;
-  std::optional<InvestigationFilterMatcher> exclude;
-  if (query.include) {
-    include.emplace(*query.include);
-  }
-  if (query.exclude) {
-    exclude.emplace(*query.exclude);
-  }
-  InvestigationMatchAccumulator accumulator(query.maximumResults, query.sort);
+  NodeSieve sieve(query, unixSeconds(referenceInstant));
   std::int64_t visited = 0;
-  std::int64_t matched = 0;
   std::int64_t untilCheck = interval;  // the test runs before every interval-th node
   // The last starting entry is walked first; no result depends on the order.
   for (const WalkEntry& entry : *entries | std::views::reverse) {
@@ -123,18 +166,14 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
         }
       }
       ++visited;
-      const InvestigationMatchView match = matchView(walk.path(), *node);
-      if ((!include || include->matches(match, referenceSeconds)) &&
-          (!exclude || !exclude->matches(match, referenceSeconds))) {
-        ++matched;
-        accumulator.insert(match);
-      }
+      sieve.take(*node, walk);
     }
   }
+  const std::int64_t matched = sieve.matched();
   return InvestigationQueryResult{.totalMatched = matched,
                                   .visitedNodes = visited,
                                   .truncated = matched > query.maximumResults,
-                                  .matches = std::move(accumulator).sortedMatches()};
+                                  .matches = std::move(sieve).matches()};
 }
 
 }  // namespace quorrel

@@ -26,14 +26,23 @@ double InvestigationQueryEvaluator::unixSeconds(Timestamp date) {
   return std::chrono::duration<double>(date.time_since_epoch()).count();
 }
 
-InvestigationMatchView InvestigationQueryEvaluator::matchView(std::string_view path, const IndexNode& node) {
+InvestigationMatchView InvestigationQueryEvaluator::measuredView(const IndexNode& node) {
   InvestigationMatchView match;
-  match.path = path;
-  match.name = node.name().view();
   match.nodeKind = node.kind();
-  match.fileExtension = extensionOf(match.name, match.nodeKind);
   match.sizeBytes = node.size();
   match.modifiedAtUnixSeconds = unixSeconds(node.mtime());
+  return match;
+}
+
+void InvestigationQueryEvaluator::addName(InvestigationMatchView& match, const IndexNode& node) {
+  match.name = node.name().view();
+  match.fileExtension = extensionOf(match.name, match.nodeKind);
+}
+
+InvestigationMatchView InvestigationQueryEvaluator::matchView(std::string_view path, const IndexNode& node) {
+  InvestigationMatchView match = measuredView(node);
+  addName(match, node);
+  match.path = path;
   return match;
 }
 

@@ -189,6 +189,26 @@ TEST(InvestigationMatching, TheCollectorKeepsTheFirstOfTheWholeOrderWhateverTheA
   }
   EXPECT_EQ(pathsInOrder(two.sortedMatches(), bySize), (std::vector<std::string>{"/r/b", "/r/d"}));
   EXPECT_EQ(two.sortedMatches()[0].path, "/r/b");
+
+  // Judged on the first key alone, without name or path, only when full and only for what is
+  // surely dropped.
+  InvestigationMatchView nameless;
+  nameless.sizeBytes = 8;
+  EXPECT_TRUE(two.dropsByFirstKey(nameless));
+  nameless.sizeBytes = 9;
+  EXPECT_FALSE(two.dropsByFirstKey(nameless));
+  InvestigationMatchAccumulator roomy(3, bySize);
+  roomy.insert(match("/r/x", NodeKind::file, 100));
+  nameless.sizeBytes = 1;
+  EXPECT_FALSE(roomy.dropsByFirstKey(nameless));
+  InvestigationMatchAccumulator byName(1, {{InvestigationSortField::name, InvestigationSortDirection::ascending}});
+  byName.insert(match("/r/a"));
+  EXPECT_FALSE(byName.dropsByFirstKey(nameless));
+  InvestigationMatchAccumulator oldest(1,
+                                       {{InvestigationSortField::modifiedAt, InvestigationSortDirection::ascending}});
+  oldest.insert(match("/r/a", NodeKind::file, 0, 50));
+  nameless.modifiedAtUnixSeconds = 51;
+  EXPECT_TRUE(oldest.dropsByFirstKey(nameless));
 }
 
 }  // namespace
