@@ -27,6 +27,8 @@ class IndexSubtreeWalk {
   const IndexNode* next();
   // The path of the node next() returned last, valid until the following call of either.
   std::string_view path();
+  // How many levels below the start that node lies: 0 for the start itself.
+  std::size_t depth() const noexcept { return frames_.size(); }
 
  private:
   struct Frame {

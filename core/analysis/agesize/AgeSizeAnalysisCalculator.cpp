@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/analysis/IndexSubtreeWalk.h"
-#include "core/analysis/query/InvestigationMatchAccumulator.h"
+#include "core/analysis/agesize/AgeSizeOutliers.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
 
 namespace quorrel {
@@ -20,13 +20,18 @@ struct Tally {
   std::vector<FileDistributionMeasure> sizeMeasures = std::vector<FileDistributionMeasure>(Bins::sizeBinCount);
   std::vector<FileDistributionMeasure> cells =
       std::vector<FileDistributionMeasure>(Bins::ageBinCount * Bins::sizeBinCount);
-  std::optional<InvestigationMatchAccumulator> largest;
-  std::optional<InvestigationMatchAccumulator> oldest;
+  std::optional<AgeSizeOutliers> outliers;
 
-  // Counts one file of the walk. Its name and path are read only for an outlier list that may
-  // keep it.
+  void countNode(const IndexNode& node, IndexSubtreeWalk& walk, double referenceSeconds) {
+    if (node.kind() == NodeKind::file) {
+      countFile(node, walk, referenceSeconds);
+    } else if (node.kind() == NodeKind::directory && outliers) {
+      outliers->enterDirectory(walk);
+    }
+  }
+
   void countFile(const IndexNode& node, IndexSubtreeWalk& walk, double referenceSeconds) {
-    InvestigationMatchView file = InvestigationQueryEvaluator::measuredView(node);
+    const InvestigationMatchView file = InvestigationQueryEvaluator::measuredView(node);
     if (file.sizeBytes < 0) {
       result.invalidAllocatedSizeFileCount += 1;
       return;
@@ -36,17 +41,8 @@ struct Tally {
     sizeMeasures[sizeBin].add(file.sizeBytes);
     result.total.add(file.sizeBytes);
     const bool dated = std::isfinite(file.modifiedAtUnixSeconds) && std::isfinite(referenceSeconds);
-    const bool offerLargest = largest && !largest->dropsByFirstKey(file);
-    const bool offerOldest = dated && oldest && !oldest->dropsByFirstKey(file);
-    if (offerLargest || offerOldest) {
-      InvestigationQueryEvaluator::addName(file, node);
-      file.path = walk.path();
-      if (offerLargest) {
-        largest->insert(file);
-      }
-      if (offerOldest) {
-        oldest->insert(file);
-      }
+    if (outliers) {
+      outliers->offerFile(node, file, dated, walk);
     }
     if (!dated) {
       result.invalidModificationDateFileCount += 1;
@@ -69,9 +65,9 @@ struct Tally {
     for (std::size_t cell = 0; cell < cells.size(); ++cell) {
       result.densityCells.push_back({cell / Bins::sizeBinCount, cell % Bins::sizeBinCount, cells[cell]});
     }
-    if (largest) {
-      result.largestFiles = std::move(*largest).sortedMatches();
-      result.oldestFiles = std::move(*oldest).sortedMatches();
+    if (outliers) {
+      result.largestFiles = std::move(*outliers).largestFiles();
+      result.oldestFiles = std::move(*outliers).oldestFiles();
     }
     return std::move(result);
   }
@@ -107,12 +103,7 @@ std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError> AgeSizeAnalysisCalcul
   Tally tally;
   tally.result.referenceDate = referenceDate;
   if (configuration.outlierLimit > 0) {
-    tally.largest.emplace(configuration.outlierLimit,
-                          std::vector<InvestigationSortDescriptor>{
-                              {InvestigationSortField::sizeBytes, InvestigationSortDirection::descending}});
-    tally.oldest.emplace(configuration.outlierLimit,
-                         std::vector<InvestigationSortDescriptor>{
-                             {InvestigationSortField::modifiedAt, InvestigationSortDirection::ascending}});
+    tally.outliers.emplace(configuration.outlierLimit);
   }
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(referenceDate);
   std::int64_t untilCheck = configuration.cancellationCheckInterval;  // asked after every interval-th node
@@ -125,9 +116,7 @@ std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError> AgeSizeAnalysisCalcul
         return std::unexpected(AgeSizeAnalysisError::cancelled);
       }
     }
-    if (node->kind() == NodeKind::file) {
-      tally.countFile(*node, walk, referenceSeconds);
-    }
+    tally.countNode(*node, walk, referenceSeconds);
   }
   return std::move(tally).finish();
 }

@@ -30,6 +30,11 @@ class InvestigationMatchAccumulator {
   std::vector<InvestigationMatch> sortedMatches() &&;
 
   std::size_t size() const noexcept { return storage_.size(); }
+  // Once the collector is full, the kept match that comes last: whatever does not come before it
+  // is dropped. Nothing while there is room.
+  const InvestigationMatch* lastKeptWhenFull() const noexcept {
+    return storage_.size() < capacity_ ? nullptr : &storage_.front();
+  }
 
  private:
   bool precedes(const InvestigationMatchView& first, const InvestigationMatchView& second) const;

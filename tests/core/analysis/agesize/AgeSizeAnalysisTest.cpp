@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/analysis/IndexSubtreeWalk.h"
 #include "core/analysis/agesize/AgeSizeAnalysisCalculator.h"
+#include "core/analysis/query/InvestigationQueryEvaluator.h"
 #include "tests/core/analysis/AnalysisTestSupport.h"
 
 namespace quorrel {
@@ -160,6 +165,55 @@ TEST(AgeSizeAnalysis, RefusesBadConfigurationsAndStopsWhenCancelled) {
   EXPECT_TRUE(analyze(root, 20, 3, [&] { return ++calls > 2; }));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(ageSizeAnalysisErrorMessage(AgeSizeAnalysisError::cancelled), "The age and size analysis was cancelled.");
+}
+
+// Many files of few sizes and dates, so that the lists decide mostly on paths, checked against
+// a full sort of every file.
+TEST(AgeSizeAnalysis, OutliersAreTheFirstFilesOfTheWholeOrder) {
+  std::mt19937 random(17);
+  const std::vector<std::string> names{"a", "A", "b", "Data", "data", "r\xC3\xA9sum\xC3\xA9", "\xE6\x97\xA5", "z"};
+  std::function<IndexNode(const std::string&, int)> makeDirectory = [&](const std::string& name, int depth) {
+    IndexNode directory = directoryNode(name);
+    for (int count = static_cast<int>(random() % 7); count > 0; --count) {
+      const std::string child = names[random() % names.size()] + std::to_string(random() % 4);
+      if (directory.children().find(child) != nullptr) {
+        continue;
+      }
+      if (depth < 4 && random() % 3 == 0) {
+        directory.addChild(makeDirectory(child, depth + 1));
+      } else {
+        const std::int64_t sizes[] = {0, 0, 0, 7, 7, 100};
+        directory.addChild(fileNode(child, sizes[random() % 6], kReference - static_cast<std::int64_t>(random() % 3)));
+      }
+    }
+    return directory;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const IndexNode root = makeDirectory("scan", 0);
+    std::vector<InvestigationMatch> files;
+    for (IndexSubtreeWalk walk(root, "/scan"); const IndexNode* node = walk.next();) {
+      if (node->kind() == NodeKind::file) {
+        files.push_back(InvestigationQueryEvaluator::makeMatch(walk.path(), *node));
+      }
+    }
+    for (const std::int64_t limit : {1, 2, 5, 20}) {
+      const auto result = analyze(root, limit);
+      ASSERT_TRUE(result);
+      for (const bool bySize : {true, false}) {
+        const std::vector<InvestigationSortDescriptor> sort{
+            bySize
+                ? InvestigationSortDescriptor{InvestigationSortField::sizeBytes, InvestigationSortDirection::descending}
+                : InvestigationSortDescriptor{InvestigationSortField::modifiedAt,
+                                              InvestigationSortDirection::ascending}};
+        std::vector<InvestigationMatch> expected = files;
+        std::ranges::sort(
+            expected, [&](const auto& a, const auto& b) { return InvestigationQueryEvaluator::precedes(a, b, sort); });
+        expected.resize(std::min<std::size_t>(expected.size(), static_cast<std::size_t>(limit)));
+        EXPECT_EQ(bySize ? result->largestFiles : result->oldestFiles, expected)
+            << "round " << round << " limit " << limit;
+      }
+    }
+  }
 }
 
 TEST(AgeSizeAnalysis, SmallestSubtrees) {
