@@ -16,7 +16,6 @@ using Evaluator = InvestigationQueryEvaluator;
 using Predicate = InvestigationPredicate;
 using testing::directoryNode;
 using testing::fileNode;
-using testing::symlinkNode;
 
 InvestigationMatch match(const std::string& path, NodeKind kind = NodeKind::file, std::int64_t size = 0,
                          double modified = 0) {
