@@ -32,6 +32,7 @@
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "core/scanner/Scanner.h"
+#include "platform/json/JsonText.h"
 
 extern char** environ;
 
@@ -225,7 +226,7 @@ int run(int argc, char** argv) {
       {"findInameLines", found},
       {"loadAverage", loadAverage()},
   };
-  std::cout << figures.dump() << std::endl;
+  std::cout << jsonText(figures) << std::endl;
   return found < 0 ? 1 : 0;
 }
 

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,10 +23,15 @@
 #include <variant>
 
 #include "core/index/builder/ScanBuilder.h"
+#include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonText.h"
 
 namespace quorrel {
 namespace {
+
+using bench::statusBytes;
 
 struct Totals {
   std::int64_t entries = 0;
@@ -38,18 +42,6 @@ struct Totals {
   std::int64_t snapshots = 0;
   std::optional<ScanCompletion> completion;
 };
-
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
-std::int64_t statusBytes(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::stoll(line.substr(field.size() + 1)) * 1024;
-    }
-  }
-  return 0;
-}
 
 // `builder` is null when only the records are counted.
 void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals) {
@@ -136,7 +128,6 @@ int run(int argc, char** argv) {
   const std::int64_t peakBytes = statusBytes("VmHWM");
 
   nlohmann::json line{
-      {"root", root},
       {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ? "unbounded" : "disabled"},
       {"entries", totals.entries},
       {"directories", totals.directories},
@@ -148,6 +139,7 @@ int run(int argc, char** argv) {
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
   };
+  writeFileName(line, "root", root);
   if (totals.recordsWithoutMetadata == 0) {
     line["logicalBytes"] = totals.logicalBytes;
   }
@@ -156,7 +148,7 @@ int run(int argc, char** argv) {
   if (totals.completion && !completed) {
     line["failure"] = totals.completion->reason;
   }
-  std::cout << line.dump() << std::endl;
+  std::cout << jsonText(line) << std::endl;
   return completed ? 0 : 1;
 }
 

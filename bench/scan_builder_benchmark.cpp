@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -18,11 +17,15 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "core/index/builder/ScanBuilder.h"
 
 namespace quorrel {
 namespace {
+
+using bench::resetPeakResidentMemory;
+using bench::statusBytes;
 
 constexpr std::size_t kRecordCount = 1'000'000;
 constexpr std::string_view kRoot = "/bench/root";
@@ -174,20 +177,6 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publ
   }
 }
 
-// Resident memory of the process, and its peak since the last reset.
-std::int64_t statusKilobytes(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(key)) {
-      return std::stoll(line.substr(key.size() + 1));
-    }
-  }
-  return 0;
-}
-
-void resetPeakResidentMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // Bytes held from the allocator: malloc's blocks in use plus the node storages' chunks.
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
@@ -212,7 +201,7 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
     if (cold) {
       malloc_trim(0);
       heapBefore = heapBytesInUse();
-      residentBefore = statusKilobytes("VmRSS:");
+      residentBefore = statusBytes("VmRSS");
       resetPeakResidentMemory();
     }
     std::optional<ScanBuilder::FinalizedTree> tree;
@@ -225,7 +214,7 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
     state.PauseTiming();
     nodeCount = builder->logicalStructureCounts().nodeCount;
     if (cold) {
-      peakBytesPerRecord = static_cast<double>(statusKilobytes("VmHWM:") - residentBefore) * 1024.0 /
+      peakBytesPerRecord = static_cast<double>(statusBytes("VmHWM") - residentBefore) /
                            static_cast<double>(scan.insertionCount);
       builder.reset();  // what is left is the published tree and its metadata store
       finalBytesPerNode = static_cast<double>(heapBytesInUse() - heapBefore) / static_cast<double>(nodeCount);

@@ -1,5 +1,6 @@
-// How many brokered calls per second a scan can make: the fast enumerator makes one per step,
-// so the hand-over to the worker queue and back must stay cheap.
+// How many brokered calls per second a scan can make: the ordered walk makes one per page of a
+// directory, and every call of a scan's own (the root's probe, an entry it must describe itself)
+// is one, so the hand-over to the executor's thread and back must stay cheap.
 #include <benchmark/benchmark.h>
 
 #include "core/scanner/ScanIOBroker.h"

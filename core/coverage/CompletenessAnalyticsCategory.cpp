@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
@@ -77,19 +77,13 @@ nlohmann::ordered_json CompletenessAnalyticsCategory::toJson() const {
 
 std::expected<CompletenessAnalyticsCategory, JsonDecodeError> CompletenessAnalyticsCategory::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const CompletenessAnalyticsCategory category{fields.required<CompletenessState>("state"),
+                                               fields.required<ReasonCategory>("reasonCategory")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto state = object->required("state", decodeJsonRawValue<CompletenessState>);
-  if (!state) {
-    return std::unexpected(state.error());
-  }
-  auto category = object->required("reasonCategory", decodeJsonRawValue<CompletenessAnalyticsCategory::ReasonCategory>);
-  if (!category) {
-    return std::unexpected(category.error());
-  }
-  return CompletenessAnalyticsCategory{*state, *category};
+  return category;
 }
 
 }  // namespace quorrel

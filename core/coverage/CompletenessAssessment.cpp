@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -55,30 +55,15 @@ nlohmann::ordered_json CompletenessAssessment::toJson() const {
 }
 
 std::expected<CompletenessAssessment, JsonDecodeError> CompletenessAssessment::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  auto binding = fields.required<CompletenessBinding>("binding");
+  const auto subject = fields.required<CompletenessSubject>("subject");
+  const auto state = fields.required<CompletenessState>("state");
+  const auto reasons = fields.required<std::vector<CompletenessReason>>("reasons");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto binding = object->required("binding", CompletenessBinding::fromJson);
-  if (!binding) {
-    return std::unexpected(binding.error());
-  }
-  auto subject = object->required("subject", decodeJsonRawValue<CompletenessSubject>);
-  if (!subject) {
-    return std::unexpected(subject.error());
-  }
-  auto state = object->required("state", decodeJsonRawValue<CompletenessState>);
-  if (!state) {
-    return std::unexpected(state.error());
-  }
-  auto reasons = object->required("reasons", [](const nlohmann::json& array) {
-    return decodeJsonArray(array, decodeJsonRawValue<CompletenessReason>);
-  });
-  if (!reasons) {
-    return std::unexpected(reasons.error());
-  }
-  auto assessment =
-      make(std::move(*binding), *subject, *state, std::set<CompletenessReason>(reasons->begin(), reasons->end()));
+  auto assessment = make(std::move(*binding), subject, state, std::set<CompletenessReason>(reasons.begin(), reasons.end()));
   if (!assessment) {
     return std::unexpected(completenessRuleViolation(assessment.error()));
   }

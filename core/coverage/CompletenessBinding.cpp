@@ -1,7 +1,7 @@
 #include "core/coverage/CompletenessBinding.h"
 
 #include "core/coverage/CompletenessAssessmentError.h"
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -23,27 +23,15 @@ nlohmann::ordered_json CompletenessBinding::toJson() const {
 }
 
 std::expected<CompletenessBinding, JsonDecodeError> CompletenessBinding::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  auto rootIdentity = fields.required<CompletenessRootIdentity>("rootIdentity");
+  const auto scope = fields.required<CompletenessScope>("scope");
+  const auto scanGeneration = fields.required<std::uint64_t>("scanGeneration");
+  const auto publishedVersion = fields.required<std::uint64_t>("publishedVersion");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto rootIdentity = object->required("rootIdentity", CompletenessRootIdentity::fromJson);
-  if (!rootIdentity) {
-    return std::unexpected(rootIdentity.error());
-  }
-  auto scope = object->required("scope", decodeJsonRawValue<CompletenessScope>);
-  if (!scope) {
-    return std::unexpected(scope.error());
-  }
-  auto scanGeneration = object->required("scanGeneration", decodeJsonUInt64);
-  if (!scanGeneration) {
-    return std::unexpected(scanGeneration.error());
-  }
-  auto publishedVersion = object->required("publishedVersion", decodeJsonUInt64);
-  if (!publishedVersion) {
-    return std::unexpected(publishedVersion.error());
-  }
-  return CompletenessBinding{std::move(*rootIdentity), *scope, *scanGeneration, *publishedVersion};
+  return CompletenessBinding{std::move(*rootIdentity), scope, scanGeneration, publishedVersion};
 }
 
 }  // namespace quorrel

@@ -1,7 +1,7 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 
 #include "core/coverage/CompletenessAssessmentError.h"
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -21,15 +21,12 @@ nlohmann::ordered_json CompletenessRootIdentity::toJson() const { return {{"opaq
 
 std::expected<CompletenessRootIdentity, JsonDecodeError> CompletenessRootIdentity::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const auto text = fields.required<std::string>("opaqueValue");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto text = object->required("opaqueValue", decodeJsonString);
-  if (!text) {
-    return std::unexpected(text.error());
-  }
-  auto identity = CompletenessRootIdentity::make(*text);
+  auto identity = CompletenessRootIdentity::make(text);
   if (!identity) {
     return std::unexpected(completenessRuleViolation(identity.error()).inside("opaqueValue"));
   }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/json/JsonReader.h"
 #include "platform/format/DateText.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -14,47 +15,30 @@ ScanAccessCheckObservation ScanAccessCheckObservation::make(Uuid id, std::string
 }
 
 nlohmann::json ScanAccessCheckObservation::toJson() const {
-  return nlohmann::json{
+  nlohmann::json json{
       {"id", id.text()},
-      {"path", path},
       {"kind", rawValue(kind)},
       {"outcome", rawValue(outcome)},
       {"startedAt", formatDate(startedAt)},
       {"endedAt", formatDate(endedAt)},
   };
+  writeFileName(json, "path", path);
+  return json;
 }
 
 std::expected<ScanAccessCheckObservation, JsonDecodeError> ScanAccessCheckObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanAccessCheckObservation observation{fields.required<Uuid>("id"),
+                                         fields.fileName("path"),
+                                         fields.required<ScanAccessCheckKind>("kind"),
+                                         fields.required<ScanAccessCheckOutcome>("outcome"),
+                                         fields.required<Timestamp>("startedAt"),
+                                         fields.required<Timestamp>("endedAt")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto id = object->required("id", decodeJsonUuid);
-  if (!id) {
-    return std::unexpected(id.error());
-  }
-  auto path = object->required("path", decodeJsonString);
-  if (!path) {
-    return std::unexpected(path.error());
-  }
-  auto kind = object->required("kind", decodeJsonRawValue<ScanAccessCheckKind>);
-  if (!kind) {
-    return std::unexpected(kind.error());
-  }
-  auto outcome = object->required("outcome", decodeJsonRawValue<ScanAccessCheckOutcome>);
-  if (!outcome) {
-    return std::unexpected(outcome.error());
-  }
-  auto startedAt = object->required("startedAt", decodeJsonDate);
-  if (!startedAt) {
-    return std::unexpected(startedAt.error());
-  }
-  auto endedAt = object->required("endedAt", decodeJsonDate);
-  if (!endedAt) {
-    return std::unexpected(endedAt.error());
-  }
-  return ScanAccessCheckObservation{*id, std::move(*path), *kind, *outcome, *startedAt, *endedAt};
+  return observation;
 }
 
 }  // namespace quorrel

@@ -25,8 +25,8 @@ struct ScanAccessCheckObservation {
   static ScanAccessCheckObservation make(Uuid id, std::string path, ScanAccessCheckKind kind,
                                          ScanAccessCheckOutcome outcome, Timestamp startedAt, Timestamp endedAt);
 
-  // {"id", "path", "kind", "outcome", "startedAt", "endedAt"}, all required; decoded dates are
-  // kept as written.
+  // {"id", "path", "kind", "outcome", "startedAt", "endedAt"}, all required, the path in the exact
+  // file-name form (FileNameJson.h); decoded dates are kept as written.
   nlohmann::json toJson() const;
   static std::expected<ScanAccessCheckObservation, JsonDecodeError> fromJson(const nlohmann::json& json);
 

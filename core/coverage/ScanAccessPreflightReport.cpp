@@ -1,6 +1,6 @@
 #include "core/coverage/ScanAccessPreflightReport.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -23,22 +23,13 @@ nlohmann::json ScanAccessPreflightReport::toJson() const {
 
 std::expected<ScanAccessPreflightReport, JsonDecodeError> ScanAccessPreflightReport::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanAccessPreflightReport report{fields.orDefault("observations", std::vector<ScanAccessCheckObservation>{}),
+                                   fields.orDefault("requiresRetryBeforeRecursiveScan", false)};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto observations = object->orDefault(
-      "observations",
-      [](const nlohmann::json& array) { return decodeJsonArray(array, ScanAccessCheckObservation::fromJson); },
-      std::vector<ScanAccessCheckObservation>{});
-  if (!observations) {
-    return std::unexpected(observations.error());
-  }
-  auto requiresRetry = object->orDefault("requiresRetryBeforeRecursiveScan", decodeJsonBool, false);
-  if (!requiresRetry) {
-    return std::unexpected(requiresRetry.error());
-  }
-  return ScanAccessPreflightReport{std::move(*observations), *requiresRetry};
+  return report;
 }
 
 }  // namespace quorrel

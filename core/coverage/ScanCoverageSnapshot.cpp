@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/json/JsonReader.h"
 #include "platform/format/DateText.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
@@ -19,10 +19,6 @@ ScanFilesystemBoundaryCoverage derivedBoundaryCoverage(const std::optional<ScanF
     return ScanFilesystemBoundaryCoverage::make(progress->mountBoundaryCount, progress->identityUnavailableCount);
   }
   return {};
-}
-
-auto arrayOf(auto decodeElement) {
-  return [decodeElement](const nlohmann::json& array) { return decodeJsonArray(array, decodeElement); };
 }
 
 }  // namespace
@@ -90,96 +86,29 @@ nlohmann::ordered_json ScanCoverageSnapshot::toJson() const {
 }
 
 std::expected<ScanCoverageSnapshot, JsonDecodeError> ScanCoverageSnapshot::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  Fields decoded{
+      .source = fields.required<ScanCoverageSource>("source"),
+      .outcome = fields.required<ScanCoverageOutcome>("outcome"),
+      .bestKnownProgress = fields.optional<ScanProgress>("bestKnownProgress"),
+      .failureCode = fields.optional<std::string>("failureCode"),
+      .failureReason = fields.optional<std::string>("failureReason"),
+      .completedAt = fields.optional<Timestamp>("completedAt"),
+      .publishedVersion = fields.required<std::uint64_t>("publishedVersion"),
+      .exclusionDescriptors = fields.orDefault("exclusionDescriptors", std::vector<ScanExclusionDescriptor>{}),
+      .undescribedExclusionRuleCount = fields.orDefault<std::int64_t>("undescribedExclusionRuleCount", 0),
+      .accessScope = fields.orDefault("accessScope", ScanAccessScope::unknown),
+      .filesystemReadability = fields.orDefault("filesystemReadability", ScanFilesystemReadability::unknown),
+      .metadataCoverage = fields.orDefault("metadataCoverage", FilesystemMetadataCoverage{}),
+      .filesystemBoundaryCoverage = fields.optional<ScanFilesystemBoundaryCoverage>("filesystemBoundaryCoverage"),
+      .unreadableReport = fields.optional<ScanUnreadableReport>("unreadableReport"),
+      .accessPreflightReport = fields.orDefault("accessPreflightReport", ScanAccessPreflightReport::empty()),
+      .filesystemBoundaryReport = fields.optional<ScanFilesystemBoundaryReport>("filesystemBoundaryReport"),
+  };
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  Fields fields;
-  auto source = object->required("source", decodeJsonRawValue<ScanCoverageSource>);
-  if (!source) {
-    return std::unexpected(source.error());
-  }
-  fields.source = *source;
-  auto outcome = object->required("outcome", decodeJsonRawValue<ScanCoverageOutcome>);
-  if (!outcome) {
-    return std::unexpected(outcome.error());
-  }
-  fields.outcome = *outcome;
-  auto progress = object->optional("bestKnownProgress", ScanProgress::fromJson);
-  if (!progress) {
-    return std::unexpected(progress.error());
-  }
-  fields.bestKnownProgress = std::move(*progress);
-  auto failureCode = object->optional("failureCode", decodeJsonString);
-  if (!failureCode) {
-    return std::unexpected(failureCode.error());
-  }
-  fields.failureCode = std::move(*failureCode);
-  auto failureReason = object->optional("failureReason", decodeJsonString);
-  if (!failureReason) {
-    return std::unexpected(failureReason.error());
-  }
-  fields.failureReason = std::move(*failureReason);
-  auto completedAt = object->optional("completedAt", decodeJsonDate);
-  if (!completedAt) {
-    return std::unexpected(completedAt.error());
-  }
-  fields.completedAt = *completedAt;
-  auto publishedVersion = object->required("publishedVersion", decodeJsonUInt64);
-  if (!publishedVersion) {
-    return std::unexpected(publishedVersion.error());
-  }
-  fields.publishedVersion = *publishedVersion;
-  auto descriptors = object->orDefault("exclusionDescriptors", arrayOf(ScanExclusionDescriptor::fromJson),
-                                       std::vector<ScanExclusionDescriptor>{});
-  if (!descriptors) {
-    return std::unexpected(descriptors.error());
-  }
-  fields.exclusionDescriptors = std::move(*descriptors);
-  auto undescribed = object->orDefault("undescribedExclusionRuleCount", decodeJsonInt64, std::int64_t{0});
-  if (!undescribed) {
-    return std::unexpected(undescribed.error());
-  }
-  fields.undescribedExclusionRuleCount = *undescribed;
-  auto accessScope = object->orDefault("accessScope", decodeJsonRawValue<ScanAccessScope>, ScanAccessScope::unknown);
-  if (!accessScope) {
-    return std::unexpected(accessScope.error());
-  }
-  fields.accessScope = *accessScope;
-  auto readability = object->orDefault("filesystemReadability", decodeJsonRawValue<ScanFilesystemReadability>,
-                                       ScanFilesystemReadability::unknown);
-  if (!readability) {
-    return std::unexpected(readability.error());
-  }
-  fields.filesystemReadability = *readability;
-  auto metadataCoverage =
-      object->orDefault("metadataCoverage", FilesystemMetadataCoverage::fromJson, FilesystemMetadataCoverage{});
-  if (!metadataCoverage) {
-    return std::unexpected(metadataCoverage.error());
-  }
-  fields.metadataCoverage = std::move(*metadataCoverage);
-  auto boundaryCoverage = object->optional("filesystemBoundaryCoverage", ScanFilesystemBoundaryCoverage::fromJson);
-  if (!boundaryCoverage) {
-    return std::unexpected(boundaryCoverage.error());
-  }
-  fields.filesystemBoundaryCoverage = *boundaryCoverage;
-  auto unreadableReport = object->optional("unreadableReport", ScanUnreadableReport::fromJson);
-  if (!unreadableReport) {
-    return std::unexpected(unreadableReport.error());
-  }
-  fields.unreadableReport = std::move(*unreadableReport);
-  auto preflight = object->orDefault("accessPreflightReport", ScanAccessPreflightReport::fromJson,
-                                     ScanAccessPreflightReport::empty());
-  if (!preflight) {
-    return std::unexpected(preflight.error());
-  }
-  fields.accessPreflightReport = std::move(*preflight);
-  auto boundaryReport = object->optional("filesystemBoundaryReport", ScanFilesystemBoundaryReport::fromJson);
-  if (!boundaryReport) {
-    return std::unexpected(boundaryReport.error());
-  }
-  fields.filesystemBoundaryReport = std::move(*boundaryReport);
-  return ScanCoverageSnapshot(std::move(fields));
+  return ScanCoverageSnapshot(std::move(decoded));
 }
 
 }  // namespace quorrel

@@ -1,31 +1,26 @@
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
 nlohmann::ordered_json ScanFilesystemBoundaryObservation::toJson() const {
   nlohmann::ordered_json json;
-  json["path"] = path;
+  writeFileName(json, "path", path);
   json["reason"] = rawValue(reason);
   return json;
 }
 
 std::expected<ScanFilesystemBoundaryObservation, JsonDecodeError> ScanFilesystemBoundaryObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanFilesystemBoundaryObservation observation{fields.fileName("path"),
+                                                fields.required<ScanCoverageBoundaryReason>("reason")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto path = object->required("path", decodeJsonString);
-  if (!path) {
-    return std::unexpected(path.error());
-  }
-  auto reason = object->required("reason", decodeJsonRawValue<ScanCoverageBoundaryReason>);
-  if (!reason) {
-    return std::unexpected(reason.error());
-  }
-  return ScanFilesystemBoundaryObservation{std::move(*path), *reason};
+  return observation;
 }
 
 }  // namespace quorrel

@@ -16,7 +16,8 @@ struct ScanFilesystemBoundaryObservation {
   std::string path;
   ScanCoverageBoundaryReason reason = ScanCoverageBoundaryReason::mountBoundary;
 
-  // {"path": "...", "reason": "mount_boundary"}; both keys required.
+  // {"path": "...", "reason": "mount_boundary"}; both keys required, the path in the exact
+  // file-name form (FileNameJson.h).
   nlohmann::ordered_json toJson() const;
   static std::expected<ScanFilesystemBoundaryObservation, JsonDecodeError> fromJson(const nlohmann::json& json);
 

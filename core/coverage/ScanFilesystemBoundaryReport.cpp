@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -61,29 +61,15 @@ nlohmann::ordered_json ScanFilesystemBoundaryReport::toJson() const {
 
 std::expected<ScanFilesystemBoundaryReport, JsonDecodeError> ScanFilesystemBoundaryReport::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanFilesystemBoundaryReport report{fields.required<std::vector<ScanFilesystemBoundaryObservation>>("observations"),
+                                      fields.required<std::int64_t>("mountBoundaryCount"),
+                                      fields.required<std::int64_t>("identityUnavailableCount"),
+                                      fields.required<std::int64_t>("omittedObservationCount")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto observations = object->required("observations", [](const nlohmann::json& array) {
-    return decodeJsonArray(array, ScanFilesystemBoundaryObservation::fromJson);
-  });
-  if (!observations) {
-    return std::unexpected(observations.error());
-  }
-  auto mounts = object->required("mountBoundaryCount", decodeJsonInt64);
-  if (!mounts) {
-    return std::unexpected(mounts.error());
-  }
-  auto identities = object->required("identityUnavailableCount", decodeJsonInt64);
-  if (!identities) {
-    return std::unexpected(identities.error());
-  }
-  auto omitted = object->required("omittedObservationCount", decodeJsonInt64);
-  if (!omitted) {
-    return std::unexpected(omitted.error());
-  }
-  return ScanFilesystemBoundaryReport{std::move(*observations), *mounts, *identities, *omitted};
+  return report;
 }
 
 }  // namespace quorrel

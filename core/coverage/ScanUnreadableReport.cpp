@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -56,33 +56,16 @@ nlohmann::ordered_json ScanUnreadableReport::toJson() const {
 }
 
 std::expected<ScanUnreadableReport, JsonDecodeError> ScanUnreadableReport::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanUnreadableReport report{fields.required<std::vector<ScanUnreadableObservation>>("observations"),
+                              fields.required<std::int64_t>("observedCount"),
+                              fields.required<std::int64_t>("expectedSystemRestrictionCount"),
+                              fields.required<std::int64_t>("otherCount"),
+                              fields.required<std::int64_t>("omittedObservationCount")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto observations = object->required("observations", [](const nlohmann::json& array) {
-    return decodeJsonArray(array, ScanUnreadableObservation::fromJson);
-  });
-  if (!observations) {
-    return std::unexpected(observations.error());
-  }
-  auto observed = object->required("observedCount", decodeJsonInt64);
-  if (!observed) {
-    return std::unexpected(observed.error());
-  }
-  auto expected = object->required("expectedSystemRestrictionCount", decodeJsonInt64);
-  if (!expected) {
-    return std::unexpected(expected.error());
-  }
-  auto other = object->required("otherCount", decodeJsonInt64);
-  if (!other) {
-    return std::unexpected(other.error());
-  }
-  auto omitted = object->required("omittedObservationCount", decodeJsonInt64);
-  if (!omitted) {
-    return std::unexpected(omitted.error());
-  }
-  return ScanUnreadableReport{std::move(*observations), *observed, *expected, *other, *omitted};
+  return report;
 }
 
 }  // namespace quorrel

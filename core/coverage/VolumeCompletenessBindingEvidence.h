@@ -8,7 +8,8 @@
 
 namespace quorrel {
 
-// What a volume actor knows of its last publication, before a caller picks the scope it shows.
+// What the owner of a scan root knows of its last publication, before a caller picks the scope it
+// shows.
 struct VolumeCompletenessBindingEvidence {
   CompletenessRootIdentity rootIdentity;
   std::uint64_t scanGeneration = 0;

@@ -19,7 +19,7 @@ namespace quorrel {
 // The in-memory model of one scan root: its path, the root node of its tree (named by the root
 // path) and the optional metadata of the tree's nodes. Every edit replaces the root by a new
 // version and leaves the previous root, and all that it reaches, untouched, so a published
-// version stays valid while the next one is built. One owner (the volume actor), no lock.
+// version stays valid while the next one is built. One owner, no lock.
 class Index {
  public:
   // An empty directory root dated now, and a metadata store that has observed the root.

@@ -45,7 +45,7 @@ class BoundedScanEventBuffer {
   // No more events are accepted and queued ones are dropped; every waiter is released.
   void cancel() { channel_.cancel(); }
 
-  // True while a consumer waits in next(); lets tests and diagnostics see a starved consumer.
+  // True while a consumer waits in next(); shows a starved consumer.
   bool hasWaitingReceiver() const { return channel_.hasWaitingReceiver(); }
 
  private:

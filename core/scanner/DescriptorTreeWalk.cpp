@@ -53,10 +53,11 @@ void closeDescriptor(int& descriptor) {
   }
 }
 
-// The length of a directory's path that its children's paths start with: a trailing slash of
-// the root is not doubled ("/" gives "/name").
+// The length of a directory's path that its children's paths start with: the root's trailing
+// slashes are not repeated ("./tree//" gives "./tree/name", "/" gives "/name").
 std::size_t joinLength(std::string_view path) {
-  return !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();
+  const std::string_view trimmed = trimmingTrailingSlashes(path);
+  return trimmed == "/" ? 0 : trimmed.size();
 }
 
 bool isDotOrDotDot(const char* name) {
@@ -174,13 +175,9 @@ void DescriptorTreeWalk::enter(WalkPage& page, WalkProgress& progress, const cha
   }
   const auto opened = openDirectoryAt(frames_[depth_ - 1].descriptor, name, statBuffer);
   if (!opened) {
-    // Handed out and settled once more, this time as an item that is not walked, then reported;
-    // the scanner's two roads treat a directory they cannot enter alike this way.
-    const EntrySettlement again = settlePolicy_(path_, statBuffer);
-    page.addEntry(path_, statBuffer, again);
-    settleLeaf(page, again);
+    // Reported, then completed as a directory that is not walked, as the ordered walk does.
     page.addIssue(path_, opened.error());
-    return;
+    return completeUnwalked(page, statBuffer);
   }
   push(*opened, statBuffer, path_.size());
   if (const int error = readNames(progress)) {

@@ -26,8 +26,8 @@ namespace quorrel {
 // its parent; the root never handed out nor completed. Symbolic links are never followed, a
 // directory on another device than the root's is never entered (whatever the policy says), and a
 // directory met again below itself (a bind mount) is reported as a cycle instead of walked. An
-// item whose lstat fails is an entry with the errno; a directory that cannot be entered is handed
-// out and settled a second time, then reported; a root that cannot be read is reported.
+// item whose lstat fails is an entry with the errno; a directory that cannot be entered is
+// reported and completed unwalked; a root that cannot be read is reported.
 //
 // Descriptors stay bounded however deep the tree: only the innermost `maximumOpenDirectories`
 // levels stay open, and a closed level is opened again through ".." of the level below it. Every
@@ -47,6 +47,8 @@ class DescriptorTreeWalk {
   ~DescriptorTreeWalk();
   DescriptorTreeWalk(const DescriptorTreeWalk&) = delete;
   DescriptorTreeWalk& operator=(const DescriptorTreeWalk&) = delete;
+
+  const std::string& rootPath() const { return rootPath_; }
 
   // Clears `page` and adds steps until it has no room for another item, the walk ends (the last
   // step is then `finished`) or `progress` was abandoned. Not called again once the walk ended.

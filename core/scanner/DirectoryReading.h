@@ -17,8 +17,8 @@ namespace quorrel {
 using DirectoryReadOutcome = ScanIOResult<DirectoryReadResult>;
 
 // Lists directories one page at a time for the ordered enumerator. Each reader serves one read
-// at a time and refuses a second concurrent one; every read holds a permit of the process-wide
-// worker pool while it blocks.
+// at a time and refuses a second concurrent one; every read holds a permit of the blocking-work
+// executor while it blocks.
 class DirectoryReading {
  public:
   virtual ~DirectoryReading() = default;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/fs/FilePath.h"
+#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 namespace {
@@ -77,34 +78,6 @@ class BuiltInRuleSet {
   const std::set<std::string, std::less<>>& disabled_;
   ExclusionRules rules_;
 };
-
-// UTF-8 forms of the characters that count as white space or line breaks at a pattern's ends.
-constexpr std::array<std::string_view, 25> kBlanks{
-    " ",            "\t",           "\n",           "\v",           "\f",           "\r",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-std::string_view trimBlanks(std::string_view text) {
-  auto strip = [&](auto&& hasBlank, auto&& drop) {
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (std::string_view blank : kBlanks) {
-        if (hasBlank(blank)) {
-          drop(blank.size());
-          changed = true;
-        }
-      }
-    }
-  };
-  strip([&](std::string_view blank) { return text.starts_with(blank); },
-        [&](std::size_t count) { text.remove_prefix(count); });
-  strip([&](std::string_view blank) { return text.ends_with(blank); },
-        [&](std::size_t count) { text.remove_suffix(count); });
-  return text;
-}
 
 // Doubled "/" collapsed and trailing "/" dropped; "/" itself stays.
 std::string normalizedPattern(std::string_view text) {
@@ -215,7 +188,7 @@ const ExclusionRules& ExclusionRules::empty() {
 ExclusionRules ExclusionRules::custom(std::span<const std::string> patterns) const {
   ExclusionRules rules = *this;
   for (const std::string& raw : patterns) {
-    std::string_view trimmed = trimBlanks(raw);
+    std::string_view trimmed = trimmingWhitespaceAndNewlines(raw);
     if (trimmed.empty()) {
       continue;
     }

@@ -14,8 +14,8 @@ namespace quorrel {
 
 // The places one scan must not count: an ordered list of path tests, and a description of each
 // described rule for the coverage reports. A set is built once and then only read: its
-// predicates capture nothing but immutable text, so scanner workers, the volume actor and the
-// main thread may test paths at the same time without locks.
+// predicates capture nothing but immutable text, so any number of threads may test paths at the
+// same time without locks.
 class ExclusionRules {
  public:
   // Answers whether an absolute path is excluded. The path is tested as given, never normalised.

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/scanner/DescriptorTreeWalk.h"
-#include "core/scanner/DirectoryWorkerPermitPool.h"
 #include "core/scanner/ScanIOPolicy.h"
 #include "core/scanner/WalkPage.h"
 #include "core/scanner/WalkProgress.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/BoundedChannel.h"
 
 namespace quorrel {
@@ -52,21 +50,18 @@ class FastLocalFilesystemEnumerator::Handover {
   std::vector<std::unique_ptr<WalkPage>> spare_;
 };
 
-void FastLocalFilesystemEnumerator::runWalk(std::shared_ptr<Handover> handover,
-                                            std::unique_ptr<DescriptorTreeWalk> walk) {
+void FastLocalFilesystemEnumerator::runWalk(Handover& handover, std::unique_ptr<DescriptorTreeWalk> walk) {
   for (;;) {
-    std::unique_ptr<WalkPage> page = handover->takeSparePage();
-    walk->fill(*page, handover->progress);
-    if (handover->progress.isAbandoned()) {
+    std::unique_ptr<WalkPage> page = handover.takeSparePage();
+    walk->fill(*page, handover.progress);
+    if (handover.progress.isAbandoned()) {
       break;
     }
     const bool isLast = page->endsWalk();
-    if (!handover->pages.send(std::move(page)) || isLast) {
+    if (!handover.pages.send(std::move(page)) || isLast) {
       break;
     }
   }
-  walk.reset();
-  DirectoryWorkerPermitPool::shared().release();
 }
 
 void FastLocalFilesystemEnumerator::AbandonWalk::operator()() const noexcept { handover->abandon(); }
@@ -75,18 +70,16 @@ std::unique_ptr<FastLocalFilesystemEnumerator> FastLocalFilesystemEnumerator::op
                                                                                    EntrySettlePolicy settlePolicy,
                                                                                    Clock& clock,
                                                                                    double readTimeoutSeconds) {
-  std::unique_ptr<DescriptorTreeWalk> walk = DescriptorTreeWalk::open(rootPath, std::move(settlePolicy));
+  std::unique_ptr<DescriptorTreeWalk> walk = DescriptorTreeWalk::open(std::move(rootPath), std::move(settlePolicy));
   if (!walk) {
     return nullptr;
   }
-  return std::unique_ptr<FastLocalFilesystemEnumerator>(
-      new FastLocalFilesystemEnumerator(std::move(rootPath), std::move(walk), clock, readTimeoutSeconds));
+  return std::make_unique<FastLocalFilesystemEnumerator>(std::move(walk), clock, readTimeoutSeconds);
 }
 
-FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::string rootPath,
-                                                             std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock,
+FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock,
                                                              double readTimeoutSeconds)
-    : rootPath_(std::move(rootPath)),
+    : rootPath_(walk->rootPath()),
       clock_(clock),
       readTimeout_(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
@@ -128,16 +121,16 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_t
 void FastLocalFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool, bool, std::optional<HardlinkID>) {}
 
 bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
-  DirectoryWorkerPermitPool& pool = DirectoryWorkerPermitPool::shared();
-  if (!pool.tryAcquire()) {
+  BlockingWorkExecutor& executor = BlockingWorkExecutor::shared();
+  std::optional<BlockingWorkExecutor::Permit> permit = executor.tryAcquire();
+  if (!permit) {
     return false;
   }
-  try {
-    std::thread(runWalk, handover_, std::move(walk_)).detach();
-  } catch (const std::system_error&) {
-    pool.release();  // no thread to be had: as good as no permit
-    return false;
-  }
+  // The walk's descriptors close when runWalk returns, before its permit goes back.
+  executor.post(std::move(*permit),
+                [handover = handover_, walk = std::move(walk_)](BlockingWorkExecutor::Permit) mutable {
+                  runWalk(*handover, std::move(walk));
+                });
   abandonOnStop_.emplace(stop, AbandonWalk{handover_});
   return true;
 }

@@ -23,25 +23,30 @@ class WalkPage;
 // directory, hands the kernel the full path of every item, and walking those paths again and
 // again costs more than the rest of a scan together.
 //
-// The walk runs on a thread of its own, ahead of the caller, holding one permit of the
-// process-wide worker pool for its whole life, and hands its steps over in pages through a small
-// bounded queue: the walk and the caller's work on the steps overlap. Because the walk must hear
-// about a skipped directory before it reads on, every entry is settled on the walk's thread by the
-// caller's EntrySettlePolicy; the entry step carries that decision in `presettled` and
+// The walk runs on a thread of the blocking-work executor, ahead of the caller, holding one of its
+// permits for its whole life, and hands its steps over in pages through a small bounded queue: the
+// walk and the caller's work on the steps overlap. Because the walk must hear about a skipped
+// directory before it reads on, every entry is settled on the walk's thread by the caller's
+// EntrySettlePolicy; the entry step carries that decision in `presettled` and
 // settleCurrentEntry has nothing left to do.
 //
 // The whole walk counts as the scan root: when the caller has waited for a page for the read
 // timeout since the walk last got through an item, next() yields timedOut for the root. The stuck
-// walk keeps its permit until its call returns, then sees that it was abandoned and closes up.
+// walk keeps its permit until its call returns, then sees that it was abandoned and closes up; it
+// never reads the clock again once abandoned.
 class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
  public:
   static constexpr double defaultReadTimeoutSeconds = 10.0;
   // Pages the walk may read ahead of the caller.
   static constexpr std::size_t queuedPageCapacity = 4;
 
-  // Looks at `rootPath` on the calling thread (lstat, and open when it is a directory): call it
-  // inside a broker call. Nothing for a path no call can take (empty, or holding a NUL byte). The
-  // read timeout is at least a millisecond, timed by `clock`, which must outlive the walk.
+  // Hands out the steps of `walk`, which was opened but not yet walked. The read timeout is at
+  // least a millisecond, timed by `clock`, which must outlive the enumerator.
+  explicit FastLocalFilesystemEnumerator(std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock = Clock::system(),
+                                         double readTimeoutSeconds = defaultReadTimeoutSeconds);
+
+  // Opens the walk of `rootPath` (DescriptorTreeWalk::open, which blocks in the file system: call
+  // it inside a broker call). Nothing for a path no call can take (empty, or holding a NUL byte).
   static std::unique_ptr<FastLocalFilesystemEnumerator> open(std::string rootPath, EntrySettlePolicy settlePolicy,
                                                              Clock& clock = Clock::system(),
                                                              double readTimeoutSeconds = defaultReadTimeoutSeconds);
@@ -51,7 +56,7 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   FastLocalFilesystemEnumerator(const FastLocalFilesystemEnumerator&) = delete;
   FastLocalFilesystemEnumerator& operator=(const FastLocalFilesystemEnumerator&) = delete;
 
-  // Starts the walk on the first call: workerBudgetExhausted when the pool has no free permit
+  // Starts the walk on the first call: workerBudgetExhausted when no permit is free
   // (the walk can be asked for again later). `stop` cancels the walk.
   OrderedFilesystemEnumerationStep next(std::stop_token stop) override;
   // Entries arrive settled by the policy, and the walk has already moved past them.
@@ -66,12 +71,9 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   };
   enum class Wait { page, cancelled, timedOut };
 
-  FastLocalFilesystemEnumerator(std::string rootPath, std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock,
-                                double readTimeoutSeconds);
-
-  // The walk's thread: fills pages until the walk ends or is abandoned, then closes its
-  // descriptors and gives its permit back, last.
-  static void runWalk(std::shared_ptr<Handover> handover, std::unique_ptr<DescriptorTreeWalk> walk);
+  // On the walk's thread: fills pages until the walk ends or is abandoned, then closes its
+  // descriptors.
+  static void runWalk(Handover& handover, std::unique_ptr<DescriptorTreeWalk> walk);
   bool startWalk(const std::stop_token& stop);
   Wait waitForPage(const std::stop_token& stop);
   OrderedFilesystemEnumerationStep takeStep();

@@ -1,6 +1,6 @@
 #include "core/scanner/ScanEventBufferMetrics.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -16,27 +16,16 @@ nlohmann::json ScanEventBufferMetrics::toJson() const {
 }
 
 std::expected<ScanEventBufferMetrics, JsonDecodeError> ScanEventBufferMetrics::fromJson(const nlohmann::json& json) {
-  const auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const ScanEventBufferMetrics metrics{fields.required<std::int64_t>("capacity"),
+                                       fields.required<std::int64_t>("currentDepth"),
+                                       fields.required<std::int64_t>("peakDepth"),
+                                       fields.required<std::int64_t>("currentWaitingProducerCount"),
+                                       fields.required<std::int64_t>("peakWaitingProducerCount"),
+                                       fields.required<std::uint64_t>("backpressureCount")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  ScanEventBufferMetrics metrics;
-  for (auto [key, field] : {std::pair{"capacity", &metrics.capacity},
-                            std::pair{"currentDepth", &metrics.currentDepth},
-                            std::pair{"peakDepth", &metrics.peakDepth},
-                            std::pair{"currentWaitingProducerCount", &metrics.currentWaitingProducerCount},
-                            std::pair{"peakWaitingProducerCount", &metrics.peakWaitingProducerCount}}) {
-    const auto value = object->required(key, decodeJsonInt64);
-    if (!value) {
-      return std::unexpected(value.error());
-    }
-    *field = *value;
-  }
-  const auto backpressureCount = object->required("backpressureCount", decodeJsonUInt64);
-  if (!backpressureCount) {
-    return std::unexpected(backpressureCount.error());
-  }
-  metrics.backpressureCount = *backpressureCount;
   return metrics;
 }
 

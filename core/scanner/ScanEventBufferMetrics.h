@@ -9,7 +9,7 @@
 
 namespace quorrel {
 
-// How full a scan's event buffer ran, for pipeline diagnostics.
+// How full a scan's event buffer ran.
 struct ScanEventBufferMetrics {
   std::int64_t capacity = 0;
   std::int64_t currentDepth = 0;  // events queued at the last update

@@ -8,9 +8,9 @@
 
 namespace quorrel {
 
-// The depth counters of one scan's event buffer, updated by the buffer and sampled by the
-// diagnostics from any thread. Its lock is held only to copy or update the values, so sampling
-// never waits for the buffer.
+// The depth counters of one scan's event buffer, updated by the buffer and sampled from any
+// thread. Its lock is held only to copy or update the values, so sampling never waits for the
+// buffer.
 class ScanEventBufferMetricsStore {
  public:
   struct State {

@@ -1,48 +1,79 @@
 #include "core/scanner/ScanEventStreamLifetime.h"
 
-#include <stop_token>
+#include <condition_variable>
+#include <thread>
 #include <utility>
 
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/invariant/Invariant.h"
+
 namespace quorrel {
+
+// One run of the producer, shared with the executor's thread that runs it.
+struct ScanEventStreamLifetime::ProducerRun {
+  std::stop_source stop;
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::thread::id thread;  // once it started
+  bool hasEnded = false;
+
+  void waitUntilEnded() {
+    std::unique_lock lock(mutex);
+    if (thread != std::this_thread::get_id()) {  // never wait for ourselves
+      ended.wait(lock, [this] { return hasEnded; });
+    }
+  }
+};
 
 ScanEventStreamLifetime::ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer)
     : buffer_(std::move(buffer)) {}
 
 ScanEventStreamLifetime::~ScanEventStreamLifetime() {
   cancel();
-  if (producer_.joinable() && producer_.get_id() == std::this_thread::get_id()) {
-    producer_.detach();  // never wait for ourselves
+  if (producer_) {
+    producer_->waitUntilEnded();
   }
 }
 
 void ScanEventStreamLifetime::cancel() {
-  std::stop_source producerStop;
+  std::shared_ptr<ProducerRun> producer;
   {
     std::lock_guard lock(mutex_);
     if (isCancelled_) {
       return;
     }
     isCancelled_ = true;
-    producerStop = producer_.get_stop_source();
+    producer = producer_;
   }
-  producerStop.request_stop();
+  if (producer) {
+    producer->stop.request_stop();
+  }
   buffer_->cancel();
 }
 
-void ScanEventStreamLifetime::setProducer(std::jthread producer) {
-  std::jthread previous;
-  std::stop_source stopNow;
+void ScanEventStreamLifetime::startProducer(Producer producer) {
+  auto run = std::make_shared<ProducerRun>();
+  bool stopNow = false;
   {
     std::lock_guard lock(mutex_);
-    previous = std::exchange(producer_, std::move(producer));
-    if (isCancelled_) {
-      stopNow = producer_.get_stop_source();
+    requireInvariant(!producer_, "a scan stream's producer was started twice");
+    producer_ = run;
+    stopNow = isCancelled_;
+  }
+  if (stopNow) {
+    run->stop.request_stop();
+  }
+  BlockingWorkExecutor::shared().postWaitingWork([run, producer = std::move(producer)]() mutable {
+    {
+      std::lock_guard lock(run->mutex);
+      run->thread = std::this_thread::get_id();
     }
-  }
-  if (previous.joinable()) {
-    previous.detach();
-  }
-  stopNow.request_stop();
+    producer(run->stop.get_token());
+    producer = nullptr;  // what it captured goes before anyone hears that it ended
+    std::lock_guard lock(run->mutex);
+    run->hasEnded = true;
+    run->ended.notify_all();
+  });
 }
 
 ScanEventIterator ScanEventStreamLifetime::claimIterator(std::shared_ptr<RecoveryScanThrottle> recoveryThrottle) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 #include "core/scanner/BoundedScanEventBuffer.h"
 #include "core/scanner/RecoveryScanThrottle.h"
@@ -10,14 +11,17 @@
 
 namespace quorrel {
 
-// Ties a scan's producer thread to its stream: cancelling stops the producer and the buffer.
+// Ties a scan's producer to its stream: cancelling stops the producer and the buffer.
 // Cancellation arrives when the consumer's stop is requested inside next(), when the consumer
 // cancels directly, when the first iterator goes away, or when this object goes away.
 class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStreamLifetime> {
  public:
+  using Producer = std::move_only_function<void(std::stop_token)>;
+
   explicit ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer);
-  // Cancels, then waits for the producer thread to end. The producer blocks only in brokered
-  // calls and sends, both of which return at once once stopped.
+  // Cancels, then waits for the producer to return (unless it is the producer that lets this
+  // object go). The producer blocks only in brokered calls, walks and sends, all of which return
+  // at once once stopped.
   ~ScanEventStreamLifetime();
   ScanEventStreamLifetime(const ScanEventStreamLifetime&) = delete;
   ScanEventStreamLifetime& operator=(const ScanEventStreamLifetime&) = delete;
@@ -27,9 +31,9 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
   // callback or a destructor.
   void cancel();
 
-  // Keeps the producer thread; a lifetime already cancelled stops it at once. A previous
-  // producer is let go (it keeps running).
-  void setProducer(std::jthread producer);
+  // Runs the producer as waiting work of the blocking-work executor, once per lifetime; a
+  // lifetime already cancelled starts it with its stop requested.
+  void startProducer(Producer producer);
 
   // The first claim gets a reading iterator; every later claim gets one that ends at once.
   ScanEventIterator claimIterator(std::shared_ptr<RecoveryScanThrottle> recoveryThrottle);
@@ -37,9 +41,11 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
   bool isCancelled() const;
 
  private:
+  struct ProducerRun;
+
   const std::shared_ptr<BoundedScanEventBuffer> buffer_;
   mutable std::mutex mutex_;
-  std::jthread producer_;
+  std::shared_ptr<ProducerRun> producer_;
   bool isCancelled_ = false;
   bool hasClaimedIterator_ = false;
 };

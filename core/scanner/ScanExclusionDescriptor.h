@@ -15,7 +15,8 @@ struct ScanExclusionDescriptor {
   ScanExclusionOrigin origin = ScanExclusionOrigin::builtIn;
   std::string displayPattern;
 
-  // {"code": "...", "origin": "built_in", "displayPattern": "..."}; all three keys required.
+  // {"code": "...", "origin": "built_in", "displayPattern": "..."}; all three keys required. A
+  // pattern may name a file, so it takes the exact file-name form (FileNameJson.h).
   nlohmann::ordered_json toJson() const;
   static JsonResult<ScanExclusionDescriptor> fromJson(const nlohmann::json& json);
 

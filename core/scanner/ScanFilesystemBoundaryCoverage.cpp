@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -31,19 +31,13 @@ nlohmann::ordered_json ScanFilesystemBoundaryCoverage::toJson() const {
 
 std::expected<ScanFilesystemBoundaryCoverage, JsonDecodeError> ScanFilesystemBoundaryCoverage::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const ScanFilesystemBoundaryCoverage coverage{fields.required<std::int64_t>("mountBoundaryCount"),
+                                                fields.required<std::int64_t>("identityUnavailableCount")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto mountBoundaryCount = object->required("mountBoundaryCount", decodeJsonInt64);
-  if (!mountBoundaryCount) {
-    return std::unexpected(mountBoundaryCount.error());
-  }
-  auto identityUnavailableCount = object->required("identityUnavailableCount", decodeJsonInt64);
-  if (!identityUnavailableCount) {
-    return std::unexpected(identityUnavailableCount.error());
-  }
-  return ScanFilesystemBoundaryCoverage{*mountBoundaryCount, *identityUnavailableCount};
+  return coverage;
 }
 
 }  // namespace quorrel

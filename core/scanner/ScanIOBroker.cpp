@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "platform/random/Uuid.h"
-
 namespace quorrel {
 namespace {
 
@@ -14,49 +12,35 @@ Clock::Duration durationFromSeconds(double seconds) {
 
 }  // namespace
 
-ScanIOBroker::ScanIOBroker(ScanIOPolicy policy, Clock& clock, std::string_view workerQueueLabelPrefix)
-    : core_(std::make_shared<Core>(policy, clock, workerQueueLabelPrefix)) {}
+ScanIOBroker::ScanIOBroker(ScanIOPolicy policy, Clock& clock)
+    : core_(std::make_shared<Core>(policy, clock, BlockingWorkExecutor::shared())) {}
 
 ScanIOBroker::~ScanIOBroker() = default;
 
 const ScanIOPolicy& ScanIOBroker::policy() const { return core_->policy(); }
 
-std::string ScanIOBroker::workerQueueLabel() const { return core_->workerQueueLabel(); }
+ScanIOBroker::Core::Core(ScanIOPolicy policy, Clock& clock, BlockingWorkExecutor& executor)
+    : policy_(policy), clock_(clock), executor_(executor), timer_(clock, [this] { evaluateDeadline(); }) {}
 
-ScanIOBroker::Core::Core(ScanIOPolicy policy, Clock& clock, std::string_view workerQueueLabelPrefix)
-    : policy_(policy),
-      clock_(clock),
-      workerPermitPool_(DirectoryWorkerPermitPool::shared()),
-      workerQueueLabelPrefix_(workerQueueLabelPrefix),
-      workerQueue_(makeWorkerQueue()),
-      timer_(clock, [this] { evaluateDeadline(); }) {}
-
-std::unique_ptr<SerialQueue> ScanIOBroker::Core::makeWorkerQueue() const {
-  return std::make_unique<SerialQueue>(workerQueueLabelPrefix_ + Uuid::random().text());
-}
-
-std::string ScanIOBroker::Core::workerQueueLabel() const {
-  std::lock_guard lock(mutex_);
-  return workerQueue_->label();
-}
-
-std::optional<std::uint64_t> ScanIOBroker::Core::admit(ScanIOCallSignal& signal,
+std::optional<std::uint64_t> ScanIOBroker::Core::admit(std::shared_ptr<ScanIOCallSignal> signal,
                                                        std::optional<double> timeoutOverride,
                                                        std::move_only_function<void()> physicalCompletion) {
   std::unique_lock lock(mutex_);
-  if (activeOperation_ || !workerPermitPool_.tryAcquire()) {
+  std::optional<BlockingWorkExecutor::Permit> permit;
+  if (activeOperation_ || !(permit = executor_.tryAcquire())) {
     lock.unlock();
     if (physicalCompletion) {
       physicalCompletion();
     }
-    signal.complete(ScanIOOutcome::workerBudgetExhausted);
+    signal->complete(ScanIOOutcome::workerBudgetExhausted);
     return std::nullopt;
   }
   const std::uint64_t generation = ++generation_;
   const std::optional<double> timeout = timeoutOverride ? timeoutOverride : policy_.defaultTimeoutSeconds();
   activeOperation_ = ActiveOperation{
       .generation = generation,
-      .signal = &signal,
+      .signal = std::move(signal),
+      .permit = std::move(permit),
       .physicalCompletion = std::move(physicalCompletion),
       .timeout = timeout ? std::optional(durationFromSeconds(*timeout)) : std::nullopt,
       .isSubmitted = false,
@@ -65,7 +49,8 @@ std::optional<std::uint64_t> ScanIOBroker::Core::admit(ScanIOCallSignal& signal,
   return generation;
 }
 
-void ScanIOBroker::Core::submit(ScanIOCallSignal& signal, std::uint64_t generation, Task workItem) {
+void ScanIOBroker::Core::submit(ScanIOCallSignal& signal, std::uint64_t generation,
+                                BlockingWorkExecutor::PermitWork workItem) {
   const bool submitted = signal.submitUnlessCancelled(*this, generation, [&] {
     std::lock_guard lock(mutex_);
     submitLocked(generation, std::move(workItem));
@@ -75,13 +60,14 @@ void ScanIOBroker::Core::submit(ScanIOCallSignal& signal, std::uint64_t generati
   }
 }
 
-void ScanIOBroker::Core::submitLocked(std::uint64_t generation, Task workItem) {
+void ScanIOBroker::Core::submitLocked(std::uint64_t generation, BlockingWorkExecutor::PermitWork workItem) {
   if (!activeOperation_ || activeOperation_->generation != generation || activeOperation_->isSubmitted) {
     return;
   }
   activeOperation_->isSubmitted = true;
   armDeadlineLocked();
-  workerQueue_->post(std::move(workItem));
+  executor_.post(std::move(*activeOperation_->permit), std::move(workItem));
+  activeOperation_->permit.reset();
 }
 
 void ScanIOBroker::Core::armDeadlineLocked() {
@@ -99,6 +85,7 @@ void ScanIOBroker::Core::armDeadlineLocked() {
 
 void ScanIOBroker::Core::sendHeartbeat(std::uint64_t generation) {
   std::lock_guard lock(mutex_);
+  // Only the call still waiting for its answer reads the clock: an abandoned one never does.
   if (activeOperation_ && activeOperation_->generation == generation && activeOperation_->timeout) {
     activeDeadline_ = clock_.now() + *activeOperation_->timeout;
   }
@@ -139,22 +126,23 @@ ScanIOBroker::Core::Detached ScanIOBroker::Core::detachLocked() {
   ActiveOperation operation = std::move(*activeOperation_);
   activeOperation_.reset();
   activeDeadline_.reset();
-  Detached detached{.signal = operation.signal, .physicalCompletion = nullptr, .retiredQueue = nullptr};
+  Detached detached{.signal = std::move(operation.signal), .physicalCompletion = nullptr, .permit = std::nullopt};
   if (operation.isSubmitted) {
     // The abandoned call keeps its permit and runs its physical completion when it returns.
     if (operation.physicalCompletion) {
       abandonedCompletions_.push_back({operation.generation, std::move(operation.physicalCompletion)});
     }
-    detached.retiredQueue = std::exchange(workerQueue_, makeWorkerQueue());
   } else {
-    workerPermitPool_.release();  // the operation will never run
+    // The operation will never run: its permit goes back (outside the lock) and its physical
+    // completion runs now.
+    detached.permit = std::move(operation.permit);
     detached.physicalCompletion = std::move(operation.physicalCompletion);
   }
   return detached;
 }
 
 void ScanIOBroker::Core::end(Detached detached, ScanIOOutcome outcome) {
-  detached.retiredQueue.reset();  // its thread finishes the abandoned call on its own
+  detached.permit.reset();
   if (detached.physicalCompletion) {
     detached.physicalCompletion();
   }
@@ -163,25 +151,22 @@ void ScanIOBroker::Core::end(Detached detached, ScanIOOutcome outcome) {
 
 ScanIOBroker::Core::Finish ScanIOBroker::Core::finish(std::uint64_t generation) {
   Finish finished;
-  {
-    std::lock_guard lock(mutex_);
-    if (activeOperation_ && activeOperation_->generation == generation) {
-      activeGeneration_.store(0, std::memory_order_release);
-      finished.wasActive = true;
-      finished.physicalCompletion = std::move(activeOperation_->physicalCompletion);
-      activeOperation_.reset();
-      activeDeadline_.reset();
-    } else {
-      std::erase_if(abandonedCompletions_, [&](AbandonedCompletion& abandoned) {
-        if (abandoned.generation != generation) {
-          return false;
-        }
-        finished.physicalCompletion = std::move(abandoned.physicalCompletion);
-        return true;
-      });
-    }
+  std::lock_guard lock(mutex_);
+  if (activeOperation_ && activeOperation_->generation == generation) {
+    activeGeneration_.store(0, std::memory_order_release);
+    finished.wasActive = true;
+    finished.physicalCompletion = std::move(activeOperation_->physicalCompletion);
+    activeOperation_.reset();
+    activeDeadline_.reset();
+    return finished;
   }
-  workerPermitPool_.release();
+  std::erase_if(abandonedCompletions_, [&](AbandonedCompletion& abandoned) {
+    if (abandoned.generation != generation) {
+      return false;
+    }
+    finished.physicalCompletion = std::move(abandoned.physicalCompletion);
+    return true;
+  });
   return finished;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,10 +22,9 @@ class ScanIOCancellationTarget {
   virtual void terminateCancelled(std::uint64_t generation) = 0;
 };
 
-// Joins one waiting caller with whoever produces its result: the worker (a value), the deadline
-// timer (timed out), the canceller or the refusing broker. The first result wins, so a caller is
-// woken exactly once. Lives on the caller's stack: whoever completes it notifies under its lock,
-// and the broker only completes a call that is still waiting.
+// Joins one call with whoever produces its result: the worker (a value), the deadline timer
+// (timed out), the canceller or the refusing broker. The first result wins, so a caller hears
+// back exactly once; the result goes to the caller's delivery outside every lock.
 class ScanIOCallSignal {
  public:
   virtual ~ScanIOCallSignal() = default;
@@ -67,7 +67,6 @@ class ScanIOCallSignal {
   };
 
   std::mutex mutex_;
-  std::condition_variable completed_;
   std::optional<Handler> handler_;
   bool isCancelled_ = false;
 };
@@ -75,22 +74,42 @@ class ScanIOCallSignal {
 template <class T>
 class ScanIOResultSignal final : public ScanIOCallSignal {
  public:
+  using Delivery = std::move_only_function<void(ScanIOResult<T>)>;
+
+  explicit ScanIOResultSignal(Delivery delivery) : delivery_(std::move(delivery)) {}
+
   void complete(ScanIOOutcome outcome) override { deliver(ScanIOResult<T>(outcome)); }
 
   void deliver(ScanIOResult<T> result) {
-    std::lock_guard lock(mutex_);
-    handler_.reset();
-    if (!result_) {
-      result_.emplace(std::move(result));
-      hasResult_.store(true, std::memory_order_release);
-      completed_.notify_all();  // under the lock: the waiter may destroy the signal once it wakes
+    Delivery delivery;
+    {
+      std::lock_guard lock(mutex_);
+      handler_.reset();
+      delivery = std::exchange(delivery_, nullptr);
     }
+    if (delivery) {
+      delivery(std::move(result));
+    }
+  }
+
+ private:
+  Delivery delivery_;  // empty once the call was answered
+};
+
+// Where a blocked caller waits for its call's result (the blocking form of a brokered call).
+template <class T>
+class ScanIOResultWaiter {
+ public:
+  void put(ScanIOResult<T> result) {
+    std::lock_guard lock(mutex_);
+    result_.emplace(std::move(result));
+    hasResult_.store(true, std::memory_order_release);
+    completed_.notify_all();
   }
 
   ScanIOResult<T> wait() {
     // Most brokered calls return within microseconds: look for the result a little while before
-    // sleeping, which spares the caller a wake-up. Taking the lock below still waits for the
-    // completer to leave, so the signal is never destroyed under it.
+    // sleeping, which spares the caller a wake-up.
     const auto stopSpinningAt = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
     while (!hasResult_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < stopSpinningAt) {
       std::this_thread::yield();
@@ -104,6 +123,8 @@ class ScanIOResultSignal final : public ScanIOCallSignal {
   // About two thread wake-ups on a typical machine; a longer call then costs nothing more.
   static constexpr std::chrono::microseconds kSpinBeforeSleeping{50};
 
+  std::mutex mutex_;
+  std::condition_variable completed_;
   std::optional<ScanIOResult<T>> result_;
   std::atomic<bool> hasResult_{false};
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonRecordReader.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -59,7 +60,7 @@ ScanProgress ScanProgress::make(std::string currentPath, std::int64_t filesSeen,
 
 nlohmann::ordered_json ScanProgress::toJson() const {
   nlohmann::ordered_json json;
-  json["currentPath"] = currentPath;
+  writeFileName(json, "currentPath", currentPath);
   json["filesSeen"] = filesSeen;
   json["excludedCount"] = excludedCount;
   json["unreadableCount"] = unreadableCount;
@@ -78,60 +79,27 @@ nlohmann::ordered_json ScanProgress::toJson() const {
 }
 
 std::expected<ScanProgress, JsonDecodeError> ScanProgress::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  std::string currentPath = fields.fileName("currentPath");
+  const auto filesSeen = fields.required<std::int64_t>("filesSeen");
+  const auto bytesSeen = fields.required<std::int64_t>("bytesSeen");
+  const auto elapsed = fields.required<double>("elapsed");
+  const auto skipped = fields.optional<std::int64_t>("skippedCount");
+  const auto excluded = fields.orDefault<std::int64_t>("excludedCount", 0);
+  const auto unreadable = fields.orDefault<std::int64_t>("unreadableCount", 0);
+  const auto expectedSystem = fields.optional<std::int64_t>("expectedSystemUnreadableCount");
+  const auto other = fields.optional<std::int64_t>("otherUnreadableCount");
+  const auto mountBoundary = fields.orDefault<std::int64_t>("mountBoundaryCount", 0);
+  const auto identityUnavailable = fields.orDefault<std::int64_t>("identityUnavailableCount", 0);
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto currentPath = object->required("currentPath", decodeJsonString);
-  if (!currentPath) {
-    return std::unexpected(currentPath.error());
-  }
-  auto filesSeen = object->required("filesSeen", decodeJsonInt64);
-  if (!filesSeen) {
-    return std::unexpected(filesSeen.error());
-  }
-  auto bytesSeen = object->required("bytesSeen", decodeJsonInt64);
-  if (!bytesSeen) {
-    return std::unexpected(bytesSeen.error());
-  }
-  auto elapsed = object->required("elapsed", decodeJsonNumber);
-  if (!elapsed) {
-    return std::unexpected(elapsed.error());
-  }
-  auto skipped = object->optional("skippedCount", decodeJsonInt64);
-  if (!skipped) {
-    return std::unexpected(skipped.error());
-  }
-  auto excluded = object->orDefault("excludedCount", decodeJsonInt64, std::int64_t{0});
-  if (!excluded) {
-    return std::unexpected(excluded.error());
-  }
-  auto unreadable = object->orDefault("unreadableCount", decodeJsonInt64, std::int64_t{0});
-  if (!unreadable) {
-    return std::unexpected(unreadable.error());
-  }
-  auto expectedSystem = object->optional("expectedSystemUnreadableCount", decodeJsonInt64);
-  if (!expectedSystem) {
-    return std::unexpected(expectedSystem.error());
-  }
-  auto other = object->optional("otherUnreadableCount", decodeJsonInt64);
-  if (!other) {
-    return std::unexpected(other.error());
-  }
-  auto mountBoundary = object->orDefault("mountBoundaryCount", decodeJsonInt64, std::int64_t{0});
-  if (!mountBoundary) {
-    return std::unexpected(mountBoundary.error());
-  }
-  auto identityUnavailable = object->orDefault("identityUnavailableCount", decodeJsonInt64, std::int64_t{0});
-  if (!identityUnavailable) {
-    return std::unexpected(identityUnavailable.error());
-  }
-  const auto skip = reconcileSkipped(*skipped, *excluded, *unreadable);
+  const auto skip = reconcileSkipped(skipped, excluded, unreadable);
   if (!skip) {
     return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::valueOutOfRange, "skippedCount", {}, {}});
   }
-  return assemble(std::move(*currentPath), *filesSeen, *skip, *expectedSystem, *other, *mountBoundary,
-                  *identityUnavailable, *bytesSeen, *elapsed);
+  return assemble(std::move(currentPath), filesSeen, *skip, expectedSystem, other, mountBoundary, identityUnavailable,
+                  bytesSeen, elapsed);
 }
 
 }  // namespace quorrel

@@ -34,7 +34,8 @@ struct ScanProgress {
                            std::optional<std::int64_t> otherUnreadableCount, std::int64_t mountBoundaryCount,
                            std::int64_t identityUnavailableCount, std::int64_t bytesSeen, double elapsed);
 
-  // One object with the field names as keys, in field order; absent optional counts left out.
+  // One object with the field names as keys, in field order; absent optional counts left out;
+  // the current path in the exact file-name form (FileNameJson.h).
   nlohmann::ordered_json toJson() const;
   // "currentPath", "filesSeen", "bytesSeen" and "elapsed" are required; the counts default and
   // are reconciled as by make(). Counts whose sum does not fit 64 bits are valueOutOfRange

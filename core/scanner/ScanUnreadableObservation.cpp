@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonRecordReader.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -117,7 +118,7 @@ ScanUnreadableObservation ScanUnreadableObservation::classify(std::string_view p
 
 nlohmann::ordered_json ScanUnreadableObservation::toJson() const {
   nlohmann::ordered_json json;
-  json["path"] = path;
+  writeFileName(json, "path", path);
   json["reason"] = rawValue(reason);
   json["classification"] = rawValue(classification);
   if (denialMechanism) {
@@ -128,27 +129,14 @@ nlohmann::ordered_json ScanUnreadableObservation::toJson() const {
 
 std::expected<ScanUnreadableObservation, JsonDecodeError> ScanUnreadableObservation::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  ScanUnreadableObservation observation{fields.fileName("path"), fields.required<ScanUnreadableReason>("reason"),
+                                        fields.required<ScanUnreadableClassification>("classification"),
+                                        fields.optional<ScanUnreadableDenialMechanism>("denialMechanism")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto path = object->required("path", decodeJsonString);
-  if (!path) {
-    return std::unexpected(path.error());
-  }
-  auto reason = object->required("reason", decodeJsonRawValue<ScanUnreadableReason>);
-  if (!reason) {
-    return std::unexpected(reason.error());
-  }
-  auto classification = object->required("classification", decodeJsonRawValue<ScanUnreadableClassification>);
-  if (!classification) {
-    return std::unexpected(classification.error());
-  }
-  auto mechanism = object->optional("denialMechanism", decodeJsonRawValue<ScanUnreadableDenialMechanism>);
-  if (!mechanism) {
-    return std::unexpected(mechanism.error());
-  }
-  return ScanUnreadableObservation{std::move(*path), *reason, *classification, *mechanism};
+  return observation;
 }
 
 }  // namespace quorrel

@@ -32,7 +32,8 @@ struct ScanUnreadableObservation {
   // browser data.
   static bool isExpectedSystemRestriction(std::string_view path);
 
-  // {"path", "reason", "classification", "denialMechanism"}, the last left out when absent.
+  // {"path", "reason", "classification", "denialMechanism"}, the last left out when absent; the
+  // path in the exact file-name form (FileNameJson.h).
   nlohmann::ordered_json toJson() const;
   static std::expected<ScanUnreadableObservation, JsonDecodeError> fromJson(const nlohmann::json& json);
 

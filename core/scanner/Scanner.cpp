@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -41,11 +40,10 @@ ScanEventStream Scanner::events(bool recordingBufferMetrics) const {
   auto buffer = std::make_shared<BoundedScanEventBuffer>(capacity, metricsStore, bufferBackpressureForTesting);
   auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
   auto terminalResultStore = std::make_shared<ScanTerminalResultStore>();
-  lifetime->setProducer(
-      std::jthread([configuration = *this, buffer, terminalResultStore](std::stop_token stop) mutable {
-        ScannerProducer(std::move(configuration), buffer, terminalResultStore).run(stop);
-        buffer->finish();  // buffered events stay readable
-      }));
+  lifetime->startProducer([configuration = *this, buffer, terminalResultStore](std::stop_token stop) mutable {
+    ScannerProducer(std::move(configuration), buffer, terminalResultStore).run(stop);
+    buffer->finish();  // buffered events stay readable
+  });
   return ScanEventStream{.buffer = std::move(buffer),
                          .lifetime = std::move(lifetime),
                          .metricsStore = std::move(metricsStore),

@@ -22,10 +22,11 @@ namespace quorrel {
 
 // One scan of a folder or volume, turned into a bounded stream of scan events. The owner
 // configures it, calls events() and reads the stream to its end, then reads the terminal result.
-// A producer thread does all the work: it probes and validates the root, walks it (by directory descriptors on a
-// local volume, else directory by directory, priority paths first) and sends batches of at most
-// 1,000 records, the completions of finished directories after the records below them,
-// unreadable items, progress and, last and once, how the scan finished.
+// A producer, on a thread of the blocking-work executor, does all the work: it probes and
+// validates the root, walks it (by directory descriptors on a local volume, else directory by
+// directory, priority paths first) and sends batches of at most 1,000 records, the completions of
+// finished directories after the records below them, unreadable items, progress and, last and
+// once, how the scan finished. Every path it reports is in the form the root was given in.
 //
 // The object is only a description: events() copies it, so changing it afterwards affects only
 // later scans.
@@ -34,6 +35,9 @@ class Scanner {
   static constexpr std::string_view rootFilesystemIdentityUnavailableReason =
       "scan root filesystem identity is unavailable";
   static constexpr std::string_view rootIdentityChangedReason = "scan root identity changed before enumeration";
+  // Every call that finds no free permit of the blocking-work executor ends the scan with this.
+  static constexpr std::string_view workerBudgetExhaustedReason =
+      "too many filesystem directory reads remained blocked";
 
   // Without a generation, the monotonic clock's nanoseconds now. A negative offset counts as 0.
   Scanner(std::string rootPath, ExclusionRules exclusions, std::vector<std::string> priorityPaths,

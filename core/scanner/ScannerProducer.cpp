@@ -1,34 +1,23 @@
 #include "core/scanner/ScannerProducer.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
-#include <limits>
 #include <utility>
 
-#include "core/scanner/ScanUnreadableObservation.h"
-#include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/scanner/FastLocalFilesystemEnumerator.h"
-#include "core/scanner/FileSizePolicy.h"
-#include "core/scanner/OrderedFilesystemEnumerator.h"
 #include "core/scanner/ScanIOBroker.h"
-#include "core/scanner/TimedFoundationDirectoryReader.h"
+#include "core/scanner/ScanWalkChoice.h"
 #include "platform/fs/FilePath.h"
-#include "platform/fs/FileStat.h"
-#include "platform/fs/VolumeProperties.h"
 
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kBatchSize = 1000;
 constexpr double kRootCallTimeoutSeconds = 10.0;
-constexpr double kEnumeratorReadTimeoutSeconds = 10.0;
 constexpr std::int64_t kCancellationPollInterval = 64;
 constexpr std::int64_t kProgressFileStep = 999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
-constexpr std::string_view kWorkerBudgetExhausted = "too many filesystem directory reads remained blocked";
 constexpr std::string_view kVolumeDisappeared = "volume disappeared";
 
 // An errno that names no error of this system is reported as an I/O error.
@@ -61,7 +50,7 @@ LstatResult lstatResult(const std::string& path) {
   return {std::nullopt, errno};
 }
 
-// A protected broker call with the root-call deadline.
+// A call of its own under the root-call deadline, on a broker of its own.
 template <class Operation>
 auto performProtected(Clock& clock, const std::stop_token& stop, Operation operation) {
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(kRootCallTimeoutSeconds), clock);
@@ -84,77 +73,18 @@ MetadataResolution resolveMissingMetadata(Clock& clock, const FilesystemEnumerat
       return {MetadataResolution::Kind::failure, std::nullopt, knownErrorOrIO(result.value().errorCode)};
     case ScanIOOutcome::timedOut: return MetadataResolution::without(MetadataResolution::Kind::timedOut);
     case ScanIOOutcome::cancelled: return MetadataResolution::without(MetadataResolution::Kind::cancelled);
-    case ScanIOOutcome::workerBudgetExhausted: return MetadataResolution::without(MetadataResolution::Kind::workerBudgetExhausted);
+    case ScanIOOutcome::workerBudgetExhausted: break;
   }
   return MetadataResolution::without(MetadataResolution::Kind::workerBudgetExhausted);
 }
 
 }  // namespace
 
-struct ScannerProducer::RootFilesystemProbe {
-  bool exists = false;
-  bool isDirectory = false;
-  std::optional<std::uint64_t> deviceID;
-  bool isSymlink = false;
-  std::optional<bool> volumeIsLocal;
-  SharedRootIdentity metadataRootIdentity;
-  std::optional<FilesystemRootIdentityEvidence> rootIdentityEvidence;
-  std::string resolvedPath;
-
-  // What an abandoned probe leaves; the broker has answered timedOut or cancelled by then, so it
-  // is never used.
-  static RootFilesystemProbe placeholder(const std::string& path) {
-    RootFilesystemProbe probe;
-    probe.resolvedPath = path;
-    return probe;
-  }
-
-  static RootFilesystemProbe probe(const std::string& path, const ScanIOControl& control) {
-    RootFilesystemProbe probe = placeholder(path);
-    // Existence follows a symbolic link, so a link to a directory counts as a directory.
-    const auto followed = statPath(path, FollowLinks::yes);
-    if (!control.active()) {
-      return placeholder(path);
-    }
-    probe.exists = followed.has_value();
-    probe.isDirectory = followed && followed->isDirectory();
-    struct stat rootStat {};
-    const bool hasRootStat = ::lstat(path.c_str(), &rootStat) == 0;
-    if (!control.active()) {
-      return placeholder(path);
-    }
-    std::optional<std::string> volumeUUIDString;
-    if (const auto isLocal = isVolumeLocal(path)) {
-      probe.volumeIsLocal = *isLocal;
-      volumeUUIDString = volumeUUID(path);
-    }
-    std::optional<FileStat> fileStat;
-    if (hasRootStat) {
-      fileStat = FileStat::fromStat(rootStat);
-      probe.deviceID = static_cast<std::uint64_t>(rootStat.st_dev);
-      probe.isSymlink = S_ISLNK(rootStat.st_mode);
-    }
-    const FileStat* statPointer = fileStat ? &*fileStat : nullptr;
-    probe.metadataRootIdentity = FilesystemRootIdentity::make(path, statPointer, volumeUUIDString);
-    probe.rootIdentityEvidence =
-        FilesystemRootIdentityEvidence::make(probe.metadataRootIdentity, statPointer, volumeUUIDString);
-    if (!control.active()) {
-      return placeholder(path);
-    }
-    probe.resolvedPath = resolvedRealPath(path);
-    if (!control.active()) {
-      return placeholder(path);
-    }
-    return probe;
-  }
-};
-
 ScannerProducer::ScannerProducer(Scanner configuration, std::shared_ptr<BoundedScanEventBuffer> buffer,
                                  std::shared_ptr<ScanTerminalResultStore> terminalResultStore)
     : configuration_(std::move(configuration)),
-      buffer_(std::move(buffer)),
-      terminalResultStore_(std::move(terminalResultStore)),
       clock_(configuration_.clock()),
+      events_(std::move(buffer), std::move(terminalResultStore)),
       currentPath_(configuration_.rootPath()) {}
 
 void ScannerProducer::run(std::stop_token stop) {
@@ -164,9 +94,9 @@ void ScannerProducer::run(std::stop_token stop) {
   }
 }
 
-void ScannerProducer::produce(std::stop_token stop) {
+void ScannerProducer::produce(const std::stop_token& stop) {
   scanStart_ = clock_.now();
-  std::optional<RootFilesystemProbe> probe = probeRoot(stop);
+  std::optional<ScanRootProbe> probe = probeRoot(stop);
   if (!probe || !validateRoot(*probe)) {
     return;
   }
@@ -174,129 +104,67 @@ void ScannerProducer::produce(std::stop_token stop) {
   if (!priorityPaths) {
     return;
   }
-  const std::shared_ptr<FilesystemEnumerating> enumerator = openEnumerator(*probe, *priorityPaths, stop);
-  if (!enumerator) {
-    return;
+  auto walk = openScanWalk(configuration_, *probe, *priorityPaths, *pathNamespace_, entryRules_, stop);
+  if (!walk) {
+    return events_.endWith(walk.error());
   }
-  pendingRecords_.reserve(kBatchSize);
-  pendingCompletions_.reserve(kBatchSize);
   lastProgressAt_ = clock_.now();
   if (configuration_.enumerationDidStartForTesting) {
     configuration_.enumerationDidStartForTesting();
   }
   if (stop.stop_requested()) {
-    return endCancelled();
+    return events_.endCancelled();
   }
-  traverse(*enumerator, stop);
+  traverse(**walk, stop);
 }
 
-std::optional<ScannerProducer::RootFilesystemProbe> ScannerProducer::probeRoot(const std::stop_token& stop) {
+std::optional<ScanRootProbe> ScannerProducer::probeRoot(const std::stop_token& stop) {
   auto probed = performProtected(clock_, stop, [path = configuration_.rootPath()](const ScanIOControl& control) {
-    return RootFilesystemProbe::probe(path, control);
+    return ScanRootProbe::probe(path, control);
   });
   switch (probed.outcome()) {
     case ScanIOOutcome::value: return std::move(probed).value();
     case ScanIOOutcome::timedOut: endWithFailure("timed out while inspecting the scan root"); break;
-    case ScanIOOutcome::cancelled: endCancelled(); break;
-    case ScanIOOutcome::workerBudgetExhausted: endWithFailure(std::string(kWorkerBudgetExhausted)); break;
+    case ScanIOOutcome::cancelled: events_.endCancelled(); break;
+    case ScanIOOutcome::workerBudgetExhausted: endWithFailure(std::string(Scanner::workerBudgetExhaustedReason)); break;
   }
   return std::nullopt;
 }
 
-bool ScannerProducer::validateRoot(const RootFilesystemProbe& probe) {
+bool ScannerProducer::validateRoot(const ScanRootProbe& probe) {
   const std::string& rootPath = configuration_.rootPath();
-  if (!probe.exists) {
-    endWithFailure("scan root does not exist: " + rootPath);
-    return false;
-  }
-  if (!probe.isDirectory) {
-    endWithFailure("scan root is not a directory: " + rootPath);
-    return false;
-  }
   const std::optional<std::uint64_t> rootDeviceID = configuration_.filesystemDeviceIDForTesting
                                                         ? configuration_.filesystemDeviceIDForTesting(rootPath)
                                                         : probe.deviceID;
-  if (!rootDeviceID) {
-    endWith(ScanCompletion::failed(std::string(Scanner::rootFilesystemIdentityUnavailableReason)),
-            ScanFailureCategory::rootFilesystemIdentityUnavailable);
+  if (auto failure = probe.validationFailure(rootPath, rootDeviceID, configuration_.expectedScanRootEvidence)) {
+    events_.endWith(*failure);
     return false;
   }
-  if (configuration_.expectedScanRootEvidence &&
-      !probe.rootIdentityEvidence->isCompatible(*configuration_.expectedScanRootEvidence)) {
-    endWith(ScanCompletion::failed(std::string(Scanner::rootIdentityChangedReason)),
-            ScanFailureCategory::rootIdentityChanged);
-    return false;
-  }
-  metadataRootIdentity_ = configuration_.metadataRootIdentityOverride ? configuration_.metadataRootIdentityOverride
-                                                                      : probe.metadataRootIdentity;
   entryRules_ = std::make_shared<const ScannerEntryRules>(
       std::make_shared<const ExclusionRules>(configuration_.exclusions()), rootDeviceID,
       configuration_.filesystemDeviceIDForTesting);
   pathNamespace_ = FilesystemPathNamespace{rootPath, probe.resolvedPath};
+  records_.emplace(entryRules_, configuration_.metadataCapturePolicy(), configuration_.metadataItemOffset(),
+                   configuration_.metadataRootIdentityOverride ? configuration_.metadataRootIdentityOverride
+                                                               : probe.metadataRootIdentity,
+                   configuration_.metadataObservationGeneration());
   return true;
 }
 
 std::optional<std::vector<std::string>> ScannerProducer::resolvePriorityPaths(const std::stop_token& stop) {
-  auto resolved = performProtected(clock_, stop, [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
-                                          exclusions = configuration_.exclusions()](const ScanIOControl& control) {
+  auto resolve = [paths = configuration_.priorityPaths(), root = configuration_.rootPath(),
+                  exclusions = configuration_.exclusions()](const ScanIOControl& control) {
     return Scanner::resolvePriorityPaths(paths, root, exclusions, control);
-  });
+  };
+  auto resolved = performProtected(clock_, stop, std::move(resolve));
   switch (resolved.outcome()) {
     case ScanIOOutcome::value: return std::move(resolved).value();
-    case ScanIOOutcome::cancelled: endCancelled(); return std::nullopt;
+    case ScanIOOutcome::cancelled: events_.endCancelled(); return std::nullopt;
     // Priority paths that cannot be resolved in time are dropped, not fatal.
     case ScanIOOutcome::timedOut:
-    case ScanIOOutcome::workerBudgetExhausted: return std::vector<std::string>{};
+    case ScanIOOutcome::workerBudgetExhausted: break;
   }
   return std::vector<std::string>{};
-}
-
-std::shared_ptr<FilesystemEnumerating> ScannerProducer::openEnumerator(const RootFilesystemProbe& probe,
-                                                                       const std::vector<std::string>& priorityPaths,
-                                                                       const std::stop_token& stop) {
-  if (configuration_.enumeratorForTesting) {
-    return configuration_.enumeratorForTesting;
-  }
-  // The fast walk exactly for a local root that is no link, without priority paths or a reader of a
-  // test's.
-  if (!configuration_.directoryReaderForTesting && priorityPaths.empty() && probe.volumeIsLocal == true &&
-      !probe.isSymlink) {
-    return openFastEnumerator(stop);
-  }
-  std::shared_ptr<DirectoryReading> reader = configuration_.directoryReaderForTesting;
-  if (!reader && probe.volumeIsLocal == true) {
-    // A local root reached through a link, or with priority paths first: listings there may still
-    // lead into slow places, so they get an inactivity deadline.
-    reader = std::make_shared<TimedFoundationDirectoryReader>(
-        TimedFoundationDirectoryReader::defaultInactivityTimeoutSeconds, nullptr, clock_);
-  } else if (!reader) {
-    reader = makeDirectoryReader(probe.volumeIsLocal, clock_);
-  }
-  return std::make_shared<OrderedFilesystemEnumerator>(*pathNamespace_, std::move(reader), priorityPaths);
-}
-
-std::shared_ptr<FilesystemEnumerating> ScannerProducer::openFastEnumerator(const std::stop_token& stop) {
-  ScanIOBroker broker(ScanIOPolicy::local(), clock_);
-  auto opened = broker.perform(stop, kRootCallTimeoutSeconds,
-                               [path = configuration_.rootPath(), policy = ScannerEntryRules::policy(entryRules_), &clock = clock_](
-                                   const ScanIOControl& control) -> std::shared_ptr<FilesystemEnumerating> {
-                                 if (!control.active()) {
-                                   return nullptr;
-                                 }
-                                 return FastLocalFilesystemEnumerator::open(path, policy, clock,
-                                                                            kEnumeratorReadTimeoutSeconds);
-                               });
-  switch (opened.outcome()) {
-    case ScanIOOutcome::value:
-      if (!opened.value()) {
-        endWithFailure("could not open the scan root for bounded traversal");
-      }
-      return std::move(opened).value();
-    case ScanIOOutcome::timedOut: endWithFailure("timed out while opening the scan root"); break;
-    case ScanIOOutcome::cancelled: endCancelled(); break;
-    case ScanIOOutcome::workerBudgetExhausted: endWithFailure(std::string(kWorkerBudgetExhausted)); break;
-  }
-  return nullptr;
 }
 
 void ScannerProducer::traverse(FilesystemEnumerating& enumerator, const std::stop_token& stop) {
@@ -317,32 +185,29 @@ ScannerProducer::Flow ScannerProducer::handleStep(FilesystemEnumerating& enumera
     return handleEntry(enumerator, *entry, stop);
   }
   if (auto* candidate = std::get_if<FilesystemDirectoryCompletionCandidate>(&step)) {
-    pendingCompletions_.emplace_back(selectedPath(std::move(candidate->path)), candidate->filesystemIdentity,
-                                     candidate->representedNodeCount);
-    if (pendingCompletions_.size() >= kBatchSize && !flushPendingBatches()) {
-      return Flow::ended;
-    }
-    return Flow::proceed;
+    events_.addCompletion({selectedPath(std::move(candidate->path)), candidate->filesystemIdentity,
+                           candidate->representedNodeCount});
+    return !events_.hasFullCompletionBatch() || events_.flushBatches() ? Flow::proceed : Flow::ended;
   }
   if (const auto* issue = std::get_if<DirectoryReadIssue>(&step)) {
     return handleIssue(*issue, stop);
   }
-  if (const auto* timedOut = std::get_if<EnumerationTimedOut>(&step)) {
-    recordUnreadable(ScanUnreadableObservation{.path = pathNamespace_->selectedPath(timedOut->path),
+  if (auto* timedOut = std::get_if<EnumerationTimedOut>(&step)) {
+    recordUnreadable(ScanUnreadableObservation{.path = selectedPath(std::move(timedOut->path)),
                                                .reason = ScanUnreadableReason::enumerationTimedOut,
                                                .classification = ScanUnreadableClassification::other,
                                                .denialMechanism = std::nullopt});
     if (timedOut->isScanRoot) {
       return closeWith("timed out while enumerating the scan root");
     }
-    return flushPendingUnreadable() ? Flow::proceed : Flow::ended;
+    return events_.flushUnreadable() ? Flow::proceed : Flow::ended;
   }
   if (std::holds_alternative<EnumerationCancelled>(step)) {
-    endCancelledAfterFlush();
+    events_.endCancelledAfterFlush();
     return Flow::ended;
   }
   if (std::holds_alternative<EnumerationWorkerBudgetExhausted>(step)) {
-    return closeWith(std::string(kWorkerBudgetExhausted));
+    return closeWith(std::string(Scanner::workerBudgetExhaustedReason));
   }
   return closeWith(std::nullopt);  // finished
 }
@@ -352,60 +217,64 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
   entryCount_ += 1;
   if (entryCount_ % kCancellationPollInterval == 0 && stop.stop_requested()) {
     enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
-    endCancelledAfterFlush();
+    events_.endCancelledAfterFlush();
     return Flow::ended;
   }
-
-  MetadataResolution resolution;
-  const struct stat* statBuffer = entry.statBuffer ? &*entry.statBuffer : nullptr;
-  if (statBuffer == nullptr) {
-    resolution = resolveMissingMetadata(clock_, entry, stop);
-    statBuffer = resolution.statBuffer ? &*resolution.statBuffer : nullptr;
+  if (entry.statBuffer) {
+    return handleRecord(enumerator, entry, *entry.statBuffer, stop);
   }
+  const MetadataResolution resolution = resolveMissingMetadata(clock_, entry, stop);
   switch (resolution.kind) {
-    case MetadataResolution::Kind::value: {
-      RecordAnswers answers = makeRecord(selectedPath(std::move(entry.path)), *statBuffer, entry.presettled);
-      const EntrySettlement& settlement = answers.settlement;
-      enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion,
-                                    settlement.filesystemIdentity);
-      if (!flushPendingUnreadable()) {
-        return Flow::ended;
-      }
-      if (pendingRecords_.size() >= kBatchSize && !flushPendingBatches()) {
-        return Flow::ended;
-      }
-      if (answers.progress && !send(std::move(*answers.progress))) {
-        storeCancelled();
-        return Flow::ended;
-      }
-      return Flow::proceed;
-    }
+    case MetadataResolution::Kind::value: return handleRecord(enumerator, entry, *resolution.statBuffer, stop);
     case MetadataResolution::Kind::failure:
-    case MetadataResolution::Kind::timedOut: {
-      const int errorNumber =
-          resolution.kind == MetadataResolution::Kind::timedOut ? ETIMEDOUT : resolution.errorNumber;
-      recordUnreadable(ScanUnreadableObservation::classify(pathNamespace_->selectedPath(entry.path), errorNumber));
+    case MetadataResolution::Kind::timedOut:
+      recordUnreadable(selectedPath(std::move(entry.path)),
+                       resolution.kind == MetadataResolution::Kind::timedOut ? ETIMEDOUT : resolution.errorNumber);
       enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
-      return flushPendingUnreadable() ? Flow::proceed : Flow::ended;
-    }
+      return events_.flushUnreadable() ? Flow::proceed : Flow::ended;
     case MetadataResolution::Kind::cancelled:
       enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
-      endCancelledAfterFlush();
+      events_.endCancelledAfterFlush();
       return Flow::ended;
-    case MetadataResolution::Kind::workerBudgetExhausted:
-      return closeWith(std::string(kWorkerBudgetExhausted));
+    case MetadataResolution::Kind::workerBudgetExhausted: break;
   }
-  return Flow::ended;
+  return closeWith(std::string(Scanner::workerBudgetExhaustedReason));
+}
+
+ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enumerator,
+                                                    FilesystemEnumerationEntry& entry, const struct stat& statBuffer,
+                                                    const std::stop_token& stop) {
+  std::string path = selectedPath(std::move(entry.path));
+  currentPath_ = path;
+  ScanRecordMaker::Made made = records_->make(std::move(path), statBuffer, entry.presettled);
+  const EntrySettlement& settlement = made.settlement;
+  enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion, settlement.filesystemIdentity);
+  std::optional<ScanProgress> progress;
+  if (made.record) {
+    events_.addRecord(std::move(*made.record));
+    progress = dueProgress();
+  }
+  if (!events_.flushUnreadable()) {
+    return Flow::ended;
+  }
+  if (events_.hasFullRecordBatch() && !events_.flushBatches()) {
+    return Flow::ended;
+  }
+  if (progress && !events_.send(std::move(*progress))) {
+    return Flow::ended;
+  }
+  return Flow::proceed;
 }
 
 ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop) {
-  const std::string path = pathNamespace_->selectedPath(issue.path);
+  const std::string path = selectedPath(issue.path);
   const int errorNumber = issue.error.errorNumber;
-  recordUnreadable(ScanUnreadableObservation::classify(path, errorNumber));
+  recordUnreadable(path, errorNumber);
   const std::string& rootPath = configuration_.rootPath();
   if (path == rootPath) {
-    auto present = performProtected(clock_,
-        stop, [root = rootPath](const ScanIOControl& control) { return Scanner::rootStillPresent(root, control); });
+    auto present = performProtected(clock_, stop, [root = rootPath](const ScanIOControl& control) {
+      return Scanner::rootStillPresent(root, control);
+    });
     if (!present.hasValue()) {
       return closeWith("cannot verify scan root after a filesystem error: " + issue.error.message());
     }
@@ -415,97 +284,7 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
   if (isVolumeGoneError(errorNumber)) {
     return closeWith(std::string(kVolumeDisappeared));
   }
-  return flushPendingUnreadable() ? Flow::proceed : Flow::ended;
-}
-
-ScannerProducer::RecordAnswers ScannerProducer::makeRecord(std::string path, const struct stat& statBuffer,
-                                                           const std::optional<EntrySettlement>& presettled) {
-  RecordAnswers answers;
-  currentPath_ = path;
-  // The fast walk already applied the rules on its worker: its decision stands.
-  const bool excluded = presettled ? !presettled->tracksCompletion : entryRules_->isExcluded(path);
-  if (excluded) {
-    excludedCount_ += 1;
-    return answers;
-  }
-
-  const NodeKind kind = ScannerEntryRules::kind(statBuffer);
-  std::int64_t size = 0;
-  std::optional<HardlinkID> hardlink;
-  std::optional<ScanFilesystemBoundary> boundary;
-  ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::unknown;
-  bool isRepeatedLink = false;
-  if (kind == NodeKind::directory) {
-    const ScanFilesystemBoundary comparison = presettled && presettled->descend
-                                                  ? ScanFilesystemBoundary::sameFilesystem
-                                                  : entryRules_->boundary(path, statBuffer);
-    if (comparison == ScanFilesystemBoundary::differentFilesystem) {
-      mountBoundaryCount_ += 1;
-      boundary = comparison;
-    } else if (comparison == ScanFilesystemBoundary::identityUnavailable) {
-      identityUnavailableCount_ += 1;
-      boundary = comparison;
-    }
-    hardlink = HardlinkID::fromStat(statBuffer);
-    answers.settlement = presettled ? *presettled : ScannerEntryRules::directorySettlement(comparison, statBuffer);
-  } else {
-    size = FileSizePolicy::allocatedSize(statBuffer);
-    if (kind == NodeKind::file) {
-      hardlink = HardlinkID::fromStat(statBuffer);
-      const auto linkCount = statBuffer.st_nlink;
-      multiplicity = linkCount == 0   ? ScanFileLinkMultiplicity::unknown
-                     : linkCount == 1 ? ScanFileLinkMultiplicity::single
-                                      : ScanFileLinkMultiplicity::multiple;
-      if (const auto linkedIdentity = FileSizePolicy::hardlinkID(statBuffer)) {
-        isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity).second;
-      }
-    }
-    answers.settlement = presettled ? *presettled : ScannerEntryRules::leafSettlement();
-  }
-
-  const FileStat fileStat = FileStat::fromStat(statBuffer);
-  auto [metadata, disposition] = observeMetadata(path, kind, fileStat);
-
-  // A further name of a multiply linked file carries its allocated size but adds none.
-  pendingRecords_.push_back(ScanRecord::make(std::move(path), isRepeatedLink ? 0 : size, fileStat.modificationTime,
-                                             kind, hardlink, std::move(metadata), disposition, boundary,
-                                             isRepeatedLink, isRepeatedLink ? std::optional(size) : std::nullopt,
-                                             multiplicity));
-  if (kind != NodeKind::directory) {
-    filesSeen_ += 1;
-    // Each size is capped, but a file system may report any number of huge items.
-    if (!isRepeatedLink && __builtin_add_overflow(bytesSeen_, size, &bytesSeen_)) {
-      bytesSeen_ = std::numeric_limits<std::int64_t>::max();
-    }
-  }
-
-  const Clock::TimePoint now = clock_.now();
-  if (filesSeen_ > lastProgressFilesSeen_ &&
-      (filesSeen_ - lastProgressFilesSeen_ > kProgressFileStep || now - lastProgressAt_ > kProgressInterval)) {
-    lastProgressAt_ = now;
-    lastProgressFilesSeen_ = filesSeen_;
-    answers.progress = progressSnapshot();
-  }
-  return answers;
-}
-
-std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScannerProducer::observeMetadata(
-    std::string_view path, NodeKind kind, const FileStat& fileStat) {
-  const FilesystemMetadataCapturePolicy& policy = configuration_.metadataCapturePolicy();
-  const std::int64_t observationsBefore = metadataObservationCount_++;
-  switch (policy.type) {
-    case FilesystemMetadataCapturePolicy::Type::disabled:
-      return {nullptr, FilesystemMetadataCaptureDisposition::policyDisabled};
-    case FilesystemMetadataCapturePolicy::Type::bounded:
-      if (configuration_.metadataItemOffset() + observationsBefore >= policy.maximumItems) {
-        return {nullptr, FilesystemMetadataCaptureDisposition::budgetExceeded};
-      }
-      break;
-    case FilesystemMetadataCapturePolicy::Type::unbounded: break;
-  }
-  return {FilesystemItemMetadata::capture(&fileStat, path, kind, metadataRootIdentity_,
-                                          configuration_.metadataObservationGeneration()),
-          FilesystemMetadataCaptureDisposition::captured};
+  return events_.flushUnreadable() ? Flow::proceed : Flow::ended;
 }
 
 std::string ScannerProducer::selectedPath(std::string path) const {
@@ -518,18 +297,39 @@ std::string ScannerProducer::selectedPath(std::string path) const {
   return pathNamespace_->selectedPath(path);
 }
 
-void ScannerProducer::recordUnreadable(const ScanUnreadableObservation& observation) {
+void ScannerProducer::recordUnreadable(std::string path, int errorNumber) {
+  ScanUnreadableObservation observation = ScanUnreadableObservation::classify(path, errorNumber);
+  // Classified by its tidied form, reported in the form the scan's records have: one scan, one
+  // form, even for a root given as "./tree//".
+  observation.path = std::move(path);
+  recordUnreadable(std::move(observation));
+}
+
+void ScannerProducer::recordUnreadable(ScanUnreadableObservation observation) {
   if (auto update = unreadable_.record(observation)) {
-    pendingUnreadable_.push_back(std::move(*update));
+    events_.addUnreadable(std::move(*update));
   }
 }
 
+std::optional<ScanProgress> ScannerProducer::dueProgress() {
+  const std::int64_t filesSeen = records_->counts().filesSeen;
+  const Clock::TimePoint now = clock_.now();
+  if (filesSeen > lastProgressFilesSeen_ &&
+      (filesSeen - lastProgressFilesSeen_ > kProgressFileStep || now - lastProgressAt_ > kProgressInterval)) {
+    lastProgressAt_ = now;
+    lastProgressFilesSeen_ = filesSeen;
+    return progressSnapshot();
+  }
+  return std::nullopt;
+}
+
 ScanProgress ScannerProducer::progressSnapshot() const {
+  const ScanRecordCounts& counts = records_->counts();
   const std::int64_t unreadableCount = unreadable_.observedCount();
   const double elapsed = std::chrono::duration<double>(clock_.now() - scanStart_).count();
-  return ScanProgress::make(currentPath_, filesSeen_, excludedCount_ + unreadableCount, excludedCount_,
+  return ScanProgress::make(currentPath_, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
                             unreadableCount, unreadable_.expectedSystemRestrictionCount(), unreadable_.otherCount(),
-                            mountBoundaryCount_, identityUnavailableCount_, bytesSeen_, elapsed);
+                            counts.mountBoundaries, counts.identityUnavailable, counts.bytesSeen, elapsed);
 }
 
 ScannerProducer::Flow ScannerProducer::closeWith(std::optional<std::string> failureReason) {
@@ -538,14 +338,11 @@ ScannerProducer::Flow ScannerProducer::closeWith(std::optional<std::string> fail
 }
 
 void ScannerProducer::closeScan(const std::stop_token& stop) {
-  if (!flushPendingUnreadable() || !flushPendingBatches()) {
+  if (!events_.flushUnreadable() || !events_.flushBatches() || !events_.send(progressSnapshot())) {
     return;
   }
-  if (!send(progressSnapshot())) {
-    return storeCancelled();
-  }
   if (stop.stop_requested()) {
-    return endCancelled();
+    return events_.endCancelled();
   }
   if (outcomeFailure_) {
     return endWithFailure(std::move(*outcomeFailure_));
@@ -556,67 +353,18 @@ void ScannerProducer::closeScan(const std::stop_token& stop) {
   switch (present.outcome()) {
     case ScanIOOutcome::value:
       if (present.value()) {
-        return endWith(ScanCompletion::completed(), ScanFailureCategory::none);
+        return events_.endWith({ScanCompletion::completed(), ScanFailureCategory::none});
       }
       return endWithFailure(std::string(kVolumeDisappeared));
     case ScanIOOutcome::timedOut:
       return endWithFailure("timed out while checking whether the scan root is still present");
-    case ScanIOOutcome::cancelled: return endCancelled();
-    case ScanIOOutcome::workerBudgetExhausted: return endWithFailure(std::string(kWorkerBudgetExhausted));
+    case ScanIOOutcome::cancelled: return events_.endCancelled();
+    case ScanIOOutcome::workerBudgetExhausted: return endWithFailure(std::string(Scanner::workerBudgetExhaustedReason));
   }
 }
 
-bool ScannerProducer::send(ScanEvent event) { return buffer_->send(std::move(event)); }
-
-bool ScannerProducer::flushPendingUnreadable() {
-  if (pendingUnreadable_.empty()) {
-    return true;
-  }
-  std::vector<ScanUnreadableUpdate> updates;
-  updates.reserve(pendingUnreadable_.capacity());
-  std::swap(updates, pendingUnreadable_);
-  for (ScanUnreadableUpdate& update : updates) {
-    if (!send(std::move(update))) {
-      storeCancelled();
-      return false;
-    }
-  }
-  return true;
-}
-
-bool ScannerProducer::flushPendingBatches() {
-  return sendBatch(pendingRecords_) && sendBatch(pendingCompletions_);
-}
-
-template <class Item>
-bool ScannerProducer::sendBatch(std::vector<Item>& pending) {
-  if (pending.empty()) {
-    return true;
-  }
-  std::vector<Item> batch;
-  batch.reserve(kBatchSize);
-  std::swap(batch, pending);
-  if (!send(std::move(batch))) {
-    storeCancelled();
-    return false;
-  }
-  return true;
-}
-
-void ScannerProducer::endWith(ScanCompletion completion, ScanFailureCategory category) {
-  terminalResultStore_->store(ScanTerminalResult{completion, category});
-  // Refused only when the consumer went away; the result is stored either way.
-  (void)send(std::move(completion));
-}
-
-void ScannerProducer::endCancelledAfterFlush() {
-  if (flushPendingBatches()) {
-    endCancelled();
-  }
-}
-
-void ScannerProducer::storeCancelled() {
-  terminalResultStore_->store(ScanTerminalResult{ScanCompletion::cancelled(), ScanFailureCategory::cancelled});
+void ScannerProducer::endWithFailure(std::string reason) {
+  events_.endWith({ScanCompletion::failed(std::move(reason)), ScanFailureCategory::other});
 }
 
 }  // namespace quorrel

@@ -20,9 +20,9 @@ namespace quorrel {
 class WalkPage {
  public:
   static constexpr std::size_t capacity = 256;
-  // The most steps one item can give: a directory that cannot be entered is handed out again,
-  // completed and reported.
-  static constexpr std::size_t mostStepsPerItem = 4;
+  // The most steps one item can give: a directory that cannot be entered is handed out, reported
+  // and completed.
+  static constexpr std::size_t mostStepsPerItem = 3;
 
   WalkPage() { records_.reserve(capacity); }
 

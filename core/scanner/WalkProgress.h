@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <limits>
+#include <thread>
 
 #include "platform/dispatch/Clock.h"
 
@@ -13,6 +15,9 @@ namespace quorrel {
 // living walk is told apart from a stuck one), and the caller may abandon it, after which the
 // walk stops at its next item. The walk reads the clock only while the caller is watching, so an
 // unwatched item costs one load.
+//
+// Once abandon() has returned the walk never reads the clock again, so the caller's clock need
+// not outlive a walk that is stuck in a file system.
 class WalkProgress {
  public:
   explicit WalkProgress(Clock& clock) : clock_(clock) {}
@@ -21,9 +26,16 @@ class WalkProgress {
 
   // On the walk's thread, after every item and every directory read.
   void note() noexcept {
-    if (watched_.load(std::memory_order_acquire)) {
+    if (!watched_.load(std::memory_order_acquire)) {
+      return;
+    }
+    // Announced before abandonment is checked, and abandon() waits for announced reads: either
+    // this read sees the abandonment or abandon() sees the read (both sequentially consistent).
+    clockReaders_.fetch_add(1);
+    if (!abandoned_.load()) {
       lastProgress_.store(clock_.now().time_since_epoch().count(), std::memory_order_release);
     }
+    clockReaders_.fetch_sub(1);
   }
 
   // On the caller's thread: time progress from now on.
@@ -34,7 +46,13 @@ class WalkProgress {
     return std::max(since, Clock::TimePoint(Clock::Duration(lastProgress_.load(std::memory_order_acquire))));
   }
 
-  void abandon() noexcept { abandoned_.store(true, std::memory_order_release); }
+  // From any thread. Returns once a clock read that the walk had begun is over.
+  void abandon() noexcept {
+    abandoned_.store(true);
+    while (clockReaders_.load() != 0) {
+      std::this_thread::yield();
+    }
+  }
   bool isAbandoned() const noexcept { return abandoned_.load(std::memory_order_acquire); }
 
  private:
@@ -42,6 +60,7 @@ class WalkProgress {
   std::atomic<bool> watched_{false};
   std::atomic<Clock::Duration::rep> lastProgress_{std::numeric_limits<Clock::Duration::rep>::min()};
   std::atomic<bool> abandoned_{false};
+  std::atomic<std::size_t> clockReaders_{0};
 };
 
 }  // namespace quorrel

@@ -16,7 +16,7 @@ namespace quorrel {
 namespace {
 
 // How long an idle queue keeps its thread; a later post starts a new one.
-constexpr auto kIdleLinger = std::chrono::seconds(2);
+constexpr auto kIdleQueueLinger = std::chrono::seconds(2);
 
 // The queue whose thread this is; set once, since a thread serves a single queue.
 thread_local const void* tCurrentQueue = nullptr;
@@ -61,7 +61,7 @@ void SerialQueue::runThread(const std::shared_ptr<State>& state) {
   tCurrentQueue = state.get();
   std::unique_lock lock(state->mutex);
   while (true) {
-    state->wake.wait_for(lock, kIdleLinger,
+    state->wake.wait_for(lock, kIdleQueueLinger,
                          [&] { return !state->tasks.empty() || state->queueDestroyed; });
     if (state->tasks.empty()) {
       state->hasThread = false;

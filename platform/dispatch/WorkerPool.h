@@ -12,7 +12,7 @@ namespace quorrel {
 
 // The process-wide pool for CPU-bound work: one thread per hardware thread, started on first
 // use and never stopped. Tasks start in posting order but run in parallel; they must not block
-// for long (blocking file-system work belongs on a SerialQueue of its own).
+// for long (blocking file-system work belongs on the BlockingWorkExecutor).
 class WorkerPool final : public Executor {
  public:
   static WorkerPool& shared();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 
@@ -86,7 +87,7 @@ std::optional<std::int64_t> offset(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-std::string formatDate(Timestamp date) {
+std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLength> buffer) {
   // Split into whole seconds and a non-negative fraction without converting back to
   // nanoseconds, which could overflow at the ends of the Timestamp range.
   const std::int64_t count = date.time_since_epoch().count();
@@ -100,18 +101,22 @@ std::string formatDate(Timestamp date) {
   const auto day = std::chrono::floor<days>(second);
   const std::chrono::year_month_day calendar(day);
   const std::chrono::hh_mm_ss time(second - day);
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(calendar.year()),
-                                 static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
-                                 time.hours().count(), time.minutes().count(), time.seconds().count());
+  char* end = fmt::format_to(buffer.data(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(calendar.year()),
+                             static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
+                             time.hours().count(), time.minutes().count(), time.seconds().count());
   if (subsecond != 0) {
-    std::string digitsText = fmt::format(".{:09}", subsecond);
-    while (digitsText.back() == '0') {
-      digitsText.pop_back();
+    end = fmt::format_to(end, ".{:09}", subsecond);
+    while (*(end - 1) == '0') {
+      --end;
     }
-    text += digitsText;
   }
-  text += 'Z';
-  return text;
+  *end++ = 'Z';
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+std::string formatDate(Timestamp date) {
+  std::array<char, kMaximumDateTextLength> buffer{};
+  return std::string(formatDate(date, buffer));
 }
 
 std::optional<Timestamp> parseDate(std::string_view text) {

@@ -164,10 +164,6 @@ bool isPathInside(std::string_view path, std::string_view ancestor) {
   return path.size() > ancestor.size() && path.starts_with(ancestor) && path[ancestor.size()] == '/';
 }
 
-bool isStrictDescendantPath(std::string_view path, std::string_view directory) {
-  return path != directory && isPathInside(path, directory);
-}
-
 std::string homeDirectory() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') {

@@ -42,10 +42,6 @@ std::string_view trimmingTrailingSlashes(std::string_view path);
 // Every absolute path lies below "/". A purely textual test: standardise both first.
 bool isPathInside(std::string_view path, std::string_view ancestor);
 
-// True when `path` lies strictly inside `directory`: below it, not equal to it. Under "/" that is
-// every other path starting with "/". Purely textual, like isPathInside.
-bool isStrictDescendantPath(std::string_view path, std::string_view directory);
-
 // The user's home directory: $HOME when set and not empty, else the password database's entry for
 // this user; empty when neither is known.
 std::string homeDirectory();

@@ -87,19 +87,4 @@ JsonResult<Uuid> decodeJsonUuid(const nlohmann::json& json) {
   return std::unexpected(failure(JsonDecodeErrorCode::malformedText));
 }
 
-JsonResult<JsonObjectReader> JsonObjectReader::of(const nlohmann::json& json) {
-  if (!json.is_object()) {
-    return std::unexpected(failure(JsonDecodeErrorCode::wrongType));
-  }
-  return JsonObjectReader(json);
-}
-
-const nlohmann::json* JsonObjectReader::find(std::string_view key) const {
-  const auto found = json_->find(key);
-  if (found == json_->end() || found->is_null()) {
-    return nullptr;
-  }
-  return &*found;
-}
-
 }  // namespace quorrel

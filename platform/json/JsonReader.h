@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <expected>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,8 +16,9 @@
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
 
-// Typed, exception-free reading of the JSON forms of our records. Every reader checks the
-// JSON type itself, so no nlohmann exception can escape; a failure names the offending key.
+// Typed, exception-free reading of the JSON values in our records (a record's fields are read
+// through JsonRecordReader.h). Every reader checks the JSON type itself, so no nlohmann exception
+// can escape; a failure inside an array names the offending position.
 namespace quorrel {
 
 template <typename T>
@@ -75,58 +75,5 @@ auto decodeJsonArray(const nlohmann::json& json, Decode decodeElement)
   }
   return elements;
 }
-
-// One JSON object being read key by key. A key holding null counts as missing.
-class JsonObjectReader {
- public:
-  // Fails with wrongType when `json` is not an object.
-  static JsonResult<JsonObjectReader> of(const nlohmann::json& json);
-
-  // The value under `key`, or nullptr when the key is missing or null.
-  const nlohmann::json* find(std::string_view key) const;
-
-  // Reads a required key with `decode` (json -> JsonResult<T>): missingKey when absent.
-  template <typename Decode>
-  auto required(std::string_view key, Decode decode) const -> std::invoke_result_t<Decode, const nlohmann::json&> {
-    const nlohmann::json* value = find(key);
-    if (value == nullptr) {
-      return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::missingKey, std::string(key), {}, {}});
-    }
-    auto decoded = decode(*value);
-    if (!decoded) {
-      return std::unexpected(decoded.error().inside(key));
-    }
-    return decoded;
-  }
-
-  // Reads an optional key: nothing when absent.
-  template <typename Decode>
-  auto optional(std::string_view key, Decode decode) const
-      -> JsonResult<std::optional<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type>> {
-    if (find(key) == nullptr) {
-      return std::nullopt;
-    }
-    auto decoded = required(key, decode);
-    if (!decoded) {
-      return std::unexpected(decoded.error());
-    }
-    return std::optional(std::move(*decoded));
-  }
-
-  // Reads a key that falls back to `fallback` when absent.
-  template <typename Decode, typename T>
-  auto orDefault(std::string_view key, Decode decode, T fallback) const
-      -> std::invoke_result_t<Decode, const nlohmann::json&> {
-    if (find(key) == nullptr) {
-      return fallback;
-    }
-    return required(key, decode);
-  }
-
- private:
-  explicit JsonObjectReader(const nlohmann::json& json) : json_(&json) {}
-
-  const nlohmann::json* json_;
-};
 
 }  // namespace quorrel

@@ -1,15 +1,17 @@
 #include "platform/text/UnicodeText.h"
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/format/LossyUTF8.h"
@@ -330,17 +332,75 @@ bool containsMatchingForm(std::string_view haystack, std::string_view needle, Te
   return false;
 }
 
+namespace {
+
+// UTF-8 forms of the Unicode White_Space characters.
+constexpr std::array<std::string_view, 25> kBlanks{
+    " ",            "\t",           "\n",           "\v",           "\f",           "\r",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
+};
+
+std::size_t leadingBlankSize(std::string_view text) {
+  for (std::string_view blank : kBlanks) {
+    if (text.starts_with(blank)) {
+      return blank.size();
+    }
+  }
+  return 0;
+}
+
+std::size_t trailingBlankSize(std::string_view text) {
+  for (std::string_view blank : kBlanks) {
+    if (text.ends_with(blank)) {
+      return blank.size();
+    }
+  }
+  return 0;
+}
+
+using CaseMap = std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>;
+
+}  // namespace
+
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
+  while (const std::size_t size = leadingBlankSize(text)) {
+    text.remove_prefix(size);
+  }
+  while (const std::size_t size = trailingBlankSize(text)) {
+    text.remove_suffix(size);
+  }
+  return text;
+}
+
 std::string lowercased(std::string_view text) {
   if (isASCII(text)) {
     std::string lower(text);
     std::ranges::transform(lower, lower.begin(), asciiLower);
     return lower;
   }
-  icu::UnicodeString unicode = unicodeOf(text);
-  unicode.toLower(icu::Locale::getRoot());
-  std::string lower;
-  unicode.toUTF8String(lower);
-  return lower;
+  if (text.size() > INT32_MAX) {
+    return std::string(text);  // beyond what ICU takes; no caller has such texts
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const CaseMap map(ucasemap_open("", 0, &status), &ucasemap_close);
+  std::string result(text.size(), '\0');
+  for (int attempt = 0; attempt < 2 && U_SUCCESS(status); ++attempt) {
+    const int32_t length = ucasemap_utf8ToLower(map.get(), result.data(), static_cast<int32_t>(result.size()),
+                                                text.data(), static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {  // the lower-case form is longer: size it and map again
+      status = U_ZERO_ERROR;
+      result.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    if (U_SUCCESS(status)) {
+      result.resize(static_cast<std::size_t>(length));
+      return result;
+    }
+  }
+  return std::string(text);  // ICU could not map it (out of memory): the text as given
 }
 
 }  // namespace quorrel

@@ -38,7 +38,14 @@ std::weak_ordering compareText(std::string_view left, std::string_view right, Ca
 // follow it ("e" in "e" + U+0303) does not count.
 bool containsMatchingForm(std::string_view haystack, std::string_view needle, TextAnchor anchor);
 
-// `text` lower-cased by the language-neutral rules (no Turkish dotless i).
+// `text` without the white space and line breaks (the Unicode White_Space characters: space, tab,
+// line feed, no-break and ideographic spaces, line and paragraph separators, ...) at both ends.
+// A view into `text`; bytes that are not UTF-8 stay as they are.
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
+
+// `text` with every character mapped to its full lower-case form by the language-neutral rules
+// (no Turkish dotless i; "BAC\u212AUP", with a Kelvin sign, becomes "backup"). Bytes that are not
+// UTF-8 are kept as they are.
 std::string lowercased(std::string_view text);
 
 }  // namespace quorrel

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
@@ -15,7 +15,7 @@ nlohmann::json encodeGroup(const std::vector<InvestigationFilter>& filters) {
   return array;
 }
 
-struct Encode {
+struct EncodeFilterPayload {
   nlohmann::json& object;
 
   void operator()(const InvestigationPredicate& predicate) const { object["predicate"] = predicate.toJson(); }
@@ -28,7 +28,7 @@ struct Encode {
 
 nlohmann::json InvestigationFilter::toJson() const {
   nlohmann::json object{{"op", rawValue(operation())}};
-  std::visit(Encode{object}, payload);
+  std::visit(EncodeFilterPayload{object}, payload);
   return object;
 }
 
@@ -38,40 +38,28 @@ std::expected<InvestigationFilter, JsonDecodeError> InvestigationFilter::fromJso
     return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::nestingTooDeep, {}, {}, {}});
   }
   const auto inner = [maximumDepth](const nlohmann::json& child) { return fromJson(child, maximumDepth - 1); };
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
-  }
-  auto operation = object->required("op", decodeJsonRawValue<Operation>);
-  if (!operation) {
-    return std::unexpected(operation.error());
-  }
-  switch (*operation) {
-    case Operation::predicate: {
-      auto predicate = object->required("predicate", InvestigationPredicate::fromJson);
-      if (!predicate) {
-        return std::unexpected(predicate.error());
-      }
-      return matching(std::move(*predicate));
-    }
+  const auto innerGroup = [&inner](const nlohmann::json& array) { return decodeJsonArray(array, inner); };
+  JsonRecordReader fields(json);
+  const Operation operation = fields.required<Operation>("op");
+  std::optional<InvestigationFilter> filter;
+  switch (operation) {
+    case Operation::predicate:
+      filter = fields.required<InvestigationPredicate>("predicate").transform(matching);
+      break;
     case Operation::all:
-    case Operation::any: {
-      auto filters =
-          object->required("filters", [&](const nlohmann::json& array) { return decodeJsonArray(array, inner); });
-      if (!filters) {
-        return std::unexpected(filters.error());
-      }
-      return *operation == Operation::all ? all(std::move(*filters)) : any(std::move(*filters));
-    }
-    case Operation::negation: {
-      auto filter = object->required("filter", inner);
-      if (!filter) {
-        return std::unexpected(filter.error());
-      }
-      return negating(std::move(*filter));
-    }
+      filter = fields.requiredWith("filters", innerGroup).transform(all);
+      break;
+    case Operation::any:
+      filter = fields.requiredWith("filters", innerGroup).transform(any);
+      break;
+    case Operation::negation:
+      filter = fields.requiredWith("filter", inner).transform(negating);
+      break;
   }
-  std::unreachable();
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return std::move(*filter);
 }
 
 }  // namespace quorrel

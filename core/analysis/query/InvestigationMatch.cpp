@@ -1,7 +1,8 @@
 #include "core/analysis/query/InvestigationMatch.h"
 
+#include "platform/format/LossyUTF8.h"
 #include "platform/json/FileNameJson.h"
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -21,44 +22,32 @@ nlohmann::json InvestigationMatch::toJson() const {
 }
 
 std::expected<InvestigationMatch, JsonDecodeError> InvestigationMatch::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  InvestigationMatch match{
+      .path = fields.fileName("path"),
+      .name = fields.fileName("name"),
+      .nodeKind = fields.required<NodeKind>("nodeKind"),
+      .fileExtension = fields.optional<std::string>("fileExtension"),
+      .sizeBytes = fields.required<std::int64_t>("sizeBytes"),
+      .modifiedAtUnixSeconds = fields.required<double>("modifiedAtUnixSeconds"),
+  };
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto path = readFileName(*object, "path");
-  if (!path) {
-    return std::unexpected(path.error());
-  }
-  auto name = readFileName(*object, "name");
-  if (!name) {
-    return std::unexpected(name.error());
-  }
-  auto kind = object->required("nodeKind", decodeJsonRawValue<NodeKind>);
-  if (!kind) {
-    return std::unexpected(kind.error());
-  }
-  auto extension = object->optional("fileExtension", decodeJsonString);
-  if (!extension) {
-    return std::unexpected(extension.error());
-  }
-  auto size = object->required("sizeBytes", decodeJsonInt64);
-  if (!size) {
-    return std::unexpected(size.error());
-  }
-  auto modified = object->required("modifiedAtUnixSeconds", decodeJsonNumber);
-  if (!modified) {
-    return std::unexpected(modified.error());
-  }
-  return InvestigationMatch{std::move(*path), std::move(*name), *kind, std::move(*extension), *size, *modified};
+  return match;
 }
 
 InvestigationMatch InvestigationMatchView::record() const {
   std::optional<std::string> extension;
   if (fileExtension) {
-    extension = lowercased(*fileExtension);
+    extension = recordedExtension(*fileExtension);
   }
   return InvestigationMatch{std::string(path),    std::string(name), nodeKind,
                             std::move(extension), sizeBytes,         modifiedAtUnixSeconds};
+}
+
+std::string InvestigationMatchView::recordedExtension(std::string_view spelled) {
+  return isValidUTF8(spelled) ? lowercased(spelled) : lowercased(lossyUTF8(spelled));
 }
 
 }  // namespace quorrel

@@ -52,8 +52,12 @@ struct InvestigationMatchView {
         sizeBytes(match.sizeBytes),
         modifiedAtUnixSeconds(match.modifiedAtUnixSeconds) {}
 
-  // The record, with the extension lower-cased.
+  // The record, with the extension as recordedExtension gives it.
   InvestigationMatch record() const;
+
+  // An extension as a record holds it: text, lower-cased. Unlike a name it keeps no bytes, so
+  // bytes that are not UTF-8 become U+FFFD, as they show.
+  static std::string recordedExtension(std::string_view spelled);
 };
 
 }  // namespace quorrel

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -28,7 +28,7 @@ void writeOptional(nlohmann::json& object, const char* key, const std::optional<
   }
 }
 
-struct Encode {
+struct EncodePredicatePayload {
   nlohmann::json& object;
 
   void operator()(const Predicate::Text& text) const {
@@ -59,73 +59,31 @@ struct Encode {
   }
 };
 
-JsonResult<Predicate::Payload> decodeText(const JsonObjectReader& object) {
-  auto field = object.required("field", decodeJsonRawValue<InvestigationTextField>);
-  if (!field) {
-    return std::unexpected(field.error());
-  }
-  auto match = object.required("match", decodeJsonRawValue<InvestigationTextMatch>);
-  if (!match) {
-    return std::unexpected(match.error());
-  }
-  auto value = object.required("value", decodeJsonString);
-  if (!value) {
-    return std::unexpected(value.error());
-  }
-  auto caseSensitive = object.orDefault("caseSensitive", decodeJsonBool, false);
-  if (!caseSensitive) {
-    return std::unexpected(caseSensitive.error());
-  }
-  return Predicate::Text{*field, *match, std::move(*value), *caseSensitive};
+JsonResult<std::vector<NodeKind>> decodeNodeKinds(const nlohmann::json& json) {
+  return decodeJsonArray(json, decodeNodeKind);
 }
 
-JsonResult<Predicate::Payload> decodeKinds(const JsonObjectReader& object) {
-  auto kinds =
-      object.required("kinds", [](const nlohmann::json& json) { return decodeJsonArray(json, decodeNodeKind); });
-  if (!kinds) {
-    return std::unexpected(kinds.error());
-  }
-  return Predicate::NodeKinds{std::move(*kinds)};
-}
-
-JsonResult<Predicate::Payload> decodeExtensions(const JsonObjectReader& object) {
-  auto extensions =
-      object.required("extensions", [](const nlohmann::json& json) { return decodeJsonArray(json, decodeJsonString); });
-  if (!extensions) {
-    return std::unexpected(extensions.error());
-  }
-  return Predicate::FileExtensions{std::move(*extensions)};
-}
-
-// A range of two optional bounds under `lowerKey` and `upperKey`, each read with `decode`.
-template <typename Range, typename Decode>
-JsonResult<Predicate::Payload> decodeRange(const JsonObjectReader& object, const char* lowerKey, const char* upperKey,
-                                           Decode decode) {
-  auto lower = object.optional(lowerKey, decode);
-  if (!lower) {
-    return std::unexpected(lower.error());
-  }
-  auto upper = object.optional(upperKey, decode);
-  if (!upper) {
-    return std::unexpected(upper.error());
-  }
-  return Range{*lower, *upper};
-}
-
-JsonResult<Predicate::Payload> decodePayload(Predicate::PredicateType type, const JsonObjectReader& object) {
+// The payload of a predicate of `type`; the reader keeps the first failure.
+Predicate::Payload decodePayload(Predicate::PredicateType type, JsonRecordReader& fields) {
   switch (type) {
     case Predicate::PredicateType::text:
-      return decodeText(object);
+      return Predicate::Text{
+          .field = fields.required<InvestigationTextField>("field"),
+          .match = fields.required<InvestigationTextMatch>("match"),
+          .value = fields.required<std::string>("value"),
+          .caseSensitive = fields.orDefault("caseSensitive", false),
+      };
     case Predicate::PredicateType::nodeKind:
-      return decodeKinds(object);
+      return Predicate::NodeKinds{fields.requiredWith("kinds", decodeNodeKinds).value_or(std::vector<NodeKind>{})};
     case Predicate::PredicateType::fileExtension:
-      return decodeExtensions(object);
+      return Predicate::FileExtensions{fields.required<std::vector<std::string>>("extensions")};
     case Predicate::PredicateType::size:
-      return decodeRange<Predicate::Size>(object, "minBytes", "maxBytes", decodeJsonInt64);
+      return Predicate::Size{fields.optional<std::int64_t>("minBytes"), fields.optional<std::int64_t>("maxBytes")};
     case Predicate::PredicateType::modifiedDate:
-      return decodeRange<Predicate::ModifiedDate>(object, "earliestUnixSeconds", "latestUnixSeconds", decodeJsonNumber);
+      return Predicate::ModifiedDate{fields.optional<double>("earliestUnixSeconds"),
+                                     fields.optional<double>("latestUnixSeconds")};
     case Predicate::PredicateType::modifiedAge:
-      return decodeRange<Predicate::ModifiedAge>(object, "minSeconds", "maxSeconds", decodeJsonNumber);
+      return Predicate::ModifiedAge{fields.optional<double>("minSeconds"), fields.optional<double>("maxSeconds")};
   }
   std::unreachable();
 }
@@ -141,24 +99,18 @@ std::string InvestigationPredicate::normalizedExtension(std::string_view written
 
 nlohmann::json InvestigationPredicate::toJson() const {
   nlohmann::json object{{"type", rawValue(type())}};
-  std::visit(Encode{object}, payload);
+  std::visit(EncodePredicatePayload{object}, payload);
   return object;
 }
 
 std::expected<InvestigationPredicate, JsonDecodeError> InvestigationPredicate::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const PredicateType type = fields.required<PredicateType>("type");
+  InvestigationPredicate predicate{decodePayload(type, fields)};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto type = object->required("type", decodeJsonRawValue<PredicateType>);
-  if (!type) {
-    return std::unexpected(type.error());
-  }
-  auto decoded = decodePayload(*type, *object);
-  if (!decoded) {
-    return std::unexpected(decoded.error());
-  }
-  return InvestigationPredicate{std::move(*decoded)};
+  return predicate;
 }
 
 }  // namespace quorrel

@@ -1,15 +1,13 @@
 #include "core/analysis/query/InvestigationQuery.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
 
-// The filter under `key`, counting the levels the query object itself takes.
-JsonResult<std::optional<InvestigationFilter>> decodeFilter(const JsonObjectReader& object, std::string_view key) {
-  return object.optional(key, [](const nlohmann::json& json) {
-    return InvestigationFilter::fromJson(json, InvestigationQuery::kMaximumDocumentDepth - 1);
-  });
+// A top-level filter, counting the level the query object itself takes.
+JsonResult<InvestigationFilter> decodeTopLevelFilter(const nlohmann::json& json) {
+  return InvestigationFilter::fromJson(json, InvestigationQuery::kMaximumDocumentDepth - 1);
 }
 
 }  // namespace
@@ -35,39 +33,20 @@ nlohmann::json InvestigationQuery::toJson() const {
 }
 
 std::expected<InvestigationQuery, JsonDecodeError> InvestigationQuery::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
-  }
   const InvestigationQuery defaults;
-  auto schemaVersion = object->orDefault("schemaVersion", decodeJsonInt64, defaults.schemaVersion);
-  if (!schemaVersion) {
-    return std::unexpected(schemaVersion.error());
+  JsonRecordReader fields(json);
+  InvestigationQuery query{
+      .schemaVersion = fields.orDefault("schemaVersion", defaults.schemaVersion),
+      .scope = fields.orDefault("scope", defaults.scope),
+      .include = fields.optionalWith("include", decodeTopLevelFilter),
+      .exclude = fields.optionalWith("exclude", decodeTopLevelFilter),
+      .sort = fields.orDefault("sort", defaults.sort),
+      .maximumResults = fields.orDefault("maximumResults", defaults.maximumResults),
+  };
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto scope = object->orDefault("scope", InvestigationScope::fromJson, defaults.scope);
-  if (!scope) {
-    return std::unexpected(scope.error());
-  }
-  auto include = decodeFilter(*object, "include");
-  if (!include) {
-    return std::unexpected(include.error());
-  }
-  auto exclude = decodeFilter(*object, "exclude");
-  if (!exclude) {
-    return std::unexpected(exclude.error());
-  }
-  auto sort = object->orDefault(
-      "sort", [](const nlohmann::json& array) { return decodeJsonArray(array, InvestigationSortDescriptor::fromJson); },
-      defaults.sort);
-  if (!sort) {
-    return std::unexpected(sort.error());
-  }
-  auto maximumResults = object->orDefault("maximumResults", decodeJsonInt64, defaults.maximumResults);
-  if (!maximumResults) {
-    return std::unexpected(maximumResults.error());
-  }
-  return InvestigationQuery{*schemaVersion,      std::move(*scope), std::move(*include),
-                            std::move(*exclude), std::move(*sort),  *maximumResults};
+  return query;
 }
 
 std::expected<InvestigationQuery, JsonDecodeError> InvestigationQuery::fromJsonText(std::string_view text) {

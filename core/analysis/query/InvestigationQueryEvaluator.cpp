@@ -7,6 +7,7 @@
 #include "core/analysis/IndexSubtreeWalk.h"
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationMatchAccumulator.h"
+#include "core/coverage/DescendantPath.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {

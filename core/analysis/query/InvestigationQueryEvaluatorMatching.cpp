@@ -3,7 +3,6 @@
 
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
-#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 namespace {
@@ -52,7 +51,7 @@ InvestigationMatch InvestigationQueryEvaluator::makeMatch(std::string_view path,
 
 std::optional<std::string> InvestigationQueryEvaluator::fileExtension(const IndexNode& node) {
   const auto extension = extensionOf(node.name().view(), node.kind());
-  return extension ? std::optional(lowercased(*extension)) : std::nullopt;
+  return extension ? std::optional(InvestigationMatchView::recordedExtension(*extension)) : std::nullopt;
 }
 
 bool InvestigationQueryEvaluator::filterMatches(const InvestigationFilter& filter, const InvestigationMatchView& match,

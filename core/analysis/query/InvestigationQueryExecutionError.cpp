@@ -1,6 +1,6 @@
 #include "core/analysis/query/InvestigationQueryExecutionError.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -37,29 +37,14 @@ nlohmann::json InvestigationQueryExecutionError::toJson() const {
 
 std::expected<InvestigationQueryExecutionError, JsonDecodeError> InvestigationQueryExecutionError::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  InvestigationQueryExecutionError error{
+      fields.required<Code>("code"), fields.optional<std::string>("field"), fields.required<std::string>("message"),
+      fields.required<std::vector<InvestigationQueryValidationError>>("validationErrors")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto code = object->required("code", decodeJsonRawValue<Code>);
-  if (!code) {
-    return std::unexpected(code.error());
-  }
-  auto field = object->optional("field", decodeJsonString);
-  if (!field) {
-    return std::unexpected(field.error());
-  }
-  auto message = object->required("message", decodeJsonString);
-  if (!message) {
-    return std::unexpected(message.error());
-  }
-  auto errors = object->required("validationErrors", [](const nlohmann::json& array) {
-    return decodeJsonArray(array, InvestigationQueryValidationError::fromJson);
-  });
-  if (!errors) {
-    return std::unexpected(errors.error());
-  }
-  return InvestigationQueryExecutionError{*code, std::move(*field), std::move(*message), std::move(*errors)};
+  return error;
 }
 
 }  // namespace quorrel

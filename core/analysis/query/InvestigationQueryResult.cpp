@@ -1,6 +1,6 @@
 #include "core/analysis/query/InvestigationQueryResult.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -17,32 +17,18 @@ nlohmann::json InvestigationQueryResult::toJson() const {
 
 std::expected<InvestigationQueryResult, JsonDecodeError> InvestigationQueryResult::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  InvestigationQueryResult result{
+      .schemaVersion = fields.required<std::int64_t>("schemaVersion"),
+      .totalMatched = fields.required<std::int64_t>("totalMatched"),
+      .visitedNodes = fields.required<std::int64_t>("visitedNodes"),
+      .truncated = fields.required<bool>("truncated"),
+      .matches = fields.required<std::vector<InvestigationMatch>>("matches"),
+  };
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto schemaVersion = object->required("schemaVersion", decodeJsonInt64);
-  if (!schemaVersion) {
-    return std::unexpected(schemaVersion.error());
-  }
-  auto totalMatched = object->required("totalMatched", decodeJsonInt64);
-  if (!totalMatched) {
-    return std::unexpected(totalMatched.error());
-  }
-  auto visitedNodes = object->required("visitedNodes", decodeJsonInt64);
-  if (!visitedNodes) {
-    return std::unexpected(visitedNodes.error());
-  }
-  auto truncated = object->required("truncated", decodeJsonBool);
-  if (!truncated) {
-    return std::unexpected(truncated.error());
-  }
-  auto matches = object->required(
-      "matches", [](const nlohmann::json& array) { return decodeJsonArray(array, InvestigationMatch::fromJson); });
-  if (!matches) {
-    return std::unexpected(matches.error());
-  }
-  return InvestigationQueryResult{*schemaVersion, *totalMatched, *visitedNodes, *truncated, std::move(*matches)};
+  return result;
 }
 
 }  // namespace quorrel

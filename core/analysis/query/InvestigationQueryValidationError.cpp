@@ -1,6 +1,6 @@
 #include "core/analysis/query/InvestigationQueryValidationError.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -10,23 +10,13 @@ nlohmann::json InvestigationQueryValidationError::toJson() const {
 
 std::expected<InvestigationQueryValidationError, JsonDecodeError> InvestigationQueryValidationError::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  InvestigationQueryValidationError error{fields.required<Code>("code"), fields.required<std::string>("field"),
+                                          fields.required<std::string>("message")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto code = object->required("code", decodeJsonRawValue<Code>);
-  if (!code) {
-    return std::unexpected(code.error());
-  }
-  auto field = object->required("field", decodeJsonString);
-  if (!field) {
-    return std::unexpected(field.error());
-  }
-  auto message = object->required("message", decodeJsonString);
-  if (!message) {
-    return std::unexpected(message.error());
-  }
-  return InvestigationQueryValidationError{*code, std::move(*field), std::move(*message)};
+  return error;
 }
 
 }  // namespace quorrel

@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "platform/json/FileNameJson.h"
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 namespace {
 
-struct Encode {
+struct EncodeScopePayload {
   nlohmann::json& object;
 
   void operator()(const InvestigationScope::WholeScan&) const {}
@@ -24,38 +24,28 @@ struct Encode {
 
 nlohmann::json InvestigationScope::toJson() const {
   nlohmann::json object{{"type", rawValue(type())}};
-  std::visit(Encode{object}, payload);
+  std::visit(EncodeScopePayload{object}, payload);
   return object;
 }
 
 std::expected<InvestigationScope, JsonDecodeError> InvestigationScope::fromJson(const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
-  }
-  auto type = object->required("type", decodeJsonRawValue<ScopeType>);
-  if (!type) {
-    return std::unexpected(type.error());
-  }
-  switch (*type) {
+  JsonRecordReader fields(json);
+  const ScopeType type = fields.required<ScopeType>("type");
+  InvestigationScope scope;
+  switch (type) {
     case ScopeType::wholeScan:
-      return InvestigationScope{WholeScan{}};
-    case ScopeType::currentSubtree: {
-      auto path = readFileName(*object, "path");
-      if (!path) {
-        return std::unexpected(path.error());
-      }
-      return InvestigationScope{CurrentSubtree{std::move(*path)}};
-    }
-    case ScopeType::currentVisualizationSelection: {
-      auto paths = readFileNames(*object, "paths");
-      if (!paths) {
-        return std::unexpected(paths.error());
-      }
-      return InvestigationScope{CurrentVisualizationSelection{std::move(*paths)}};
-    }
+      break;
+    case ScopeType::currentSubtree:
+      scope.payload = CurrentSubtree{fields.fileName("path")};
+      break;
+    case ScopeType::currentVisualizationSelection:
+      scope.payload = CurrentVisualizationSelection{fields.fileNames("paths")};
+      break;
   }
-  std::unreachable();
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return scope;
 }
 
 }  // namespace quorrel

@@ -1,6 +1,6 @@
 #include "core/analysis/query/InvestigationSortDescriptor.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -10,19 +10,13 @@ nlohmann::json InvestigationSortDescriptor::toJson() const {
 
 std::expected<InvestigationSortDescriptor, JsonDecodeError> InvestigationSortDescriptor::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  InvestigationSortDescriptor descriptor{fields.required<InvestigationSortField>("field"),
+                                         fields.required<InvestigationSortDirection>("direction")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto field = object->required("field", decodeJsonRawValue<InvestigationSortField>);
-  if (!field) {
-    return std::unexpected(field.error());
-  }
-  auto direction = object->required("direction", decodeJsonRawValue<InvestigationSortDirection>);
-  if (!direction) {
-    return std::unexpected(direction.error());
-  }
-  return InvestigationSortDescriptor{*field, *direction};
+  return descriptor;
 }
 
 }  // namespace quorrel

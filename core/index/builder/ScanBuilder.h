@@ -61,8 +61,8 @@ class ScanComponentNamePool;
 // expected, a missing item and an unknown completion change nothing and are counted
 // (ignoredInputCounts()). Missing directories on an inserted path are created as shells.
 //
-// One owner (the volume actor), no lock. Storages returned by snapshot() and finalize() are never
-// written again and may be read on any thread.
+// One owner, no lock. Storages returned by snapshot() and finalize() are never written again and
+// may be read on any thread.
 class ScanBuilder {
  public:
   using Node = ScanBuilderNode;
@@ -167,7 +167,7 @@ class ScanBuilder {
   // storages sealed since the last snapshot once the owner has reset it.
   std::uint64_t saturatedOwnershipChangeCount() const noexcept { return saturatedOwnershipChangeCount_; }
 
-  // The adoption tests and the association transfer of a rescan.
+  // The adoption tests and the association transfer of a rescan (ScanBuilderAdoption.cpp).
   static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, const IndexNode* counterpart,
                                                      const FilesystemMetadataSnapshot* predecessorMetadata);
   static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,

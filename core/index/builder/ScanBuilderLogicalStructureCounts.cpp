@@ -8,7 +8,7 @@
 namespace quorrel {
 namespace {
 
-std::uint64_t sum(std::uint64_t left, std::uint64_t right) noexcept {
+std::uint64_t checkedSum(std::uint64_t left, std::uint64_t right) noexcept {
   return checkedAdd(left, right, "scan builder counts overflow");
 }
 
@@ -53,15 +53,15 @@ ScanBuilderLogicalStructureCounts ScanBuilderLogicalStructureCounts::ofNode(Node
 
 ScanBuilderLogicalStructureCounts ScanBuilderLogicalStructureCounts::adding(
     const ScanBuilderLogicalStructureCounts& other) const noexcept {
-  return {sum(nodeCount, other.nodeCount),
-          sum(nameUTF8ByteCount, other.nameUTF8ByteCount),
-          sum(directoryNodeCount, other.directoryNodeCount),
-          sum(nonEmptyDirectoryNodeCount, other.nonEmptyDirectoryNodeCount),
-          sum(childDictionaryCapacity, other.childDictionaryCapacity),
-          sum(allocatedChildDictionaryCount, other.allocatedChildDictionaryCount),
-          sum(childDictionaryEstimatedBytes, other.childDictionaryEstimatedBytes),
-          sum(heapBackedNameCount, other.heapBackedNameCount),
-          sum(heapBackedNameUTF8ByteCount, other.heapBackedNameUTF8ByteCount)};
+  return {checkedSum(nodeCount, other.nodeCount),
+          checkedSum(nameUTF8ByteCount, other.nameUTF8ByteCount),
+          checkedSum(directoryNodeCount, other.directoryNodeCount),
+          checkedSum(nonEmptyDirectoryNodeCount, other.nonEmptyDirectoryNodeCount),
+          checkedSum(childDictionaryCapacity, other.childDictionaryCapacity),
+          checkedSum(allocatedChildDictionaryCount, other.allocatedChildDictionaryCount),
+          checkedSum(childDictionaryEstimatedBytes, other.childDictionaryEstimatedBytes),
+          checkedSum(heapBackedNameCount, other.heapBackedNameCount),
+          checkedSum(heapBackedNameUTF8ByteCount, other.heapBackedNameUTF8ByteCount)};
 }
 
 }  // namespace quorrel

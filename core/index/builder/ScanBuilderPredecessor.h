@@ -5,8 +5,8 @@
 
 namespace quorrel {
 
-// The tree that a full recovery rescan replaces, offered to its scan builder so that unchanged
-// files and directories are reused instead of built again.
+// The tree that a rescan replaces, offered to its scan builder so that unchanged files and
+// directories are reused instead of built again.
 struct ScanBuilderPredecessor {
   IndexNode root;
   FilesystemMetadataSnapshot metadata;

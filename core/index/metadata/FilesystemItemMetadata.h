@@ -12,11 +12,11 @@
 
 namespace quorrel {
 
-// Whether an item's data is on this machine. The numbers are kept by stored baselines.
+// Whether an item's data is on this machine. The numbers are its stable coded form.
 enum class FilesystemItemResidency : std::uint8_t { resident = 1, offline = 2 };
 
 // Whether a metadata record was read from the file system (complete) or only the path was known.
-// The numbers are kept by stored baselines.
+// The numbers are its stable coded form.
 enum class FilesystemMetadataCompleteness : std::uint8_t { partial = 1, complete = 2 };
 
 std::optional<FilesystemItemResidency> filesystemItemResidencyFromRawValue(std::uint8_t raw) noexcept;

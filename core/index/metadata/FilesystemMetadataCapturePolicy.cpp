@@ -1,6 +1,6 @@
 #include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -27,22 +27,14 @@ nlohmann::json FilesystemMetadataCapturePolicy::toJson() const {
 
 std::expected<FilesystemMetadataCapturePolicy, JsonDecodeError> FilesystemMetadataCapturePolicy::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
+  JsonRecordReader fields(json);
+  const auto type = fields.required<Type>("type");
+  // Only a bounded policy reads its limit; the other types ignore the key.
+  const auto maximumItems = type == Type::bounded ? fields.orDefault<std::int64_t>("maximumItems", 0) : 0;
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
-  auto type = object->required("type", decodeJsonRawValue<Type>);
-  if (!type) {
-    return std::unexpected(type.error());
-  }
-  if (*type != Type::bounded) {
-    return FilesystemMetadataCapturePolicy{*type, 0};
-  }
-  auto maximumItems = object->orDefault("maximumItems", decodeJsonInt64, std::int64_t{0});
-  if (!maximumItems) {
-    return std::unexpected(maximumItems.error());
-  }
-  return bounded(*maximumItems);
+  return FilesystemMetadataCapturePolicy{type, maximumItems};
 }
 
 }  // namespace quorrel

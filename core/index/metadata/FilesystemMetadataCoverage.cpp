@@ -1,6 +1,6 @@
 #include "core/index/metadata/FilesystemMetadataCoverage.h"
 
-#include "platform/json/JsonReader.h"
+#include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
@@ -17,28 +17,15 @@ nlohmann::json FilesystemMetadataCoverage::toJson() const {
 
 std::expected<FilesystemMetadataCoverage, JsonDecodeError> FilesystemMetadataCoverage::fromJson(
     const nlohmann::json& json) {
-  auto object = JsonObjectReader::of(json);
-  if (!object) {
-    return std::unexpected(object.error());
-  }
-  auto policy = object->required("policy", FilesystemMetadataCapturePolicy::fromJson);
-  if (!policy) {
-    return std::unexpected(policy.error());
-  }
-  FilesystemMetadataCoverage coverage{*policy};
-  const std::pair<const char*, std::int64_t*> counts[] = {
-      {"observationCount", &coverage.observationCount},
-      {"capturedAssociationCount", &coverage.capturedAssociationCount},
-      {"unavailableObservationCount", &coverage.unavailableObservationCount},
-      {"policyDisabledObservationCount", &coverage.policyDisabledObservationCount},
-      {"budgetExceededObservationCount", &coverage.budgetExceededObservationCount},
-  };
-  for (const auto& [key, field] : counts) {
-    auto value = object->required(key, decodeJsonInt64);
-    if (!value) {
-      return std::unexpected(value.error());
-    }
-    *field = *value;
+  JsonRecordReader fields(json);
+  const FilesystemMetadataCoverage coverage{fields.required<FilesystemMetadataCapturePolicy>("policy"),
+                                            fields.required<std::int64_t>("observationCount"),
+                                            fields.required<std::int64_t>("capturedAssociationCount"),
+                                            fields.required<std::int64_t>("unavailableObservationCount"),
+                                            fields.required<std::int64_t>("policyDisabledObservationCount"),
+                                            fields.required<std::int64_t>("budgetExceededObservationCount")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
   }
   return coverage;
 }

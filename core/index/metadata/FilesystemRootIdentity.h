@@ -11,9 +11,9 @@
 
 namespace quorrel {
 
-// The identity of a scan root as one opaque text, carried by every piece of optional metadata,
-// every completeness statement and every saved baseline so that results of one root are never
-// taken for another's. One of three forms:
+// The identity of a scan root as one opaque text, carried by every piece of optional metadata and
+// every completeness statement so that results of one root are never taken for another's. One of
+// three forms:
 //   "volume:<uuid>|root-device:<dev>|root-inode:<ino>[|root-generation:<gen>]"
 //   "device:<dev>|root-inode:<ino>[|root-generation:<gen>]"
 //   "path:<standardised root path>"   (when the root could not be examined)

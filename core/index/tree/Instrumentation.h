@@ -11,10 +11,11 @@
 
 namespace quorrel {
 
-// The core's profiling facility: named spans around pieces of work (the layout engines wrap each
-// layout in "layout.treemap", "layout.sunburst" or "layout.icicle"), two switches read from the
-// environment, and a process-wide aggregator for per-span statistics. No span is timed or
-// recorded: a span runs its work and returns its result, and the aggregator is never fed.
+// The core's profiling facility: named spans that mark a piece of work for profiling (the name
+// says which work, such as "layout.treemap"), two switches read from the environment that say
+// whether profiling, and its detail, are wanted, and a process-wide aggregator for per-span
+// statistics. No span is timed or recorded: a span runs its work and returns its result unchanged,
+// and the aggregator is never fed.
 struct Instrumentation {
   // The statistics of one span name.
   struct SpanReport {

@@ -9,7 +9,7 @@
 namespace quorrel {
 
 // What an index node stands for. The numbers are those kept in bits 0-1 of a node's packed word;
-// the raw values are the coded form used by documents and reports.
+// the raw values are its stable coded form.
 enum class NodeKind : std::uint8_t { file = 0, directory = 1, symlink = 2 };
 
 template <>

@@ -5,6 +5,7 @@
 #include "core/coverage/CompletenessAnalyticsCategory.h"
 #include "core/coverage/CompletenessAssessment.h"
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "tests/core/coverage/CompletenessTestSupport.h"
 
 namespace quorrel {
@@ -25,7 +26,7 @@ TEST(CompletenessJsonTest, AssessmentRoundTripsWithKeysInDeclarationOrder) {
   const auto original = assessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial,
                                    {R::unreadable, R::mountBoundary});
   const nlohmann::ordered_json json = original.toJson();
-  EXPECT_EQ(json.dump(),
+  EXPECT_EQ(jsonText(json),
             R"({"binding":{"rootIdentity":{"opaqueValue":"device:16777232|root-inode:2"},"scope":"whole_root",)"
             R"("scanGeneration":3,"publishedVersion":7},"subject":"tree_path_enumeration","state":"partial",)"
             R"("reasons":["mount_boundary","unreadable"]})");
@@ -34,7 +35,7 @@ TEST(CompletenessJsonTest, AssessmentRoundTripsWithKeysInDeclarationOrder) {
   EXPECT_EQ(*decoded, original);
 
   const auto category = CompletenessAnalyticsCategory::of(original);
-  EXPECT_EQ(category.toJson().dump(), R"({"state":"partial","reasonCategory":"boundary"})");
+  EXPECT_EQ(jsonText(category.toJson()), R"({"state":"partial","reasonCategory":"boundary"})");
   EXPECT_EQ(CompletenessAnalyticsCategory::fromJson(category.toJson()), category);
 }
 

@@ -4,29 +4,27 @@
 
 #include <vector>
 
+#include "tests/core/coverage/CompletenessTestSupport.h"
+
 namespace quorrel {
 namespace {
 
-using Policy = FilesystemMetadataCapturePolicy;
-
-CompletenessBinding binding(std::uint64_t publishedVersion) {
-  return {*CompletenessRootIdentity::make("device:1|root-inode:2"), CompletenessScope::wholeRoot, 3, publishedVersion};
-}
-
-struct Case {
-  FilesystemMetadataCoverage coverage;
-  CompletenessState state;
-  std::vector<CompletenessReason> reasons;
-};
+using testing::binding;
+using CapturePolicy = FilesystemMetadataCapturePolicy;
 
 TEST(FilesystemMetadataCompletenessAdapterTest, StateAndReasonsFollowTheFirstMatchingRule) {
+  struct Case {
+    FilesystemMetadataCoverage coverage;
+    CompletenessState state;
+    std::vector<CompletenessReason> reasons;
+  };
   const Case cases[] = {
-      {{Policy::disabled(), 10, 0, 5, 10, 5}, CompletenessState::unavailable, {CompletenessReason::metadataDisabled}},
-      {{Policy::bounded(2), 10, 2, 3, 0, 5}, CompletenessState::partial, {CompletenessReason::metadataBudgeted}},
-      {{Policy::unbounded(), 10, 8, 2, 0, 0}, CompletenessState::partial, {CompletenessReason::metadataUnavailable}},
-      {{Policy::unbounded(), 0, 0, 0, 0, 0}, CompletenessState::unavailable, {CompletenessReason::metadataUnavailable}},
-      {{Policy::unbounded(), -1, 0, -4, 0, -2}, CompletenessState::unavailable, {CompletenessReason::metadataUnavailable}},
-      {{Policy::unbounded(), 10, 10, 0, 0, 0}, CompletenessState::complete, {}},
+      {{CapturePolicy::disabled(), 10, 0, 5, 10, 5}, CompletenessState::unavailable, {CompletenessReason::metadataDisabled}},
+      {{CapturePolicy::bounded(2), 10, 2, 3, 0, 5}, CompletenessState::partial, {CompletenessReason::metadataBudgeted}},
+      {{CapturePolicy::unbounded(), 10, 8, 2, 0, 0}, CompletenessState::partial, {CompletenessReason::metadataUnavailable}},
+      {{CapturePolicy::unbounded(), 0, 0, 0, 0, 0}, CompletenessState::unavailable, {CompletenessReason::metadataUnavailable}},
+      {{CapturePolicy::unbounded(), -1, 0, -4, 0, -2}, CompletenessState::unavailable, {CompletenessReason::metadataUnavailable}},
+      {{CapturePolicy::unbounded(), 10, 10, 0, 0, 0}, CompletenessState::complete, {}},
   };
   for (const Case& item : cases) {
     const auto assessment =
@@ -41,7 +39,7 @@ TEST(FilesystemMetadataCompletenessAdapterTest, StateAndReasonsFollowTheFirstMat
 
 TEST(FilesystemMetadataCompletenessAdapterTest, EvidenceOfAnotherPublicationIsRefused) {
   const auto refused = FilesystemMetadataCompletenessAdapter::assessment(
-      {binding(6), {Policy::unbounded(), 1, 1, 0, 0, 0}}, binding(7));
+      {binding(6), {CapturePolicy::unbounded(), 1, 1, 0, 0, 0}}, binding(7));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().code(), CompletenessAssessmentErrorCode::bindingMismatch);
   EXPECT_EQ(refused.error(), (CompletenessAssessmentError{CompletenessAssessmentError::BindingMismatch{binding(7), binding(6)}}));

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "core/coverage/ScanAccessPreflightReport.h"
 
 namespace quorrel {
@@ -16,13 +17,13 @@ TEST(ScanAccessPreflightReportTest, SharedEmptyReportAndFlag) {
   EXPECT_TRUE(empty.observations.empty());
   EXPECT_TRUE(empty.isClearToProceed());
   EXPECT_EQ(empty, ScanAccessPreflightReport{});
-  EXPECT_EQ(empty.toJson().dump(), R"({"observations":[]})");
+  EXPECT_EQ(jsonText(empty.toJson()), R"({"observations":[]})");
   EXPECT_EQ(ScanAccessPreflightReport::fromJson(nlohmann::json::object()), empty);
 
   const ScanAccessPreflightReport retry{{}, true};
   EXPECT_FALSE(retry.isClearToProceed());
   EXPECT_NE(retry, empty);
-  EXPECT_EQ(retry.toJson().dump(), R"({"observations":[],"requiresRetryBeforeRecursiveScan":true})");
+  EXPECT_EQ(jsonText(retry.toJson()), R"({"observations":[],"requiresRetryBeforeRecursiveScan":true})");
   EXPECT_EQ(ScanAccessPreflightReport::fromJson(retry.toJson()), retry);
 }
 

@@ -5,8 +5,11 @@
 #include <sstream>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/format/DateText.h"
+#include "platform/format/LossyUTF8.h"
+#include "tests/TestDataDirectory.h"
 
 namespace quorrel {
 namespace {
@@ -39,10 +42,10 @@ ScanCoverageSnapshot minimalSnapshot(const std::function<void(ScanCoverageSnapsh
   return ScanCoverageSnapshot(std::move(fields));
 }
 
-// The snapshot the fixture file holds, built field by field.
-ScanCoverageSnapshot fullSnapshot() {
+// The fields of the snapshot the fixture file holds.
+ScanCoverageSnapshot::Fields fullFields() {
   using Unreadable = ScanUnreadableObservation;
-  return ScanCoverageSnapshot({
+  return {
       .source = ScanCoverageSource::fullRecovery,
       .outcome = ScanCoverageOutcome::partial,
       .bestKnownProgress = ScanProgress::make("/home/ann/Projects/site/node_modules", 182344, std::nullopt, 12, 3, 1, 2,
@@ -74,8 +77,10 @@ ScanCoverageSnapshot fullSnapshot() {
           {{"/home/ann/mnt/backup", ScanCoverageBoundaryReason::mountBoundary},
            {"/home/ann/.gvfs", ScanCoverageBoundaryReason::filesystemIdentityUnavailable}},
           2, 1),
-  });
+  };
 }
+
+ScanCoverageSnapshot fullSnapshot() { return ScanCoverageSnapshot(fullFields()); }
 
 TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
   const std::string text = fixtureText("full-scan-coverage-snapshot.json");
@@ -84,7 +89,33 @@ TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
   auto decoded = ScanCoverageSnapshot::fromJson(*json);
   ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
   EXPECT_EQ(*decoded, fullSnapshot());
-  EXPECT_EQ(decoded->toJson().dump(2) + "\n", text);
+  EXPECT_EQ(jsonText(decoded->toJson(), 2) + "\n", text);
+}
+
+TEST(ScanCoverageSnapshotTest, NamesThatAreNotUTF8ComeBackByteForByte) {
+  const std::string name = "/home/ann/caf\xE9\nnotes\xFF";
+  ScanCoverageSnapshot::Fields fields = fullFields();
+  fields.bestKnownProgress->currentPath = name;
+  fields.exclusionDescriptors.push_back({"custom_pattern", ScanExclusionOrigin::custom, "*.caf\xE9"});
+  fields.unreadableReport = ScanUnreadableReport::make({ScanUnreadableObservation::classify(name, EACCES)}, 1, 0);
+  fields.accessPreflightReport.observations.push_back(ScanAccessCheckObservation::make(
+      uuid("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), name, ScanAccessCheckKind::scanRoot,
+      ScanAccessCheckOutcome::accessible, date("2026-12-14T07:59:01Z"), date("2026-12-14T07:59:01Z")));
+  fields.filesystemBoundaryReport =
+      ScanFilesystemBoundaryReport::make({{name, ScanCoverageBoundaryReason::mountBoundary}}, 1, 0);
+  const ScanCoverageSnapshot snapshot(std::move(fields));
+
+  const std::string text = jsonText(snapshot.toJson(), 2);
+  auto json = parseJson(text);
+  ASSERT_TRUE(json.has_value());
+  auto decoded = ScanCoverageSnapshot::fromJson(*json);
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
+  EXPECT_EQ(*decoded, snapshot);
+  ASSERT_EQ(decoded->unreadableReport()->observations.at(0).path, name);
+  // A reader that knows only the plain keys still finds every name, in its display form.
+  EXPECT_EQ((*json)["bestKnownProgress"]["currentPath"], lossyUTF8(name));
+  EXPECT_EQ((*json)["exclusionDescriptors"][2]["displayPattern"], "*.caf\uFFFD");
+  EXPECT_EQ((*json)["filesystemBoundaryReport"]["observations"][0]["path"], lossyUTF8(name));
 }
 
 TEST(ScanCoverageSnapshotTest, DecodingFillsDefaultsForLaterKeys) {
@@ -98,7 +129,7 @@ TEST(ScanCoverageSnapshotTest, DecodingFillsDefaultsForLaterKeys) {
   EXPECT_EQ(decoded->filesystemBoundaryCoverage(), (ScanFilesystemBoundaryCoverage{0, 0}));
 
   // Absent optionals are left out, never null; the list and the access report are always written.
-  EXPECT_EQ(decoded->toJson().dump(),
+  EXPECT_EQ(jsonText(decoded->toJson()),
             R"({"source":"initial","outcome":"in_progress","publishedVersion":0,"exclusionDescriptors":[],)"
             R"("undescribedExclusionRuleCount":0,"accessScope":"unknown","filesystemReadability":"unknown",)"
             R"("metadataCoverage":{"budgetExceededObservationCount":0,"capturedAssociationCount":0,)"
@@ -177,6 +208,10 @@ TEST(ScanCoverageSnapshotTest, MalformedJsonFailsWhole) {
        JsonDecodeErrorCode::wrongType, "accessScope"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"bestKnownProgress":{"currentPath":"/"}})",
        JsonDecodeErrorCode::missingKey, "bestKnownProgress.filesSeen"},
+      {R"({"source":"initial","outcome":"complete","publishedVersion":1,"unreadableReport":{"observations":)"
+       R"([{"path":"/a","pathBase64":"not base64","reason":"other","classification":"other"}],"observedCount":1,)"
+       R"("expectedSystemRestrictionCount":0,"otherCount":1,"omittedObservationCount":0}})",
+       JsonDecodeErrorCode::malformedText, "unreadableReport.observations[0].pathBase64"},
       {R"({"source":"initial","outcome":"complete","publishedVersion":1,"accessPreflightReport":)"
        R"({"observations":[{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","path":"/","kind":"home_folder",)"
        R"("outcome":"accessible","startedAt":"2026-12-14T07:59:01Z","endedAt":"2026-12-14T07:59:01Z"}]}})",

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "core/coverage/ScanFilesystemBoundaryReport.h"
 
 namespace quorrel {
 namespace {
 
 using Observation = ScanFilesystemBoundaryObservation;
-using Reason = ScanCoverageBoundaryReason;
+using BoundaryReason = ScanCoverageBoundaryReason;
 
-Observation mount(std::string path) { return {std::move(path), Reason::mountBoundary}; }
-Observation identity(std::string path) { return {std::move(path), Reason::filesystemIdentityUnavailable}; }
+Observation mount(std::string path) { return {std::move(path), BoundaryReason::mountBoundary}; }
+Observation identity(std::string path) { return {std::move(path), BoundaryReason::filesystemIdentityUnavailable}; }
 
 TEST(ScanFilesystemBoundaryReportTest, BoundsListsByCountsPathsAndLimit) {
   struct Case {
@@ -57,7 +58,7 @@ TEST(ScanFilesystemBoundaryReportTest, JsonKeepsDecodedValuesAsWritten) {
   auto decoded = ScanFilesystemBoundaryReport::fromJson(*parseJson(text));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->omittedObservationCount, 7);  // inconsistent, kept
-  EXPECT_EQ(decoded->toJson().dump(), text);
+  EXPECT_EQ(jsonText(decoded->toJson()), text);
 
   auto unknownReason = ScanFilesystemBoundaryReport::fromJson(*parseJson(
       R"({"observations":[{"path":"/x","reason":"mount"}],"mountBoundaryCount":1,"identityUnavailableCount":0,)"

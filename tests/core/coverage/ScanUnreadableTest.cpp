@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "core/scanner/ScanUnreadableAccumulator.h"
 #include "core/coverage/ScanUnreadableReport.h"
 
@@ -71,11 +72,11 @@ TEST(ScanUnreadableObservationTest, ExpectedSystemRestrictionPlaces) {
 TEST(ScanUnreadableObservationTest, JsonLeavesOutAbsentMechanism) {
   const auto withMechanism = expected("/private/var/root");
   EXPECT_EQ(
-      withMechanism.toJson().dump(),
+      jsonText(withMechanism.toJson()),
       R"({"path":"/private/var/root","reason":"permission_denied","classification":"expected_system_restriction",)"
       R"("denialMechanism":"posix_or_acl"})");
   const auto without = other("/gone");
-  EXPECT_EQ(without.toJson().dump(), R"({"path":"/gone","reason":"not_found","classification":"other"})");
+  EXPECT_EQ(jsonText(without.toJson()), R"({"path":"/gone","reason":"not_found","classification":"other"})");
   for (const auto& observation : {withMechanism, without}) {
     EXPECT_EQ(ScanUnreadableObservation::fromJson(observation.toJson()), observation);
   }
@@ -170,7 +171,7 @@ TEST(ScanUnreadableReportTest, JsonFormAndMissingKeys) {
   auto decoded = ScanUnreadableReport::fromJson(*parseJson(text));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(*decoded, ScanUnreadableReport::make({expected("/private/var/root")}, 3, 1));
-  EXPECT_EQ(decoded->toJson().dump(), text);
+  EXPECT_EQ(jsonText(decoded->toJson()), text);
 
   nlohmann::json damaged = *parseJson(text);
   damaged.erase("otherCount");

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <stop_token>
 #include <thread>
 #include <utility>
+
+#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 
@@ -26,5 +31,18 @@ class BackgroundCall {
   std::future<Result> future_ = promise_.get_future();
   std::jthread thread_;  // last: started once the promise exists
 };
+
+// The worker permits taken: an abandoned call keeps its permit until it returns.
+inline std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
+
+// Waits for work that finishes on another thread without telling anyone (an abandoned call
+// closing up); fails rather than hangs.
+inline void waitUntil(const std::function<bool()>& condition) {
+  const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
+    std::this_thread::yield();
+  }
+}
 
 }  // namespace quorrel

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Runs part of a test in a process of its own, for what a test program's process must not do to
@@ -32,9 +33,9 @@ inline std::optional<std::string> childArgument() {
   return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
-// Runs the current test again in a child with `argument`; the child's exit status, or -1 when
-// it did not exit normally.
-inline int runCurrentTestInChild(const std::string& argument) {
+// Starts the current test again in a child with `argument` and returns the child's process id
+// without waiting for it; -1 when it could not be started.
+inline pid_t startCurrentTestInChild(const std::string& argument) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   const std::string variable = std::string(kChildArgumentVariable) + "=" + argument;
@@ -42,7 +43,11 @@ inline int runCurrentTestInChild(const std::string& argument) {
   std::vector<char*> arguments{const_cast<char*>("quorrel_child_test"), const_cast<char*>(filter.c_str()), nullptr};
   std::vector<char*> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    environment.push_back(*entry);
+    // A sharded run's settings would give the child's one test to shard 0 only.
+    const std::string_view setting(*entry);
+    if (!setting.starts_with("GTEST_SHARD_INDEX=") && !setting.starts_with("GTEST_TOTAL_SHARDS=")) {
+      environment.push_back(*entry);
+    }
   }
   environment.push_back(const_cast<char*>(variable.c_str()));
   environment.push_back(nullptr);
@@ -53,6 +58,13 @@ inline int runCurrentTestInChild(const std::string& argument) {
     execve("/proc/self/exe", arguments.data(), environment.data());
     _exit(127);
   }
+  return child;
+}
+
+// Runs the current test again in a child with `argument`; the child's exit status, or -1 when
+// it did not exit normally.
+inline int runCurrentTestInChild(const std::string& argument) {
+  const pid_t child = startCurrentTestInChild(argument);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
     return -1;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/scanner/DirectoryReading.h"
-#include "core/scanner/DirectoryWorkerPermitPool.h"
-#include "core/scanner/FastFoundationDirectoryReader.h"
-#include "core/scanner/TimedFoundationDirectoryReader.h"
+#include "core/scanner/LocalDirectoryReader.h"
+#include "core/scanner/TimedDirectoryReader.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/dispatch/Semaphore.h"
 #include "tests/core/scanner/BackgroundCall.h"
@@ -47,9 +47,9 @@ std::vector<std::unique_ptr<DirectoryReading>> bothReaders() {
 }
 
 TEST(DirectoryReaderTest, MakesTheFastReaderOnlyForLocalVolumes) {
-  EXPECT_NE(dynamic_cast<FastFoundationDirectoryReader*>(makeDirectoryReader(true).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TimedFoundationDirectoryReader*>(makeDirectoryReader(false).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TimedFoundationDirectoryReader*>(makeDirectoryReader(std::nullopt).get()), nullptr);
+  EXPECT_NE(dynamic_cast<LocalDirectoryReader*>(makeDirectoryReader(true).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TimedDirectoryReader*>(makeDirectoryReader(false).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TimedDirectoryReader*>(makeDirectoryReader(std::nullopt).get()), nullptr);
 }
 
 TEST(DirectoryReaderTest, PagesHoldAtMost256Entries) {
@@ -94,7 +94,7 @@ TEST(DirectoryReaderTest, DescribesLinksAndSubdirectoriesWithoutEnteringThem) {
   ASSERT_EQ(symlink("sub", (directory / "link").c_str()), 0);
   ASSERT_EQ(symlink("/nonexistent/target", (directory / "dangling").c_str()), 0);
 
-  FastFoundationDirectoryReader reader;
+  LocalDirectoryReader reader;
   const DirectoryReadResult page = readPage(reader, directory.path());
   std::map<std::string, mode_t> modes;
   for (const DirectoryEntry& entry : page.entries) {
@@ -109,7 +109,7 @@ TEST(DirectoryReaderTest, DescribesLinksAndSubdirectoriesWithoutEnteringThem) {
 TEST(DirectoryReaderTest, AnEntryRemovedBeforeItsLstatIsKeptWithItsError) {
   TemporaryDirectory directory;
   fillDirectory(directory, 257);
-  FastFoundationDirectoryReader reader;
+  LocalDirectoryReader reader;
   DirectoryReadResult first = readPage(reader, directory.path());
   ASSERT_EQ(first.entries.size(), 256U);
   ASSERT_TRUE(first.continuation);
@@ -166,7 +166,7 @@ struct StallingListing {
   Semaphore returned;
   int entries = 0;
 
-  TimedFoundationDirectoryReader::ListingOperation operation() {
+  TimedDirectoryReader::ListingOperation operation() {
     return [this](const std::string&, std::shared_ptr<DirectoryPageToken>, const ScanIOControl& control) {
       if (reads++ > 0) {
         return DirectoryReadResult{};
@@ -192,10 +192,7 @@ TEST(DirectoryReaderTest, ATimedReadStallsOutTenSecondsAfterItsLastEntry) {
   ManualClock clock;
   StallingListing listing;
   listing.entries = 3;
-  TimedFoundationDirectoryReader reader(10.0, listing.operation(), clock);
-  const std::string firstLabel = reader.workerQueueLabel();
-  EXPECT_TRUE(firstLabel.starts_with("quorrel.scanner.directory-reader."));
-
+  TimedDirectoryReader reader(10.0, listing.operation(), clock);
   BackgroundCall<DirectoryReadOutcome> read([&](std::stop_token stop) { return reader.read(stop, "/x", nullptr); });
   listing.started.wait();
   for (int entry = 0; entry < listing.entries; ++entry) {
@@ -208,8 +205,7 @@ TEST(DirectoryReaderTest, ATimedReadStallsOutTenSecondsAfterItsLastEntry) {
   clock.advance(1ms);
   EXPECT_EQ(read.get().outcome(), ScanIOOutcome::timedOut);
 
-  // The next read is admitted at once and runs on a new worker queue.
-  EXPECT_NE(reader.workerQueueLabel(), firstLabel);
+  // The next read is admitted at once and runs beside the stalled one.
   EXPECT_EQ(reader.read({}, "/x", nullptr).outcome(), ScanIOOutcome::value);
   listing.finish();
 }
@@ -217,7 +213,7 @@ TEST(DirectoryReaderTest, ATimedReadStallsOutTenSecondsAfterItsLastEntry) {
 TEST(DirectoryReaderTest, AReaderServesOneReadAtATimeAndHonoursCancellation) {
   ManualClock clock;
   StallingListing listing;
-  TimedFoundationDirectoryReader reader(10.0, listing.operation(), clock);
+  TimedDirectoryReader reader(10.0, listing.operation(), clock);
   BackgroundCall<DirectoryReadOutcome> first([&](std::stop_token stop) { return reader.read(stop, "/x", nullptr); });
   listing.started.wait();
 
@@ -228,29 +224,24 @@ TEST(DirectoryReaderTest, AReaderServesOneReadAtATimeAndHonoursCancellation) {
   std::stop_source stopped;
   stopped.request_stop();
   TemporaryDirectory directory;
-  FastFoundationDirectoryReader fast;
+  LocalDirectoryReader fast;
   EXPECT_EQ(fast.read(stopped.get_token(), directory.path(), nullptr).outcome(), ScanIOOutcome::cancelled);
   listing.finish();
 }
 
-TEST(DirectoryReaderTest, ReadsAreRefusedWhileThePoolIsExhausted) {
-  DirectoryWorkerPermitPool& pool = DirectoryWorkerPermitPool::shared();
-  std::int64_t taken = 0;
-  while (pool.tryAcquire()) {
-    ++taken;
+TEST(DirectoryReaderTest, ReadsAreRefusedWhileEveryPermitIsTaken) {
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
   }
   TemporaryDirectory directory;
-  TimedFoundationDirectoryReader timed;
-  FastFoundationDirectoryReader fast;
+  TimedDirectoryReader timed;
+  LocalDirectoryReader fast;
   EXPECT_EQ(timed.read({}, directory.path(), nullptr).outcome(), ScanIOOutcome::workerBudgetExhausted);
   EXPECT_EQ(fast.read({}, directory.path(), nullptr).outcome(), ScanIOOutcome::workerBudgetExhausted);
 
-  pool.release();
-  --taken;
+  taken.pop_back();
   EXPECT_EQ(timed.read({}, directory.path(), nullptr).outcome(), ScanIOOutcome::value);
-  for (; taken > 0; --taken) {
-    pool.release();
-  }
 }
 
 }  // namespace

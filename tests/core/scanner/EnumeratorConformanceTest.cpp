@@ -26,12 +26,9 @@
 namespace quorrel {
 namespace {
 
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 using testing::WalkLog;
-
-void makeDirectory(const std::string& path, mode_t mode = 0755) {
-  ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
-}
 
 void makeFiles(const TemporaryDirectory& root, const std::string& directory, int count) {
   makeDirectory(root / directory);

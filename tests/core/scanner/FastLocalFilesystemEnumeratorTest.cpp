@@ -14,13 +14,15 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/scanner/DescriptorTreeWalk.h"
-#include "core/scanner/DirectoryWorkerPermitPool.h"
 #include "core/scanner/WalkPage.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/BackgroundCall.h"
 #include "tests/core/scanner/ChildProcess.h"
@@ -33,33 +35,38 @@ namespace {
 using namespace std::chrono_literals;
 using testing::describeStep;
 using testing::describeSteps;
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 using Steps = std::vector<std::string>;
 
-std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
+using ItemIdentities = std::set<std::pair<dev_t, ino_t>>;
 
-// Waits for work that finishes on another thread without telling anyone (an abandoned walk
-// closing up); fails rather than hangs.
-void waitUntil(const std::function<bool()>& condition) {
-  const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
-    std::this_thread::yield();
-  }
-}
-
-std::size_t openDescriptorCount() {
+// How many descriptors the process holds open on one of `items`. Counting only those keeps the
+// count to the walk's own, whatever else the test program opens meanwhile.
+std::size_t descriptorsOpenOn(const ItemIdentities& items) {
   std::size_t count = 0;
-  if (DIR* listing = opendir("/proc/self/fd")) {
-    while (readdir(listing) != nullptr) {
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) {
+    ADD_FAILURE() << "cannot list /proc/self/fd";
+    return 0;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    struct stat statBuffer {};
+    // Follows the descriptor's link to the item itself, however long its path.
+    if (fstatat(dirfd(listing), entry->d_name, &statBuffer, 0) == 0 &&
+        items.contains({statBuffer.st_dev, statBuffer.st_ino})) {
       count += 1;
     }
-    closedir(listing);
   }
+  closedir(listing);
   return count;
 }
 
-void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+ItemIdentities::value_type identityOf(int descriptor) {
+  struct stat statBuffer {};
+  EXPECT_EQ(fstat(descriptor, &statBuffer), 0);
+  return {statBuffer.st_dev, statBuffer.st_ino};
+}
 
 // A walk whose first entry is stuck in the settle policy, like a walk in a hung volume, asked for
 // on a thread of its own. The test lets it go on with `release`.
@@ -83,7 +90,7 @@ struct StuckWalk {
     waitUntil([this] { return permitsInUse() == permitsBefore; });
   }
 
-  const std::int64_t permitsBefore;
+  const std::size_t permitsBefore;
   std::latch started{1};
   std::latch release{1};
   std::unique_ptr<FastLocalFilesystemEnumerator> enumerator;
@@ -114,7 +121,7 @@ class FastLocalFilesystemEnumeratorTest : public ::testing::Test {
 
   TemporaryDirectory root_;
   ManualClock clock_;
-  std::int64_t baselinePermits_ = 0;
+  std::size_t baselinePermits_ = 0;
 };
 
 TEST_F(FastLocalFilesystemEnumeratorTest, CompletesADirectoryAfterItsWholeSubtree) {
@@ -195,15 +202,15 @@ TEST_F(FastLocalFilesystemEnumeratorTest, PathsJoinTheRootAsGivenWithoutDoubling
   EXPECT_EQ(describeSteps(log), (Steps{"entry " + root_ / "f", "finished"}));
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutTwiceThenCompletedThenReported) {
+TEST_F(FastLocalFilesystemEnumeratorTest, AnUnreadableDirectoryIsHandedOutOnceThenReportedAndCompleted) {
   if (const auto root = testing::childArgument()) {
     testing::becomeUnprivileged();
     const std::string locked = *root + "/locked";
     const auto policy = testing::scannerLikePolicy(testing::deviceOf(*root));
     auto enumerator = FastLocalFilesystemEnumerator::open(*root, policy);
     EXPECT_EQ(describeSteps(testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(*root))),
-              (Steps{"entry " + locked, "entry " + locked, "done " + locked + " 1",
-                     "issue " + locked + " " + std::to_string(EACCES), "finished"}));
+              (Steps{"entry " + locked, "issue " + locked + " " + std::to_string(EACCES), "done " + locked + " 1",
+                     "finished"}));
     testing::finishChild();
   }
   ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
@@ -241,8 +248,8 @@ TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAft
       return scanner(path, statBuffer);
     };
     EXPECT_EQ(describeSteps(walkRoot(replacing)),
-              (Steps{"entry " + victim, "entry " + victim, "done " + victim + " 1",
-                     "issue " + victim + " " + std::to_string(cases[index].expectedError), "finished"}))
+              (Steps{"entry " + victim, "issue " + victim + " " + std::to_string(cases[index].expectedError),
+                     "done " + victim + " 1", "finished"}))
         << cases[index].name;
     if (index == 0) {
       ASSERT_EQ(unlink(victim.c_str()), 0);
@@ -257,8 +264,10 @@ TEST_F(FastLocalFilesystemEnumeratorTest, NeverEntersWhatTookADirectorysPlaceAft
 TEST_F(FastLocalFilesystemEnumeratorTest, KeepsItsDescriptorsBoundedInADeepTree) {
   constexpr int kDepth = 3000;
   // The paths grow far beyond PATH_MAX: the tree is made and removed one level at a time.
+  ItemIdentities directories;
   int level = ::open(root_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(level, 0);
+  directories.insert(identityOf(level));
   for (int depth = 0; depth < kDepth; ++depth) {
     ASSERT_EQ(mkdirat(level, "d", 0755), 0);
     const int file = openat(level, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -268,19 +277,21 @@ TEST_F(FastLocalFilesystemEnumeratorTest, KeepsItsDescriptorsBoundedInADeepTree)
     close(level);
     level = deeper;
     ASSERT_GE(level, 0);
+    directories.insert(identityOf(level));
   }
   close(level);
 
-  const std::size_t descriptorsBefore = openDescriptorCount();
-  std::size_t mostDescriptors = descriptorsBefore;
+  std::size_t mostDescriptors = 0;
   const EntrySettlePolicy scanner = scannerPolicy();
   const auto counting = [&](std::string_view path, const struct stat& statBuffer) {
-    mostDescriptors = std::max(mostDescriptors, openDescriptorCount());
+    mostDescriptors = std::max(mostDescriptors, descriptorsOpenOn(directories));
     return scanner(path, statBuffer);
   };
   const testing::WalkLog log = walkRoot(counting);
 
-  EXPECT_LE(mostDescriptors, descriptorsBefore + DescriptorTreeWalk::maximumOpenDirectories + 1);
+  EXPECT_GT(mostDescriptors, 1U) << "the count must see the walk's own descriptors";
+  // The one beyond the bound: a level just opened, before the walk closes the outermost.
+  EXPECT_LE(mostDescriptors, DescriptorTreeWalk::maximumOpenDirectories + 1);
   EXPECT_EQ(log.entries.size(), 2U * kDepth);
   EXPECT_EQ(log.completions.size(), static_cast<std::size_t>(kDepth));
   EXPECT_EQ(log.completions.at(root_ / "d").representedNodeCount, 2 * kDepth - 1);  // all but the root's file
@@ -345,6 +356,27 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWh
   walk.release.count_down();
 }
 
+// The walk got stuck while its caller watched the clock; the caller gives up and its clock goes.
+// When the walk comes back it must not read that clock (AddressSanitizer sees any read).
+TEST_F(FastLocalFilesystemEnumeratorTest, AnAbandonedWalkNeverReadsItsClockAgain) {
+  root_.writeFile("stuck");
+  for (const bool timesOut : {true, false}) {
+    auto clock = std::make_unique<ManualClock>();
+    StuckWalk walk(root_.path(), *clock);
+    if (timesOut) {
+      clock->waitForPendingTasks(1);
+      clock->advance(10s + 1ms);
+      EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
+    } else {
+      walk.call.cancel();
+      EXPECT_EQ(describeStep(walk.call.get()), "cancelled");
+    }
+    walk.enumerator.reset();
+    clock.reset();
+    walk.release.count_down();  // the walk notes its progress and closes up
+  }
+}
+
 TEST_F(FastLocalFilesystemEnumeratorTest, ACancelledWaitIsCancelled) {
   root_.writeFile("stuck");
   StuckWalk walk(root_.path(), clock_);
@@ -365,21 +397,16 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStopRequestStopsAWalkThatRunsAhead) {
   waitUntil([this] { return permitsInUse() == baselinePermits_; });  // while the enumerator lives
 }
 
-TEST_F(FastLocalFilesystemEnumeratorTest, AnExhaustedWorkerPoolRefusesTheWalkUntilAPermitIsFree) {
+TEST_F(FastLocalFilesystemEnumeratorTest, WithEveryPermitTakenTheWalkIsRefusedUntilOneIsFree) {
   root_.writeFile("file");
   auto enumerator = open(scannerPolicy());
-  DirectoryWorkerPermitPool& pool = DirectoryWorkerPermitPool::shared();
-  std::int64_t taken = 0;
-  while (pool.tryAcquire()) {
-    taken += 1;
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
   }
   EXPECT_EQ(describeStep(enumerator->next({})), "workerBudgetExhausted");
-  pool.release();
-  taken -= 1;
+  taken.pop_back();
   EXPECT_EQ(describeStep(enumerator->next({})), "entry " + root_ / "file");
-  for (; taken > 0; --taken) {
-    pool.release();
-  }
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, ReleasedMidWalkItStopsTheWalkWithoutWaiting) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonText.h"
 #include "core/scanner/ScanUnreadableDenialMechanism.h"
 #include "core/scanner/ScanDirectoryCompletion.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
@@ -27,7 +28,7 @@ std::expected<ScanProgress, JsonDecodeError> progressFrom(std::string_view text)
 
 TEST(ScanProgressTest, WritesKeysInFieldOrderAndReadsBackEqual) {
   EXPECT_EQ(
-      progress().toJson().dump(),
+      jsonText(progress().toJson()),
       R"({"currentPath":"/data/photos","filesSeen":120,"excludedCount":3,"unreadableCount":4,)"
       R"("mountBoundaryCount":1,"identityUnavailableCount":2,"skippedCount":7,"bytesSeen":1048576,"elapsed":1.5})");
   for (const ScanProgress& original : {progress(), progress(1, 3)}) {
@@ -102,7 +103,7 @@ TEST(ScanFilesystemBoundaryCoverageTest, ReasonsClampingAndJson) {
   EXPECT_EQ(ScanFilesystemBoundaryCoverage::make(-3, 4), (ScanFilesystemBoundaryCoverage{0, 4}));
 
   const ScanFilesystemBoundaryCoverage coverage{5, 1};
-  EXPECT_EQ(coverage.toJson().dump(), R"({"mountBoundaryCount":5,"identityUnavailableCount":1})");
+  EXPECT_EQ(jsonText(coverage.toJson()), R"({"mountBoundaryCount":5,"identityUnavailableCount":1})");
   EXPECT_EQ(ScanFilesystemBoundaryCoverage::fromJson(coverage.toJson()), coverage);
   auto missing = ScanFilesystemBoundaryCoverage::fromJson(nlohmann::json{{"mountBoundaryCount", 5}});
   ASSERT_FALSE(missing.has_value());

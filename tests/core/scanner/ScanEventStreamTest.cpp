@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dispatch/ManualClock.h"
+#include "platform/json/JsonText.h"
 #include "tests/core/scanner/BackgroundCall.h"
 
 namespace quorrel {
@@ -33,12 +34,6 @@ std::string labelOf(const std::optional<ScanEvent>& event) {
     return snapshot->currentPath;
   }
   return std::holds_alternative<std::vector<ScanRecord>>(*event) ? "(batch)" : "(other)";
-}
-
-void waitUntil(const std::function<bool()>& condition) {
-  while (!condition()) {
-    std::this_thread::yield();
-  }
 }
 
 TEST(BoundedScanEventBufferTest, CapacityBelowOneActsAsOne) {
@@ -154,7 +149,7 @@ TEST(ScanEventBufferMetricsTest, JsonFormHasSixRequiredKeys) {
                                        .peakWaitingProducerCount = 1,
                                        .backpressureCount = 12};
   const nlohmann::json json = metrics.toJson();
-  EXPECT_EQ(json.dump(),
+  EXPECT_EQ(jsonText(json),
             R"({"backpressureCount":12,"capacity":8,"currentDepth":3,"currentWaitingProducerCount":0,)"
             R"("peakDepth":8,"peakWaitingProducerCount":1})");
   EXPECT_EQ(ScanEventBufferMetrics::fromJson(json), metrics);
@@ -190,10 +185,10 @@ struct StreamFixture {
     auto buffer = std::make_shared<BoundedScanEventBuffer>(capacity, metrics, std::move(backpressure));
     auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
     auto results = std::make_shared<ScanTerminalResultStore>();
-    lifetime->setProducer(std::jthread([buffer, results, produce = std::move(produce)](std::stop_token stop) {
+    lifetime->startProducer([buffer, results, produce = std::move(produce)](std::stop_token stop) {
       produce(stop, *buffer, *results);
       buffer->finish();
-    }));
+    });
     return ScanEventStream{buffer, lifetime, metrics, results, nullptr};
   }
 };
@@ -300,7 +295,7 @@ TEST(ScanEventStreamTest, DroppingTheFirstIteratorCancelsTheStream) {
   EXPECT_TRUE(producer.stopRequested);
 }
 
-TEST(ScanEventStreamTest, CancellingBeforeOrAfterTheProducerIsSetStopsIt) {
+TEST(ScanEventStreamTest, CancellingBeforeTheProducerStartsStopsItAtOnce) {
   auto buffer = std::make_shared<BoundedScanEventBuffer>(1);
   auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
   lifetime->cancel();
@@ -308,10 +303,10 @@ TEST(ScanEventStreamTest, CancellingBeforeOrAfterTheProducerIsSetStopsIt) {
   EXPECT_FALSE(buffer->send(progress("refused")));
 
   std::latch stopped{1};
-  lifetime->setProducer(std::jthread([&](std::stop_token stop) {
+  lifetime->startProducer([&](std::stop_token stop) {
     std::stop_callback onStop(stop, [&] { stopped.count_down(); });
     stopped.wait();
-  }));
+  });
   stopped.wait();  // stopped at once: no one else will
 }
 

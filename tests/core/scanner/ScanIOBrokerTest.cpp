@@ -6,12 +6,15 @@
 #include <chrono>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/scanner/DirectoryWorkerPermitPool.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/dispatch/Semaphore.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "tests/core/scanner/BackgroundCall.h"
 
 namespace quorrel {
@@ -19,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::int64_t permitsInUse() { return DirectoryWorkerPermitPool::shared().activeWorkerCount(); }
 
 // An operation that reports when it starts and then blocks until the test releases it, like a
 // call into a hung volume. It records what its control said when it was released.
@@ -57,13 +59,12 @@ class ScanIOBrokerTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(permitsInUse(), baselinePermits_); }
 
   ManualClock clock_;
-  std::int64_t baselinePermits_ = 0;
+  std::size_t baselinePermits_ = 0;
 };
 
 TEST_F(ScanIOBrokerTest, ReturnsTheValueAfterThePhysicalCompletionRan) {
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(10), clock_);
   std::atomic<int> physicalCompletions{0};
-  const std::string workerLabel = broker.workerQueueLabel();
 
   const ScanIOResult<std::string> result = broker.perform(
       {}, std::nullopt, [&] { ++physicalCompletions; },
@@ -76,9 +77,6 @@ TEST_F(ScanIOBrokerTest, ReturnsTheValueAfterThePhysicalCompletionRan) {
   ASSERT_EQ(result.outcome(), ScanIOOutcome::value);
   EXPECT_EQ(result.value(), "done");
   EXPECT_EQ(physicalCompletions, 1);
-  EXPECT_TRUE(workerLabel.starts_with("quorrel.scanner.scan-io."));
-  EXPECT_EQ(workerLabel.size(), std::string("quorrel.scanner.scan-io.").size() + 36);
-  EXPECT_EQ(broker.workerQueueLabel(), workerLabel);  // nothing was abandoned
 
   const ScanIOResult<void> nothing = broker.perform({}, [](const ScanIOControl&) {});
   EXPECT_EQ(nothing.outcome(), ScanIOOutcome::value);
@@ -87,7 +85,6 @@ TEST_F(ScanIOBrokerTest, ReturnsTheValueAfterThePhysicalCompletionRan) {
 TEST_F(ScanIOBrokerTest, TimesOutAndMovesOnWhileTheAbandonedCallKeepsItsPermit) {
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(10), clock_);
   BlockingOperation hung;
-  const std::string firstLabel = broker.workerQueueLabel();
   BackgroundCall<ScanIOResult<int>> call([&](std::stop_token stop) {
     return broker.perform(stop, hung.physicalCompletion(), hung.operation());
   });
@@ -100,8 +97,7 @@ TEST_F(ScanIOBrokerTest, TimesOutAndMovesOnWhileTheAbandonedCallKeepsItsPermit) 
   EXPECT_EQ(permitsInUse(), baselinePermits_ + 1);
   EXPECT_EQ(hung.physicalCompletions, 0);
 
-  // The next call runs at once, on a fresh worker queue.
-  EXPECT_NE(broker.workerQueueLabel(), firstLabel);
+  // The next call runs at once, beside the abandoned one.
   const auto next = broker.perform({}, [](const ScanIOControl&) { return 1; });
   EXPECT_EQ(next.outcome(), ScanIOOutcome::value);
 
@@ -212,10 +208,10 @@ TEST_F(ScanIOBrokerTest, ASecondConcurrentCallIsRefusedAtOnce) {
 }
 
 TEST_F(ScanIOBrokerTest, SixteenBlockedCallsExhaustTheProcessWidePool) {
-  const auto freePermits = DirectoryWorkerPermitPool::maximumWorkers - baselinePermits_;
+  const std::size_t freePermits = BlockingWorkExecutor::defaultPermitCount - baselinePermits_;
   std::vector<std::unique_ptr<ScanIOBroker>> brokers;
   std::vector<std::unique_ptr<BlockingOperation>> hung;
-  for (std::int64_t index = 0; index < freePermits; ++index) {
+  for (std::size_t index = 0; index < freePermits; ++index) {
     auto& broker = *brokers.emplace_back(std::make_unique<ScanIOBroker>(ScanIOPolicy::protectedTimeout(1), clock_));
     auto& operation = *hung.emplace_back(std::make_unique<BlockingOperation>());
     BackgroundCall<ScanIOResult<int>> call([&](std::stop_token stop) {
@@ -230,7 +226,7 @@ TEST_F(ScanIOBrokerTest, SixteenBlockedCallsExhaustTheProcessWidePool) {
       EXPECT_EQ(call.get().outcome(), ScanIOOutcome::timedOut);
     }
   }
-  EXPECT_EQ(permitsInUse(), DirectoryWorkerPermitPool::maximumWorkers);
+  EXPECT_EQ(permitsInUse(), BlockingWorkExecutor::defaultPermitCount);
 
   ScanIOBroker fresh(ScanIOPolicy::local(), clock_);
   bool ran = false;
@@ -275,6 +271,102 @@ TEST_F(ScanIOBrokerTest, AnAbandonedCallCannotTouchTheNextCall) {
   clock_.advance(500ms);
   EXPECT_EQ(secondCall.get().outcome(), ScanIOOutcome::timedOut);
   second.finish();
+}
+
+// An actor's queue that calls a hung volume is not held up: it serves its other tasks, and the
+// answer arrives as one more task of its own.
+TEST_F(ScanIOBrokerTest, TheCompletionFormAnswersOnTheCallersQueueWhichKeepsServingMeanwhile) {
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(10), clock_);
+  SerialQueue caller("test.broker-caller");
+  BlockingOperation hung;
+  Semaphore answered;
+  std::vector<std::string> log;  // touched only by the caller's tasks
+  caller.post([&] {
+    broker.performThen({}, std::nullopt, hung.physicalCompletion(), hung.operation(7), caller,
+                       [&](ScanIOResult<int> result) {
+                         EXPECT_TRUE(caller.isCurrent());
+                         log.push_back("answer " + std::to_string(result.value()));
+                         answered.signal();
+                       });
+    log.push_back("call returned");
+  });
+  hung.started.wait();
+  Semaphore served;
+  caller.post([&] {
+    log.push_back("other task");
+    served.signal();
+  });
+  served.wait();
+
+  hung.release.count_down();
+  answered.wait();
+  caller.sync([] {});
+  EXPECT_EQ(log, (std::vector<std::string>{"call returned", "other task", "answer 7"}));
+  EXPECT_EQ(hung.physicalCompletions, 1);
+}
+
+TEST_F(ScanIOBrokerTest, TheCompletionFormIsAnsweredByTheDeadlineTheStopOrARefusalAlwaysOnTheQueue) {
+  MainQueue callerQueue;  // drained by this test only
+  for (const ScanIOOutcome expected : {ScanIOOutcome::timedOut, ScanIOOutcome::cancelled}) {
+    SCOPED_TRACE(rawValue(expected));
+    ScanIOBroker broker(ScanIOPolicy::protectedTimeout(10), clock_);
+    BlockingOperation hung;
+    std::stop_source stop;
+    std::optional<ScanIOOutcome> answer;
+    broker.performThen(stop.get_token(), std::nullopt, hung.physicalCompletion(), hung.operation(), callerQueue,
+                       [&](ScanIOResult<int> result) { answer = result.outcome(); });
+    hung.started.wait();
+
+    // While it is stuck, a second call is refused, also by a posted answer.
+    std::optional<ScanIOOutcome> refusal;
+    broker.performThen({}, [](const ScanIOControl&) { return 0; }, callerQueue,
+                       [&](ScanIOResult<int> result) { refusal = result.outcome(); });
+    EXPECT_FALSE(refusal);
+    callerQueue.drain();
+    EXPECT_EQ(refusal, ScanIOOutcome::workerBudgetExhausted);
+    EXPECT_FALSE(answer);
+
+    if (expected == ScanIOOutcome::timedOut) {
+      clock_.advance(10s);
+    } else {
+      stop.request_stop();
+    }
+    EXPECT_FALSE(answer) << "never answered inside the call that ended it";
+    callerQueue.drain();
+    EXPECT_EQ(answer, expected);
+
+    hung.finish();  // the abandoned call gives its permit back and is not answered again
+    EXPECT_FALSE(hung.activeWhenReleased);
+    EXPECT_EQ(callerQueue.drain(), 0U);
+  }
+}
+
+// The caller gave up on the call and its clock is gone by the time the call comes back and beats:
+// nothing may read that clock then (AddressSanitizer sees any read).
+TEST_F(ScanIOBrokerTest, AnAbandonedCallNeverReadsTheClockAgain) {
+  auto clock = std::make_unique<ManualClock>();
+  auto broker = std::make_unique<ScanIOBroker>(ScanIOPolicy::protectedTimeout(1), *clock);
+  std::latch started{1};
+  std::latch release{1};
+  Semaphore returned;
+  std::atomic<bool> activeWhenReleased{true};
+  BackgroundCall<ScanIOResult<int>> call([&](std::stop_token stop) {
+    return broker->perform(stop, [&] { returned.signal(); }, [&](const ScanIOControl& control) {
+      started.count_down();
+      release.wait();
+      control.sendHeartbeat();
+      activeWhenReleased = control.active();
+      return 1;
+    });
+  });
+  started.wait();
+  clock->advance(1s);
+  EXPECT_EQ(call.get().outcome(), ScanIOOutcome::timedOut);
+  broker.reset();
+  clock.reset();
+  release.count_down();
+  returned.wait();
+  EXPECT_FALSE(activeWhenReleased);
 }
 
 }  // namespace

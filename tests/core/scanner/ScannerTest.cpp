@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +14,7 @@
 
 #include "core/scanner/FileSizePolicy.h"
 #include "platform/dispatch/ManualClock.h"
+#include "tests/core/scanner/ChildProcess.h"
 #include "tests/core/scanner/ScannerTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -77,6 +79,15 @@ TEST(ScannerTest, RootsThatFailValidationEndWithTheirReasonAsTheOnlyEvent) {
       .filesystemGeneration = std::nullopt,
       .volumeUUIDString = std::nullopt};
 
+  // Roots that cannot be looked up for another reason than their absence say so.
+  const std::string loop = directory / "loop";
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+  const std::string overlong = directory / std::string(300, 'n');
+  const auto cannotLookUp = [](const std::string& root, int errorNumber) {
+    return failure("cannot look up scan root: " +
+                   FileError::fromErrno(errorNumber, "read information about", root).message());
+  };
+
   struct Case {
     std::string root;
     std::function<void(Scanner&)> configure;
@@ -84,6 +95,9 @@ TEST(ScannerTest, RootsThatFailValidationEndWithTheirReasonAsTheOnlyEvent) {
   };
   const std::vector<Case> cases{
       {missing, nullptr, failure("scan root does not exist: " + missing)},
+      {file + "/below", nullptr, failure("scan root does not exist: " + file + "/below")},
+      {loop, nullptr, cannotLookUp(loop, ELOOP)},
+      {overlong, nullptr, cannotLookUp(overlong, ENAMETOOLONG)},
       {file, nullptr, failure("scan root is not a directory: " + file)},
       {directory.path(),
        [](Scanner& scanner) { scanner.filesystemDeviceIDForTesting = [](std::string_view) { return std::nullopt; }; },
@@ -103,6 +117,25 @@ TEST(ScannerTest, RootsThatFailValidationEndWithTheirReasonAsTheOnlyEvent) {
     SCOPED_TRACE(testCase.expected.completion.reason);
     expectOnlyFinished(drain(scanner), testCase.expected);
   }
+}
+
+// Permission checks do not apply to root: the scan runs in a child that dropped to nobody.
+TEST(ScannerTest, ARootBehindAFolderThatRefusesTheUserIsNotCalledMissing) {
+  if (const auto hidden = testing::childArgument()) {
+    testing::becomeUnprivileged();
+    Scanner scanner(*hidden, {}, {}, 1, FilesystemMetadataCapturePolicy::disabled(), 0);
+    expectOnlyFinished(drain(scanner), failure("cannot look up scan root: " +
+                                               FileError::fromErrno(EACCES, "read information about", *hidden)
+                                                   .message()));
+    testing::finishChild();
+  }
+  TemporaryDirectory directory;
+  const std::string gate = directory / "gate";
+  ASSERT_EQ(mkdir(gate.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((gate + "/inside").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(gate.c_str(), 0), 0);
+  testing::expectChildPassed(testing::runCurrentTestInChild(gate + "/inside"));
+  chmod(gate.c_str(), 0755);  // so that an unprivileged test user can remove it
 }
 
 TEST(ScannerTest, EvidenceWithoutAnInodeOnTheSameDeviceStillMatches) {
@@ -157,21 +190,21 @@ TEST(ScannerTest, RecordsFollowTheFileTypeDeviceAndLinkRules) {
 
   const Timestamp mtime{std::chrono::seconds(1'700'000'000) + std::chrono::milliseconds(500)};
   const auto disabled = FilesystemMetadataCaptureDisposition::policyDisabled;
-  using Multiplicity = ScanFileLinkMultiplicity;
+  using LinkMultiplicity = ScanFileLinkMultiplicity;
   const std::vector<ScanRecord> expected{
       ScanRecord::make(scan / "d", 0, mtime, NodeKind::directory, HardlinkID{dev, 10}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::unknown),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "d/one", 4096, mtime, NodeKind::file, HardlinkID{dev, 11}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::multiple),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::multiple),
       // The second name of the same file: its allocated size, adding none.
       ScanRecord::make(scan / "d/two", 0, mtime, NodeKind::file, HardlinkID{dev, 11}, nullptr, disabled,
-                       std::nullopt, true, 4096, Multiplicity::multiple),
+                       std::nullopt, true, 4096, LinkMultiplicity::multiple),
       ScanRecord::make(scan / "mnt", 0, mtime, NodeKind::directory, HardlinkID{dev + 1, 2}, nullptr, disabled,
-                       ScanFilesystemBoundary::differentFilesystem, false, std::nullopt, Multiplicity::unknown),
+                       ScanFilesystemBoundary::differentFilesystem, false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "link", 512, mtime, NodeKind::symlink, std::nullopt, nullptr, disabled, std::nullopt,
-                       false, std::nullopt, Multiplicity::unknown),
+                       false, std::nullopt, LinkMultiplicity::unknown),
       ScanRecord::make(scan / "fifo", 0, mtime, NodeKind::file, HardlinkID{dev, 13}, nullptr, disabled,
-                       std::nullopt, false, std::nullopt, Multiplicity::single),
+                       std::nullopt, false, std::nullopt, LinkMultiplicity::single),
   };
   EXPECT_EQ(drained.records(), expected);
   EXPECT_EQ(drained.shape(), "bcpf");

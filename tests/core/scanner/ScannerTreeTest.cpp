@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/scanner/FastFoundationDirectoryReader.h"
+#include "core/scanner/LocalDirectoryReader.h"
 #include "core/scanner/Scanner.h"
 #include "platform/fs/FilePath.h"
+#include "tests/core/scanner/ChildProcess.h"
 #include "tests/core/scanner/ScannerTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using testing::drain;
 using testing::DrainedScan;
+using testing::makeDirectory;
 using testing::TemporaryDirectory;
 
 enum class Road { fast, ordered };
@@ -40,12 +42,10 @@ Scanner makeScanner(const std::string& root, Road road,
                     FilesystemMetadataCapturePolicy policy = FilesystemMetadataCapturePolicy::disabled()) {
   Scanner scanner(root, {}, {}, 1, policy, 0);
   if (road == Road::ordered) {
-    scanner.directoryReaderForTesting = std::make_shared<FastFoundationDirectoryReader>();
+    scanner.directoryReaderForTesting = std::make_shared<LocalDirectoryReader>();
   }
   return scanner;
 }
-
-void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
 
 void writeBytes(const std::string& path, std::size_t count) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -227,6 +227,61 @@ TEST(ScannerPriorityTest, ARootReachedThroughALinkIsRecordedUnderTheLinkPath) {
     paths.insert(record.path);
   }
   EXPECT_EQ(paths, expected);
+}
+
+// Folders the user may see but not both list and enter, scanned by an unprivileged user (a
+// child process) from a root given in an untidy form: each folder is one record, completed alone,
+// and every path the scan reports, records and unreadable items alike, is in the root's own form.
+TEST_P(ScannerTreeTest, FoldersThatCannotBeEnteredAreRecordedOnceAndReportedInTheRootsOwnForm) {
+  if (const auto base = testing::childArgument()) {
+    testing::becomeUnprivileged();
+    if (chdir(base->c_str()) != 0) {
+      testing::childCannotSetUp("the temporary directory is not reachable for nobody");
+    }
+    const DrainedScan scan = drain(makeScanner("./tree//", GetParam()));
+    ASSERT_EQ(scan.result, (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
+    std::multiset<std::string> recorded;
+    for (const ScanRecord& record : scan.records()) {
+      recorded.insert(record.path);
+    }
+    EXPECT_EQ(recorded, (std::multiset<std::string>{"./tree/file", "./tree/listOnly", "./tree/locked",
+                                                     "./tree/searchOnly"}));
+    std::map<std::string, std::int64_t> counts;
+    for (const ScanDirectoryCompletion& completion : scan.completions()) {
+      counts[completion.path] = completion.representedNodeCount;
+    }
+    EXPECT_EQ(counts, (std::map<std::string, std::int64_t>{
+                          {"./tree/listOnly", 1}, {"./tree/locked", 1}, {"./tree/searchOnly", 1}}));
+    std::set<std::string> unreadable;
+    for (const ScanEvent& event : scan.events) {
+      if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
+        EXPECT_EQ(update->observation.reason, ScanUnreadableReason::permissionDenied);
+        unreadable.insert(update->observation.path);
+      }
+    }
+    EXPECT_EQ(unreadable, (std::set<std::string>{"./tree/listOnly/inside", "./tree/locked", "./tree/searchOnly"}));
+    EXPECT_EQ(scan.finalProgress().filesSeen, 1);
+    EXPECT_EQ(scan.finalProgress().unreadableCount, 3);
+    testing::finishChild();
+  }
+  TemporaryDirectory base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);  // a fresh temporary directory is private
+  makeDirectory(base / "tree");
+  base.writeFile("tree/file");
+  const struct {
+    const char* name;
+    mode_t mode;
+  } folders[] = {{"locked", 0}, {"searchOnly", 0111}, {"listOnly", 0644}};
+  for (const auto& folder : folders) {
+    const std::string path = base / (std::string("tree/") + folder.name);
+    makeDirectory(path);
+    base.writeFile(std::string("tree/") + folder.name + "/inside");
+    ASSERT_EQ(chmod(path.c_str(), folder.mode), 0);
+  }
+  testing::expectChildPassed(testing::runCurrentTestInChild(base.path()));
+  for (const auto& folder : folders) {  // so that an unprivileged test user can remove the tree
+    chmod((base / (std::string("tree/") + folder.name)).c_str(), 0755);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWalks, ScannerTreeTest, ::testing::Values(Road::fast, Road::ordered), roadName);

@@ -68,17 +68,6 @@ TEST(FilePath, InsideMeansEqualOrBelow) {
   }
 }
 
-TEST(FilePath, StrictlyInsideMeansBelowButNotEqual) {
-  struct Inside {
-    std::string_view path, directory;
-    bool expected;
-  };
-  for (const Inside c : {Inside{"/a/b", "/a", true}, {"/a", "/a", false}, {"/ab", "/a", false}, {"/x", "/", true},
-                         {"/", "/", false}, {"/a/", "/a/", false}, {"/a/b", "/a/", true}, {"/a/", "/a", true}}) {
-    EXPECT_EQ(isStrictDescendantPath(c.path, c.directory), c.expected) << c.path << " in " << c.directory;
-  }
-}
-
 TEST(FilePath, AbsolutePathJoinsTheCurrentDirectory) {
   char* cwd = getcwd(nullptr, 0);
   ASSERT_NE(cwd, nullptr);

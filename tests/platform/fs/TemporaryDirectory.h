@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,5 +45,10 @@ class TemporaryDirectory {
  private:
   std::string path_;
 };
+
+// Creates the directory `path`; the test fails when it cannot.
+inline void makeDirectory(const std::string& path, mode_t mode = 0755) {
+  ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
+}
 
 }  // namespace quorrel::testing

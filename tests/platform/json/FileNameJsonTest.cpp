@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json/JsonRecordReader.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {
@@ -19,9 +20,9 @@ TEST(FileNameJson, NamesComeBackByteForByte) {
     nlohmann::ordered_json written;
     writeFileName(written, "path", name);
     const nlohmann::json read = throughText(written);
-    auto object = JsonObjectReader::of(read);
-    ASSERT_TRUE(object);
-    EXPECT_EQ(readFileName(*object, "path"), name);
+    JsonRecordReader fields(read);
+    EXPECT_EQ(fields.fileName("path"), name);
+    EXPECT_FALSE(fields.failed());
     // A reader that knows only the plain key sees the display form.
     EXPECT_EQ(read["path"], lossyUTF8(name));
     EXPECT_EQ(read.contains("pathBase64"), !isValidUTF8(name));
@@ -30,8 +31,9 @@ TEST(FileNameJson, NamesComeBackByteForByte) {
   nlohmann::ordered_json written;
   writeFileNames(written, "paths", names);
   const nlohmann::json read = throughText(written);
-  auto object = JsonObjectReader::of(read);
-  EXPECT_EQ(readFileNames(*object, "paths"), names);
+  JsonRecordReader fields(read);
+  EXPECT_EQ(fields.fileNames("paths"), names);
+  EXPECT_FALSE(fields.failed());
   EXPECT_EQ(read["pathsBase64"].size(), 2u);
 }
 
@@ -59,15 +61,20 @@ TEST(FileNameJson, DamagedExactBytesAreTypedErrors) {
   };
   for (const Case& c : cases) {
     const nlohmann::json json = nlohmann::json::parse(c.json);
-    auto object = JsonObjectReader::of(json);
-    const bool isArray = json.contains("paths");
-    const JsonDecodeError error =
-        isArray ? readFileNames(*object, "paths").error() : readFileName(*object, "path").error();
-    EXPECT_EQ(error.code, c.code) << c.json;
-    EXPECT_EQ(error.keyPath, c.keyPath) << c.json;
+    JsonRecordReader fields(json);
+    if (json.contains("paths")) {
+      EXPECT_EQ(fields.fileNames("paths"), std::vector<std::string>()) << c.json;
+    } else {
+      EXPECT_EQ(fields.fileName("path"), "") << c.json;
+    }
+    ASSERT_TRUE(fields.failed()) << c.json;
+    EXPECT_EQ(fields.error()->code, c.code) << c.json;
+    EXPECT_EQ(fields.error()->keyPath, c.keyPath) << c.json;
   }
   const nlohmann::json empty = nlohmann::json::object();
-  EXPECT_EQ(readOptionalFileName(*JsonObjectReader::of(empty), "path"), std::nullopt);
+  JsonRecordReader fields(empty);
+  EXPECT_EQ(fields.optionalFileName("path"), std::nullopt);
+  EXPECT_FALSE(fields.failed());
 }
 
 TEST(FileNameJson, TextNeverThrowsOnBytesThatAreNotUTF8) {

@@ -157,10 +157,23 @@ TEST(UnicodeText, FindsWholeCharactersOnly) {
   EXPECT_TRUE(containsMatchingForm(matchingForm("e\xCC\x83 e", CaseSensitivity::sensitive), "e", TextAnchor::anywhere));
 }
 
-TEST(UnicodeText, LowercasesWithoutLanguageRules) {
+TEST(UnicodeText, TrimsUnicodeBlanksAtBothEndsOnly) {
+  EXPECT_EQ(trimmingWhitespaceAndNewlines(" \t\r\n a b \v\f"), "a b");
+  // No-break space, line separator and ideographic space are blanks too.
+  EXPECT_EQ(trimmingWhitespaceAndNewlines("\xC2\xA0\xE2\x80\xA8x\xE3\x80\x80"), "x");
+  EXPECT_EQ(trimmingWhitespaceAndNewlines(" \xC2\x85 "), "");
+  EXPECT_EQ(trimmingWhitespaceAndNewlines("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero width space is not
+  EXPECT_EQ(trimmingWhitespaceAndNewlines("\xFF "), "\xFF");
+}
+
+TEST(UnicodeText, LowercasesFullyWithoutLanguageRules) {
   EXPECT_EQ(lowercased("JPG"), "jpg");
+  EXPECT_EQ(lowercased("I"), "i");                                    // no Turkish dotless i
+  EXPECT_EQ(lowercased("BAC\xE2\x84\xAAUP"), "backup");               // Kelvin sign
+  EXPECT_EQ(lowercased("\xC4\xB0"), "i\xCC\x87");                     // dotted capital I grows
   EXPECT_EQ(lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ
-  EXPECT_EQ(lowercased("I"), "i");
+  EXPECT_EQ(lowercased("\xC3\x89\xFF"), "\xC3\xA9\xFF");              // bytes that are not UTF-8 stay
+  EXPECT_EQ(lowercased(""), "");
 }
 
 }  // namespace

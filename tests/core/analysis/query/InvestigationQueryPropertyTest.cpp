@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
+#include "core/coverage/DescendantPath.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonText.h"
 #include "platform/text/UnicodeText.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/query/InvestigationQuery.h"
+#include "platform/json/JsonText.h"
 
 namespace quorrel {
 namespace {
@@ -35,9 +36,9 @@ std::string include(const std::string& predicate) {
   return R"({"include": {"op": "predicate", "predicate": )" + predicate + "}}";
 }
 
-std::string selection(const std::vector<std::string>& paths) {
+std::string selectionDocument(const std::vector<std::string>& paths) {
   nlohmann::json scope{{"type", "currentVisualizationSelection"}, {"paths", paths}};
-  return nlohmann::json{{"scope", scope}}.dump();
+  return jsonText(nlohmann::json{{"scope", scope}});
 }
 
 // A chain of "not" filters under "include" whose innermost filter object sits at `depth`.
@@ -69,10 +70,10 @@ TEST(InvestigationQueryValidation, EachCodeFromAMinimalDocument) {
                 "maximumResults must be between 1 and 100000."},
            Case{R"({"scope": {"type": "currentSubtree", "path": ""}})", Code::emptyScopePath, "scope.path",
                 "Scope path cannot be empty."},
-           Case{selection({}), Code::emptySelection, "scope.paths", "Selection must contain a path."},
-           Case{selection(tooMany), Code::tooManySelectionPaths, "scope.paths",
+           Case{selectionDocument({}), Code::emptySelection, "scope.paths", "Selection must contain a path."},
+           Case{selectionDocument(tooMany), Code::tooManySelectionPaths, "scope.paths",
                 "Selection supports at most 1000 paths."},
-           Case{selection({"/a", "/b", "/a"}), Code::duplicateSelectionPath, "scope.paths",
+           Case{selectionDocument({"/a", "/b", "/a"}), Code::duplicateSelectionPath, "scope.paths",
                 "Selection paths must be unique."},
            Case{R"({"exclude": {"op": "any", "filters": []}})", Code::emptyFilterGroup, "exclude.filters",
                 "Filter groups cannot be empty."},
@@ -148,7 +149,7 @@ TEST(InvestigationQueryValidation, BoundariesThatAreStillValid) {
   for (const std::string& text : {
            std::string(R"({"maximumResults": 100000})"),
            std::string(R"({"maximumResults": 1})"),
-           selection(thousand),
+           selectionDocument(thousand),
            std::string(R"({"scope": {"type": "currentSubtree", "path": " "}})"),
            include(R"({"type": "text", "field": "name", "match": "contains", "value": "  "})"),
            include(R"({"type": "size", "minBytes": 10, "maxBytes": 10})"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "platform/json/JsonText.h"
 
 namespace quorrel {
 namespace {
@@ -14,8 +15,8 @@ TEST(FilesystemMetadataCapturePolicyTest, JsonRoundTripsEveryCase) {
   for (const Policy policy : {Policy::bounded(250), Policy::disabled(), Policy::unbounded()}) {
     EXPECT_EQ(Policy::fromJson(policy.toJson()), policy);
   }
-  EXPECT_EQ(Policy::bounded(5).toJson().dump(), R"({"maximumItems":5,"type":"bounded"})");
-  EXPECT_EQ(Policy::disabled().toJson().dump(), R"({"type":"disabled"})");
+  EXPECT_EQ(jsonText(Policy::bounded(5).toJson()), R"({"maximumItems":5,"type":"bounded"})");
+  EXPECT_EQ(jsonText(Policy::disabled().toJson()), R"({"type":"disabled"})");
 }
 
 TEST(FilesystemMetadataCapturePolicyTest, DecodingIsLenientOnlyWhereTheFormAllows) {

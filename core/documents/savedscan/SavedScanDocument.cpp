@@ -1,0 +1,130 @@
+#include "core/documents/savedscan/SavedScanDocument.h"
+
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+#include "core/index/tree/PackedNodeKindAndFileCount.h"
+
+namespace quorrel {
+namespace {
+
+using Error = SavedScanDocumentValidationError;
+
+// The encodings of the Unicode White_Space characters beyond ASCII: next line, no-break space,
+// ogham space mark, the spaces U+2000 to U+200A, line and paragraph separators, narrow no-break
+// space, medium mathematical space and ideographic space.
+constexpr std::array<std::string_view, 19> kWideWhiteSpace{
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+    "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+};
+
+// True when the text is empty or only white space and line breaks (Unicode's White_Space).
+bool isBlank(std::string_view text) {
+  while (!text.empty()) {
+    const char first = text.front();
+    if (first == ' ' || (first >= '\t' && first <= '\r')) {
+      text.remove_prefix(1);
+      continue;
+    }
+    bool matched = false;
+    for (std::string_view space : kWideWhiteSpace) {
+      if (text.starts_with(space)) {
+        text.remove_prefix(space.size());
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct PendingNode {
+  const SavedScanNode* node;
+  std::int64_t depth;
+};
+
+std::expected<void, Error> validateNode(const SavedScanNode& node, std::int64_t depth, std::int64_t visited,
+                                        const SavedScanImportPolicy& policy) {
+  if (visited > policy.maximumNodeCount) {
+    return std::unexpected(Error{Error::TooManyNodes{policy.maximumNodeCount}});
+  }
+  if (depth > policy.maximumDepth) {
+    return std::unexpected(Error{Error::TreeTooDeep{policy.maximumDepth}});
+  }
+  if (node.sizeBytes < 0) {
+    return std::unexpected(Error{Error::NegativeSize{node.name}});
+  }
+  if (node.fileCount < 0) {
+    return std::unexpected(Error{Error::NegativeFileCount{node.name}});
+  }
+  if (static_cast<std::uint64_t>(node.fileCount) > PackedNodeKindAndFileCount::kMaximumFileCount) {
+    return std::unexpected(Error{Error::FileCountTooLarge{node.name}});
+  }
+  return {};
+}
+
+// Walks the tree with an explicit stack, children pushed in array order and so visited from the
+// last to the first.
+std::expected<void, Error> validateTree(const SavedScanNode& root, const SavedScanImportPolicy& policy) {
+  std::vector<PendingNode> stack{{&root, 1}};
+  std::unordered_set<std::string_view> siblingNames;
+  std::int64_t visited = 0;
+  while (!stack.empty()) {
+    const PendingNode pending = stack.back();
+    stack.pop_back();
+    visited += 1;
+    if (auto valid = validateNode(*pending.node, pending.depth, visited, policy); !valid) {
+      return valid;
+    }
+    siblingNames.clear();
+    for (const SavedScanNode& child : pending.node->children) {
+      if (!siblingNames.insert(child.name).second) {
+        return std::unexpected(Error{Error::DuplicateChildName{pending.node->name, child.name}});
+      }
+      stack.push_back({&child, pending.depth + 1});
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<SavedScanDocument, SavedScanDocumentValidationError> SavedScanDocument::make(
+    const SavedScanExportSnapshot& snapshot, const SavedScanImportPolicy& policy) {
+  if (auto valid = snapshot.validate(policy); !valid) {
+    return std::unexpected(valid.error());
+  }
+  return SavedScanDocument{kCurrentSchemaVersion,
+                           std::string(kExpectedFormatIdentifier),
+                           Uuid::random(),
+                           snapshot.capturedAt,
+                           snapshot.sourceRoot,
+                           SavedScanNode::fromIndexNode(snapshot.root.storage()),
+                           snapshot.coverage,
+                           snapshot.storageAccounting,
+                           {SavedScanPrivacyWarning::containsSensitivePathsAndFilenames}};
+}
+
+std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validate(
+    const SavedScanImportPolicy& policy) const {
+  if (formatIdentifier != kExpectedFormatIdentifier) {
+    return std::unexpected(Error{Error::InvalidFormatIdentifier{formatIdentifier}});
+  }
+  if (schemaVersion != kCurrentSchemaVersion) {
+    return std::unexpected(Error{Error::UnsupportedSchemaVersion{schemaVersion}});
+  }
+  if (isBlank(sourceRoot.label)) {
+    return std::unexpected(Error{Error::EmptySourceLabel{}});
+  }
+  if (isBlank(root.name)) {
+    return std::unexpected(Error{Error::EmptyRootName{}});
+  }
+  return validateTree(root, policy);
+}
+
+}  // namespace quorrel

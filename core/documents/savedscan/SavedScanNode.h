@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/NodeKind.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+// One item of a saved scan's tree, as the index held it when the scan was saved: its name (one
+// component below the root; the scanned root's path for the root itself), kind, size (for a
+// folder the sum over its subtree), modification date, file count (files and symbolic links in
+// its subtree, itself included) and children. Names are bytes and compare as bytes, as the index
+// compares them. A plain value: copies are deep.
+//
+// 88 bytes per node plus names longer than 15 bytes; a saved scan of 2,000,000 items is read into
+// about 180 MB of these before the index tree is rebuilt from them.
+struct SavedScanNode {
+  std::string name;
+  NodeKind kind = NodeKind::file;
+  std::int64_t sizeBytes = 0;
+  Timestamp modifiedAt{};
+  std::int64_t fileCount = 0;
+  std::vector<SavedScanNode> children;  // in ascending byte order of name when built from an index
+
+  // A node from its fields: a negative file count is stored as 0 and the children are sorted by
+  // name (stably, so children of one name keep their order). Nothing else is checked.
+  static SavedScanNode make(std::string name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
+                            std::int64_t fileCount, std::vector<SavedScanNode> children);
+
+  // The whole subtree of an index node, with size, date and file count as the index holds them;
+  // device, inode and the node's other flags are not carried. Recursive: callers check the
+  // tree's depth first.
+  static SavedScanNode fromIndexNode(const IndexNodeStorage& storage);
+
+  // A new index tree with the same names, kinds, sizes, dates and file counts (taken as stored,
+  // not recomputed), device and inode unknown. Of children that share a name the first in array
+  // order is kept. The node must have passed SavedScanDocument::validate: a file count outside 0
+  // to 2^60 - 1 stops the process. Recursive, within the validated depth.
+  IndexNode indexTree() const;
+
+  std::size_t childCount() const noexcept { return children.size(); }
+
+  friend bool operator==(const SavedScanNode&, const SavedScanNode&) = default;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/scanner/BoundedScanEventBuffer.h"
+#include "core/scanner/ScanEvent.h"
+#include "core/scanner/ScanTerminalResult.h"
+#include "core/scanner/ScanTerminalResultStore.h"
+
+namespace quorrel {
+
+// The events of one scan on their way to its consumer. Records and directory completions wait in
+// batches of at most `batchSize`; a flush sends the records before the completions of the same
+// flush, so every record below a directory is out before that directory's completion. Unreadable
+// updates wait for the next flush point, one event each. Every send waits while the buffer is full
+// and answers false once the consumer has gone away; the result store then holds cancelled.
+class ScanEventBatcher {
+ public:
+  static constexpr std::size_t batchSize = 1000;
+
+  ScanEventBatcher(std::shared_ptr<BoundedScanEventBuffer> buffer,
+                   std::shared_ptr<ScanTerminalResultStore> terminalResultStore);
+
+  void addRecord(ScanRecord record) { pendingRecords_.push_back(std::move(record)); }
+  void addCompletion(ScanDirectoryCompletion completion) { pendingCompletions_.push_back(std::move(completion)); }
+  void addUnreadable(ScanUnreadableUpdate update) { pendingUnreadable_.push_back(std::move(update)); }
+  bool hasFullRecordBatch() const { return pendingRecords_.size() >= batchSize; }
+  bool hasFullCompletionBatch() const { return pendingCompletions_.size() >= batchSize; }
+
+  [[nodiscard]] bool send(ScanEvent event);
+  // Every pending unreadable update, in the order they came.
+  [[nodiscard]] bool flushUnreadable();
+  // The pending records, then the pending completions.
+  [[nodiscard]] bool flushBatches();
+
+  // Stores the result and sends `finished` with it (refused only when the consumer went away).
+  void endWith(const ScanTerminalResult& result);
+  void endCancelled();
+  // Ends as cancelled once the pending records and completions got out; pending unreadable
+  // updates are dropped.
+  void endCancelledAfterFlush();
+
+ private:
+  template <class Item>
+  [[nodiscard]] bool sendBatch(std::vector<Item>& pending);
+
+  const std::shared_ptr<BoundedScanEventBuffer> buffer_;
+  const std::shared_ptr<ScanTerminalResultStore> terminalResultStore_;
+  std::vector<ScanRecord> pendingRecords_;
+  std::vector<ScanDirectoryCompletion> pendingCompletions_;
+  std::vector<ScanUnreadableUpdate> pendingUnreadable_;
+};
+
+}  // namespace quorrel

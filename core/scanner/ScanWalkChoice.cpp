@@ -1,0 +1,71 @@
+#include "core/scanner/ScanWalkChoice.h"
+
+#include <utility>
+
+#include "core/scanner/DescriptorTreeWalk.h"
+#include "core/scanner/FastLocalFilesystemEnumerator.h"
+#include "core/scanner/OrderedFilesystemEnumerator.h"
+#include "core/scanner/ScanIOBroker.h"
+#include "core/scanner/TimedDirectoryReader.h"
+
+namespace quorrel {
+namespace {
+
+constexpr double kOpenTimeoutSeconds = 10.0;
+constexpr double kWalkReadTimeoutSeconds = 10.0;
+
+ScanTerminalResult walkChoiceFailure(std::string_view reason) {
+  return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};
+}
+
+// Only the root's look and its opening happen under the deadline; the walk itself then runs on a
+// thread of its own.
+std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDescriptorWalk(
+    const Scanner& configuration, std::shared_ptr<const ScannerEntryRules> entryRules, const std::stop_token& stop) {
+  ScanIOBroker broker(ScanIOPolicy::local(), configuration.clock());
+  auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules))](
+                  const ScanIOControl& control) -> std::unique_ptr<DescriptorTreeWalk> {
+    return control.active() ? DescriptorTreeWalk::open(path, policy) : nullptr;
+  };
+  auto opened = broker.perform(stop, kOpenTimeoutSeconds, std::move(open));
+  switch (opened.outcome()) {
+    case ScanIOOutcome::value:
+      if (!opened.value()) {
+        return std::unexpected(walkChoiceFailure("could not open the scan root for bounded traversal"));
+      }
+      return std::make_shared<FastLocalFilesystemEnumerator>(std::move(opened).value(), configuration.clock(),
+                                                             kWalkReadTimeoutSeconds);
+    case ScanIOOutcome::timedOut: return std::unexpected(walkChoiceFailure("timed out while opening the scan root"));
+    case ScanIOOutcome::cancelled:
+      return std::unexpected(ScanTerminalResult{ScanCompletion::cancelled(), ScanFailureCategory::cancelled});
+    case ScanIOOutcome::workerBudgetExhausted: break;
+  }
+  return std::unexpected(walkChoiceFailure(Scanner::workerBudgetExhaustedReason));
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openScanWalk(
+    const Scanner& configuration, const ScanRootProbe& probe, const std::vector<std::string>& priorityPaths,
+    const FilesystemPathNamespace& pathNamespace, std::shared_ptr<const ScannerEntryRules> entryRules,
+    const std::stop_token& stop) {
+  if (configuration.enumeratorForTesting) {
+    return configuration.enumeratorForTesting;
+  }
+  if (!configuration.directoryReaderForTesting && priorityPaths.empty() && probe.volumeIsLocal == true &&
+      !probe.isSymlink) {
+    return openDescriptorWalk(configuration, std::move(entryRules), stop);
+  }
+  std::shared_ptr<DirectoryReading> reader = configuration.directoryReaderForTesting;
+  if (!reader && probe.volumeIsLocal == true) {
+    // A local root reached through a link, or with priority paths first: listings there may still
+    // lead into slow places, so they get an inactivity deadline.
+    reader = std::make_shared<TimedDirectoryReader>(TimedDirectoryReader::defaultInactivityTimeoutSeconds, nullptr,
+                                                    configuration.clock());
+  } else if (!reader) {
+    reader = makeDirectoryReader(probe.volumeIsLocal, configuration.clock());
+  }
+  return std::make_shared<OrderedFilesystemEnumerator>(pathNamespace, std::move(reader), priorityPaths);
+}
+
+}  // namespace quorrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "core/volume/delta/FSDelta.h"
+
+namespace quorrel {
+
+// One path and what happened to it, as applied to the index by the live watch.
+struct FileChange {
+  std::string path;  // absolute
+  FSDelta::Kind kind = FSDelta::Kind::modified;
+
+  friend bool operator==(const FileChange&, const FileChange&) = default;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace quorrel {
+
+// Why a program could not be started: the errno of the attempt.
+struct ProcessLaunchError {
+  int errorNumber = 0;
+  std::string program;
+
+  std::string message() const;
+  friend bool operator==(const ProcessLaunchError&, const ProcessLaunchError&) = default;
+};
+
+// Starts `arguments[0]` (looked up on PATH) with exactly these arguments, never through a shell,
+// and does not wait for it; the child is reaped when it ends. Standard input is /dev/null.
+std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<std::string>& arguments);
+
+}  // namespace quorrel

@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/documents/savedscan/SavedScanDocumentCodec.h"
+#include "core/documents/savedscan/SavedScanDocumentReader.h"
+#include "core/index/tree/IndexNodeChildren.h"
+#include "tests/core/documents/savedscan/SavedScanTestSupport.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using Error = SavedScanDocumentValidationError;
+using testing::indexChain;
+using testing::moment;
+using testing::roomyPolicy;
+using testing::TemporaryDirectory;
+
+SavedScanExportSnapshot snapshotOf(IndexNode root, std::string label = "Projects") {
+  return SavedScanExportSnapshot{moment(1'750'000'000), {ScanRootKind::directory, std::move(label)}, std::move(root),
+                                 ScanCoverageSnapshot({}), std::nullopt};
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// A root holding `childCount` files named by zero-padded numbers, so they come sorted.
+IndexNode flatTree(std::size_t childCount) {
+  std::vector<IndexNode> children;
+  children.reserve(childCount);
+  for (std::size_t index = 0; index < childCount; ++index) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "%07zu", index);
+    children.emplace_back(NodeName(name), 1, moment(1), NodeKind::file, std::nullopt);
+  }
+  IndexNodeStorage::Fields fields{NodeName("/flat"), 0, moment(1),
+                                  PackedNodeKindAndFileCount::make(NodeKind::directory, false, childCount), 0, 0};
+  return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(children));
+}
+
+TEST(SavedScanExport, TheTreeDepthLimitIsCheckedBeforeConversion) {
+  const auto defaults = SavedScanImportPolicy::defaultPolicy();
+  EXPECT_TRUE(SavedScanDocument::make(snapshotOf(indexChain(255)), defaults));
+  auto tooDeep = SavedScanDocument::make(snapshotOf(indexChain(256)), defaults);
+  ASSERT_FALSE(tooDeep);
+  EXPECT_EQ(tooDeep.error(), (Error{Error::TreeTooDeep{255}}));
+
+  struct Case {
+    std::int64_t maximumDepth;
+    std::int64_t depth;
+    std::optional<std::int64_t> failsWithLimit;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{1, 1, 0}, Case{2, 1, 0}, Case{3, 1, std::nullopt}, Case{3, 2, 1}}) {
+    const auto policy = SavedScanImportPolicy::make(1 << 20, 100, c.maximumDepth);
+    const auto checked = snapshotOf(indexChain(c.depth)).validate(policy);
+    if (c.failsWithLimit) {
+      ASSERT_FALSE(checked) << c.maximumDepth;
+      EXPECT_EQ(checked.error(), (Error{Error::TreeTooDeep{*c.failsWithLimit}})) << c.maximumDepth;
+    } else {
+      EXPECT_TRUE(checked) << c.maximumDepth;
+    }
+  }
+}
+
+TEST(SavedScanExport, TheNodeLimitOfTheDefaultPolicyAllowsTwoMillionNodes) {
+  // The default 64 MiB would refuse this many nodes by their size estimate first; only the count
+  // is tried here.
+  const auto policy = SavedScanImportPolicy::make(1LL << 32, SavedScanImportPolicy::kDefaultMaximumNodeCount, 1024);
+  IndexNode tooMany = flatTree(2'000'000);  // with its root, 2,000,001 nodes
+  auto refused = snapshotOf(tooMany).validate(policy);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (Error{Error::TooManyNodes{2'000'000}}));
+
+  IndexNode exactly = tooMany;
+  exactly.removeChild("0000000");
+  EXPECT_TRUE(snapshotOf(exactly).validate(policy));
+}
+
+TEST(SavedScanExport, TheSizeEstimateCountsEightyBytesAndTheNameOfEachNode) {
+  const IndexNode root(NodeName("twenty-bytes-of-name"), 0, moment(1), NodeKind::file, std::nullopt);
+  EXPECT_TRUE(snapshotOf(root).validate(SavedScanImportPolicy::make(100, 10, 1024)));
+  auto refused = snapshotOf(root).validate(SavedScanImportPolicy::make(99, 10, 1024));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (Error{Error::InputTooLarge{99}}));
+}
+
+TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEachTime) {
+  IndexNode root(NodeName("/data"), 0, moment(10), NodeKind::directory, HardlinkID{5, 6});
+  for (const char* name : {"b", "a", "c"}) {
+    root.addChild(IndexNode(NodeName(name), 3, moment(20, 7), NodeKind::file, HardlinkID{5, 9}));
+  }
+  const SavedScanExportSnapshot snapshot = snapshotOf(root);
+  auto first = SavedScanDocument::make(snapshot, SavedScanImportPolicy::defaultPolicy());
+  auto second = SavedScanDocument::make(snapshot, SavedScanImportPolicy::defaultPolicy());
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->documentID, second->documentID);
+  EXPECT_EQ(first->schemaVersion, 1);
+  EXPECT_EQ(first->formatIdentifier, "com.norrick.Quorrel.saved-scan");
+  EXPECT_EQ(first->privacyWarnings,
+            std::vector<SavedScanPrivacyWarning>{SavedScanPrivacyWarning::containsSensitivePathsAndFilenames});
+  EXPECT_EQ(first->capturedAt, snapshot.capturedAt);
+  EXPECT_EQ(first->sourceRoot, snapshot.sourceRoot);
+  EXPECT_EQ(first->root.name, "/data");
+  EXPECT_EQ(first->root.sizeBytes, 9);
+  EXPECT_EQ(first->root.fileCount, 3);
+  ASSERT_EQ(first->root.childCount(), 3u);
+  EXPECT_EQ(first->root.children[0], (SavedScanNode{"a", NodeKind::file, 3, moment(20, 7), 1, {}}));
+  EXPECT_EQ(first->root.children[2].name, "c");
+}
+
+TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
+  SavedScanDocument document = testing::sampleDocument();
+  document.storageAccounting = StorageAccountingJson{{{"zeta", 1}, {"alpha", {{"y", 2}, {"x", 1}}}}};
+  auto text = SavedScanDocumentCodec::encode(document, SavedScanImportPolicy::defaultPolicy());
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_EQ(text->find_first_of(" \n\t"), std::string::npos) << "no white space (none in this document's strings)";
+  EXPECT_TRUE(text->starts_with(R"({"capturedAt":"2025-06-15T15:06:40.5Z","coverage":{)")) << *text;
+  EXPECT_NE(text->find(R"("documentID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","formatIdentifier":"com.norrick.)"
+                       R"(Quorrel.saved-scan","privacyWarnings":["contains_sensitive_paths_and_filenames"],)"
+                       R"("root":{"children":[{"children":[],"fileCount":1,"kind":"file","modifiedAt":")"),
+            std::string::npos)
+      << *text;
+  EXPECT_TRUE(text->ends_with(R"("schemaVersion":1,"sourceRoot":{"kind":"directory","label":"Projects"},)"
+                              R"("storageAccounting":{"alpha":{"x":1,"y":2},"zeta":1}})"))
+      << *text;
+  // Every object, the embedded coverage included, has its keys in ascending order.
+  const auto parsed = nlohmann::ordered_json::parse(*text);
+  std::vector<const nlohmann::ordered_json*> pending{&parsed};
+  while (!pending.empty()) {
+    const nlohmann::ordered_json* value = pending.back();
+    pending.pop_back();
+    if (!value->is_structured()) {
+      continue;
+    }
+    std::string previous;
+    for (auto item = value->begin(); item != value->end(); ++item) {
+      if (value->is_object()) {
+        EXPECT_LT(previous, item.key());
+        previous = item.key();
+      }
+      pending.push_back(&item.value());
+    }
+  }
+
+  auto withoutAccounting = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy::defaultPolicy());
+  ASSERT_TRUE(withoutAccounting);
+  EXPECT_EQ(withoutAccounting->find("storageAccounting"), std::string::npos) << "an absent accounting has no key";
+
+  const auto exact = SavedScanImportPolicy::make(static_cast<std::int64_t>(text->size()), 100, 1024);
+  EXPECT_TRUE(SavedScanDocumentCodec::encode(document, exact));
+  const auto short1 = SavedScanImportPolicy::make(static_cast<std::int64_t>(text->size()) - 1, 100, 1024);
+  auto refused = SavedScanDocumentCodec::encode(document, short1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (SavedScanCodecError{Error{Error::InputTooLarge{short1.maximumBytes}}}));
+}
+
+TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
+  struct Case {
+    const char* title;
+    std::function<void(SavedScanDocument&)> change;
+    Error expected;
+  };
+  const Case cases[] = {
+      {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = "  "; }, Error{Error::EmptySourceLabel{}}},
+      {"a blank root name", [](SavedScanDocument& d) { d.root.name = "\t\n"; }, Error{Error::EmptyRootName{}}},
+      {"a negative size", [](SavedScanDocument& d) { d.root.children[0].sizeBytes = -1; },
+       Error{Error::NegativeSize{"a.txt"}}},
+      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = "a.txt"; },
+       Error{Error::DuplicateChildName{"/home/ann/Projects", "a.txt"}}},
+      {"another format", [](SavedScanDocument& d) { d.formatIdentifier = "other"; },
+       Error{Error::InvalidFormatIdentifier{"other"}}},
+      {"a node below the export depth", [](SavedScanDocument& d) { d.root = testing::nodeChain(256); },
+       Error{Error::TreeTooDeep{255}}},
+  };
+  for (const Case& c : cases) {
+    SavedScanDocument document = testing::sampleDocument();
+    c.change(document);
+    auto refused = SavedScanDocumentCodec::encode(document, SavedScanImportPolicy::defaultPolicy());
+    ASSERT_FALSE(refused) << c.title;
+    EXPECT_EQ(refused.error(), SavedScanCodecError{c.expected}) << c.title;
+  }
+  // A node limit below 0 counts as 0, which refuses every document.
+  auto none = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy{1 << 20, -4, 1024});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), SavedScanCodecError{Error{Error::TooManyNodes{0}}});
+}
+
+TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas) {
+  TemporaryDirectory folder;
+  const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
+  const auto policy = SavedScanImportPolicy::defaultPolicy();
+
+  SavedScanDocument blank = testing::sampleDocument();
+  blank.sourceRoot.label = "";
+  EXPECT_FALSE(SavedScanDocumentCodec::write(blank, destination, policy));
+  EXPECT_EQ(contentsOf(destination), "the earlier document");
+
+  const SavedScanDocument document = testing::sampleDocument();
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, policy));
+  EXPECT_EQ(contentsOf(destination), *SavedScanDocumentCodec::encode(document, policy));
+  auto imported = SavedScanDocumentCodec::importDocument(destination, policy);
+  ASSERT_TRUE(imported) << imported.error().message();
+  EXPECT_EQ(imported->document(), document);
+
+  // A write that the file system refuses (the destination is a folder) leaves nothing behind.
+  const std::string occupied = folder / "occupied";
+  ASSERT_EQ(mkdir(occupied.c_str(), 0755), 0);
+  folder.writeFile("occupied/inside", "kept");
+  auto refused = SavedScanDocumentCodec::write(document, occupied, policy);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(std::holds_alternative<FileError>(refused.error().failure));
+  EXPECT_EQ(contentsOf(folder / "occupied/inside"), "kept");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    entries += 1;
+  }
+  EXPECT_EQ(entries, 2u) << "no temporary file is left beside the destination";
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,143 @@
+#include "platform/dispatch/BlockingWorkExecutor.h"
+
+#include "platform/dispatch/Semaphore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+using Permit = BlockingWorkExecutor::Permit;
+using namespace std::chrono_literals;
+
+// Waits for what another thread does without telling anyone; fails rather than hangs.
+void waitUntil(const std::function<bool()>& condition) {
+  const auto giveUpAt = std::chrono::steady_clock::now() + 30s;
+  while (!condition()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUpAt) << "the awaited work never finished";
+    std::this_thread::yield();
+  }
+}
+
+TEST(BlockingWorkExecutor, PermitsBoundTheBlockedWorkAndComeBackWhenItReturns) {
+  BlockingWorkExecutor executor(3);
+  // All three block side by side, each on a thread of its own, none on the caller's.
+  std::latch together(3);
+  std::latch release(1);
+  std::atomic<int> onCallersThread{0};
+  Semaphore returned;
+  const auto callerThread = std::this_thread::get_id();
+  for (int index = 0; index < 3; ++index) {
+    std::optional<Permit> permit = executor.tryAcquire();
+    ASSERT_TRUE(permit);
+    executor.post(std::move(*permit), [&](Permit) {
+      onCallersThread += std::this_thread::get_id() == callerThread ? 1 : 0;
+      together.arrive_and_wait();
+      release.wait();
+      returned.signal();
+    });
+  }
+  together.wait();
+  EXPECT_EQ(executor.permitsInUse(), 3U);
+  EXPECT_FALSE(executor.tryAcquire()) << "a fourth blocked thread is refused";
+
+  release.count_down();
+  for (int index = 0; index < 3; ++index) {
+    returned.wait();
+  }
+  EXPECT_EQ(onCallersThread, 0);
+  // Given back as each work returns, a moment after it signalled.
+  waitUntil([&] { return executor.permitsInUse() == 0; });
+  std::optional<Permit> again = executor.tryAcquire();
+  ASSERT_TRUE(again);
+  again->release();
+  again->release();  // a second release does nothing
+  EXPECT_EQ(executor.permitsInUse(), 0U);
+}
+
+TEST(BlockingWorkExecutor, WorkMayGiveItsPermitBackBeforeItReturns) {
+  BlockingWorkExecutor executor(1);
+  std::latch released(1);
+  std::latch finish(1);
+  Semaphore returned;
+  executor.post(*executor.tryAcquire(), [&](Permit permit) {
+    permit.release();
+    released.count_down();
+    finish.wait();
+    returned.signal();
+  });
+  released.wait();
+  EXPECT_EQ(executor.permitsInUse(), 0U);
+  std::optional<Permit> next = executor.tryAcquire();
+  EXPECT_TRUE(next);
+  finish.count_down();
+  returned.wait();
+}
+
+TEST(BlockingWorkExecutor, WaitingWorkRunsWhileEveryPermitIsTaken) {
+  BlockingWorkExecutor executor(1);
+  std::latch release(1);
+  Semaphore done;
+  executor.post(*executor.tryAcquire(), [&](Permit) {
+    release.wait();
+    done.signal();
+  });
+  ASSERT_FALSE(executor.tryAcquire());
+  std::atomic<bool> ran{false};
+  executor.postWaitingWork([&] {
+    ran = true;
+    done.signal();
+  });
+  done.wait();
+  EXPECT_TRUE(ran);
+  release.count_down();
+  done.wait();
+}
+
+TEST(BlockingWorkExecutor, ADestroyedExecutorStillRunsWhatWasPostedWithoutWaitingForIt) {
+  std::latch release(1);
+  Semaphore done;
+  std::atomic<int> ran{0};
+  auto executor = std::make_unique<BlockingWorkExecutor>(2);
+  for (int index = 0; index < 2; ++index) {
+    executor->post(*executor->tryAcquire(), [&](Permit) {
+      release.wait();
+      ++ran;
+      done.signal();
+    });
+  }
+  executor->postWaitingWork([&] {
+    ++ran;
+    done.signal();
+  });
+  executor.reset();  // returns while the work is stuck
+  release.count_down();
+  for (int index = 0; index < 3; ++index) {
+    done.wait();
+  }
+  EXPECT_EQ(ran, 3);
+}
+
+TEST(BlockingWorkExecutor, PostingWithAnotherExecutorsPermitIsAProgrammingError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BlockingWorkExecutor one(1);
+  BlockingWorkExecutor other(1);
+  EXPECT_DEATH(one.post(*other.tryAcquire(), [](Permit) {}), "permit of another executor");
+}
+
+TEST(BlockingWorkExecutor, TheSharedExecutorHasSixteenPermits) {
+  EXPECT_EQ(&BlockingWorkExecutor::shared(), &BlockingWorkExecutor::shared());
+  EXPECT_EQ(BlockingWorkExecutor::shared().permitCount(), 16U);
+}
+
+}  // namespace
+}  // namespace quorrel

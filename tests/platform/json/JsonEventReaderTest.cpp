@@ -1,0 +1,86 @@
+#include "platform/json/JsonEventReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/json/JsonValueBuilder.h"
+
+namespace quorrel {
+namespace {
+
+// Records every event as a short word, and stops at the event numbered `stopAt`.
+class Recorder final : public JsonEventHandler {
+ public:
+  std::vector<std::string> events;
+  std::size_t stopAt = SIZE_MAX;
+
+  bool null() override { return note("null"); }
+  bool boolean(bool value) override { return note(value ? "true" : "false"); }
+  bool integer(std::int64_t value) override { return note("i" + std::to_string(value)); }
+  bool unsignedInteger(std::uint64_t value) override { return note("u" + std::to_string(value)); }
+  bool number(double value) override { return note("d" + std::to_string(value)); }
+  bool string(std::string_view value) override { return note("s" + std::string(value)); }
+  bool beginObject() override { return note("{"); }
+  bool key(std::string_view name) override { return note("k" + std::string(name)); }
+  bool endObject() override { return note("}"); }
+  bool beginArray() override { return note("["); }
+  bool endArray() override { return note("]"); }
+
+ private:
+  bool note(std::string event) {
+    events.push_back(std::move(event));
+    return events.size() != stopAt;
+  }
+};
+
+TEST(JsonEventReader, HandsOverEveryPartInOrder) {
+  Recorder recorder;
+  const std::string text = R"( {"a":[1,-2,9223372036854775808,0.5,"x\u0000y",true,null],"b":{}} )";
+  ASSERT_EQ(readJsonEvents(text, recorder), JsonEventReadOutcome::complete);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"{", "ka", "[", "i1", "i-2", "u9223372036854775808", "d0.500000",
+                                                       std::string("sx\0y", 4), "true", "null", "]", "kb", "{", "}",
+                                                       "}"}));
+}
+
+TEST(JsonEventReader, RefusesWhatIsNotExactlyOneValue) {
+  for (const std::string& text : std::vector<std::string>{"", " ", "{", "[1,]", "{\"a\" 1}", "[1] [2]", "[1] x", "'a'", "[NaN]", "[01]",
+                                 "[\"\xFF\"]", "[\"a\nb\"]", "// c\n[]", std::string("[1]\0 ", 5),
+                                 std::string("[\"a\0\"]", 6)}) {
+    Recorder recorder;
+    EXPECT_EQ(readJsonEvents(text, recorder), JsonEventReadOutcome::malformed) << text;
+  }
+}
+
+TEST(JsonEventReader, StopsWhenTheHandlerSaysSo) {
+  Recorder recorder;
+  recorder.stopAt = 2;
+  EXPECT_EQ(readJsonEvents("[1,2,3]", recorder), JsonEventReadOutcome::stopped);
+  EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST(JsonEventReader, DeepNestingDoesNotUseTheCallStack) {
+  const std::size_t depth = 1'000'000;
+  Recorder recorder;
+  EXPECT_EQ(readJsonEvents(std::string(depth, '[') + std::string(depth, ']'), recorder), JsonEventReadOutcome::complete);
+  EXPECT_EQ(recorder.events.size(), 2 * depth);
+}
+
+TEST(JsonValueBuilder, BuildsTheSameTreeAsTheTreeParser) {
+  const std::string text = R"({"a":[1,-2,18446744073709551615,2.5,"s",false,null,{"n":{}}],"b":{"c":[]},"b":7})";
+  JsonValueBuilder builder;
+  ASSERT_EQ(readJsonEvents(text, builder), JsonEventReadOutcome::complete);
+  EXPECT_TRUE(builder.isComplete());
+  const nlohmann::json built = builder.take();
+  EXPECT_EQ(built, nlohmann::json::parse(text));
+  EXPECT_TRUE(built["a"][0].is_number_unsigned()) << "as the tree parser stores it";
+
+  JsonValueBuilder scalar;
+  ASSERT_EQ(readJsonEvents("\"only\"", scalar), JsonEventReadOutcome::complete);
+  EXPECT_TRUE(scalar.isComplete());
+  EXPECT_EQ(scalar.take(), "only");
+}
+
+}  // namespace
+}  // namespace quorrel
