@@ -10,15 +10,13 @@ namespace {
 
 using Predicate = InvestigationPredicate;
 
+// A kind name that is not one of the three is damaged data with a sentence of its own.
 JsonResult<NodeKind> decodeNodeKind(const nlohmann::json& json) {
-  auto text = decodeJsonString(json);
-  if (!text) {
-    return std::unexpected(text.error());
+  auto kind = decodeJsonRawValue<NodeKind>(json);
+  if (!kind && kind.error().code == JsonDecodeErrorCode::unknownRawValue) {
+    return std::unexpected(JsonDecodeError::rule("unknown_node_kind", "Unknown node kind."));
   }
-  if (auto kind = fromRawValue<NodeKind>(*text)) {
-    return *kind;
-  }
-  return std::unexpected(JsonDecodeError::rule("unknown_node_kind", "Unknown node kind."));
+  return kind;
 }
 
 template <typename T>
