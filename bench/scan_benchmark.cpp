@@ -7,8 +7,10 @@
 // counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
-// before the scan, divided by the entries.
+// before the scan, divided by the entries. A run that builds the tree also reports what the
+// finished tree and its metadata store hold from the allocator per entry.
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -43,8 +45,9 @@ struct Totals {
   std::optional<ScanCompletion> completion;
 };
 
-// `builder` is null when only the records are counted.
-void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals) {
+// `builder` is null when only the records are counted; else the finished tree is kept in `tree`.
+void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
+             std::optional<ScanBuilder::FinalizedTree>& tree) {
   using Clock = std::chrono::steady_clock;
   auto lastSnapshot = Clock::now();
   ScanEventIterator iterator = stream.makeIterator();
@@ -79,8 +82,14 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals) {
     }
   }
   if (builder != nullptr) {
-    (void)builder->finalize();
+    tree.emplace(builder->finalize());
   }
+}
+
+// Bytes held from the allocator (the node storages' chunks are malloc's blocks too).
+std::int64_t heapBytesInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 int run(int argc, char** argv) {
@@ -112,8 +121,10 @@ int run(int argc, char** argv) {
   }
 
   const std::int64_t baselineBytes = statusBytes("VmRSS");
+  const std::int64_t baselineHeapBytes = heapBytesInUse();
   const auto start = std::chrono::steady_clock::now();
   Totals totals;
+  std::optional<ScanBuilder::FinalizedTree> tree;
   std::optional<ScanBuilder> builder;
   if (buildsTree) {
     builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
@@ -121,11 +132,13 @@ int run(int argc, char** argv) {
   {
     Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
     ScanEventStream stream = scanner.events(false);
-    std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals); });
+    std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals, tree); });
     consumer.join();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peakBytes = statusBytes("VmHWM");
+  builder.reset();  // what is left is the finished tree and its metadata store
+  const std::int64_t finishedBytes = heapBytesInUse() - baselineHeapBytes;
 
   nlohmann::json line{
       {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ? "unbounded" : "disabled"},
@@ -139,6 +152,10 @@ int run(int argc, char** argv) {
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
   };
+  if (tree) {
+    line["finishedTreeBytes"] = finishedBytes;
+    line["finishedBytesPerEntry"] = totals.entries > 0 ? static_cast<double>(finishedBytes) / totals.entries : 0.0;
+  }
   writeFileName(line, "root", root);
   if (totals.recordsWithoutMetadata == 0) {
     line["logicalBytes"] = totals.logicalBytes;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bench/ProcessMemory.h"
-#include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "core/index/builder/ScanBuilder.h"
 
 namespace quorrel {
@@ -177,17 +176,19 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publ
   }
 }
 
-// Bytes held from the allocator: malloc's blocks in use plus the node storages' chunks.
+// Bytes held from the allocator. The node storages' chunks are malloc's blocks too, so they are
+// in these figures already.
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + IndexNodeStorageAllocator::reservedBytes());
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 // Builds the whole tree from the records as a scan with sealing on does, publishing it every
-// 250,000 records and at the end. Cold: every build starts on memory returned to the system, as
-// in a new process, so page faults count; warm: it reuses the memory of the previous build. The
-// memory figures (cold only): the peak of resident memory during the build per record, and what
-// the finished tree with its metadata store holds per node.
+// 250,000 records and at the end. Cold: one build, the process's first, so that page faults count
+// and no allocator holds memory of an earlier build (the node storages keep their chunks once
+// taken); warm: three builds, each reusing the memory of the previous one. The memory figures
+// (cold only): the peak of resident memory during the build per record, and what the finished
+// tree with its metadata store holds per node.
 void BM_ScanBuilderBuild(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
   const ScanRecords& scan = records();
@@ -232,7 +233,8 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
     state.counters["final_bytes_per_node"] = finalBytesPerNode;
   }
 }
-BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One publication after one new file, on a tree of a million records: with sealing on (the
 // finished scan: only the root is a shell) and off (every directory a shell, the path to the new

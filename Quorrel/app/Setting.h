@@ -10,8 +10,9 @@
 namespace quorrel {
 
 // What a setting does with a number outside its range: nothing, clamp it to the nearer bound,
-// or take the setting's default instead.
-enum class RangeRule { none, clamp, valid };
+// take the setting's default instead, or take the default on reading but clamp on writing (a
+// hand-edited value reads as the default while the settings' own controls stop at the bounds).
+enum class RangeRule { none, clamp, valid, validClampedOnWrite };
 
 template <typename T>
 struct RangeCheck {
@@ -19,11 +20,17 @@ struct RangeCheck {
   T lower{};
   T upper{};
 
+  // The value a read gives for a stored `value`.
   constexpr T applied(T value, T fallback) const {
     if (rule == RangeRule::none || (value >= lower && value <= upper)) {
       return value;
     }
     return rule == RangeRule::clamp ? std::clamp(value, lower, upper) : fallback;
+  }
+
+  // The value a write stores for `value`.
+  constexpr T appliedOnWrite(T value, T fallback) const {
+    return rule == RangeRule::validClampedOnWrite ? std::clamp(value, lower, upper) : applied(value, fallback);
   }
 };
 
@@ -36,6 +43,17 @@ template <typename T>
 constexpr RangeCheck<T> validIn(T lower, T upper) {
   return {RangeRule::valid, lower, upper};
 }
+
+template <typename T>
+constexpr RangeCheck<T> validInClampedOnWrite(T lower, T upper) {
+  return {RangeRule::validClampedOnWrite, lower, upper};
+}
+
+// The range a settings control offers for a key that is bound directly and checked by no read.
+struct OfferedRange {
+  double lower;
+  double upper;
+};
 
 // One user-defaults key: its text, its default and the notification its setter posts (empty:
 // none). The kinds follow the stored value: a Boolean, a 64-bit integer, a double, or the raw

@@ -6,7 +6,12 @@
 #include "Quorrel/app/Setting.h"
 #include "Quorrel/app/SettingsNotifications.h"
 #include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/layout/SemanticColorMode.h"
 #include "Quorrel/menubar/PresentationMode.h"
+#include "Quorrel/viewercontent/VisualizationKind.h"
+#include "Quorrel/visualizations/LeaderboardRowDesign.h"
 
 // Every user-defaults key of the app with its kind, default, range and change notification.
 // A new key is one line here; SettingsStore::read and SettingsStore::write then serve it.
@@ -33,6 +38,8 @@ inline constexpr BoolSetting separateWindowPerVolume{"quorrel.viewer.separateWin
 inline constexpr IntegerSetting initialToolTipDelay{"NSInitialToolTipDelay", 500};
 // Updates: read and written by SettingsStore::updateChannel's own rule.
 inline constexpr std::string_view updateChannelKey = "quorrel.updates.channel";
+// The software-update service's own choice of automatic checks; the app only removes it.
+inline constexpr std::string_view automaticUpdateChecksKey = "quorrel.updates.automaticChecksEnabled";
 // Debug.
 inline constexpr BoolSetting debugDiagnosticsEnabled{"quorrel.debug.diagnosticsEnabled", false,
                                                      notify::debugSettingsChanged};
@@ -50,6 +57,94 @@ inline constexpr BoolSetting automaticCompletedScanReleaseEnabled{
 // Update pacing.
 inline constexpr EnumSetting<UIRefreshRate> uiRefreshRate{"quorrel.ui.refreshRate", UIRefreshRate::standard,
                                                           notify::uiRefreshRateChanged};
+
+// Viewer and visualisation.
+inline constexpr EnumSetting<VisualizationKind> activeVisualization{"quorrel.viewer.activeVisualization",
+                                                                    VisualizationKind::treemap};
+inline constexpr BoolSetting heatmapVisualizationEnabled{"quorrel.viewer.experimental.heatmapVisualizationEnabled",
+                                                         false, notify::experimentalVisualizationsChanged};
+inline constexpr BoolSetting volumeRailExpanded{"quorrel.viewer.volumeRail.expanded", true,
+                                                notify::volumeRailVisibilityChanged};
+inline constexpr BoolSetting volumeRailAutoScanUnscannedSelection{
+    "quorrel.viewer.volumeRail.autoScanUnscannedSelection", false, notify::volumeRailAutoScanChanged};
+inline constexpr DoubleSetting fileListFontSize{"quorrel.viewer.fileList.fontSize", 13.0, clampTo(11.0, 20.0),
+                                                notify::fileListAppearanceChanged};
+inline constexpr EnumSetting<FileBrowserDisplayStyle> fileBrowserDisplayStyle{
+    "quorrel.viewer.fileBrowser.displayStyle", FileBrowserDisplayStyle::detailsList,
+    notify::fileBrowserAppearanceChanged};
+inline constexpr BoolSetting showParentDirectoryEntry{"quorrel.viewer.fileBrowser.showParentDirectoryEntry", true,
+                                                      notify::fileBrowserAppearanceChanged};
+inline constexpr IntegerSetting fileBrowserMinimumVisibleColumns{"quorrel.viewer.fileBrowser.minimumVisibleColumns", 3,
+                                                                 clampTo<std::int64_t>(1, 5),
+                                                                 notify::fileBrowserAppearanceChanged};
+inline constexpr EnumSetting<ColorTheme> colorTheme{"quorrel.viz.colorTheme", ColorTheme::casino,
+                                                    notify::colorThemeChanged};
+// The palette of the custom theme, JSON data (SettingsStore::customColorTheme).
+inline constexpr std::string_view customColorThemeKey = "quorrel.viz.customColorTheme";
+inline constexpr EnumSetting<SemanticColorMode> semanticColorMode{"quorrel.viz.semanticColorMode",
+                                                                  SemanticColorMode::modifiedAge,
+                                                                  notify::semanticColorModeChanged};
+inline constexpr BoolSetting semanticColorLegendVisible{"quorrel.viz.semanticColorLegend.visible", false,
+                                                        notify::semanticColorLegendVisibilityChanged};
+inline constexpr BoolSetting recognizedAIModelsPatternEnabled{"quorrel.viz.recognizedAIModels.patternEnabled", true,
+                                                              notify::aiModelPatternSettingsChanged};
+inline constexpr BoolSetting freeSpaceVisible{"quorrel.viz.freeSpace.visible", false, notify::freeSpaceSettingsChanged};
+// Present once the free-space block has been hidden for everyone (SettingsStore::freeSpaceVisible).
+inline constexpr std::string_view freeSpaceDefaultOffMarkerKey = "quorrel.viz.freeSpace.defaultOff.v1";
+inline constexpr EnumSetting<FreeSpaceStyle> freeSpaceStyle{"quorrel.viz.freeSpace.style", FreeSpaceStyle::solid,
+                                                            notify::freeSpaceSettingsChanged};
+inline constexpr std::string_view freeSpacePlacementKey = "quorrel.viz.freeSpace.placement";
+inline constexpr EnumSetting<TreemapVerticalOrdering> treemapVerticalOrdering{
+    "quorrel.viz.treemap.verticalOrdering", TreemapVerticalOrdering::balanced, notify::treemapLayoutSettingsChanged};
+// Bound directly by the treemap's labels and their settings; the ranges are what the settings offer.
+inline constexpr DoubleSetting treemapLabelMinimumWidth{"quorrel.treemap.label.minimumWidth", 60.0};
+inline constexpr OfferedRange treemapLabelMinimumWidthRange{40.0, 140.0};
+inline constexpr DoubleSetting treemapLabelFontSize{"quorrel.treemap.label.fontSize", 10.0};
+inline constexpr OfferedRange treemapLabelFontSizeRange{10.0, 16.0};
+// Bound directly by the storage dashboard.
+inline constexpr BoolSetting storageColorBlindPalette{"quorrel.storage.colorBlindPalette", false};
+inline constexpr std::string_view leaderboardCountKey = "quorrel.viz.leaderboard.count";
+inline constexpr EnumSetting<LeaderboardRowDesign> leaderboardRowDesign{
+    "quorrel.leaderboard.rowDesign", LeaderboardRowDesign::table, notify::leaderboardSettingsChanged};
+inline constexpr BoolSetting chainAnimationEnabled{"quorrel.viz.chainAnimation.enabled", true};
+inline constexpr IntegerSetting chainAnimationStepDelayMilliseconds{
+    "quorrel.viz.chainAnimation.stepDelayMilliseconds", 100, validInClampedOnWrite<std::int64_t>(0, 300),
+    notify::pathChainStepDelayChanged};
+
+// Watch and change log.
+inline constexpr BoolSetting watchFatigueWarningEnabled{"quorrel.watch.fatigueWarningEnabled", true,
+                                                        notify::watchFatigueSettingsChanged};
+inline constexpr DoubleSetting watchVisualizationMinimumInterval{
+    "quorrel.watch.visualization.minimumInterval", 2.0, validInClampedOnWrite(0.5, 60.0),
+    notify::watchVisualizationCadenceChanged};
+inline constexpr IntegerSetting watchVisualizationSampleCount{"quorrel.watch.visualization.sampleCount", 30,
+                                                              validInClampedOnWrite<std::int64_t>(1, 240),
+                                                              notify::watchVisualizationCadenceChanged};
+inline constexpr BoolSetting watchVisualizationAdaptiveCadenceEnabled{
+    "quorrel.watch.visualization.adaptiveCadenceEnabled", true, notify::watchVisualizationCadenceChanged};
+inline constexpr DoubleSetting changeLogInterval{"quorrel.changeLog.interval", 1.0, clampTo(0.1, 2.0),
+                                                 notify::changeLogSettingsChanged};
+inline constexpr IntegerSetting changeLogBufferSize{"quorrel.changeLog.bufferSize", 30, clampTo<std::int64_t>(10, 1000),
+                                                    notify::changeLogSettingsChanged};
+
+// Growth starting scans. The limits post nothing: their setters schedule the starting-scan
+// store's maintenance instead.
+inline constexpr BoolSetting automaticBaselineOnScanComplete{"quorrel.growth.automaticBaselineOnScanComplete", false};
+inline constexpr IntegerSetting baselineRetentionCount{"quorrel.growth.baselineRetentionCount", 10,
+                                                       validInClampedOnWrite<std::int64_t>(1, 50)};
+inline constexpr std::int64_t kGibibyte = 1'073'741'824;
+inline constexpr IntegerSetting baselineStorageBudgetBytes{"quorrel.growth.baselineStorageBudgetBytes", 5 * kGibibyte,
+                                                           validInClampedOnWrite<std::int64_t>(kGibibyte,
+                                                                                               100 * kGibibyte)};
+inline constexpr std::string_view baselineMaximumAgeDaysKey = "quorrel.growth.baselineMaximumAgeDays";
+
+// Exclusions: arrays of strings (SettingsStore::customExclusionPatterns and
+// SettingsStore::disabledBuiltInExclusionCodes).
+inline constexpr std::string_view customExclusionPatternsKey = "quorrel.exclusionRules.custom";
+inline constexpr std::string_view disabledBuiltInExclusionCodesKey = "quorrel.exclusionRules.disabledBuiltIns";
+
+// The user's volume icons: a dictionary from volume key to icon (VolumeIconStore).
+inline constexpr std::string_view volumeIconsKey = "quorrel.volumeIcons.byVolume";
 
 // Keys owned, read and written by other components.
 inline constexpr BoolSetting featureGuideHideUntilNewFeatures{"quorrel.featureGuide.hideUntilNewFeatures", true,

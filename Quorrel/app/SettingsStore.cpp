@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Quorrel/app/SettingKeys.h"
 
@@ -30,12 +31,12 @@ void SettingsStore::write(UserDefaults& defaults, const BoolSetting& setting, bo
 }
 
 void SettingsStore::write(UserDefaults& defaults, const IntegerSetting& setting, std::int64_t value) {
-  defaults.set(setting.key, setting.check.applied(value, setting.defaultValue));
+  defaults.set(setting.key, setting.check.appliedOnWrite(value, setting.defaultValue));
   announce(setting.notification);
 }
 
 void SettingsStore::write(UserDefaults& defaults, const DoubleSetting& setting, double value) {
-  defaults.set(setting.key, std::isfinite(value) ? setting.check.applied(value, setting.defaultValue)
+  defaults.set(setting.key, std::isfinite(value) ? setting.check.appliedOnWrite(value, setting.defaultValue)
                                                  : setting.defaultValue);
   announce(setting.notification);
 }
@@ -44,6 +45,10 @@ void SettingsStore::announce(std::string_view notification) {
   if (!notification.empty()) {
     NotificationCenter::defaultCenter().post(std::string(notification));
   }
+}
+
+void SettingsStore::announce(std::string_view notification, NotificationUserInfo userInfo) {
+  NotificationCenter::defaultCenter().post(std::string(notification), std::move(userInfo));
 }
 
 bool SettingsStore::safeModeEnabled(const UserDefaults& defaults) { return read(defaults, settings::safeModeEnabled); }

@@ -1,12 +1,26 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Quorrel/app/DockIconBackground.h"
 #include "Quorrel/app/Setting.h"
+#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/layout/CustomColorTheme.h"
+#include "Quorrel/layout/SemanticColorMode.h"
 #include "Quorrel/menubar/FilesystemAccessMode.h"
 #include "Quorrel/menubar/PresentationMode.h"
 #include "Quorrel/menubar/SoftwareUpdateChannel.h"
+#include "Quorrel/viewercontent/VisualizationKind.h"
+#include "Quorrel/visualizations/LeaderboardRowDesign.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
 
@@ -70,8 +84,141 @@ class SettingsStore {
   static void setIncludeExpectedSystemUnreadablePaths(bool include, UserDefaults& defaults);
   static std::int64_t maximumRetainedClosedScans(const UserDefaults& defaults);
 
+  // Viewer and visualisation.
+  // `heatmap` only while the experimental heat map is on, else `treemap`; nothing is rewritten.
+  static VisualizationKind activeVisualization(const UserDefaults& defaults);
+  // Any kind, `heatmap` included; posts nothing.
+  static void setActiveVisualization(VisualizationKind kind, UserDefaults& defaults);
+  static bool heatmapVisualizationEnabled(const UserDefaults& defaults);
+  // Turning the heat map off also moves a stored "heatmap" visualisation back to "treemap".
+  static void setHeatmapVisualizationEnabled(bool enabled, UserDefaults& defaults);
+  static bool volumeRailExpanded(const UserDefaults& defaults);
+  static void setVolumeRailExpanded(bool expanded, UserDefaults& defaults);
+  static bool volumeRailAutoScanUnscannedSelection(const UserDefaults& defaults);
+  static void setVolumeRailAutoScanUnscannedSelection(bool enabled, UserDefaults& defaults);
+  static double fileListFontSize(const UserDefaults& defaults);
+  static void setFileListFontSize(double points, UserDefaults& defaults);
+  static FileBrowserDisplayStyle fileBrowserDisplayStyle(const UserDefaults& defaults);
+  static void setFileBrowserDisplayStyle(FileBrowserDisplayStyle style, UserDefaults& defaults);
+  static bool showParentDirectoryEntry(const UserDefaults& defaults);
+  static void setShowParentDirectoryEntry(bool show, UserDefaults& defaults);
+  static std::int64_t fileBrowserMinimumVisibleColumns(const UserDefaults& defaults);
+  static void setFileBrowserMinimumVisibleColumns(std::int64_t columns, UserDefaults& defaults);
+  static ColorTheme colorTheme(const UserDefaults& defaults);
+  static void setColorTheme(ColorTheme theme, UserDefaults& defaults);
+  static SemanticColorMode semanticColorMode(const UserDefaults& defaults);
+  static void setSemanticColorMode(SemanticColorMode mode, UserDefaults& defaults);
+  static bool semanticColorLegendVisible(const UserDefaults& defaults);
+  static void setSemanticColorLegendVisible(bool visible, UserDefaults& defaults);
+  static bool recognizedAIModelsPatternEnabled(const UserDefaults& defaults);
+  // Posts with "enabled" = the new value.
+  static void setRecognizedAIModelsPatternEnabled(bool enabled, UserDefaults& defaults);
+  // The first read of a store without the default-off marker hides the block once for everyone:
+  // it stores false and the marker, and returns false.
+  static bool freeSpaceVisible(UserDefaults& defaults);
+  // Posts with "visibility" = the new value; the marker is left alone.
+  static void setFreeSpaceVisible(bool visible, UserDefaults& defaults);
+  static FreeSpaceStyle freeSpaceStyle(const UserDefaults& defaults);
+  // Posts with "style" = the raw value written.
+  static void setFreeSpaceStyle(FreeSpaceStyle style, UserDefaults& defaults);
+  // `right` only for the exact text "right"; never `automatic`.
+  static FreeSpacePlacement freeSpacePlacement(const UserDefaults& defaults);
+  // Writes "right" or, for `left` and `automatic`, "left"; posts with "placement" = that text.
+  static void setFreeSpacePlacement(FreeSpacePlacement placement, UserDefaults& defaults);
+  static TreemapVerticalOrdering treemapVerticalOrdering(const UserDefaults& defaults);
+  // Posts with "verticalOrdering" = the raw value written.
+  static void setTreemapVerticalOrdering(TreemapVerticalOrdering ordering, UserDefaults& defaults);
+  static constexpr std::array<std::int64_t, 4> leaderboardCountOptions{50, 100, 250, 500};
+  // One of leaderboardCountOptions; anything else reads, and is written, as 100.
+  static std::int64_t leaderboardCount(const UserDefaults& defaults);
+  static void setLeaderboardCount(std::int64_t count, UserDefaults& defaults);
+  static LeaderboardRowDesign leaderboardRowDesign(const UserDefaults& defaults);
+  static void setLeaderboardRowDesign(LeaderboardRowDesign design, UserDefaults& defaults);
+  static bool chainAnimationEnabled(const UserDefaults& defaults);
+  static void setChainAnimationEnabled(bool enabled, UserDefaults& defaults);
+  static std::int64_t chainAnimationStepDelayMilliseconds(const UserDefaults& defaults);
+  // 0 while `suppressed`, else the stored delay.
+  static std::int64_t chainAnimationStepDelayMilliseconds(bool suppressed, const UserDefaults& defaults);
+  static void setChainAnimationStepDelayMilliseconds(std::int64_t milliseconds, UserDefaults& defaults);
+
+  // Watch, change log and Growth.
+  static bool watchFatigueWarningEnabled(const UserDefaults& defaults);
+  static void setWatchFatigueWarningEnabled(bool enabled, UserDefaults& defaults);
+  static double watchVisualizationMinimumInterval(const UserDefaults& defaults);
+  static void setWatchVisualizationMinimumInterval(double seconds, UserDefaults& defaults);
+  static std::int64_t watchVisualizationSampleCount(const UserDefaults& defaults);
+  static void setWatchVisualizationSampleCount(std::int64_t count, UserDefaults& defaults);
+  static bool watchVisualizationAdaptiveCadenceEnabled(const UserDefaults& defaults);
+  static void setWatchVisualizationAdaptiveCadenceEnabled(bool enabled, UserDefaults& defaults);
+  static double changeLogInterval(const UserDefaults& defaults);
+  static void setChangeLogInterval(double seconds, UserDefaults& defaults);
+  static std::int64_t changeLogBufferSize(const UserDefaults& defaults);
+  static void setChangeLogBufferSize(std::int64_t entries, UserDefaults& defaults);
+  static bool automaticBaselineOnScanComplete(const UserDefaults& defaults);
+  static void setAutomaticBaselineOnScanComplete(bool enabled, UserDefaults& defaults);
+  // The three limits of the starting scans. Their setters, writing to the session's store, then
+  // ask for the starting-scan store's maintenance (setGrowthMaintenanceHook); writing to another
+  // store schedules nothing.
+  static std::int64_t baselineRetentionCount(const UserDefaults& defaults);
+  static void setBaselineRetentionCount(std::int64_t count, UserDefaults& defaults);
+  static std::int64_t baselineStorageBudgetBytes(const UserDefaults& defaults);
+  static void setBaselineStorageBudgetBytes(std::int64_t bytes, UserDefaults& defaults);
+  // 0 means no age limit.
+  static constexpr std::array<std::int64_t, 7> baselineMaximumAgeDayOptions{30, 90, 180, 365, 730, 1825, 0};
+  // One of baselineMaximumAgeDayOptions; anything else reads, and is written, as 365.
+  static std::int64_t baselineMaximumAgeDays(const UserDefaults& defaults);
+  static void setBaselineMaximumAgeDays(std::int64_t days, UserDefaults& defaults);
+  // Nothing when there is no age limit.
+  static std::optional<std::chrono::seconds> baselineMaximumAge(const UserDefaults& defaults);
+  // What the limit setters call to schedule the maintenance of the starting scans; the app
+  // installs the starting-scan store's scheduler at launch (none: nothing is scheduled).
+  static void setGrowthMaintenanceHook(std::function<void()> scheduleMaintenance);
+
+  // The custom colour theme: the stored palette completed from the casino seed. Stored bytes
+  // that cannot be decoded give the seed and are left as they are. The last palette is cached
+  // for the store and bytes it came from, so an unchanged palette is not decoded again.
+  static CustomColorTheme customColorTheme(const UserDefaults& defaults);
+  // Stores the palette completed from the seed (or, when it cannot be encoded, removes the key)
+  // and posts ".colorThemeChanged".
+  static void setCustomColorTheme(const CustomColorTheme& theme, UserDefaults& defaults);
+  static void updateCustomColorTheme(UserDefaults& defaults,
+                                     const std::function<CustomColorTheme(CustomColorTheme)>& transform);
+  static void setCustomCategoryColor(FileKindCategory category, double red, double green, double blue,
+                                     UserDefaults& defaults);
+  static void setCustomAgeRangeColor(SemanticAgeRange range, double red, double green, double blue,
+                                     UserDefaults& defaults);
+
+  // Exclusions. A built-in rule is on unless the user turned its code off.
+  struct BuiltInExclusionRule {
+    std::string_view code;
+    std::string_view pattern;
+    friend bool operator==(const BuiltInExclusionRule&, const BuiltInExclusionRule&) = default;
+  };
+  static const std::array<BuiltInExclusionRule, 7> builtInExclusionRules;
+  static const std::vector<std::string>& builtInExclusionPatterns();
+  // The stored strings in order (empty ones too); other elements are dropped.
+  static std::vector<std::string> customExclusionPatterns(const UserDefaults& defaults);
+  // Stores the patterns trimmed, without the blank ones; posts with "patterns" = what was stored.
+  static void setCustomExclusionPatterns(const std::vector<std::string>& patterns, UserDefaults& defaults);
+  // The stored codes that are codes of the catalogue.
+  static std::set<std::string> disabledBuiltInExclusionCodes(const UserDefaults& defaults);
+  // Stores the catalogue codes among `codes`, sorted; posts with "disabledBuiltInCodes" = them.
+  static void setDisabledBuiltInExclusionCodes(const std::set<std::string>& codes, UserDefaults& defaults);
+
+  // Restore Default Settings.
+  struct ResettablePreference {
+    std::string_view key;
+    std::vector<std::string_view> changeNotifications;
+  };
+  // The keys a restore removes, each with the notifications to post afterwards.
+  static const std::vector<ResettablePreference>& resettablePreferences();
+  // Removes every resettable key and every saved viewer window frame, then posts each
+  // notification of the list once, in list order, without user information.
+  static void restoreDefaults(UserDefaults& defaults);
+
  private:
   static void announce(std::string_view notification);
+  static void announce(std::string_view notification, NotificationUserInfo userInfo);
 };
 
 }  // namespace quorrel

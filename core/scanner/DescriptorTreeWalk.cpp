@@ -1,6 +1,5 @@
 #include "core/scanner/DescriptorTreeWalk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,63 +7,13 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/invariant/CheckedArithmetic.h"
 #include "core/index/tree/HardlinkID.h"
+#include "core/scanner/DirectoryDescriptor.h"
+#include "platform/invariant/CheckedArithmetic.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
-namespace {
-
-constexpr int kDirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Large reads keep the calls per directory few; the kernel fills as much as fits.
-constexpr std::size_t kReadBufferSize = 64 * 1024;
-
-bool sameItem(const struct stat& left, const struct stat& right) {
-  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
-}
-
-// Opens `name` inside `directory` as the directory that `expected` describes: never through a
-// symbolic link, and never another item that took the name since. A descriptor, or the errno
-// (ENOENT when another item took the name).
-std::expected<int, int> openDirectoryAt(int directory, const char* name, const struct stat& expected) {
-  const int descriptor = ::openat(directory, name, kDirectoryOpenFlags);
-  if (descriptor < 0) {
-    return std::unexpected(errno);
-  }
-  struct stat opened {};
-  int error = 0;
-  if (::fstat(descriptor, &opened) != 0) {
-    error = errno;
-  } else if (!sameItem(opened, expected)) {
-    error = ENOENT;
-  }
-  if (error != 0) {
-    ::close(descriptor);
-    return std::unexpected(error);
-  }
-  return descriptor;
-}
-
-void closeDescriptor(int& descriptor) {
-  if (descriptor >= 0) {
-    ::close(descriptor);
-    descriptor = -1;
-  }
-}
-
-// The length of a directory's path that its children's paths start with: the root's trailing
-// slashes are not repeated ("./tree//" gives "./tree/name", "/" gives "/name").
-std::size_t joinLength(std::string_view path) {
-  const std::string_view trimmed = trimmingTrailingSlashes(path);
-  return trimmed == "/" ? 0 : trimmed.size();
-}
-
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-}  // namespace
 
 std::unique_ptr<DescriptorTreeWalk> DescriptorTreeWalk::open(std::string rootPath, EntrySettlePolicy settlePolicy) {
   if (rootPath.empty() || hasEmbeddedNul(rootPath)) {
@@ -79,15 +28,18 @@ DescriptorTreeWalk::DescriptorTreeWalk(std::string rootPath, EntrySettlePolicy s
     : rootPath_(std::move(rootPath)),
       settlePolicy_(std::move(settlePolicy)),
       path_(rootPath_),
-      readBuffer_(new char[kReadBufferSize]) {
+      readBuffer_(new char[directoryReadBufferSize]) {
   frames_.reserve(maximumOpenDirectories);
 }
 
-DescriptorTreeWalk::~DescriptorTreeWalk() {
-  closeDescriptor(rootDescriptor_);
+DescriptorTreeWalk::~DescriptorTreeWalk() { closeDescriptors(); }
+
+void DescriptorTreeWalk::closeDescriptors() {
+  closeDirectoryDescriptor(rootDescriptor_);
   for (std::size_t index = 0; index < depth_; ++index) {
-    closeDescriptor(frames_[index].descriptor);
+    closeDirectoryDescriptor(frames_[index].descriptor);
   }
+  depth_ = 0;
 }
 
 void DescriptorTreeWalk::lookAtRoot() {
@@ -104,6 +56,21 @@ void DescriptorTreeWalk::lookAtRoot() {
   } else {
     rootError_ = opened.error();
   }
+}
+
+void DescriptorTreeWalk::run(WalkHandover& handover) {
+  for (;;) {
+    std::unique_ptr<WalkPage> page = handover.takeSparePage();
+    fill(*page, handover.progress);
+    if (handover.progress.isAbandoned()) {
+      break;
+    }
+    const bool isLast = page->endsWalk();
+    if (!handover.pages.send(std::move(page)) || isLast) {
+      break;
+    }
+  }
+  closeDescriptors();  // on the walk's thread, before its permit goes back
 }
 
 void DescriptorTreeWalk::fill(WalkPage& page, WalkProgress& progress) {
@@ -127,7 +94,7 @@ void DescriptorTreeWalk::visitRoot(WalkPage& page, WalkProgress& progress) {
   if (rootDescriptor_ < 0) {
     return finish(page);
   }
-  push(std::exchange(rootDescriptor_, -1), rootStat_, joinLength(rootPath_));
+  push(std::exchange(rootDescriptor_, -1), rootStat_, childPathPrefixLength(rootPath_));
   if (const int error = readNames(progress)) {
     page.addIssue(rootPath_, error);
   }
@@ -192,7 +159,7 @@ void DescriptorTreeWalk::leaveDirectory(WalkPage& page) {
   }
   const int resumeError = index - 1 < lowestOpen_ ? reopen(index - 1) : 0;
   Frame& left = frames_[index];
-  closeDescriptor(left.descriptor);
+  closeDirectoryDescriptor(left.descriptor);
   depth_ = index;
   path_.resize(left.pathLength);
   creditInnermost(left.representedNodeCount);
@@ -206,7 +173,7 @@ void DescriptorTreeWalk::leaveDirectory(WalkPage& page) {
 
 void DescriptorTreeWalk::finish(WalkPage& page) {
   if (depth_ > 0) {
-    closeDescriptor(frames_[0].descriptor);
+    closeDirectoryDescriptor(frames_[0].descriptor);
     depth_ = 0;
   }
   page.addFinished();
@@ -236,7 +203,7 @@ void DescriptorTreeWalk::creditInnermost(std::int64_t count) {
 DescriptorTreeWalk::Frame& DescriptorTreeWalk::push(int descriptor, const struct stat& statBuffer,
                                                     std::size_t pathLength) {
   if (depth_ - lowestOpen_ >= maximumOpenDirectories) {
-    closeDescriptor(frames_[lowestOpen_].descriptor);
+    closeDirectoryDescriptor(frames_[lowestOpen_].descriptor);
     lowestOpen_ += 1;
   }
   if (frames_.size() == depth_) {
@@ -254,29 +221,12 @@ DescriptorTreeWalk::Frame& DescriptorTreeWalk::push(int descriptor, const struct
 
 int DescriptorTreeWalk::readNames(WalkProgress& progress) {
   Frame& frame = frames_[depth_ - 1];
-  char* const buffer = readBuffer_.get();
-  for (;;) {
-    const ssize_t length = ::getdents64(frame.descriptor, buffer, kReadBufferSize);
-    if (length < 0) {
-      return errno;
-    }
-    progress.note();
-    if (length == 0) {
-      return 0;
-    }
-    for (ssize_t offset = 0; offset < length;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
-      offset += entry->d_reclen;
-      if (!isDotOrDotDot(entry->d_name)) {
-        frame.names.append(entry->d_name, std::strlen(entry->d_name) + 1);
-      }
-    }
-  }
+  return readDirectoryNames(frame.descriptor, frame.names, readBuffer_.get(), progress);
 }
 
 bool DescriptorTreeWalk::isBeingWalked(const struct stat& statBuffer) const {
   for (std::size_t index = 0; index < depth_; ++index) {
-    if (sameItem(frames_[index].statBuffer, statBuffer)) {
+    if (isSameItem(frames_[index].statBuffer, statBuffer)) {
       return true;
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/scanner/EntrySettlePolicy.h"
+#include "core/scanner/LocalTreeWalk.h"
 #include "core/scanner/WalkPage.h"
 #include "core/scanner/WalkProgress.h"
 
@@ -35,7 +36,7 @@ namespace quorrel {
 // link or another directory meanwhile is reported as unreadable, never walked.
 //
 // Not thread-safe: one thread walks, page by page.
-class DescriptorTreeWalk {
+class DescriptorTreeWalk final : public LocalTreeWalk {
  public:
   static constexpr std::size_t maximumOpenDirectories = 32;
 
@@ -44,11 +45,15 @@ class DescriptorTreeWalk {
   // no call can take: empty, or holding a NUL byte.
   static std::unique_ptr<DescriptorTreeWalk> open(std::string rootPath, EntrySettlePolicy settlePolicy);
 
-  ~DescriptorTreeWalk();
+  ~DescriptorTreeWalk() override;
   DescriptorTreeWalk(const DescriptorTreeWalk&) = delete;
   DescriptorTreeWalk& operator=(const DescriptorTreeWalk&) = delete;
 
-  const std::string& rootPath() const { return rootPath_; }
+  const std::string& rootPath() const override { return rootPath_; }
+  std::size_t mostWalkers() const override { return 1; }
+  void run(WalkHandover& handover) override;
+  // The walk stops at its next item once its progress is abandoned: nothing to wake.
+  void abandon() override {}
 
   // Clears `page` and adds steps until it has no room for another item, the walk ends (the last
   // step is then `finished`) or `progress` was abandoned. Not called again once the walk ended.
@@ -70,6 +75,7 @@ class DescriptorTreeWalk {
   DescriptorTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy);
 
   void lookAtRoot();
+  void closeDescriptors();
   void visitRoot(WalkPage& page, WalkProgress& progress);
   void visitNextChild(WalkPage& page, WalkProgress& progress);
   void enter(WalkPage& page, WalkProgress& progress, const char* name, const struct stat& statBuffer);

@@ -2,95 +2,51 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <utility>
 #include <vector>
 
-#include "core/scanner/DescriptorTreeWalk.h"
+#include "core/scanner/LocalTreeWalk.h"
 #include "core/scanner/ScanIOPolicy.h"
 #include "core/scanner/WalkPage.h"
+#include "core/scanner/WalkHandover.h"
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
-#include "platform/dispatch/BoundedChannel.h"
 
 namespace quorrel {
 
-// What the enumerator and its walk's thread share: the queue of filled pages, the spent pages the
-// walk fills again, and the walk's progress.
-class FastLocalFilesystemEnumerator::Handover {
- public:
-  explicit Handover(Clock& clock) : progress(clock) {}
-
-  std::unique_ptr<WalkPage> takeSparePage() {
-    const std::lock_guard lock(mutex_);
-    if (spare_.empty()) {
-      return std::make_unique<WalkPage>();
-    }
-    std::unique_ptr<WalkPage> page = std::move(spare_.back());
-    spare_.pop_back();
-    return page;
-  }
-
-  void returnSparePage(std::unique_ptr<WalkPage> page) {
-    const std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(page));
-  }
-
-  // Stops the walk at its next item, or at once when it waits for room in the queue.
-  void abandon() {
-    progress.abandon();
-    pages.cancel();
-  }
-
-  WalkProgress progress;
-  BoundedChannel<std::unique_ptr<WalkPage>> pages{queuedPageCapacity};
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<WalkPage>> spare_;
-};
-
-void FastLocalFilesystemEnumerator::runWalk(Handover& handover, std::unique_ptr<DescriptorTreeWalk> walk) {
-  for (;;) {
-    std::unique_ptr<WalkPage> page = handover.takeSparePage();
-    walk->fill(*page, handover.progress);
-    if (handover.progress.isAbandoned()) {
-      break;
-    }
-    const bool isLast = page->endsWalk();
-    if (!handover.pages.send(std::move(page)) || isLast) {
-      break;
-    }
-  }
+void FastLocalFilesystemEnumerator::AbandonWalk::operator()() const noexcept {
+  handover->abandon();
+  walk->abandon();
 }
-
-void FastLocalFilesystemEnumerator::AbandonWalk::operator()() const noexcept { handover->abandon(); }
 
 std::unique_ptr<FastLocalFilesystemEnumerator> FastLocalFilesystemEnumerator::open(std::string rootPath,
                                                                                    EntrySettlePolicy settlePolicy,
                                                                                    Clock& clock,
-                                                                                   double readTimeoutSeconds) {
-  std::unique_ptr<DescriptorTreeWalk> walk = DescriptorTreeWalk::open(std::move(rootPath), std::move(settlePolicy));
+                                                                                   double readTimeoutSeconds,
+                                                                                   std::size_t walkers) {
+  std::shared_ptr<LocalTreeWalk> walk = openLocalTreeWalk(std::move(rootPath), std::move(settlePolicy), walkers);
   if (!walk) {
     return nullptr;
   }
   return std::make_unique<FastLocalFilesystemEnumerator>(std::move(walk), clock, readTimeoutSeconds);
 }
 
-FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock,
+FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::shared_ptr<LocalTreeWalk> walk, Clock& clock,
                                                              double readTimeoutSeconds)
     : rootPath_(walk->rootPath()),
       clock_(clock),
       readTimeout_(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
-      handover_(std::make_shared<Handover>(clock)),
-      walk_(std::move(walk)) {}
+      walk_(std::move(walk)),
+      handover_(std::make_shared<WalkHandover>(clock, queuedPageCapacity * walk_->mostWalkers())) {}
 
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
   abandonOnStop_.reset();
-  handover_->abandon();
+  abandonWalk();
   timer_.tryCancel();
 }
+
+void FastLocalFilesystemEnumerator::abandonWalk() { AbandonWalk{handover_, walk_}(); }
 
 OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_token stop) {
   if (page_ && nextStep_ < page_->size()) {
@@ -100,10 +56,10 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_t
     return EnumerationFinished{};
   }
   if (stop.stop_requested()) {
-    handover_->abandon();
+    abandonWalk();
     return EnumerationCancelled{};
   }
-  if (walk_ && !startWalk(stop)) {
+  if (!started_ && !startWalk(stop)) {
     return EnumerationWorkerBudgetExhausted{};
   }
   if (page_) {
@@ -112,9 +68,9 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_t
   switch (waitForPage(stop)) {
     case Wait::page: return takeStep();
     case Wait::cancelled: break;
-    case Wait::timedOut: handover_->abandon(); return EnumerationTimedOut{rootPath_, true};
+    case Wait::timedOut: abandonWalk(); return EnumerationTimedOut{rootPath_, true};
   }
-  handover_->abandon();
+  abandonWalk();
   return EnumerationCancelled{};
 }
 
@@ -122,16 +78,25 @@ void FastLocalFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool, bo
 
 bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   BlockingWorkExecutor& executor = BlockingWorkExecutor::shared();
-  std::optional<BlockingWorkExecutor::Permit> permit = executor.tryAcquire();
-  if (!permit) {
+  std::vector<BlockingWorkExecutor::Permit> permits;
+  while (permits.size() < walk_->mostWalkers()) {
+    std::optional<BlockingWorkExecutor::Permit> permit = executor.tryAcquire();
+    if (!permit) {
+      break;
+    }
+    permits.push_back(std::move(*permit));
+  }
+  if (permits.empty()) {
     return false;
   }
-  // The walk's descriptors close when runWalk returns, before its permit goes back.
-  executor.post(std::move(*permit),
-                [handover = handover_, walk = std::move(walk_)](BlockingWorkExecutor::Permit) mutable {
-                  runWalk(*handover, std::move(walk));
-                });
-  abandonOnStop_.emplace(stop, AbandonWalk{handover_});
+  started_ = true;
+  // A walker's descriptors close when run returns, before its permit goes back.
+  for (BlockingWorkExecutor::Permit& permit : permits) {
+    executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit) {
+      walk->run(*handover);
+    });
+  }
+  abandonOnStop_.emplace(stop, AbandonWalk{handover_, walk_});
   return true;
 }
 

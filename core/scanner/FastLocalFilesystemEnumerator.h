@@ -13,19 +13,22 @@
 
 namespace quorrel {
 
-class DescriptorTreeWalk;
+class LocalTreeWalk;
+class WalkHandover;
 class WalkPage;
 
 // Walks a scan root on a local volume: symbolic links are never followed, the working directory
-// is never changed and no other device is entered (DescriptorTreeWalk).
+// is never changed and no other device is entered (DescriptorTreeWalk on one thread,
+// ParallelTreeWalk on several).
 //
 // The walk goes by directory descriptors rather than with fts: fts, when it keeps the working
 // directory, hands the kernel the full path of every item, and walking those paths again and
 // again costs more than the rest of a scan together.
 //
-// The walk runs on a thread of the blocking-work executor, ahead of the caller, holding one of its
-// permits for its whole life, and hands its steps over in pages through a small bounded queue: the
-// walk and the caller's work on the steps overlap. Because the walk must hear about a skipped
+// The walk runs on threads of the blocking-work executor, ahead of the caller, each holding one of
+// its permits for its whole life (as many as the walk can use and are free, at least one), and
+// hands its steps over in pages through a small bounded queue: the walk and the caller's work on
+// the steps overlap. Because the walk must hear about a skipped
 // directory before it reads on, every entry is settled on the walk's thread by the caller's
 // EntrySettlePolicy; the entry step carries that decision in `presettled` and
 // settleCurrentEntry has nothing left to do.
@@ -37,19 +40,20 @@ class WalkPage;
 class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
  public:
   static constexpr double defaultReadTimeoutSeconds = 10.0;
-  // Pages the walk may read ahead of the caller.
+  // Pages each walker may read ahead of the caller.
   static constexpr std::size_t queuedPageCapacity = 4;
 
   // Hands out the steps of `walk`, which was opened but not yet walked. The read timeout is at
   // least a millisecond, timed by `clock`, which must outlive the enumerator.
-  explicit FastLocalFilesystemEnumerator(std::unique_ptr<DescriptorTreeWalk> walk, Clock& clock = Clock::system(),
+  explicit FastLocalFilesystemEnumerator(std::shared_ptr<LocalTreeWalk> walk, Clock& clock = Clock::system(),
                                          double readTimeoutSeconds = defaultReadTimeoutSeconds);
 
-  // Opens the walk of `rootPath` (DescriptorTreeWalk::open, which blocks in the file system: call
-  // it inside a broker call). Nothing for a path no call can take (empty, or holding a NUL byte).
+  // Opens the walk of `rootPath` on `walkers` threads (openLocalTreeWalk, which blocks in the
+  // file system: call it inside a broker call). Nothing for a path no call can take.
   static std::unique_ptr<FastLocalFilesystemEnumerator> open(std::string rootPath, EntrySettlePolicy settlePolicy,
                                                              Clock& clock = Clock::system(),
-                                                             double readTimeoutSeconds = defaultReadTimeoutSeconds);
+                                                             double readTimeoutSeconds = defaultReadTimeoutSeconds,
+                                                             std::size_t walkers = 1);
 
   // Abandons the walk and returns at once; the walk closes up on its own thread.
   ~FastLocalFilesystemEnumerator() override;
@@ -64,26 +68,25 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
                           std::optional<HardlinkID> filesystemIdentity) override;
 
  private:
-  class Handover;
   struct AbandonWalk {
-    std::shared_ptr<Handover> handover;
+    std::shared_ptr<WalkHandover> handover;
+    std::shared_ptr<LocalTreeWalk> walk;
     void operator()() const noexcept;
   };
   enum class Wait { page, cancelled, timedOut };
 
-  // On the walk's thread: fills pages until the walk ends or is abandoned, then closes its
-  // descriptors.
-  static void runWalk(Handover& handover, std::unique_ptr<DescriptorTreeWalk> walk);
   bool startWalk(const std::stop_token& stop);
+  void abandonWalk();
   Wait waitForPage(const std::stop_token& stop);
   OrderedFilesystemEnumerationStep takeStep();
 
   const std::string rootPath_;
   Clock& clock_;
   const Clock::Duration readTimeout_;
-  // Shared with the walk's thread, which may outlive the enumerator when it is stuck.
-  std::shared_ptr<Handover> handover_;
-  std::unique_ptr<DescriptorTreeWalk> walk_;  // until its thread takes it
+  // Shared with the walk's threads, which may outlive the enumerator when one is stuck.
+  std::shared_ptr<LocalTreeWalk> walk_;
+  std::shared_ptr<WalkHandover> handover_;
+  bool started_ = false;
   std::optional<std::stop_callback<AbandonWalk>> abandonOnStop_;
   std::unique_ptr<WalkPage> page_;
   std::size_t nextStep_ = 0;

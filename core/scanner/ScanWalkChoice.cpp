@@ -1,10 +1,14 @@
 #include "core/scanner/ScanWalkChoice.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
 #include <utility>
 
-#include "core/scanner/DescriptorTreeWalk.h"
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 #include "core/scanner/OrderedFilesystemEnumerator.h"
+#include "core/scanner/LocalTreeWalk.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/TimedDirectoryReader.h"
 
@@ -14,18 +18,28 @@ namespace {
 constexpr double kOpenTimeoutSeconds = 10.0;
 constexpr double kWalkReadTimeoutSeconds = 10.0;
 
+// One walker per core this process may run on.
+std::size_t usableCoreCount() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) {
+    return std::max(1U, std::thread::hardware_concurrency());
+  }
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
+
 ScanTerminalResult walkChoiceFailure(std::string_view reason) {
   return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};
 }
 
-// Only the root's look and its opening happen under the deadline; the walk itself then runs on a
-// thread of its own.
+// Only the root's look and its opening happen under the deadline; the walk itself then runs on
+// threads of its own, one per core (one core: the walk without a shared queue).
 std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDescriptorWalk(
     const Scanner& configuration, std::shared_ptr<const ScannerEntryRules> entryRules, const std::stop_token& stop) {
   ScanIOBroker broker(ScanIOPolicy::local(), configuration.clock());
-  auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules))](
-                  const ScanIOControl& control) -> std::unique_ptr<DescriptorTreeWalk> {
-    return control.active() ? DescriptorTreeWalk::open(path, policy) : nullptr;
+  auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules)),
+               walkers = usableCoreCount()](const ScanIOControl& control) -> std::shared_ptr<LocalTreeWalk> {
+    return control.active() ? openLocalTreeWalk(path, policy, walkers) : nullptr;
   };
   auto opened = broker.perform(stop, kOpenTimeoutSeconds, std::move(open));
   switch (opened.outcome()) {

@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -19,6 +20,11 @@ const Logger& defaultsLog() {
 bool isValidDomainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          !hasEmbeddedNul(name);
+}
+
+std::uint64_t nextInstanceNumber() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -131,7 +137,7 @@ std::shared_ptr<UserDefaults> UserDefaults::open(std::string_view domainName, Us
   return std::shared_ptr<UserDefaults>(new UserDefaults(std::move(state)));
 }
 
-UserDefaults::UserDefaults(std::shared_ptr<State> state) : state_(std::move(state)) {}
+UserDefaults::UserDefaults(std::shared_ptr<State> state) : state_(std::move(state)), instanceNumber_(nextInstanceNumber()) {}
 
 UserDefaults::~UserDefaults() {
   state_->scheduledSave.cancel();
@@ -154,6 +160,20 @@ std::optional<DefaultsValue> UserDefaults::object(std::string_view key) const {
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::string> UserDefaults::keys() const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : state_->values) {
+    keys.push_back(key);
+  }
+  for (const auto& [key, value] : state_->registered) {
+    if (!state_->values.contains(key)) {
+      keys.push_back(key);
+    }
+  }
+  return keys;
 }
 
 std::optional<bool> UserDefaults::boolValue(std::string_view key) const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/defaults/DefaultsValue.h"
 #include "platform/dispatch/Clock.h"
@@ -47,6 +48,10 @@ class UserDefaults {
 
   const std::string& domainName() const;
 
+  // A number given to this object when it was opened and never to another in this process, so
+  // that a cache can tell two stores apart without keeping either alive.
+  std::uint64_t instanceNumber() const { return instanceNumber_; }
+
   // Another domain in the same folder, paced alike; nothing for an invalid name.
   std::shared_ptr<UserDefaults> openSuite(std::string_view domainName) const;
 
@@ -57,6 +62,9 @@ class UserDefaults {
   std::optional<std::int64_t> integerValue(std::string_view key) const;
   std::optional<double> doubleValue(std::string_view key) const;
   std::optional<std::string> stringValue(std::string_view key) const;
+
+  // Every key that resolves to a value: the stored ones and the registered ones.
+  std::vector<std::string> keys() const;
 
   void set(std::string_view key, DefaultsValue value);
   void remove(std::string_view key);
@@ -80,6 +88,7 @@ class UserDefaults {
   explicit UserDefaults(std::shared_ptr<State> state);
 
   std::shared_ptr<State> state_;  // shared with the save tasks, which may outlive this object
+  std::uint64_t instanceNumber_;
 };
 
 }  // namespace quorrel

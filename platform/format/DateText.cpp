@@ -1,7 +1,5 @@
 #include "platform/format/DateText.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -85,6 +83,15 @@ std::optional<std::int64_t> offset(std::string_view text, std::size_t& at) {
   return sign * (*hours * 3600 + *minutes * 60);
 }
 
+// Writes `value` (not negative) as exactly `count` decimal digits, zero-padded; answers the end.
+char* putDigits(char* out, std::int64_t value, int count) {
+  for (int index = count - 1; index >= 0; --index) {
+    out[index] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + count;
+}
+
 }  // namespace
 
 std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLength> buffer) {
@@ -100,18 +107,30 @@ std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLeng
   const std::chrono::sys_seconds second{seconds(wholeSeconds)};
   const auto day = std::chrono::floor<days>(second);
   const std::chrono::year_month_day calendar(day);
-  const std::chrono::hh_mm_ss time(second - day);
-  char* end = fmt::format_to(buffer.data(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(calendar.year()),
-                             static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
-                             time.hours().count(), time.minutes().count(), time.seconds().count());
+  const std::int64_t secondOfDay = (second - day).count();
+  // The digits are placed by hand: documents write millions of dates, and a general formatter
+  // costs several times more. Every Timestamp lies between the years 1677 and 2262.
+  char* out = buffer.data();
+  out = putDigits(out, static_cast<int>(calendar.year()), 4);
+  *out++ = '-';
+  out = putDigits(out, static_cast<unsigned>(calendar.month()), 2);
+  *out++ = '-';
+  out = putDigits(out, static_cast<unsigned>(calendar.day()), 2);
+  *out++ = 'T';
+  out = putDigits(out, secondOfDay / 3600, 2);
+  *out++ = ':';
+  out = putDigits(out, secondOfDay / 60 % 60, 2);
+  *out++ = ':';
+  out = putDigits(out, secondOfDay % 60, 2);
   if (subsecond != 0) {
-    end = fmt::format_to(end, ".{:09}", subsecond);
-    while (*(end - 1) == '0') {
-      --end;
+    *out++ = '.';
+    out = putDigits(out, subsecond, 9);
+    while (*(out - 1) == '0') {
+      --out;
     }
   }
-  *end++ = 'Z';
-  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+  *out++ = 'Z';
+  return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
 std::string formatDate(Timestamp date) {

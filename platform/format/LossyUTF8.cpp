@@ -1,11 +1,14 @@
 #include "platform/format/LossyUTF8.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace quorrel {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
 
 // The length of the well-formed sequence starting at `at`, or 0 when it is ill-formed. In the
 // latter case `*subpart` is how many bytes form the maximal ill-formed subpart (at least 1).
@@ -69,7 +72,15 @@ std::string lossyUTF8(std::string_view bytes) {
 bool isValidUTF8(std::string_view bytes) noexcept {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    // Plain ASCII runs are the common case in file names.
+    // Plain ASCII runs are the common case in file names: eight bytes at a time.
+    if (at + sizeof(std::uint64_t) <= bytes.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + at, sizeof(word));
+      if ((word & kHighBits) == 0) {
+        at += sizeof(word);
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;

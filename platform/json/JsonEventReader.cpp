@@ -1,14 +1,29 @@
 #include "platform/json/JsonEventReader.h"
 
-#include <rapidjson/memorystream.h>
+// Strings and runs of white space are scanned with the vector instructions every processor of
+// the platform has. Not under AddressSanitizer: the aligned 16-byte loads may reach a few bytes
+// past the text's terminating NUL, within the block but outside the string.
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#elif defined(__ARM_NEON)
+#define RAPIDJSON_NEON
+#endif
+#endif
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <limits>
+
+#include "platform/format/LossyUTF8.h"
 
 namespace quorrel {
 namespace {
 
-// Turns RapidJSON's callbacks into our events.
+// Turns RapidJSON's callbacks into our events. Strings and keys are checked as UTF-8 here, after
+// escapes are resolved, rather than by RapidJSON byte by byte while it reads: the same check at
+// a fraction of the cost (names are mostly ASCII, checked eight bytes at a time), and it also
+// refuses a lone "\udc00" escape, which RapidJSON would turn into ill-formed bytes.
 class Forwarder {
  public:
   explicit Forwarder(JsonEventHandler& handler) : handler_(handler) {}
@@ -26,31 +41,43 @@ class Forwarder {
   }
   bool Double(double value) { return handler_.number(value); }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
-  bool String(const char* value, rapidjson::SizeType length, bool) { return handler_.string({value, length}); }
+  bool String(const char* value, rapidjson::SizeType length, bool) {
+    return isText({value, length}) && handler_.string({value, length});
+  }
   bool StartObject() { return handler_.beginObject(); }
-  bool Key(const char* name, rapidjson::SizeType length, bool) { return handler_.key({name, length}); }
+  bool Key(const char* name, rapidjson::SizeType length, bool) {
+    return isText({name, length}) && handler_.key({name, length});
+  }
   bool EndObject(rapidjson::SizeType) { return handler_.endObject(); }
   bool StartArray() { return handler_.beginArray(); }
   bool EndArray(rapidjson::SizeType) { return handler_.endArray(); }
 
+  // A string that was not UTF-8 stopped the reading: the text is malformed.
+  bool metIllFormedText() const noexcept { return metIllFormedText_; }
+
  private:
+  bool isText(std::string_view value) {
+    metIllFormedText_ = !isValidUTF8(value);
+    return !metIllFormedText_;
+  }
+
   JsonEventHandler& handler_;
+  bool metIllFormedText_ = false;
 };
 
-// Iterative: nesting lives on the reader's heap stack, not the call stack. Strings are checked
-// as UTF-8. Numbers keep their full precision.
-constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+// Iterative: nesting lives on the reader's heap stack, not the call stack. Numbers keep their
+// full precision.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
 }  // namespace
 
-JsonEventReadOutcome readJsonEvents(std::string_view text, JsonEventHandler& handler) {
-  rapidjson::MemoryStream stream(text.data(), text.size());
+JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler) {
+  rapidjson::StringStream stream(text.c_str());
   rapidjson::Reader reader;
   Forwarder forwarder(handler);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, forwarder);
   if (result.Code() == rapidjson::kParseErrorTermination) {
-    return JsonEventReadOutcome::stopped;
+    return forwarder.metIllFormedText() ? JsonEventReadOutcome::malformed : JsonEventReadOutcome::stopped;
   }
   // The reader takes a NUL byte for the end of the text; one before the real end is not JSON.
   if (result.IsError() || stream.Tell() != text.size()) {

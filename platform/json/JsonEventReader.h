@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorrel {
@@ -35,7 +36,9 @@ enum class JsonEventReadOutcome {
 // Reads `text` as exactly one JSON value, handing each part to `handler` as it is met; nothing
 // is built. Nesting is not limited here, nor does deep nesting use the call stack (the reader
 // keeps its own stack on the heap): callers bound it before reading. Many times faster than
-// building a JSON tree, which matters for documents of hundreds of megabytes.
-JsonEventReadOutcome readJsonEvents(std::string_view text, JsonEventHandler& handler);
+// building a JSON tree, which matters for documents of hundreds of megabytes. Takes a string
+// rather than a view because its terminating NUL lets the reader scan the text 16 bytes at a
+// time (a NUL inside the text is still refused).
+JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler);
 
 }  // namespace quorrel

@@ -1,14 +1,18 @@
 #include "platform/text/UnicodeText.h"
 
 #include <unicode/normalizer2.h>
+#include <unicode/ubrk.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
+#include <unicode/utypes.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -401,6 +405,24 @@ std::string lowercased(std::string_view text) {
     }
   }
   return std::string(text);  // ICU could not map it (out of memory): the text as given
+}
+
+std::string_view firstCharacter(std::string_view text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    return {};
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UText, decltype(&utext_close)> utf8(
+      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status), &utext_close);
+  std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters(
+      ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), &ubrk_close);
+  if (U_FAILURE(status)) {
+    return {};
+  }
+  ubrk_setUText(characters.get(), utf8.get(), &status);
+  const std::int32_t end = U_SUCCESS(status) ? ubrk_following(characters.get(), 0) : UBRK_DONE;
+  // The break offsets are UTF-8 byte offsets, since the text is read as UTF-8 in place.
+  return end == UBRK_DONE ? text : text.substr(0, static_cast<std::size_t>(end));
 }
 
 }  // namespace quorrel

@@ -48,4 +48,9 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // UTF-8 are kept as they are.
 std::string lowercased(std::string_view text);
 
+// The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji
+// with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.
+// A view into `text`.
+std::string_view firstCharacter(std::string_view text);
+
 }  // namespace quorrel

@@ -1,5 +1,6 @@
 #include "core/documents/savedscan/SavedScanDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 #include <utility>
@@ -48,44 +49,45 @@ struct PendingNode {
   std::int64_t depth;
 };
 
-std::expected<void, Error> validateNode(const SavedScanNode& node, std::int64_t depth, std::int64_t visited,
-                                        const SavedScanImportPolicy& policy) {
-  if (visited > policy.maximumNodeCount) {
-    return std::unexpected(Error{Error::TooManyNodes{policy.maximumNodeCount}});
+// The first child, in array order, whose name an earlier sibling already has, or null.
+const SavedScanNode* firstRepeatedName(const std::vector<SavedScanNode>& children,
+                                       std::unordered_set<std::string_view>& seen) {
+  // Children in strictly ascending order, as every document written from an index has them,
+  // repeat no name: one pass over neighbours instead of a set of all names.
+  const auto outOfOrder = std::adjacent_find(children.begin(), children.end(),
+                                             [](const SavedScanNode& left, const SavedScanNode& right) {
+                                               return !(left.name < right.name);
+                                             });
+  if (outOfOrder == children.end()) {
+    return nullptr;
   }
-  if (depth > policy.maximumDepth) {
-    return std::unexpected(Error{Error::TreeTooDeep{policy.maximumDepth}});
+  seen.clear();
+  for (const SavedScanNode& child : children) {
+    if (!seen.insert(child.name.view()).second) {
+      return &child;
+    }
   }
-  if (node.sizeBytes < 0) {
-    return std::unexpected(Error{Error::NegativeSize{node.name}});
-  }
-  if (node.fileCount < 0) {
-    return std::unexpected(Error{Error::NegativeFileCount{node.name}});
-  }
-  if (static_cast<std::uint64_t>(node.fileCount) > PackedNodeKindAndFileCount::kMaximumFileCount) {
-    return std::unexpected(Error{Error::FileCountTooLarge{node.name}});
-  }
-  return {};
+  return nullptr;
 }
 
 // Walks the tree with an explicit stack, children pushed in array order and so visited from the
 // last to the first.
 std::expected<void, Error> validateTree(const SavedScanNode& root, const SavedScanImportPolicy& policy) {
   std::vector<PendingNode> stack{{&root, 1}};
-  std::unordered_set<std::string_view> siblingNames;
+  std::unordered_set<std::string_view> seen;
   std::int64_t visited = 0;
   while (!stack.empty()) {
     const PendingNode pending = stack.back();
     stack.pop_back();
     visited += 1;
-    if (auto valid = validateNode(*pending.node, pending.depth, visited, policy); !valid) {
+    if (auto valid = SavedScanDocument::validateNode(*pending.node, pending.depth, visited, policy); !valid) {
       return valid;
     }
-    siblingNames.clear();
-    for (const SavedScanNode& child : pending.node->children) {
-      if (!siblingNames.insert(child.name).second) {
-        return std::unexpected(Error{Error::DuplicateChildName{pending.node->name, child.name}});
-      }
+    const std::vector<SavedScanNode>& children = pending.node->children;
+    if (const SavedScanNode* repeated = firstRepeatedName(children, seen)) {
+      return std::unexpected(Error{Error::DuplicateChildName{pending.node->name.str(), repeated->name.str()}});
+    }
+    for (const SavedScanNode& child : children) {
       stack.push_back({&child, pending.depth + 1});
     }
   }
@@ -112,6 +114,13 @@ std::expected<SavedScanDocument, SavedScanDocumentValidationError> SavedScanDocu
 
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validate(
     const SavedScanImportPolicy& policy) const {
+  if (auto header = validateHeader(); !header) {
+    return header;
+  }
+  return validateTree(root, policy);
+}
+
+std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validateHeader() const {
   if (formatIdentifier != kExpectedFormatIdentifier) {
     return std::unexpected(Error{Error::InvalidFormatIdentifier{formatIdentifier}});
   }
@@ -121,10 +130,30 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validat
   if (isBlank(sourceRoot.label)) {
     return std::unexpected(Error{Error::EmptySourceLabel{}});
   }
-  if (isBlank(root.name)) {
+  if (isBlank(root.name.view())) {
     return std::unexpected(Error{Error::EmptyRootName{}});
   }
-  return validateTree(root, policy);
+  return {};
+}
+
+std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validateNode(
+    const SavedScanNode& node, std::int64_t depth, std::int64_t visited, const SavedScanImportPolicy& policy) {
+  if (visited > policy.maximumNodeCount) {
+    return std::unexpected(Error{Error::TooManyNodes{policy.maximumNodeCount}});
+  }
+  if (depth > policy.maximumDepth) {
+    return std::unexpected(Error{Error::TreeTooDeep{policy.maximumDepth}});
+  }
+  if (node.sizeBytes < 0) {
+    return std::unexpected(Error{Error::NegativeSize{node.name.str()}});
+  }
+  if (node.fileCount < 0) {
+    return std::unexpected(Error{Error::NegativeFileCount{node.name.str()}});
+  }
+  if (static_cast<std::uint64_t>(node.fileCount) > PackedNodeKindAndFileCount::kMaximumFileCount) {
+    return std::unexpected(Error{Error::FileCountTooLarge{node.name.str()}});
+  }
+  return {};
 }
 
 }  // namespace quorrel

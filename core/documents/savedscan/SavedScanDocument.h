@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/storage/StorageAccountingResult.h"
 #include "core/documents/savedscan/SavedScanDocumentValidationError.h"
 #include "core/documents/savedscan/SavedScanExportSnapshot.h"
 #include "core/documents/savedscan/SavedScanImportPolicy.h"
 #include "core/documents/savedscan/SavedScanNode.h"
 #include "core/documents/savedscan/SavedScanPrivacyWarning.h"
 #include "core/documents/savedscan/SavedScanSourceRoot.h"
-#include "core/documents/savedscan/StorageAccountingJson.h"
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
 
@@ -34,7 +34,7 @@ struct SavedScanDocument {
   SavedScanSourceRoot sourceRoot;
   SavedScanNode root;
   ScanCoverageSnapshot coverage;
-  std::optional<StorageAccountingJson> storageAccounting;
+  std::optional<StorageAccountingResult> storageAccounting;
   std::vector<SavedScanPrivacyWarning> privacyWarnings;
 
   // A new document of the snapshot's scan, with a new random identifier and the privacy warning,
@@ -48,6 +48,15 @@ struct SavedScanDocument {
   // before the next): node count, depth, negative size, negative or too large file count, and
   // repeated child names. The first failure is reported. Uses maximumNodeCount and maximumDepth.
   std::expected<void, SavedScanDocumentValidationError> validate(const SavedScanImportPolicy& policy) const;
+
+  // The checks of validate before its walk over the tree: identifier, version, label, root name.
+  std::expected<void, SavedScanDocumentValidationError> validateHeader() const;
+  // The checks of validate's walk that concern one node on its own, met as the `visited`-th node
+  // of the walk at `depth` (the root at 1): node count, depth, size and file count. Its children
+  // are not looked at.
+  static std::expected<void, SavedScanDocumentValidationError> validateNode(const SavedScanNode& node,
+                                                                            std::int64_t depth, std::int64_t visited,
+                                                                            const SavedScanImportPolicy& policy);
 
   friend bool operator==(const SavedScanDocument&, const SavedScanDocument&) = default;
 };

@@ -1,6 +1,8 @@
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
@@ -16,6 +18,50 @@ std::unexpected<SavedScanCodecError> failure(Validation error) {
   return std::unexpected(SavedScanCodecError{std::move(error)});
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kLowSevenBits = 0x7F7F'7F7F'7F7F'7F7F;
+
+// 0x80 in each byte of `word` that equals `byte`, 0 in every other.
+std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char byte) noexcept {
+  const std::uint64_t differences = word ^ (kEveryByte * byte);
+  return ~(((differences & kLowSevenBits) + kLowSevenBits) | differences | kLowSevenBits);
+}
+
+// The first quote or backslash in [at, end), or `end`. Eight bytes at a time: most of a
+// document's text lies inside strings, and a byte-by-byte loop spends most of its time there.
+const char* nextQuoteOrBackslash(const char* at, const char* end) noexcept {
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof(word));
+    if (const std::uint64_t found = bytesEqualTo(word, '"') | bytesEqualTo(word, '\\'); found != 0) {
+      return at + std::countr_zero(found) / 8;  // the lowest address is the lowest byte
+    }
+    at += 8;
+  }
+  while (at < end && *at != '"' && *at != '\\') {
+    ++at;
+  }
+  return at;
+}
+
+// Past the quote that ends the string whose content begins at `at`: a backslash hides the byte
+// after it, whatever that is. `end` when the string is not closed.
+const char* pastString(const char* at, const char* end) noexcept {
+  while (true) {
+    at = nextQuoteOrBackslash(at, end);
+    if (at == end) {
+      return end;
+    }
+    if (*at == '"') {
+      return at + 1;
+    }
+    if (end - at <= 2) {  // the text ends with the backslash or the byte it hides
+      return end;
+    }
+    at += 2;
+  }
+}
+
 }  // namespace
 
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::checkByteLimit(std::string_view bytes,
@@ -29,15 +75,12 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::ch
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::checkNestingDepth(
     std::string_view bytes, std::int64_t limit) {
   std::int64_t depth = 0;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    switch (bytes[at++]) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    switch (*at++) {
       case '"':
-        // Inside a string only a quote that no backslash hides ends it.
-        while (at < bytes.size() && bytes[at] != '"') {
-          at += bytes[at] == '\\' ? 2 : 1;
-        }
-        at += 1;
+        at = pastString(at, end);
         break;
       case '[':
       case '{':
@@ -57,7 +100,7 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::ch
 }
 
 std::expected<SavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decode(
-    std::string_view bytes, const SavedScanImportPolicy& policy) {
+    const std::string& bytes, const SavedScanImportPolicy& policy) {
   if (auto fits = checkByteLimit(bytes, policy.maximumBytes); !fits) {
     return failure(fits.error());
   }
@@ -75,7 +118,7 @@ std::expected<SavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::de
 }
 
 std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decodeImported(
-    std::string_view bytes, const SavedScanImportPolicy& policy) {
+    const std::string& bytes, const SavedScanImportPolicy& policy) {
   auto document = decode(bytes, policy);
   if (!document) {
     return std::unexpected(document.error());
@@ -92,9 +135,23 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
   }
   std::string text = writeSavedScanDocumentJson(document);
   // The text's length and nesting, then what it reads back as: what is written must open under
-  // the same policy. The decoded copy is dropped here.
-  if (auto readBack = decode(text, policy); !readBack) {
-    return std::unexpected(readBack.error());
+  // the same policy. The reading keeps no second tree; only when it finds that a rule may be
+  // broken (never for a document made from an index) is the text decoded whole, as import
+  // would, to find which.
+  if (auto fits = checkByteLimit(text, policy.maximumBytes); !fits) {
+    return failure(fits.error());
+  }
+  if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
+    return failure(shallow.error());
+  }
+  auto readBack = checkSavedScanDocumentJson(text, policy);
+  if (!readBack) {
+    return std::unexpected(SavedScanCodecError{readBack.error()});
+  }
+  if (*readBack == SavedScanReadBack::mayBreakARule) {
+    if (auto decoded = decode(text, policy); !decoded) {
+      return std::unexpected(decoded.error());
+    }
   }
   return text;
 }

@@ -40,11 +40,11 @@ class SavedScanDocumentCodec {
 
   // In this order: checkByteLimit with maximumBytes, checkNestingDepth with textNestingLimit(),
   // the JSON reader (SavedScanDocumentReader.h), SavedScanDocument::validate.
-  static std::expected<SavedScanDocument, SavedScanCodecError> decode(std::string_view bytes,
+  static std::expected<SavedScanDocument, SavedScanCodecError> decode(const std::string& bytes,
                                                                       const SavedScanImportPolicy& policy);
   // decode, as a read-only opened document.
   static std::expected<ImportedSavedScanDocument, SavedScanCodecError> decodeImported(
-      std::string_view bytes, const SavedScanImportPolicy& policy);
+      const std::string& bytes, const SavedScanImportPolicy& policy);
 
   // inputTooLarge when there are more bytes than `limit`; exactly `limit` passes.
   static std::expected<void, SavedScanDocumentValidationError> checkByteLimit(std::string_view bytes,

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,14 +104,21 @@ std::optional<std::string_view> firstMissing(const KeyedField (&fields)[N], std:
 
 // A node whose object is still being read.
 struct OpenNode {
-  SavedScanNode node;
+  SavedScanNode node;  // its children are added when their array ends
   std::optional<std::string> nameBytes;
   std::uint32_t present = 0;
-  std::size_t position = 0;  // its index in the parent's children array
+  std::size_t position = 0;          // its index in the parent's children array
+  std::size_t childCount = 0;        // children read so far in its children array
+  std::size_t firstClosedChild = 0;  // where its children begin in the reader's closed children
+  NodeName lastChildName;            // when checking: the name of the child read last
 };
 
 class DocumentReader final : public JsonEventHandler {
  public:
+  // With a policy, the reader checks instead of keeping: nodes below the root are dropped as
+  // they close, after validate's checks of a node on its own and a look at the order of names.
+  explicit DocumentReader(const SavedScanImportPolicy* checking) : checking_(checking) {}
+
   bool null() override;
   bool boolean(bool value) override;
   bool integer(std::int64_t value) override;
@@ -123,6 +132,8 @@ class DocumentReader final : public JsonEventHandler {
   bool endArray() override;
 
   JsonResult<SavedScanDocument> result(JsonEventReadOutcome outcome);
+  // After a checking read: whether the document may break a rule of validate.
+  bool mayBreakARule() const noexcept { return mayBreakARule_; }
 
  private:
   // Skipping the value of an unknown key, or building an embedded record: true when the event
@@ -140,6 +151,8 @@ class DocumentReader final : public JsonEventHandler {
   bool openValueArray();
 
   bool closeNode();
+  void check(const OpenNode& closing, std::size_t depth);
+  void closeChildren();
   bool closeSourceRoot();
   bool closeDocument();
   void settle(Field field) { markPresent(field); }
@@ -152,8 +165,15 @@ class DocumentReader final : public JsonEventHandler {
   std::string fieldPath(Field field) const;
   std::string elementPath() const;
 
+  const SavedScanImportPolicy* checking_;
+  std::int64_t nodesChecked_ = 0;
+  bool mayBreakARule_ = false;
+
   std::vector<Frame> frames_;
   std::vector<OpenNode> nodes_;
+  // Nodes read whole whose parent's children array has not ended yet, in text order: when the
+  // array ends, they move into a vector of exactly their number.
+  std::vector<SavedScanNode> closedChildren_;
   Field pending_ = Field::none;
   std::size_t skipping_ = 0;  // the nesting of the unknown value being skipped
   std::optional<JsonValueBuilder> builder_;
@@ -169,7 +189,7 @@ class DocumentReader final : public JsonEventHandler {
   std::optional<std::string> labelBytes_;
   std::optional<SavedScanNode> root_;
   std::optional<ScanCoverageSnapshot> coverage_;
-  std::optional<StorageAccountingJson> storageAccounting_;
+  std::optional<StorageAccountingResult> storageAccounting_;
   std::vector<SavedScanPrivacyWarning> privacyWarnings_;
   std::optional<JsonDecodeError> error_;
 };
@@ -199,7 +219,7 @@ std::string DocumentReader::elementPath() const {
   if (frames_.back() == Frame::privacyWarnings) {
     return fmt::format("privacyWarnings[{}]", privacyWarnings_.size());
   }
-  return fmt::format("{}.children[{}]", nodePath(nodes_.size()), nodes_.back().node.children.size());
+  return fmt::format("{}.children[{}]", nodePath(nodes_.size()), nodes_.back().childCount);
 }
 
 bool DocumentReader::fail(JsonDecodeErrorCode code, std::string keyPath) {
@@ -269,7 +289,7 @@ bool DocumentReader::finishBuilt() {
     }
     coverage_ = std::move(*coverage);
   } else {
-    auto accounting = StorageAccountingJson::fromJson(json);
+    auto accounting = StorageAccountingResult::fromJson(json);
     if (!accounting) {
       error_ = accounting.error().inside("storageAccounting");
       return false;
@@ -418,7 +438,7 @@ bool DocumentReader::string(std::string_view value) {
         return malformedUnless(date.has_value());
       }
       case Field::name:
-        nodes_.back().node.name.assign(value);
+        nodes_.back().node.name = NodeName(value);
         return true;
       case Field::nameBytes:
         nodes_.back().nameBytes.emplace(value);
@@ -452,7 +472,8 @@ bool DocumentReader::beginObject() {
     return fail(JsonDecodeErrorCode::wrongType, elementPath());
   }
   if (frames_.back() == Frame::children) {
-    nodes_.push_back({{}, std::nullopt, 0, nodes_.back().node.children.size()});
+    OpenNode& child = nodes_.emplace_back();
+    child.position = nodes_[nodes_.size() - 2].childCount;
     frames_.push_back(Frame::node);
     return true;
   }
@@ -504,10 +525,15 @@ bool DocumentReader::openValueArray() {
     case Field::unknown:
       skipping_ = 1;
       return true;
-    case Field::children:
-      nodes_.back().node.children.clear();  // a repeated key keeps its last value
+    case Field::children: {
+      OpenNode& open = nodes_.back();
+      open.node.children.clear();  // a repeated key keeps its last value
+      open.childCount = 0;
+      open.firstClosedChild = closedChildren_.size();
+      open.lastChildName = NodeName();
       frames_.push_back(Frame::children);
       return true;
+    }
     case Field::privacyWarnings:
       privacyWarnings_.clear();
       frames_.push_back(Frame::privacyWarnings);
@@ -547,8 +573,19 @@ bool DocumentReader::endArray() {
   }
   const Frame closed = frames_.back();
   frames_.pop_back();
+  if (closed == Frame::children) {
+    closeChildren();
+  }
   settle(closed == Frame::children ? Field::children : Field::privacyWarnings);
   return true;
+}
+
+void DocumentReader::closeChildren() {
+  OpenNode& open = nodes_.back();
+  const auto first = closedChildren_.begin() + static_cast<std::ptrdiff_t>(open.firstClosedChild);
+  open.node.children.reserve(static_cast<std::size_t>(closedChildren_.end() - first));
+  std::move(first, closedChildren_.end(), std::back_inserter(open.node.children));
+  closedChildren_.erase(first, closedChildren_.end());
 }
 
 bool DocumentReader::endObject() {
@@ -571,21 +608,47 @@ bool DocumentReader::closeNode() {
   if (auto missing = firstMissing(kNodeFields, open.present)) {
     return fail(JsonDecodeErrorCode::missingKey, fmt::format("{}.{}", nodePath(nodes_.size()), *missing));
   }
-  auto name = fileNameFromJsonForm(std::move(open.node.name), open.nameBytes);
-  if (!name) {
-    return fail(JsonDecodeErrorCode::malformedText, fmt::format("{}.nameBase64", nodePath(nodes_.size())));
+  if (open.nameBytes) {
+    auto name = fileNameFromJsonForm({}, open.nameBytes);
+    if (!name) {
+      return fail(JsonDecodeErrorCode::malformedText, fmt::format("{}.nameBase64", nodePath(nodes_.size())));
+    }
+    open.node.name = NodeName(*name);
   }
-  open.node.name = std::move(*name);
+  if (checking_ != nullptr) {
+    check(open, nodes_.size());
+  }
   SavedScanNode node = std::move(open.node);
   nodes_.pop_back();
   frames_.pop_back();
   if (nodes_.empty()) {
     root_ = std::move(node);
     settle(Field::root);
+    return true;
+  }
+  OpenNode& parent = nodes_.back();
+  parent.childCount += 1;
+  if (checking_ != nullptr) {
+    parent.lastChildName = std::move(node.name);
   } else {
-    nodes_.back().node.children.push_back(std::move(node));
+    closedChildren_.push_back(std::move(node));
   }
   return true;
+}
+
+// Any failure only marks the document: the text is still read to its end, since a fault of
+// decoding anywhere in it comes before every rule of validate.
+void DocumentReader::check(const OpenNode& closing, std::size_t depth) {
+  nodesChecked_ += 1;
+  if (!SavedScanDocument::validateNode(closing.node, static_cast<std::int64_t>(depth), nodesChecked_, *checking_)) {
+    mayBreakARule_ = true;
+  }
+  if (depth > 1) {
+    const OpenNode& parent = nodes_[depth - 2];
+    if (parent.childCount > 0 && !(parent.lastChildName < closing.node.name)) {
+      mayBreakARule_ = true;
+    }
+  }
 }
 
 bool DocumentReader::closeSourceRoot() {
@@ -624,10 +687,23 @@ JsonResult<SavedScanDocument> DocumentReader::result(JsonEventReadOutcome outcom
 
 }  // namespace
 
-JsonResult<SavedScanDocument> readSavedScanDocumentJson(std::string_view text) {
-  DocumentReader reader;
+JsonResult<SavedScanDocument> readSavedScanDocumentJson(const std::string& text) {
+  DocumentReader reader(nullptr);
   const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
   return reader.result(outcome);
+}
+
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
+  DocumentReader reader(&policy);
+  const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
+  auto skeleton = reader.result(outcome);  // the document with its root alone
+  if (!skeleton) {
+    return std::unexpected(skeleton.error());
+  }
+  if (reader.mayBreakARule() || !skeleton->validateHeader()) {
+    return SavedScanReadBack::mayBreakARule;
+  }
+  return SavedScanReadBack::valid;
 }
 
 }  // namespace quorrel

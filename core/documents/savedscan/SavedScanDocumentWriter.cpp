@@ -55,7 +55,7 @@ void writeNode(JsonTextWriter& writer, const SavedScanNode& node) {
   writer.string(rawValue(node.kind));
   writer.key("modifiedAt");
   writeDate(writer, node.modifiedAt);
-  writeName(writer, "name", node.name);
+  writeName(writer, "name", node.name.view());
   writer.key("sizeBytes");
   writer.integer(node.sizeBytes);
   writer.endObject();
@@ -95,7 +95,7 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
   writer.endObject();
   if (document.storageAccounting) {
     writer.key("storageAccounting");
-    writer.value(document.storageAccounting->toJson());
+    writer.value(nlohmann::json(document.storageAccounting->toJson()));  // sorted, like coverage
   }
   writer.endObject();
   return text;

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/storage/StorageAccountingResult.h"
 #include "core/documents/savedscan/SavedScanDocumentValidationError.h"
 #include "core/documents/savedscan/SavedScanImportPolicy.h"
 #include "core/documents/savedscan/SavedScanSourceRoot.h"
-#include "core/documents/savedscan/StorageAccountingJson.h"
 #include "core/index/tree/IndexNode.h"
 #include "platform/time/Timestamp.h"
 
@@ -20,7 +20,7 @@ struct SavedScanExportSnapshot {
   SavedScanSourceRoot sourceRoot;
   IndexNode root;
   ScanCoverageSnapshot coverage;
-  std::optional<StorageAccountingJson> storageAccounting;
+  std::optional<StorageAccountingResult> storageAccounting;
 
   // The check before anything is built: walks the tree once with an explicit stack and refuses
   // it when it has more than maximumNodeCount nodes (tooManyNodes), a node deeper than the export

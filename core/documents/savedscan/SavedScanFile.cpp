@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "platform/fs/FilePath.h"
 #include "platform/memory/HugePages.h"
@@ -56,19 +55,28 @@ std::expected<std::string, SavedScanCodecError> readSavedScanBytes(const FileDes
   std::string bytes;
   struct stat status {};
   if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(status.st_size, maximumBytes)));
+    // Room for the whole file and one more read, so that reading never moves what was read.
+    bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(status.st_size, maximumBytes) + kReadChunkBytes));
     adviseHugePages(bytes.data(), bytes.capacity());
   }
-  std::vector<char> chunk(kReadChunkBytes);
   while (true) {
     const std::int64_t remaining = maximumBytes - static_cast<std::int64_t>(bytes.size());
     // Asking for one byte when nothing is left tells a file that grew from one that ended.
     const auto wanted = static_cast<std::size_t>(remaining <= 0 ? 1 : std::min(remaining, kReadChunkBytes));
-    const ssize_t count = ::read(file.get(), chunk.data(), wanted);
+    ssize_t count = 0;
+    int readError = 0;
+    // Straight into the string's own memory: no buffer in between, no zeroing first.
+    bytes.resize_and_overwrite(bytes.size() + wanted, [&](char* data, std::size_t size) {
+      const std::size_t kept = size - wanted;
+      count = ::read(file.get(), data + kept, wanted);
+      readError = errno;
+      return kept + static_cast<std::size_t>(std::max<ssize_t>(count, 0));
+    });
     if (count < 0) {
-      if (errno == EINTR) {
+      if (readError == EINTR) {
         continue;
       }
+      errno = readError;
       return std::unexpected(fileError("read", path));
     }
     if (count == 0) {
@@ -77,7 +85,6 @@ std::expected<std::string, SavedScanCodecError> readSavedScanBytes(const FileDes
     if (count > remaining) {
       return std::unexpected(tooLarge(maximumBytes));
     }
-    bytes.append(chunk.data(), static_cast<std::size_t>(count));
   }
 }
 

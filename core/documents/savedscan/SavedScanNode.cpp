@@ -1,21 +1,46 @@
 #include "core/documents/savedscan/SavedScanNode.h"
 
 #include <algorithm>
-#include <span>
 
 #include "core/index/tree/IndexNodeChildren.h"
 
 namespace quorrel {
+namespace {
 
-SavedScanNode SavedScanNode::make(std::string name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
+bool nameBefore(const SavedScanNode& left, const SavedScanNode& right) { return left.name < right.name; }
+
+// The children to rebuild, in ascending name order, the first of each name only. A document
+// written from an index has them so already, which is checked in one pass before any sorting.
+std::vector<const SavedScanNode*> distinctChildrenInOrder(const std::vector<SavedScanNode>& children) {
+  std::vector<const SavedScanNode*> ordered;
+  ordered.reserve(children.size());
+  for (const SavedScanNode& child : children) {
+    ordered.push_back(&child);
+  }
+  if (std::adjacent_find(children.begin(), children.end(), [](const SavedScanNode& left, const SavedScanNode& right) {
+        return !nameBefore(left, right);
+      }) == children.end()) {
+    return ordered;
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const SavedScanNode* left, const SavedScanNode* right) { return nameBefore(*left, *right); });
+  // Stable, so the first of a name in array order comes first among its equals.
+  ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                            [](const SavedScanNode* left, const SavedScanNode* right) { return left->name == right->name; }),
+                ordered.end());
+  return ordered;
+}
+
+}  // namespace
+
+SavedScanNode SavedScanNode::make(NodeName name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
                                   std::int64_t fileCount, std::vector<SavedScanNode> children) {
-  std::stable_sort(children.begin(), children.end(),
-                   [](const SavedScanNode& left, const SavedScanNode& right) { return left.name < right.name; });
+  std::stable_sort(children.begin(), children.end(), nameBefore);
   return {std::move(name), kind, sizeBytes, modifiedAt, std::max<std::int64_t>(fileCount, 0), std::move(children)};
 }
 
 SavedScanNode SavedScanNode::fromIndexNode(const IndexNodeStorage& storage) {
-  SavedScanNode node{std::string(storage.name().view()), storage.kind(), storage.size(), storage.mtime(),
+  SavedScanNode node{storage.name(), storage.kind(), storage.size(), storage.mtime(),
                      static_cast<std::int64_t>(storage.fileCount()), {}};
   const IndexNodeChildren& children = storage.children();
   node.children.reserve(children.size());
@@ -27,23 +52,15 @@ SavedScanNode SavedScanNode::fromIndexNode(const IndexNodeStorage& storage) {
 }
 
 IndexNode SavedScanNode::indexTree() const {
-  std::vector<const SavedScanNode*> ordered;
-  ordered.reserve(children.size());
-  for (const SavedScanNode& child : children) {
-    ordered.push_back(&child);
-  }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const SavedScanNode* left, const SavedScanNode* right) { return left->name < right->name; });
   std::vector<IndexNode> converted;
-  converted.reserve(ordered.size());
-  const SavedScanNode* previous = nullptr;
-  for (const SavedScanNode* child : ordered) {
-    if (previous == nullptr || child->name != previous->name) {  // the first of a name wins
+  if (!children.empty()) {
+    const std::vector<const SavedScanNode*> ordered = distinctChildrenInOrder(children);
+    converted.reserve(ordered.size());
+    for (const SavedScanNode* child : ordered) {
       converted.push_back(child->indexTree());
     }
-    previous = child;
   }
-  IndexNodeStorage::Fields fields{NodeName(name), sizeBytes, modifiedAt,
+  IndexNodeStorage::Fields fields{name, sizeBytes, modifiedAt,
                                   PackedNodeKindAndFileCount::make(kind, false, static_cast<std::uint64_t>(fileCount)),
                                   0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(converted));

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeKind.h"
+#include "core/index/tree/NodeName.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -14,13 +14,17 @@ namespace quorrel {
 // One item of a saved scan's tree, as the index held it when the scan was saved: its name (one
 // component below the root; the scanned root's path for the root itself), kind, size (for a
 // folder the sum over its subtree), modification date, file count (files and symbolic links in
-// its subtree, itself included) and children. Names are bytes and compare as bytes, as the index
-// compares them. A plain value: copies are deep.
+// its subtree, itself included) and children. A plain value: copies are deep, but names are the
+// index's own immutable, shared handles.
 //
-// 88 bytes per node plus names longer than 15 bytes; a saved scan of 2,000,000 items is read into
-// about 180 MB of these before the index tree is rebuilt from them.
+// Memory, because a saved scan holds millions of these: 64 bytes per node (name 8, kind 8 with
+// padding, size, date and count 24, children 24), children held in vectors of exactly their
+// number, and names of more than 7 bytes in a block of their own. The name is the index's
+// NodeName, compared as bytes as the index compares it, so that a document made from an index
+// shares every name block with it, and an index rebuilt from a document shares them in turn:
+// neither direction copies a name.
 struct SavedScanNode {
-  std::string name;
+  NodeName name;
   NodeKind kind = NodeKind::file;
   std::int64_t sizeBytes = 0;
   Timestamp modifiedAt{};
@@ -29,7 +33,7 @@ struct SavedScanNode {
 
   // A node from its fields: a negative file count is stored as 0 and the children are sorted by
   // name (stably, so children of one name keep their order). Nothing else is checked.
-  static SavedScanNode make(std::string name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
+  static SavedScanNode make(NodeName name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
                             std::int64_t fileCount, std::vector<SavedScanNode> children);
 
   // The whole subtree of an index node, with size, date and file count as the index holds them;
@@ -47,5 +51,7 @@ struct SavedScanNode {
 
   friend bool operator==(const SavedScanNode&, const SavedScanNode&) = default;
 };
+
+static_assert(sizeof(SavedScanNode) == 64, "saved-scan nodes are kept compact");
 
 }  // namespace quorrel

@@ -14,11 +14,7 @@ namespace {
 
 namespace notify = settings_notifications;
 
-class SettingsStoreTest : public ::testing::Test {
- protected:
-  testing::SettingsFolder folder;
-  std::shared_ptr<UserDefaults> defaults = folder.open();
-};
+using SettingsStoreTest = testing::SettingsDefaultsTest;
 
 TEST_F(SettingsStoreTest, AnEmptyStoreGivesEveryDefault) {
   const UserDefaults& store = *defaults;

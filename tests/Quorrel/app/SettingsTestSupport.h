@@ -24,6 +24,13 @@ struct SettingsFolder {
   ManualClock clock;
 };
 
+// A test with a settings store of its own.
+class SettingsDefaultsTest : public ::testing::Test {
+ protected:
+  SettingsFolder folder;
+  std::shared_ptr<UserDefaults> defaults = folder.open();
+};
+
 // The preference session made current by a test, replaced at the end by one in memory, so that
 // no test's folder outlives it in the process-wide session.
 class PreferenceSessionTest : public ::testing::Test {

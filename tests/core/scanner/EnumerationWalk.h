@@ -171,9 +171,15 @@ inline WalkLog walk(FilesystemEnumerating& enumerator, const EntrySettlePolicy& 
   return log;
 }
 
-// The two roads of the scanner over one real tree.
-inline std::unique_ptr<FilesystemEnumerating> openFastEnumerator(const std::string& root, EntrySettlePolicy policy) {
-  auto enumerator = FastLocalFilesystemEnumerator::open(root, std::move(policy));
+// The roads of the scanner over one real tree: the fast one on one walker or several, and the
+// ordered one.
+inline constexpr std::size_t parallelTestWalkers = 4;
+
+inline std::unique_ptr<FilesystemEnumerating> openFastEnumerator(const std::string& root, EntrySettlePolicy policy,
+                                                                 std::size_t walkers = 1) {
+  auto enumerator = FastLocalFilesystemEnumerator::open(root, std::move(policy), Clock::system(),
+                                                        FastLocalFilesystemEnumerator::defaultReadTimeoutSeconds,
+                                                        walkers);
   EXPECT_NE(enumerator, nullptr) << root;
   return enumerator;
 }
@@ -184,9 +190,13 @@ inline std::unique_ptr<FilesystemEnumerating> openOrderedEnumerator(const std::s
                                                        makeDirectoryReader(true), priorityPaths);
 }
 
-inline WalkLog walkFast(const std::string& root, const EntrySettlePolicy& policy) {
-  auto enumerator = openFastEnumerator(root, policy);
+inline WalkLog walkFast(const std::string& root, const EntrySettlePolicy& policy, std::size_t walkers = 1) {
+  auto enumerator = openFastEnumerator(root, policy, walkers);
   return enumerator ? walk(*enumerator, policy, FilesystemPathNamespace::forRoot(root)) : WalkLog{};
+}
+
+inline WalkLog walkParallel(const std::string& root, const EntrySettlePolicy& policy) {
+  return walkFast(root, policy, parallelTestWalkers);
 }
 
 inline WalkLog walkOrdered(const std::string& root, const EntrySettlePolicy& policy,

@@ -1,4 +1,4 @@
-// Both enumerators hand out the same records for the same tree: the same entries (per directory,
+// Every road hands out the same records for the same tree: the same entries (per directory,
 // in any sibling order), the same completions with the same counts and the same issues, with the
 // same fields filled. Paths are compared after mapping into the selected namespace, as the
 // scanner records them.
@@ -71,13 +71,16 @@ struct TreeCase {
   };
 };
 
-// Walks `root` both ways with the scanner's rule and expects the same log; returns it.
-WalkLog walkBothWays(const std::string& root, const std::set<std::string>& excludedPaths = {}) {
+// Walks `root` every way with the scanner's rule and expects the same log; returns it.
+WalkLog walkEveryWay(const std::string& root, const std::set<std::string>& excludedPaths = {}) {
   const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root), excludedPaths);
   const WalkLog fast = testing::walkFast(root, policy);
+  const WalkLog parallel = testing::walkParallel(root, policy);
   const WalkLog ordered = testing::walkOrdered(root, policy);
   EXPECT_EQ(fast, ordered);
+  EXPECT_EQ(parallel, ordered);
   testing::expectSubtreeOrder(fast);
+  testing::expectSubtreeOrder(parallel);
   testing::expectSubtreeOrder(ordered);
   return fast;
 }
@@ -172,6 +175,42 @@ const std::vector<TreeCase>& treeCases() {
          EXPECT_FALSE(log.completions.contains(root / "link"));
          EXPECT_TRUE(log.issues.empty());
        }},
+      {"HandsOutEveryNameOfAFileLinkedFromSeveralFolders",
+       [](const TemporaryDirectory& root) {
+         makeDirectory(root / "one");
+         makeDirectory(root / "two");
+         makeDirectory(root / "two/deeper");
+         root.writeFile("one/original", "data");
+         ASSERT_EQ(link((root / "one/original").c_str(), (root / "two/again").c_str()), 0);
+         ASSERT_EQ(link((root / "one/original").c_str(), (root / "two/deeper/third").c_str()), 0);
+       },
+       [](const WalkLog& log, const TemporaryDirectory& root) {
+         std::set<std::uint64_t> inodes;
+         for (const std::string name : {"one/original", "two/again", "two/deeper/third"}) {
+           for (const auto& entry : log.entries) {
+             if (entry.path == root / name) {
+               ASSERT_TRUE(entry.stat);
+               EXPECT_EQ(entry.stat->linkCount, 3U);
+               inodes.insert(entry.stat->inode);
+             }
+           }
+         }
+         EXPECT_EQ(inodes.size(), 1U);
+         EXPECT_EQ(countOf(log, root / "two"), 4);
+       }},
+      {"WalksDeepNestingBeyondTheOpenDescriptors",
+       [](const TemporaryDirectory& root) {
+         std::string path = "d";
+         for (int level = 0; level < 80; ++level, path += "/d") {
+           makeDirectory(root / path);
+           root.writeFile(path + "/f");
+         }
+       },
+       [](const WalkLog& log, const TemporaryDirectory& root) {
+         EXPECT_EQ(countOf(log, root / "d"), 160);
+         EXPECT_EQ(log.completions.size(), 80U);
+         EXPECT_TRUE(log.issues.empty());
+       }},
       {"KeepsNamesAsBytes",
        [](const TemporaryDirectory& root) {
          makeDirectory(root / "new\nline");
@@ -189,11 +228,11 @@ const std::vector<TreeCase>& treeCases() {
 
 class EnumeratorConformanceTest : public ::testing::TestWithParam<TreeCase> {};
 
-TEST_P(EnumeratorConformanceTest, BothRoadsHandOutTheSameRecords) {
+TEST_P(EnumeratorConformanceTest, EveryRoadHandsOutTheSameRecords) {
   const TreeCase& treeCase = GetParam();
   TemporaryDirectory root;
   treeCase.build(root);
-  const WalkLog log = walkBothWays(root.path(), treeCase.excludedPaths(root));
+  const WalkLog log = walkEveryWay(root.path(), treeCase.excludedPaths(root));
   treeCase.check(log, root);
 }
 
@@ -232,14 +271,14 @@ class UnreadableTreeTest : public ::testing::Test {
   std::optional<TemporaryDirectory> root_;
 };
 
-TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
+TEST_F(UnreadableTreeTest, EveryRoadReportsUnreadableDirectoriesAlike) {
   if (const auto base = testing::childArgument()) {
     testing::becomeUnprivileged();
     if (access(base->c_str(), R_OK | X_OK) != 0) {
       testing::childCannotSetUp("the temporary directory is not reachable for nobody");
     }
     const std::string tree = *base + "/tree";
-    const WalkLog log = walkBothWays(tree);
+    const WalkLog log = walkEveryWay(tree);
     // Listed once more as it turns out unreadable, yet counted once and completed alone.
     EXPECT_EQ(countOf(log, tree + "/locked"), 1);
     EXPECT_FALSE(hasEntry(log, tree + "/locked/secret"));
@@ -250,7 +289,7 @@ TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
     EXPECT_EQ(log.terminalStepIndex, 6U);
 
     const std::string lockedRoot = *base + "/lockedRoot";
-    const WalkLog rootLog = walkBothWays(lockedRoot);
+    const WalkLog rootLog = walkEveryWay(lockedRoot);
     EXPECT_TRUE(rootLog.entries.empty());
     EXPECT_EQ(rootLog.issues, (std::set<testing::IssueRecord>{{lockedRoot, EACCES, directoryListingOperation}}));
     testing::finishChild();
@@ -259,7 +298,7 @@ TEST_F(UnreadableTreeTest, BothRoadsReportUnreadableDirectoriesAlike) {
 }
 
 // Mounting needs a mount namespace of the child's own, so that nothing leaks to the machine.
-TEST(FilesystemBoundaryTest, BothRoadsStopAtAnotherDevice) {
+TEST(FilesystemBoundaryTest, EveryRoadStopsAtAnotherDevice) {
   if (const auto root = testing::childArgument()) {
     testing::enterPrivateMountNamespace();
     if (mount("quorrel-test", (*root + "/mounted").c_str(), "tmpfs", 0, nullptr) != 0) {
@@ -269,19 +308,21 @@ TEST(FilesystemBoundaryTest, BothRoadsStopAtAnotherDevice) {
     ASSERT_GE(descriptor, 0);
     close(descriptor);
 
-    const WalkLog log = walkBothWays(*root);
+    const WalkLog log = walkEveryWay(*root);
     EXPECT_TRUE(hasEntry(log, *root + "/mounted"));
     EXPECT_FALSE(hasEntry(log, *root + "/mounted/inside"));
     EXPECT_EQ(countOf(log, *root + "/mounted"), 1);
 
-    // The fast walk itself keeps out of another device, even when told to descend.
+    // The fast walks themselves keep out of another device, even when told to descend.
     const auto descendEverywhere = [](std::string_view, const struct stat& statBuffer) {
       return S_ISDIR(statBuffer.st_mode) ? EntrySettlement{true, true, HardlinkID::fromStat(statBuffer)}
                                          : EntrySettlement{false, true, std::nullopt};
     };
-    const WalkLog fast = testing::walkFast(*root, descendEverywhere);
-    EXPECT_FALSE(hasEntry(fast, *root + "/mounted/inside"));
-    EXPECT_EQ(countOf(fast, *root + "/mounted"), 1);
+    for (const std::size_t walkers : {std::size_t{1}, testing::parallelTestWalkers}) {
+      const WalkLog fast = testing::walkFast(*root, descendEverywhere, walkers);
+      EXPECT_FALSE(hasEntry(fast, *root + "/mounted/inside")) << walkers;
+      EXPECT_EQ(countOf(fast, *root + "/mounted"), 1) << walkers;
+    }
     testing::finishChild();
   }
   TemporaryDirectory root;

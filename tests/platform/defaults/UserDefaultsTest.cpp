@@ -1,6 +1,8 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -72,6 +74,19 @@ TEST_F(UserDefaultsTest, RegisteredValuesAreFallbacksThatAreNeverWritten) {
   defaults->set("other", 1);
   ASSERT_TRUE(defaults->synchronize());
   EXPECT_EQ(contentsOf(pathOf()).find("delay"), std::string::npos);
+}
+
+TEST_F(UserDefaultsTest, ListsEveryKeyThatResolvesOnceAndNumbersEachStoreApart) {
+  auto defaults = open();
+  defaults->registerDefaults({{"delay", 500}, {"flag", false}});
+  defaults->set("flag", true);
+  defaults->set("name", "a");
+  std::vector<std::string> keys = defaults->keys();
+  std::ranges::sort(keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"delay", "flag", "name"}));
+
+  auto again = open();
+  EXPECT_NE(again->instanceNumber(), defaults->instanceNumber()) << "the same domain opened twice is two stores";
 }
 
 TEST_F(UserDefaultsTest, CoalescesABurstOfSetsIntoOneLaterWrite) {

@@ -46,7 +46,8 @@ TEST(JsonEventReader, HandsOverEveryPartInOrder) {
 
 TEST(JsonEventReader, RefusesWhatIsNotExactlyOneValue) {
   for (const std::string& text : std::vector<std::string>{"", " ", "{", "[1,]", "{\"a\" 1}", "[1] [2]", "[1] x", "'a'", "[NaN]", "[01]",
-                                 "[\"\xFF\"]", "[\"a\nb\"]", "// c\n[]", std::string("[1]\0 ", 5),
+                                 "[\"\xFF\"]", "{\"\xC0\x80\":1}", "[\"\\udc00\"]", "[\"a\nb\"]", "// c\n[]",
+                                 std::string("[1]\0 ", 5),
                                  std::string("[\"a\0\"]", 6)}) {
     Recorder recorder;
     EXPECT_EQ(readJsonEvents(text, recorder), JsonEventReadOutcome::malformed) << text;

@@ -176,5 +176,26 @@ TEST(UnicodeText, LowercasesFullyWithoutLanguageRules) {
   EXPECT_EQ(lowercased(""), "");
 }
 
+TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
+  struct Case {
+    std::string_view text;
+    std::string_view first;
+  };
+  for (const Case& c : {
+           Case{"", ""},
+           Case{"ab", "a"},
+           Case{"\xC3\xA9t\xC3\xA9", "\xC3\xA9"},
+           Case{"e\xCC\x81x", "e\xCC\x81"},                                   // e + combining acute
+           Case{"\xF0\x9F\x87\xA8\xF0\x9F\x87\xA6\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                "\xF0\x9F\x87\xA8\xF0\x9F\x87\xA6"},                          // two flags: the first
+           Case{"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6!",
+                "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6"},  // a family
+           Case{"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},  // skin tone
+       }) {
+    EXPECT_EQ(firstCharacter(c.text), c.first) << c.text;
+  }
+  EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -31,7 +31,7 @@ std::vector<std::string> seedTexts() {
   SavedScanDocument odd = testing::documentWithRoot(folderNode(
       "/r", {fileNode("caf\xE9"), fileNode("new\nline\t\"q\"\\"), folderNode("d", {folderNode("e", {fileNode("f")})})}));
   odd.sourceRoot.label = "\xFF\xFE";
-  odd.storageAccounting = StorageAccountingJson{{{"scanScope", "subtree"}, {"evidence", {1, 2.5, nullptr, true}}}};
+  odd.storageAccounting = testing::sampleStorageAccounting();
   std::ifstream coverage(std::string(QUORREL_TEST_DATA_DIR) + "/coverage/full-scan-coverage-snapshot.json");
   std::stringstream coverageText;
   coverageText << coverage.rdbuf();

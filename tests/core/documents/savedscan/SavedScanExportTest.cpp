@@ -113,25 +113,29 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
   EXPECT_EQ(first->root.sizeBytes, 9);
   EXPECT_EQ(first->root.fileCount, 3);
   ASSERT_EQ(first->root.childCount(), 3u);
-  EXPECT_EQ(first->root.children[0], (SavedScanNode{"a", NodeKind::file, 3, moment(20, 7), 1, {}}));
+  EXPECT_EQ(first->root.children[0], (SavedScanNode{NodeName("a"), NodeKind::file, 3, moment(20, 7), 1, {}}));
   EXPECT_EQ(first->root.children[2].name, "c");
 }
 
 TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
   SavedScanDocument document = testing::sampleDocument();
-  document.storageAccounting = StorageAccountingJson{{{"zeta", 1}, {"alpha", {{"y", 2}, {"x", 1}}}}};
+  document.storageAccounting = testing::sampleStorageAccounting();
   auto text = SavedScanDocumentCodec::encode(document, SavedScanImportPolicy::defaultPolicy());
   ASSERT_TRUE(text) << text.error().message();
-  EXPECT_EQ(text->find_first_of(" \n\t"), std::string::npos) << "no white space (none in this document's strings)";
+  EXPECT_EQ(nlohmann::ordered_json::parse(*text).dump(), *text) << "compact: no white space between tokens";
   EXPECT_TRUE(text->starts_with(R"({"capturedAt":"2025-06-15T15:06:40.5Z","coverage":{)")) << *text;
   EXPECT_NE(text->find(R"("documentID":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","formatIdentifier":"com.norrick.)"
                        R"(Quorrel.saved-scan","privacyWarnings":["contains_sensitive_paths_and_filenames"],)"
                        R"("root":{"children":[{"children":[],"fileCount":1,"kind":"file","modifiedAt":")"),
             std::string::npos)
       << *text;
-  EXPECT_TRUE(text->ends_with(R"("schemaVersion":1,"sourceRoot":{"kind":"directory","label":"Projects"},)"
-                              R"("storageAccounting":{"alpha":{"x":1,"y":2},"zeta":1}})"))
+  // The accounting comes last, in its own record's form with its keys sorted like the rest.
+  EXPECT_NE(text->find(R"("schemaVersion":1,"sourceRoot":{"kind":"directory","label":"Projects"},)"
+                       R"("storageAccounting":{"basicFreeBytes":300,"completeness":"complete",)"
+                       R"("consistency":"consistent","estimatedPurgeableBytes":100,"evidence":[{"code":)"),
+            std::string::npos)
       << *text;
+  EXPECT_TRUE(text->ends_with(R"("totalCapacityBytes":1000}})")) << *text;
   // Every object, the embedded coverage included, has its keys in ascending order.
   const auto parsed = nlohmann::ordered_json::parse(*text);
   std::vector<const nlohmann::ordered_json*> pending{&parsed};
@@ -171,10 +175,10 @@ TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
   };
   const Case cases[] = {
       {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = "  "; }, Error{Error::EmptySourceLabel{}}},
-      {"a blank root name", [](SavedScanDocument& d) { d.root.name = "\t\n"; }, Error{Error::EmptyRootName{}}},
+      {"a blank root name", [](SavedScanDocument& d) { d.root.name = NodeName("\t\n"); }, Error{Error::EmptyRootName{}}},
       {"a negative size", [](SavedScanDocument& d) { d.root.children[0].sizeBytes = -1; },
        Error{Error::NegativeSize{"a.txt"}}},
-      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = "a.txt"; },
+      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = NodeName("a.txt"); },
        Error{Error::DuplicateChildName{"/home/ann/Projects", "a.txt"}}},
       {"another format", [](SavedScanDocument& d) { d.formatIdentifier = "other"; },
        Error{Error::InvalidFormatIdentifier{"other"}}},
@@ -192,6 +196,64 @@ TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
   auto none = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy{1 << 20, -4, 1024});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), SavedScanCodecError{Error{Error::TooManyNodes{0}}});
+}
+
+// The read-back of export keeps no tree: it must answer "valid" only for text whose document
+// validate passes, and fail exactly as the full reader does.
+TEST(SavedScanExport, TheReadBackCheckTrustsOnlyWhatValidatePasses) {
+  using ReadBack = SavedScanReadBack;
+  struct Case {
+    const char* title;
+    std::function<void(SavedScanDocument&)> change;
+    SavedScanImportPolicy policy;
+    ReadBack expected;
+  };
+  const SavedScanImportPolicy defaults = SavedScanImportPolicy::defaultPolicy();
+  const Case cases[] = {
+      {"a document as export writes it", [](SavedScanDocument&) {}, defaults, ReadBack::valid},
+      {"children out of name order", [](SavedScanDocument& d) { std::swap(d.root.children[0], d.root.children[1]); },
+       defaults, ReadBack::mayBreakARule},
+      {"a repeated name", [](SavedScanDocument& d) { d.root.children[1].name = NodeName("a.txt"); }, defaults,
+       ReadBack::mayBreakARule},
+      {"a negative size deep down", [](SavedScanDocument& d) { d.root.children[1].children[0].sizeBytes = -1; },
+       defaults, ReadBack::mayBreakARule},
+      {"a negative file count", [](SavedScanDocument& d) { d.root.children[0].fileCount = -1; }, defaults,
+       ReadBack::mayBreakARule},
+      {"one node more than the limit", [](SavedScanDocument&) {}, SavedScanImportPolicy::make(1 << 20, 3, 1024),
+       ReadBack::mayBreakARule},
+      {"a node one deeper than the limit", [](SavedScanDocument&) {}, SavedScanImportPolicy::make(1 << 20, 100, 2),
+       ReadBack::mayBreakARule},
+      {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = " "; }, defaults, ReadBack::mayBreakARule},
+  };
+  for (const Case& c : cases) {
+    SavedScanDocument document = testing::sampleDocument();
+    c.change(document);
+    const std::string text = writeSavedScanDocumentJson(document);
+    auto readBack = checkSavedScanDocumentJson(text, c.policy);
+    ASSERT_TRUE(readBack) << c.title << ": " << readBack.error().message();
+    EXPECT_EQ(*readBack, c.expected) << c.title;
+    if (*readBack == ReadBack::valid) {
+      EXPECT_TRUE(SavedScanDocumentCodec::decode(text, c.policy)) << c.title;
+    }
+  }
+
+  const std::string text = writeSavedScanDocumentJson(testing::sampleDocument());
+  std::string wrongType = text;
+  wrongType.replace(wrongType.find(R"("sizeBytes":700)"), 15, R"("sizeBytes":"7")");
+  for (const std::string& faulty : {wrongType, text.substr(0, text.size() - 1), std::string("[]")}) {
+    auto checked = checkSavedScanDocumentJson(faulty, defaults);
+    auto read = readSavedScanDocumentJson(faulty);
+    ASSERT_FALSE(checked) << faulty;
+    ASSERT_FALSE(read) << faulty;
+    EXPECT_EQ(checked.error(), read.error()) << faulty;
+  }
+
+  // Children out of order but distinct are decoded whole, found valid, and written as given.
+  SavedScanDocument unordered = testing::sampleDocument();
+  std::swap(unordered.root.children[0], unordered.root.children[1]);
+  auto encoded = SavedScanDocumentCodec::encode(unordered, defaults);
+  ASSERT_TRUE(encoded) << encoded.error().message();
+  EXPECT_EQ(*encoded, writeSavedScanDocumentJson(unordered));
 }
 
 TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas) {

@@ -171,10 +171,10 @@ TEST(SavedScanImport, ValidationReportsTheFirstFaultInItsOrder) {
       {"a label of white space and line breaks",
        [](SavedScanDocument& d) {
          d.sourceRoot.label = " \t\r\n\xC2\xA0\xE2\x80\xA8\xE3\x80\x80";
-         d.root.name = " ";
+         d.root.name = NodeName(" ");
        },
        Error{Error::EmptySourceLabel{}}},
-      {"a root named by a single space", [](SavedScanDocument& d) { d.root.name = " "; }, Error{Error::EmptyRootName{}}},
+      {"a root named by a single space", [](SavedScanDocument& d) { d.root.name = NodeName(" "); }, Error{Error::EmptyRootName{}}},
       {"repeated names before the children's own values",
        [](SavedScanDocument& d) { d.root.children = {fileNode("a", -1), fileNode("a", -1)}; },
        Error{Error::DuplicateChildName{"/home/ann/Projects", "a"}}},
@@ -262,7 +262,7 @@ TEST(SavedScanImport, TheDecoderNamesTheKeyAtFault) {
 
 TEST(SavedScanImport, TheDecoderTakesKeysInAnyOrderAndSkipsWhatItDoesNotKnow) {
   SavedScanDocument document = sampleDocument();
-  document.root.children[0].name = "caf\xE9";  // not UTF-8: travels as its bytes
+  document.root.children[0].name = NodeName("caf\xE9");  // not UTF-8: travels as its bytes
   document.sourceRoot.label = "\xFF";
   const std::string text =
       R"({"extra":{"deep":[[{"x":[true,null,1.5]}]]},"sourceRoot":{"labelBase64":"/w==","label":"?","kind":"directory"},)"
@@ -278,15 +278,36 @@ TEST(SavedScanImport, TheDecoderTakesKeysInAnyOrderAndSkipsWhatItDoesNotKnow) {
   ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(*decoded, document);
 
-  const std::string withAccounting =
-      textOf(document).substr(0, textOf(document).size() - 1) + R"(,"storageAccounting":{"scanScope":"subtree"}})";
-  auto accounted = SavedScanDocumentCodec::decode(withAccounting, kDefaults);
-  ASSERT_TRUE(accounted);
-  EXPECT_EQ(accounted->storageAccounting, (StorageAccountingJson{{{"scanScope", "subtree"}}}));
-  auto notAnObject = readSavedScanDocumentJson(textOf(document).substr(0, textOf(document).size() - 1) +
-                                               R"(,"storageAccounting":[]})");
-  ASSERT_FALSE(notAnObject);
-  EXPECT_EQ(notAnObject.error().keyPath, "storageAccounting");
+  // The storage accounting is read as its own record, and its faults are named inside its key.
+  const std::string textBeforeEnd = textOf(document).substr(0, textOf(document).size() - 1);
+  const StorageAccountingResult accounting = testing::sampleStorageAccounting();
+  auto accounted = SavedScanDocumentCodec::decode(
+      textBeforeEnd + R"(,"storageAccounting":)" + accounting.toJson().dump() + "}", kDefaults);
+  ASSERT_TRUE(accounted) << accounted.error().message();
+  EXPECT_EQ(accounted->storageAccounting, accounting);
+  auto asNull = SavedScanDocumentCodec::decode(textBeforeEnd + R"(,"storageAccounting":null})", kDefaults);
+  ASSERT_TRUE(asNull) << asNull.error().message();
+  EXPECT_EQ(asNull->storageAccounting, std::nullopt);
+  nlohmann::json unknownScope = accounting.toJson();
+  unknownScope["scanScope"] = "sideways";
+  nlohmann::json withoutEvidence = accounting.toJson();
+  withoutEvidence.erase("evidence");
+  struct Fault {
+    std::string accountingText;
+    JsonDecodeErrorCode code;
+    std::string keyPath;
+  };
+  const Fault faults[] = {
+      {"[]", JsonDecodeErrorCode::wrongType, "storageAccounting"},
+      {unknownScope.dump(), JsonDecodeErrorCode::unknownRawValue, "storageAccounting.scanScope"},
+      {withoutEvidence.dump(), JsonDecodeErrorCode::missingKey, "storageAccounting.evidence"},
+  };
+  for (const Fault& fault : faults) {
+    auto refused = readSavedScanDocumentJson(textBeforeEnd + R"(,"storageAccounting":)" + fault.accountingText + "}");
+    ASSERT_FALSE(refused) << fault.accountingText;
+    EXPECT_EQ(refused.error().code, fault.code) << fault.accountingText;
+    EXPECT_EQ(refused.error().keyPath, fault.keyPath) << fault.accountingText;
+  }
 }
 
 // --- the index tree -----------------------------------------------------------------------------

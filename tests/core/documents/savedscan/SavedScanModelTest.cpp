@@ -17,7 +17,7 @@ using testing::sampleDocument;
 TEST(SavedScanNode, MakeClampsANegativeFileCountAndSortsChildrenStably) {
   SavedScanNode firstB = fileNode("b", 1);
   SavedScanNode secondB = fileNode("b", 2);
-  const SavedScanNode node = SavedScanNode::make("dir", NodeKind::directory, -7, moment(5), -5,
+  const SavedScanNode node = SavedScanNode::make(NodeName("dir"), NodeKind::directory, -7, moment(5), -5,
                                                  {firstB, fileNode("a"), secondB, fileNode("c")});
   EXPECT_EQ(node.fileCount, 0);
   EXPECT_EQ(node.sizeBytes, -7) << "the size is kept as given";
@@ -31,7 +31,7 @@ TEST(SavedScanNode, MakeClampsANegativeFileCountAndSortsChildrenStably) {
 TEST(SavedScanNode, ChildrenSortByBytesAsTheIndexDoes) {
   // "Z" (0x5A) before "a", and a name that is not UTF-8 after every ASCII one.
   const SavedScanNode node =
-      SavedScanNode::make("dir", NodeKind::directory, 0, moment(5), 0, {fileNode("\xFF"), fileNode("a"), fileNode("Z")});
+      SavedScanNode::make(NodeName("dir"), NodeKind::directory, 0, moment(5), 0, {fileNode("\xFF"), fileNode("a"), fileNode("Z")});
   EXPECT_EQ(node.children[0].name, "Z");
   EXPECT_EQ(node.children[1].name, "a");
   EXPECT_EQ(node.children[2].name, "\xFF");
@@ -62,7 +62,7 @@ TEST(SavedScanDocument, EqualityComparesEveryFieldAndTheOrderOfChildren) {
   EXPECT_NE(reordered, document);
 
   SavedScanDocument withAccounting = document;
-  withAccounting.storageAccounting = StorageAccountingJson{nlohmann::json::object()};
+  withAccounting.storageAccounting = StorageAccountingResult{};
   EXPECT_NE(withAccounting, document) << "an absent accounting never equals a present one";
 
   SavedScanDocument later = document;

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/documents/savedscan/SavedScanDocument.h"
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
+#include "core/coverage/storage/StorageAccountingCalculator.h"
 #include "core/index/tree/IndexNode.h"
+#include "tests/core/coverage/storage/StorageAccountingTestSupport.h"
 
 namespace quorrel::testing {
 
@@ -16,13 +19,13 @@ inline Timestamp moment(std::int64_t seconds, std::int64_t nanoseconds = 0) {
   return Timestamp(std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds));
 }
 
-inline SavedScanNode fileNode(std::string name, std::int64_t size = 10, std::int64_t fileCount = 1) {
-  return {std::move(name), NodeKind::file, size, moment(1'700'000'000), fileCount, {}};
+inline SavedScanNode fileNode(std::string_view name, std::int64_t size = 10, std::int64_t fileCount = 1) {
+  return {NodeName(name), NodeKind::file, size, moment(1'700'000'000), fileCount, {}};
 }
 
 // Children kept in the order given (documents read from anywhere need not be sorted).
-inline SavedScanNode folderNode(std::string name, std::vector<SavedScanNode> children) {
-  SavedScanNode folder{std::move(name), NodeKind::directory, 0, moment(1'700'000'100, 250'000'000), 0, {}};
+inline SavedScanNode folderNode(std::string_view name, std::vector<SavedScanNode> children) {
+  SavedScanNode folder{NodeName(name), NodeKind::directory, 0, moment(1'700'000'100, 250'000'000), 0, {}};
   for (const SavedScanNode& child : children) {
     folder.sizeBytes += child.sizeBytes;
     folder.fileCount += child.fileCount;
@@ -46,6 +49,11 @@ inline SavedScanDocument documentWithRoot(SavedScanNode root) {
 inline SavedScanDocument sampleDocument() {
   return documentWithRoot(
       folderNode("/home/ann/Projects", {fileNode("a.txt", 5), folderNode("src", {fileNode("main.cpp", 700)})}));
+}
+
+// A whole-volume accounting with figures, provenance and evidence lines: every part of its record.
+inline StorageAccountingResult sampleStorageAccounting() {
+  return StorageAccountingCalculator::calculate(accountingInput({1000, 300, 400, 350, 500}));
 }
 
 // A tree of `depth` nested folders (the root at depth 1), as an index and as a document node.

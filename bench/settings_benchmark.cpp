@@ -1,0 +1,46 @@
+// Reading the custom colour theme, which the colour code asks for per colour lookup: the cached
+// path (unchanged bytes, same store) against a read that must decode (the bytes changed).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/app/SettingsStore.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace quorrel {
+namespace {
+
+std::shared_ptr<UserDefaults> storeWithAPalette() {
+  auto defaults = UserDefaults::open("ca.norrick.Quorrel.bench", UserDefaultsStorage{});
+  SettingsStore::setCustomCategoryColor(FileKindCategory::video, 0.9, 0.2, 0.1, *defaults);
+  SettingsStore::setCustomAgeRangeColor(SemanticAgeRange::today, 0.1, 0.8, 0.3, *defaults);
+  return defaults;
+}
+
+void BM_CachedCustomThemeRead(benchmark::State& state) {
+  auto defaults = storeWithAPalette();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SettingsStore::customColorTheme(*defaults));
+  }
+}
+BENCHMARK(BM_CachedCustomThemeRead);
+
+void BM_DecodingCustomThemeRead(benchmark::State& state) {
+  auto defaults = storeWithAPalette();
+  const DefaultsValue stored = *defaults->object(settings::customColorThemeKey);
+  DefaultsData changed = *stored.dataValue();
+  changed.bytes.push_back(' ');  // the same palette in other bytes: every read decodes again
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    defaults->set(settings::customColorThemeKey, flip ? stored : DefaultsValue(changed));
+    benchmark::DoNotOptimize(SettingsStore::customColorTheme(*defaults));
+  }
+}
+BENCHMARK(BM_DecodingCustomThemeRead);
+
+}  // namespace
+}  // namespace quorrel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,162 @@
+// The fastest walk this machine allows, for the scan to be measured against: lists every
+// directory with getdents64 and stats every item with statx relative to its open directory, on N
+// threads sharing a stack of open directories, and builds nothing. Prints one JSON line:
+//   walk_limit ROOT [--threads N]   (default: one per core)
+// Stays on the root's device and follows no symbolic link, as the scan does.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/json/JsonText.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+class DirectoryStack {
+ public:
+  explicit DirectoryStack(int root) : stack_{root}, pending_(1) {}
+
+  void push(const std::vector<int>& directories) {
+    {
+      const std::lock_guard lock(mutex_);
+      stack_.insert(stack_.end(), directories.begin(), directories.end());
+      pending_ += directories.size();
+    }
+    changed_.notify_all();
+  }
+  // A directory to list, or -1 once every directory was listed.
+  int take() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !stack_.empty() || pending_ == 0; });
+    if (stack_.empty()) {
+      return -1;
+    }
+    const int directory = stack_.back();
+    stack_.pop_back();
+    return directory;
+  }
+  void listed() {
+    bool allDone = false;
+    {
+      const std::lock_guard lock(mutex_);
+      allDone = --pending_ == 0;
+    }
+    if (allDone) {
+      changed_.notify_all();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> stack_;
+  std::size_t pending_;
+};
+
+struct WalkCounts {
+  std::atomic<std::uint64_t> entries{0};
+  std::atomic<std::uint64_t> blocks{0};
+};
+
+void walkDirectories(DirectoryStack& stack, WalkCounts& counts, dev_t rootDevice) {
+  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  std::vector<int> found;
+  std::uint64_t entries = 0;
+  std::uint64_t blocks = 0;
+  for (int directory; (directory = stack.take()) >= 0;) {
+    for (;;) {
+      const ssize_t length = getdents64(directory, buffer.get(), kBufferSize);
+      if (length <= 0) {
+        break;
+      }
+      for (ssize_t offset = 0; offset < length;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+        offset += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+          continue;
+        }
+        struct statx record {};
+        if (statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BLOCKS, &record) != 0) {
+          continue;
+        }
+        entries += 1;
+        blocks += record.stx_blocks;
+        if (S_ISDIR(record.stx_mode) && makedev(record.stx_dev_major, record.stx_dev_minor) == rootDevice) {
+          const int child = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (child >= 0) {
+            found.push_back(child);
+          }
+        }
+      }
+    }
+    close(directory);
+    stack.push(found);
+    found.clear();
+    stack.listed();
+  }
+  counts.entries += entries;
+  counts.blocks += blocks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: walk_limit ROOT [--threads N]\n";
+    return 2;
+  }
+  std::size_t threads = std::max(1U, std::thread::hardware_concurrency());
+  for (int index = 2; index + 1 < argc; index += 2) {
+    if (std::string(argv[index]) == "--threads") {
+      threads = std::max(1, std::atoi(argv[index + 1]));
+    }
+  }
+  // Open directories wait on the stack: allow as many as the system lets this process.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat rootStat {};
+  if (root < 0 || fstat(root, &rootStat) != 0) {
+    std::cerr << "walk_limit: cannot open " << argv[1] << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  DirectoryStack stack(root);
+  WalkCounts counts;
+  std::vector<std::thread> walkers;
+  for (std::size_t index = 0; index < threads; ++index) {
+    walkers.emplace_back([&] { walkDirectories(stack, counts, rootStat.st_dev); });
+  }
+  for (std::thread& walker : walkers) {
+    walker.join();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const nlohmann::json line{{"threads", threads},
+                            {"entries", counts.entries.load()},
+                            {"allocatedBytes", counts.blocks.load() * 512},
+                            {"seconds", seconds}};
+  std::cout << quorrel::jsonText(line) << std::endl;
+  return 0;
+}

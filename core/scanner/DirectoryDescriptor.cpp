@@ -1,0 +1,74 @@
+#include "core/scanner/DirectoryDescriptor.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+namespace {
+
+constexpr int kDescriptorWalkOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+std::expected<int, int> openDirectoryAt(int directory, const char* name, const struct stat& expected) {
+  const int descriptor = ::openat(directory, name, kDescriptorWalkOpenFlags);
+  if (descriptor < 0) {
+    return std::unexpected(errno);
+  }
+  struct stat opened {};
+  int error = 0;
+  if (::fstat(descriptor, &opened) != 0) {
+    error = errno;
+  } else if (!isSameItem(opened, expected)) {
+    error = ENOENT;
+  }
+  if (error != 0) {
+    ::close(descriptor);
+    return std::unexpected(error);
+  }
+  return descriptor;
+}
+
+void closeDirectoryDescriptor(int& descriptor) {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+std::size_t childPathPrefixLength(std::string_view path) {
+  const std::string_view trimmed = trimmingTrailingSlashes(path);
+  return trimmed == "/" ? 0 : trimmed.size();
+}
+
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress) {
+  for (;;) {
+    const ssize_t length = ::getdents64(directory, buffer, directoryReadBufferSize);
+    if (length < 0) {
+      return errno;
+    }
+    progress.note();
+    if (length == 0) {
+      return 0;
+    }
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      if (!isDotOrDotDot(entry->d_name)) {
+        names.append(entry->d_name, std::strlen(entry->d_name) + 1);
+      }
+    }
+  }
+}
+
+}  // namespace quorrel

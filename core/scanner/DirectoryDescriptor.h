@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/scanner/WalkProgress.h"
+
+namespace quorrel {
+
+// The calls the descriptor walks share: each names one component inside an open directory, so
+// the kernel never walks a full path again, and never follows a symbolic link.
+
+// Large reads keep the calls per directory few; the kernel fills as much as fits.
+inline constexpr std::size_t directoryReadBufferSize = 64 * 1024;
+
+inline bool isSameItem(const struct stat& left, const struct stat& right) {
+  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+// Opens `name` inside `directory` as the directory that `expected` describes: never through a
+// symbolic link, and never another item that took the name since. A descriptor, or the errno
+// (ENOENT when another item took the name).
+std::expected<int, int> openDirectoryAt(int directory, const char* name, const struct stat& expected);
+
+void closeDirectoryDescriptor(int& descriptor);
+
+// The length of a directory's path that its children's paths start with: the root's trailing
+// slashes are not repeated ("./tree//" gives "./tree/name", "/" gives "/name").
+std::size_t childPathPrefixLength(std::string_view path);
+
+// Appends every name in `directory` but "." and "..", each ending in a NUL, to `names`, reading
+// through `buffer` (directoryReadBufferSize bytes) and noting progress after every read. The errno
+// of a failed read, else 0.
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress);
+
+}  // namespace quorrel

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/scanner/EntrySettlePolicy.h"
+#include "core/scanner/LocalTreeWalk.h"
+
+namespace quorrel {
+
+// Walks a directory tree on several threads at once, with the same steps as DescriptorTreeWalk
+// (the same entries, issues and completions with the same counts; siblings' subtrees interleave).
+//
+// Walkers take directories from a shared stack, most recent first, so that the directories
+// waiting to be walked stay few. A walker lists a directory with getdents64 and lstats each item
+// relative to the open directory, settles it by the caller's policy on its own thread (the policy
+// must be safe to call from several threads at once), and puts the steps in its own page.
+// The order the caller relies on holds across threads by two rules:
+// - A subdirectory goes on the stack only once the page with its entry was sent, so nothing below
+//   a directory can reach the queue before its entry.
+// - A directory counts its unfinished parts (its own listing, and each subdirectory on the stack
+//   or being walked). A part is finished only once the page holding its last step was sent; the
+//   walker that finishes the last part puts the completion in its next page, and that page's
+//   sending finishes a part of the parent. So a completion comes after everything below it.
+// The root is never completed: finishing its last part ends the walk with `finished`.
+//
+// A walker opens a directory relative to its parent's descriptor, which the parent's walker
+// shares while few descriptors are open, or else component by component from the root. Every
+// open is checked against the device and inode the listing gave, as in DescriptorTreeWalk. The
+// walk never enters another device than the root's, and reports a directory met again below
+// itself as a cycle.
+class ParallelTreeWalk final : public LocalTreeWalk {
+ public:
+  // Descriptors kept open for subdirectories still to be opened; beyond them, subdirectories are
+  // opened from the root.
+  static constexpr int defaultSharedDescriptorLimit = 256;
+
+  // Looks at the root (lstat, then open when it is a directory) on the calling thread; what it
+  // finds there comes out of the walk. Nothing for a path no call can take: empty, or holding a
+  // NUL byte. `walkers` is at least 1.
+  static std::unique_ptr<ParallelTreeWalk> open(std::string rootPath, EntrySettlePolicy settlePolicy,
+                                                std::size_t walkers,
+                                                int sharedDescriptorLimit = defaultSharedDescriptorLimit);
+
+  ~ParallelTreeWalk() override;
+  ParallelTreeWalk(const ParallelTreeWalk&) = delete;
+  ParallelTreeWalk& operator=(const ParallelTreeWalk&) = delete;
+
+  const std::string& rootPath() const override { return rootPath_; }
+  std::size_t mostWalkers() const override { return walkers_; }
+  void run(WalkHandover& handover) override;
+  void abandon() override;
+
+ private:
+  struct OpenDirectory;
+  struct Directory;
+  class Walker;
+
+  ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers,
+                   int sharedDescriptorLimit);
+  void lookAtRoot();
+
+  // The shared stack of directories to walk. take() waits until there is one, and gives nothing
+  // once the stack is closed (the walk ended or was abandoned).
+  void push(std::vector<std::shared_ptr<Directory>>& directories);
+  std::shared_ptr<Directory> take();
+  std::shared_ptr<Directory> tryTake();
+  bool hasIdleWalkers() const { return idleWalkers_.load(std::memory_order_relaxed) > 0; }
+  void close();
+  std::shared_ptr<OpenDirectory> rootDirectory() const;
+  void walkerStarted();
+  void walkerEnded();
+
+  const std::string rootPath_;
+  const EntrySettlePolicy settlePolicy_;
+  const std::size_t walkers_;
+  const int sharedDescriptorLimit_;
+  struct stat rootStat_ {};
+  int rootError_ = 0;
+  std::atomic<int> openDescriptors_{0};
+  std::atomic<bool> loneRootPending_{false};  // a root that is no walkable directory, not yet reported
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  // Guarded by mutex_. The root stays open while walkers run, to open from it what cannot be
+  // opened from its parent; the last walker to end closes it.
+  std::shared_ptr<OpenDirectory> root_;
+  std::vector<std::shared_ptr<Directory>> stack_;
+  bool closed_ = false;
+  std::size_t runningWalkers_ = 0;
+  std::atomic<std::size_t> idleWalkers_{0};
+};
+
+}  // namespace quorrel

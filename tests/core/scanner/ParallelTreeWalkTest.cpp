@@ -1,0 +1,197 @@
+// The parallel walk beyond what every road shares: opening from the root when it keeps no
+// descriptors for later, a tree that changes under its walkers, and walkers that stop, get
+// stuck or find few permits.
+
+#include "core/scanner/ParallelTreeWalk.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/scanner/FastLocalFilesystemEnumerator.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/dispatch/ManualClock.h"
+#include "tests/core/scanner/BackgroundCall.h"
+#include "tests/core/scanner/EnumerationWalk.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using testing::makeDirectory;
+using testing::TemporaryDirectory;
+using testing::WalkLog;
+
+constexpr std::size_t kStressWalkers = 4;
+
+WalkLog walkInParallel(const std::string& root, const EntrySettlePolicy& policy, int sharedDescriptorLimit) {
+  FastLocalFilesystemEnumerator enumerator(
+      ParallelTreeWalk::open(root, policy, kStressWalkers, sharedDescriptorLimit));
+  return testing::walk(enumerator, policy, FilesystemPathNamespace::forRoot(root));
+}
+
+// Fan-out and depth, so that walkers meet each other's subtrees.
+void makeBushyTree(const TemporaryDirectory& root, int fanOut, int depth, const std::string& below = "") {
+  if (depth == 0) {
+    return;
+  }
+  for (int index = 0; index < fanOut; ++index) {
+    const std::string directory = below + "d" + std::to_string(index);
+    makeDirectory(root / directory);
+    root.writeFile(directory + "/f");
+    root.writeFile(directory + "/g", "g");
+    makeBushyTree(root, fanOut, depth - 1, directory + "/");
+  }
+}
+
+TEST(ParallelTreeWalkTest, OpensFromTheRootWhatItKeptNoDescriptorFor) {
+  TemporaryDirectory root;
+  makeBushyTree(root, 3, 4);
+  const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root.path()));
+  const WalkLog fromParents = walkInParallel(root.path(), policy, ParallelTreeWalk::defaultSharedDescriptorLimit);
+  const WalkLog fromRoot = walkInParallel(root.path(), policy, 0);
+  EXPECT_EQ(fromRoot, testing::walkOrdered(root.path(), policy));
+  EXPECT_EQ(fromRoot, fromParents);
+  EXPECT_EQ(fromRoot.completions.size(), 3U + 9U + 27U + 81U);
+  testing::expectSubtreeOrder(fromRoot);
+}
+
+// Folders renamed, removed, made and swapped for links while the walkers read them: every walk
+// ends once with `finished`, completes nothing twice and keeps the order the consumer relies on.
+TEST(ParallelTreeWalkTest, ATreeChangingUnderItsWalkersStillEndsInOrder) {
+  TemporaryDirectory root;
+  makeBushyTree(root, 4, 3);
+  const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root.path()));
+
+  std::atomic<bool> done{false};
+  std::thread mutator([&] {
+    for (unsigned round = 0; !done.load(); ++round) {
+      const std::string top = root / ("d" + std::to_string(round % 4));
+      const std::string inner = top + "/d" + std::to_string(round % 3);
+      rename(inner.c_str(), (root / "moved").c_str());
+      mkdir(inner.c_str(), 0755);
+      rmdir(inner.c_str());
+      symlink("..", inner.c_str());
+      unlink(inner.c_str());
+      rename((root / "moved").c_str(), inner.c_str());
+      unlink((top + "/f").c_str());
+      close(creat((top + "/f").c_str(), 0644));
+    }
+  });
+  for (int pass = 0; pass < 20; ++pass) {
+    const WalkLog log = walkInParallel(root.path(), policy, pass % 2 == 0 ? 256 : 0);
+    EXPECT_EQ(log.terminalStepIndex, 6U) << "pass " << pass;
+    testing::expectSubtreeOrder(log);
+  }
+  done = true;
+  mutator.join();
+}
+
+void makeManyFolders(const TemporaryDirectory& root) {
+  for (int folder = 0; folder < 16; ++folder) {
+    const std::string name = "d" + std::to_string(folder);
+    makeDirectory(root / name);
+    for (int file = 0; file < 200; ++file) {
+      root.writeFile(name + "/f" + std::to_string(file));
+    }
+  }
+}
+
+class ParallelEnumeratorLifeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    baselinePermits_ = permitsInUse();
+    makeManyFolders(root_);
+  }
+  void TearDown() override {
+    waitUntil([this] { return permitsInUse() == baselinePermits_; });
+  }
+  std::unique_ptr<FastLocalFilesystemEnumerator> open(const EntrySettlePolicy& policy) {
+    return FastLocalFilesystemEnumerator::open(root_.path(), policy, clock_,
+                                               FastLocalFilesystemEnumerator::defaultReadTimeoutSeconds,
+                                               kStressWalkers);
+  }
+  EntrySettlePolicy scannerPolicy() const { return testing::scannerLikePolicy(testing::deviceOf(root_.path())); }
+
+  TemporaryDirectory root_;
+  ManualClock clock_;
+  std::size_t baselinePermits_ = 0;
+};
+
+// Walkers far ahead of the caller, waiting for room or for work, all stop and give their permits
+// back, whether the caller stops or goes.
+TEST_F(ParallelEnumeratorLifeTest, StoppedOrReleasedMidWalkEveryWalkerStops) {
+  for (const bool released : {false, true}) {
+    auto enumerator = open(scannerPolicy());
+    std::stop_source stop;
+    EXPECT_TRUE(std::holds_alternative<FilesystemEnumerationEntry>(enumerator->next(stop.get_token())));
+    if (released) {
+      enumerator.reset();
+    } else {
+      stop.request_stop();
+    }
+    waitUntil([this] { return permitsInUse() == baselinePermits_; });
+  }
+}
+
+TEST_F(ParallelEnumeratorLifeTest, WithOnePermitFreeOneWalkerWalksItAll) {
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
+  }
+  const EntrySettlePolicy policy = scannerPolicy();
+  auto enumerator = open(policy);
+  EXPECT_EQ(testing::describeStep(enumerator->next({})), "workerBudgetExhausted");
+  taken.pop_back();
+  const WalkLog log = testing::walk(*enumerator, policy, FilesystemPathNamespace::forRoot(root_.path()));
+  EXPECT_EQ(log.terminalStepIndex, 6U);
+  EXPECT_EQ(log.entries.size(), 16U * 201U);
+}
+
+// One walker stuck in a hung volume while the others finish their folders: once no walker has
+// got through an item for the read timeout, the root times out; the stuck walker keeps its permit
+// until it returns.
+TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
+  std::latch release{1};
+  std::atomic<bool> stuckOnce{false};
+  const EntrySettlePolicy scanner = scannerPolicy();
+  auto enumerator = open([&](std::string_view path, const struct stat& statBuffer) {
+    if (path == root_ / "d3/f7" && !stuckOnce.exchange(true)) {
+      release.wait();
+    }
+    return scanner(path, statBuffer);
+  });
+  BackgroundCall<OrderedFilesystemEnumerationStep> call([&](std::stop_token stop) {
+    for (;;) {
+      OrderedFilesystemEnumerationStep step = enumerator->next(stop);
+      if (!std::holds_alternative<FilesystemEnumerationEntry>(step) &&
+          !std::holds_alternative<FilesystemDirectoryCompletionCandidate>(step)) {
+        return step;
+      }
+    }
+  });
+  waitUntil([&] { return stuckOnce.load(); });
+  for (int tick = 0; tick < 2000 && !call.hasReturned(); ++tick) {
+    clock_.advance(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(testing::describeStep(call.get()), "timedOut " + root_.path() + " root");
+  enumerator.reset();
+  EXPECT_GE(permitsInUse(), baselinePermits_ + 1);
+  release.count_down();
+  // The stuck walker still uses this test's policy until it closes up.
+  waitUntil([this] { return permitsInUse() == baselinePermits_; });
+}
+
+}  // namespace
+}  // namespace quorrel
