@@ -33,6 +33,10 @@ std::string JsonDecodeError::message() const {
       return fmt::format("The value of {} is not in its expected text form.", where);
     case JsonDecodeErrorCode::ruleViolation:
       return fmt::format("The value of {} breaks a rule ({}): {}", where, ruleCode, ruleMessage);
+    case JsonDecodeErrorCode::duplicateKey:
+      return fmt::format("The key {} appears more than once in its object.", where);
+    case JsonDecodeErrorCode::nestingTooDeep:
+      return fmt::format("The value of {} is nested too deeply.", where);
   }
   return {};
 }

@@ -16,13 +16,15 @@ enum class JsonDecodeErrorCode {
   valueOutOfRange,
   malformedText,  // a string that should hold a date or a UUID holds something else
   ruleViolation,
+  duplicateKey,    // strict parsing: one object names a key twice
+  nestingTooDeep,  // strict parsing: arrays and objects nested beyond the document's limit
 };
 
 template <>
 struct RawValueNames<JsonDecodeErrorCode> {
-  static constexpr std::array<std::string_view, 7> names{
-      "invalid_json",       "missing_key",    "wrong_type",     "unknown_raw_value",
-      "value_out_of_range", "malformed_text", "rule_violation",
+  static constexpr std::array<std::string_view, 9> names{
+      "invalid_json",   "missing_key",    "wrong_type",    "unknown_raw_value", "value_out_of_range",
+      "malformed_text", "rule_violation", "duplicate_key", "nesting_too_deep",
   };
 };
 

@@ -27,6 +27,13 @@ using JsonResult = std::expected<T, JsonDecodeError>;
 // Parses JSON text; malformed text is invalidJson.
 JsonResult<nlohmann::json> parseJson(std::string_view text);
 
+// Parses a document written by hand or by a script, refusing what parseJson would let pass
+// silently: a key named twice in one object (duplicateKey, the later value would win), arrays
+// and objects nested more than `maximumDepth` levels (nestingTooDeep) and a number no 64-bit type
+// holds (valueOutOfRange: an integer literal beyond 64 bits, which would turn into an inexact
+// float, or a float literal beyond the double range). Each error names where it is.
+JsonResult<nlohmann::json> parseStrictJson(std::string_view text, std::size_t maximumDepth);
+
 JsonResult<std::string> decodeJsonString(const nlohmann::json& json);
 JsonResult<std::int64_t> decodeJsonInt64(const nlohmann::json& json);
 JsonResult<std::uint64_t> decodeJsonUInt64(const nlohmann::json& json);

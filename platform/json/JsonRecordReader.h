@@ -80,6 +80,10 @@ struct JsonDecoder<std::vector<T>> {
   }
 };
 
+// What a decoder (json -> JsonResult<T>) gives: T.
+template <typename Decode>
+using JsonDecoded = typename std::invoke_result_t<const Decode&, const nlohmann::json&>::value_type;
+
 // Reads the fields of one JSON object into a record without a check after every field. The first
 // failure sticks: later reads do nothing and give a default value, and error() names the failure
 // with its key path. A key holding null counts as missing; unknown keys are ignored. Read the
@@ -124,6 +128,18 @@ class JsonRecordReader {
     return read<T>(key).value_or(std::move(fallback));
   }
 
+  // required and optional with a decoder of one's own (json -> JsonResult<T>) in place of T's: for
+  // a value whose reading needs more than its JSON, such as a limit on nesting. The result is
+  // empty when the reader has failed (and, for optionalWith, when the key is absent).
+  template <typename Decode>
+  std::optional<JsonDecoded<Decode>> requiredWith(std::string_view key, const Decode& decode) {
+    return readWith(key, decode);
+  }
+  template <typename Decode>
+  std::optional<JsonDecoded<Decode>> optionalWith(std::string_view key, const Decode& decode) {
+    return find(key) == nullptr ? std::nullopt : readWith(key, decode);
+  }
+
   // File names and paths, read back to their exact bytes (FileNameJson.h has the form).
   std::string fileName(std::string_view key);
   std::optional<std::string> optionalFileName(std::string_view key);
@@ -139,6 +155,11 @@ class JsonRecordReader {
 
   template <typename T>
   std::optional<T> read(std::string_view key) {
+    return readWith(key, JsonDecoder<T>::decode);
+  }
+
+  template <typename Decode>
+  std::optional<JsonDecoded<Decode>> readWith(std::string_view key, const Decode& decode) {
     if (failed()) {
       return std::nullopt;
     }
@@ -147,7 +168,7 @@ class JsonRecordReader {
       fail(JsonDecodeError{JsonDecodeErrorCode::missingKey, std::string(key), {}, {}});
       return std::nullopt;
     }
-    auto decoded = JsonDecoder<T>::decode(*value);
+    auto decoded = decode(*value);
     if (!decoded) {
       fail(decoded.error().inside(key));
       return std::nullopt;

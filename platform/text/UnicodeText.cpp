@@ -1,16 +1,341 @@
 #include "platform/text/UnicodeText.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/ubrk.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
+
+#include "platform/format/LossyUTF8.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
+namespace {
+
+bool isASCII(std::string_view text) noexcept {
+  return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+char asciiLower(char byte) noexcept {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+}
+
+// Whether the byte at `index` (or the end) starts a new piece of the matching form: ASCII, or a
+// lead byte of a character below U+0300. No such character combines with the one before it (a
+// lead byte also always starts a new unit of text that is not UTF-8).
+bool startsAlone(std::string_view text, std::size_t index) noexcept {
+  if (index >= text.size()) {
+    return true;
+  }
+  const auto byte = static_cast<unsigned char>(text[index]);
+  return byte < 0x80 || (byte >= 0xC2 && byte < 0xCC);
+}
+
+// How many leading bytes two texts share, eight at a time.
+std::size_t commonPrefixLength(std::string_view left, std::string_view right) noexcept {
+  const std::size_t length = std::min(left.size(), right.size());
+  std::size_t index = 0;
+  for (; index + 8 <= length; index += 8) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, left.data() + index, 8);
+    std::memcpy(&b, right.data() + index, 8);
+    if (a != b) {
+      break;
+    }
+  }
+  while (index < length && left[index] == right[index]) {
+    ++index;
+  }
+  return index;
+}
+
+enum class NormalForm { composed, decomposed };
+
+const icu::Normalizer2& normalizer(NormalForm form) {
+  static const icu::Normalizer2* const nfc = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
+    requireInvariant(U_SUCCESS(status) && instance != nullptr, "ICU has no NFC normaliser");
+    return instance;
+  }();
+  static const icu::Normalizer2* const nfd = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance = icu::Normalizer2::getNFDInstance(status);
+    requireInvariant(U_SUCCESS(status) && instance != nullptr, "ICU has no NFD normaliser");
+    return instance;
+  }();
+  return form == NormalForm::decomposed ? *nfd : *nfc;
+}
+
+icu::UnicodeString unicodeOf(std::string_view text) {
+  if (isValidUTF8(text)) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  }
+  const std::string display = lossyUTF8(text);
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(display.data(), static_cast<std::int32_t>(display.size())));
+}
+
+icu::UnicodeString normalized(const icu::UnicodeString& text, NormalForm form) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString result = normalizer(form).normalize(text, status);
+  requireInvariant(U_SUCCESS(status), "ICU failed to normalise valid text");
+  return result;
+}
+
+// Whether the character at the start of `text` (UTF-8) is a combining mark, which belongs to the
+// character before it. Nothing below U+0300 combines, so most text never reaches ICU.
+bool startsWithCombiningMark(std::string_view text) noexcept {
+  if (text.empty() || static_cast<unsigned char>(text.front()) < 0xCC) {
+    return false;
+  }
+  std::int32_t offset = 0;
+  UChar32 character = 0;
+  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), character);
+  if (character < 0) {
+    return false;
+  }
+  return (U_GET_GC_MASK(character) & U_GC_M_MASK) != 0 || u_hasBinaryProperty(character, UCHAR_GRAPHEME_EXTEND);
+}
+
+bool isWholeCharacters(std::string_view haystack, std::size_t at, std::size_t length) noexcept {
+  return (at == 0 || !startsWithCombiningMark(haystack.substr(at))) &&
+         !startsWithCombiningMark(haystack.substr(at + length));
+}
+
+// The form of a text that ICU must work out: anything but ASCII and single characters below U+0300.
+void appendFormThroughICU(std::string_view text, CaseSensitivity sensitivity, std::string& form) {
+  icu::UnicodeString unicode = unicodeOf(text);
+  if (sensitivity == CaseSensitivity::insensitive) {
+    unicode = normalized(unicode, NormalForm::decomposed);
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+  }
+  normalized(unicode, NormalForm::composed).toUTF8String(form);
+}
+
+// The forms of the characters U+0080 to U+02FF (accented Latin letters and the like), worked out
+// once, so that most European names never reach ICU. Nothing when `piece` is not one of them.
+const std::string* latinForm(std::string_view piece, CaseSensitivity sensitivity) {
+  constexpr char32_t kFirst = 0x80;
+  constexpr char32_t kEnd = 0x300;
+  static const auto forms = [] {
+    std::vector<std::array<std::string, 2>> table(kEnd - kFirst);
+    for (char32_t character = kFirst; character < kEnd; ++character) {
+      const std::string encoded{static_cast<char>(0xC0 | (character >> 6)),
+                                static_cast<char>(0x80 | (character & 0x3F))};
+      for (const CaseSensitivity each : {CaseSensitivity::sensitive, CaseSensitivity::insensitive}) {
+        appendFormThroughICU(encoded, each, table[character - kFirst][static_cast<std::size_t>(each)]);
+      }
+    }
+    return table;
+  }();
+  if (piece.size() != 2) {
+    return nullptr;
+  }
+  const auto lead = static_cast<unsigned char>(piece[0]);
+  const auto trail = static_cast<unsigned char>(piece[1]);
+  if (lead < 0xC2 || lead >= 0xCC || trail < 0x80 || trail > 0xBF) {
+    return nullptr;
+  }
+  const char32_t character = ((lead & 0x1FU) << 6) | (trail & 0x3FU);
+  return &forms[character - kFirst][static_cast<std::size_t>(sensitivity)];
+}
+
+// Whether the form of `piece` is the piece itself: valid UTF-8 of characters that normalisation
+// never touches and, when case is ignored, that folding leaves alone (most CJK text, for one).
+bool isInert(std::string_view piece, CaseSensitivity sensitivity) {
+  const icu::Normalizer2& composing = normalizer(NormalForm::composed);
+  const icu::Normalizer2& decomposing = normalizer(NormalForm::decomposed);
+  const auto length = static_cast<std::int32_t>(piece.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    UChar32 character = 0;
+    U8_NEXT(piece.data(), offset, length, character);
+    if (character < 0 || !composing.isInert(character) || !decomposing.isInert(character) ||
+        (sensitivity == CaseSensitivity::insensitive &&
+         u_hasBinaryProperty(character, UCHAR_CHANGES_WHEN_CASEFOLDED))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The matching form of a text piece by piece, from a split onwards. A piece runs to the next
+// split: a run of ASCII, one character below U+0300, or a run of others (with any marks that
+// follow), which goes through ICU unless no rule touches it. A comparison decided early converts
+// no more.
+class FormPieces {
+ public:
+  // `longestRun` caps a piece of ASCII, for a comparison that likely ends within a few bytes.
+  FormPieces(std::string_view text, std::size_t from, CaseSensitivity sensitivity,
+             std::size_t longestRun = std::string_view::npos)
+      : text_(text), position_(from), sensitivity_(sensitivity), longestRun_(longestRun) {}
+
+  bool atEnd() const noexcept { return position_ >= text_.size(); }
+
+  // Appends the form of the next piece; appends nothing at the end.
+  void appendNext(std::string& form) {
+    if (atEnd()) {
+      return;
+    }
+    if (static_cast<unsigned char>(text_[position_]) < 0x80) {  // a run of ASCII, lower-cased as it goes
+      std::size_t end = position_ + 1;
+      while (end < text_.size() && end - position_ < longestRun_ && static_cast<unsigned char>(text_[end]) < 0x80) {
+        ++end;
+      }
+      if (!startsAlone(text_, end)) {
+        --end;  // the last one goes with the marks after it
+      }
+      if (end > position_) {
+        const std::string_view run = text_.substr(position_, end - position_);
+        if (sensitivity_ == CaseSensitivity::insensitive) {
+          std::ranges::transform(run, std::back_inserter(form), asciiLower);
+        } else {
+          form += run;
+        }
+        position_ = end;
+        return;
+      }
+    }
+    std::size_t end = position_ + 1;
+    while (!startsAlone(text_, end)) {
+      ++end;
+    }
+    const std::string_view piece = text_.substr(position_, end - position_);
+    if (const std::string* known = latinForm(piece, sensitivity_)) {
+      form += *known;
+    } else if (isInert(piece, sensitivity_)) {
+      form += piece;
+    } else {
+      appendFormThroughICU(piece, sensitivity_, form);
+    }
+    position_ = end;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t position_;
+  CaseSensitivity sensitivity_;
+  std::size_t longestRun_;
+};
+
+}  // namespace
+
+void appendMatchingForm(std::string_view text, CaseSensitivity sensitivity, std::string& form) {
+  FormPieces pieces(text, 0, sensitivity);
+  while (!pieces.atEnd()) {
+    pieces.appendNext(form);
+  }
+}
+
+std::string matchingForm(std::string_view text, CaseSensitivity sensitivity) {
+  std::string form;
+  appendMatchingForm(text, sensitivity, form);
+  return form;
+}
+
+namespace {
+
+// The order of the forms of two texts from `start` on, a split in both, piece by piece.
+std::weak_ordering compareForms(std::string_view left, std::string_view right, std::size_t start,
+                                CaseSensitivity sensitivity) {
+  constexpr std::size_t kComparedRun = 8;
+  FormPieces leftPieces(left, start, sensitivity, kComparedRun);
+  FormPieces rightPieces(right, start, sensitivity, kComparedRun);
+  std::string leftForm;
+  std::string rightForm;
+  std::size_t leftAt = 0;
+  std::size_t rightAt = 0;
+  while (true) {
+    if (leftAt == leftForm.size()) {
+      leftForm.clear();
+      leftAt = 0;
+      leftPieces.appendNext(leftForm);
+    }
+    if (rightAt == rightForm.size()) {
+      rightForm.clear();
+      rightAt = 0;
+      rightPieces.appendNext(rightForm);
+    }
+    if (leftForm.empty() || rightForm.empty()) {  // a piece's form is never empty
+      return !leftForm.empty()    ? std::weak_ordering::greater
+             : !rightForm.empty() ? std::weak_ordering::less
+                                  : std::weak_ordering::equivalent;
+    }
+    const auto a = static_cast<unsigned char>(leftForm[leftAt++]);
+    const auto b = static_cast<unsigned char>(rightForm[rightAt++]);
+    if (a != b) {  // UTF-8 byte order is code-point order
+      return a < b ? std::weak_ordering::less : std::weak_ordering::greater;
+    }
+  }
+}
+
+}  // namespace
+
+std::weak_ordering compareText(std::string_view left, std::string_view right, CaseSensitivity sensitivity) {
+  // A shared prefix has one form in both texts, so only what follows its last split counts.
+  const auto splitsBoth = [&](std::size_t at) { return startsAlone(left, at) && startsAlone(right, at); };
+  const std::size_t shared = commonPrefixLength(left, right);
+  std::size_t start = shared;
+  while (start > 0 && !splitsBoth(start)) {
+    --start;
+  }
+  // The usual case: plain ASCII, the same but for case, up to a first real difference between
+  // two characters that stand alone, needs no form at all.
+  const bool ignoringCase = sensitivity == CaseSensitivity::insensitive;
+  for (std::size_t at = shared; at < left.size() && at < right.size(); ++at) {
+    const auto a = static_cast<unsigned char>(left[at]);
+    const auto b = static_cast<unsigned char>(right[at]);
+    if (a >= 0x80 || b >= 0x80) {
+      break;
+    }
+    start = at;
+    const char foldedA = ignoringCase ? asciiLower(static_cast<char>(a)) : static_cast<char>(a);
+    const char foldedB = ignoringCase ? asciiLower(static_cast<char>(b)) : static_cast<char>(b);
+    if (foldedA != foldedB) {
+      if (splitsBoth(at + 1)) {
+        return foldedA < foldedB ? std::weak_ordering::less : std::weak_ordering::greater;
+      }
+      break;
+    }
+  }
+  return compareForms(left, right, start, sensitivity);
+}
+
+bool containsMatchingForm(std::string_view haystack, std::string_view needle, TextAnchor anchor) {
+  if (needle.size() > haystack.size()) {
+    return false;
+  }
+  switch (anchor) {
+    case TextAnchor::start:
+      return haystack.starts_with(needle) && isWholeCharacters(haystack, 0, needle.size());
+    case TextAnchor::end: {
+      const std::size_t at = haystack.size() - needle.size();
+      return haystack.ends_with(needle) && isWholeCharacters(haystack, at, needle.size());
+    }
+    case TextAnchor::anywhere:
+      for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) {
+        if (isWholeCharacters(haystack, at, needle.size())) {
+          return true;
+        }
+      }
+      return false;
+  }
+  return false;
+}
+
 namespace {
 
 // UTF-8 forms of the Unicode White_Space characters.
@@ -55,6 +380,11 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+  if (isASCII(text)) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(), asciiLower);
+    return lower;
+  }
   if (text.size() > INT32_MAX) {
     return std::string(text);  // beyond what ICU takes; no caller has such texts
   }

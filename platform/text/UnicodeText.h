@@ -1,20 +1,51 @@
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quorrel {
 
-// The few Unicode operations on UTF-8 text that tool output, patterns and settings need. Bytes
-// that are not UTF-8 are kept as they are; nothing here is for file names, which stay bytes.
+// Text compared the way people read it, for matching what a user types against what names show.
+// The one home of Unicode rules in the project (ICU underneath): two texts are the same when they
+// are canonically equivalent (a precomposed "é" equals "e" + U+0301), and, when case is ignored,
+// when they are equal after full case folding ("STRASSE" equals "straße"); accents always count.
+// Orders are the code-point order of those forms, the same on every machine and in every locale.
+//
+// Bytes that are not UTF-8 (a Linux name need not be) are read as their display form (lossyUTF8):
+// the caller keeps the original bytes and only the comparison sees the replacement characters.
+// ASCII and the characters below U+0300 (accented Latin letters) never reach ICU, and a
+// comparison converts text only from where the two differ.
+
+enum class CaseSensitivity : std::uint8_t { sensitive, insensitive };
+
+// Where a searched text must stand in the text searched.
+enum class TextAnchor : std::uint8_t { anywhere, start, end };
+
+// The matching form of `text`: NFC, and, ignoring case, NFC(fold(NFD(text))) (Unicode's canonical
+// caseless form). Two texts match exactly when their forms are equal byte for byte, and UTF-8
+// byte order of the forms is their code-point order.
+std::string matchingForm(std::string_view text, CaseSensitivity sensitivity);
+// The same, appended to `form` (a buffer reused across calls saves the allocation).
+void appendMatchingForm(std::string_view text, CaseSensitivity sensitivity, std::string& form);
+
+// The code-point order of the matching forms of `left` and `right`.
+std::weak_ordering compareText(std::string_view left, std::string_view right, CaseSensitivity sensitivity);
+
+// Whether the matching form `needle` occurs in the matching form `haystack` at `anchor`, made of
+// whole characters: an occurrence that would take a letter without the combining marks that
+// follow it ("e" in "e" + U+0303) does not count.
+bool containsMatchingForm(std::string_view haystack, std::string_view needle, TextAnchor anchor);
 
 // `text` without the white space and line breaks (the Unicode White_Space characters: space, tab,
 // line feed, no-break and ideographic spaces, line and paragraph separators, ...) at both ends.
-// A view into `text`.
+// A view into `text`; bytes that are not UTF-8 stay as they are.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 
-// `text` with every character mapped to its full lower-case form, as the Unicode root locale
-// maps it (so "BAC\u212AUP", with a Kelvin sign, becomes "backup").
+// `text` with every character mapped to its full lower-case form by the language-neutral rules
+// (no Turkish dotless i; "BAC\u212AUP", with a Kelvin sign, becomes "backup"). Bytes that are not
+// UTF-8 are kept as they are.
 std::string lowercased(std::string_view text);
 
 // The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji

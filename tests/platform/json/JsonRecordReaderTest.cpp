@@ -110,5 +110,41 @@ TEST(JsonRecordReader, ARecordWithoutADefaultValueComesBackInAnOptional) {
   EXPECT_EQ(fields.required<Label>("label"), std::nullopt);
 }
 
+// A decoder of the caller's own, here one that reads nested lists no deeper than a limit.
+JsonResult<int> nestingBelowLimit(const nlohmann::json& json, int limit) {
+  if (!json.is_array()) {
+    return 0;
+  }
+  if (limit == 0) {
+    return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::nestingTooDeep, {}, {}, {}});
+  }
+  if (json.empty()) {
+    return 1;
+  }
+  auto inner = nestingBelowLimit(json[0], limit - 1);
+  if (!inner) {
+    return std::unexpected(inner.error().inside("[0]"));
+  }
+  return *inner + 1;
+}
+
+TEST(JsonRecordReader, ReadsWithADecoderOfTheCallersOwn) {
+  const auto json = nlohmann::json::parse(R"({"shallow": [[]], "deep": [[[[]]]]})");
+  const auto twoLevels = [](const nlohmann::json& value) { return nestingBelowLimit(value, 2); };
+  JsonRecordReader fields(json);
+  EXPECT_EQ(fields.requiredWith("shallow", twoLevels), 2);
+  EXPECT_EQ(fields.optionalWith("absent", twoLevels), std::nullopt);
+  EXPECT_FALSE(fields.failed());
+
+  EXPECT_EQ(fields.optionalWith("deep", twoLevels), std::nullopt);
+  ASSERT_TRUE(fields.failed());
+  EXPECT_EQ(fields.error()->code, JsonDecodeErrorCode::nestingTooDeep);
+  EXPECT_EQ(fields.error()->keyPath, "deep[0][0]");
+
+  JsonRecordReader missing(json);
+  EXPECT_EQ(missing.requiredWith("absent", twoLevels), std::nullopt);
+  EXPECT_EQ(missing.error()->code, JsonDecodeErrorCode::missingKey);
+}
+
 }  // namespace
 }  // namespace quorrel

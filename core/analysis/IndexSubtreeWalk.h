@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/index/tree/IndexNode.h"
+
+namespace quorrel {
+
+// A pre-order walk over an index subtree for the analyses: the start node, then each child's
+// whole subtree in turn, children in the index's name order (byte order). A node's path is built
+// only when asked for, in one buffer that the walk reuses and extends from the deepest ancestor
+// still in it, so a walk that needs few paths reads few names and allocates nothing per node. A
+// child's path is its parent's path and its name joined by exactly one "/": "/" + name under
+// "/", and no second "/" after a parent path that already ends in one.
+//
+// Memory is one frame per level of the current branch. The subtree must outlive the walk; a
+// published tree never changes, so a walk may run on any thread while the index moves on.
+class IndexSubtreeWalk {
+ public:
+  IndexSubtreeWalk(const IndexNode& start, std::string_view startPath)
+      : pending_(&start), path_(startPath), startPathLength_(path_.size()) {}
+
+  // The next node, the start node first; nullptr once every node was visited.
+  const IndexNode* next();
+  // The path of the node next() returned last, valid until the following call of either.
+  std::string_view path();
+  // How many levels below the start that node lies: 0 for the start itself.
+  std::size_t depth() const noexcept { return frames_.size(); }
+
+ private:
+  struct Frame {
+    const IndexNode* nextChild;
+    const IndexNode* endOfChildren;
+    std::size_t pathLength;  // of path_ up to this level's child, while it is built
+  };
+
+  const IndexNode* pending_;
+  const IndexNode* current_ = nullptr;
+  std::vector<Frame> frames_;  // one per ancestor of the current node below the start
+  std::string path_;
+  std::size_t startPathLength_;
+  std::size_t builtLevels_ = 0;  // how many levels of the current branch path_ holds
+};
+
+}  // namespace quorrel

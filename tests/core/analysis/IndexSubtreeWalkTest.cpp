@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/analysis/IndexSubtreeWalk.h"
+#include "tests/core/analysis/AnalysisTestSupport.h"
+
+namespace quorrel {
+namespace {
+
+using testing::directoryNode;
+using testing::fileNode;
+
+void listInPreOrder(const IndexNode& node, const std::string& path, std::vector<std::string>& paths) {
+  paths.push_back(path);
+  for (const IndexNode& child : node.children()) {
+    listInPreOrder(child, path.ends_with('/') ? path + child.name().str() : path + "/" + child.name().str(), paths);
+  }
+}
+
+IndexNode randomTree(std::mt19937& random, int depth) {
+  IndexNode directory = directoryNode("d" + std::to_string(random() % 100));
+  for (int count = static_cast<int>(random() % 5); count > 0; --count) {
+    const std::string name = (random() % 2 == 0 ? "f" : "much-longer-name-") + std::to_string(random() % 50);
+    if (directory.children().find(name) != nullptr) {
+      continue;
+    }
+    if (depth < 5 && random() % 3 == 0) {
+      IndexNode child = randomTree(random, depth + 1);
+      directory.addChild(directoryNode(name, {child}));
+    } else {
+      directory.addChild(fileNode(name, 1));
+    }
+  }
+  return directory;
+}
+
+TEST(IndexSubtreeWalk, VisitsInNameOrderAndBuildsAnyPathAskedFor) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    const IndexNode root = randomTree(random, 0);
+    for (const std::string& rootPath : {std::string("/scan/root"), std::string("/"), std::string("/scan/")}) {
+      std::vector<std::string> expected;
+      listInPreOrder(root, rootPath, expected);
+      const unsigned every = 1 + static_cast<unsigned>(round % 4);  // ask for some paths only
+      IndexSubtreeWalk walk(root, rootPath);
+      std::size_t index = 0;
+      while (walk.next() != nullptr) {
+        ASSERT_LT(index, expected.size());
+        if (index % every == 0 || random() % 3 == 0) {
+          ASSERT_EQ(walk.path(), expected[index]) << "round " << round;
+        }
+        ++index;
+      }
+      EXPECT_EQ(index, expected.size());
+      EXPECT_EQ(walk.next(), nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorrel
