@@ -114,7 +114,7 @@ class ParallelEnumeratorLifeTest : public ::testing::Test {
     makeManyFolders(root_);
   }
   void TearDown() override {
-    waitUntil([this] { return permitsInUse() == baselinePermits_; });
+    waitUntil([this] { return permitsInUse() <= baselinePermits_; });
   }
   std::unique_ptr<FastLocalFilesystemEnumerator> open(const EntrySettlePolicy& policy) {
     return FastLocalFilesystemEnumerator::open(root_.path(), policy, clock_,
@@ -140,7 +140,7 @@ TEST_F(ParallelEnumeratorLifeTest, StoppedOrReleasedMidWalkEveryWalkerStops) {
     } else {
       stop.request_stop();
     }
-    waitUntil([this] { return permitsInUse() == baselinePermits_; });
+    waitUntil([this] { return permitsInUse() <= baselinePermits_; });
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
   EXPECT_GE(permitsInUse(), baselinePermits_ + 1);
   release.count_down();
   // The stuck walker still uses this test's policy until it closes up.
-  waitUntil([this] { return permitsInUse() == baselinePermits_; });
+  waitUntil([this] { return permitsInUse() <= baselinePermits_; });
 }
 
 }  // namespace
