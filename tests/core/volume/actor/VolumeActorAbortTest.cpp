@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/dispatch/ManualClock.h"
@@ -18,6 +19,13 @@ using testing::TemporaryDirectory;
 using Outcome = VolumeActor::ScanAbortOutcome;
 
 // An actor whose scan walk hangs in its first read until the test releases it.
+// A scan abandoned by its actor still closes up on a thread of its own after the test has ended,
+// and reads the clock as it does: each test's clock lives until the test program ends.
+ManualClock& clockOutlivingItsScan() {
+  static std::vector<std::unique_ptr<ManualClock>> clocks;
+  return *clocks.emplace_back(std::make_unique<ManualClock>());
+}
+
 struct HangingScan {
   HangingScan() {
     VolumeActorConfiguration configuration;
@@ -31,7 +39,7 @@ struct HangingScan {
   ~HangingScan() { walk->released.open(); }
 
   TemporaryDirectory root;
-  ManualClock clock;
+  ManualClock& clock = clockOutlivingItsScan();
   std::shared_ptr<testing::HangingEnumerator> walk = std::make_shared<testing::HangingEnumerator>();
   std::shared_ptr<VolumeActor> actor;
 };
@@ -104,7 +112,7 @@ TEST(VolumeActorAbortTest, AnAbortWhoseScanEndsInTimeConvergesAtOnceWithItsReaso
 
 TEST(VolumeActorAbortTest, AbortsOutsideARunningScanAnswerByState) {
   TemporaryDirectory root;
-  ManualClock clock;
+  ManualClock& clock = clockOutlivingItsScan();
   VolumeActorConfiguration configuration;
   configuration.rootPath = root.path();
   configuration.clock = &clock;
@@ -125,7 +133,7 @@ TEST(VolumeActorAbortTest, ARootThatDisappearsAbortsTheVolumeButASlowOneDoesNot)
   TemporaryDirectory parent;
   const std::string rootPath = parent / "root";
   testing::makeDirectory(rootPath);
-  ManualClock clock;
+  ManualClock& clock = clockOutlivingItsScan();
   VolumeActorConfiguration configuration;
   configuration.rootPath = rootPath;
   configuration.clock = &clock;
