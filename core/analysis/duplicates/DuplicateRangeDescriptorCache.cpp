@@ -25,6 +25,7 @@ std::expected<DuplicateContentDigest, DuplicateFileReaderError> DuplicateRangeDe
 // The cached descriptor, or nothing after making room for the one the caller will open.
 std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::cachedDescriptor(
     const DuplicatePathObservation& observation) {
+  std::shared_ptr<const FileDescriptor> evicted;  // closed once the lock is released
   const std::scoped_lock hold(lock_);
   useCounter_ += 1;
   const auto found = descriptors_.find(observation.identity);
@@ -33,7 +34,7 @@ std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::cachedDescr
     return found->second.descriptor;
   }
   if (descriptors_.size() >= maximumDescriptors) {
-    evictLeastRecentlyUsedLocked();
+    evicted = evictLeastRecentlyUsedLocked();
   }
   return nullptr;
 }
@@ -43,6 +44,7 @@ std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::cachedDescr
 std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::keepOpened(
     const DuplicatePathObservation& observation, FileDescriptor opened) {
   auto descriptor = std::make_shared<const FileDescriptor>(std::move(opened));
+  std::shared_ptr<const FileDescriptor> evicted;  // closed once the lock is released
   const std::scoped_lock hold(lock_);
   const auto found = descriptors_.find(observation.identity);
   if (found != descriptors_.end()) {
@@ -50,18 +52,21 @@ std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::keepOpened(
     return found->second.descriptor;
   }
   if (descriptors_.size() >= maximumDescriptors) {
-    evictLeastRecentlyUsedLocked();
+    evicted = evictLeastRecentlyUsedLocked();
   }
   descriptors_.emplace(observation.identity, Entry{descriptor, useCounter_});
   return descriptor;
 }
 
-void DuplicateRangeDescriptorCache::evictLeastRecentlyUsedLocked() {
+std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::evictLeastRecentlyUsedLocked() {
   const auto oldest = std::ranges::min_element(
       descriptors_, [](const auto& first, const auto& second) { return first.second.lastUse < second.second.lastUse; });
-  if (oldest != descriptors_.end()) {
-    descriptors_.erase(oldest);
+  if (oldest == descriptors_.end()) {
+    return nullptr;
   }
+  auto evicted = std::move(oldest->second.descriptor);
+  descriptors_.erase(oldest);
+  return evicted;
 }
 
 // An idle buffer of at least `bytes`, or a new one of exactly `bytes` in place of the largest idle

@@ -50,7 +50,9 @@ class DuplicateRangeDescriptorCache {
   std::shared_ptr<const FileDescriptor> cachedDescriptor(const DuplicatePathObservation& observation);
   std::shared_ptr<const FileDescriptor> keepOpened(const DuplicatePathObservation& observation,
                                                    FileDescriptor opened);
-  void evictLeastRecentlyUsedLocked();
+  // Takes the least recently used entry out; its descriptor is closed when the caller drops it,
+  // after the lock, since a close is a system call the other readers need not wait for.
+  std::shared_ptr<const FileDescriptor> evictLeastRecentlyUsedLocked();
   Buffer takeBuffer(std::size_t bytes);
   void giveBack(Buffer buffer);
 
