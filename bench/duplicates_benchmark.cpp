@@ -340,20 +340,22 @@ std::int64_t plantDuplicateTree(const std::string& root, const Options& options)
   return copies + std::max<std::int64_t>(0, options.largePairs - 1);
 }
 
-// The index snapshot of a directory, as the scanner would have published it.
-IndexNode snapshotOf(const std::filesystem::path& path) {
-  const auto status = std::filesystem::symlink_status(path);
-  const std::string name = path.filename().string();
-  if (std::filesystem::is_directory(status)) {
-    IndexNode directory(NodeName(name), 0, Timestamp(), NodeKind::directory, std::nullopt);
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      directory.addChild(snapshotOf(entry.path()));
-    }
-    return directory;
+// The index snapshot of a directory, as the scanner would have published it: one readdir per
+// folder and one stat per file, as a peer's walk costs.
+IndexNode snapshotOf(const std::filesystem::directory_entry& entry) {
+  const std::string name = entry.path().filename().string();
+  if (entry.is_symlink()) {
+    return IndexNode(NodeName(name), 0, Timestamp(), NodeKind::symlink, std::nullopt);
   }
-  const bool isLink = std::filesystem::is_symlink(status);
-  const auto size = isLink ? 0 : static_cast<std::int64_t>(std::filesystem::file_size(path));
-  return IndexNode(NodeName(name), size, Timestamp(), isLink ? NodeKind::symlink : NodeKind::file, std::nullopt);
+  if (!entry.is_directory()) {
+    return IndexNode(NodeName(name), static_cast<std::int64_t>(entry.file_size()), Timestamp(), NodeKind::file,
+                     std::nullopt);
+  }
+  IndexNode directory(NodeName(name), 0, Timestamp(), NodeKind::directory, std::nullopt);
+  for (const auto& child : std::filesystem::directory_iterator(entry.path())) {
+    directory.addChild(snapshotOf(child));
+  }
+  return directory;
 }
 
 // The groups a peer printed in the fdupes layout: paths one per line, groups apart by blank lines.
@@ -400,7 +402,7 @@ nlohmann::json analysisSection(const Options& options) {
   std::vector<std::int64_t> peerGroups(peers.size(), -1);
   for (int round = 0; round <= options.repetitions; ++round) {  // round 0 warms every tool up
     const auto listingStart = std::chrono::steady_clock::now();
-    const IndexNode snapshot = snapshotOf(root);
+    const IndexNode snapshot = snapshotOf(std::filesystem::directory_entry(root));
     const Seconds cpuBefore = processCpuTime();
     const auto start = std::chrono::steady_clock::now();
     const LocalDuplicateFileMetadataReader metadata;

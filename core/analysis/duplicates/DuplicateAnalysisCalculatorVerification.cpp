@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
@@ -28,19 +29,22 @@ struct SizeGroupWork {
   bool isHashing() const { return nextRange < ranges.size() && !groups.empty(); }
 };
 
-// The refinement of every size group by its next range, from digests read ahead together. The
-// decisions are taken member by member in order, as if each digest were read just then.
+// The digests read ahead for one range of one size group, by candidate.
+using RangeAnswers = std::unordered_map<std::int64_t, DigestAnswer>;
+
+// The refinement of the size groups range by range, from digests read ahead. The decisions are
+// taken member by member in order, as if each digest were read just then, and a digest read ahead
+// for a member that is no longer in a group is never looked at.
 class RangeRefinement {
  public:
   RangeRefinement(AnalysisState& state, const DuplicateAnalysisCalculator::Cancellation& isCancelled,
                   const DuplicateAnalysisCalculator::ProgressHandler& progress, std::int64_t& readCounter)
       : state_(state), isCancelled_(isCancelled), progress_(progress), readCounter_(readCounter) {}
 
-  // The groups of `work` refined by `range`; `answers` from `cursor` on hold their digests.
+  // The groups refined by `range`, whose digests `answers` holds.
   std::expected<std::vector<Group>, DuplicateAnalysisError> refine(const std::vector<Group>& groups,
                                                                    const DuplicateVerificationRange& range,
-                                                                   const std::vector<DigestAnswer>& answers,
-                                                                   std::size_t& cursor) {
+                                                                   const RangeAnswers& answers) {
     const DuplicateAnalysisConfiguration& configuration = state_.configuration;
     std::vector<Group> refined;
     for (const Group& group : groups) {
@@ -50,12 +54,13 @@ class RangeRefinement {
         if (readCounter_ % configuration.cancellationCheckInterval == 0 && isCancelled_ && isCancelled_()) {
           return std::unexpected(DuplicateAnalysisError::cancelled);
         }
-        const DigestAnswer& answer = answers[cursor++];
-        if (!answer) {
+        const auto found = answers.find(member);
+        if (found == answers.end() || !found->second) {  // not read: the run was cancelled
           return std::unexpected(DuplicateAnalysisError::cancelled);
         }
-        if (!*answer) {
-          if (auto cancelled = DuplicateAnalysisCalculator::rethrowIfCancelled(answer->error(), isCancelled_);
+        const auto& answer = *found->second;
+        if (!answer) {
+          if (auto cancelled = DuplicateAnalysisCalculator::rethrowIfCancelled(answer.error(), isCancelled_);
               !cancelled) {
             return std::unexpected(cancelled.error());
           }
@@ -64,8 +69,8 @@ class RangeRefinement {
                               : DuplicateAnalysisIssueCode::fullReadFailed);
           continue;
         }
-        countBytes(answer->value().bytesRead, range.stage);
-        buckets[answer->value().digest].push_back(member);
+        countBytes(answer->bytesRead, range.stage);
+        buckets[answer->digest].push_back(member);
       }
       for (auto& [digest, members] : buckets) {
         if (members.size() >= 2) {
@@ -95,53 +100,82 @@ class RangeRefinement {
   std::int64_t& readCounter_;
 };
 
-// Reads the next range of every size group still hashing, spread over the workers, and refines
-// the size groups by what was read, in order.
+// How many ranges of each size group one batch reads ahead: one while the batch keeps every worker
+// busy, more when few files are left (large files near their end), so that the workers are not
+// idle between ranges. A read ahead is wasted only for a file that a range before it splits off.
+std::size_t rangesPerBatch(std::size_t readsOfNextRanges, std::size_t threads) {
+  constexpr std::size_t kMostRangesAhead = 4;
+  if (threads <= 1 || readsOfNextRanges == 0) {
+    return 1;
+  }
+  return std::clamp<std::size_t>((2 * threads + readsOfNextRanges - 1) / readsOfNextRanges, 1, kMostRangesAhead);
+}
+
+// Reads the next ranges of every size group still hashing, spread over the workers, and refines
+// the size groups by them, range by range, in order.
 std::expected<void, DuplicateAnalysisError> refineByNextRanges(std::vector<SizeGroupWork>& work,
                                                                const DuplicateContentReading& contentReader,
                                                                const DuplicateDigestWorkers& workers,
                                                                RangeRefinement& refinement, AnalysisState& state,
                                                                const DuplicateAnalysisCalculator::Cancellation& isCancelled,
                                                                const DuplicateAnalysisCalculator::ProgressHandler& progress) {
-  struct Read {
-    std::int64_t candidate;
-    DuplicateVerificationRange range;
-  };
-  std::vector<Read> reads;
+  std::size_t readsOfNextRanges = 0;
   for (const SizeGroupWork& sizeGroup : work) {
     if (sizeGroup.isHashing()) {
       for (const Group& group : sizeGroup.groups) {
+        readsOfNextRanges += group.size();
+      }
+    }
+  }
+  const std::size_t ahead = rangesPerBatch(readsOfNextRanges, workers.threadCount());
+  struct Read {
+    std::int64_t candidate;
+    DuplicateVerificationRange range;
+    DigestAnswer* answer;
+  };
+  std::vector<Read> reads;
+  std::vector<std::vector<RangeAnswers>> answers(work.size());  // per size group, per range read
+  for (std::size_t index = 0; index < work.size(); ++index) {
+    const SizeGroupWork& sizeGroup = work[index];
+    if (!sizeGroup.isHashing()) {
+      continue;
+    }
+    const std::size_t ranges = std::min(ahead, sizeGroup.ranges.size() - sizeGroup.nextRange);
+    answers[index].resize(ranges);
+    for (std::size_t offset = 0; offset < ranges; ++offset) {
+      for (const Group& group : sizeGroup.groups) {
         for (const std::int64_t member : group) {
-          reads.push_back({member, sizeGroup.ranges[sizeGroup.nextRange]});
+          reads.push_back({member, sizeGroup.ranges[sizeGroup.nextRange + offset], &answers[index][offset][member]});
         }
       }
     }
   }
-  std::vector<DigestAnswer> answers(reads.size());
   const std::int64_t readBufferBytes = state.configuration.readBufferBytes;
   workers.forEach(
       reads.size(), state.configuration.cancellationCheckInterval,
       [&](std::size_t index, const std::function<bool()>& readerCancelled) {
         const Read& read = reads[index];
-        answers[index] =
+        *read.answer =
             contentReader.rangeDigest(state.candidates[static_cast<std::size_t>(read.candidate)].observation,
                                       read.range.offset, read.range.length, readBufferBytes, readerCancelled);
       },
       isCancelled);
-  std::size_t cursor = 0;
-  for (SizeGroupWork& sizeGroup : work) {
-    if (!sizeGroup.isHashing()) {
-      continue;
-    }
-    const DuplicateVerificationRange& range = sizeGroup.ranges[sizeGroup.nextRange];
-    auto refined = refinement.refine(sizeGroup.groups, range, answers, cursor);
-    if (!refined) {
-      return std::unexpected(refined.error());
-    }
-    sizeGroup.groups = std::move(*refined);
-    sizeGroup.nextRange += 1;
-    if (progress) {
-      progress(duplicate_run::progressOf(state, phaseOf(range.stage)));
+  for (std::size_t index = 0; index < work.size(); ++index) {
+    SizeGroupWork& sizeGroup = work[index];
+    for (const RangeAnswers& rangeAnswers : answers[index]) {
+      if (sizeGroup.groups.empty()) {
+        break;
+      }
+      const DuplicateVerificationRange& range = sizeGroup.ranges[sizeGroup.nextRange];
+      auto refined = refinement.refine(sizeGroup.groups, range, rangeAnswers);
+      if (!refined) {
+        return std::unexpected(refined.error());
+      }
+      sizeGroup.groups = std::move(*refined);
+      sizeGroup.nextRange += 1;
+      if (progress) {
+        progress(duplicate_run::progressOf(state, phaseOf(range.stage)));
+      }
     }
   }
   return {};
