@@ -425,4 +425,20 @@ std::string_view firstCharacter(std::string_view text) {
   return end == UBRK_DONE ? text : text.substr(0, static_cast<std::size_t>(end));
 }
 
+bool consistsOfNumbers(std::string_view text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    return false;
+  }
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    UChar32 character = 0;
+    U8_NEXT(text.data(), offset, length, character);
+    if (character < 0 || u_getIntPropertyValue(character, UCHAR_NUMERIC_TYPE) == U_NT_NONE) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace quorrel

@@ -53,4 +53,9 @@ std::string lowercased(std::string_view text);
 // A view into `text`.
 std::string_view firstCharacter(std::string_view text);
 
+// Whether `text` is not empty and every character in it is a number of any script and kind
+// (decimal digits, letter-like numbers such as Roman numerals, fractions, circled digits). False
+// for bytes that are not UTF-8.
+bool consistsOfNumbers(std::string_view text);
+
 }  // namespace quorrel

@@ -197,5 +197,14 @@ TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
   EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
 }
 
+TEST(UnicodeText, RecognisesNumbersOfEveryScript) {
+  for (std::string_view numbers : {"0123", "\u0663\u0664", "\uFF17", "\u2167", "\u00BD", "\u2460"}) {
+    EXPECT_TRUE(consistsOfNumbers(numbers)) << numbers;
+  }
+  for (std::string_view other : {"", "12a", "1 2", "-1", "1\xFF", "\xFF"}) {
+    EXPECT_FALSE(consistsOfNumbers(other)) << other;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
