@@ -113,11 +113,11 @@ FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind,
   if (kind == NodeKind::symlink) {
     return FileKindCategory::symlink;  // decided before the name is even lower-cased
   }
-  const std::string lower = lowercased(name);
-  if (const auto special = specialCategory(name, lower, kind, path)) {
+  const LowercasedText lower(name);
+  if (const auto special = specialCategory(name, lower.view(), kind, path)) {
     return *special;
   }
-  return categoryOfExtension(extensionOfLowercased(lower));
+  return categoryOfExtension(extensionOfLowercased(lower.view()));
 }
 
 FileKindCategory FileKindPalette::categoryForBundlePath(std::string_view name, NodeKind kind, std::string_view path) {

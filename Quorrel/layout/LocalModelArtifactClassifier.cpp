@@ -9,7 +9,31 @@
 namespace quorrel {
 namespace {
 
-using Components = std::vector<std::string>;
+using Components = std::vector<std::string_view>;
+
+// A path lower-cased once and split at "/" into its non-empty components, which point into it.
+class LoweredPath {
+ public:
+  explicit LoweredPath(std::string_view path) : text_(LowercasedText(path).view()) {
+    std::string_view rest = text_;
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view piece = rest.substr(0, slash);
+      if (!piece.empty()) {
+        components_.push_back(piece);
+      }
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+  }
+  LoweredPath(const LoweredPath&) = delete;
+  LoweredPath& operator=(const LoweredPath&) = delete;
+
+  const Components& components() const { return components_; }
+
+ private:
+  std::string text_;
+  Components components_;
+};
 
 constexpr std::array<std::string_view, 3> kModelFileExtensions{"gguf", "ggml", "safetensors"};
 
@@ -27,7 +51,7 @@ bool hasComponent(const Components& components, std::string_view wanted) {
 }
 
 bool hasComponentStartingWith(const Components& components, std::string_view prefix) {
-  return std::ranges::any_of(components, [prefix](const std::string& c) { return c.starts_with(prefix); });
+  return std::ranges::any_of(components, [prefix](std::string_view c) { return c.starts_with(prefix); });
 }
 
 // Some component `first` directly followed by `second`.
@@ -42,7 +66,7 @@ bool containsAdjacentComponents(const Components& components, std::string_view f
 
 // The components of `run`, consecutive and in order, somewhere in the path.
 bool containsComponentRun(const Components& components, std::initializer_list<std::string_view> run) {
-  const auto found = std::ranges::search(components, run, [](const std::string& c, std::string_view r) { return c == r; });
+  const auto found = std::ranges::search(components, run);
   return !found.empty();
 }
 
@@ -70,65 +94,7 @@ std::optional<std::size_t> hexDigitCount(std::string_view text) {
   return count;
 }
 
-bool isHuggingFaceBlob(std::string_view lowercasedName, const Components& components) {
-  const std::size_t n = components.size();
-  if (n < 3 || components[n - 2] != "blobs") {
-    return false;
-  }
-  const bool inModelsFolder = std::any_of(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(n - 2),
-                                          [](const std::string& c) { return c.starts_with("models--"); });
-  return inModelsFolder && LocalModelArtifactClassifier::isHexDigestName(lowercasedName);
-}
-
-bool isStoreProvider(std::optional<LocalModelArtifactProvider> hint) {
-  return hint == LocalModelArtifactProvider::lmStudio || hint == LocalModelArtifactProvider::huggingFace;
-}
-
-constexpr LocalModelArtifact highConfidence(LocalModelArtifactProvider provider) {
-  return {provider, LocalModelArtifactConfidence::high};
-}
-
-char asciiLowered(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
-
-// Whether `word` (lower-case ASCII) occurs in `text` ignoring ASCII case.
-bool containsIgnoringASCIICase(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) {
-    return false;
-  }
-  for (std::size_t start = 0; start + word.size() <= text.size(); ++start) {
-    if (asciiLowered(text[start]) != word[0]) {
-      continue;
-    }
-    std::size_t matched = 1;
-    while (matched < word.size() && asciiLowered(text[start + matched]) == word[matched]) {
-      ++matched;
-    }
-    if (matched == word.size()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-std::vector<std::string> LocalModelArtifactClassifier::lowercasedPathComponents(std::string_view path) {
-  std::vector<std::string> components;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) {
-      end = path.size();
-    }
-    if (end > start) {
-      components.push_back(lowercased(path.substr(start, end - start)));
-    }
-    start = end + 1;
-  }
-  return components;
-}
-
-std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::providerHint(const Components& components) {
+std::optional<LocalModelArtifactProvider> hintOf(const Components& components) {
   if (hasComponent(components, ".ollama") || containsAdjacentComponents(components, "models", "blobs")) {
     return LocalModelArtifactProvider::ollama;
   }
@@ -144,6 +110,51 @@ std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::provider
   return std::nullopt;
 }
 
+bool isHuggingFaceBlob(std::string_view lowercasedName, const Components& components) {
+  const std::size_t n = components.size();
+  if (n < 3 || components[n - 2] != "blobs") {
+    return false;
+  }
+  const bool inModelsFolder = std::any_of(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(n - 2),
+                                          [](std::string_view c) { return c.starts_with("models--"); });
+  return inModelsFolder && LocalModelArtifactClassifier::isHexDigestName(lowercasedName);
+}
+
+bool isStoreProvider(std::optional<LocalModelArtifactProvider> hint) {
+  return hint == LocalModelArtifactProvider::lmStudio || hint == LocalModelArtifactProvider::huggingFace;
+}
+
+constexpr LocalModelArtifact highConfidence(LocalModelArtifactProvider provider) {
+  return {provider, LocalModelArtifactConfidence::high};
+}
+
+char asciiLowered(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+
+// Whether `word` (lower-case ASCII) stands in `text` at `start`, ignoring ASCII case.
+bool wordAt(std::string_view text, std::size_t start, std::string_view word) {
+  if (text.size() - start < word.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < word.size(); ++index) {
+    if (asciiLowered(text[start + index]) != word[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalModelArtifactClassifier::lowercasedPathComponents(std::string_view path) {
+  const LoweredPath lowered(path);
+  return {lowered.components().begin(), lowered.components().end()};
+}
+
+std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::providerHint(
+    const std::vector<std::string>& components) {
+  return hintOf(Components(components.begin(), components.end()));
+}
+
 bool LocalModelArtifactClassifier::isModelFileName(std::string_view lowercasedName) {
   return std::ranges::find(kModelFileExtensions, lastDotPiece(lowercasedName)) != kModelFileExtensions.end();
 }
@@ -154,6 +165,9 @@ bool LocalModelArtifactClassifier::isWeightsFileName(std::string_view lowercased
 }
 
 bool LocalModelArtifactClassifier::isHexDigestName(std::string_view lowercasedName) {
+  if (lowercasedName.size() < 40) {
+    return false;  // fewer bytes than the shortest digest has digits
+  }
   std::string_view digest = lowercasedName;
   if (digest.ends_with(".incomplete")) {
     digest.remove_suffix(std::string_view(".incomplete").size());
@@ -188,7 +202,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classify(std::st
   if (kind != NodeKind::file) {
     return std::nullopt;
   }
-  return classifyLowercased(lowercased(name), kind, path);
+  return classifyLowercased(LowercasedText(name).view(), kind, path);
 }
 
 std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercased(std::string_view lower,
@@ -198,7 +212,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercas
     return std::nullopt;
   }
   if (isModelFileName(lower)) {
-    if (const auto hint = providerHint(lowercasedPathComponents(path))) {
+    if (const auto hint = hintOf(LoweredPath(path).components())) {
       return highConfidence(*hint);
     }
     return LocalModelArtifact{LocalModelArtifactProvider::generic, LocalModelArtifactConfidence::medium};
@@ -207,7 +221,8 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercas
   if (!weights && !lower.starts_with("sha256-") && !lower.starts_with("sha256:") && !isHexDigestName(lower)) {
     return std::nullopt;
   }
-  const Components components = lowercasedPathComponents(path);
+  const LoweredPath lowered(path);
+  const Components& components = lowered.components();
   const std::size_t n = components.size();
   if (n == 0) {
     return std::nullopt;
@@ -219,7 +234,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercas
     return highConfidence(LocalModelArtifactProvider::huggingFace);
   }
   if (weights) {
-    if (const auto hint = providerHint(components); isStoreProvider(hint)) {
+    if (const auto hint = hintOf(components); isStoreProvider(hint)) {
       return highConfidence(*hint);
     }
   }
@@ -232,7 +247,8 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   if (kind != NodeKind::file) {
     return std::nullopt;
   }
-  const std::string lower = lowercased(name);
+  const LowercasedText lowered(name);
+  const std::string_view lower = lowered.view();
   if (hint && isModelFileName(lower)) {
     return highConfidence(*hint);
   }
@@ -252,11 +268,52 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
 }
 
 bool LocalModelArtifactClassifier::pathMentionsToolStorage(std::string_view path) {
-  constexpr std::array<std::string_view, 7> words{".ollama", ".lmstudio", "docker", "containers",
-                                                  "xcode",   "coresimulator", "steam"};
-  // The C library's search stops at the first NUL; so does this one.
-  path = path.substr(0, path.find('\0'));
-  return std::ranges::any_of(words, [path](std::string_view word) { return containsIgnoringASCIICase(path, word); });
+  // One pass over the bytes, looking at each pair of letters: only ".o", ".l", "do", "co", "xc"
+  // and "st" can start one of the words ".ollama", ".lmstudio", "docker", "containers",
+  // "coresimulator", "xcode" and "steam". Like the C library's search, it stops at a NUL.
+  const auto pair = [](char first, char second) {
+    return static_cast<unsigned>(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
+  };
+  for (std::size_t start = 0; start + 1 < path.size(); ++start) {
+    if (path[start] == '\0') {
+      return false;
+    }
+    switch (pair(asciiLowered(path[start]), asciiLowered(path[start + 1]))) {
+      case pair('.', 'o'):
+        if (wordAt(path, start, ".ollama")) {
+          return true;
+        }
+        break;
+      case pair('.', 'l'):
+        if (wordAt(path, start, ".lmstudio")) {
+          return true;
+        }
+        break;
+      case pair('d', 'o'):
+        if (wordAt(path, start, "docker")) {
+          return true;
+        }
+        break;
+      case pair('c', 'o'):
+        if (wordAt(path, start, "containers") || wordAt(path, start, "coresimulator")) {
+          return true;
+        }
+        break;
+      case pair('x', 'c'):
+        if (wordAt(path, start, "xcode")) {
+          return true;
+        }
+        break;
+      case pair('s', 't'):
+        if (wordAt(path, start, "steam")) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 std::optional<RecognizedStorageKind> LocalModelArtifactClassifier::recognizedStorageKind(NodeKind kind,
@@ -264,7 +321,8 @@ std::optional<RecognizedStorageKind> LocalModelArtifactClassifier::recognizedSto
   if (kind == NodeKind::symlink || !pathMentionsToolStorage(path)) {
     return std::nullopt;
   }
-  const Components c = lowercasedPathComponents(path);
+  const LoweredPath lowered(path);
+  const Components& c = lowered.components();
   if (c.empty()) {
     return std::nullopt;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
+#include <optional>
 
 #include "core/index/tree/Instrumentation.h"
 
@@ -19,18 +19,35 @@ double clampedWeight(double weight) { return weight >= 0 && weight < kInfinity ?
 // A side as the layout counts it: a negative or not-a-number side is empty.
 double clampedSide(double side) { return side > 0 ? side : 0.0; }
 
-// The clamped weights and their total, added in input order. Finite weights whose sum overflows
-// are first divided by the largest, which keeps their proportions.
-std::vector<double> clampedWeights(std::span<const double> weights, double& total) {
-  std::vector<double> clamped(weights.size());
-  std::ranges::transform(weights, clamped.begin(), clampedWeight);
-  total = std::accumulate(clamped.begin(), clamped.end(), 0.0);
-  if (total == kInfinity) {
-    const double largest = *std::ranges::max_element(clamped);
-    std::ranges::transform(clamped, clamped.begin(), [largest](double w) { return w / largest; });
-    total = std::accumulate(clamped.begin(), clamped.end(), 0.0);
+// One item in the walk: its clamped weight, and once scaled its area, and its input position.
+struct Tile {
+  double area = 0;
+  std::size_t index = 0;
+};
+
+// The tiles with their clamped weights, in input order, and the weights' total, added in input
+// order. Finite weights whose sum overflows are first divided by the largest, which keeps their
+// proportions.
+std::vector<Tile> clampedTiles(std::size_t count, const std::function<double(std::size_t)>& weightAt,
+                               double& total) {
+  std::vector<Tile> tiles;
+  tiles.reserve(count);
+  total = 0;
+  double largest = 0;
+  for (std::size_t index = 0; index < count; ++index) {
+    const double weight = clampedWeight(weightAt(index));
+    tiles.push_back({weight, index});
+    total += weight;
+    largest = std::max(largest, weight);
   }
-  return clamped;
+  if (total == kInfinity) {
+    total = 0;
+    for (Tile& tile : tiles) {
+      tile.area /= largest;
+      total += tile.area;
+    }
+  }
+  return tiles;
 }
 
 // The running figures of the row being built: the sum of its areas, in order, and its smallest and
@@ -67,28 +84,32 @@ struct RowFigures {
 
 class RowWalk {
  public:
-  RowWalk(LayoutRect remaining, std::vector<LayoutRect>& placed) : remaining_(remaining), placed_(placed) {}
+  RowWalk(LayoutRect remaining, const std::function<void(std::size_t, const LayoutRect&)>& place)
+      : remaining_(remaining), place_(place) {}
 
-  // Lays out the row of `areas`, whose records sit at `slots` of the result, and shrinks the
-  // remaining rectangle. The row runs along the remaining rectangle's shorter side.
-  void place(std::span<const double> areas, std::span<const std::size_t> slots) {
-    const double sum = std::accumulate(areas.begin(), areas.end(), 0.0);
+  // Lays out the row of `tiles` and shrinks the remaining rectangle. The row runs along the
+  // remaining rectangle's shorter side.
+  void place(std::span<const Tile> tiles) {
+    double sum = 0;
+    for (const Tile& tile : tiles) {
+      sum += tile.area;
+    }
     LayoutRect& r = remaining_;
     if (r.width >= r.height) {
       const double thickness = r.height > 0 ? sum / r.height : 0.0;
       double y = r.y;
-      for (std::size_t k = 0; k < areas.size(); ++k) {
-        const double length = thickness > 0 ? areas[k] / thickness : 0.0;
-        placed_[slots[k]] = {r.x, y, thickness, length};
+      for (const Tile& tile : tiles) {
+        const double length = thickness > 0 ? tile.area / thickness : 0.0;
+        place_(tile.index, {r.x, y, thickness, length});
         y += length;
       }
       r = {r.x + thickness, r.y, std::max(r.width - thickness, 0.0), r.height};
     } else {
       const double thickness = r.width > 0 ? sum / r.width : 0.0;
       double x = r.x;
-      for (std::size_t k = 0; k < areas.size(); ++k) {
-        const double length = thickness > 0 ? areas[k] / thickness : 0.0;
-        placed_[slots[k]] = {x, r.y, length, thickness};
+      for (const Tile& tile : tiles) {
+        const double length = thickness > 0 ? tile.area / thickness : 0.0;
+        place_(tile.index, {x, r.y, length, thickness});
         x += length;
       }
       r = {r.x, r.y + thickness, r.width, std::max(r.height - thickness, 0.0)};
@@ -99,74 +120,86 @@ class RowWalk {
 
  private:
   LayoutRect remaining_;
-  std::vector<LayoutRect>& placed_;
+  const std::function<void(std::size_t, const LayoutRect&)>& place_;
 };
 
-std::vector<LayoutRect> squarifiedRects(std::span<const double> weights, LayoutRect rect,
-                                        SquarifiedTreemap::Order order) {
-  const std::size_t n = weights.size();
-  if (n == 0) {
-    return {};
-  }
+void squarifiedLayout(std::size_t n, const std::function<double(std::size_t)>& weightAt, LayoutRect rect,
+                      SquarifiedTreemap::Order order, const std::function<void(std::size_t, const LayoutRect&)>& place) {
   if (n == 1) {
-    return {rect};
+    place(0, rect);
+    return;
   }
   rect.width = clampedSide(rect.width);
   rect.height = clampedSide(rect.height);
   double total = 0;
-  const std::vector<double> clamped = clampedWeights(weights, total);
+  std::vector<Tile> tiles = clampedTiles(n, weightAt, total);
   if (!(total > 0)) {
-    return std::vector<LayoutRect>(n, LayoutRect{rect.x, rect.y, 0, 0});
+    for (std::size_t index = 0; index < n; ++index) {
+      place(index, {rect.x, rect.y, 0, 0});
+    }
+    return;
   }
-
-  std::vector<std::size_t> ordered(n);
-  std::iota(ordered.begin(), ordered.end(), std::size_t{0});
   if (order == SquarifiedTreemap::Order::largestFirst) {
-    std::ranges::stable_sort(ordered, [&](std::size_t a, std::size_t b) { return clamped[a] > clamped[b]; });
+    // Largest first, equal weights in input order: the position breaks ties, so this unstable
+    // sort of contiguous tiles gives the stable order.
+    std::ranges::sort(tiles, [](const Tile& a, const Tile& b) {
+      return a.area > b.area || (a.area == b.area && a.index < b.index);
+    });
   }
   const double scale = (rect.width * rect.height) / total;
-  std::vector<double> areas(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    areas[k] = scale * clamped[ordered[k]];
+  for (Tile& tile : tiles) {
+    tile.area = scale * tile.area;
   }
 
-  std::vector<LayoutRect> placed(n);
-  RowWalk walk(rect, placed);
-  // The row is always a run of the ordered list: [rowStart, i).
+  RowWalk walk(rect, place);
+  // The row is always a run of the ordered tiles: [rowStart, i). Its worst ratio is kept from the
+  // step that grew it, computed for the same side, as the side changes only when a row is laid.
   std::size_t rowStart = 0;
   RowFigures row;
+  std::optional<double> rowWorst;
   const auto layRow = [&](std::size_t end) {
-    walk.place(std::span<const double>(areas).subspan(rowStart, end - rowStart),
-               std::span<const std::size_t>(ordered).subspan(rowStart, end - rowStart));
+    walk.place(std::span<const Tile>(tiles).subspan(rowStart, end - rowStart));
     rowStart = end;
     row = {};
+    rowWorst.reset();
   };
   for (std::size_t i = 0; i < n;) {
     const double side = walk.shorterSide();
-    const RowFigures grown = row.adding(areas[i]);
-    bool joins = i == rowStart || !(side > 0);
-    if (!joins) {
-      const double current = row.worstRatio(side, kInfinity);
-      const double worst = grown.worstRatio(side, 0.0);
-      joins = worst != 0 ? worst <= current : current == kInfinity;
-    }
-    if (joins) {
+    const RowFigures grown = row.adding(tiles[i].area);
+    if (i == rowStart || !(side > 0)) {
       row = grown;
+      rowWorst.reset();
+      ++i;
+      continue;
+    }
+    const double current = rowWorst ? *rowWorst : row.worstRatio(side, kInfinity);
+    const double worst = grown.worstRatio(side, 0.0);
+    if (worst != 0 ? worst <= current : current == kInfinity) {
+      row = grown;
+      rowWorst = worst != 0 ? worst : kInfinity;  // 0 only when no area is positive
       ++i;
     } else {
-      layRow(i);  // record i is taken up again and starts the next row
+      layRow(i);  // tile i is taken up again and starts the next row
     }
   }
   if (rowStart < n) {
     layRow(n);
   }
-  return placed;
 }
 
 }  // namespace
 
+void SquarifiedTreemap::layOut(std::size_t count, const std::function<double(std::size_t)>& weightAt, LayoutRect rect,
+                               Order order, const std::function<void(std::size_t, const LayoutRect&)>& place) {
+  Instrumentation::span("layout.treemap", [&] { squarifiedLayout(count, weightAt, rect, order, place); });
+}
+
 std::vector<LayoutRect> SquarifiedTreemap::rects(std::span<const double> weights, LayoutRect rect, Order order) {
-  return Instrumentation::span("layout.treemap", [&] { return squarifiedRects(weights, rect, order); });
+  std::vector<LayoutRect> placed(weights.size());
+  layOut(
+      weights.size(), [weights](std::size_t index) { return weights[index]; }, rect, order,
+      [&placed](std::size_t index, const LayoutRect& at) { placed[index] = at; });
+  return placed;
 }
 
 }  // namespace quorrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -42,7 +44,7 @@ class SquarifiedTreemap {
   // Orders the items itself, largest weight first (equal weights in input order).
   template <typename ID>
   static std::vector<LaidOutRect<ID>> layout(std::span<const WeightedItem<ID>> items, LayoutRect rect) {
-    return withIDs(items, rects(weightsOf(items), rect, Order::largestFirst));
+    return laidOut(items, rect, Order::largestFirst);
   }
 
   // Lays the items out in the order given: the treemap engine passes a directory's children
@@ -50,7 +52,7 @@ class SquarifiedTreemap {
   // rectangles as `layout`.
   template <typename ID>
   static std::vector<LaidOutRect<ID>> squarify(std::span<const WeightedItem<ID>> items, LayoutRect rect) {
-    return withIDs(items, rects(weightsOf(items), rect, Order::asGiven));
+    return laidOut(items, rect, Order::asGiven);
   }
 
   enum class Order { largestFirst, asGiven };
@@ -58,24 +60,22 @@ class SquarifiedTreemap {
   // The rectangle of every weight, in input order.
   static std::vector<LayoutRect> rects(std::span<const double> weights, LayoutRect rect, Order order);
 
+  // The layout itself: reads `count` weights through `weightAt` and hands each item's rectangle,
+  // by input position, to `place`, so that callers fill their own result without a copy.
+  static void layOut(std::size_t count, const std::function<double(std::size_t)>& weightAt, LayoutRect rect,
+                     Order order, const std::function<void(std::size_t, const LayoutRect&)>& place);
+
  private:
   template <typename ID>
-  static std::vector<double> weightsOf(std::span<const WeightedItem<ID>> items) {
-    std::vector<double> weights;
-    weights.reserve(items.size());
-    for (const auto& item : items) {
-      weights.push_back(item.weight);
-    }
-    return weights;
-  }
-
-  template <typename ID>
-  static std::vector<LaidOutRect<ID>> withIDs(std::span<const WeightedItem<ID>> items, std::vector<LayoutRect> rects) {
+  static std::vector<LaidOutRect<ID>> laidOut(std::span<const WeightedItem<ID>> items, LayoutRect rect, Order order) {
     std::vector<LaidOutRect<ID>> result;
     result.reserve(items.size());
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      result.push_back({items[index].id, rects[index]});
+    for (const auto& item : items) {
+      result.push_back({item.id, {}});
     }
+    layOut(
+        items.size(), [items](std::size_t index) { return items[index].weight; }, rect, order,
+        [&result](std::size_t index, const LayoutRect& placed) { result[index].rect = placed; });
     return result;
   }
 };

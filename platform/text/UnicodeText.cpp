@@ -407,6 +407,16 @@ std::string lowercased(std::string_view text) {
   return std::string(text);  // ICU could not map it (out of memory): the text as given
 }
 
+LowercasedText::LowercasedText(std::string_view text) {
+  if (text.size() <= stack_.size() && isASCII(text)) {
+    std::ranges::transform(text, stack_.begin(), asciiLower);
+    size_ = text.size();
+    inStack_ = true;
+  } else {
+    heap_ = lowercased(text);
+  }
+}
+
 std::string_view firstCharacter(std::string_view text) {
   if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
     return {};
