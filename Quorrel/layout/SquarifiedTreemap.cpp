@@ -194,12 +194,4 @@ void SquarifiedTreemap::layOut(std::size_t count, const std::function<double(std
   Instrumentation::span("layout.treemap", [&] { squarifiedLayout(count, weightAt, rect, order, place); });
 }
 
-std::vector<LayoutRect> SquarifiedTreemap::rects(std::span<const double> weights, LayoutRect rect, Order order) {
-  std::vector<LayoutRect> placed(weights.size());
-  layOut(
-      weights.size(), [weights](std::size_t index) { return weights[index]; }, rect, order,
-      [&placed](std::size_t index, const LayoutRect& at) { placed[index] = at; });
-  return placed;
-}
-
 }  // namespace quorrel

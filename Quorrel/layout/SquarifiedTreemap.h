@@ -57,9 +57,6 @@ class SquarifiedTreemap {
 
   enum class Order { largestFirst, asGiven };
 
-  // The rectangle of every weight, in input order.
-  static std::vector<LayoutRect> rects(std::span<const double> weights, LayoutRect rect, Order order);
-
   // The layout itself: reads `count` weights through `weightAt` and hands each item's rectangle,
   // by input position, to `place`, so that callers fill their own result without a copy.
   static void layOut(std::size_t count, const std::function<double(std::size_t)>& weightAt, LayoutRect rect,

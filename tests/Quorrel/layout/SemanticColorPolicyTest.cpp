@@ -138,6 +138,18 @@ TEST(SemanticColorPolicy, ListsEveryBucketOfAModeInLegendOrder) {
   EXPECT_EQ(listed, 60u);
 }
 
+TEST(SemanticColorPolicy, FactsAndSwatchesCompareEveryField) {
+  SemanticColorFacts none;
+  none.watchActivity = SemanticWatchActivity::none();
+  EXPECT_NE(SemanticColorFacts{}, none);
+  EXPECT_EQ(SemanticWatchActivity::recordedAt(kReference), SemanticWatchActivity::recordedAt(kReference));
+  EXPECT_NE(SemanticWatchActivity::recordedAt(kReference), SemanticWatchActivity::recordedAt(kReference + seconds(1)));
+  EXPECT_NE((SemanticColorSwatch{0.5, 0.1, 365, 1}), (SemanticColorSwatch{0.5, 0.1, 5, 1}));
+  EXPECT_EQ(SemanticColorFacts::ofFileKind("a.mp3", NodeKind::file).fileKindCategory, FileKindCategory::audio);
+  EXPECT_EQ(fromRawValue<SemanticAgeRange>("sixmonths"), std::nullopt);
+  EXPECT_EQ(fromRawValue<SemanticAgeRange>("sixMonths"), SemanticAgeRange::sixMonths);
+}
+
 TEST(SemanticColorPolicy, ClassicKeepsTheRampsAsTheyAre) {
   EXPECT_TRUE(SemanticRampTransform::forTheme(ColorTheme::classic).isIdentity());
   const auto active = Policy::watchDescriptor(Policy::WatchBucket::activeNow, ColorTheme::classic);
