@@ -255,7 +255,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   if (isStoreProvider(hint) && isWeightsFileName(lower)) {
     return highConfidence(*hint);
   }
-  if (!parentName || lowercased(*parentName) != "blobs") {
+  if (!parentName || LowercasedText(*parentName).view() != "blobs") {
     return std::nullopt;
   }
   if (isOllamaBlobName(lower)) {
