@@ -15,6 +15,7 @@ using Components = std::vector<std::string_view>;
 class LoweredPath {
  public:
   explicit LoweredPath(std::string_view path) : text_(LowercasedText(path).view()) {
+    components_.reserve(static_cast<std::size_t>(std::ranges::count(text_, '/')) + 1);
     std::string_view rest = text_;
     while (!rest.empty()) {
       const std::size_t slash = rest.find('/');
@@ -268,48 +269,49 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
 }
 
 bool LocalModelArtifactClassifier::pathMentionsToolStorage(std::string_view path) {
-  // One pass over the bytes, looking at each pair of letters: only ".o", ".l", "do", "co", "xc"
-  // and "st" can start one of the words ".ollama", ".lmstudio", "docker", "containers",
-  // "coresimulator", "xcode" and "steam". Like the C library's search, it stops at a NUL.
-  const auto pair = [](char first, char second) {
-    return static_cast<unsigned>(static_cast<unsigned char>(first)) << 8 | static_cast<unsigned char>(second);
-  };
-  for (std::size_t start = 0; start + 1 < path.size(); ++start) {
-    if (path[start] == '\0') {
+  // One pass over the bytes: only five letters, in either case, can start one of the words
+  // ".ollama", ".lmstudio", "docker", "containers", "coresimulator", "xcode" and "steam", and most
+  // bytes are passed over with one table look-up. Like the C library's search, it stops at a NUL.
+  static constexpr auto kStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char letter : std::string_view(".dDcCxXsS")) {
+      starts[static_cast<unsigned char>(letter)] = true;
+    }
+    return starts;
+  }();
+  for (std::size_t start = 0; start < path.size(); ++start) {
+    const char byte = path[start];
+    if (byte == '\0') {
       return false;
     }
-    switch (pair(asciiLowered(path[start]), asciiLowered(path[start + 1]))) {
-      case pair('.', 'o'):
-        if (wordAt(path, start, ".ollama")) {
+    if (!kStarts[static_cast<unsigned char>(byte)]) {
+      continue;
+    }
+    switch (asciiLowered(byte)) {
+      case '.':
+        if (wordAt(path, start, ".ollama") || wordAt(path, start, ".lmstudio")) {
           return true;
         }
         break;
-      case pair('.', 'l'):
-        if (wordAt(path, start, ".lmstudio")) {
-          return true;
-        }
-        break;
-      case pair('d', 'o'):
+      case 'd':
         if (wordAt(path, start, "docker")) {
           return true;
         }
         break;
-      case pair('c', 'o'):
+      case 'c':
         if (wordAt(path, start, "containers") || wordAt(path, start, "coresimulator")) {
           return true;
         }
         break;
-      case pair('x', 'c'):
+      case 'x':
         if (wordAt(path, start, "xcode")) {
           return true;
         }
         break;
-      case pair('s', 't'):
+      default:  // 's'
         if (wordAt(path, start, "steam")) {
           return true;
         }
-        break;
-      default:
         break;
     }
   }

@@ -408,13 +408,21 @@ std::string lowercased(std::string_view text) {
 }
 
 LowercasedText::LowercasedText(std::string_view text) {
-  if (text.size() <= stack_.size() && isASCII(text)) {
-    std::ranges::transform(text, stack_.begin(), asciiLower);
-    size_ = text.size();
-    inStack_ = true;
-  } else {
-    heap_ = lowercased(text);
+  if (text.size() <= stack_.size()) {
+    // Lower-cases and checks for ASCII in one pass; other text starts again through ICU.
+    unsigned char seen = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+      const char byte = text[index];
+      seen |= static_cast<unsigned char>(byte);
+      stack_[index] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    }
+    if (seen < 0x80) {
+      size_ = text.size();
+      inStack_ = true;
+      return;
+    }
   }
+  heap_ = lowercased(text);
 }
 
 std::string_view firstCharacter(std::string_view text) {
