@@ -23,7 +23,7 @@ struct SharedBatch {
   std::size_t runningHelpers = 0;
 };
 
-void runHelper(const std::shared_ptr<SharedBatch>& batch) {
+void runHelper(const std::shared_ptr<SharedBatch>& batch, BlockingWorkExecutor::Permit permit) {
   const std::function<bool()> stopped = [&batch] { return batch->stopped.load(std::memory_order_relaxed); };
   while (!stopped()) {
     const std::size_t index = batch->next.fetch_add(1, std::memory_order_relaxed);
@@ -32,6 +32,8 @@ void runHelper(const std::shared_ptr<SharedBatch>& batch) {
     }
     (*batch->item)(index, stopped);
   }
+  // Given back before the caller hears of the end, so that no permit of the batch outlives it.
+  permit.release();
   const std::scoped_lock hold(batch->lock);
   batch->runningHelpers -= 1;
   batch->helperEnded.notify_all();
@@ -64,7 +66,8 @@ bool DuplicateDigestWorkers::forEach(std::size_t count, std::int64_t pollInterva
       const std::scoped_lock hold(batch->lock);
       batch->runningHelpers += 1;
     }
-    executor_->post(std::move(*permit), [batch](BlockingWorkExecutor::Permit) { runHelper(batch); });
+    executor_->post(std::move(*permit),
+                    [batch](BlockingWorkExecutor::Permit held) { runHelper(batch, std::move(held)); });
   }
 
   const auto cancelledNow = [&] {
