@@ -35,8 +35,11 @@ namespace quorrel {
 //
 // Files are touched only through the three reader protocols. The run is synchronous on the
 // caller's thread; the reads may be spread over the threads of a DuplicateDigestWorkers (then the
-// readers, and `isCancelled`, are called from those threads too), and the result is the same
-// either way: every decision is taken on the caller's thread in the order of the sequential run.
+// readers are called from those threads too, `progress` and `isCancelled` only from the caller's),
+// and the result is the same either way: every decision is taken on the caller's thread in the
+// order of the sequential run. With workers, reads are batched: metadata a few thousand files
+// ahead, the next range of every size group at once (a few ranges ahead for the last large
+// files), and the final re-check of every group after the last range.
 struct DuplicateAnalysisCalculator {
   using Cancellation = std::function<bool()>;
   using ProgressHandler = std::function<void(const DuplicateAnalysisProgress&)>;

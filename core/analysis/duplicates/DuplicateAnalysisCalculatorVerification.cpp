@@ -322,8 +322,9 @@ DuplicateAnalysisCalculator::verifyCandidates(AnalysisState& state, const Duplic
     const std::int64_t size = state.candidates[static_cast<std::size_t>(group.front())].observation.logicalBytes;
     work.push_back({verificationRanges(size, state.configuration), 0, {std::move(group)}});
   }
-  // Every size group still hashing reads its next range in one batch, so that the reads of many
-  // small groups, or of the many members of one, keep all workers busy.
+  // Every size group still hashing reads its next range (or next few) in one batch, so that the
+  // reads of many small groups, of the many members of one, or of a few large files keep all
+  // workers busy.
   std::int64_t readCounter = 0;
   RangeRefinement refinement(state, isCancelled, progress, readCounter);
   while (std::ranges::any_of(work, &SizeGroupWork::isHashing)) {
