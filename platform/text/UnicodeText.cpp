@@ -425,4 +425,54 @@ std::string_view firstCharacter(std::string_view text) {
   return end == UBRK_DONE ? text : text.substr(0, static_cast<std::size_t>(end));
 }
 
+namespace {
+
+// Calls `visit` with each character of `text`, or with a negative value for each byte that is not
+// part of well-formed UTF-8.
+template <typename Visit>
+void forEachScalar(std::string_view text, Visit visit) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = wellFormedUTF8Length(text, at);
+    if (length == 0) {
+      visit(UChar32{-1}, text.substr(at, 1));
+      ++at;
+      continue;
+    }
+    std::int32_t offset = 0;
+    UChar32 character = 0;
+    U8_NEXT(text.data() + at, offset, static_cast<std::int32_t>(length), character);
+    visit(character, text.substr(at, length));
+    at += length;
+  }
+}
+
+constexpr std::uint32_t kAlphanumericCategories = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+
+}  // namespace
+
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement) {
+  std::string result;
+  result.reserve(text.size());
+  forEachScalar(text, [&](UChar32 character, std::string_view bytes) {
+    const bool keptASCII = character >= 0 && character < 0x80 && kept.find(static_cast<char>(character)) != kept.npos;
+    if (keptASCII || (character >= 0 && (U_GET_GC_MASK(character) & kAlphanumericCategories) != 0)) {
+      result += bytes;
+    } else {
+      result += replacement;
+    }
+  });
+  return result;
+}
+
+std::optional<std::size_t> numericCharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  bool allNumeric = true;
+  forEachScalar(text, [&](UChar32 character, std::string_view) {
+    allNumeric = allNumeric && character >= 0 && (U_GET_GC_MASK(character) & U_GC_N_MASK) != 0;
+    ++count;
+  });
+  return allNumeric ? std::optional(count) : std::nullopt;
+}
+
 }  // namespace quorrel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,15 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // (no Turkish dotless i; "BAC\u212AUP", with a Kelvin sign, becomes "backup"). Bytes that are not
 // UTF-8 are kept as they are.
 std::string lowercased(std::string_view text);
+
+// `text` with every character that is neither a letter, a mark nor a number (Unicode general
+// categories L, M and N) nor one of the ASCII characters in `kept` replaced by `replacement`; each
+// byte that is not part of well-formed UTF-8 counts as one such character.
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement);
+
+// How many characters (Unicode scalars) `text` has when every one of them is a number (general
+// category N: "0", "٣", "Ⅻ"); nothing when one is not, or when `text` is not UTF-8.
+std::optional<std::size_t> numericCharacterCount(std::string_view text);
 
 // The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji
 // with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.

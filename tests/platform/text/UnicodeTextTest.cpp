@@ -197,5 +197,32 @@ TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
   EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
 }
 
+TEST(UnicodeText, ReplacesEverythingButLettersMarksNumbersAndTheKeptCharacters) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"uuid:AB-12|root-sha256:ff", "uuid_AB-12_root-sha256_ff"},
+      {"path:/Users/a b/Photos", "path__Users_a_b_Photos"},
+      {"caf\xC3\xA9/e\xCC\x81", "caf\xC3\xA9_e\xCC\x81"},        // letters and combining marks stay
+      {"\xD9\xA3\xE2\x85\xAB.x", "\xD9\xA3\xE2\x85\xAB_x"},      // Arabic-Indic three, Roman twelve
+      {"a\xFF\x80z", "a__z"},                                    // each stray byte counts once
+      {"\xF0\x9F\x98\x80", "_"},                                 // an emoji is one character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replacingNonAlphanumerics(c.text, "-_", '_'), c.expected) << c.text;
+  }
+}
+
+TEST(UnicodeText, CountsOnlyTextsMadeOfNumbers) {
+  EXPECT_EQ(numericCharacterCount("000000000000001000000"), 21u);
+  EXPECT_EQ(numericCharacterCount("\xD9\xA3\xD9\xA4"), 2u) << "Arabic-Indic digits are numbers";
+  EXPECT_EQ(numericCharacterCount(""), 0u);
+  EXPECT_EQ(numericCharacterCount("12a"), std::nullopt);
+  EXPECT_EQ(numericCharacterCount("1\xFF"), std::nullopt);
+  EXPECT_EQ(numericCharacterCount("-1"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorrel
