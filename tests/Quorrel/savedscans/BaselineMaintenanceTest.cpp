@@ -152,6 +152,19 @@ TEST_F(BaselineMaintenanceTest, ADirectPassSupersedesAScheduledOne) {
   EXPECT_EQ(announcements(), std::vector{kStorage}) << "the direct pass's announcement only";
 }
 
+TEST_F(BaselineMaintenanceTest, FailuresAreRecordedOrReturnedAndAnnounceNothing) {
+  testing::BaselineStoreFolder::file(folder.store.baseDirectory());  // not a folder: nothing can be listed
+  ::testing::internal::CaptureStderr();
+  start();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("event=growth_retention_cleanup_failed family=posix code=20"), std::string::npos) << logged;
+
+  auto result = maintenance->runMaintenance();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(std::get<FileError>(result.error().payload).kind(), FileErrorCode::notADirectory);
+  EXPECT_EQ(announcements(), std::vector<std::string>{});
+}
+
 TEST_F(BaselineMaintenanceTest, RemovingTheHistoryLeavesTemporariesAndTheirFolders) {
   const std::string photo = folder.baseline("path:/photos", kToday);
   const std::string music = folder.baseline("path:/music", kToday);
