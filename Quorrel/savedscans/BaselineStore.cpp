@@ -170,11 +170,9 @@ std::string BaselineStore::fileStamp(Timestamp createdAt) {
 }
 
 std::string BaselineStore::uniqueBaselineURL(std::string_view locationDirectory, std::string_view stamp) {
-  // A folder or a link (even a dangling one) of the name takes it too.
-  const auto isTaken = [](const std::string& path) {
-    auto stat = statPath(path, FollowLinks::no);
-    return stat || stat.error().kind() != FileErrorCode::notFound;
-  };
+  // A folder or a link (even a dangling one) of the name takes it too. A name that cannot be
+  // looked at counts as free: the move will then fail on it, where counting it taken could loop.
+  const auto isTaken = [](const std::string& path) { return statPath(path, FollowLinks::no).has_value(); };
   std::string candidate = appendPathComponent(locationDirectory, fmt::format("{}{}", stamp, kFileExtension));
   for (int collision = 1; isTaken(candidate); ++collision) {
     candidate = appendPathComponent(locationDirectory, fmt::format("{}_{:03d}{}", stamp, collision, kFileExtension));
@@ -216,8 +214,9 @@ std::expected<std::string, FileError> BaselineStore::write(std::string_view byte
   auto written = writeNewFile(temporary, bytes);
   // The free name is chosen as late as possible; a writer that takes it meanwhile makes the move
   // fail rather than be replaced.
-  const std::string finalURL = uniqueBaselineURL(folder, stamp);
+  std::string finalURL;
   if (written) {
+    finalURL = uniqueBaselineURL(folder, stamp);
     written = renameWithoutReplacing(temporary, finalURL);
   }
   if (!written) {
