@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/documents/baseline/BaselineNode.h"
 #include "platform/time/Timestamp.h"
