@@ -261,46 +261,49 @@ std::expected<std::vector<std::string>, FileError> BaselineStore::locationDirect
   return folders;
 }
 
-std::expected<std::vector<BaselineStorageEntry>, FileError> BaselineStore::storageEntries() const {
+std::expected<void, FileError> BaselineStore::forEachLocationItem(
+    const std::function<void(const std::string& folder, const DirectoryListingEntry& item)>& visit) const {
   auto folders = locationDirectories();
   if (!folders) {
     return std::unexpected(folders.error());
   }
-  std::vector<BaselineStorageEntry> stored;
   for (const std::string& folder : *folders) {
-    auto entries = listDirectory(folder);
-    if (!entries) {
-      return std::unexpected(entries.error());
+    auto items = listDirectory(folder);
+    if (!items) {
+      return std::unexpected(items.error());
     }
-    const std::string locationPath = standardizePath(folder);
-    for (const DirectoryListingEntry& entry : *entries) {
-      const auto microseconds = stampMicroseconds(entry.name);
-      if (!microseconds || !isRegularFile(entry)) {
-        continue;
-      }
-      const auto size = static_cast<std::int64_t>(std::min<std::uint64_t>(entry.stat->size, INT64_MAX));
-      stored.push_back({appendPathComponent(folder, entry.name), locationPath, timestampOfMicroseconds(*microseconds), size});
+    for (const DirectoryListingEntry& item : *items) {
+      visit(folder, item);
     }
+  }
+  return {};
+}
+
+std::expected<std::vector<BaselineStorageEntry>, FileError> BaselineStore::storageEntries() const {
+  std::vector<BaselineStorageEntry> stored;
+  auto listed = forEachLocationItem([&](const std::string& folder, const DirectoryListingEntry& item) {
+    const auto microseconds = stampMicroseconds(item.name);
+    if (microseconds && isRegularFile(item)) {
+      const auto size = static_cast<std::int64_t>(std::min<std::uint64_t>(item.stat->size, INT64_MAX));
+      stored.push_back({appendPathComponent(folder, item.name), standardizePath(folder),
+                        timestampOfMicroseconds(*microseconds), size});
+    }
+  });
+  if (!listed) {
+    return std::unexpected(listed.error());
   }
   return stored;
 }
 
 std::expected<std::vector<BaselineTemporaryEntry>, FileError> BaselineStore::temporaryEntries() const {
-  auto folders = locationDirectories();
-  if (!folders) {
-    return std::unexpected(folders.error());
-  }
   std::vector<BaselineTemporaryEntry> temporaries;
-  for (const std::string& folder : *folders) {
-    auto entries = listDirectory(folder);
-    if (!entries) {
-      return std::unexpected(entries.error());
+  auto listed = forEachLocationItem([&](const std::string& folder, const DirectoryListingEntry& item) {
+    if (isTemporaryFileName(item.name) && isRegularFile(item)) {
+      temporaries.push_back({appendPathComponent(folder, item.name), item.stat->modificationTime});
     }
-    for (const DirectoryListingEntry& entry : *entries) {
-      if (isTemporaryFileName(entry.name) && isRegularFile(entry)) {
-        temporaries.push_back({appendPathComponent(folder, entry.name), entry.stat->modificationTime});
-      }
-    }
+  });
+  if (!listed) {
+    return std::unexpected(listed.error());
   }
   return temporaries;
 }

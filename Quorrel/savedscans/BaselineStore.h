@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Quorrel/savedscans/BaselineStoreError.h"
+#include "platform/fs/DirectoryListing.h"
 #include "platform/fs/FileError.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/random/Uuid.h"
@@ -164,6 +165,10 @@ class BaselineStore {
 
  private:
   std::string locationDirectory(std::string_view locationKey) const;
+  // Calls `visit` with every item of every location folder; a folder that cannot be listed ends
+  // the walk with its error.
+  std::expected<void, FileError> forEachLocationItem(
+      const std::function<void(const std::string& folder, const DirectoryListingEntry& item)>& visit) const;
 
   std::string baseDirectory_;
 };
