@@ -43,8 +43,8 @@ struct BaselineTemporaryEntry {
 // A value with no cache: every operation reads the file system afresh, so copies may be used on
 // any thread at once. Operations block on the file system and pass its failures on unchanged;
 // items that cannot be inspected (odd names, links, folders, unreadable entries) are skipped, so
-// one odd file never fails a listing. The store is in the user's own data folder, never on a
-// volume that may hang.
+// one odd file never fails a listing. File calls are made directly, without a deadline: the store
+// lies in the user's own data folder, not on a scanned volume (RootIdentity::make is the exception).
 class BaselineStore {
  public:
   // How much the stored starting scans take: a count and a byte sum that saturates instead of
