@@ -57,7 +57,21 @@ std::vector<std::string_view> splitKeepingEmpty(std::string_view text, char sepa
   }
 }
 
-bool isStamp(std::string_view piece) { return numericCharacterCount(piece) == kStampLength; }
+// Characters, not bytes: the writer writes ASCII digits, but any script's numbers are read.
+std::size_t characterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(utf8, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+bool isNumberOfLength(std::string_view piece, std::size_t minimum, std::size_t maximum) {
+  if (!consistsOfNumbers(piece)) {
+    return false;
+  }
+  const std::size_t length = characterCount(piece);
+  return length >= minimum && length <= maximum;
+}
+
+bool isStamp(std::string_view piece) { return isNumberOfLength(piece, kStampLength, kStampLength); }
 
 // The stamp of a baseline file name, as a signed microsecond count; nothing for a name that is
 // not a baseline's, or whose stamp does not fit (non-ASCII digits, beyond 64 bits).
@@ -190,7 +204,7 @@ bool BaselineStore::isBaselineFileName(std::string_view name) {
     return isStamp(pieces[0]);
   }
   return pieces.size() == 2 && isStamp(pieces[0]) &&
-         numericCharacterCount(pieces[1]).value_or(0) >= kMinimumCollisionDigits;
+         isNumberOfLength(pieces[1], kMinimumCollisionDigits, std::numeric_limits<std::size_t>::max());
 }
 
 void BaselineStore::postHistoryChanged(const Uuid& origin, NotificationCenter& center) {
