@@ -13,6 +13,7 @@
 #include "platform/fs/FileStat.h"
 #include "platform/fs/MountInfo.h"
 #include "platform/fs/OpenatPath.h"
+#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 namespace {
@@ -25,12 +26,6 @@ std::string standardAbsolutePath(std::string_view path) {
 
 std::string belowFolder(std::string_view folder, std::string_view relativePath) {
   return standardizePath(appendPathComponent(folder, relativePath));
-}
-
-std::string asciiLowercase(std::string_view text) {
-  std::string lowered(text);
-  std::ranges::transform(lowered, lowered.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return lowered;
 }
 
 bool isHiddenName(std::string_view name) {
@@ -195,15 +190,15 @@ class DiscoveryRun {
   }
 
   bool isPlaceEntry(std::string_view name, const ProtectedLocationGroup& group) const {
-    if (isHiddenName(name) || !asciiLowercase(name).ends_with(asciiLowercase(group.entrySuffix))) {
+    if (isHiddenName(name) || !lowercased(name).ends_with(lowercased(group.entrySuffix))) {
       return false;
     }
     if (!group.skipsOwnApp) {
       return true;
     }
-    const std::string lowered = asciiLowercase(name);
+    const std::string lowered = lowercased(name);
     return std::ranges::none_of(table_.ownAppNames, [&](const std::string& own) {
-      return lowered.find(asciiLowercase(own)) != std::string::npos;
+      return lowered.find(lowercased(own)) != std::string::npos;
     });
   }
 

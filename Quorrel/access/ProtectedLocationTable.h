@@ -47,7 +47,7 @@ struct ProtectedLocationTable {
   std::string usersFolderBelowVolumeRoot;
   // Entries of a users directory that are no one's home.
   std::vector<std::string> usersDirectoryNonHomes;
-  // Names that mark this app's own data (compared ignoring ASCII case).
+  // Names that mark this app's own data (compared ignoring case).
   std::vector<std::string> ownAppNames;
 
   // The places of a Linux system: the XDG user folders Desktop, Documents, Downloads, Music and

@@ -136,23 +136,28 @@ class ProtectedLocationAccessPreflightTest : public ::testing::Test {
   void TearDown() override {
     files.release();  // no stalled call may outlive the test's script
     EXPECT_TRUE(testing::eventually([this] { return permitsInUse() <= baselinePermits_; }));
+    expectReleasedByItsThread(preflight);
   }
 
   static std::size_t permitsInUse() { return BlockingWorkExecutor::shared().permitsInUse(); }
 
-  std::shared_ptr<ProtectedLocationAccessPreflight> make() {
-    return ProtectedLocationAccessPreflight::make(files.planProvider(), files.probe(), clock);
+  // The check's thread lets go of it just after its last reply; its broker must go before the
+  // test's clock does.
+  static void expectReleasedByItsThread(const std::shared_ptr<ProtectedLocationAccessPreflight>& check) {
+    EXPECT_TRUE(testing::eventually([&] { return check.use_count() == 1; }));
   }
 
   ManualClock clock;
   ScriptedFileSystem files;
+  std::shared_ptr<ProtectedLocationAccessPreflight> preflight =
+      ProtectedLocationAccessPreflight::make(files.planProvider(), files.probe(), clock);
   std::size_t baselinePermits_ = 0;
 };
 
 TEST_F(ProtectedLocationAccessPreflightTest, ProbesTheRootThenEveryCandidateAndRecordsEveryRefusal) {
   files.outcomes = {{"/r/Desktop", posixDenied}, {"/r/Documents", protectedOrUnavailable},
                     {"/r/Downloads", unavailable}};
-  const auto report = check(*make(), "/r/./x/../").get();
+  const auto report = check(*preflight, "/r/./x/../").get();
   EXPECT_EQ(seen(report), (std::vector<Seen>{{"/r", ScanAccessCheckKind::scanRoot, accessible},
                                              {"/r/Desktop", ScanAccessCheckKind::desktop, posixDenied},
                                              {"/r/Documents", ScanAccessCheckKind::documents, protectedOrUnavailable},
@@ -165,7 +170,7 @@ TEST_F(ProtectedLocationAccessPreflightTest, ProbesTheRootThenEveryCandidateAndR
 TEST_F(ProtectedLocationAccessPreflightTest, ARootThatCannotBeReadIsTheOnlyObservation) {
   for (const ScanAccessCheckOutcome outcome : {posixDenied, protectedOrUnavailable, unavailable}) {
     files.outcomes["/r"] = outcome;
-    const auto report = check(*make(), "/r").get();
+    const auto report = check(*preflight, "/r").get();
     EXPECT_EQ(seen(report), (std::vector<Seen>{{"/r", ScanAccessCheckKind::scanRoot, outcome}}));
     EXPECT_FALSE(report.requiresRetryBeforeRecursiveScan);
   }
@@ -175,7 +180,7 @@ TEST_F(ProtectedLocationAccessPreflightTest, ARootThatCannotBeReadIsTheOnlyObser
 TEST_F(ProtectedLocationAccessPreflightTest, ACallerStoppedBeforeItsTurnGetsTheEmptyReportUnprobed) {
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_EQ(check(*make(), "/r", stop.get_token()).get(), ScanAccessPreflightReport::empty());
+  EXPECT_EQ(check(*preflight, "/r", stop.get_token()).get(), ScanAccessPreflightReport::empty());
   EXPECT_TRUE(files.probed().empty());
 }
 
@@ -199,8 +204,8 @@ TEST_F(ProtectedLocationAccessPreflightTest, ACallStalledPastItsDeadlineRefusesT
     script.plan = files.plan;
     script.planStalls = std::string(test.stalls) == "plan";
     script.stalledPlaces = {test.stalls};
-    auto preflight = ProtectedLocationAccessPreflight::make(script.planProvider(), script.probe(), clock);
-    auto report = check(*preflight, "/r");
+    auto stalling = ProtectedLocationAccessPreflight::make(script.planProvider(), script.probe(), clock);
+    auto report = check(*stalling, "/r");
     script.waitForStall();
     clock.advance(10s);
     const ScanAccessPreflightReport refused = report.get();
@@ -209,13 +214,13 @@ TEST_F(ProtectedLocationAccessPreflightTest, ACallStalledPastItsDeadlineRefusesT
     EXPECT_EQ(std::ranges::count(script.probed(), std::string("/r/Downloads")), 0);
     script.release();
     ASSERT_TRUE(testing::eventually([this] { return permitsInUse() <= baselinePermits_; }));
+    expectReleasedByItsThread(stalling);
   }
 }
 
 TEST_F(ProtectedLocationAccessPreflightTest, AQuarantinedCallHoldsEveryRunOffTheFileSystemUntilItReturns) {
   files.plan = {};
   files.stalledPlaces = {"/stuck"};
-  auto preflight = make();
   auto first = check(*preflight, "/stuck");
   files.waitForStall();
   clock.advance(10s);
@@ -233,7 +238,6 @@ TEST_F(ProtectedLocationAccessPreflightTest, AQuarantinedCallHoldsEveryRunOffThe
 
 TEST_F(ProtectedLocationAccessPreflightTest, ACallerStoppedWhileACallIsBlockedKeepsWhatItSawAndQuarantinesTheCall) {
   files.stalledPlaces = {"/r/Desktop"};
-  auto preflight = make();
   std::stop_source stop;
   auto report = check(*preflight, "/r", stop.get_token());
   files.waitForStall();
@@ -248,7 +252,6 @@ TEST_F(ProtectedLocationAccessPreflightTest, ACallerStoppedWhileACallIsBlockedKe
 TEST_F(ProtectedLocationAccessPreflightTest, RunsOneAtATimeInCallOrder) {
   files.plan = {};
   files.stalledPlaces = {"/first"};
-  auto preflight = make();
   auto first = check(*preflight, "/first");
   auto second = check(*preflight, "/second");
   files.waitForStall();
@@ -266,7 +269,7 @@ TEST_F(ProtectedLocationAccessPreflightTest, NoFreeWorkerRefusesTheScan) {
   while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
     held.push_back(std::move(*permit));
   }
-  const ScanAccessPreflightReport report = check(*make(), "/r").get();
+  const ScanAccessPreflightReport report = check(*preflight, "/r").get();
   held.clear();
   EXPECT_EQ(seen(report), (std::vector<Seen>{{"/r", ScanAccessCheckKind::scanRoot, unavailable}}));
   EXPECT_TRUE(report.requiresRetryBeforeRecursiveScan);
