@@ -33,9 +33,9 @@ void PrintTo(const ProtectedLocationAccessCandidate& candidate, std::ostream* ou
 
 namespace {
 
-class FixedControl final : public ScanIOControl {
+class DiscoveryControl final : public ScanIOControl {
  public:
-  explicit FixedControl(bool isActive = true) : isActive_(isActive) {}
+  explicit DiscoveryControl(bool isActive = true) : isActive_(isActive) {}
   void sendHeartbeat() const override {}
   bool active() const override { return isActive_; }
 
@@ -85,7 +85,7 @@ class ProtectedLocationDiscoveryTest : public ::testing::Test {
 
   Plan plan(const std::string& scanRoot, const ExclusionRules& exclusions = {}, bool active = true) const {
     const ProtectedLocationDiscovery discovery(table, environment());
-    return discovery.plan(scanRoot, exclusions, FixedControl(active));
+    return discovery.plan(scanRoot, exclusions, DiscoveryControl(active));
   }
 
   TemporaryDirectory directory;
@@ -148,7 +148,7 @@ TEST_F(ProtectedLocationDiscoveryTest, WithoutAHomeOnlyTheRootAndTheUsersHomesAr
   ProtectedLocationEnvironment homeless = environment();
   homeless.currentUserHome = [] { return std::optional<std::string>(); };
   const ProtectedLocationDiscovery discovery(table, homeless);
-  EXPECT_EQ(discovery.plan(root, {}, FixedControl()), (Plan{{root, scanRoot},
+  EXPECT_EQ(discovery.plan(root, {}, DiscoveryControl()), (Plan{{root, scanRoot},
                                                            {root + "/home/ann", otherUserHome},
                                                            {root + "/home/bob", otherUserHome},
                                                            {root + "/home/carol", otherUserHome}}));

@@ -21,9 +21,9 @@ using testing::makeDirectory;
 using testing::TemporaryDirectory;
 
 // A control that stays active for its first `activeAnswers` queries, and counts them.
-class CountingControl final : public ScanIOControl {
+class ProbeStopControl final : public ScanIOControl {
  public:
-  explicit CountingControl(int activeAnswers = 1 << 30) : activeAnswers_(activeAnswers) {}
+  explicit ProbeStopControl(int activeAnswers = 1 << 30) : activeAnswers_(activeAnswers) {}
   void sendHeartbeat() const override {}
   bool active() const override { return queries_++ < activeAnswers_; }
   int queries() const { return queries_; }
@@ -94,7 +94,7 @@ TEST_F(ProtectedLocationProbeTest, APathOutsideTheRootIsRefusedBeforeAnySystemCa
   // Were the missing root opened, the error would be its ENOENT; the control is asked only once,
   // before the first call that was never made.
   const std::string missingRoot = directory / "no-such-root";
-  CountingControl control;
+  ProbeStopControl control;
   const auto opened = openDirectoryBelowRoot(missingRoot, root + "/full", &control);
   ASSERT_FALSE(opened.has_value());
   EXPECT_EQ(opened.error().code, OpenatPathErrorCode::outsideRoot);
@@ -109,7 +109,7 @@ TEST_F(ProtectedLocationProbeTest, AStopAtAnyCheckLeavesNoDescriptorOpen) {
   const std::size_t descriptorsBefore = testing::openDescriptorCount();
   for (int activeAnswers = 0;; ++activeAnswers) {
     SCOPED_TRACE(activeAnswers);
-    const CountingControl control(activeAnswers);
+    const ProbeStopControl control(activeAnswers);
     const ScanAccessCheckOutcome outcome = probeProtectedLocation(root, root + "/full/sub", &control);
     EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
     if (outcome == accessible) {
