@@ -342,7 +342,9 @@ std::vector<ProtectedLocationAccessCandidate> ProtectedLocationDiscovery::plan(c
 std::vector<ProtectedLocationAccessCandidate> planProtectedLocationCandidates(const std::string& rootPath,
                                                                              const ExclusionRules& exclusions,
                                                                              const ScanIOControl& control) {
-  const ProtectedLocationDiscovery discovery(ProtectedLocationTable::linuxDefault(),
+  // Inside the plan's own deadline: the settings file lies below the home, which may hang.
+  const XdgUserDirectories userFolders = readXdgUserDirectories().value_or(XdgUserDirectories{});
+  const ProtectedLocationDiscovery discovery(ProtectedLocationTable::linuxDefault(userFolders),
                                              ProtectedLocationEnvironment::system());
   return discovery.plan(rootPath, exclusions, control);
 }

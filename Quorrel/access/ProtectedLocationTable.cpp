@@ -1,16 +1,36 @@
 #include "Quorrel/access/ProtectedLocationTable.h"
 
+#include <string_view>
+
 #include "Quorrel/app/AppIdentity.h"
 
 namespace quorrel {
+namespace {
 
-ProtectedLocationTable ProtectedLocationTable::linuxDefault() {
+struct UserFolder {
+  std::string_view xdgKey;
+  std::string_view defaultName;
+  ScanAccessCheckKind kind;
+};
+
+constexpr UserFolder kUserFolders[] = {
+    {"DESKTOP", "Desktop", ScanAccessCheckKind::desktop},
+    {"DOCUMENTS", "Documents", ScanAccessCheckKind::documents},
+    {"DOWNLOAD", "Downloads", ScanAccessCheckKind::downloads},
+    {"MUSIC", "Music", ScanAccessCheckKind::musicLibrary},
+    {"PICTURES", "Pictures", ScanAccessCheckKind::photoLibrary},
+};
+
+}  // namespace
+
+ProtectedLocationTable ProtectedLocationTable::linuxDefault(const XdgUserDirectories& userFolders) {
   using enum ScanAccessCheckKind;
   ProtectedLocationTable table;
-  table.homeFolders = {
-      {"Desktop", desktop}, {"Documents", documents}, {"Downloads", downloads},
-      {"Music", musicLibrary}, {"Pictures", photoLibrary},
-  };
+  for (const UserFolder& folder : kUserFolders) {
+    const auto named = userFolders.find(folder.xdgKey);
+    table.homeFolders.push_back(
+        {named == userFolders.end() ? std::string(folder.defaultName) : named->second, folder.kind});
+  }
   ProtectedLocationGroup applicationData;
   applicationData.kind = otherAppData;
   applicationData.limit = 1;

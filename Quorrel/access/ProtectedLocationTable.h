@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/coverage/ScanAccessCheckKind.h"
+#include "platform/paths/XdgUserDirectories.h"
 
 namespace quorrel {
 
@@ -51,10 +52,11 @@ struct ProtectedLocationTable {
   std::vector<std::string> ownAppNames;
 
   // The places of a Linux system: the XDG user folders Desktop, Documents, Downloads, Music and
-  // Pictures; one application's data among Flatpak's ~/.var/app and Snap's ~/snap; the homes
-  // under /home. Media libraries, cloud-drive folders, group containers and application bundles
-  // have no folder of their own here and are not planned.
-  static ProtectedLocationTable linuxDefault();
+  // Pictures, where `userFolders` names them (their default names otherwise); one application's
+  // data among Flatpak's ~/.var/app and Snap's ~/snap; the homes under /home. Media libraries,
+  // cloud-drive folders, group containers and application bundles have no folder of their own
+  // here and are not planned.
+  static ProtectedLocationTable linuxDefault(const XdgUserDirectories& userFolders = {});
 };
 
 }  // namespace quorrel

@@ -144,6 +144,16 @@ TEST_F(ProtectedLocationDiscoveryTest, PlansOnlyInsideTheRootOnItsDeviceAndOutsi
   EXPECT_EQ(plan(root, {}, false), Plan{});
 }
 
+TEST_F(ProtectedLocationDiscoveryTest, PlansTheUsersFoldersWhereTheUserNamedThem) {
+  makeDirectory(home + "/Files");
+  makeDirectory(home + "/Files/Dokumente");
+  table = ProtectedLocationTable::linuxDefault({{"DOCUMENTS", "Files/Dokumente"}, {"DESKTOP", "Files/Dokumente"}});
+  EXPECT_EQ(plan(home), (Plan{{home, scanRoot},
+                              {home + "/Files/Dokumente", desktop},  // the first kind named for it
+                              {home + "/Music", musicLibrary},
+                              {home + "/.var/app/org.a.App", otherAppData}}));
+}
+
 TEST_F(ProtectedLocationDiscoveryTest, WithoutAHomeOnlyTheRootAndTheUsersHomesArePlanned) {
   ProtectedLocationEnvironment homeless = environment();
   homeless.currentUserHome = [] { return std::optional<std::string>(); };
