@@ -197,5 +197,23 @@ TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
   EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
 }
 
+TEST(UnicodeText, LowercasedTextAgreesWithLowercasedOnEveryRoad) {
+  const std::string longASCII(200, 'Q');
+  for (std::string_view text : {std::string_view(""), std::string_view("IMG_0001.JPG"), std::string_view(longASCII),
+                                std::string_view("\xC3\x89T\xC3\x89.PDF"), std::string_view("BAC\u212AUP"),
+                                std::string_view("A\xFF\xFEZ")}) {
+    EXPECT_EQ(LowercasedText(text).view(), lowercased(text)) << text;
+  }
+}
+
+TEST(UnicodeText, RecognisesNumbersOfEveryScript) {
+  for (std::string_view numbers : {"0123", "\u0663\u0664", "\uFF17", "\u2167", "\u00BD", "\u2460"}) {
+    EXPECT_TRUE(consistsOfNumbers(numbers)) << numbers;
+  }
+  for (std::string_view other : {"", "12a", "1 2", "-1", "1\xFF", "\xFF"}) {
+    EXPECT_FALSE(consistsOfNumbers(other)) << other;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
