@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "Quorrel/actions/FileManagerReveal.h"
 #include "Quorrel/app/PreferenceSession.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
@@ -29,6 +30,8 @@ std::optional<std::int64_t> ActionService::Providers::defaultCapacity(const std:
   const auto bytes = availableCapacityBytes(folder);
   return bytes ? std::optional<std::int64_t>(*bytes) : std::nullopt;
 }
+
+void ActionService::Providers::defaultReveal(const std::string& path) { revealInFileManager(path); }
 
 bool ActionService::Providers::defaultSafeMode() { return isReadOnlyModeEnabled(); }
 

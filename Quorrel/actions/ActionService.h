@@ -37,7 +37,7 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     // Available capacity of the volume of a folder, none when unknown.
     std::function<std::optional<std::int64_t>(const std::string& folder)> capacity = defaultCapacity;
     // Shows the item in the file manager.
-    std::function<void(const std::string& path)> reveal;
+    std::function<void(const std::string& path)> reveal = defaultReveal;
     // The Read-Only Mode test, asked at every decision point.
     std::function<bool()> safeMode = defaultSafeMode;
     // Told true before and false after the body of every action but a reveal (the install safety
@@ -46,6 +46,7 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     std::function<Timestamp()> now = defaultNow;
 
     static std::optional<std::int64_t> defaultCapacity(const std::string& folder);
+    static void defaultReveal(const std::string& path);
     // isReadOnlyModeEnabled(): on for the whole run of a Recovery launch, whatever the stored key.
     static bool defaultSafeMode();
     static Timestamp defaultNow();

@@ -9,7 +9,7 @@ namespace quorrel {
 namespace {
 
 using testing::TemporaryDirectory;
-using Kind = ActionTargetPrecondition::Kind;
+using TargetKind = ActionTargetPrecondition::Kind;
 
 FileStat lstatRecord(const std::string& path) {
   const auto record = statPath(path, FollowLinks::no);
@@ -27,13 +27,13 @@ TEST(ActionTargetPreconditionTest, CapturesTheItemItselfNeverALinksTarget) {
   const auto ofLink = ActionTargetPrecondition::capture(directory / "link");
   const auto ofFolder = ActionTargetPrecondition::capture(directory / "folder");
   ASSERT_TRUE(ofFile && ofLink && ofFolder);
-  EXPECT_EQ(ofFile->kind, Kind::file);
+  EXPECT_EQ(ofFile->kind, TargetKind::file);
   EXPECT_EQ(ofFile->logicalSize, 5);
   EXPECT_EQ(ofFile->linkCount, 1u);
   EXPECT_EQ(ofFile->filesystemGeneration, std::nullopt) << "Linux shows no inode generation";
-  EXPECT_EQ(ofLink->kind, Kind::symbolicLink);
+  EXPECT_EQ(ofLink->kind, TargetKind::symbolicLink);
   EXPECT_NE(ofLink->inode, ofFile->inode);
-  EXPECT_EQ(ofFolder->kind, Kind::directory);
+  EXPECT_EQ(ofFolder->kind, TargetKind::directory);
   EXPECT_EQ(ActionTargetPrecondition::capture(directory / "missing"), std::nullopt);
   EXPECT_EQ(ActionTargetPrecondition::capture(directory / "file/below"), std::nullopt);
 }
@@ -72,10 +72,10 @@ TEST(ActionTargetPreconditionTest, KindAndGenerationDecideIdentity) {
   const FileStat record = lstatRecord(path);
   auto reviewed = ActionTargetPrecondition::from(record);
 
-  reviewed.kind = Kind::directory;
+  reviewed.kind = TargetKind::directory;
   EXPECT_FALSE(reviewed.matchesIdentity(record)) << "same inode, but not the kind reviewed";
   EXPECT_FALSE(reviewed.matches(record));
-  reviewed.kind = Kind::other;
+  reviewed.kind = TargetKind::other;
   EXPECT_TRUE(reviewed.matchesIdentity(record)) << "`other` accepts any type";
 
   reviewed = ActionTargetPrecondition::from(record);
