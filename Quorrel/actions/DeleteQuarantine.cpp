@@ -47,7 +47,7 @@ std::expected<DeleteQuarantine, ActionError> DeleteQuarantine::make(const std::s
   const std::string parentPath(deletingLastPathComponent(standardized));
   DeleteQuarantine quarantine;
   quarantine.originalPath_ = targetPath;
-  quarantine.itemName_ = std::string(lastPathComponent(targetPath));
+  quarantine.itemName_ = std::string(lastPathComponent(standardized));
   quarantine.directoryName_ = (recoveryNamed ? "Quorrel Recovery " : ".quorrel-delete-") + Uuid::random().text();
   quarantine.directoryPath_ = appendPathComponent(parentPath, quarantine.directoryName_);
   quarantine.itemPath_ = appendPathComponent(quarantine.directoryPath_, quarantine.itemName_);
