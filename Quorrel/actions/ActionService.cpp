@@ -85,7 +85,7 @@ ActionService::Result ActionService::performChecked(const ActionRequest& request
     return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
   }
   // Existence as the file manager sees it: a final link is followed, so a dangling one is missing.
-  if (hasEmbeddedNul(request.target) || !statPath(request.target, FollowLinks::yes)) {
+  if (!statPath(request.target, FollowLinks::yes)) {
     return std::unexpected(ActionError::targetMissing(request.target));
   }
   if (auto contained = validateTargetWithinRoot(request.target, isReveal); !contained) {
@@ -107,20 +107,20 @@ std::expected<void, ActionError> ActionService::validateTargetWithinRoot(const s
     return {};
   }
   const std::string& root = *volumeRootPath_;
-  const auto resolvedTarget = hasEmbeddedNul(target) ? std::nullopt : std::optional(resolveRealPath(target));
-  if (!resolvedTarget || !*resolvedTarget) {
+  // Every link followed: a link inside the root that points out of it is outside.
+  const auto resolvedTarget = resolveRealPath(target);
+  if (!resolvedTarget) {
     return std::unexpected(ActionError::pathOutsideRoot(target, root));
   }
-  const auto resolvedRootResult = hasEmbeddedNul(root) ? std::nullopt : std::optional(resolveRealPath(root));
-  const std::string resolvedRoot = resolvedRootResult && *resolvedRootResult ? **resolvedRootResult : root;
-  if (**resolvedTarget == resolvedRoot) {
+  const std::string resolvedRoot = resolveRealPath(root).value_or(root);
+  if (*resolvedTarget == resolvedRoot) {
     if (allowingRoot) {
       return {};
     }
     return std::unexpected(ActionError::targetIsScanRoot(target, root));
   }
   const std::string prefix = resolvedRoot.ends_with('/') ? resolvedRoot : resolvedRoot + "/";
-  if (!(*resolvedTarget)->starts_with(prefix)) {
+  if (!resolvedTarget->starts_with(prefix)) {
     return std::unexpected(ActionError::pathOutsideRoot(target, root));
   }
   return {};

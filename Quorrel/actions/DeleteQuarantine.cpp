@@ -43,6 +43,9 @@ std::string recoveryItemName(const std::string& itemName, const std::string& uui
 
 std::expected<DeleteQuarantine, ActionError> DeleteQuarantine::make(const std::string& targetPath, bool recoveryNamed,
                                                                     FileDescriptor parent) {
+  if (hasEmbeddedNul(targetPath)) {
+    return std::unexpected(systemError(EINVAL, "create a recovery folder for", targetPath));
+  }
   const std::string standardized = standardizePath(absolutePath(targetPath));
   const std::string parentPath(deletingLastPathComponent(standardized));
   DeleteQuarantine quarantine;

@@ -113,12 +113,14 @@ TEST_F(ActionServiceTest, ChecksAccessThenReadOnlyModeThenExistenceThenContainme
   };
   const std::string data = root();
   const std::string sibling = scratch / "Data2/x";
+  const std::string withNul = data + "/file" + '\0' + "x";
   const std::vector<Case> cases{
       {"Read-Only Mode comes before existence", RequestKind::delete_, data + "/missing", true,
        ActionError::of(ActionErrorCode::safeModeEnabled)},
       {"Read-Only Mode allows reveal", RequestKind::reveal, data + "/file", true, std::nullopt},
       {"a vanished target before the root test", RequestKind::moveToTrash, scratch / "Data2/missing", false,
        ActionError::targetMissing(scratch / "Data2/missing")},
+      {"a name holding NUL names nothing", RequestKind::reveal, withNul, false, ActionError::targetMissing(withNul)},
       {"a dangling link is missing", RequestKind::delete_, data + "/dangling", false,
        ActionError::targetMissing(data + "/dangling")},
       {"the root may be revealed", RequestKind::reveal, data, false, std::nullopt},

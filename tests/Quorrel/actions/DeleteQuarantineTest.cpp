@@ -63,6 +63,10 @@ TEST_F(DeleteQuarantineTest, AFailedCreationLeavesNothingBehind) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().code, ActionErrorCode::underlying);
   EXPECT_EQ(missing.error().cause->errorNumber, ENOENT);
+  // A NUL would cut the name short and stage another item.
+  const auto cut = DeleteQuarantine::make(scratch / "Folder/other" + '\0' + "x", true, FileDescriptor());
+  ASSERT_FALSE(cut.has_value());
+  EXPECT_EQ(cut.error().cause->errorNumber, EINVAL);
 
   // A parent descriptor handed over is closed on failure too.
   testing::makeDirectory(scratch / "Removed");
