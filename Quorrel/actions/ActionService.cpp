@@ -74,7 +74,8 @@ std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path
       path, std::filesystem::directory_options::skip_permission_denied, error);
   std::int64_t total = 0;
   for (; !error && entries != std::filesystem::recursive_directory_iterator(); entries.increment(error)) {
-    if (const auto record = statPath(entries->path().string())) {
+    // A folder's own size is its listing, not data the archive stores.
+    if (const auto record = statPath(entries->path().string()); record && !record->isDirectory()) {
       total += static_cast<std::int64_t>(record->size);
     }
   }
