@@ -111,10 +111,13 @@ std::optional<std::string> FreedesktopTrash::trashFolderFor(const std::string& p
 
 std::expected<std::string, FileError> FreedesktopTrash::moveToTrash(const std::string& path,
                                                                     const std::string& recordedPath) const {
-  const auto failure = [&](int error) { return std::unexpected(FileError::fromErrno(error, "move to the Trash", path)); };
+  // Errors name the item where the user knew it, not where it waits to be trashed.
+  const auto failure = [&](int error) {
+    return std::unexpected(FileError::fromErrno(error, "move to the Trash", recordedPath));
+  };
   const auto item = statPath(path);
   if (!item) {
-    return std::unexpected(item.error());
+    return failure(item.error().errorNumber);
   }
   const auto trash = trashFolderFor(path, item->device);
   if (!trash) {

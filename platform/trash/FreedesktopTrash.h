@@ -28,7 +28,7 @@ class FreedesktopTrash {
   // Moves the item at `path` (not following a final link) into the Trash of its file system,
   // recording `recordedPath` as its original location; the info file is written first and
   // exclusively, and removed again when the move fails. Returns the item's path in "files".
-  // `crossDevice` when no Trash on the item's file system can be used.
+  // `crossDevice` when no Trash on the item's file system can be used. Errors carry `recordedPath`.
   std::expected<std::string, FileError> moveToTrash(const std::string& path, const std::string& recordedPath) const;
 
   // Removes the info file that belongs to an item in a Trash's "files" folder (after the item

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,7 @@
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/actions/ActionService.h"
-#include "platform/fs/RemoveTree.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/trash/FreedesktopTrash.h"
 #include "tests/Quorrel/access/FakeResourceAPI.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -318,6 +319,23 @@ TEST_F(TrashActionTest, RestoreNeedsARecordedItemAndAScanRootAndCanGoByPath) {
   actions->setForceExternalTrashParentOpenFailureForTesting(true);
   ASSERT_TRUE(actions->restoreIsolated({file(), trashed("file")}));
   EXPECT_EQ(contentsOf(file()), "reviewed");
+}
+
+TEST_F(TrashActionTest, RestoreRunsOnTheQueueWithActivityReportedAroundIt) {
+  std::vector<bool> activity;  // written on the service's queue, read after the reply
+  providers.updateActivity = [&](bool inProgress) { activity.push_back(inProgress); };
+  const auto actions = service();
+  MainQueue replies;
+  std::vector<ActionService::Result> results;
+  actions->perform(reviewed(ActionRequestKind::moveToTrash, file()), replies,
+                   [&](ActionService::Result result) { results.push_back(std::move(result)); });
+  actions->restore({file(), trashed("file")}, replies,
+                   [&](ActionService::Result result) { results.push_back(std::move(result)); });
+  ASSERT_TRUE(replies.drainUntil([&] { return results.size() == 2; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(results[0]);
+  EXPECT_TRUE(results[1]);
+  EXPECT_EQ(contentsOf(file()), "reviewed");
+  EXPECT_EQ(activity, (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST(FreedesktopTrashTest, MovesItemsIntoTheHomeTrashBesideTheirInfoFiles) {
 TEST(FreedesktopTrashTest, AMissingItemLeavesNoInfoFile) {
   TemporaryDirectory scratch;
   const FreedesktopTrash trash(scratch / "data", ::getuid());
-  const auto trashed = trash.moveToTrash(scratch / "missing", scratch / "missing");
+  const auto trashed = trash.moveToTrash(scratch / "staged/missing", scratch / "missing");
   ASSERT_FALSE(trashed);
-  EXPECT_EQ(trashed.error().kind(), FileErrorCode::notFound);
+  EXPECT_EQ(trashed.error(), FileError::fromErrno(ENOENT, "move to the Trash", scratch / "missing"));
   EXPECT_FALSE(statPath(scratch / "data/Trash/info/missing.trashinfo"));
 }
 
