@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ZipArchiveWriter.h"
 #include "Quorrel/app/PreferenceSession.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
 #include "platform/fs/RemoveTree.h"
 #include "platform/trash/FreedesktopTrash.h"
-#include "Quorrel/actions/ZipArchiveWriter.h"
 #include "platform/fs/VolumeProperties.h"
 
 namespace quorrel {
