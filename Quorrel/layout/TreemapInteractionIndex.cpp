@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
+#include "Quorrel/layout/StableStringHash.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
 namespace quorrel {
@@ -57,7 +58,44 @@ bool containsPoint(const LayoutRect& rect, double x, double y) {
   return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 }
 
+template <typename Item>
+std::optional<std::size_t> findPath(std::span<const TreemapInteractionIndexPathEntry> entries, std::string_view path,
+                                    std::span<const Item> items) {
+  const std::uint64_t hash = stableStringHash(path);
+  auto candidate = std::ranges::lower_bound(entries, hash, {}, &TreemapInteractionIndexPathEntry::pathHash);
+  for (; candidate != entries.end() && candidate->pathHash == hash; ++candidate) {
+    if (candidate->index < items.size() && items[candidate->index].path == path) {
+      return candidate->index;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+template <typename Item>
+std::vector<TreemapInteractionIndex::PathEntry> TreemapInteractionIndex::pathEntries(std::span<const Item> items) {
+  std::vector<PathEntry> entries;
+  entries.reserve(items.size());
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    entries.push_back({stableStringHash(items[index].path), index});
+  }
+  std::ranges::sort(entries);
+  // Within one hash, drop an entry when a later item has the same path: the later one wins.
+  std::vector<PathEntry> kept;
+  kept.reserve(entries.size());
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    bool superseded = false;
+    for (std::size_t later = at + 1; later < entries.size() && entries[later].pathHash == entries[at].pathHash;
+         ++later) {
+      superseded = superseded || items[entries[later].index].path == items[entries[at].index].path;
+    }
+    if (!superseded) {
+      kept.push_back(entries[at]);
+    }
+  }
+  return kept;
+}
 
 TreemapInteractionIndex::TreemapInteractionIndex(std::span<const Leaf> leaves, std::span<const Container> containers,
                                                  double width, double height)
@@ -74,10 +112,9 @@ TreemapInteractionIndex::TreemapInteractionIndex(std::span<const Leaf> leaves, s
   const double cellWidth = width_ / static_cast<double>(columns_);
   const double cellHeight = height_ / static_cast<double>(rows_);
   std::uint64_t bucketEntries = 0;
-  leafIndicesByPath_.reserve(leaves.size());
+  leafIndicesByPath_ = pathEntries(leaves);
   for (std::size_t index = 0; index < leaves.size(); ++index) {
     const Leaf& leaf = leaves[index];
-    leafIndicesByPath_.insert_or_assign(leaf.path, index);
     if (leaf.rect.width >= kLabelMinimumWidth && leaf.rect.height >= kLabelMinimumHeight &&
         labelLeafIndices_.size() < kMaximumLabelLeaves) {
       labelLeafIndices_.push_back(index);
@@ -98,10 +135,7 @@ TreemapInteractionIndex::TreemapInteractionIndex(std::span<const Leaf> leaves, s
       }
     }
   }
-  containerIndicesByPath_.reserve(containers.size());
-  for (std::size_t index = 0; index < containers.size(); ++index) {
-    containerIndicesByPath_.insert_or_assign(containers[index].path, index);
-  }
+  containerIndicesByPath_ = pathEntries(containers);
   const std::uint64_t paths = leafIndicesByPath_.size() + containerIndicesByPath_.size();
   const std::uint64_t bucketCount = buckets_.size();
   const std::uint64_t labels = labelLeafIndices_.size();
@@ -131,11 +165,7 @@ std::optional<std::size_t> TreemapInteractionIndex::leafIndex(double x, double y
 
 std::optional<std::size_t> TreemapInteractionIndex::exactLeafIndex(std::string_view path,
                                                                    std::span<const Leaf> leaves) const {
-  const auto found = leafIndicesByPath_.find(std::string(path));
-  if (found == leafIndicesByPath_.end() || found->second >= leaves.size() || leaves[found->second].path != path) {
-    return std::nullopt;
-  }
-  return found->second;
+  return findPath(std::span<const PathEntry>(leafIndicesByPath_), path, leaves);
 }
 
 std::optional<TreemapInteractionIndex::Leaf> TreemapInteractionIndex::leafForPathOrAncestor(
@@ -156,12 +186,15 @@ std::optional<TreemapInteractionIndex::Leaf> TreemapInteractionIndex::leafForPat
 std::optional<DeltaTreemapCurrentFact> TreemapInteractionIndex::deltaTreemapFact(std::string_view path,
                                                                                  std::span<const Leaf> leaves) const {
   const auto index = exactLeafIndex(path, leaves);
-  return index ? leaves[*index].deltaTreemapFact : std::nullopt;
+  if (!index || leaves[*index].deltaTreemapFact == nullptr) {
+    return std::nullopt;
+  }
+  return *leaves[*index].deltaTreemapFact;
 }
 
-std::optional<std::size_t> TreemapInteractionIndex::containerIndex(const std::string& path) const {
-  const auto found = containerIndicesByPath_.find(path);
-  return found == containerIndicesByPath_.end() ? std::nullopt : std::optional(found->second);
+std::optional<std::size_t> TreemapInteractionIndex::containerIndex(std::string_view path,
+                                                                  std::span<const Container> containers) const {
+  return findPath(std::span<const PathEntry>(containerIndicesByPath_), path, containers);
 }
 
 }  // namespace quorrel

@@ -5,12 +5,21 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Quorrel/layout/TreemapLayoutSnapshot.h"
 
 namespace quorrel {
+
+// Paths are kept as their stable hashes, sorted, beside the index they map to: a look-up finds
+// the candidates by hash and confirms the path in the array it is given, so the index holds no
+// copy of hundreds of thousands of paths.
+struct TreemapInteractionIndexPathEntry {
+  std::uint64_t pathHash;
+  std::size_t index;
+
+  friend auto operator<=>(const TreemapInteractionIndexPathEntry&, const TreemapInteractionIndexPathEntry&) = default;
+};
 
 // What the treemap view asks of a render: which tile lies under a point (looking only at the
 // tiles of one grid cell of about 24 points), which tile shows a path or its nearest shown
@@ -36,8 +45,10 @@ class TreemapInteractionIndex {
   // The Growth fact of the leaf laid out for exactly this path.
   std::optional<DeltaTreemapCurrentFact> deltaTreemapFact(std::string_view path, std::span<const Leaf> leaves) const;
 
+  // The index of the container laid out for exactly this path.
+  std::optional<std::size_t> containerIndex(std::string_view path, std::span<const Container> containers) const;
+
   const std::vector<std::size_t>& labelLeafIndices() const noexcept { return labelLeafIndices_; }
-  std::optional<std::size_t> containerIndex(const std::string& path) const;
   std::size_t columns() const noexcept { return columns_; }
   std::size_t rows() const noexcept { return rows_; }
   double width() const noexcept { return width_; }
@@ -49,11 +60,15 @@ class TreemapInteractionIndex {
   std::uint64_t estimatedRetainedBytes() const noexcept { return estimatedRetainedBytes_; }
 
  private:
+  using PathEntry = TreemapInteractionIndexPathEntry;
+  // Sorted by hash, and of several items with one path only the last kept.
+  template <typename Item>
+  static std::vector<PathEntry> pathEntries(std::span<const Item> items);
   std::optional<std::size_t> exactLeafIndex(std::string_view path, std::span<const Leaf> leaves) const;
 
   std::vector<std::size_t> labelLeafIndices_;
-  std::unordered_map<std::string, std::size_t> leafIndicesByPath_;
-  std::unordered_map<std::string, std::size_t> containerIndicesByPath_;
+  std::vector<PathEntry> leafIndicesByPath_;
+  std::vector<PathEntry> containerIndicesByPath_;
   std::vector<std::vector<std::size_t>> buckets_;
   std::size_t columns_ = 16;
   std::size_t rows_ = 16;

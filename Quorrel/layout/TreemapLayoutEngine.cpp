@@ -148,9 +148,11 @@ class LayoutRun {
   // Lays out the node and everything below it; false when the run was cancelled.
   bool layOutTree(const IndexNodeStorage& root, std::string_view path, const LayoutRect& rect) {
     const auto components = LocalModelArtifactClassifier::lowercasedPathComponents(path);
+    rootParentName_ = lastPathComponentOrNil(path);
     std::vector<Level> pending;
     pending.push_back(Level{&root, std::string(path), 0, true, rect, std::nullopt,
-                            LocalModelArtifactClassifier::providerHint(components), lastPathComponentOrNil(path)});
+                            LocalModelArtifactClassifier::providerHint(components),
+                            rootParentName_ ? std::optional<std::string_view>(*rootParentName_) : std::nullopt});
     while (!pending.empty()) {
       Level level = std::move(pending.back());
       pending.pop_back();
@@ -165,7 +167,7 @@ class LayoutRun {
                            const LayoutRect& rect) {
     Leaf leaf;
     leaf.path = path;
-    leaf.name = name;
+    leaf.name = NodeName(name);
     leaf.kind = NodeKind::file;
     leaf.currentSize = bytes;
     leaf.depth = depth;
@@ -183,9 +185,9 @@ class LayoutRun {
     std::int64_t depth;
     bool isRoot;
     LayoutRect rect;
-    std::optional<std::string> semanticTopFolder;
+    std::optional<NodeName> semanticTopFolder;
     std::optional<Provider> providerHint;
-    std::optional<std::string> parentDirectoryName;
+    std::optional<std::string_view> parentDirectoryName;  // a name of the tree, which outlives the run
   };
 
   enum class WalkResult { found, notFound, cancelled };
@@ -231,11 +233,11 @@ class LayoutRun {
         placed.y = level.rect.y + (level.rect.y + level.rect.height) - (placed.y + placed.height);
       }
     }
-    const std::string nodeName = node.name().str();
+    const std::string_view nodeName = node.name().view();
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
       pending.push_back(Level{&child, childPath(level.path, child.name().view()), level.depth + 1, false,
-                              rects[index], level.isRoot ? child.name().str() : level.semanticTopFolder,
+                              rects[index], level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
                               aiModelProviderHint(level.providerHint, nodeName, child), nodeName});
     }
     return true;
@@ -245,7 +247,7 @@ class LayoutRun {
   bool appendAggregatedLeaf(const Level& level) {
     const IndexNodeStorage& node = *level.node;
     const bool isFilledFolder = node.kind() == NodeKind::directory && !node.children().empty();
-    std::optional<std::set<FileKindCategory>> contained;
+    std::optional<SmallEnumSet<FileKindCategory>> contained;
     if (isFilledFolder && highlightedCategory_) {
       const WalkResult found = categoryTraversal(node, level.path, *highlightedCategory_);
       if (found == WalkResult::cancelled) {
@@ -272,11 +274,12 @@ class LayoutRun {
     return true;
   }
 
-  void appendLeaf(const Level& level, std::optional<std::set<FileKindCategory>> contained, std::optional<Mark> mark) {
+  void appendLeaf(const Level& level, std::optional<SmallEnumSet<FileKindCategory>> contained,
+                  std::optional<Mark> mark) {
     const IndexNodeStorage& node = *level.node;
     Leaf leaf;
     leaf.path = level.path;
-    leaf.name = node.name().str();
+    leaf.name = node.name();
     leaf.kind = node.kind();
     leaf.currentSize = node.size();
     leaf.containedCategories = std::move(contained);
@@ -323,7 +326,7 @@ class LayoutRun {
   // A mark when every file below the folder is recognised model storage; walked only inside a
   // recognised store, and given up after 4096 items.
   std::optional<Mark> aiModelTraversal(const IndexNodeStorage& root, std::optional<Provider> hint,
-                                       const std::optional<std::string>& parentName) {
+                                       std::optional<std::string_view> parentName) {
     if (!hint) {
       return std::nullopt;
     }
@@ -332,7 +335,7 @@ class LayoutRun {
       std::optional<std::string_view> parentName;
       std::optional<Provider> hint;
     };
-    std::vector<Item> pending{{&root, parentName ? std::optional<std::string_view>(*parentName) : std::nullopt, hint}};
+    std::vector<Item> pending{{&root, parentName, hint}};
     Mark mark{{}, true};
     std::size_t visited = 0;
     std::size_t recognised = 0;
@@ -370,6 +373,7 @@ class LayoutRun {
   std::optional<FileKindCategory> highlightedCategory_;
   TreemapVerticalOrdering ordering_;
   const TreemapLayoutEngine::CancellationCheck* isCancelled_;
+  std::optional<std::string> rootParentName_;
   std::vector<Leaf> leaves_;
   std::vector<Container> containers_;
 };

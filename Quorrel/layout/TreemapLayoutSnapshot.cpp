@@ -33,9 +33,7 @@ std::string TreemapLayoutSnapshot::AIModelTileMark::label() const {
     return "Recognized AI model";
   }
   std::vector<std::string_view> names;
-  for (const LocalModelArtifactProvider provider : providers) {
-    names.push_back(providerDisplayName(provider));
-  }
+  providers.forEach([&names](LocalModelArtifactProvider provider) { names.push_back(providerDisplayName(provider)); });
   std::ranges::sort(names);
   std::string label;
   for (const std::string_view name : names) {
@@ -66,10 +64,12 @@ SemanticColorFacts TreemapLayoutSnapshot::LaidOutLeaf::semanticColorFacts(Semant
   SemanticColorFacts facts;
   switch (mode) {
     case SemanticColorMode::fileKind:
-      facts.fileKindCategory = FileKindPalette::category(name, kind, path);
+      facts.fileKindCategory = FileKindPalette::category(name.view(), kind, path);
       break;
     case SemanticColorMode::topFolder:
-      facts.topFolder = semanticTopFolder;
+      if (semanticTopFolder) {
+        facts.topFolder = semanticTopFolder->str();
+      }
       break;
     case SemanticColorMode::hierarchyDepth:
       facts.hierarchyDepth = depth;

@@ -116,7 +116,7 @@ class TileColoring {
       if (found != fileKindColors_.end()) {
         return found->second;
       }
-      return TreemapRasterizer::fileKindRasterColor(leaf, key, colorMode_, theme_, fileKindColors_);
+      return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, fileKindColors_);
     }
     const SemanticColorDescriptor descriptor = SemanticColorPolicy::descriptor(
         leaf.semanticColorFacts(mode_), mode_, theme_, referenceDate_, ageHorizonDate_);
@@ -226,13 +226,13 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
 
 TreemapRasterizer::FileKindRasterColorKey TreemapRasterizer::fileKindRasterColorKey(const Leaf& leaf,
                                                                                     std::uint64_t pathHash) {
-  const FileKindCategory category = FileKindPalette::category(leaf.name, leaf.kind, leaf.path);
+  const FileKindCategory category = FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path);
   switch (category) {
     case FileKindCategory::directory:
     case FileKindCategory::symlink:
       return {category, 0, 0};
     case FileKindCategory::other: {
-      const std::string extension = FileKindPalette::fileExtension(leaf.name);
+      const std::string extension = FileKindPalette::fileExtension(leaf.name.view());
       return {category, low16(pathHash), low16(stableStringHash(extension.empty() ? "_unknown" : extension))};
     }
     default:
@@ -240,9 +240,10 @@ TreemapRasterizer::FileKindRasterColorKey TreemapRasterizer::fileKindRasterColor
   }
 }
 
-QColor TreemapRasterizer::fileKindRasterColor(const Leaf& leaf, const FileKindRasterColorKey& key,
-                                              ColorMode colorMode, ColorTheme theme, FileKindColorCache& cache) {
-  const QColor color = opaque(FileKindPalette::jitteredColor(leaf.name, leaf.path, leaf.kind, colorMode, theme));
+QColor TreemapRasterizer::fileKindRasterColor(const FileKindRasterColorKey& key, ColorMode colorMode,
+                                              ColorTheme theme, FileKindColorCache& cache) {
+  const QColor color =
+      opaque(FileKindPalette::jitteredColor(key.category, key.pathJitter, key.extensionHue, colorMode, theme));
   if (cache.size() < kFileKindColorCacheLimit) {
     cache.emplace(key, color);
   }

@@ -59,9 +59,10 @@ class TreemapRasterizer {
 
   static FileKindRasterColorKey fileKindRasterColorKey(const TreemapLayoutSnapshot::LaidOutLeaf& leaf,
                                                        std::uint64_t pathHash);
-  // The tile's colour, kept in `cache` while it holds fewer than the limit.
-  static QColor fileKindRasterColor(const TreemapLayoutSnapshot::LaidOutLeaf& leaf, const FileKindRasterColorKey& key,
-                                    ColorMode colorMode, ColorTheme theme, FileKindColorCache& cache);
+  // The colour of the tiles of a key (it depends on nothing else), kept in `cache` while it holds
+  // fewer than the limit.
+  static QColor fileKindRasterColor(const FileKindRasterColorKey& key, ColorMode colorMode, ColorTheme theme,
+                                    FileKindColorCache& cache);
 
   // The special drawings, in the painter's current coordinates (also used for legend swatches).
   static void drawFreeSpaceTile(FreeSpaceStyle style, ColorMode colorMode, QPainter& painter, const LayoutRect& rect);

@@ -57,7 +57,7 @@ TreemapRender TreemapRender::applyingDeltaTreemapFacts(
     const auto found = facts.find(leaf.path);
     if (found != facts.end() && found->second.path == leaf.path && found->second.kind == leaf.kind &&
         found->second.currentSize == leaf.currentSize) {
-      leaf.deltaTreemapFact = found->second;
+      leaf.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(found->second);
     }
   }
   TreemapRender copy = *this;
