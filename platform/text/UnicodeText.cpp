@@ -459,4 +459,29 @@ bool consistsOfNumbers(std::string_view text) {
   return true;
 }
 
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement) {
+  constexpr std::uint32_t kAlphanumericCategories = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = wellFormedUTF8Length(text, at);
+    if (length == 0) {  // a stray byte: one character to replace
+      result += replacement;
+      ++at;
+      continue;
+    }
+    std::int32_t offset = 0;
+    UChar32 character = 0;
+    U8_NEXT(text.data() + at, offset, static_cast<std::int32_t>(length), character);
+    const bool isKept = character < 0x80 && kept.find(static_cast<char>(character)) != kept.npos;
+    if (isKept || (U_GET_GC_MASK(character) & kAlphanumericCategories) != 0) {
+      result += text.substr(at, length);
+    } else {
+      result += replacement;
+    }
+    at += length;
+  }
+  return result;
+}
+
 }  // namespace quorrel

@@ -67,6 +67,11 @@ class LowercasedText {
   std::string heap_;
 };
 
+// `text` with every character that is neither a letter, a mark nor a number (Unicode general
+// categories L, M and N) nor one of the ASCII characters in `kept` replaced by `replacement`; each
+// byte that is not part of well-formed UTF-8 counts as one such character.
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement);
+
 // The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji
 // with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.
 // A view into `text`.

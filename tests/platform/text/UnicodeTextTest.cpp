@@ -215,5 +215,23 @@ TEST(UnicodeText, RecognisesNumbersOfEveryScript) {
   }
 }
 
+TEST(UnicodeText, ReplacesEverythingButLettersMarksNumbersAndTheKeptCharacters) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"uuid:AB-12|root-sha256:ff", "uuid_AB-12_root-sha256_ff"},
+      {"path:/Users/a b/Photos", "path__Users_a_b_Photos"},
+      {"caf\xC3\xA9/e\xCC\x81", "caf\xC3\xA9_e\xCC\x81"},        // letters and combining marks stay
+      {"\xD9\xA3\xE2\x85\xAB.x", "\xD9\xA3\xE2\x85\xAB_x"},      // Arabic-Indic three, Roman twelve
+      {"a\xFF\x80z", "a__z"},                                    // each stray byte counts once
+      {"\xF0\x9F\x98\x80", "_"},                                 // an emoji is one character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replacingNonAlphanumerics(c.text, "-_", '_'), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
