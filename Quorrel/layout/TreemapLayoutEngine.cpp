@@ -207,7 +207,8 @@ class LayoutRun {
       if (cancelled()) {
         return false;
       }
-      appendLeaf(level, std::nullopt, singleItemMark(node, level.providerHint, level.parentDirectoryName));
+      auto mark = singleItemMark(node, level.providerHint, level.parentDirectoryName);
+      appendLeaf(std::move(level), std::nullopt, std::move(mark));
       return true;
     }
     if (!level.isRoot) {
@@ -244,7 +245,7 @@ class LayoutRun {
   }
 
   // The node as one tile although it may have children. False when cancelled.
-  bool appendAggregatedLeaf(const Level& level) {
+  bool appendAggregatedLeaf(Level& level) {
     const IndexNodeStorage& node = *level.node;
     const bool isFilledFolder = node.kind() == NodeKind::directory && !node.children().empty();
     std::optional<SmallEnumSet<FileKindCategory>> contained;
@@ -270,23 +271,22 @@ class LayoutRun {
     } else {
       mark = singleItemMark(node, level.providerHint, level.parentDirectoryName);
     }
-    appendLeaf(level, std::move(contained), std::move(mark));
+    appendLeaf(std::move(level), std::move(contained), std::move(mark));
     return true;
   }
 
-  void appendLeaf(const Level& level, std::optional<SmallEnumSet<FileKindCategory>> contained,
-                  std::optional<Mark> mark) {
+  void appendLeaf(Level&& level, std::optional<SmallEnumSet<FileKindCategory>> contained, std::optional<Mark> mark) {
     const IndexNodeStorage& node = *level.node;
     Leaf leaf;
-    leaf.path = level.path;
+    leaf.path = std::move(level.path);
     leaf.name = node.name();
     leaf.kind = node.kind();
     leaf.currentSize = node.size();
     leaf.containedCategories = std::move(contained);
     leaf.depth = level.depth;
-    leaf.semanticTopFolder = level.semanticTopFolder;
+    leaf.sharedCoreStringUTF8Bytes = node.name().size() + (level.semanticTopFolder ? level.semanticTopFolder->size() : 0);
+    leaf.semanticTopFolder = std::move(level.semanticTopFolder);
     leaf.semanticModifiedAt = node.mtime();
-    leaf.sharedCoreStringUTF8Bytes = leaf.name.size() + (level.semanticTopFolder ? level.semanticTopFolder->size() : 0);
     leaf.aiModelMark = std::move(mark);
     leaf.rect = level.rect;
     leaves_.push_back(std::move(leaf));
