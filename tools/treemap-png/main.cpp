@@ -6,8 +6,8 @@
 //               [--placement automatic|left|right]
 //
 // Sizes are in points (default 1440x900 at scale 2); the tree has 200,000 nodes of seed 1 unless
-// told otherwise. Exit status 0 on success, 1 when the PNG could not be written, 2 on a usage
-// error.
+// told otherwise. Exit status 0 on success, 1 when the picture could not be drawn or written, 2
+// on a usage error.
 
 #include <QGuiApplication>
 
@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
   key.pixelHeight = TreemapRasterizer::pixelLength(options->height, options->scale);
   const TreemapRender render = TreemapRender::render(key, root, key.rootPath, {0, 0, options->width, options->height},
                                                      std::nullopt, options->scale);
+  if (render.bitmap->pixels.isNull()) {
+    std::fprintf(stderr, "treemap-png: a view of that size is too large to draw\n");
+    return 1;
+  }
   if (!render.bitmap->pixels.save(QString::fromStdString(options->out), "PNG")) {
     std::fprintf(stderr, "treemap-png: could not write %s\n", options->out.c_str());
     return 1;
