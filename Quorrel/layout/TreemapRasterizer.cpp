@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <QColorSpace>
 #include <QPainter>
@@ -118,12 +119,39 @@ class TileColoring {
       }
       return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, fileKindColors_);
     }
+    const std::optional<std::string> bucket = fewValuedFact(leaf);
+    if (bucket) {
+      const auto found = colorsByFact_.find(*bucket);
+      if (found != colorsByFact_.end()) {
+        return found->second;
+      }
+    }
     const SemanticColorDescriptor descriptor = SemanticColorPolicy::descriptor(
         leaf.semanticColorFacts(mode_), mode_, theme_, referenceDate_, ageHorizonDate_);
     if (mode_ == SemanticColorMode::topFolder) {
       legend_.add(descriptor);
     }
-    return swatches_.color(descriptor.swatch);
+    const QColor color = swatches_.color(descriptor.swatch);
+    if (bucket) {
+      colorsByFact_.emplace(*bucket, color);
+    }
+    return color;
+  }
+
+  // In the modes whose fact takes few values across a picture (depth, top folder, Watch activity
+  // that tiles never carry), the fact's text: its colour is decided once. A top folder's name is
+  // added to the legend once too, as repeating it would not change the legend.
+  std::optional<std::string> fewValuedFact(const Leaf& leaf) const {
+    switch (mode_) {
+      case SemanticColorMode::hierarchyDepth:
+        return std::to_string(leaf.depth);
+      case SemanticColorMode::topFolder:
+        return leaf.semanticTopFolder ? "/" + leaf.semanticTopFolder->str() : std::string();
+      case SemanticColorMode::recentWatchActivity:
+        return std::string();
+      default:
+        return std::nullopt;
+    }
   }
 
   std::vector<SemanticColorDescriptor> legendEntries() const {
@@ -142,6 +170,7 @@ class TileColoring {
   SemanticColorLegendAccumulator legend_;
   SwatchColors swatches_;
   TreemapRasterizer::FileKindColorCache fileKindColors_;
+  std::unordered_map<std::string, QColor> colorsByFact_;
 };
 
 void drawLeaf(QPainter& painter, const Leaf& leaf, const TreemapLayoutKey& key, ColorMode colorMode,
