@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
-#include "Quorrel/layout/StableStringHash.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
 namespace quorrel {
@@ -54,6 +54,9 @@ std::string_view deletingLastPathComponent(std::string_view path) {
   return parent;
 }
 
+// The look-up hash of a path: never stored beyond the index, so the library's fast one will do.
+std::uint64_t lookupHash(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
 bool containsPoint(const LayoutRect& rect, double x, double y) {
   return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 }
@@ -61,7 +64,7 @@ bool containsPoint(const LayoutRect& rect, double x, double y) {
 template <typename Item>
 std::optional<std::size_t> findPath(std::span<const TreemapInteractionIndexPathEntry> entries, std::string_view path,
                                     std::span<const Item> items) {
-  const std::uint64_t hash = stableStringHash(path);
+  const std::uint64_t hash = lookupHash(path);
   auto candidate = std::ranges::lower_bound(entries, hash, {}, &TreemapInteractionIndexPathEntry::pathHash);
   for (; candidate != entries.end() && candidate->pathHash == hash; ++candidate) {
     if (candidate->index < items.size() && items[candidate->index].path == path) {
@@ -78,7 +81,7 @@ std::vector<TreemapInteractionIndex::PathEntry> TreemapInteractionIndex::pathEnt
   std::vector<PathEntry> entries;
   entries.reserve(items.size());
   for (std::size_t index = 0; index < items.size(); ++index) {
-    entries.push_back({stableStringHash(items[index].path), index});
+    entries.push_back({lookupHash(items[index].path), index});
   }
   std::ranges::sort(entries);
   // Within one hash, drop an entry when a later item has the same path: the later one wins.

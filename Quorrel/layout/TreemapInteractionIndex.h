@@ -11,7 +11,7 @@
 
 namespace quorrel {
 
-// Paths are kept as their stable hashes, sorted, beside the index they map to: a look-up finds
+// Paths are kept as their hashes, sorted, beside the index they map to: a look-up finds
 // the candidates by hash and confirms the path in the array it is given, so the index holds no
 // copy of hundreds of thousands of paths.
 struct TreemapInteractionIndexPathEntry {
