@@ -319,6 +319,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   FileIdentityRegistry::PathReference pathReference(std::string_view path);
   std::optional<std::string> directoryPath(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver pathResolver() const;
+  FileIdentityRegistry::RemovalOutcome removeIdentityReference(const HardlinkID& identity, const std::string& path);
   bool recordInitialScanIdentities(ScanRecord& record);
   std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record);
   std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,

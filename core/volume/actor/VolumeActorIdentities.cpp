@@ -91,6 +91,34 @@ std::optional<std::string> VolumeActor::directoryPath(const FileIdentityRegistry
   return path;
 }
 
+FileIdentityRegistry::RemovalOutcome VolumeActor::removeIdentityReference(const HardlinkID& identity,
+                                                                       const std::string& path) {
+  // A reference was stored in the form that held when it was made: as a full path while its
+  // folder was not yet known, compactly once it was. Try the form of now first, then the others.
+  const FileIdentityRegistry::PathReference current = pathReference(path);
+  FileIdentityRegistry::RemovalOutcome outcome = fileIdentities_.removeReference(identity, current, pathResolver());
+  if (outcome.kind != FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+    return outcome;
+  }
+  std::vector<FileIdentityRegistry::PathReference> others{FileIdentityRegistry::PathReference::fullPath(path)};
+  if (const auto split = parentAndLeaf(path)) {
+    const std::optional<HardlinkID> parent = indexedIdentity(split->first).identity;
+    if (parent && filesystemIdentityDomain_.primaryDevice == parent->dev) {
+      others.push_back(FileIdentityRegistry::PathReference::localDirectory(parent->ino, NodeName(split->second)));
+    }
+  }
+  for (const FileIdentityRegistry::PathReference& other : others) {
+    if (other == current) {
+      continue;
+    }
+    outcome = fileIdentities_.removeReference(identity, other, pathResolver());
+    if (outcome.kind != FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
 FileIdentityRegistry::Resolver VolumeActor::pathResolver() const {
   return [this](const FileIdentityRegistry::PathReference& reference) { return directoryPath(reference); };
 }
@@ -170,8 +198,7 @@ std::optional<std::int64_t> VolumeActor::reconcileLinkedIdentity(const std::stri
   const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(identity);
   if (old && *old != identity && (slot == nullptr || !slot->isCompacted())) {
     // The path now names another file: retire the one it named.
-    const FileIdentityRegistry::RemovalOutcome outcome =
-        fileIdentities_.removeReference(*old, pathReference(path), pathResolver());
+    const FileIdentityRegistry::RemovalOutcome outcome = removeIdentityReference(*old, path);
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
       requestFullRecovery(std::nullopt);
       return std::nullopt;

@@ -166,7 +166,9 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
   if (!oldKind || path == configuration_.rootPath) {
     return true;
   }
-  const bool directoryReplaced = newKind == NodeKind::directory && (!oldIdentity || oldIdentity != newIdentity);
+  // A folder without identity was made as the parent of something moved in ahead of it: it is
+  // this folder, and what it holds is real, so it only learns its identity.
+  const bool directoryReplaced = newKind == NodeKind::directory && oldIdentity && oldIdentity != newIdentity;
   const bool kindChanged = *oldKind != newKind;
   if (!kindChanged && !directoryReplaced) {
     return true;  // a file replaced by a file: its identity change was handled by the bookkeeping
@@ -280,8 +282,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (!file.identity) {
       continue;
     }
-    const FileIdentityRegistry::RemovalOutcome outcome =
-        fileIdentities_.removeReference(*file.identity, pathReference(file.path), pathResolver());
+    const FileIdentityRegistry::RemovalOutcome outcome = removeIdentityReference(*file.identity, file.path);
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);

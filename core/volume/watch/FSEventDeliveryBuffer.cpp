@@ -50,14 +50,16 @@ void FSEventDeliveryBuffer::next(Reply reply) {
   reply(std::move(answer));
 }
 
-void FSEventDeliveryBuffer::close(std::optional<FSEventStreamEvent> terminal) {
+void FSEventDeliveryBuffer::close(std::optional<FSEventStreamEvent> terminal, bool keepsPending) {
   std::unique_lock lock(mutex_);
   if (isClosed_) {
     return;
   }
   isClosed_ = true;
-  pending_.removeAll();
-  pendingFlags_.clear();
+  if (!keepsPending) {
+    pending_.removeAll();
+    pendingFlags_.clear();
+  }
   std::optional<Reply> waiter = std::exchange(waiter_, std::nullopt);
   if (!waiter) {
     terminalEvent_ = std::move(terminal);

@@ -24,8 +24,9 @@ class FSEventDeliveryBuffer {
   // One consumer, one outstanding request.
   void next(Reply reply);
   // Ends the stream: a waiting consumer gets `terminal` (nothing ends it without an event),
-  // otherwise its next request does. Later closes do nothing.
-  void close(std::optional<FSEventStreamEvent> terminal);
+  // otherwise its next request does. What was not yet taken is dropped, unless `keepsPending`:
+  // then it is handed out first. Later closes do nothing.
+  void close(std::optional<FSEventStreamEvent> terminal, bool keepsPending = false);
 
   std::int64_t overflowCount() const;
 

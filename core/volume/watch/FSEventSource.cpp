@@ -89,7 +89,7 @@ void FSEventSource::handleStreamFailure(const FileEventStreamError& error) {
   }
   // What was gathered goes out first (its loss flags ask for recovery), then the failure.
   flush();
-  stopOnQueue(FSEventStreamEvent{FSEventStreamEvent::StreamFailed{error.message}});
+  stopOnQueue(FSEventStreamEvent{FSEventStreamEvent::StreamFailed{error.message}}, true);
 }
 
 void FSEventSource::record(FSDelta delta) {
@@ -145,7 +145,7 @@ void FSEventSource::stop(std::move_only_function<void()> done) {
   });
 }
 
-void FSEventSource::stopOnQueue(FSEventStreamEvent terminal) {
+void FSEventSource::stopOnQueue(FSEventStreamEvent terminal, bool keepsDelivered) {
   if (stream_) {
     stream_->stop();
     stream_.reset();
@@ -155,7 +155,7 @@ void FSEventSource::stopOnQueue(FSEventStreamEvent terminal) {
   pendingFlags_.clear();
   coalescingScheduled_ = false;
   isRunning_ = false;
-  delivery_->close(std::move(terminal));
+  delivery_->close(std::move(terminal), keepsDelivered);
 }
 
 }  // namespace quorrel

@@ -63,8 +63,9 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   void record(FSDelta delta);
   void enqueueFlags(const FSEventFlags& flags);
   void flush();
-  // Undelivered events are discarded; the consumer's stream ends with `terminal`.
-  void stopOnQueue(FSEventStreamEvent terminal);
+  // Events not yet flushed are discarded, and so are flushed ones the consumer has not taken
+  // unless `keepsDelivered`; the consumer's stream then ends with `terminal`.
+  void stopOnQueue(FSEventStreamEvent terminal, bool keepsDelivered = false);
 
   const Options options_;
   const FilesystemPathNamespace pathNamespace_;

@@ -330,11 +330,15 @@ TEST(VolumeActorWatchTest, TelemetryCoversTheLastMinuteOfTheWatch) {
   EXPECT_EQ(telemetry->batchesReceived, 0) << "older than a minute";
 }
 
-// Eleven identities: ten files with one name each and one file with two names.
-void writeCompactionTree(const TemporaryDirectory& root) {
+void writeSingleLinkFiles(const TemporaryDirectory& root) {
   for (int index = 0; index < 10; ++index) {
     root.writeFile("single" + std::to_string(index), "s");
   }
+}
+
+// Eleven identities: ten files with one name each and one file with two names.
+void writeCompactionTree(const TemporaryDirectory& root) {
+  writeSingleLinkFiles(root);
   const std::string linked = root.writeFile("linked", "l");
   ASSERT_EQ(link(linked.c_str(), (root / "linked-too").c_str()), 0);
 }
@@ -376,7 +380,7 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
     }
   };
   ScriptedWatch watch(VolumeTier::liveLocal, hooks);
-  writeCompactionTree(watch.root);
+  writeSingleLinkFiles(watch.root);
   watch.start();
   observed = watch.actor;
   ASSERT_TRUE(watch.actor->disableWatch().get());
