@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <stop_token>
 #include <sys/stat.h>
 #include <string>
@@ -73,6 +74,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
   static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view watchPathsUnansweredReason =
+      "The file system did not answer in time while live changes were applied; live updates stopped.";
+  static constexpr double watchPathStatusTimeoutSeconds = 30;
   static constexpr std::int64_t targetedRescanRootLimit = 1024;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
 
@@ -280,8 +284,17 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
 
-  // Watch batches (VolumeActorWatchBatch.cpp).
-  void handleFSEventBatch(const FSEventBatch& batch);
+  // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
+  // actor's queue, under a deadline, before the batch is applied with what was found.
+  struct WatchPathStatus {
+    std::optional<struct stat> status;
+    int error = 0;  // errno when there is no status
+  };
+  using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
+  void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
+  void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept, Clock::TimePoint started);
+  // The status of a path of the batch being applied, as examined before applying it.
+  WatchPathStatus watchPathStatus(const std::string& path) const;
   std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
   void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
   std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
@@ -411,6 +424,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<std::string> livenessProbeCreatedDirectoryPath_;
   std::vector<WatchWorkSample> watchWorkSamples_;
   std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
+  WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
   // What recovery rescans hold while they run and what the watch asks of them.
   std::vector<std::string> pendingTargetedRescanSubtrees_;

@@ -84,19 +84,19 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
   if (delta.path == configuration_.rootPath || delta.kind == FSDelta::Kind::modified) {
     return true;
   }
-  struct stat status {};
-  if (lstat(delta.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  const WatchPathStatus examined = watchPathStatus(delta.path);
+  if (examined.status && S_ISDIR(examined.status->st_mode)) {
     queueTargetedRescan(delta.path);
   }
   return true;
 }
 
 std::uint8_t VolumeActor::reconcilePathWithFilesystem(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) {
-    return applyReconciledPath(path, nullptr, errno);
+  const WatchPathStatus examined = watchPathStatus(path);
+  if (!examined.status) {
+    return applyReconciledPath(path, nullptr, examined.error);
   }
-  return applyReconciledPath(path, &status, std::nullopt);
+  return applyReconciledPath(path, &*examined.status, std::nullopt);
 }
 
 std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const struct stat* status,
@@ -237,11 +237,11 @@ std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
 }
 
 bool VolumeActor::applyExistingPathChange(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  const WatchPathStatus examined = watchPathStatus(path);
+  if (!examined.status || !S_ISDIR(examined.status->st_mode)) {
     return false;
   }
-  const HardlinkID identity = HardlinkID::fromStat(status);
+  const HardlinkID identity = HardlinkID::fromStat(*examined.status);
   const std::string* stored = directoryInodeToPath_.value(identity);
   if (stored == nullptr || *stored == path || indexNodeAt(*stored) == nullptr) {
     return false;

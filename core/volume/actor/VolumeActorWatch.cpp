@@ -110,11 +110,12 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
   if (consumerGeneration != fsEventConsumerGeneration_ || isShuttingDown_ || !event) {
     return;
   }
-  if (const auto* batch = std::get_if<FSEventBatch>(&event->value)) {
-    handleFSEventBatch(*batch);
-    if (consumerGeneration == fsEventConsumerGeneration_ && !isShuttingDown_) {
-      consumeNextFSEvent(consumerGeneration);
-    }
+  if (auto* batch = std::get_if<FSEventBatch>(&event->value)) {
+    handleFSEventBatch(std::move(*batch), [this, consumerGeneration] {
+      if (consumerGeneration == fsEventConsumerGeneration_ && !isShuttingDown_) {
+        consumeNextFSEvent(consumerGeneration);
+      }
+    });
   } else if (const auto* failedToStart = std::get_if<FSEventStreamEvent::StreamFailedToStart>(&event->value)) {
     volumeActorLogger().error("live watch could not start: {}", logPublic(failedToStart->reason));
     stopWatch(failedToStart->reason, true);

@@ -1,11 +1,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/index/tree/PathContainment.h"
+#include "core/scanner/ScanIOBroker.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/time/Timestamp.h"
 
@@ -79,18 +81,65 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
-void VolumeActor::handleFSEventBatch(const FSEventBatch& batch) {
+void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
-  const auto deltaCount = static_cast<std::int64_t>(batch.deltas.size());
   if (batch.flags.contains(FSEventFlag::rootChanged)) {
     shutdownForRootChange();
-    recordWatchWorkSample(clock_.now() - started, deltaCount, 0);
+    recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);
+    done();
     return;
   }
   std::vector<FSDelta> kept;
   kept.reserve(batch.deltas.size());
   std::ranges::copy_if(batch.deltas, std::back_inserter(kept),
                        [this](const FSDelta& delta) { return !isLivenessProbePath(delta.path); });
+  std::vector<std::string> paths;
+  paths.reserve(kept.size());
+  for (const FSDelta& delta : kept) {
+    paths.push_back(delta.path);
+  }
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) {
+    WatchPathStatuses statuses;
+    for (const std::string& path : paths) {
+      WatchPathStatus& entry = statuses[path];
+      struct stat status {};
+      if (lstat(path.c_str(), &status) == 0) {
+        entry.status = status;
+      } else {
+        entry.error = errno;
+      }
+    }
+    return statuses;
+  };
+  // A broker per batch: a path stuck past its deadline keeps only its own broker busy.
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
+  broker.performThen(
+      {}, std::move(examine), *queue_,
+      [weakActor = weak_from_this(), batch = std::move(batch), kept = std::move(kept), started,
+       done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
+        auto actor = weakActor.lock();
+        if (!actor || actor->isShuttingDown_) {
+          return;
+        }
+        if (!examined.hasValue()) {
+          actor->stopWatch(std::string(watchPathsUnansweredReason), true);
+          return;
+        }
+        actor->watchPathStatuses_ = std::move(examined).value();
+        actor->applyFSEventBatch(batch, kept, started);
+        actor->watchPathStatuses_.clear();
+        done();
+      });
+}
+
+VolumeActor::WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
+  const auto found = watchPathStatuses_.find(path);
+  return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
+}
+
+void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept,
+                                    Clock::TimePoint started) {
+  const auto deltaCount = static_cast<std::int64_t>(batch.deltas.size());
   std::vector<FileChange> changes;
   std::vector<std::string> changed = applyWatchDeltas(kept, changes);
   bufferDeltasDuringRescan(kept);
@@ -174,14 +223,17 @@ std::vector<FSDelta> VolumeActor::pairRenameDeltas(const std::vector<FSDelta>& d
   std::vector<HardlinkID> destinationIdentities;
   std::unordered_set<std::string_view> destinationPaths;
   for (const FSDelta& delta : deltas) {
-    struct stat status {};
-    if (delta.kind != FSDelta::Kind::renamed || lstat(delta.path.c_str(), &status) != 0) {
+    if (delta.kind != FSDelta::Kind::renamed) {
+      continue;
+    }
+    const WatchPathStatus examined = watchPathStatus(delta.path);
+    if (!examined.status) {
       continue;
     }
     destinations.push_back(&delta);
     destinationPaths.insert(delta.path);
-    if (S_ISREG(status.st_mode)) {
-      destinationIdentities.push_back(HardlinkID::fromStat(status));
+    if (S_ISREG(examined.status->st_mode)) {
+      destinationIdentities.push_back(HardlinkID::fromStat(*examined.status));
     }
   }
   if (destinations.empty()) {
