@@ -338,7 +338,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
                                                       const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
   void restoreOwnerPath(const std::string& path, const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
-  std::optional<std::int64_t> indexedFileSize(std::string_view path, const HardlinkID& identity);
   void moveIdentityReferences(const std::string& oldPath, const std::string& newPath);
   void reindexDirectoryPaths(const HardlinkID& movedIdentity, const std::string& path);
 

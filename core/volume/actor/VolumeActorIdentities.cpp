@@ -248,17 +248,6 @@ void VolumeActor::restoreOwnerPath(const std::string& path, const HardlinkID& id
   }
 }
 
-std::optional<std::int64_t> VolumeActor::indexedFileSize(std::string_view path, const HardlinkID& identity) {
-  if (scanBuilder_) {
-    return scanBuilder_->fileSize(path, identity);
-  }
-  const IndexNode* node = indexNodeAt(path);
-  if (node == nullptr || node->kind() != NodeKind::file || node->filesystemIdentity() != identity) {
-    return std::nullopt;
-  }
-  return node->size();
-}
-
 void VolumeActor::moveIdentityReferences(const std::string& oldPath, const std::string& newPath) {
   if (fileIdentities_.fullPathReferenceCount() < 1 || indexNodeAt(newPath) == nullptr) {
     return;

@@ -99,6 +99,8 @@ class ScriptedWatch {
   std::shared_ptr<VolumeActor> actor;
   std::optional<LatestValueSubscription<IndexUpdate>> updates;
   std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
+  const VolumeActorConfiguration& configuration() const { return configuration_; }
+  const VolumeActorTestHooks& hooks() const { return hooks_; }
 
  private:
   VolumeActorConfiguration configuration_;
@@ -214,6 +216,35 @@ TEST(VolumeActorWatchTest, HardLinksCountOnceWhateverHappensToTheirNames) {
     EXPECT_EQ(watch.actor->publishedRoot().size(), total) << name;
   }
   EXPECT_EQ(watch.published("c")->size(), total);
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorWatchTest, ChangesDuringTheInitialScanReachTheTreeBeingBuilt) {
+  auto scanMayGoOn = std::make_shared<testing::Gate>();
+  auto scanHeld = std::make_shared<testing::Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.scanEvent = [scanMayGoOn, scanHeld](const ScanEvent&) {
+    scanHeld->open();
+    scanMayGoOn->wait();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  for (int index = 0; index < 20; ++index) {
+    watch.root.writeFile("early" + std::to_string(index), std::string(3000, 'e'));
+  }
+  watch.actor = VolumeActor::make(watch.configuration(), watch.hooks());
+  watch.actor->start().get();
+  scanHeld->wait();
+  ASSERT_TRUE(watch.streams->isLive()) << "the watch starts before the scanner";
+
+  watch.root.writeFile("late", std::string(7000, 'l'));
+  ASSERT_TRUE(watch.streams->deliver({event(watch.root / "late", FileEventFlags::itemCreated)}));
+  ASSERT_TRUE(eventually([&] { return watch.batchesHandled() == 1; }));
+  scanMayGoOn->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+
+  ASSERT_TRUE(watch.published("late"));
+  EXPECT_EQ(watch.published("late")->size(), allocatedSizeOf(watch.root / "late"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
   EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
 }
 
