@@ -159,6 +159,8 @@ inline constexpr std::string_view viewerStatsPanelKey = "quorrel.viewer.statsPan
 // Followed by a per-window suffix.
 inline constexpr std::string_view viewerWindowFramePrefix = "quorrel.viewer.windowFrame.v1.";
 inline constexpr std::string_view authorizedRootsKey = "quorrel.authorizedRoots.v1";
+// A stored grant list that could not be read, set aside before a save replaces it.
+inline constexpr std::string_view authorizedRootsUnreadableBackupKey = "quorrel.authorizedRoots.v1.unreadable";
 inline constexpr std::string_view investigationFiltersKey = "quorrel.investigationFilters.v1";
 // Reserved: nothing reads or writes them; Restore Default Settings removes them.
 inline constexpr std::string_view lowSpaceAlertKeys[] = {

@@ -338,11 +338,13 @@ ScannerProducer::Flow ScannerProducer::closeWith(std::optional<std::string> fail
 }
 
 void ScannerProducer::closeScan(const std::stop_token& stop) {
-  if (!events_.flushUnreadable() || !events_.flushBatches() || !events_.send(progressSnapshot())) {
-    return;
-  }
+  // A stopped scan may have been abandoned by its consumer, and with it the clock it was given:
+  // end it without another reading.
   if (stop.stop_requested()) {
     return events_.endCancelled();
+  }
+  if (!events_.flushUnreadable() || !events_.flushBatches() || !events_.send(progressSnapshot())) {
+    return;
   }
   if (outcomeFailure_) {
     return endWithFailure(std::move(*outcomeFailure_));
