@@ -75,7 +75,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
   static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
   static constexpr std::string_view watchPathsUnansweredReason =
-      "The file system did not answer in time while live changes were applied; live updates stopped.";
+      "The changed items could not be examined in time (the file system did not answer or no worker was free); "
+      "live updates stopped.";
   static constexpr double watchPathStatusTimeoutSeconds = 30;
   static constexpr std::int64_t targetedRescanRootLimit = 1024;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
