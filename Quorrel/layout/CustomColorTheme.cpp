@@ -2,55 +2,25 @@
 
 #include <cmath>
 
+#include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/OKLCh.h"
+#include "Quorrel/layout/SemanticColorPolicy.h"
+#include "Quorrel/layout/ThemePaletteTable.h"
 #include "platform/json/JsonRecordReader.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {
 namespace {
 
-// The casino theme's category colours in OKLCh, in category order.
-constexpr std::array<OKLCh, kFileKindCategoryCount> kCasinoCategoryColours{{
-    {0.52, 0.199, 20},
-    {0.8, 0.15, 80},
-    {0.78, 0.21, 140},
-    {0.78, 0.123, 195},
-    {0.42, 0.21, 264},
-    {0.2, 0.05, 300},
-    {0.6, 0.25, 335},
-    {0.7, 0.129, 170},
-    {0.72, 0.05, 220},
-    {0.55, 0.11, 320},
-    {0.66, 0.126, 85},
-    {0.82, 0.01, 250},
-}};
-
-// The base swatches of the age ramp, in age-range order.
-constexpr std::array<OKLCh, kSemanticAgeRangeCount> kAgeSwatches{{
-    {0.68, 0.12, 300},
-    {0.76, 0.16, 145},
-    {0.74, 0.15, 125},
-    {0.72, 0.14, 95},
-    {0.69, 0.14, 70},
-    {0.65, 0.15, 48},
-    {0.61, 0.16, 30},
-    {0.56, 0.13, 18},
-}};
-
 CustomThemeColor themeColour(SRGBComponents components) {
   const SRGBComponents clamped = clampUnitRGB(components);
   return {clamped[0], clamped[1], clamped[2]};
 }
 
-CustomColorTheme makeCasinoSeed() {
-  CustomColorTheme seed;
-  for (std::size_t index = 0; index < kFileKindCategoryCount; ++index) {
-    seed.colorsByCategory[index] = themeColour(kCasinoCategoryColours[index].sRGBComponents());
-  }
-  for (std::size_t index = 0; index < kSemanticAgeRangeCount; ++index) {
-    seed.colorsByAgeRange[index] = themeColour(kAgeSwatches[index].gamutMapped().sRGBComponents());
-  }
-  return seed;
+// The age colour a theme gives, as the custom theme stores it.
+CustomThemeColor seedAgeColour(SemanticAgeRange range, ColorTheme theme) {
+  const SemanticColorSwatch swatch = SemanticColorPolicy::ageDescriptor(range, theme).swatch;
+  return CustomThemeColor::fromOKLCh(OKLCh{swatch.lightness, swatch.chroma, swatch.hueDegrees}.gamutMapped());
 }
 
 bool isFinite(const CustomThemeColor& colour) {
@@ -96,6 +66,12 @@ std::optional<JsonDecodeError> readColours(const nlohmann::json& json,
 
 }  // namespace
 
+CustomThemeColor CustomThemeColor::clamped(double red, double green, double blue) {
+  return themeColour({red, green, blue});
+}
+
+CustomThemeColor CustomThemeColor::fromOKLCh(const OKLCh& colour) { return themeColour(colour.sRGBComponents()); }
+
 JsonResult<CustomThemeColor> CustomThemeColor::fromJson(const nlohmann::json& json) {
   JsonRecordReader fields(json);
   const double red = fields.required<double>("red");
@@ -107,9 +83,50 @@ JsonResult<CustomThemeColor> CustomThemeColor::fromJson(const nlohmann::json& js
   return themeColour({red, green, blue});
 }
 
-const CustomColorTheme& CustomColorTheme::casinoSeed() {
-  static const CustomColorTheme seed = makeCasinoSeed();
+CustomColorTheme CustomColorTheme::seedColors(ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    theme = ColorTheme::casino;
+  }
+  CustomColorTheme seed;
+  for (FileKindCategory category : allCases<FileKindCategory>()) {
+    seed[category] = CustomThemeColor::fromOKLCh(FileKindPalette::oklch(category, theme));
+  }
+  for (SemanticAgeRange range : allCases<SemanticAgeRange>()) {
+    seed[range] = seedAgeColour(range, theme);
+  }
   return seed;
+}
+
+const CustomColorTheme& CustomColorTheme::casinoSeed() {
+  static const CustomColorTheme seed = seedColors(ColorTheme::casino);
+  return seed;
+}
+
+CustomThemeColor CustomColorTheme::categoryColor(FileKindCategory category) const {
+  if (const auto& stored = (*this)[category]) {
+    return *stored;
+  }
+  return CustomThemeColor::fromOKLCh(ThemePaletteTable::colour(ColorTheme::casino, category));
+}
+
+OKLCh CustomColorTheme::categoryOKLCh(FileKindCategory category) const {
+  return categoryColor(category).oklch().gamutMapped();
+}
+
+OKLCh CustomColorTheme::slotOKLCh(std::int64_t slot) const {
+  const auto count = static_cast<std::int64_t>(kFileKindCategoryCount);
+  return categoryOKLCh(static_cast<FileKindCategory>(((slot % count) + count) % count));
+}
+
+OKLCh CustomColorTheme::ageRangeColor(SemanticAgeRange range) const {
+  return ageRangeRGB(range).oklch().gamutMapped();
+}
+
+CustomThemeColor CustomColorTheme::ageRangeRGB(SemanticAgeRange range) const {
+  if (const auto& stored = (*this)[range]) {
+    return *stored;
+  }
+  return seedAgeColour(range, ColorTheme::casino);
 }
 
 CustomColorTheme CustomColorTheme::overlay(const CustomColorTheme& seed, const CustomColorTheme& stored) {

@@ -2,13 +2,16 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/layout/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
+#include "Quorrel/layout/OKLCh.h"
 #include "Quorrel/layout/SemanticAgeRange.h"
 #include "platform/json/JsonReader.h"
 
@@ -20,6 +23,12 @@ struct CustomThemeColor {
   double red = 0;
   double green = 0;
   double blue = 0;
+
+  // The components clamped into 0 to 1 (a component that is not finite becomes 0).
+  static CustomThemeColor clamped(double red, double green, double blue);
+  // The sRGB of an OKLCh colour, clamped.
+  static CustomThemeColor fromOKLCh(const OKLCh& colour);
+  OKLCh oklch() const { return OKLCh::fromSRGB(red, green, blue); }
 
   // The components are clamped into 0 to 1 as they are read.
   static JsonResult<CustomThemeColor> fromJson(const nlohmann::json& json);
@@ -51,9 +60,22 @@ struct CustomColorTheme {
     return colorsByAgeRange[static_cast<std::size_t>(range)];
   }
 
-  // The complete palette of the casino theme, from which the custom theme starts: every category
-  // colour of the casino table and every age swatch, gamut-mapped, in sRGB, clamped.
+  // A complete palette made from a built-in theme (`custom` reads as casino): every category
+  // colour of the theme and every age colour the theme gives, gamut-mapped, in sRGB, clamped.
+  static CustomColorTheme seedColors(ColorTheme theme);
+  // seedColors(casino), from which the custom theme starts; made once.
   static const CustomColorTheme& casinoSeed();
+
+  // The colour of a category: the stored one, else the casino table's through clamped sRGB.
+  CustomThemeColor categoryColor(FileKindCategory category) const;
+  // The same in OKLCh, gamut-mapped.
+  OKLCh categoryOKLCh(FileKindCategory category) const;
+  // The colour of top-folder slot `slot`: the category whose index is the slot modulo 12.
+  OKLCh slotOKLCh(std::int64_t slot) const;
+  // The colour of an age range, gamut-mapped: the stored one, else the casino theme's age colour
+  // after the same round trip through clamped sRGB a stored copy of it would take.
+  OKLCh ageRangeColor(SemanticAgeRange range) const;
+  CustomThemeColor ageRangeRGB(SemanticAgeRange range) const;
 
   // `seed` with every colour present in `stored` put over it.
   static CustomColorTheme overlay(const CustomColorTheme& seed, const CustomColorTheme& stored);

@@ -7,9 +7,11 @@
 namespace quorrel {
 namespace {
 
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
 // The published OKLab transforms, OKLab to linear sRGB direction.
 std::array<double, 3> linearSRGBOf(const OKLCh& colour) {
-  const double radians = colour.h * std::numbers::pi / 180.0;
+  const double radians = colour.h / kDegreesPerRadian;
   const double a = colour.c * std::cos(radians);
   const double b = colour.c * std::sin(radians);
   const double l = std::pow(colour.l + 0.3963377774 * a + 0.2158037573 * b, 3);
@@ -20,18 +22,47 @@ std::array<double, 3> linearSRGBOf(const OKLCh& colour) {
           -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
 }
 
-// The sRGB encoding of one linear component; NaN counts as 1 and a negative value as 0.
-double encodedSRGB(double linear) {
+// An input component of fromSRGB: below 0 is 0, anything not below 1 (NaN too) is 1.
+double clampedInput(double x) { return x < 0 ? 0.0 : (x < 1 ? x : 1.0); }
+
+}  // namespace
+
+double srgbToLinear(double encoded) {
+  if (!std::isfinite(encoded) || encoded < 0) {
+    return 0;
+  }
+  if (encoded >= 1) {
+    return 1;
+  }
+  return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+}
+
+double linearToSRGB(double linear) {
   double x = std::isnan(linear) ? 1.0 : std::min(linear, 1.0);
   x = x >= 0 ? x : 0.0;
   return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
 }
 
-}  // namespace
+OKLCh OKLCh::fromSRGB(double red, double green, double blue) {
+  const double r = srgbToLinear(clampedInput(red));
+  const double g = srgbToLinear(clampedInput(green));
+  const double b = srgbToLinear(clampedInput(blue));
+  const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+  const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+  const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+  const double lightness = 0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s;
+  const double labA = 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s;
+  const double labB = 0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s;
+  double hue = std::atan2(labB, labA) * kDegreesPerRadian;
+  if (hue < 0) {
+    hue += 360;
+  }
+  return {lightness, std::sqrt(labA * labA + labB * labB), hue};
+}
 
 SRGBComponents OKLCh::sRGBComponents() const {
   const auto linear = linearSRGBOf(*this);
-  return {encodedSRGB(linear[0]), encodedSRGB(linear[1]), encodedSRGB(linear[2])};
+  return {linearToSRGB(linear[0]), linearToSRGB(linear[1]), linearToSRGB(linear[2])};
 }
 
 bool OKLCh::isInSRGBGamut(double tolerance) const {

@@ -12,4 +12,8 @@ BaselineMaintenanceSchedule::BaselineMaintenanceSchedule(Clock& clock, std::func
 
 void BaselineMaintenanceSchedule::scheduleMaintenance() { timer_.scheduleAt(clock_.now() + kDelay); }
 
+void BaselineMaintenanceSchedule::cancelPending() { timer_.park(); }
+
+void BaselineMaintenanceSchedule::post(Task task) { queue_.post(std::move(task)); }
+
 }  // namespace quorrel

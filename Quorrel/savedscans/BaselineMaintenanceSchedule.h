@@ -6,6 +6,7 @@
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/OneShotTimer.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/dispatch/Task.h"
 
 namespace quorrel {
 
@@ -21,6 +22,11 @@ class BaselineMaintenanceSchedule {
 
   // Never waits: safe from any thread, the main queue included.
   void scheduleMaintenance();
+  // Drops the pending pass, if any (a pass already running or queued is not stopped): a pass run
+  // directly supersedes a scheduled one.
+  void cancelPending();
+  // Runs `task` on the maintenance queue, after any pass queued before it.
+  void post(Task task);
 
  private:
   Clock& clock_;

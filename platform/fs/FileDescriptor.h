@@ -27,6 +27,9 @@ class FileDescriptor {
   int get() const noexcept { return descriptor_; }
   bool isOpen() const noexcept { return descriptor_ >= 0; }
 
+  // Gives the descriptor up to a new owner (such as fdopendir) without closing it.
+  int release() noexcept { return std::exchange(descriptor_, -1); }
+
   // Closes now; an error of closing is ignored (the descriptor is gone either way on Linux).
   void reset() noexcept {
     if (descriptor_ >= 0) {

@@ -31,24 +31,6 @@ std::string currentDirectory() {
   return buffer ? std::string(buffer.get()) : std::string();
 }
 
-std::string passwordDatabaseHome() {
-  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  while (true) {
-    const int status = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (status == ERANGE && buffer.size() < (1U << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (status != 0 || found == nullptr || found->pw_dir == nullptr) {
-      return {};
-    }
-    return found->pw_dir;
-  }
-}
-
 }  // namespace
 
 std::string standardizePath(std::string_view path) {
@@ -169,7 +151,25 @@ std::string homeDirectory() {
   if (home != nullptr && home[0] != '\0') {
     return home;
   }
-  return passwordDatabaseHome();
+  return currentUserHomeDirectoryPath().value_or(std::string());
+}
+
+std::optional<std::string> currentUserHomeDirectoryPath() {
+  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  while (true) {
+    const int status = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (status == ERANGE && buffer.size() < (1U << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (status != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+      return std::nullopt;
+    }
+    return standardizePath(found->pw_dir);
+  }
 }
 
 bool hasEmbeddedNul(std::string_view path) {

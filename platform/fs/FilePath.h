@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ bool isPathInside(std::string_view path, std::string_view ancestor);
 // The user's home directory: $HOME when set and not empty, else the password database's entry for
 // this user; empty when neither is known.
 std::string homeDirectory();
+
+// This user's home directory from the password database alone (getpwuid_r for getuid), ignoring
+// $HOME, standardised; nothing when there is no record or it names no home.
+std::optional<std::string> currentUserHomeDirectoryPath();
 
 // True when the text holds a NUL byte, which no system call can take: it would silently name a
 // shorter path.

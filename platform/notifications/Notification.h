@@ -13,10 +13,12 @@ namespace quorrel {
 using NotificationValue = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>>;
 using NotificationUserInfo = std::map<std::string, NotificationValue>;
 
-// A named announcement with optional user information ("rate" = "slow").
+// A named announcement with optional user information ("rate" = "slow") and, optionally, the
+// identifier of whoever caused it, so that the poster can recognise and skip its own.
 struct Notification {
   std::string name;
   NotificationUserInfo userInfo;
+  std::optional<std::string> object;
 
   // The value under `key` when it is of type T; nothing when absent or of another type.
   template <typename T>

@@ -33,7 +33,9 @@ class NotificationCenter {
   [[nodiscard]] NotificationObserverToken addObserver(std::string name, Executor& queue, Handler handler);
 
   void post(Notification notification);
-  void post(std::string name, NotificationUserInfo userInfo = {}) { post(Notification{std::move(name), std::move(userInfo)}); }
+  void post(std::string name, NotificationUserInfo userInfo = {}) {
+    post(Notification{std::move(name), std::move(userInfo), std::nullopt});
+  }
 
   struct Observer;
   struct Registry;

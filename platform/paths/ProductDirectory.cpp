@@ -60,4 +60,8 @@ std::optional<std::string> productDirectory(ProductDirectory which, const XdgEnv
   return directory;
 }
 
+std::optional<std::string> xdgConfigHome(const XdgEnvironment& environment) {
+  return baseDirectory(baseRuleFor(ProductDirectory::config, environment), environment.home);
+}
+
 }  // namespace quorrel

@@ -33,4 +33,8 @@ struct XdgEnvironment {
 std::optional<std::string> productDirectory(ProductDirectory which,
                                             const XdgEnvironment& environment = XdgEnvironment::current());
 
+// The XDG configuration base itself: $XDG_CONFIG_HOME when absolute, else ~/.config; nothing
+// when that needs the home folder and it is unknown.
+std::optional<std::string> xdgConfigHome(const XdgEnvironment& environment = XdgEnvironment::current());
+
 }  // namespace quorrel

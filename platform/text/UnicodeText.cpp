@@ -407,6 +407,24 @@ std::string lowercased(std::string_view text) {
   return std::string(text);  // ICU could not map it (out of memory): the text as given
 }
 
+LowercasedText::LowercasedText(std::string_view text) {
+  if (text.size() <= stack_.size()) {
+    // Lower-cases and checks for ASCII in one pass; other text starts again through ICU.
+    unsigned char seen = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+      const char byte = text[index];
+      seen |= static_cast<unsigned char>(byte);
+      stack_[index] = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+    }
+    if (seen < 0x80) {
+      size_ = text.size();
+      inStack_ = true;
+      return;
+    }
+  }
+  heap_ = lowercased(text);
+}
+
 std::string_view firstCharacter(std::string_view text) {
   if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
     return {};
@@ -423,6 +441,47 @@ std::string_view firstCharacter(std::string_view text) {
   const std::int32_t end = U_SUCCESS(status) ? ubrk_following(characters.get(), 0) : UBRK_DONE;
   // The break offsets are UTF-8 byte offsets, since the text is read as UTF-8 in place.
   return end == UBRK_DONE ? text : text.substr(0, static_cast<std::size_t>(end));
+}
+
+bool consistsOfNumbers(std::string_view text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    return false;
+  }
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    UChar32 character = 0;
+    U8_NEXT(text.data(), offset, length, character);
+    if (character < 0 || u_getIntPropertyValue(character, UCHAR_NUMERIC_TYPE) == U_NT_NONE) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement) {
+  constexpr std::uint32_t kAlphanumericCategories = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = wellFormedUTF8Length(text, at);
+    if (length == 0) {  // a stray byte: one character to replace
+      result += replacement;
+      ++at;
+      continue;
+    }
+    std::int32_t offset = 0;
+    UChar32 character = 0;
+    U8_NEXT(text.data() + at, offset, static_cast<std::int32_t>(length), character);
+    const bool isKept = character < 0x80 && kept.find(static_cast<char>(character)) != kept.npos;
+    if (isKept || (U_GET_GC_MASK(character) & kAlphanumericCategories) != 0) {
+      result += text.substr(at, length);
+    } else {
+      result += replacement;
+    }
+    at += length;
+  }
+  return result;
 }
 
 }  // namespace quorrel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,9 +50,36 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // UTF-8 are kept as they are.
 std::string lowercased(std::string_view text);
 
+// `lowercased(text)` kept on the stack when the text is short ASCII (most file names), so that
+// code lower-casing a name per scanned item allocates nothing; other text is lower-cased as above.
+class LowercasedText {
+ public:
+  explicit LowercasedText(std::string_view text);
+  LowercasedText(const LowercasedText&) = delete;
+  LowercasedText& operator=(const LowercasedText&) = delete;
+
+  std::string_view view() const noexcept { return inStack_ ? std::string_view(stack_.data(), size_) : heap_; }
+
+ private:
+  std::array<char, 112> stack_;
+  std::size_t size_ = 0;
+  bool inStack_ = false;
+  std::string heap_;
+};
+
+// `text` with every character that is neither a letter, a mark nor a number (Unicode general
+// categories L, M and N) nor one of the ASCII characters in `kept` replaced by `replacement`; each
+// byte that is not part of well-formed UTF-8 counts as one such character.
+std::string replacingNonAlphanumerics(std::string_view text, std::string_view kept, char replacement);
+
 // The first user-perceived character of `text` (an extended grapheme cluster: a flag, an emoji
 // with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.
 // A view into `text`.
 std::string_view firstCharacter(std::string_view text);
+
+// Whether `text` is not empty and every character in it is a number of any script and kind
+// (decimal digits, letter-like numbers such as Roman numerals, fractions, circled digits). False
+// for bytes that are not UTF-8.
+bool consistsOfNumbers(std::string_view text);
 
 }  // namespace quorrel

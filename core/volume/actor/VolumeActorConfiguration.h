@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@
 namespace quorrel {
 
 // The protected-location access check run before a scan enumerates: given the root and its
-// rules, it answers its report once, from any thread, and never fails.
-using ScanAccessPreflight = std::function<void(const std::string& rootPath, const ExclusionRules& exclusions,
-                                               std::function<void(ScanAccessPreflightReport)> reply)>;
+// rules, it answers its report once, from any thread, and never fails. `stop` is the scan's: a
+// check stopped before it began answers the empty report, one stopped midway what it saw so far.
+using ScanAccessPreflight =
+    std::function<void(const std::string& rootPath, const ExclusionRules& exclusions, std::stop_token stop,
+                       std::function<void(ScanAccessPreflightReport)> reply)>;
 
 // What the app's coordinator hands a volume actor. The closures are asked afresh each time; left
 // empty they answer no priority paths, an empty access report, no liveness probe and no

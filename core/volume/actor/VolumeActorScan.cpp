@@ -75,7 +75,7 @@ void VolumeActor::scanAfterEntry(const std::shared_ptr<ScanTask>& task) {
     return;
   }
   configuration_.scanAccessPreflight(
-      configuration_.rootPath, configuration_.exclusions,
+      configuration_.rootPath, configuration_.exclusions, task->stop.get_token(),
       [weakActor = weak_from_this(), queue = queue_, task, gate = *gateGeneration](ScanAccessPreflightReport report) {
         enterActorForScan(weakActor, *queue, task,
                           [gate, report = std::move(report)](VolumeActor& actor, const std::shared_ptr<ScanTask>& scan) {

@@ -95,10 +95,12 @@ class HomeDirectory : public ::testing::Test {
 TEST_F(HomeDirectory, PrefersHomeAndFallsBackToThePasswordDatabase) {
   setenv("HOME", "/somewhere/else", 1);
   EXPECT_EQ(homeDirectory(), "/somewhere/else");
+  const std::optional<std::string> passwordHome = currentUserHomeDirectoryPath();  // ignores $HOME
   unsetenv("HOME");
   const std::string fromDatabase = homeDirectory();
   EXPECT_FALSE(fromDatabase.empty());
   EXPECT_EQ(fromDatabase.front(), '/');
+  EXPECT_EQ(passwordHome, fromDatabase);
 }
 
 TEST(RealPath, ResolvesLinksAndReportsMissingPaths) {

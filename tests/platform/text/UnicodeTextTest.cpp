@@ -197,5 +197,41 @@ TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
   EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
 }
 
+TEST(UnicodeText, LowercasedTextAgreesWithLowercasedOnEveryRoad) {
+  const std::string longASCII(200, 'Q');
+  for (std::string_view text : {std::string_view(""), std::string_view("IMG_0001.JPG"), std::string_view(longASCII),
+                                std::string_view("\xC3\x89T\xC3\x89.PDF"), std::string_view("BAC\u212AUP"),
+                                std::string_view("A\xFF\xFEZ")}) {
+    EXPECT_EQ(LowercasedText(text).view(), lowercased(text)) << text;
+  }
+}
+
+TEST(UnicodeText, RecognisesNumbersOfEveryScript) {
+  for (std::string_view numbers : {"0123", "\u0663\u0664", "\uFF17", "\u2167", "\u00BD", "\u2460"}) {
+    EXPECT_TRUE(consistsOfNumbers(numbers)) << numbers;
+  }
+  for (std::string_view other : {"", "12a", "1 2", "-1", "1\xFF", "\xFF"}) {
+    EXPECT_FALSE(consistsOfNumbers(other)) << other;
+  }
+}
+
+TEST(UnicodeText, ReplacesEverythingButLettersMarksNumbersAndTheKeptCharacters) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"uuid:AB-12|root-sha256:ff", "uuid_AB-12_root-sha256_ff"},
+      {"path:/Users/a b/Photos", "path__Users_a_b_Photos"},
+      {"caf\xC3\xA9/e\xCC\x81", "caf\xC3\xA9_e\xCC\x81"},        // letters and combining marks stay
+      {"\xD9\xA3\xE2\x85\xAB.x", "\xD9\xA3\xE2\x85\xAB_x"},      // Arabic-Indic three, Roman twelve
+      {"a\xFF\x80z", "a__z"},                                    // each stray byte counts once
+      {"\xF0\x9F\x98\x80", "_"},                                 // an emoji is one character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replacingNonAlphanumerics(c.text, "-_", '_'), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -244,7 +244,7 @@ TEST(VolumeActorScanTest, AnAccessCheckAskingForARetryStopsTheScanBeforeTheRootI
   ManualClock clock;
   std::atomic<int> probes = 0;
   VolumeActorConfiguration configuration = configurationFor(root.path(), clock);
-  configuration.scanAccessPreflight = [](const std::string&, const ExclusionRules&,
+  configuration.scanAccessPreflight = [](const std::string&, const ExclusionRules&, std::stop_token,
                                          std::function<void(ScanAccessPreflightReport)> reply) {
     reply(ScanAccessPreflightReport{{}, true});
   };

@@ -1,0 +1,14 @@
+#include "Quorrel/layout/CurrentCustomColorTheme.h"
+
+#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/app/SettingsStore.h"
+
+namespace quorrel {
+
+CustomColorTheme currentCustomColorTheme() {
+  // The store is fetched under the session's lock and read after it is released.
+  const std::shared_ptr<UserDefaults> store = PreferenceSession::defaults();
+  return SettingsStore::customColorTheme(*store);
+}
+
+}  // namespace quorrel

@@ -1,0 +1,93 @@
+// The colours of FileKindPalette: category colours, procedural colours and the jitter.
+#include "Quorrel/layout/FileKindPalette.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Quorrel/layout/CurrentCustomColorTheme.h"
+#include "Quorrel/layout/StableStringHash.h"
+#include "Quorrel/layout/ThemePaletteTable.h"
+
+namespace quorrel {
+namespace {
+
+// A fraction 0 to 1 from 16 bits of a hash.
+double fractionOf(std::uint64_t sixteenBits) { return static_cast<double>(sixteenBits & 0xFFFF) / 65535.0; }
+
+// -0.5 to 0.5 from 8 bits of a hash.
+double offsetOf(std::uint64_t eightBits) { return static_cast<double>(eightBits & 0xFF) / 255.0 - 0.5; }
+
+double unitClamped(double x) { return std::max(std::min(x, 1.0), 0.0); }
+
+constexpr std::size_t kFirstUnjitteredCategory = static_cast<std::size_t>(FileKindCategory::other);
+
+}  // namespace
+
+OKLCh FileKindPalette::oklch(FileKindCategory category, ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    return currentCustomColorTheme().categoryOKLCh(category);
+  }
+  return ThemePaletteTable::colour(theme, category);
+}
+
+ProceduralBand FileKindPalette::proceduralBand(ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    return customProceduralBand(currentCustomColorTheme());
+  }
+  return ThemePaletteTable::band(theme);
+}
+
+ProceduralBand FileKindPalette::customProceduralBand(const CustomColorTheme& palette) {
+  const OKLCh other = palette.categoryOKLCh(FileKindCategory::other);
+  const OKLCh directory = palette.categoryOKLCh(FileKindCategory::directory);
+  return {other.h, 90, std::clamp(other.c, 0.02, 0.14), std::clamp(directory.c, 0.04, 0.16)};
+}
+
+OKLCh FileKindPalette::proceduralColor(std::string_view key, ColorMode mode, ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    return currentCustomColorTheme().categoryOKLCh(FileKindCategory::directory);
+  }
+  const ProceduralBand band = ThemePaletteTable::band(theme);
+  const double hue = band.hue(fractionOf(stableStringHash(key) >> 16));
+  return {mode == ColorMode::dark ? 0.6 : 0.5, band.strokeChroma, hue};
+}
+
+OKLCh FileKindPalette::topFolderSlotColor(std::int64_t slot, ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    return currentCustomColorTheme().slotOKLCh(slot);
+  }
+  return proceduralColor("semantic-top-folder-slot-" + std::to_string(slot), ColorMode::dark, theme);
+}
+
+OKLCh FileKindPalette::otherKindColor(std::string_view extension, ColorMode mode, ColorTheme theme) {
+  if (theme == ColorTheme::custom) {
+    return currentCustomColorTheme().categoryOKLCh(FileKindCategory::other);
+  }
+  const ProceduralBand band = ThemePaletteTable::band(theme);
+  const double hue = band.hue(fractionOf(stableStringHash(extension.empty() ? "_unknown" : extension)));
+  return {mode == ColorMode::dark ? 0.55 : 0.78, band.otherChroma, hue};
+}
+
+double FileKindPalette::jitterStrength(ColorTheme theme) { return ThemePaletteTable::jitterStrength(theme); }
+
+OKLCh FileKindPalette::jitteredColor(std::string_view name, std::string_view path, NodeKind kind, ColorMode mode,
+                                     ColorTheme theme) {
+  const FileKindCategory category = FileKindPalette::category(name, kind, path);
+  const double strength = jitterStrength(theme);
+  const std::uint64_t hash = stableStringHash(path);
+  const double lightnessOffset = offsetOf(hash);
+  const double chromaOffset = offsetOf(hash >> 8);
+  if (static_cast<std::size_t>(category) < kFirstUnjitteredCategory) {
+    const OKLCh base = oklch(category, theme);
+    const double lightness = unitClamped(base.l + lightnessOffset * 0.2 * strength);
+    const double chroma = std::max(base.c + chromaOffset * 0.08 * strength, 0.0);
+    return OKLCh{lightness, chroma, base.h}.gamutMapped();
+  }
+  if (category != FileKindCategory::other) {
+    return oklch(category, theme);  // directories and symbolic links
+  }
+  const OKLCh base = otherKindColor(fileExtension(name), mode, theme);
+  return OKLCh{unitClamped(base.l + lightnessOffset * 0.1 * strength), base.c, base.h}.gamutMapped();
+}
+
+}  // namespace quorrel

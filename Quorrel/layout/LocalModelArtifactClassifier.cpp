@@ -1,0 +1,401 @@
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+namespace {
+
+using Components = std::vector<std::string_view>;
+
+// A path lower-cased once and split at "/" into its non-empty components, which point into it.
+class LoweredPath {
+ public:
+  explicit LoweredPath(std::string_view path) : text_(LowercasedText(path).view()) {
+    components_.reserve(static_cast<std::size_t>(std::ranges::count(text_, '/')) + 1);
+    std::string_view rest = text_;
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view piece = rest.substr(0, slash);
+      if (!piece.empty()) {
+        components_.push_back(piece);
+      }
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+  }
+  LoweredPath(const LoweredPath&) = delete;
+  LoweredPath& operator=(const LoweredPath&) = delete;
+
+  const Components& components() const { return components_; }
+
+ private:
+  std::string text_;
+  Components components_;
+};
+
+constexpr std::array<std::string_view, 3> kModelFileExtensions{"gguf", "ggml", "safetensors"};
+
+// The last non-empty piece of a name split at ".": "gguf" for "GGUF" and for "weights.gguf.".
+std::string_view lastDotPiece(std::string_view name) {
+  while (name.ends_with('.')) {
+    name.remove_suffix(1);
+  }
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+bool hasComponent(const Components& components, std::string_view wanted) {
+  return std::ranges::find(components, wanted) != components.end();
+}
+
+bool hasComponentStartingWith(const Components& components, std::string_view prefix) {
+  return std::ranges::any_of(components, [prefix](std::string_view c) { return c.starts_with(prefix); });
+}
+
+// Some component `first` directly followed by `second`.
+bool containsAdjacentComponents(const Components& components, std::string_view first, std::string_view second) {
+  for (std::size_t index = 0; index + 1 < components.size(); ++index) {
+    if (components[index] == first && components[index + 1] == second) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The components of `run`, consecutive and in order, somewhere in the path.
+bool containsComponentRun(const Components& components, std::initializer_list<std::string_view> run) {
+  const auto found = std::ranges::search(components, run);
+  return !found.empty();
+}
+
+// The length in hexadecimal digits of `text` (ASCII 0-9 and a-f, and their full-width forms),
+// or nothing when any character is something else. Each such digit is one character on its own.
+std::optional<std::size_t> hexDigitCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < text.size(); ++count) {
+    const auto byte = static_cast<unsigned char>(text[index]);
+    if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f')) {
+      index += 1;
+      continue;
+    }
+    // U+FF10-FF19 (full-width 0-9) are EF BC 90-99; U+FF41-FF46 (full-width a-f) EF BD 81-86.
+    if (byte == 0xEF && index + 2 < text.size()) {
+      const auto second = static_cast<unsigned char>(text[index + 1]);
+      const auto third = static_cast<unsigned char>(text[index + 2]);
+      if ((second == 0xBC && third >= 0x90 && third <= 0x99) || (second == 0xBD && third >= 0x81 && third <= 0x86)) {
+        index += 3;
+        continue;
+      }
+    }
+    return std::nullopt;
+  }
+  return count;
+}
+
+std::optional<LocalModelArtifactProvider> hintOf(const Components& components) {
+  if (hasComponent(components, ".ollama") || containsAdjacentComponents(components, "models", "blobs")) {
+    return LocalModelArtifactProvider::ollama;
+  }
+  if (hasComponent(components, ".lmstudio")) {
+    return LocalModelArtifactProvider::lmStudio;
+  }
+  if (hasComponent(components, ".mtplx")) {
+    return LocalModelArtifactProvider::mtplx;
+  }
+  if (hasComponentStartingWith(components, "models--")) {
+    return LocalModelArtifactProvider::huggingFace;
+  }
+  return std::nullopt;
+}
+
+bool isHuggingFaceBlob(std::string_view lowercasedName, const Components& components) {
+  const std::size_t n = components.size();
+  if (n < 3 || components[n - 2] != "blobs") {
+    return false;
+  }
+  const bool inModelsFolder = std::any_of(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(n - 2),
+                                          [](std::string_view c) { return c.starts_with("models--"); });
+  return inModelsFolder && LocalModelArtifactClassifier::isHexDigestName(lowercasedName);
+}
+
+bool isStoreProvider(std::optional<LocalModelArtifactProvider> hint) {
+  return hint == LocalModelArtifactProvider::lmStudio || hint == LocalModelArtifactProvider::huggingFace;
+}
+
+constexpr LocalModelArtifact highConfidence(LocalModelArtifactProvider provider) {
+  return {provider, LocalModelArtifactConfidence::high};
+}
+
+char asciiLowered(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+
+// Whether `word` (lower-case ASCII) stands in `text` at `start`, ignoring ASCII case.
+bool wordAt(std::string_view text, std::size_t start, std::string_view word) {
+  if (text.size() - start < word.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < word.size(); ++index) {
+    if (asciiLowered(text[start + index]) != word[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalModelArtifactClassifier::lowercasedPathComponents(std::string_view path) {
+  const LoweredPath lowered(path);
+  return {lowered.components().begin(), lowered.components().end()};
+}
+
+std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::providerHint(
+    const std::vector<std::string>& components) {
+  return hintOf(Components(components.begin(), components.end()));
+}
+
+bool LocalModelArtifactClassifier::isModelFileName(std::string_view lowercasedName) {
+  return std::ranges::find(kModelFileExtensions, lastDotPiece(lowercasedName)) != kModelFileExtensions.end();
+}
+
+bool LocalModelArtifactClassifier::isWeightsFileName(std::string_view lowercasedName) {
+  return lowercasedName == "model.bin" || lowercasedName == "pytorch_model.bin" ||
+         (lowercasedName.starts_with("pytorch_model-") && lowercasedName.ends_with(".bin"));
+}
+
+bool LocalModelArtifactClassifier::isHexDigestName(std::string_view lowercasedName) {
+  if (lowercasedName.size() < 40) {
+    return false;  // fewer bytes than the shortest digest has digits
+  }
+  std::string_view digest = lowercasedName;
+  if (digest.ends_with(".incomplete")) {
+    digest.remove_suffix(std::string_view(".incomplete").size());
+  }
+  const auto count = hexDigitCount(digest);
+  return count == 40 || count == 64;
+}
+
+std::string_view LocalModelArtifactClassifier::removingPartialSuffix(std::string_view text) {
+  constexpr std::string_view marker = "-partial";
+  const std::size_t at = text.find(marker);
+  if (at == std::string_view::npos) {
+    return text;
+  }
+  const std::string_view rest = text.substr(at + marker.size());
+  if (rest.empty() || (rest.front() == '-' && consistsOfNumbers(rest.substr(1)))) {
+    return text.substr(0, at);
+  }
+  return text;
+}
+
+bool LocalModelArtifactClassifier::isOllamaBlobName(std::string_view lowercasedName) {
+  if (!lowercasedName.starts_with("sha256-") && !lowercasedName.starts_with("sha256:")) {
+    return false;
+  }
+  const auto count = hexDigitCount(removingPartialSuffix(lowercasedName.substr(7)));
+  return count == 64;
+}
+
+std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classify(std::string_view name, NodeKind kind,
+                                                                         std::string_view path) {
+  if (kind != NodeKind::file) {
+    return std::nullopt;
+  }
+  return classifyLowercased(LowercasedText(name).view(), kind, path);
+}
+
+std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercased(std::string_view lower,
+                                                                                   NodeKind kind,
+                                                                                   std::string_view path) {
+  if (kind != NodeKind::file) {
+    return std::nullopt;
+  }
+  if (isModelFileName(lower)) {
+    if (const auto hint = hintOf(LoweredPath(path).components())) {
+      return highConfidence(*hint);
+    }
+    return LocalModelArtifact{LocalModelArtifactProvider::generic, LocalModelArtifactConfidence::medium};
+  }
+  const bool weights = isWeightsFileName(lower);
+  if (!weights && !lower.starts_with("sha256-") && !lower.starts_with("sha256:") && !isHexDigestName(lower)) {
+    return std::nullopt;
+  }
+  const LoweredPath lowered(path);
+  const Components& components = lowered.components();
+  const std::size_t n = components.size();
+  if (n == 0) {
+    return std::nullopt;
+  }
+  if (n >= 2 && components[n - 2] == "blobs" && isOllamaBlobName(lower)) {
+    return highConfidence(LocalModelArtifactProvider::ollama);
+  }
+  if (isHuggingFaceBlob(lower, components)) {
+    return highConfidence(LocalModelArtifactProvider::huggingFace);
+  }
+  if (weights) {
+    if (const auto hint = hintOf(components); isStoreProvider(hint)) {
+      return highConfidence(*hint);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint(
+    std::string_view name, NodeKind kind, std::optional<LocalModelArtifactProvider> hint,
+    std::optional<std::string_view> parentName) {
+  if (kind != NodeKind::file) {
+    return std::nullopt;
+  }
+  const LowercasedText lowered(name);
+  const std::string_view lower = lowered.view();
+  if (hint && isModelFileName(lower)) {
+    return highConfidence(*hint);
+  }
+  if (isStoreProvider(hint) && isWeightsFileName(lower)) {
+    return highConfidence(*hint);
+  }
+  if (!parentName || LowercasedText(*parentName).view() != "blobs") {
+    return std::nullopt;
+  }
+  if (isOllamaBlobName(lower)) {
+    return highConfidence(LocalModelArtifactProvider::ollama);
+  }
+  if (hint == LocalModelArtifactProvider::huggingFace && isHexDigestName(lower)) {
+    return highConfidence(LocalModelArtifactProvider::huggingFace);
+  }
+  return std::nullopt;
+}
+
+bool LocalModelArtifactClassifier::pathMentionsToolStorage(std::string_view path) {
+  // One pass over the bytes: only five letters, in either case, can start one of the words
+  // ".ollama", ".lmstudio", "docker", "containers", "coresimulator", "xcode" and "steam", and most
+  // bytes are passed over with one table look-up. Like the C library's search, it stops at a NUL.
+  static constexpr auto kStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const char letter : std::string_view(".dDcCxXsS")) {
+      starts[static_cast<unsigned char>(letter)] = true;
+    }
+    return starts;
+  }();
+  for (std::size_t start = 0; start < path.size(); ++start) {
+    const char byte = path[start];
+    if (byte == '\0') {
+      return false;
+    }
+    if (!kStarts[static_cast<unsigned char>(byte)]) {
+      continue;
+    }
+    switch (asciiLowered(byte)) {
+      case '.':
+        if (wordAt(path, start, ".ollama") || wordAt(path, start, ".lmstudio")) {
+          return true;
+        }
+        break;
+      case 'd':
+        if (wordAt(path, start, "docker")) {
+          return true;
+        }
+        break;
+      case 'c':
+        if (wordAt(path, start, "containers") || wordAt(path, start, "coresimulator")) {
+          return true;
+        }
+        break;
+      case 'x':
+        if (wordAt(path, start, "xcode")) {
+          return true;
+        }
+        break;
+      default:  // 's'
+        if (wordAt(path, start, "steam")) {
+          return true;
+        }
+        break;
+    }
+  }
+  return false;
+}
+
+std::optional<RecognizedStorageKind> LocalModelArtifactClassifier::recognizedStorageKind(NodeKind kind,
+                                                                                         std::string_view path) {
+  if (kind == NodeKind::symlink || !pathMentionsToolStorage(path)) {
+    return std::nullopt;
+  }
+  const LoweredPath lowered(path);
+  const Components& c = lowered.components();
+  if (c.empty()) {
+    return std::nullopt;
+  }
+  if (hasComponent(c, ".ollama")) {
+    return RecognizedStorageKind::ollamaStore;
+  }
+  if (hasComponent(c, ".lmstudio")) {
+    return RecognizedStorageKind::lmStudioStore;
+  }
+  if (hasComponent(c, "com.docker.docker") || containsAdjacentComponents(c, ".docker", "desktop") ||
+      containsAdjacentComponents(c, "docker", "raw")) {
+    return RecognizedStorageKind::docker;
+  }
+  if (containsComponentRun(c, {".local", "share", "containers", "storage"}) ||
+      (containsAdjacentComponents(c, "containers", "storage") && hasComponent(c, "podman"))) {
+    return RecognizedStorageKind::containers;
+  }
+  if (containsComponentRun(c, {"library", "developer", "xcode", "deriveddata"}) ||
+      containsComponentRun(c, {"library", "developer", "xcode", "archives"}) ||
+      containsComponentRun(c, {"library", "developer", "coresimulator"})) {
+    return RecognizedStorageKind::xcode;
+  }
+  if (containsComponentRun(c, {"library", "application support", "steam", "steamapps"}) ||
+      containsComponentRun(c, {"library", "application support", "steam", "userdata"}) ||
+      (hasComponent(c, "steamapps") && hasComponent(c, "steam"))) {
+    return RecognizedStorageKind::steam;
+  }
+  return std::nullopt;
+}
+
+std::string_view LocalModelArtifactClassifier::explanation(RecognizedStorageKind kind) {
+  switch (kind) {
+    case RecognizedStorageKind::ollamaStore:
+    case RecognizedStorageKind::lmStudioStore:
+      return "Recognized local model storage. The location is identified without reading model contents.";
+    case RecognizedStorageKind::docker:
+    case RecognizedStorageKind::containers:
+      return "Recognized container-tool storage. Layers and virtual disks may be shared or in use; inspect before "
+             "reclaiming space.";
+    case RecognizedStorageKind::xcode:
+      return "Recognized Xcode build, archive, or simulator storage. Derived data can be rebuilt; archives may be "
+             "important.";
+    case RecognizedStorageKind::steam:
+      return "Recognized Steam library or download storage. It can include installed games, workshop content, and "
+             "user data.";
+  }
+  return {};
+}
+
+std::optional<PackageBoundaryKind> LocalModelArtifactClassifier::packageBoundaryKind(std::string_view name,
+                                                                                     NodeKind kind) {
+  if (kind == NodeKind::symlink) {
+    return std::nullopt;
+  }
+  const std::string lower = lowercased(name);
+  if (lower.ends_with(".app")) {
+    return PackageBoundaryKind::application;
+  }
+  if (lower.ends_with(".framework")) {
+    return PackageBoundaryKind::framework;
+  }
+  if (lower.ends_with(".bundle")) {
+    return PackageBoundaryKind::bundle;
+  }
+  if (lower.ends_with(".plugin") || lower.ends_with(".appex")) {
+    return PackageBoundaryKind::plugin;
+  }
+  if (lower.ends_with(".pkg")) {
+    return PackageBoundaryKind::installerPackage;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorrel

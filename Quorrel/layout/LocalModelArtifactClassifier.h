@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quorrel/layout/LocalModelArtifact.h"
+#include "core/index/tree/NodeKind.h"
+
+namespace quorrel {
+
+// Recognises, from an item's name and path alone (never opening or asking the file system),
+// local AI-model files and the tool that keeps them, known bulky tool storage, and package
+// boundaries. Pure functions, safe on any thread at once.
+//
+// Names are bytes: lower-casing takes an ASCII fast path and goes through the Unicode helper only
+// for other text; bytes that are not UTF-8 are kept as they are.
+class LocalModelArtifactClassifier {
+ public:
+  LocalModelArtifactClassifier() = delete;
+
+  // One item judged on its own (category, inspector, file actions, search): model files anywhere
+  // (with a provider when the path shows one), store blobs and weights files where their tool
+  // keeps them.
+  static std::optional<LocalModelArtifact> classify(std::string_view name, NodeKind kind, std::string_view path);
+
+  // The same for a name already lower-cased (the file-kind categories have it at hand).
+  static std::optional<LocalModelArtifact> classifyLowercased(std::string_view lowercasedName, NodeKind kind,
+                                                              std::string_view path);
+
+  // The treemap's form: the folder's provider hint and name, computed once per folder by the
+  // caller, stand in for the path. Gives only high-confidence store contents.
+  static std::optional<LocalModelArtifact> classifyWithHint(std::string_view name, NodeKind kind,
+                                                            std::optional<LocalModelArtifactProvider> hint,
+                                                            std::optional<std::string_view> parentName);
+
+  // The path's non-empty components, lower-cased.
+  static std::vector<std::string> lowercasedPathComponents(std::string_view path);
+  // The tool whose folders the components run through; never `generic`.
+  static std::optional<LocalModelArtifactProvider> providerHint(const std::vector<std::string>& components);
+
+  static std::optional<RecognizedStorageKind> recognizedStorageKind(NodeKind kind, std::string_view path);
+  // The cheap test before `recognizedStorageKind` splits a path: whether the path names any of
+  // the tools' folders at all, ignoring ASCII case.
+  static bool pathMentionsToolStorage(std::string_view path);
+  static std::string_view explanation(RecognizedStorageKind kind);
+
+  static std::optional<PackageBoundaryKind> packageBoundaryKind(std::string_view name, NodeKind kind);
+
+  // Name tests, on a lower-cased name.
+  static bool isModelFileName(std::string_view lowercasedName);
+  static bool isWeightsFileName(std::string_view lowercasedName);
+  // 40 or 64 hexadecimal digits (full-width ones too), with an optional ".incomplete".
+  static bool isHexDigestName(std::string_view lowercasedName);
+  // "sha256-" or "sha256:" and 64 hexadecimal digits, with an optional partial-download suffix.
+  static bool isOllamaBlobName(std::string_view lowercasedName);
+  // `text` without a trailing "-partial" or "-partial-<numbers>".
+  static std::string_view removingPartialSuffix(std::string_view text);
+};
+
+}  // namespace quorrel

@@ -1,0 +1,109 @@
+// The pure layout and colour functions at the scale of a large scan: the file-kind category of
+// 1,000,000 realistic names and paths, and the squarified layout of 100,000 weights. Prints each
+// figure as the best of several runs, then one JSON object as the last line.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/SquarifiedTreemap.h"
+
+namespace quorrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Item {
+  std::string path;
+  std::size_t nameStart = 0;
+  NodeKind kind = NodeKind::file;
+
+  std::string_view name() const { return std::string_view(path).substr(nameStart); }
+};
+
+// Paths shaped like a developer's home folder: sources, photos, caches, version-control objects
+// (hexadecimal names without extension), a few tool stores and model files, some names outside
+// ASCII, and one item in ten a folder.
+std::vector<Item> realisticItems(std::size_t count) {
+  const std::vector<std::string> folders{
+      "/home/ann/Projects/quorrel/src/core",         "/home/ann/Projects/site/node_modules/react/lib",
+      "/home/ann/Pictures/2024/Holiday",             "/home/ann/.cache/pip/http/a/b",
+      "/home/ann/Projects/quorrel/.git/objects/3f",  "/home/ann/Music/Artist/Album",
+      "/home/ann/Documents/Rechnungen/2023",         "/home/ann/.ollama/models/blobs",
+      "/home/ann/.local/share/containers/storage/overlay/l", "/home/ann/.steam/steam/steamapps/common/Game",
+      "/home/ann/Downloads",                         "/home/ann/\xE5\x86\x99\xE7\x9C\x9F/\xC3\xA9t\xC3\xA9"};
+  const std::vector<std::string> extensions{".cpp", ".h", ".js", ".JPG", ".png", "", ".json", ".mp3",
+                                            ".pdf", ".tar.gz", ".gguf", ".txt", ".md", ".so", ".DS_Store"};
+  std::mt19937_64 random(7);
+  std::vector<Item> items;
+  items.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::string& folder = folders[random() % folders.size()];
+    std::string name;
+    if (folder.ends_with("/3f") || folder.ends_with("/blobs")) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      name = folder.ends_with("/blobs") ? "sha256-" : "";
+      for (int digit = 0; digit < (folder.ends_with("/blobs") ? 64 : 38); ++digit) {
+        name += kHex[random() % 16];
+      }
+    } else {
+      name = (random() % 3 == 0 ? "IMG_" : "file_") + std::to_string(random() % 100000) +
+             extensions[random() % extensions.size()];
+    }
+    Item item;
+    item.path = folder + "/" + name;
+    item.nameStart = folder.size() + 1;
+    item.kind = random() % 10 == 0 ? NodeKind::directory : NodeKind::file;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+template <typename Work>
+double bestMilliseconds(int runs, Work work) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main() {
+  using namespace quorrel;
+  const std::vector<Item> items = realisticItems(1'000'000);
+  std::uint64_t checksum = 0;
+  const double categoryMs = bestMilliseconds(5, [&] {
+    for (const Item& item : items) {
+      checksum += static_cast<std::uint64_t>(FileKindPalette::category(item.name(), item.kind, item.path));
+    }
+  });
+  std::printf("category of 1,000,000 names and paths: %.1f ms (goal 300 ms)\n", categoryMs);
+
+  std::mt19937_64 random(11);
+  std::lognormal_distribution<double> size(10, 3);
+  std::vector<WeightedItem<std::uint32_t>> weights;
+  for (std::uint32_t index = 0; index < 100'000; ++index) {
+    weights.push_back({index, size(random)});
+  }
+  double covered = 0;
+  const double squarifyMs = bestMilliseconds(10, [&] {
+    const auto rects = SquarifiedTreemap::layout<std::uint32_t>(weights, {0, 0, 3840, 2160});
+    covered += rects.back().rect.width;
+  });
+  std::printf("squarified layout of 100,000 weights: %.2f ms (goal 20 ms)\n", squarifyMs);
+
+  std::printf("{\"category_1m_ms\": %.1f, \"category_goal_ms\": 300, \"squarify_100k_ms\": %.2f, "
+              "\"squarify_goal_ms\": 20, \"checksum\": %llu}\n",
+              categoryMs, squarifyMs, static_cast<unsigned long long>(checksum + (covered > 0 ? 1 : 0)));
+  return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/FileError.h"
+#include "platform/fs/FileStat.h"
+
+namespace quorrel {
+
+// One item of a folder with what the file system says about it, read without following a
+// symbolic link; absent when that could not be read (the item vanished, or it is unreadable).
+struct DirectoryListingEntry {
+  std::string name;
+  std::optional<FileStat> stat;
+};
+
+// Every item of the folder at `path` (hidden ones included, "." and ".." not), in the order the
+// file system hands them out, each described relative to the open folder. Fails only when the
+// folder cannot be opened or read; one odd item never fails the listing.
+std::expected<std::vector<DirectoryListingEntry>, FileError> listDirectory(const std::string& path);
+
+}  // namespace quorrel
