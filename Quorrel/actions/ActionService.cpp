@@ -12,8 +12,8 @@
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
 #include "platform/fs/RemoveTree.h"
-#include "platform/trash/FreedesktopTrash.h"
 #include "platform/fs/VolumeProperties.h"
+#include "platform/trash/FreedesktopTrash.h"
 
 namespace quorrel {
 namespace service_detail {
