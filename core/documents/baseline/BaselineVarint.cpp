@@ -3,14 +3,15 @@
 namespace quorrel {
 
 void appendVarint(std::string& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
+  char bytes[kLongestVarint];
+  out.append(bytes, static_cast<std::size_t>(writeVarint(bytes, value) - bytes));
 }
 
 std::expected<std::uint64_t, VarintError> readVarint(std::string_view bytes, std::size_t& cursor) noexcept {
+  // Most numbers of a tree, counts and short lengths, take one byte.
+  if (cursor < bytes.size() && static_cast<std::uint8_t>(bytes[cursor]) < 0x80) {
+    return static_cast<std::uint8_t>(bytes[cursor++]);
+  }
   std::uint64_t value = 0;
   for (unsigned shift = 0;; shift += 7) {
     if (cursor >= bytes.size()) {

@@ -16,6 +16,19 @@ enum class VarintError {
   overflow,   // more than 64 bits
 };
 
+inline constexpr std::size_t kLongestVarint = 10;
+
+// Writes `value` at `at`, which has room for kLongestVarint bytes, and answers the end of what it
+// wrote. Inline: the writer of a tree calls it some ten times an item.
+inline char* writeVarint(char* at, std::uint64_t value) noexcept {
+  while (value >= 0x80) {
+    *at++ = static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  *at++ = static_cast<char>(value);
+  return at;
+}
+
 void appendVarint(std::string& out, std::uint64_t value);
 
 // Reads the varint at `cursor` and moves the cursor past it. Redundant trailing zero groups are
