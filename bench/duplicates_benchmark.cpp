@@ -1,6 +1,8 @@
-// Times the verified-duplicates engine's readers against peer tools on the same data in one run,
-// and prints one JSON object of figures on its last line:
-//   duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR]
+// Times the verified-duplicates engine and its readers against peer tools on the same data in one
+// run, and prints one JSON object of figures on its last line:
+//   duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]
+//                        [--large-pairs N] [--large-mib N] [--threads N] [--sections rangeDigest,analysis]
+// bench/duplicates-vs-peers installs the peer tools and runs the analysis section.
 //
 // Sections (each a key of the JSON object):
 //   "rangeDigest": one rangeDigest over a whole page-cached file of N MiB (default 256), read with
@@ -9,22 +11,37 @@
 //     repetitions (default 5), taken in turns so that a busy moment of the machine hits both. The
 //     ratio is our throughput over openssl's with openssl's start-up time (its run on an empty
 //     file) taken off its time, which only makes openssl faster; the raw ratio is beside it.
+//   "analysis": a generated tree of N files (default 5,000) of 16 KiB in folders of 100, a tenth of
+//     them copies of others, plus pairs of large files (default 3 pairs of 64 MiB; the last pair
+//     differs in one middle byte). Ours is a whole run (inventory, verification, extents, paths)
+//     over the tree's index snapshot with the digests spread over the cores; "oursWithListing"
+//     adds building the snapshot from the directories, which peers do as part of their run. Each
+//     of `jdupes -r`, `rmlint` and `fdupes -r` runs on the same tree; every tool gets one untimed
+//     warm-up (the tree sits in the page cache), then the best of the repetitions, taken in turns.
+//     A ratio above 1 means ours is faster. Every group count is checked against the planted one.
 // A section is a function returning its JSON figures; add one to `sections` in main().
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,8 +50,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
 #include "core/analysis/duplicates/LocalDuplicateContentReader.h"
+#include "core/analysis/duplicates/LocalDuplicateExtentReader.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
 #include "platform/fs/FileDescriptor.h"
 
@@ -49,6 +68,11 @@ struct Options {
   std::int64_t sizeMiB = 256;
   int repetitions = 5;
   std::string directory;
+  std::int64_t files = 5'000;
+  std::int64_t largePairs = 3;
+  std::int64_t largeMiB = 64;
+  std::int64_t threads = 0;  // 0: DuplicateDigestWorkers::perCore
+  std::set<std::string> sections{"rangeDigest", "analysis"};
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -64,25 +88,51 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.repetitions = std::atoi(value);
     } else if (name == "--directory") {
       options.directory = value;
+    } else if (name == "--files") {
+      options.files = std::atoll(value);
+    } else if (name == "--large-pairs") {
+      options.largePairs = std::atoll(value);
+    } else if (name == "--threads") {
+      options.threads = std::atoll(value);
+    } else if (name == "--large-mib") {
+      options.largeMiB = std::atoll(value);
+    } else if (name == "--sections") {
+      options.sections.clear();
+      std::stringstream list{std::string(value)};
+      for (std::string section; std::getline(list, section, ',');) {
+        options.sections.insert(section);
+      }
     } else {
       return std::nullopt;
     }
   }
-  if (argc % 2 == 0 || options.sizeMiB < 1 || options.repetitions < 1) {
+  if (argc % 2 == 0 || options.sizeMiB < 1 || options.repetitions < 1 || options.files < 10 ||
+      options.largePairs < 0 || options.largeMiB < 1) {
     return std::nullopt;
   }
   return options;
 }
 
-// Keeps this process, and the children it starts, on the core it runs on now.
-int pinToCurrentCore() {
-  const int core = sched_getcpu();
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(core, &set);
-  sched_setaffinity(0, sizeof set, &set);
-  return core;
-}
+// Keeps this process, and the children it starts, on the core it runs on now, until dropped.
+class PinnedToCurrentCore {
+ public:
+  PinnedToCurrentCore() : core_(sched_getcpu()) {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core_, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  }
+  ~PinnedToCurrentCore() { sched_setaffinity(0, sizeof before_, &before_); }
+  PinnedToCurrentCore(const PinnedToCurrentCore&) = delete;
+  PinnedToCurrentCore& operator=(const PinnedToCurrentCore&) = delete;
+
+  int core() const { return core_; }
+
+ private:
+  int core_;
+  cpu_set_t before_{};
+};
 
 // A file of pseudo-random bytes, written and read back once so that it sits in the page cache.
 // Removed when dropped.
@@ -169,6 +219,7 @@ double mebibytesPerSecond(std::int64_t bytes, Seconds time) {
 }
 
 nlohmann::json rangeDigestSection(const Options& options) {
+  const PinnedToCurrentCore pinned;
   const std::int64_t bytes = options.sizeMiB << 20;
   const CachedFile file(options.directory, bytes);
   const CachedFile empty(options.directory, 0);
@@ -202,6 +253,7 @@ nlohmann::json rangeDigestSection(const Options& options) {
   }
 
   nlohmann::json figures{
+      {"core", pinned.core()},
       {"fileBytes", bytes},
       {"readBufferBytes", DuplicateAnalysisConfiguration::defaultReadBufferBytes},
       {"repetitions", options.repetitions},
@@ -226,6 +278,205 @@ nlohmann::json rangeDigestSection(const Options& options) {
   return figures;
 }
 
+// --- analysis -----------------------------------------------------------------------------------
+
+// User and system time of this process, all threads.
+Seconds processCpuTime() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return Seconds(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+}
+
+constexpr std::int64_t kSmallFileBytes = 16 * 1024;
+constexpr int kFilesPerFolder = 100;
+
+void writeBytes(const std::string& path, const std::vector<char>& bytes) {
+  const FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  std::size_t written = 0;
+  while (file.isOpen() && written < bytes.size()) {
+    const ssize_t got = write(file.get(), bytes.data() + written, bytes.size() - written);
+    if (got <= 0) {
+      break;
+    }
+    written += static_cast<std::size_t>(got);
+  }
+}
+
+std::vector<char> randomContent(std::mt19937_64& random, std::int64_t bytes) {
+  std::vector<char> content(static_cast<std::size_t>(bytes));
+  for (std::size_t offset = 0; offset + 8 <= content.size(); offset += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(content.data() + offset, &word, 8);
+  }
+  return content;
+}
+
+// Writes the tree and answers how many duplicate groups it holds.
+std::int64_t plantDuplicateTree(const std::string& root, const Options& options) {
+  std::mt19937_64 random(14);
+  const std::int64_t copies = options.files / 10;
+  std::vector<std::string> originals;
+  for (std::int64_t index = 0; index < options.files; ++index) {
+    const std::string folder = fmt::format("{}/d{:03}", root, index / kFilesPerFolder);
+    std::filesystem::create_directories(folder);
+    const std::string path = fmt::format("{}/f{:04}", folder, index);
+    if (index >= options.files - copies) {  // the last tenth copy the first files, one each
+      std::filesystem::copy_file(originals[static_cast<std::size_t>(index - (options.files - copies))], path);
+    } else {
+      writeBytes(path, randomContent(random, kSmallFileBytes));
+      originals.push_back(path);
+    }
+  }
+  std::filesystem::create_directories(root + "/large");
+  for (std::int64_t pair = 0; pair < options.largePairs; ++pair) {
+    std::vector<char> content = randomContent(random, options.largeMiB << 20);
+    writeBytes(fmt::format("{}/large/pair-{}-a", root, pair), content);
+    if (pair == options.largePairs - 1) {
+      content[content.size() / 2] ^= 1;
+    }
+    writeBytes(fmt::format("{}/large/pair-{}-b", root, pair), content);
+  }
+  return copies + std::max<std::int64_t>(0, options.largePairs - 1);
+}
+
+// The index snapshot of a directory, as the scanner would have published it: one readdir per
+// folder and one stat per file, as a peer's walk costs.
+IndexNode snapshotOf(const std::filesystem::directory_entry& entry) {
+  const std::string name = entry.path().filename().string();
+  if (entry.is_symlink()) {
+    return IndexNode(NodeName(name), 0, Timestamp(), NodeKind::symlink, std::nullopt);
+  }
+  if (!entry.is_directory()) {
+    return IndexNode(NodeName(name), static_cast<std::int64_t>(entry.file_size()), Timestamp(), NodeKind::file,
+                     std::nullopt);
+  }
+  IndexNode directory(NodeName(name), 0, Timestamp(), NodeKind::directory, std::nullopt);
+  for (const auto& child : std::filesystem::directory_iterator(entry.path())) {
+    directory.addChild(snapshotOf(child));
+  }
+  return directory;
+}
+
+// The groups a peer printed in the fdupes layout: paths one per line, groups apart by blank lines.
+std::int64_t countPrintedGroups(const std::string& text) {
+  std::int64_t groups = 0;
+  bool inGroup = false;
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && !inGroup) {
+      groups += 1;
+    }
+    inGroup = !line.empty();
+  }
+  return groups;
+}
+
+struct Peer {
+  std::string name;
+  std::vector<std::string> arguments;
+};
+
+nlohmann::json analysisSection(const Options& options) {
+  const std::string root = options.directory + fmt::format("/quorrel-duplicates-{}", getpid());
+  std::filesystem::remove_all(root);
+  const std::int64_t plantedGroups = plantDuplicateTree(root, options);
+  const std::string output = root + "-peer-output";
+  const std::vector<Peer> peers{
+      {"jdupes", {"jdupes", "-r", "-q", root}},
+      {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
+      {"fdupes", {"fdupes", "-r", "-q", root}},
+  };
+  const DuplicateDigestWorkers workers =
+      options.threads > 0
+          ? DuplicateDigestWorkers(BlockingWorkExecutor::shared(), static_cast<std::size_t>(options.threads))
+          : DuplicateDigestWorkers::perCore(BlockingWorkExecutor::shared());
+  DuplicateAnalysisConfiguration configuration;
+  configuration.minimumLogicalBytes = 1;
+
+  std::int64_t ourGroups = -1;
+  nlohmann::json ourPhases;
+  Seconds ours = Seconds::max();
+  Seconds oursWithListing = Seconds::max();
+  std::vector<std::optional<Seconds>> peerTimes(peers.size());
+  std::vector<std::int64_t> peerGroups(peers.size(), -1);
+  for (int round = 0; round <= options.repetitions; ++round) {  // round 0 warms every tool up
+    const auto listingStart = std::chrono::steady_clock::now();
+    const IndexNode snapshot = snapshotOf(std::filesystem::directory_entry(root));
+    const Seconds cpuBefore = processCpuTime();
+    const auto start = std::chrono::steady_clock::now();
+    const LocalDuplicateFileMetadataReader metadata;
+    const LocalDuplicateContentReader content;
+    const LocalDuplicateExtentReader extents;
+    // When each phase was first reported: the inventory ends with its report, hashing with the
+    // last fullHash one, and the rest (extents, paths) is assembly.
+    std::map<DuplicateAnalysisPhase, Seconds> lastReport;
+    const auto result = DuplicateAnalysisCalculator::analyzeRoot(
+        snapshot, root, configuration, {metadata, content, extents},
+        [&](const DuplicateAnalysisProgress& progress) {
+          lastReport[progress.phase] = std::chrono::steady_clock::now() - start;
+        },
+        [] { return false; }, workers);
+    const auto end = std::chrono::steady_clock::now();
+    const Seconds cpu = processCpuTime() - cpuBefore;
+    if (round > 0 && Seconds(end - start) < ours) {
+      const Seconds inventory = lastReport[DuplicateAnalysisPhase::inventory];
+      const Seconds hashed = lastReport[DuplicateAnalysisPhase::fullHash];
+      ourPhases = {{"inventorySeconds", inventory.count()},
+                   {"verificationSeconds", (hashed - inventory).count()},
+                   {"assemblySeconds", (lastReport[DuplicateAnalysisPhase::complete] - hashed).count()},
+                   {"cpuSeconds", cpu.count()}};
+    }
+    ourGroups = result ? std::ssize(result->groups) : -1;
+    if (round > 0) {
+      ours = std::min(ours, Seconds(end - start));
+      oursWithListing = std::min(oursWithListing, Seconds(end - listingStart));
+    }
+    for (std::size_t index = 0; index < peers.size(); ++index) {
+      const std::string printed = peers[index].name == "rmlint" ? "/dev/null" : output;
+      const auto time = timeProgram(peers[index].arguments, printed);
+      if (time && round > 0) {
+        peerTimes[index] = std::min(peerTimes[index].value_or(*time), *time);
+      }
+      peerGroups[index] = time ? countPrintedGroups(readText(output)) : -1;
+    }
+  }
+  std::filesystem::remove_all(root);
+  std::filesystem::remove(output);
+
+  nlohmann::json figures{
+      {"files", options.files + 2 * options.largePairs},
+      {"largePairs", options.largePairs},
+      {"largeMiB", options.largeMiB},
+      {"threads", workers.threadCount()},
+      {"repetitions", options.repetitions},
+      {"plantedGroups", plantedGroups},
+      {"ourGroups", ourGroups},
+      {"foundExactly", ourGroups == plantedGroups},
+      {"oursSeconds", ours.count()},
+      {"oursWithListingSeconds", oursWithListing.count()},
+      {"oursPhases", ourPhases},
+  };
+  bool aheadOfAll = ourGroups == plantedGroups;
+  for (std::size_t index = 0; index < peers.size(); ++index) {
+    const std::string& name = peers[index].name;
+    if (!peerTimes[index]) {
+      figures[name] = "unavailable";
+      aheadOfAll = false;
+      continue;
+    }
+    const double ratio = *peerTimes[index] / oursWithListing;
+    figures[name] = {{"seconds", peerTimes[index]->count()},
+                     {"groups", peerGroups[index]},
+                     {"ratio", ratio},
+                     {"ratioWithoutListing", *peerTimes[index] / ours}};
+    aheadOfAll = aheadOfAll && ratio > 1;
+  }
+  figures["goal"] = "ahead of jdupes, rmlint and fdupes, listing included";
+  figures["met"] = aheadOfAll;
+  return figures;
+}
+
 }  // namespace
 }  // namespace quorrel
 
@@ -233,15 +484,20 @@ int main(int argc, char** argv) {
   using namespace quorrel;
   const auto options = parseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR]\n";
+    std::cerr << "usage: duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]\n"
+                 "                            [--large-pairs N] [--large-mib N] [--threads N]\n"
+                 "                            [--sections rangeDigest,analysis]\n";
     return 2;
   }
-  const int core = pinToCurrentCore();
   const std::vector<std::pair<std::string, std::function<nlohmann::json(const Options&)>>> sections{
       {"rangeDigest", rangeDigestSection},
+      {"analysis", analysisSection},
   };
-  nlohmann::json report{{"benchmark", "duplicates"}, {"core", core}};
+  nlohmann::json report{{"benchmark", "duplicates"}};
   for (const auto& [name, run] : sections) {
+    if (!options->sections.contains(name)) {
+      continue;
+    }
     report[name] = run(*options);
     std::cerr << name << ": " << report[name].dump(2) << "\n";
   }

@@ -32,13 +32,21 @@ std::expected<void, FileError> renameWithoutReplacing(const std::string& from, c
   if (hasEmbeddedNul(from) || hasEmbeddedNul(to)) {
     return std::unexpected(FileError::fromErrno(EINVAL, kMoveOperation, to));
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  const int error = renameExclusive(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+  if (error == 0) {
     return {};
   }
-  if (errno == EINVAL) {
+  if (error == EINVAL) {
     return linkThenUnlink(from, to);
   }
-  return std::unexpected(FileError::fromErrno(errno, kMoveOperation, to));
+  return std::unexpected(FileError::fromErrno(error, kMoveOperation, to));
+}
+
+int renameExclusive(int fromDirectory, const char* fromName, int toDirectory, const char* toName) noexcept {
+  if (::renameat2(fromDirectory, fromName, toDirectory, toName, RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  return errno;
 }
 
 }  // namespace quorrel

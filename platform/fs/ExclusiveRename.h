@@ -13,4 +13,11 @@ namespace quorrel {
 // the new name and unlinked from the old one, which is just as exclusive.
 std::expected<void, FileError> renameWithoutReplacing(const std::string& from, const std::string& to);
 
+// Renames `fromName` in the directory `fromDirectory` to `toName` in `toDirectory` only while
+// nothing bears the destination name (renameat2 with RENAME_NOREPLACE). For items of the user's
+// that may be folders, which cannot be linked: a file system that cannot promise exclusivity
+// answers EINVAL and the rename is refused, with no fallback. Either directory may be AT_FDCWD
+// with a path as the name. Returns 0, or the errno of the failure.
+int renameExclusive(int fromDirectory, const char* fromName, int toDirectory, const char* toName) noexcept;
+
 }  // namespace quorrel

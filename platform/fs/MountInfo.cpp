@@ -87,6 +87,23 @@ bool hasOption(std::string_view options, std::string_view option) {
   return false;
 }
 
+// The value of the first option starting with `prefix` ("upperdir=/x" gives "/x"), or nothing.
+std::string_view optionValue(std::string_view options, std::string_view prefix) {
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    std::size_t end = options.find(',', start);
+    if (end == std::string_view::npos) {
+      end = options.size();
+    }
+    const std::string_view option = options.substr(start, end - start);
+    if (option.starts_with(prefix)) {
+      return option.substr(prefix.size());
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 // Fields: id parent major:minor root mountPoint options [optional fields...] - type source superOptions
 std::optional<MountInfo> parseLine(std::string_view line) {
   const std::vector<std::string_view> fields = splitFields(line);
@@ -111,7 +128,8 @@ std::optional<MountInfo> parseLine(std::string_view line) {
                    unescape(fields[4]),
                    unescape(fields[separator + 1]),
                    unescape(fields[separator + 2]),
-                   isReadOnly};
+                   isReadOnly,
+                   separator + 3 < fields.size() ? unescape(optionValue(fields[separator + 3], "upperdir=")) : ""};
 }
 
 std::expected<std::string, FileError> readMountTable() {

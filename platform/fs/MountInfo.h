@@ -19,6 +19,7 @@ struct MountInfo {
   std::string fileSystemType;  // "ext4", "tmpfs", "fuse.sshfs", ...
   std::string source;          // "/dev/sda1", "tmpfs", "server:/export", ...
   bool isReadOnly = false;     // "ro" in the mount's own options or in the file system's
+  std::string upperDirectory = {};  // an overlay's upper layer ("upperdir=" of its options); else empty
 
   friend bool operator==(const MountInfo&, const MountInfo&) = default;
 };

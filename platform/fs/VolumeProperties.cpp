@@ -47,7 +47,46 @@ constexpr std::array<std::uint32_t, 25> kNonLocalTypes{
     0x61636673,  // ACFS
 };
 
+// statfs f_type values of file systems that keep their data on this machine.
+constexpr std::array<std::uint32_t, 12> kPositivelyLocalTypes{
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // XFS
+    0x9123683E,  // Btrfs
+    0xF2F52010,  // F2FS
+    0x2FC12FC1,  // ZFS
+    0xCA451A4E,  // bcachefs
+    0x4D44,      // FAT (vfat, msdos)
+    0x2011BAB0,  // exFAT
+    0x7366746E,  // NTFS (ntfs3)
+    0x5346544E,  // NTFS (the older driver)
+    0x01021994,  // tmpfs
+    0x794C7630,  // overlay, local when its upper layer is
+};
+constexpr std::uint32_t kOverlayType = 0x794C7630;
+// An overlay's upper layer may itself be an overlay (a container in a container), but not without
+// end.
+constexpr int kOverlayDepthLimit = 4;
+
+bool isPositivelyLocalVolume(const std::string& path, int overlayDepth) {
+  struct statfs status {};
+  if (hasEmbeddedNul(path) || statfs(path.c_str(), &status) != 0) {
+    return false;
+  }
+  const auto type = static_cast<std::uint32_t>(status.f_type);
+  if (std::ranges::find(kPositivelyLocalTypes, type) == kPositivelyLocalTypes.end()) {
+    return false;
+  }
+  if (type != kOverlayType) {
+    return true;
+  }
+  const auto mount = mountContaining(path);
+  return overlayDepth < kOverlayDepthLimit && mount && mount->fileSystemType == "overlay" &&
+         !mount->upperDirectory.empty() && isPositivelyLocalVolume(mount->upperDirectory, overlayDepth + 1);
+}
+
 }  // namespace
+
+bool isPositivelyLocalVolume(const std::string& path) { return isPositivelyLocalVolume(path, 0); }
 
 std::expected<bool, FileError> isVolumeLocal(const std::string& path) {
   constexpr const char* kOperation = "read the file system of";
@@ -85,6 +124,18 @@ std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, con
     return std::unexpected(FileError::fromErrno(errno, "read the file system of", shownPath));
   }
   return static_cast<std::uint64_t>(status.f_frsize);
+}
+
+std::expected<std::int64_t, FileError> availableCapacityBytes(const std::string& path) {
+  struct statfs status {};
+  if (statfs(path.c_str(), &status) != 0) {
+    return std::unexpected(FileError::fromErrno(errno, "read the file system of", path));
+  }
+  std::int64_t bytes = 0;
+  if (__builtin_mul_overflow(status.f_bavail, status.f_frsize, &bytes)) {
+    return INT64_MAX;
+  }
+  return bytes;
 }
 
 }  // namespace quorrel

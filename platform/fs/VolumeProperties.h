@@ -16,6 +16,13 @@ namespace quorrel {
 // every other type.
 std::expected<bool, FileError> isVolumeLocal(const std::string& path);
 
+// True only when the file system holding `path` (followed like statfs follows it) is of a type
+// known to keep its data on this machine: ext2/3/4, XFS, Btrfs, F2FS, ZFS, bcachefs, FAT, exFAT,
+// NTFS, tmpfs, or an overlay whose upper layer is one of these. Network, FUSE and unknown types
+// are not, nor is a path whose file system cannot be read. Stricter than isVolumeLocal: for reads
+// of content that must not hang or come from elsewhere.
+bool isPositivelyLocalVolume(const std::string& path);
+
 // The UUID of the block device behind the volume, as /dev/disk/by-uuid names it ("3f1c…" for
 // ext4, "ABCD-1234" for FAT). Absent for volumes without one (tmpfs, overlay, proc, network) or
 // when it cannot be learned.
@@ -24,5 +31,9 @@ std::optional<std::string> volumeUUID(const std::string& path);
 // The fundamental block size of the file system holding the open file `descriptor` (fstatfs
 // f_frsize; Linux's f_bsize is the preferred I/O size, which may differ). Errors carry `shownPath`.
 std::expected<std::uint64_t, FileError> fundamentalBlockSize(int descriptor, const std::string& shownPath);
+
+// The bytes an unprivileged process may still write on the volume holding `path` (statfs
+// f_bavail × f_frsize, saturated), following a final link as statfs does.
+std::expected<std::int64_t, FileError> availableCapacityBytes(const std::string& path);
 
 }  // namespace quorrel

@@ -1,42 +1,96 @@
 #include "core/analysis/duplicates/DuplicateRangeDescriptorCache.h"
 
+#include <algorithm>
+
 #include "core/analysis/duplicates/DuplicateFileOpening.h"
 
 namespace quorrel {
 
 std::expected<DuplicateContentDigest, DuplicateFileReaderError> DuplicateRangeDescriptorCache::withDescriptor(
     const DuplicatePathObservation& observation, std::size_t bufferBytes, const Read& read) {
-  const std::scoped_lock hold(lock_);
-  useCounter_ += 1;
-  auto found = descriptors_.find(observation.identity);
-  if (found == descriptors_.end()) {
-    if (descriptors_.size() >= maximumDescriptors) {
-      evictLeastRecentlyUsed();
-    }
+  std::shared_ptr<const FileDescriptor> descriptor = cachedDescriptor(observation);
+  if (!descriptor) {
     auto opened = openVerifiedDuplicateDescriptor(observation);
     if (!opened) {
       return std::unexpected(opened.error());
     }
-    found = descriptors_.emplace(observation.identity, Entry{std::move(*opened), 0}).first;
+    descriptor = keepOpened(observation, std::move(*opened));
   }
-  found->second.lastUse = useCounter_;
-  if (bufferCapacity_ < bufferBytes) {
-    buffer_ = std::make_unique_for_overwrite<std::byte[]>(bufferBytes);
-    bufferCapacity_ = bufferBytes;
-  }
-  return read(found->second.descriptor.get(), std::span(buffer_.get(), bufferBytes));
+  Buffer buffer = takeBuffer(bufferBytes);
+  auto answer = read(descriptor->get(), std::span(buffer.bytes.get(), bufferBytes));
+  giveBack(std::move(buffer));
+  return answer;
 }
 
-void DuplicateRangeDescriptorCache::evictLeastRecentlyUsed() {
-  auto oldest = descriptors_.begin();
-  for (auto entry = descriptors_.begin(); entry != descriptors_.end(); ++entry) {
-    if (entry->second.lastUse < oldest->second.lastUse) {
-      oldest = entry;
+// The cached descriptor, or nothing after making room for the one the caller will open.
+std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::cachedDescriptor(
+    const DuplicatePathObservation& observation) {
+  std::shared_ptr<const FileDescriptor> evicted;  // closed once the lock is released
+  const std::scoped_lock hold(lock_);
+  useCounter_ += 1;
+  const auto found = descriptors_.find(observation.identity);
+  if (found != descriptors_.end()) {
+    found->second.lastUse = useCounter_;
+    return found->second.descriptor;
+  }
+  if (descriptors_.size() >= maximumDescriptors) {
+    evicted = evictLeastRecentlyUsedLocked();
+  }
+  return nullptr;
+}
+
+// Caches a descriptor opened outside the lock; when another thread cached the same file meanwhile,
+// that one is used and this one closed.
+std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::keepOpened(
+    const DuplicatePathObservation& observation, FileDescriptor opened) {
+  auto descriptor = std::make_shared<const FileDescriptor>(std::move(opened));
+  std::shared_ptr<const FileDescriptor> evicted;  // closed once the lock is released
+  const std::scoped_lock hold(lock_);
+  const auto found = descriptors_.find(observation.identity);
+  if (found != descriptors_.end()) {
+    found->second.lastUse = useCounter_;
+    return found->second.descriptor;
+  }
+  if (descriptors_.size() >= maximumDescriptors) {
+    evicted = evictLeastRecentlyUsedLocked();
+  }
+  descriptors_.emplace(observation.identity, Entry{descriptor, useCounter_});
+  return descriptor;
+}
+
+std::shared_ptr<const FileDescriptor> DuplicateRangeDescriptorCache::evictLeastRecentlyUsedLocked() {
+  const auto oldest = std::ranges::min_element(
+      descriptors_, [](const auto& first, const auto& second) { return first.second.lastUse < second.second.lastUse; });
+  if (oldest == descriptors_.end()) {
+    return nullptr;
+  }
+  auto evicted = std::move(oldest->second.descriptor);
+  descriptors_.erase(oldest);
+  return evicted;
+}
+
+// An idle buffer of at least `bytes`, or a new one of exactly `bytes` in place of the largest idle
+// one that is too small.
+DuplicateRangeDescriptorCache::Buffer DuplicateRangeDescriptorCache::takeBuffer(std::size_t bytes) {
+  {
+    const std::scoped_lock hold(lock_);
+    const auto fitting =
+        std::ranges::find_if(idleBuffers_, [bytes](const Buffer& buffer) { return buffer.capacity >= bytes; });
+    const auto chosen = fitting != idleBuffers_.end() ? fitting : std::ranges::max_element(idleBuffers_, {}, &Buffer::capacity);
+    if (chosen != idleBuffers_.end()) {
+      Buffer buffer = std::move(*chosen);
+      idleBuffers_.erase(chosen);
+      if (buffer.capacity >= bytes) {
+        return buffer;
+      }
     }
   }
-  if (oldest != descriptors_.end()) {
-    descriptors_.erase(oldest);
-  }
+  return Buffer{std::make_unique_for_overwrite<std::byte[]>(bytes), bytes};
+}
+
+void DuplicateRangeDescriptorCache::giveBack(Buffer buffer) {
+  const std::scoped_lock hold(lock_);
+  idleBuffers_.push_back(std::move(buffer));
 }
 
 }  // namespace quorrel

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "core/analysis/duplicates/DuplicateContentDigest.h"
 #include "core/analysis/duplicates/DuplicateFileReaderError.h"
@@ -16,11 +17,13 @@
 
 namespace quorrel {
 
-// The content reader's open files and read buffer. A file is verified against its observation
+// The content reader's open files and read buffers. A file is verified against its observation
 // once, when it is opened; its descriptor then serves every range of every stage of the run until
-// it is the least recently used of 128 and makes room for another. The buffer only grows. One
-// lock covers lookup, open, reads and hashing, so content operations through one cache never
-// overlap and the buffer is never shared by two. Destruction closes every cached descriptor.
+// it is the least recently used of 128 and makes room for another. Several threads may read
+// through one cache at once (a run spreads its digests over cores): the lock covers only the
+// table and the buffer pool, never an open or a read; each read has a buffer of its own, and a
+// descriptor evicted while a read uses it is closed when that read ends. Buffers only grow, and
+// there are as many as reads ever ran at once. Destruction closes every cached descriptor.
 class DuplicateRangeDescriptorCache {
  public:
   static constexpr std::size_t maximumDescriptors = 128;
@@ -29,24 +32,34 @@ class DuplicateRangeDescriptorCache {
   using Read = std::function<std::expected<DuplicateContentDigest, DuplicateFileReaderError>(
       int descriptor, std::span<std::byte> buffer)>;
 
-  // Runs `read` under the lock with the observation's descriptor (opened and verified on a miss;
-  // an open that fails is returned and never cached) and a buffer of `bufferBytes` (at least 1).
+  // Runs `read` with the observation's descriptor (opened and verified on a miss; an open that
+  // fails is returned and never cached) and a buffer of `bufferBytes` (at least 1).
   std::expected<DuplicateContentDigest, DuplicateFileReaderError> withDescriptor(
       const DuplicatePathObservation& observation, std::size_t bufferBytes, const Read& read);
 
  private:
   struct Entry {
-    FileDescriptor descriptor;
+    std::shared_ptr<const FileDescriptor> descriptor;
     std::int64_t lastUse = 0;
   };
+  struct Buffer {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t capacity = 0;
+  };
 
-  void evictLeastRecentlyUsed();
+  std::shared_ptr<const FileDescriptor> cachedDescriptor(const DuplicatePathObservation& observation);
+  std::shared_ptr<const FileDescriptor> keepOpened(const DuplicatePathObservation& observation,
+                                                   FileDescriptor opened);
+  // Takes the least recently used entry out; its descriptor is closed when the caller drops it,
+  // after the lock, since a close is a system call the other readers need not wait for.
+  std::shared_ptr<const FileDescriptor> evictLeastRecentlyUsedLocked();
+  Buffer takeBuffer(std::size_t bytes);
+  void giveBack(Buffer buffer);
 
   std::mutex lock_;
   std::unordered_map<DuplicatePhysicalIdentity, Entry> descriptors_;
   std::int64_t useCounter_ = 0;
-  std::unique_ptr<std::byte[]> buffer_;
-  std::size_t bufferCapacity_ = 0;
+  std::vector<Buffer> idleBuffers_;
 };
 
 }  // namespace quorrel

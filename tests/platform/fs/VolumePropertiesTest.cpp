@@ -58,12 +58,14 @@ TEST(MountInfo, ParsesOptionalFieldsAndEscapedNames) {
       "not a mount line\n"
       "37 36 0:45 / /srv rw - nfs4 server:/export rw\n"
       "38 36 x:1 / /bad rw - ext4 /dev/sdb rw\n"
-      "39 36 0:46 / /tabs\\011and\\134slash rw - tmpfs tmpfs rw";
+      "39 36 0:46 / /tabs\\011and\\134slash rw - tmpfs tmpfs rw\n"
+      "40 36 0:47 / /merged rw - overlay overlay rw,lowerdir=/low,upperdir=/up\\040per,workdir=/work";
   const std::vector<MountInfo> mounts = parseMountInfo(text);
-  ASSERT_EQ(mounts.size(), 3U);
+  ASSERT_EQ(mounts.size(), 4U);
   EXPECT_EQ(mounts[0], (MountInfo{36, makedev(98, 0), "/mnt1", "/mnt/my disk", "ext4", "/dev/sda1"}));
   EXPECT_EQ(mounts[1], (MountInfo{37, makedev(0, 45), "/", "/srv", "nfs4", "server:/export"}));
   EXPECT_EQ(mounts[2].mountPoint, "/tabs\tand\\slash");
+  EXPECT_EQ(mounts[3].upperDirectory, "/up per") << "an overlay's upper layer";
 }
 
 }  // namespace

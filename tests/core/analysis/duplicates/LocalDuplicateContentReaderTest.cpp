@@ -172,7 +172,7 @@ TEST(LocalDuplicateContentReader, KeepsTheMostRecentlyUsedDescriptorsOpen) {
   EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
-TEST(LocalDuplicateContentReader, OneReaderServesSeveralThreadsOneOperationAtATime) {
+TEST(LocalDuplicateContentReader, OneReaderServesSeveralThreadsAtOnce) {
   TemporaryDirectory directory;
   std::vector<DuplicatePathObservation> files;
   std::vector<Sha256::Digest> expected;
@@ -186,7 +186,8 @@ TEST(LocalDuplicateContentReader, OneReaderServesSeveralThreadsOneOperationAtATi
   for (std::size_t index = 0; index < files.size(); ++index) {
     threads.emplace_back([&, index] {
       for (int round = 0; round < 50; ++round) {
-        // Buffer sizes differ per thread, so the shared buffer grows while others read.
+        // Buffer sizes differ per thread, so buffers are handed out, grown and given back while
+        // others read.
         const auto digest = reader.fullDigest(files[index], 1000 + 997 * static_cast<std::int64_t>(index), kRunning);
         mismatches[index] += !digest || digest->digest != expected[index] ? 1 : 0;
       }

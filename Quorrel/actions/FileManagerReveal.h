@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include <QUrl>
+
+namespace quorrel {
+
+// Shows the item at `path` selected in the desktop's file manager (org.freedesktop.FileManager1
+// ShowItems on the session bus, given two seconds to answer); where no file manager answers, opens
+// the item's folder instead. Callable from any thread.
+void revealInFileManager(const std::string& path);
+
+// The file URL of `path` with its exact bytes percent-encoded, so that a name that is not UTF-8
+// reaches the file manager unchanged.
+QUrl fileManagerURL(const std::string& path);
+
+}  // namespace quorrel

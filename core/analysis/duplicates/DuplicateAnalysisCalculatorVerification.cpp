@@ -1,0 +1,343 @@
+// Content verification: which candidates of one size have identical content.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
+#include "core/analysis/duplicates/DuplicateAnalysisRunSupport.h"
+
+namespace quorrel {
+namespace {
+
+using Group = DuplicateAnalysisCalculator::Group;
+using DigestAnswer = std::optional<std::expected<DuplicateContentDigest, DuplicateFileReaderError>>;
+using MetadataAnswer = duplicate_run::FetchedMetadata;
+
+DuplicateAnalysisPhase phaseOf(DuplicateVerificationRange::Stage stage) {
+  return stage == DuplicateVerificationRange::Stage::sample ? DuplicateAnalysisPhase::partialHash
+                                                            : DuplicateAnalysisPhase::fullHash;
+}
+
+// One size group on its way through its ranges: the groups still standing and the next range.
+struct SizeGroupWork {
+  std::vector<DuplicateVerificationRange> ranges;
+  std::size_t nextRange = 0;
+  std::vector<Group> groups;
+
+  bool isHashing() const { return nextRange < ranges.size() && !groups.empty(); }
+};
+
+// The digests read ahead for one range of one size group, by candidate.
+using RangeAnswers = std::unordered_map<std::int64_t, DigestAnswer>;
+
+// The refinement of the size groups range by range, from digests read ahead. The decisions are
+// taken member by member in order, as if each digest were read just then, and a digest read ahead
+// for a member that is no longer in a group is never looked at.
+class RangeRefinement {
+ public:
+  RangeRefinement(AnalysisState& state, const DuplicateAnalysisCalculator::Cancellation& isCancelled,
+                  const DuplicateAnalysisCalculator::ProgressHandler& progress, std::int64_t& readCounter)
+      : state_(state), isCancelled_(isCancelled), progress_(progress), readCounter_(readCounter) {}
+
+  // The groups refined by `range`, whose digests `answers` holds.
+  std::expected<std::vector<Group>, DuplicateAnalysisError> refine(const std::vector<Group>& groups,
+                                                                   const DuplicateVerificationRange& range,
+                                                                   const RangeAnswers& answers) {
+    const DuplicateAnalysisConfiguration& configuration = state_.configuration;
+    std::vector<Group> refined;
+    for (const Group& group : groups) {
+      std::map<DigestKey, Group> buckets;
+      for (const std::int64_t member : group) {
+        readCounter_ += 1;
+        if (readCounter_ % configuration.cancellationCheckInterval == 0 && isCancelled_ && isCancelled_()) {
+          return std::unexpected(DuplicateAnalysisError::cancelled);
+        }
+        const auto found = answers.find(member);
+        if (found == answers.end() || !found->second) {  // not read: the run was cancelled
+          return std::unexpected(DuplicateAnalysisError::cancelled);
+        }
+        const auto& answer = *found->second;
+        if (!answer) {
+          if (auto cancelled = DuplicateAnalysisCalculator::rethrowIfCancelled(answer.error(), isCancelled_);
+              !cancelled) {
+            return std::unexpected(cancelled.error());
+          }
+          state_.addIssue(range.stage == DuplicateVerificationRange::Stage::sample
+                              ? DuplicateAnalysisIssueCode::partialReadFailed
+                              : DuplicateAnalysisIssueCode::fullReadFailed);
+          continue;
+        }
+        countBytes(answer->bytesRead, range.stage);
+        buckets[answer->digest].push_back(member);
+      }
+      for (auto& [digest, members] : buckets) {
+        if (members.size() >= 2) {
+          refined.push_back(std::move(members));
+        }
+      }
+      if (readCounter_ % configuration.progressInterval == 0 && progress_) {
+        progress_(duplicate_run::progressOf(state_, phaseOf(range.stage)));
+      }
+    }
+    return refined;
+  }
+
+ private:
+  void countBytes(std::int64_t bytes, DuplicateVerificationRange::Stage stage) {
+    if (duplicate_run::addSaturating(state_.fullyHashedBytes, bytes)) {
+      state_.addIssue(DuplicateAnalysisIssueCode::arithmeticOverflow);
+    }
+    if (stage == DuplicateVerificationRange::Stage::sample && duplicate_run::addSaturating(state_.sampledBytes, bytes)) {
+      state_.addIssue(DuplicateAnalysisIssueCode::arithmeticOverflow);
+    }
+  }
+
+  AnalysisState& state_;
+  const DuplicateAnalysisCalculator::Cancellation& isCancelled_;
+  const DuplicateAnalysisCalculator::ProgressHandler& progress_;
+  std::int64_t& readCounter_;
+};
+
+// How many ranges of each size group one batch reads ahead: one while the batch keeps every worker
+// busy, more when few files are left (large files near their end), so that the workers are not
+// idle between ranges. A read ahead is wasted only for a file that a range before it splits off.
+std::size_t rangesPerBatch(std::size_t readsOfNextRanges, std::size_t threads) {
+  constexpr std::size_t kMostRangesAhead = 4;
+  if (threads <= 1 || readsOfNextRanges == 0) {
+    return 1;
+  }
+  return std::clamp<std::size_t>((2 * threads + readsOfNextRanges - 1) / readsOfNextRanges, 1, kMostRangesAhead);
+}
+
+// Reads the next ranges of every size group still hashing, spread over the workers, and refines
+// the size groups by them, range by range, in order.
+std::expected<void, DuplicateAnalysisError> refineByNextRanges(std::vector<SizeGroupWork>& work,
+                                                               const DuplicateContentReading& contentReader,
+                                                               const DuplicateDigestWorkers& workers,
+                                                               RangeRefinement& refinement, AnalysisState& state,
+                                                               const DuplicateAnalysisCalculator::Cancellation& isCancelled,
+                                                               const DuplicateAnalysisCalculator::ProgressHandler& progress) {
+  std::size_t readsOfNextRanges = 0;
+  for (const SizeGroupWork& sizeGroup : work) {
+    if (sizeGroup.isHashing()) {
+      for (const Group& group : sizeGroup.groups) {
+        readsOfNextRanges += group.size();
+      }
+    }
+  }
+  const std::size_t ahead = rangesPerBatch(readsOfNextRanges, workers.threadCount());
+  struct Read {
+    std::int64_t candidate;
+    DuplicateVerificationRange range;
+    DigestAnswer* answer;
+  };
+  std::vector<Read> reads;
+  std::vector<std::vector<RangeAnswers>> answers(work.size());  // per size group, per range read
+  for (std::size_t index = 0; index < work.size(); ++index) {
+    const SizeGroupWork& sizeGroup = work[index];
+    if (!sizeGroup.isHashing()) {
+      continue;
+    }
+    const std::size_t ranges = std::min(ahead, sizeGroup.ranges.size() - sizeGroup.nextRange);
+    answers[index].resize(ranges);
+    for (std::size_t offset = 0; offset < ranges; ++offset) {
+      for (const Group& group : sizeGroup.groups) {
+        for (const std::int64_t member : group) {
+          reads.push_back({member, sizeGroup.ranges[sizeGroup.nextRange + offset], &answers[index][offset][member]});
+        }
+      }
+    }
+  }
+  const std::int64_t readBufferBytes = state.configuration.readBufferBytes;
+  workers.forEach(
+      reads.size(), state.configuration.cancellationCheckInterval,
+      [&](std::size_t index, const std::function<bool()>& readerCancelled) {
+        const Read& read = reads[index];
+        *read.answer =
+            contentReader.rangeDigest(state.candidates[static_cast<std::size_t>(read.candidate)].observation,
+                                      read.range.offset, read.range.length, readBufferBytes, readerCancelled);
+      },
+      isCancelled);
+  for (std::size_t index = 0; index < work.size(); ++index) {
+    SizeGroupWork& sizeGroup = work[index];
+    for (const RangeAnswers& rangeAnswers : answers[index]) {
+      if (sizeGroup.groups.empty()) {
+        break;
+      }
+      const DuplicateVerificationRange& range = sizeGroup.ranges[sizeGroup.nextRange];
+      auto refined = refinement.refine(sizeGroup.groups, range, rangeAnswers);
+      if (!refined) {
+        return std::unexpected(refined.error());
+      }
+      sizeGroup.groups = std::move(*refined);
+      sizeGroup.nextRange += 1;
+      if (progress) {
+        progress(duplicate_run::progressOf(state, phaseOf(range.stage)));
+      }
+    }
+  }
+  return {};
+}
+
+// The members of `group` whose fresh metadata (from `answers` at `cursor` on) still shows the
+// version that was hashed, on the device of their root.
+std::expected<Group, DuplicateAnalysisError> revalidateGroup(const Group& group, AnalysisState& state,
+                                                             const std::vector<MetadataAnswer>& answers,
+                                                             std::size_t& cursor,
+                                                             const DuplicateAnalysisCalculator::Cancellation& isCancelled) {
+  Group kept;
+  std::int64_t position = 0;
+  for (const std::int64_t member : group) {
+    position += 1;
+    if (position % state.configuration.cancellationCheckInterval == 0 && isCancelled && isCancelled()) {
+      return std::unexpected(DuplicateAnalysisError::cancelled);
+    }
+    const MetadataAnswer& fresh = answers[cursor++];
+    if (!fresh) {
+      return std::unexpected(DuplicateAnalysisError::cancelled);
+    }
+    if (!*fresh) {
+      if (auto cancelled = DuplicateAnalysisCalculator::rethrowIfCancelled(fresh->error(), isCancelled); !cancelled) {
+        return std::unexpected(cancelled.error());
+      }
+      state.addIssue(DuplicateAnalysisIssueCode::metadataUnreadable);
+      continue;
+    }
+    const DuplicatePathObservation& observed = state.candidates[static_cast<std::size_t>(member)].observation;
+    const DuplicatePathObservation& now = fresh->value();
+    const std::string accessRoot = observed.accessRootPath.value_or(state.roots.empty() ? observed.path : state.roots.front());
+    const auto rootDevice = state.rootDeviceIDs.find(accessRoot);
+    const std::uint64_t expectedDevice =
+        rootDevice != state.rootDeviceIDs.end() ? rootDevice->second : observed.identity.deviceID;
+    if (now.identity.deviceID != expectedDevice) {
+      state.addIssue(DuplicateAnalysisIssueCode::filesystemBoundarySkipped);
+      continue;
+    }
+    if (now.residency != DuplicateFileResidency::resident || observed.identity.deviceID != expectedDevice ||
+        now.identity.inode != observed.identity.inode || now.logicalBytes != observed.logicalBytes ||
+        now.modificationTime != observed.modificationTime || now.changeTime != observed.changeTime) {
+      state.addIssue(DuplicateAnalysisIssueCode::changedDuringRead);
+      continue;
+    }
+    kept.push_back(member);
+  }
+  return kept;
+}
+
+// Revalidates every group left standing, in size-group order, with the fresh metadata of all
+// their members read ahead together.
+std::expected<std::vector<Group>, DuplicateAnalysisError> revalidateAll(
+    const std::vector<SizeGroupWork>& work, AnalysisState& state, const DuplicateFileMetadataReading& metadataReader,
+    const DuplicateDigestWorkers& workers, const DuplicateAnalysisCalculator::Cancellation& isCancelled) {
+  struct Check {
+    const DuplicatePathObservation* observation;
+    std::string accessRoot;
+  };
+  std::vector<Check> checks;
+  for (const SizeGroupWork& sizeGroup : work) {
+    for (const Group& group : sizeGroup.groups) {
+      for (const std::int64_t member : group) {
+        const DuplicatePathObservation& observation = state.candidates[static_cast<std::size_t>(member)].observation;
+        checks.push_back({&observation, observation.accessRootPath.value_or(
+                                            state.roots.empty() ? observation.path : state.roots.front())});
+      }
+    }
+  }
+  std::vector<MetadataAnswer> answers(checks.size());
+  workers.forEach(
+      checks.size(), state.configuration.cancellationCheckInterval,
+      [&](std::size_t index, const std::function<bool()>&) {
+        answers[index] = metadataReader.metadataOfOpenFile(checks[index].observation->path, checks[index].accessRoot);
+      },
+      isCancelled);
+  std::vector<Group> verified;
+  std::size_t cursor = 0;
+  for (const SizeGroupWork& sizeGroup : work) {
+    for (const Group& group : sizeGroup.groups) {
+      auto kept = revalidateGroup(group, state, answers, cursor, isCancelled);
+      if (!kept) {
+        return std::unexpected(kept.error());
+      }
+      if (kept->size() >= 2) {
+        verified.push_back(std::move(*kept));
+      }
+    }
+  }
+  return verified;
+}
+
+}  // namespace
+
+std::vector<DuplicateAnalysisCalculator::Group> DuplicateAnalysisCalculator::sizeGroups(const AnalysisState& state) {
+  std::map<std::int64_t, Group, std::greater<>> bySize;  // one group per size, so no tie to break
+  for (std::size_t index = 0; index < state.candidates.size(); ++index) {
+    bySize[state.candidates[index].observation.logicalBytes].push_back(static_cast<std::int64_t>(index));
+  }
+  std::vector<Group> groups;
+  for (auto& [size, members] : bySize) {
+    if (members.size() >= 2) {
+      groups.push_back(std::move(members));
+    }
+  }
+  return groups;
+}
+
+std::vector<DuplicateVerificationRange> DuplicateAnalysisCalculator::verificationRanges(
+    std::int64_t logicalBytes, const DuplicateAnalysisConfiguration& configuration) {
+  using Stage = DuplicateVerificationRange::Stage;
+  std::vector<DuplicateVerificationRange> ranges;
+  if (logicalBytes <= 0) {
+    return ranges;
+  }
+  const std::int64_t sample = configuration.sampleBytes;
+  const std::int64_t head = std::min(logicalBytes, sample);
+  ranges.push_back({0, head, Stage::sample});
+  const std::int64_t tailStart = std::max(head, logicalBytes - sample);
+  if (tailStart < logicalBytes) {
+    ranges.push_back({tailStart, logicalBytes - tailStart, Stage::sample});
+  }
+  if (head < logicalBytes - sample) {
+    for (std::int64_t position = head; position < tailStart;) {
+      const std::int64_t length = std::min(tailStart - position, configuration.verificationBlockBytes);
+      ranges.push_back({position, length, Stage::verification});
+      position += length;
+    }
+  }
+  return ranges;
+}
+
+std::expected<std::vector<DuplicateAnalysisCalculator::Group>, DuplicateAnalysisError>
+DuplicateAnalysisCalculator::verifyCandidates(AnalysisState& state, const DuplicateFileMetadataReading& metadataReader,
+                                              const DuplicateContentReading& contentReader,
+                                              const Cancellation& isCancelled, const ProgressHandler& progress,
+                                              const DuplicateDigestWorkers& workers) {
+  std::vector<SizeGroupWork> work;
+  for (Group& group : sizeGroups(state)) {
+    std::ranges::sort(group, [&](std::int64_t first, std::int64_t second) {
+      return pathPrecedes(state.candidates[static_cast<std::size_t>(first)].observation.path,
+                          state.candidates[static_cast<std::size_t>(second)].observation.path);
+    });
+    const std::int64_t size = state.candidates[static_cast<std::size_t>(group.front())].observation.logicalBytes;
+    work.push_back({verificationRanges(size, state.configuration), 0, {std::move(group)}});
+  }
+  // Every size group still hashing reads its next range (or next few) in one batch, so that the
+  // reads of many small groups, of the many members of one, or of a few large files keep all
+  // workers busy.
+  std::int64_t readCounter = 0;
+  RangeRefinement refinement(state, isCancelled, progress, readCounter);
+  while (std::ranges::any_of(work, &SizeGroupWork::isHashing)) {
+    if (auto refined = refineByNextRanges(work, contentReader, workers, refinement, state, isCancelled, progress);
+        !refined) {
+      return std::unexpected(refined.error());
+    }
+  }
+  auto verified = revalidateAll(work, state, metadataReader, workers, isCancelled);
+  if (verified && progress) {
+    progress(duplicate_run::progressOf(state, DuplicateAnalysisPhase::fullHash));
+  }
+  return verified;
+}
+
+}  // namespace quorrel
