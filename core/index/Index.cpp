@@ -86,6 +86,25 @@ void Index::replaceSubtree(std::string_view path, IndexNode subtree,
   }
 }
 
+bool Index::upsertItem(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
+                       const std::optional<HardlinkID>& identity, SharedItemMetadata metadata) {
+  const auto components = PathContainment::relativeComponents(path, rootPath_);
+  if (!components || components->empty()) {
+    return false;
+  }
+  const IndexNodePathMutation::Insertion insertion{*components, 0, size, mtime, kind, identity, nullptr};
+  IndexNodePathMutationResult result = IndexNodePathMutation::insert(insertion, root_, nullptr, nullptr);
+  if (result.discardedSubtree) {
+    metadataStore_.removeAssociations(*result.discardedSubtree);
+  }
+  metadataStore_.transferAssociations(root_, result.root, *components);
+  root_ = std::move(result.root);
+  if (metadata) {
+    metadataStore_.associate(std::move(metadata), *node(*components));
+  }
+  return true;
+}
+
 std::optional<IndexNode> Index::removeSubtree(std::string_view path, bool keepingMetadata) {
   const auto components = PathContainment::relativeComponents(path, rootPath_);
   if (!components || components->empty()) {

@@ -44,6 +44,13 @@ class Index {
   // scan builder hands over), replacing both.
   void replaceTree(IndexNode root, FilesystemMetadataStore metadataStore);
 
+  // Inserts or updates one item strictly below the root: missing directories are created (dated
+  // like the item), an item of another kind in the way is replaced with everything below it, and
+  // a directory keeps its children. Metadata of what was replaced goes; the item's own stays
+  // unless `metadata` replaces it. False for the root itself or a path outside it.
+  bool upsertItem(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
+                  const std::optional<HardlinkID>& identity, SharedItemMetadata metadata);
+
   // Removes the node at the path and answers it; nothing for the root itself, a path outside it
   // or a missing node. The removed nodes' metadata goes too unless `keepingMetadata`.
   std::optional<IndexNode> removeSubtree(std::string_view path, bool keepingMetadata);

@@ -144,6 +144,18 @@ bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathRefe
   return true;
 }
 
+bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
+  const OwnerSlot* slot = ownerSlot(identity);
+  if (slot == nullptr || slot->isCompacted() || linkedState(identity) != nullptr ||
+      multiplicityUncertainOwners_.contains(identity)) {
+    return false;
+  }
+  account(*slot->retained, -1);
+  ownerSlotByIdentity_.set(identity, OwnerSlot{});
+  addChecked(compactedOwnerCount_, std::int64_t{1});
+  return true;
+}
+
 void FileIdentityRegistry::recordLink(const HardlinkID& identity, PathReference path, std::int64_t allocatedSize,
                                       bool replacingSize) {
   PathReference alias = interned(std::move(path));

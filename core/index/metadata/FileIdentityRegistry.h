@@ -96,6 +96,9 @@ class FileIdentityRegistry {
   bool registerCompactedOwner(const HardlinkID& identity);
   // Gives a compacted owner its path; false in every other state.
   bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
+  // Drops the stored path of a retained owner without aliases whose link count is settled; false
+  // (nothing changed) in every other state.
+  bool compactOwner(const HardlinkID& identity);
   void recordLink(const HardlinkID& identity, PathReference path, std::int64_t allocatedSize, bool replacingSize);
   void setLinkedAllocatedSize(const HardlinkID& identity, std::int64_t size);
   void raiseLinkedAllocatedSize(const HardlinkID& identity, std::int64_t size);

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/volume/actor/VolumeActorScanTask.h"
+#include "platform/fsevents/FileEventIds.h"
 #include "platform/log/Logger.h"
 
 namespace quorrel {
@@ -99,6 +100,9 @@ void VolumeActor::startOnQueue() {
     return;
   }
   hasStarted_ = true;
+  if (tier_ == VolumeTier::liveLocal) {
+    watchStartEventID_ = FileEventIds::current();
+  }
   startPublishTask();
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   scanRunState_ = ScanRunState::scanning;
@@ -163,10 +167,15 @@ void VolumeActor::shutdownOnQueue() {
     scanTask_->stop.request_stop();
     scanTask_.reset();
   }
+  fsEventConsumerGeneration_ += 1;
+  cancelOwnerCompaction();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
   (void)publishIfNeeded(true);
   dropScanBuilder();
+  if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {
+    source->stop();
+  }
   streams_->finishShutdown();
 }
 

@@ -5,17 +5,21 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <stop_token>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
 #include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/cliprotocol/WatchPerformanceSnapshot.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
 #include "core/index/Index.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
+#include "core/index/metadata/FileIdentityRegistry.h"
 #include "core/index/metadata/FilesystemMetadataContext.h"
 #include "core/index/metadata/FilesystemMetadataLookup.h"
 #include "core/index/tree/PublishedRootSlot.h"
@@ -30,10 +34,13 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeScanActivity.h"
+#include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
 #include "core/volume/diagnostics/VolumeScanBufferDiagnosticsStore.h"
 #include "core/volume/records/VolumePresentationSnapshot.h"
 #include "core/volume/streams/VolumeUpdateStreams.h"
+#include "core/volume/watch/FSEventSource.h"
+#include "core/volume/watch/FSEventStreamEvent.h"
 #include "platform/dispatch/DelayedTask.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -64,6 +71,14 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view cancellationStillPendingReason =
       "Scan cancellation is still pending after its safety deadline.";
   static constexpr std::string_view rootDisappearedReason = "volume disappeared";
+  static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
+  static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
+  static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view watchPathsUnansweredReason =
+      "The changed items could not be examined in time (the file system did not answer or no worker was free); "
+      "live updates stopped.";
+  static constexpr double watchPathStatusTimeoutSeconds = 30;
+  static constexpr std::int64_t targetedRescanRootLimit = 1024;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
 
   static std::shared_ptr<VolumeActor> make(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks = {});
@@ -109,6 +124,32 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::future<void> setScanPublishCadence(std::optional<ScanPublishCadence> cadence);
   std::future<void> setScanPublishInterval(std::optional<Clock::Duration> interval);
 
+  // Live watch. enableWatch turns a started snapshot actor into a watching one and disableWatch
+  // stops the watch once its event source stopped; both answer false when refused.
+  std::future<bool> enableWatch();
+  std::future<bool> disableWatch();
+  // How busy the watch handler was over the last minute; nothing unless watching.
+  std::future<std::optional<WatchPerformanceSnapshot>> watchPerformanceSnapshot();
+
+  // What the watch left for recovery to act on, and the hard-link bookkeeping's state.
+  struct WatchRecoveryRequests {
+    bool pendingFullRescan = false;
+    std::vector<WatchRecoveryTrigger> pendingTriggers;
+    std::vector<std::string> pendingTargetedSubtrees;
+  };
+  std::future<WatchRecoveryRequests> watchRecoveryRequests();
+  struct IdentityBookkeeping {
+    std::size_t ownerCount = 0;
+    std::int64_t compactedOwnerCount = 0;
+    std::int64_t fullPathReferenceCount = 0;
+    std::int64_t localLeafReferenceCount = 0;
+    std::int64_t aliasCount = 0;
+    std::size_t multiplicityUncertainCount = 0;
+    std::size_t directoryPathCount = 0;
+    bool compactionRunning = false;
+  };
+  std::future<IdentityBookkeeping> identityBookkeeping();
+
   // Subscriptions; the streams keep only their newest element.
   std::future<LatestValueSubscription<IndexUpdate>> indexUpdates();
   std::future<LatestValueSubscription<VolumeUpdateNotification>> presentationUpdates();
@@ -145,6 +186,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void scanAfterPreflight(const std::shared_ptr<ScanTask>& task, std::uint64_t gateGeneration,
                           ScanAccessPreflightReport report);
   void scanAfterProbe(const std::shared_ptr<ScanTask>& task, ScanIOResult<VolumeRootMetadataProbeResult> probe);
+  void startScanner(const std::shared_ptr<ScanTask>& task, const FilesystemRootIdentityEvidence& evidence);
   void probeRootMetadata(std::optional<std::uint64_t> heldGateGeneration, std::stop_token stop,
                          std::move_only_function<void(ScanIOResult<VolumeRootMetadataProbeResult>)> reply);
   ResolvedRootMetadata resolveRootIdentity(const ScanIOResult<VolumeRootMetadataProbeResult>& probe,
@@ -213,6 +255,92 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void finishAbortConvergence(std::int64_t generation, const std::optional<std::string>& reason);
   void abortIfRootDisappeared(std::move_only_function<void()> done);
   void closeActiveDiagnostics(ScanEventBufferDiagnosticState state);
+
+  // Live watch (VolumeActorWatch.cpp).
+  struct WatchWorkSample {
+    Clock::TimePoint finishedAt;
+    Clock::Duration duration{};
+    std::int64_t eventsReceived = 0;
+    std::int64_t changedPathsApplied = 0;
+  };
+  bool enableWatchOnQueue();
+  void disableWatchOnQueue(std::move_only_function<void(bool)> reply);
+  // Creates and starts the event source; `started` runs on the actor's queue once the stream
+  // watches everything (or failed), so a scan begun then misses no change.
+  void startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started);
+  void consumeNextFSEvent(std::uint64_t consumerGeneration);
+  void handleFSEventStreamEvent(std::uint64_t consumerGeneration, std::optional<FSEventStreamEvent> event);
+  void stopWatch(std::string reason, bool stopsDetachedSource);
+  void shutdownForRootChange();
+  void recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived, std::int64_t changedPathsApplied);
+  void pruneWatchWorkSamples(Clock::TimePoint now);
+  std::optional<WatchPerformanceSnapshot> watchPerformanceSnapshotOnQueue();
+  void scheduleOwnerCompaction();
+  void cancelOwnerCompaction();
+  void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
+                          std::size_t nextCandidate);
+  void compactOwner(const HardlinkID& identity);
+  // Seams of the recovery: requests are recorded here and acted on by the recovery rescans.
+  void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
+  void queueTargetedRescan(const std::string& path);
+  void queueTargetedRescans(const std::vector<FSDelta>& deltas);
+
+  // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
+  // actor's queue, under a deadline, before the batch is applied with what was found.
+  struct WatchPathStatus {
+    std::optional<struct stat> status;
+    int error = 0;  // errno when there is no status
+  };
+  using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
+  void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
+  void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept, Clock::TimePoint started);
+  // The status of a path of the batch being applied, as examined before applying it.
+  WatchPathStatus watchPathStatus(const std::string& path) const;
+  std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
+  void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
+  std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
+  struct IndexedIdentity {
+    std::optional<HardlinkID> identity;
+    std::optional<NodeKind> kind;
+  };
+  IndexedIdentity indexedIdentity(std::string_view path);
+  const IndexNode* indexNodeAt(std::string_view path) const;
+
+  // Path changes (VolumeActorPathChange.cpp).
+  static constexpr std::uint8_t reconciledRemovalNothing = 0x40;
+  static constexpr std::uint8_t reconciledRemovalRemoved = 0x41;
+  static constexpr std::uint8_t reconciledIgnored = 0x80;
+  bool isLivenessProbePath(std::string_view path) const;
+  bool applyWatchDelta(const FSDelta& delta);
+  std::uint8_t reconcilePathWithFilesystem(const std::string& path);
+  std::uint8_t applyReconciledPath(const std::string& path, const struct stat* status, std::optional<int> error);
+  bool retireReplacedItem(const std::string& path, NodeKind newKind, const std::optional<HardlinkID>& newIdentity);
+  std::uint8_t removeIndexedSubtree(const std::string& path);
+  bool applyExistingPathChange(const std::string& path);
+  bool applyRemovedPath(const std::vector<IndexedFilesystemPath>& files,
+                        const std::vector<IndexedFilesystemPath>& directories);
+  ScanBuilder::IndexedPaths indexedPathsInIndex(std::string_view path) const;
+  void upsertIndexedItem(const std::string& path, std::int64_t size);
+  SharedItemMetadata observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
+                                         bool alreadyHoldsMetadata,
+                                         std::optional<FilesystemMetadataCaptureDisposition>& disposition);
+
+  // File identities (VolumeActorIdentities.cpp).
+  void resetFileIdentities(std::optional<std::uint64_t> primaryDevice, std::weak_ptr<ScanComponentNamePool> namePool,
+                           const std::optional<HardlinkID>& rootIdentity);
+  void storeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity, std::string path);
+  void removeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity);
+  FileIdentityRegistry::PathReference pathReference(std::string_view path);
+  std::optional<std::string> directoryPath(const FileIdentityRegistry::PathReference& reference) const;
+  FileIdentityRegistry::Resolver pathResolver() const;
+  FileIdentityRegistry::RemovalOutcome removeIdentityReference(const HardlinkID& identity, const std::string& path);
+  bool recordInitialScanIdentities(ScanRecord& record);
+  std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record);
+  std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
+                                                      const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
+  void restoreOwnerPath(const std::string& path, const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
+  void moveIdentityReferences(const std::string& oldPath, const std::string& newPath);
+  void reindexDirectoryPaths(const HardlinkID& movedIdentity, const std::string& path);
 
   // Identity and configuration.
   const VolumeActorConfiguration configuration_;
@@ -287,6 +415,31 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<Clock::TimePoint> lastScanPublicationFinishedAt_;
   std::optional<DelayedTask> publishTimer_;
   std::uint64_t publishLoopGeneration_ = 0;
+
+  // Live watch.
+  std::shared_ptr<FSEventSource> fsEventSource_;
+  std::uint64_t fsEventConsumerGeneration_ = 0;  // advanced to end the running consumer
+  std::optional<std::uint64_t> deferredWatchPromotionSinceEventID_;
+  std::optional<std::uint64_t> watchStartEventID_;  // recorded by start() for the first scan's watch
+  std::optional<std::string> livenessProbeCreatedDirectoryPath_;
+  std::vector<WatchWorkSample> watchWorkSamples_;
+  std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
+  WatchPathStatuses watchPathStatuses_;  // of the batch being applied
+
+  // What recovery rescans hold while they run and what the watch asks of them.
+  std::vector<std::string> pendingTargetedRescanSubtrees_;
+  std::vector<std::string> targetedRescanInFlight_;
+  BoundedFSDeltaAccumulator targetedRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
+  bool fullRescanInFlight_ = false;
+  BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
+
+  // Hard links and directory identities.
+  FilesystemIdentityDomain filesystemIdentityDomain_;
+  FileIdentityRegistry fileIdentities_;
+  DeviceScopedIdentityTable<std::string> directoryInodeToPath_;
+  std::uint64_t liveIdentityLookupCount_ = 0;
+  std::uint64_t ownerCompactionGeneration_ = 0;
+  bool ownerCompactionRunning_ = false;
 };
 
 }  // namespace quorrel

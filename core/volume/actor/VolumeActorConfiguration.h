@@ -16,6 +16,7 @@
 #include "core/volume/actor/VolumeRootMetadataProbeResult.h"
 #include "core/volume/actor/VolumeTier.h"
 #include "platform/dispatch/Clock.h"
+#include "platform/fsevents/FileEventStream.h"
 
 namespace quorrel {
 
@@ -43,6 +44,7 @@ struct VolumeActorConfiguration {
   std::int64_t scanBuilderMinimumSealWork = 0;  // a negative value counts as 0
   bool subtreeAdoptionEnabled = true;
   Clock* clock = &Clock::system();  // every deadline, gate and publication period runs on it
+  FileEventStreamFactory fileEventStreamFactory;  // the live watch's event stream; empty: inotify
 };
 
 // Seams for tests; all unset in normal use. Hooks that "run after" something run on the scan's
@@ -55,6 +57,11 @@ struct VolumeActorTestHooks {
   std::function<VolumeRootMetadataProbeResult(const std::string& rootPath, const ScanIOControl&)> rootMetadataOperation;
   std::function<void()> rootMetadataCompletion;  // when a root-metadata read really returned
   std::optional<Clock::Duration> abortConvergenceTimeout;
+  bool suppressFSEventSource = false;  // a watching actor creates no event source
+  std::optional<Clock::Duration> fsEventStreamLatency;      // replaces 1 s
+  std::optional<Clock::Duration> fsEventCoalescingLatency;  // replaces 1 s
+  std::optional<std::int64_t> ownerCompactionBatchSize;     // replaces 4096; must be positive
+  std::function<void()> ownerCompactionBatchHook;           // on a worker thread after every batch
 };
 
 }  // namespace quorrel

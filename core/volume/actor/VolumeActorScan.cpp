@@ -159,6 +159,9 @@ void VolumeActor::abandonScanBeforeEnumeration(std::int64_t generation, ScanAcce
   }
   accessPreflightReport_ = std::move(report);
   replaceCoveragePreflightReport();
+  if (tier_ == VolumeTier::liveLocal) {
+    stopWatch(message, true);
+  }
   scanRunState_ = ScanRunState::abortedPartial;
   finishInitialScanCoverage(ScanCompletion::failed(message), std::nullopt, false);
   volumeActorLogger().notice("scan of a volume was not started: {}", logPublic(message));
@@ -216,6 +219,36 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   initialIdentityReconciliationPending_ = false;
   resetPublicationCadenceState();
 
+  resetFileIdentities(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool, rootIdentity);
+
+  const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
+  const bool watchWaits = startsWatch || deferredWatchPromotionSinceEventID_.has_value();
+  if (watchWaits && tier_ == VolumeTier::liveLocal && !fsEventSource_) {
+    const std::optional<std::uint64_t> sinceEventID =
+        deferredWatchPromotionSinceEventID_ ? deferredWatchPromotionSinceEventID_ : watchStartEventID_;
+    deferredWatchPromotionSinceEventID_.reset();
+    if (!hooks_.suppressFSEventSource) {
+      // The scanner starts once every folder is watched, so it cannot miss a change.
+      startWatchSource(sinceEventID, [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
+        if (auto actor = weakActor.lock()) {
+          actor->startScanner(task, evidence);
+        } else {
+          task->completion->finish();
+        }
+      });
+      return;
+    }
+  }
+  startScanner(task, resolved.rootIdentityEvidence);
+}
+
+void VolumeActor::startScanner(const std::shared_ptr<ScanTask>& task, const FilesystemRootIdentityEvidence& evidence) {
+  if (!isStillCurrent(*task)) {
+    task->completion->finish();
+    return;
+  }
+  const std::int64_t generation = task->generation;
+  const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
   std::vector<std::string> priorityPaths;
   if (configuration_.scanPriorityPathsProvider) {
     priorityPaths = configuration_.scanPriorityPathsProvider();
@@ -223,7 +256,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   Scanner scanner(configuration_.rootPath, configuration_.exclusions, std::move(priorityPaths),
                   observationGeneration(generation), policy, 1, clock_);
   scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
-  scanner.expectedScanRootEvidence = resolved.rootIdentityEvidence;
+  scanner.expectedScanRootEvidence = evidence;
   if (hooks_.configureScanner) {
     hooks_.configureScanner(scanner);
   }
@@ -325,11 +358,9 @@ void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
   observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + identityUnavailable);
   if (scanBuilder_) {
     for (ScanRecord& record : records) {
-      if (initialScanMutationOverlay_.isFenced(record.path)) {
-        continue;
+      if (recordInitialScanIdentities(record)) {
+        initialIdentityReconciliationPending_ = true;
       }
-      scanBuilder_->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                           record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
     }
     initialScanMaximumMutableNodeShellCount_ =
         std::max(initialScanMaximumMutableNodeShellCount_, scanBuilder_->maximumMutableNodeShellCount());

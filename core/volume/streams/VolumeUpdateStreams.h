@@ -69,6 +69,9 @@ class VolumeUpdateStreams : public std::enable_shared_from_this<VolumeUpdateStre
 
   VolumeUpdateNotification makeUpdateNotification() const;
 
+  // Why the volume is no longer available, announced by the shutdown (by default "Monitoring stopped.").
+  void setUnavailableReason(std::string reason) { unavailableReason_ = std::move(reason); }
+
   // From now on broadcasts do nothing and new subscribers get only the closing element.
   void beginShutdown();
   // Records the unavailable reason (by default "Monitoring stopped."), sends every index-update

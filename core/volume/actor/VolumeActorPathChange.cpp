@@ -1,0 +1,351 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/index/tree/PathContainment.h"
+#include "core/scanner/FileSizePolicy.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "platform/fs/FileStat.h"
+
+namespace quorrel {
+namespace {
+
+bool isIgnored(std::uint8_t outcome) { return (outcome >> 6) == 2; }
+bool isUpsert(std::uint8_t outcome) { return (outcome >> 6) == 0; }
+
+ScanFileLinkMultiplicity linkMultiplicity(const struct stat& status) {
+  if (status.st_nlink == 0) {
+    return ScanFileLinkMultiplicity::unknown;
+  }
+  return status.st_nlink == 1 ? ScanFileLinkMultiplicity::single : ScanFileLinkMultiplicity::multiple;
+}
+
+std::string lastComponent(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+bool VolumeActor::isLivenessProbePath(std::string_view path) const {
+  return lastComponent(path).starts_with(livenessProbePrefix) || path == livenessProbeCreatedDirectoryPath_;
+}
+
+bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
+  if (isLivenessProbePath(delta.path)) {
+    return false;
+  }
+  if (delta.kind == FSDelta::Kind::removed) {
+    // A removal is taken from the event alone, without looking at the file system.
+    if (scanBuilder_) {
+      initialScanMutationOverlay_.recordFence(delta.path, true, true);
+      const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(delta.path);
+      if (!applyRemovedPath(paths.files, paths.directories)) {
+        requestFullRecovery(std::nullopt);
+        return false;
+      }
+      return scanBuilder_->remove(delta.path);
+    }
+    if (indexNodeAt(delta.path) == nullptr) {
+      return false;
+    }
+    const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(delta.path);
+    if (!applyRemovedPath(paths.files, paths.directories)) {
+      requestFullRecovery(std::nullopt);
+      return false;
+    }
+    return index_.removeSubtree(delta.path, false).has_value();
+  }
+  if (configuration_.exclusions.isExcluded(delta.path)) {
+    return false;
+  }
+  if (delta.kind == FSDelta::Kind::renamed && !scanBuilder_ && applyExistingPathChange(delta.path)) {
+    return true;
+  }
+  const std::uint8_t outcome = reconcilePathWithFilesystem(delta.path);
+  if (isIgnored(outcome)) {
+    return false;
+  }
+  const bool arrived = delta.kind == FSDelta::Kind::added || delta.kind == FSDelta::Kind::renamed;
+  if (scanBuilder_) {
+    if (isUpsert(outcome)) {
+      initialScanMutationOverlay_.recordFence(delta.path, true, false);
+      if (static_cast<NodeKind>(outcome) == NodeKind::directory && arrived) {
+        queueTargetedRescan(delta.path);
+      }
+      return true;
+    }
+    initialScanMutationOverlay_.recordFence(delta.path, true, true);
+    return outcome == reconciledRemovalRemoved;
+  }
+  if (outcome == reconciledRemovalNothing) {
+    return false;
+  }
+  if (delta.path == configuration_.rootPath || delta.kind == FSDelta::Kind::modified) {
+    return true;
+  }
+  const WatchPathStatus examined = watchPathStatus(delta.path);
+  if (examined.status && S_ISDIR(examined.status->st_mode)) {
+    queueTargetedRescan(delta.path);
+  }
+  return true;
+}
+
+std::uint8_t VolumeActor::reconcilePathWithFilesystem(const std::string& path) {
+  const WatchPathStatus examined = watchPathStatus(path);
+  if (!examined.status) {
+    return applyReconciledPath(path, nullptr, examined.error);
+  }
+  return applyReconciledPath(path, &*examined.status, std::nullopt);
+}
+
+std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const struct stat* status,
+                                              std::optional<int> error) {
+  if (isLivenessProbePath(path) || configuration_.exclusions.isExcluded(path)) {
+    return reconciledIgnored;
+  }
+  if (status == nullptr) {
+    return error == ENOENT ? removeIndexedSubtree(path) : reconciledIgnored;
+  }
+  const std::int64_t allocatedSize = FileSizePolicy::allocatedSize(*status);
+  NodeKind kind = NodeKind::file;
+  std::int64_t size = 0;
+  std::optional<HardlinkID> identity;
+  if (S_ISLNK(status->st_mode)) {
+    kind = NodeKind::symlink;
+    size = allocatedSize;
+  } else if (S_ISDIR(status->st_mode)) {
+    kind = NodeKind::directory;
+    identity = HardlinkID::fromStat(*status);
+  } else if (S_ISREG(status->st_mode)) {
+    identity = HardlinkID::fromStat(*status);
+    const std::optional<std::int64_t> charge =
+        reconcileLinkedIdentity(path, allocatedSize, *identity, linkMultiplicity(*status));
+    if (!charge) {
+      requestFullRecovery(std::nullopt);
+      return reconciledIgnored;
+    }
+    size = *charge;
+  } else {
+    return reconciledIgnored;  // FIFOs, sockets and devices are not indexed
+  }
+  if (!retireReplacedItem(path, kind, identity)) {
+    requestFullRecovery(std::nullopt);
+    return reconciledIgnored;
+  }
+  if (kind == NodeKind::directory) {
+    storeDirectoryPath(directoryInodeToPath_, *identity, path);
+  }
+  const FileStat fileStat = FileStat::fromStat(*status);
+  std::optional<FilesystemMetadataCaptureDisposition> disposition;
+  const bool holdsMetadata = scanBuilder_ ? false : index_.metadata(path) != nullptr;
+  SharedItemMetadata metadata = observeLiveMetadata(*status, path, kind, holdsMetadata, disposition);
+  if (scanBuilder_) {
+    scanBuilder_->insert(path, size, fileStat.modificationTime, kind, std::move(metadata),
+                         kind == NodeKind::symlink ? std::nullopt : identity, disposition,
+                         ScanFileLinkMultiplicity::unknown);
+  } else if (index_.upsertItem(path, size, fileStat.modificationTime, kind, identity, std::move(metadata)) &&
+             disposition) {
+    index_.metadataStore().recordObservation(*disposition);
+  }
+  return static_cast<std::uint8_t>(kind);
+}
+
+bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
+                                     const std::optional<HardlinkID>& newIdentity) {
+  std::optional<NodeKind> oldKind;
+  std::optional<HardlinkID> oldIdentity;
+  if (scanBuilder_) {
+    const IndexedIdentity indexed = indexedIdentity(path);
+    oldKind = indexed.kind;
+    oldIdentity = indexed.identity;
+  } else if (const IndexNode* node = indexNodeAt(path)) {
+    oldKind = node->kind();
+    oldIdentity = node->filesystemIdentity();
+  }
+  if (!oldKind || path == configuration_.rootPath) {
+    return true;
+  }
+  // A folder without identity was made as the parent of something moved in ahead of it: it is
+  // this folder, and what it holds is real, so it only learns its identity.
+  const bool directoryReplaced = newKind == NodeKind::directory && oldIdentity && oldIdentity != newIdentity;
+  const bool kindChanged = *oldKind != newKind;
+  if (!kindChanged && !directoryReplaced) {
+    return true;  // a file replaced by a file: its identity change was handled by the bookkeeping
+  }
+  const ScanBuilder::IndexedPaths paths = scanBuilder_ ? scanBuilder_->indexedPaths(path) : indexedPathsInIndex(path);
+  if (!applyRemovedPath(paths.files, paths.directories)) {
+    return false;
+  }
+  if (directoryReplaced) {
+    if (scanBuilder_) {
+      scanBuilder_->remove(path);
+    } else {
+      index_.removeSubtree(path, false);
+    }
+  }
+  return true;
+}
+
+SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
+                                                    bool alreadyHoldsMetadata,
+                                                    std::optional<FilesystemMetadataCaptureDisposition>& disposition) {
+  const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
+  bool captures = alreadyHoldsMetadata;
+  if (!captures) {
+    switch (policy.type) {
+      case FilesystemMetadataCapturePolicy::Type::unbounded: captures = true; break;
+      case FilesystemMetadataCapturePolicy::Type::disabled:
+        disposition = FilesystemMetadataCaptureDisposition::policyDisabled;
+        return nullptr;
+      case FilesystemMetadataCapturePolicy::Type::bounded: {
+        const std::size_t held =
+            scanBuilder_ ? scanBuilder_->metadataStore().recordCount() : index_.metadataStore().recordCount();
+        captures = static_cast<std::int64_t>(held) < policy.maximumItems;
+        if (!captures) {
+          disposition = FilesystemMetadataCaptureDisposition::budgetExceeded;
+          return nullptr;
+        }
+        break;
+      }
+    }
+  }
+  disposition = FilesystemMetadataCaptureDisposition::captured;
+  const FileStat fileStat = FileStat::fromStat(status);
+  return FilesystemItemMetadata::capture(&fileStat, path, kind, filesystemMetadataContext_.rootIdentity,
+                                         observationGeneration(scanGeneration_));
+}
+
+std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
+  if (scanBuilder_) {
+    const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(path);
+    if (!applyRemovedPath(paths.files, paths.directories)) {
+      requestFullRecovery(std::nullopt);
+      return reconciledIgnored;
+    }
+    return scanBuilder_->remove(path) ? reconciledRemovalRemoved : reconciledRemovalNothing;
+  }
+  if (indexNodeAt(path) == nullptr) {
+    return reconciledRemovalNothing;
+  }
+  const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(path);
+  if (!applyRemovedPath(paths.files, paths.directories)) {
+    requestFullRecovery(std::nullopt);
+    return reconciledIgnored;
+  }
+  return index_.removeSubtree(path, false) ? reconciledRemovalRemoved : reconciledRemovalNothing;
+}
+
+bool VolumeActor::applyExistingPathChange(const std::string& path) {
+  const WatchPathStatus examined = watchPathStatus(path);
+  if (!examined.status || !S_ISDIR(examined.status->st_mode)) {
+    return false;
+  }
+  const HardlinkID identity = HardlinkID::fromStat(*examined.status);
+  const std::string* stored = directoryInodeToPath_.value(identity);
+  if (stored == nullptr || *stored == path || indexNodeAt(*stored) == nullptr) {
+    return false;
+  }
+  const std::string oldPath = *stored;
+  if (indexNodeAt(path) != nullptr) {
+    const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(path);
+    if (!applyRemovedPath(replaced.files, replaced.directories)) {
+      requestFullRecovery(std::nullopt);
+      return false;
+    }
+  }
+  const SharedItemMetadata movedMetadata = index_.metadata(oldPath);
+  std::optional<IndexNode> moved = index_.removeSubtree(oldPath, true);
+  if (!moved) {
+    return false;
+  }
+  IndexNode renamed = *moved;
+  const std::string name = path == configuration_.rootPath ? configuration_.rootPath : lastComponent(path);
+  renamed.mutableStorage().setName(NodeName(name));
+  index_.replaceSubtree(path, renamed, std::nullopt);
+  index_.metadataStore().transferAssociation(*moved, renamed);
+  // Whatever below the moved node kept its storage keeps its metadata binding; the node itself
+  // was copied, so its own record is bound again.
+  if (movedMetadata && !index_.metadata(path)) {
+    if (const IndexNode* installed = indexNodeAt(path)) {
+      index_.metadataStore().associate(movedMetadata, *installed);
+    }
+  }
+  reindexDirectoryPaths(identity, path);
+  moveIdentityReferences(oldPath, path);
+  return true;
+}
+
+bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& files,
+                                   const std::vector<IndexedFilesystemPath>& directories) {
+  for (const IndexedFilesystemPath& file : files) {
+    if (!file.identity) {
+      continue;
+    }
+    const FileIdentityRegistry::RemovalOutcome outcome = removeIdentityReference(*file.identity, file.path);
+    if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
+      // The promoted alias now carries the file's size.
+      upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
+    } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+      pendingFullRescan_ = true;
+      return false;
+    }
+  }
+  for (const IndexedFilesystemPath& directory : directories) {
+    if (!directory.identity) {
+      continue;
+    }
+    const std::string* stored = directoryInodeToPath_.value(*directory.identity);
+    if (stored != nullptr && *stored == directory.path) {
+      removeDirectoryPath(directoryInodeToPath_, *directory.identity);
+    }
+  }
+  return true;
+}
+
+ScanBuilder::IndexedPaths VolumeActor::indexedPathsInIndex(std::string_view path) const {
+  ScanBuilder::IndexedPaths paths;
+  const IndexNode* start = indexNodeAt(path);
+  if (start == nullptr) {
+    return paths;
+  }
+  std::vector<std::pair<const IndexNode*, std::string>> pending{{start, std::string(path)}};
+  while (!pending.empty()) {
+    auto [node, nodePath] = std::move(pending.back());
+    pending.pop_back();
+    if (node->kind() == NodeKind::file) {
+      paths.files.push_back({nodePath, node->filesystemIdentity()});
+      continue;
+    }
+    if (node->kind() != NodeKind::directory) {
+      continue;
+    }
+    paths.directories.push_back({nodePath, node->filesystemIdentity()});
+    for (const IndexNode& child : node->children()) {
+      std::string childPath = nodePath == "/" ? std::string() : nodePath;
+      childPath += '/';
+      childPath += child.name().view();
+      pending.emplace_back(&child, std::move(childPath));
+    }
+  }
+  return paths;
+}
+
+void VolumeActor::upsertIndexedItem(const std::string& path, std::int64_t size) {
+  if (scanBuilder_) {
+    const std::optional<Timestamp> mtime = scanBuilder_->mtime(path);
+    if (!mtime) {
+      return;
+    }
+    scanBuilder_->insert(path, size, *mtime, NodeKind::file, nullptr, indexedIdentity(path).identity, std::nullopt,
+                         ScanFileLinkMultiplicity::unknown);
+    return;
+  }
+  const IndexNode* node = indexNodeAt(path);
+  if (node == nullptr || node->kind() != NodeKind::file) {
+    return;
+  }
+  index_.upsertItem(path, size, node->mtime(), NodeKind::file, node->filesystemIdentity(), nullptr);
+}
+
+}  // namespace quorrel

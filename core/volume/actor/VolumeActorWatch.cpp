@@ -1,0 +1,296 @@
+#include <algorithm>
+
+#include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/VolumeActorScanTask.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/fsevents/FileEventIds.h"
+#include "platform/log/Logger.h"
+
+namespace quorrel {
+
+namespace {
+
+constexpr Clock::Duration kTelemetryWindow = std::chrono::seconds(60);
+constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
+
+double secondsOf(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+bool coversPath(std::string_view root, std::string_view path) {
+  return path == root || (path.size() > root.size() && path.starts_with(root) &&
+                          (root.back() == '/' || path[root.size()] == '/'));
+}
+
+}  // namespace
+
+std::future<bool> VolumeActor::enableWatch() {
+  return onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); });
+}
+
+bool VolumeActor::enableWatchOnQueue() {
+  const bool running = scanRunState_ == ScanRunState::scanning || scanRunState_ == ScanRunState::complete;
+  if (tier_ != VolumeTier::snapshot || !hasStarted_ || isShuttingDown_ || !running) {
+    return false;
+  }
+  cancelOwnerCompaction();
+  const std::uint64_t sinceEventID = FileEventIds::current();
+  const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
+  tier_ = VolumeTier::liveLocal;
+  degradationReason_.reset();
+  watchTelemetryStartedAt_ = clock_.now();
+  watchWorkSamples_.clear();
+  if (sourceMustWait) {
+    deferredWatchPromotionSinceEventID_ = sinceEventID;
+  } else if (!hooks_.suppressFSEventSource) {
+    startWatchSource(sinceEventID, [] {});
+  }
+  // Whatever changed while nothing watched is reconciled by a full recovery.
+  requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
+  scheduleScanStatusDelivery(true);
+  return true;
+}
+
+std::future<bool> VolumeActor::disableWatch() {
+  auto promise = std::make_shared<std::promise<bool>>();
+  std::future<bool> future = promise->get_future();
+  queue_->post([self = shared_from_this(), promise] {
+    self->disableWatchOnQueue([promise](bool accepted) { promise->set_value(accepted); });
+  });
+  return future;
+}
+
+void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply) {
+  if (tier_ != VolumeTier::liveLocal || isShuttingDown_) {
+    reply(false);
+    return;
+  }
+  pendingTargetedRescanSubtrees_.clear();
+  targetedRescanInFlight_.clear();
+  targetedRescanBufferedDeltas_.removeAll();
+  std::shared_ptr<FSEventSource> source = fsEventSource_;
+  stopWatch(std::string(watchTurnedOffReason), false);
+  if (!source) {
+    reply(true);
+    return;
+  }
+  source->stop([queue = queue_, reply = std::move(reply)]() mutable {
+    queue->post([reply = std::move(reply)]() mutable { reply(true); });
+  });
+}
+
+void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started) {
+  watchTelemetryStartedAt_ = clock_.now();
+  FSEventSource::Options options;
+  options.rootPath = configuration_.rootPath;
+  options.sinceEventId = sinceEventID;
+  options.streamLatency = hooks_.fsEventStreamLatency.value_or(std::chrono::seconds(1));
+  options.coalescingLatency = hooks_.fsEventCoalescingLatency.value_or(std::chrono::seconds(1));
+  options.clock = &clock_;
+  options.streamFactory = configuration_.fileEventStreamFactory;
+  fsEventSource_ = FSEventSource::make(std::move(options));
+  const std::uint64_t consumerGeneration = ++fsEventConsumerGeneration_;
+  consumeNextFSEvent(consumerGeneration);
+  fsEventSource_->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
+}
+
+void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
+  if (!fsEventSource_) {
+    return;
+  }
+  fsEventSource_->delivery()->next(
+      [weakActor = weak_from_this(), queue = queue_, consumerGeneration](std::optional<FSEventStreamEvent> event) {
+        queue->post([weakActor, consumerGeneration, event = std::move(event)]() mutable {
+          if (auto actor = weakActor.lock()) {
+            actor->handleFSEventStreamEvent(consumerGeneration, std::move(event));
+          }
+        });
+      });
+}
+
+void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std::optional<FSEventStreamEvent> event) {
+  if (consumerGeneration != fsEventConsumerGeneration_ || isShuttingDown_ || !event) {
+    return;
+  }
+  if (auto* batch = std::get_if<FSEventBatch>(&event->value)) {
+    handleFSEventBatch(std::move(*batch), [this, consumerGeneration] {
+      if (consumerGeneration == fsEventConsumerGeneration_ && !isShuttingDown_) {
+        consumeNextFSEvent(consumerGeneration);
+      }
+    });
+  } else if (const auto* failedToStart = std::get_if<FSEventStreamEvent::StreamFailedToStart>(&event->value)) {
+    volumeActorLogger().error("live watch could not start: {}", logPublic(failedToStart->reason));
+    stopWatch(failedToStart->reason, true);
+  } else if (const auto* failed = std::get_if<FSEventStreamEvent::StreamFailed>(&event->value)) {
+    volumeActorLogger().error("live watch stopped: {}", logPublic(failed->reason));
+    stopWatch(failed->reason, true);
+  }
+}
+
+void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
+  pendingLivenessProbeAfterScan_ = false;
+  deferredWatchPromotionSinceEventID_.reset();
+  tier_ = VolumeTier::snapshot;
+  degradationReason_ = reason;
+  (void)publishIfNeeded(false);
+  broadcast(IndexUpdate::Kind::streamDegraded, std::move(reason));
+  std::shared_ptr<FSEventSource> detached = std::exchange(fsEventSource_, nullptr);
+  fsEventConsumerGeneration_ += 1;
+  if (stopsDetachedSource && detached) {
+    detached->stop();
+  }
+  scheduleScanStatusDelivery(true);
+  scheduleOwnerCompaction();
+}
+
+void VolumeActor::shutdownForRootChange() {
+  volumeActorLogger().notice("the watched root moved or vanished; the volume shuts down");
+  degradationReason_ = std::string(rootMovedReason);
+  streams_->setUnavailableReason(std::string(rootMovedReason));
+  shutdownOnQueue();
+}
+
+std::future<std::optional<WatchPerformanceSnapshot>> VolumeActor::watchPerformanceSnapshot() {
+  return onQueue<std::optional<WatchPerformanceSnapshot>>(
+      [](VolumeActor& actor) { return actor.watchPerformanceSnapshotOnQueue(); });
+}
+
+void VolumeActor::recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived,
+                                        std::int64_t changedPathsApplied) {
+  if (tier_ != VolumeTier::liveLocal) {
+    return;
+  }
+  const Clock::TimePoint now = clock_.now();
+  watchWorkSamples_.push_back({now, duration, eventsReceived, changedPathsApplied});
+  pruneWatchWorkSamples(now);
+}
+
+void VolumeActor::pruneWatchWorkSamples(Clock::TimePoint now) {
+  const Clock::TimePoint cutOff = now - kTelemetryWindow;
+  std::erase_if(watchWorkSamples_, [&](const WatchWorkSample& sample) { return sample.finishedAt < cutOff; });
+}
+
+std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQueue() {
+  if (tier_ != VolumeTier::liveLocal || !watchTelemetryStartedAt_) {
+    return std::nullopt;
+  }
+  const Clock::TimePoint now = clock_.now();
+  pruneWatchWorkSamples(now);
+  WatchPerformanceSnapshot snapshot;
+  Clock::Duration work{};
+  for (const WatchWorkSample& sample : watchWorkSamples_) {
+    work += sample.duration;
+    snapshot.eventsReceived += sample.eventsReceived;
+    snapshot.changedPathsApplied += sample.changedPathsApplied;
+  }
+  snapshot.batchesReceived = static_cast<std::int64_t>(watchWorkSamples_.size());
+  snapshot.handlerWorkSeconds = secondsOf(work);
+  snapshot.windowSeconds = std::max(1.0, std::min(secondsOf(kTelemetryWindow), secondsOf(now - *watchTelemetryStartedAt_)));
+  snapshot.handlerUtilizationPercent = std::min(100.0, snapshot.handlerWorkSeconds / snapshot.windowSeconds * 100);
+  return snapshot;
+}
+
+void VolumeActor::scheduleOwnerCompaction() {
+  const std::uint64_t generation = ++ownerCompactionGeneration_;
+  auto candidates = std::make_shared<std::vector<HardlinkID>>();
+  const DeviceScopedIdentityTable<FileIdentityRegistry::OwnerSlot>& slots = fileIdentities_.ownerSlots();
+  if (const auto& primary = filesystemIdentityDomain_.primaryDevice) {
+    for (const auto& [inode, slot] : slots.localByInode()) {
+      candidates->push_back({*primary, inode});
+    }
+  }
+  for (const auto& [identity, slot] : slots.foreignByIdentity()) {
+    candidates->push_back(identity);
+  }
+  ownerCompactionRunning_ = true;
+  queue_->post([weakActor = weak_from_this(), generation, candidates] {
+    if (auto actor = weakActor.lock()) {
+      actor->runOwnerCompaction(generation, candidates, 0);
+    }
+  });
+}
+
+void VolumeActor::cancelOwnerCompaction() {
+  ownerCompactionGeneration_ += 1;
+  ownerCompactionRunning_ = false;
+}
+
+void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
+                                     std::size_t nextCandidate) {
+  if (generation != ownerCompactionGeneration_ || isShuttingDown_) {
+    return;  // a newer run or a cancellation owns the running flag
+  }
+  if (nextCandidate >= candidates->size()) {
+    ownerCompactionRunning_ = false;
+    return;
+  }
+  const auto batchSize = static_cast<std::size_t>(std::max<std::int64_t>(
+      1, hooks_.ownerCompactionBatchSize.value_or(kOwnerCompactionBatchSize)));
+  const std::size_t end = std::min(candidates->size(), nextCandidate + batchSize);
+  for (std::size_t index = nextCandidate; index < end; ++index) {
+    (void)fileIdentities_.compactOwner((*candidates)[index]);
+  }
+  // Other work of the actor runs between batches.
+  auto nextBatch = [weakActor = weak_from_this(), generation, candidates, end] {
+    if (auto actor = weakActor.lock()) {
+      actor->runOwnerCompaction(generation, candidates, end);
+    }
+  };
+  if (!hooks_.ownerCompactionBatchHook) {
+    queue_->post(std::move(nextBatch));
+    return;
+  }
+  BlockingWorkExecutor::shared().postWaitingWork(
+      [hook = hooks_.ownerCompactionBatchHook, queue = queue_, nextBatch = std::move(nextBatch)]() mutable {
+        hook();
+        queue->post(std::move(nextBatch));
+      });
+}
+
+void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
+  pendingFullRescan_ = true;
+  if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
+    pendingFullRecoveryTriggers_.push_back(*trigger);
+  }
+  volumeActorLogger().info("full recovery requested ({})",
+                           logPublic(trigger ? std::string(rawValue(*trigger)) : std::string("no trigger")));
+}
+
+void VolumeActor::queueTargetedRescan(const std::string& path) {
+  if (std::ranges::any_of(pendingTargetedRescanSubtrees_, [&](const std::string& root) { return coversPath(root, path); })) {
+    return;
+  }
+  std::erase_if(pendingTargetedRescanSubtrees_, [&](const std::string& root) { return coversPath(path, root); });
+  pendingTargetedRescanSubtrees_.push_back(path);
+  if (static_cast<std::int64_t>(pendingTargetedRescanSubtrees_.size()) > targetedRescanRootLimit) {
+    pendingTargetedRescanSubtrees_.assign(1, configuration_.rootPath);
+    requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
+  }
+}
+
+void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
+  for (const FSDelta& delta : deltas) {
+    queueTargetedRescan(delta.path);
+  }
+}
+
+std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
+  return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
+    return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
+                                 actor.pendingTargetedRescanSubtrees_};
+  });
+}
+
+std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping() {
+  return onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
+    const FileIdentityRegistry& registry = actor.fileIdentities_;
+    return IdentityBookkeeping{registry.ownerSlots().size(),
+                               registry.compactedOwnerCount(),
+                               registry.fullPathReferenceCount(),
+                               registry.localLeafReferenceCount(),
+                               registry.aliasCount(),
+                               registry.multiplicityUncertainOwners().size(),
+                               actor.directoryInodeToPath_.size(),
+                               actor.ownerCompactionRunning_};
+  });
+}
+
+}  // namespace quorrel

@@ -1,0 +1,285 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/index/tree/PathContainment.h"
+#include "core/scanner/ScanIOBroker.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+namespace {
+
+// The loss flags of a batch and the full recovery each one asks for, in the order they are asked.
+constexpr std::array<std::pair<FSEventFlag, WatchRecoveryTrigger>, 6> kLossFlagTriggers{{
+    {FSEventFlag::kernelDropped, WatchRecoveryTrigger::kernelDropped},
+    {FSEventFlag::userDropped, WatchRecoveryTrigger::userDropped},
+    {FSEventFlag::eventIdsWrapped, WatchRecoveryTrigger::eventIDsWrapped},
+    {FSEventFlag::sourceBufferOverflow, WatchRecoveryTrigger::sourceBufferOverflow},
+    {FSEventFlag::deliveryBufferOverflow, WatchRecoveryTrigger::deliveryBufferOverflow},
+    {FSEventFlag::clientBufferOverflow, WatchRecoveryTrigger::legacyClientBufferOverflow},
+}};
+
+bool isUnderSubtree(std::string_view path, std::string_view root) {
+  if (path == root) {
+    return true;
+  }
+  if (!root.empty() && root.back() == '/') {
+    return path.starts_with(root);
+  }
+  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
+}
+
+// Which indexed path holds a file identity among the sources of a batch's renames: one path, or
+// several (hard links), in which case none can be matched to a destination.
+struct RenameSourceCandidate {
+  std::string path;
+  bool ambiguous = false;
+};
+
+}  // namespace
+
+const IndexNode* VolumeActor::indexNodeAt(std::string_view path) const {
+  const auto components = PathContainment::relativeComponents(path, index_.rootPath());
+  if (!components) {
+    return nullptr;
+  }
+  const IndexNode* node = &index_.root();
+  for (const std::string& component : *components) {
+    node = node->children().find(component);
+    if (node == nullptr) {
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path) {
+  if (scanBuilder_) {
+    const auto components = PathContainment::relativeComponents(path, scanBuilder_->scanRootPath());
+    if (!components) {
+      return {};
+    }
+    if (components->empty()) {
+      return {scanBuilder_->root().filesystemIdentity(), NodeKind::directory};
+    }
+    std::vector<std::string_view> views(components->begin(), components->end());
+    const std::optional<ScanBuilder::Child> child = scanBuilder_->root().descendant(views);
+    if (!child) {
+      return {};
+    }
+    return {child->filesystemIdentity(), child->kind()};
+  }
+  const IndexNode* node = indexNodeAt(path);
+  if (node == nullptr) {
+    return {};
+  }
+  return {node->filesystemIdentity(), node->kind()};
+}
+
+void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
+  const Clock::TimePoint started = clock_.now();
+  if (batch.flags.contains(FSEventFlag::rootChanged)) {
+    shutdownForRootChange();
+    recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);
+    done();
+    return;
+  }
+  std::vector<FSDelta> kept;
+  kept.reserve(batch.deltas.size());
+  std::ranges::copy_if(batch.deltas, std::back_inserter(kept),
+                       [this](const FSDelta& delta) { return !isLivenessProbePath(delta.path); });
+  std::vector<std::string> paths;
+  paths.reserve(kept.size());
+  for (const FSDelta& delta : kept) {
+    paths.push_back(delta.path);
+  }
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) {
+    WatchPathStatuses statuses;
+    for (const std::string& path : paths) {
+      WatchPathStatus& entry = statuses[path];
+      struct stat status {};
+      if (lstat(path.c_str(), &status) == 0) {
+        entry.status = status;
+      } else {
+        entry.error = errno;
+      }
+    }
+    return statuses;
+  };
+  // A broker per batch: a path stuck past its deadline keeps only its own broker busy.
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
+  broker.performThen(
+      {}, std::move(examine), *queue_,
+      [weakActor = weak_from_this(), batch = std::move(batch), kept = std::move(kept), started,
+       done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
+        auto actor = weakActor.lock();
+        if (!actor || actor->isShuttingDown_) {
+          return;
+        }
+        if (!examined.hasValue()) {
+          actor->stopWatch(std::string(watchPathsUnansweredReason), true);
+          return;
+        }
+        actor->watchPathStatuses_ = std::move(examined).value();
+        actor->applyFSEventBatch(batch, kept, started);
+        actor->watchPathStatuses_.clear();
+        done();
+      });
+}
+
+VolumeActor::WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
+  const auto found = watchPathStatuses_.find(path);
+  return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
+}
+
+void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept,
+                                    Clock::TimePoint started) {
+  const auto deltaCount = static_cast<std::int64_t>(batch.deltas.size());
+  std::vector<FileChange> changes;
+  std::vector<std::string> changed = applyWatchDeltas(kept, changes);
+  bufferDeltasDuringRescan(kept);
+  if (!changed.empty()) {
+    if (!initialScanRootIdentityHandshakePending_) {
+      recordIndexMutation();
+    }
+    if (streams_->changeJournal().epoch() != 0 && !changes.empty()) {
+      streams_->changeJournal().append(
+          changes, indexVersion_, std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+    }
+    if (!scanBuilder_) {
+      (void)publishIfNeeded(false);
+    }
+    if (!isShuttingDown_) {
+      IndexUpdate update;
+      update.kind = IndexUpdate::Kind::fsEventDelta;
+      update.changedPaths = changed;
+      update.changes = std::move(changes);
+      update.indexVersion = indexVersion_;
+      streams_->broadcastIndexUpdate(std::move(update));
+    }
+  }
+  if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
+    queueTargetedRescans(kept);
+  }
+  for (const auto& [flag, trigger] : kLossFlagTriggers) {
+    if (batch.flags.contains(flag)) {
+      requestFullRecovery(trigger);
+    }
+  }
+  recordWatchWorkSample(clock_.now() - started, deltaCount, static_cast<std::int64_t>(changed.size()));
+}
+
+std::vector<std::string> VolumeActor::applyWatchDeltas(const std::vector<FSDelta>& deltas,
+                                                       std::vector<FileChange>& changes) {
+  std::set<std::string> changedPaths;
+  for (const FSDelta& delta : pairRenameDeltas(deltas)) {
+    if (applyWatchDelta(delta)) {
+      changedPaths.insert(delta.path);
+      changes.push_back({delta.path, delta.kind});
+    }
+  }
+  return {changedPaths.begin(), changedPaths.end()};
+}
+
+void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
+  if (deltas.empty()) {
+    return;
+  }
+  auto markReplayOverflow = [this] {
+    pendingFullRescan_ = true;
+    if (std::ranges::find(pendingFullRecoveryTriggers_, WatchRecoveryTrigger::recoveryReplayOverflow) ==
+        pendingFullRecoveryTriggers_.end()) {
+      pendingFullRecoveryTriggers_.push_back(WatchRecoveryTrigger::recoveryReplayOverflow);
+    }
+  };
+  if (fullRescanInFlight_) {
+    for (const FSDelta& delta : deltas) {
+      fullRescanBufferedDeltas_.add(delta);
+    }
+    if (fullRescanBufferedDeltas_.overflowed()) {
+      markReplayOverflow();
+    }
+  }
+  if (!targetedRescanInFlight_.empty()) {
+    for (const FSDelta& delta : deltas) {
+      if (std::ranges::any_of(targetedRescanInFlight_,
+                              [&](const std::string& root) { return isUnderSubtree(delta.path, root); })) {
+        targetedRescanBufferedDeltas_.add(delta);
+      }
+    }
+    if (targetedRescanBufferedDeltas_.overflowed()) {
+      markReplayOverflow();
+    }
+  }
+}
+
+std::vector<FSDelta> VolumeActor::pairRenameDeltas(const std::vector<FSDelta>& deltas) {
+  std::vector<const FSDelta*> destinations;
+  std::vector<HardlinkID> destinationIdentities;
+  std::unordered_set<std::string_view> destinationPaths;
+  for (const FSDelta& delta : deltas) {
+    if (delta.kind != FSDelta::Kind::renamed) {
+      continue;
+    }
+    const WatchPathStatus examined = watchPathStatus(delta.path);
+    if (!examined.status) {
+      continue;
+    }
+    destinations.push_back(&delta);
+    destinationPaths.insert(delta.path);
+    if (S_ISREG(examined.status->st_mode)) {
+      destinationIdentities.push_back(HardlinkID::fromStat(*examined.status));
+    }
+  }
+  if (destinations.empty()) {
+    return deltas;
+  }
+  std::vector<const FSDelta*> missingSources;
+  std::unordered_map<HardlinkID, RenameSourceCandidate> candidates;
+  for (const FSDelta& delta : deltas) {
+    if (delta.kind != FSDelta::Kind::renamed || destinationPaths.contains(delta.path)) {
+      continue;
+    }
+    missingSources.push_back(&delta);
+    const IndexedIdentity indexed = indexedIdentity(delta.path);
+    if (indexed.kind != NodeKind::file || !indexed.identity) {
+      continue;
+    }
+    const auto [entry, inserted] = candidates.try_emplace(*indexed.identity, RenameSourceCandidate{delta.path});
+    if (!inserted && entry->second.path != delta.path) {
+      entry->second.ambiguous = true;
+    }
+  }
+  std::unordered_set<std::string_view> matchedSources;
+  for (const HardlinkID& identity : destinationIdentities) {
+    const auto found = candidates.find(identity);
+    if (found != candidates.end() && !found->second.ambiguous) {
+      matchedSources.insert(found->second.path);
+    }
+  }
+  std::vector<FSDelta> ordered;
+  ordered.reserve(deltas.size());
+  for (const FSDelta* source : missingSources) {
+    if (matchedSources.contains(source->path)) {
+      ordered.push_back(*source);
+    }
+  }
+  for (const FSDelta* destination : destinations) {
+    ordered.push_back(*destination);
+  }
+  for (const FSDelta& delta : deltas) {
+    const bool moved = delta.kind == FSDelta::Kind::renamed &&
+                       (matchedSources.contains(delta.path) || destinationPaths.contains(delta.path));
+    if (!moved) {
+      ordered.push_back(delta);
+    }
+  }
+  return ordered;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,161 @@
+#include "core/volume/watch/FSEventSource.h"
+
+#include <atomic>
+
+namespace quorrel {
+namespace {
+
+std::string freshQueueLabel() {
+  static std::atomic<std::uint64_t> sourceCount{0};
+  return "QuorrelCore.FSEventSource." + std::to_string(sourceCount.fetch_add(1) + 1);
+}
+
+}  // namespace
+
+std::shared_ptr<FSEventSource> FSEventSource::make(Options options) {
+  return std::shared_ptr<FSEventSource>(new FSEventSource(std::move(options)));
+}
+
+FSEventSource::FSEventSource(Options options)
+    : options_(std::move(options)),
+      pathNamespace_(FilesystemPathNamespace::forRoot(options_.rootPath)),
+      queue_(std::make_shared<SerialQueue>(freshQueueLabel())),
+      delivery_(std::make_shared<FSEventDeliveryBuffer>()) {}
+
+FSEventSource::~FSEventSource() {
+  // Nothing else can reach the queue-confined state any more: every posted task holds the
+  // source weakly.
+  coalescingTimer_.tryCancel();
+  if (stream_) {
+    stream_->stop();
+  }
+  delivery_->close(std::nullopt);
+}
+
+void FSEventSource::start(std::move_only_function<void()> finished) {
+  queue_->post([weakSource = weak_from_this(), finished = std::move(finished)]() mutable {
+    if (auto source = weakSource.lock()) {
+      source->startOnQueue();
+    }
+    finished();
+  });
+}
+
+void FSEventSource::startOnQueue() {
+  if (hasStarted_) {
+    return;
+  }
+  hasStarted_ = true;
+  FileEventStreamOptions streamOptions{pathNamespace_.resolvedRootPath, options_.streamLatency};
+  stream_ = options_.streamFactory ? options_.streamFactory(streamOptions) : makeInotifyFileEventStream(streamOptions);
+  auto onBatch = [weakSource = weak_from_this(), queue = queue_](std::vector<FileEvent> events) {
+    queue->post([weakSource, events = std::move(events)] {
+      if (auto source = weakSource.lock()) {
+        source->handleEvents(events);
+      }
+    });
+  };
+  auto onFailure = [weakSource = weak_from_this(), queue = queue_](FileEventStreamError error) {
+    queue->post([weakSource, error = std::move(error)] {
+      if (auto source = weakSource.lock()) {
+        source->handleStreamFailure(error);
+      }
+    });
+  };
+  if (auto started = stream_->start(std::move(onBatch), std::move(onFailure)); !started) {
+    stream_.reset();
+    delivery_->close(FSEventStreamEvent{FSEventStreamEvent::StreamFailedToStart{started.error().message}});
+    return;
+  }
+  isRunning_ = true;
+}
+
+void FSEventSource::handleEvents(const std::vector<FileEvent>& events) {
+  if (!isRunning_) {
+    return;
+  }
+  FSEventFlags flags;
+  for (const FileEvent& event : events) {
+    record(FSDelta{pathNamespace_.selectedPath(event.path), fsDeltaKindFromEventFlags(event.flags), event.flags});
+    const FSEventFlags eventFlags = fsEventFlagsFromEventFlags(event.flags);
+    flags.insert(eventFlags.begin(), eventFlags.end());
+  }
+  enqueueFlags(flags);
+}
+
+void FSEventSource::handleStreamFailure(const FileEventStreamError& error) {
+  if (!isRunning_) {
+    return;
+  }
+  // What was gathered goes out first (its loss flags ask for recovery), then the failure.
+  flush();
+  stopOnQueue(FSEventStreamEvent{FSEventStreamEvent::StreamFailed{error.message}}, true);
+}
+
+void FSEventSource::record(FSDelta delta) {
+  const bool wasOverflowed = pendingDeltas_.overflowed();
+  pendingDeltas_.add(std::move(delta));
+  if (!wasOverflowed && pendingDeltas_.overflowed()) {
+    pendingOverflowCount_ += 1;
+    pendingFlags_.insert(FSEventFlag::sourceBufferOverflow);
+  }
+}
+
+void FSEventSource::enqueueFlags(const FSEventFlags& flags) {
+  pendingFlags_.insert(flags.begin(), flags.end());
+  if ((pendingDeltas_.size() == 0 && pendingFlags_.empty()) || coalescingScheduled_) {
+    return;
+  }
+  coalescingScheduled_ = true;
+  if (options_.coalescingLatency <= Clock::Duration::zero()) {
+    queue_->post([weakSource = weak_from_this()] {
+      if (auto source = weakSource.lock()) {
+        source->flush();
+      }
+    });
+    return;
+  }
+  coalescingTimer_ =
+      options_.clock->scheduleAfter(options_.coalescingLatency, [weakSource = weak_from_this(), queue = queue_] {
+        queue->post([weakSource] {
+          if (auto source = weakSource.lock()) {
+            source->flush();
+          }
+        });
+      });
+}
+
+void FSEventSource::flush() {
+  coalescingScheduled_ = false;
+  if (pendingDeltas_.size() == 0 && pendingFlags_.empty()) {
+    return;
+  }
+  BoundedFSDeltaAccumulator::Drained drained = pendingDeltas_.drain();
+  const FSEventFlags flags = std::exchange(pendingFlags_, {});
+  yieldedDeltaCount_ += static_cast<std::int64_t>(drained.deltas.size());
+  delivery_->deliver(std::move(drained.deltas), flags);
+}
+
+void FSEventSource::stop(std::move_only_function<void()> done) {
+  queue_->post([self = shared_from_this(), done = std::move(done)]() mutable {
+    self->stopOnQueue(FSEventStreamEvent{FSEventStreamEvent::StreamStopped{}});
+    if (done) {
+      done();
+    }
+  });
+}
+
+void FSEventSource::stopOnQueue(FSEventStreamEvent terminal, bool keepsDelivered) {
+  if (stream_) {
+    stream_->stop();
+    stream_.reset();
+  }
+  coalescingTimer_.tryCancel();
+  pendingDeltas_.removeAll();
+  pendingFlags_.clear();
+  coalescingScheduled_ = false;
+  isRunning_ = false;
+  delivery_->close(std::move(terminal), keepsDelivered);
+}
+
+}  // namespace quorrel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fsevents/FileEvent.h"
+
+namespace quorrel {
+
+// Why a file-event stream could not start or could not go on: a stable code and a sentence.
+struct FileEventStreamError {
+  enum class Code { watchLimitReached, rootUnreadable, unavailable };
+
+  Code code = Code::unavailable;
+  std::string message;
+
+  std::string_view codeText() const noexcept;
+  friend bool operator==(const FileEventStreamError&, const FileEventStreamError&) = default;
+};
+
+// What a stream watches and how it batches.
+struct FileEventStreamOptions {
+  std::string rootPath;  // the path the kernel is asked to watch (already resolved)
+  // Events after the first of a quiet period are gathered this long and handed on together.
+  std::chrono::nanoseconds latency = std::chrono::seconds(1);
+};
+
+// A source of file events for one root, recursively. The handler runs on the stream's own thread,
+// one batch at a time in event order; it must not block for long (it typically posts). A failure
+// after start (the stream can no longer watch everything) is reported once through the failure
+// handler, after a batch carrying the dropped-events flags; no batch follows it.
+class FileEventStream {
+ public:
+  using BatchHandler = std::function<void(std::vector<FileEvent>)>;
+  using FailureHandler = std::function<void(FileEventStreamError)>;
+
+  virtual ~FileEventStream() = default;
+
+  // Blocks until every folder under the root is watched (so a scan started afterwards misses no
+  // change), then delivers until stop(). Call once.
+  virtual std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) = 0;
+  // After it returns no handler runs or will run. Safe to call more than once, and before start.
+  virtual void stop() = 0;
+  // The number of kernel watches held now.
+  virtual std::size_t watchCount() const = 0;
+};
+
+using FileEventStreamFactory = std::function<std::unique_ptr<FileEventStream>(FileEventStreamOptions)>;
+
+// The inotify stream for real roots.
+std::unique_ptr<FileEventStream> makeInotifyFileEventStream(FileEventStreamOptions options);
+
+}  // namespace quorrel

@@ -1,0 +1,377 @@
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "platform/fs/FileDescriptor.h"
+#include "platform/fsevents/FileEventFlags.h"
+#include "platform/fsevents/FileEventIds.h"
+#include "platform/fsevents/FileEventStream.h"
+
+namespace quorrel {
+
+std::string_view FileEventStreamError::codeText() const noexcept {
+  switch (code) {
+    case Code::watchLimitReached: return "watch_limit_reached";
+    case Code::rootUnreadable: return "root_unreadable";
+    case Code::unavailable: return "unavailable";
+  }
+  return "unavailable";
+}
+
+namespace {
+
+constexpr std::uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
+                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR |
+                                    IN_DONT_FOLLOW;
+constexpr std::uint32_t kAncestorMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+std::string joinedPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') {
+    path += '/';
+  }
+  path += name;
+  return path;
+}
+
+bool isAtOrBelow(std::string_view path, std::string_view directory) {
+  return path == directory ||
+         (path.size() > directory.size() && path.starts_with(directory) && path[directory.size()] == '/');
+}
+
+std::string maximumUserWatchesText() {
+  std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
+  std::string value;
+  return (limit >> value) ? value : std::string("unknown");
+}
+
+// Watches a tree with one inotify watch per directory, plus the root's ancestors for a move or
+// removal of the root itself. Everything but stop() runs on the reader thread once started.
+class InotifyFileEventStream final : public FileEventStream {
+ public:
+  explicit InotifyFileEventStream(FileEventStreamOptions options) : options_(std::move(options)) {}
+  ~InotifyFileEventStream() override { stop(); }
+
+  std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) override;
+  void stop() override;
+  std::size_t watchCount() const override { return watchCount_.load(std::memory_order_relaxed); }
+
+ private:
+  struct PendingMove {
+    std::uint32_t cookie = 0;
+    std::string path;
+    bool isDirectory = false;
+  };
+
+  std::expected<void, FileEventStreamError> watchAncestors();
+  // Watches `directory` and every folder below it on the root's device. With `reportContents`,
+  // everything found below is reported as created: it may predate the watch.
+  std::expected<void, FileEventStreamError> watchTree(const std::string& directory, bool reportContents);
+  void read(std::stop_token stop);
+  void translate(const inotify_event& event);
+  void watchArrivedDirectory(const std::string& path);
+  void renameWatchedPaths(const std::string& from, const std::string& to);
+  void forgetWatchesBelow(const std::string& path);
+  void settleUnpairedMoves();
+  void emit(std::string path, std::uint32_t flags);
+  FileEventStreamError watchLimitError(std::string_view context) const;
+
+  const FileEventStreamOptions options_;
+  BatchHandler onBatch_;
+  FailureHandler onFailure_;
+  FileDescriptor inotify_;
+  FileDescriptor wake_;
+  std::unordered_map<int, std::string> pathByWatch_;
+  std::unordered_set<int> ancestorWatches_;
+  int rootWatch_ = -1;
+  dev_t rootDevice_ = 0;
+  std::vector<PendingMove> pendingMoves_;
+  std::vector<FileEvent> pending_;
+  std::optional<FileEventStreamError> failure_;
+  std::atomic<std::size_t> watchCount_{0};
+  std::mutex stopMutex_;
+  std::jthread reader_;
+};
+
+FileEventStreamError InotifyFileEventStream::watchLimitError(std::string_view context) const {
+  return {FileEventStreamError::Code::watchLimitReached,
+          fmt::format("The system's limit on watched folders (fs.inotify.max_user_watches = {}) was reached {}; "
+                      "raise the limit to keep this folder up to date.",
+                      maximumUserWatchesText(), context)};
+}
+
+std::expected<void, FileEventStreamError> InotifyFileEventStream::start(BatchHandler onBatch, FailureHandler onFailure) {
+  onBatch_ = std::move(onBatch);
+  onFailure_ = std::move(onFailure);
+  inotify_ = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  wake_ = FileDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!inotify_.isOpen() || !wake_.isOpen()) {
+    return std::unexpected(FileEventStreamError{
+        FileEventStreamError::Code::unavailable,
+        fmt::format("File-system events are unavailable: {} (fs.inotify.max_user_instances may be reached).",
+                    std::strerror(errno))});
+  }
+  struct stat rootStatus {};
+  if (lstat(options_.rootPath.c_str(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode)) {
+    return std::unexpected(FileEventStreamError{FileEventStreamError::Code::rootUnreadable,
+                                                fmt::format("The folder {} cannot be watched: it is not a readable folder.",
+                                                            options_.rootPath)});
+  }
+  rootDevice_ = rootStatus.st_dev;
+  if (auto watched = watchTree(options_.rootPath, false); !watched) {
+    return watched;
+  }
+  if (auto watched = watchAncestors(); !watched) {
+    return watched;
+  }
+  std::lock_guard lock(stopMutex_);
+  reader_ = std::jthread([this](std::stop_token stop) { read(stop); });
+  return {};
+}
+
+std::expected<void, FileEventStreamError> InotifyFileEventStream::watchAncestors() {
+  std::string path = options_.rootPath;
+  while (path.size() > 1) {
+    const std::size_t slash = path.find_last_of('/');
+    path = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+    const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kAncestorMask);
+    if (watch >= 0) {
+      ancestorWatches_.insert(watch);
+    } else if (errno == ENOSPC) {
+      return std::unexpected(watchLimitError("while watching " + options_.rootPath));
+    }
+  }
+  return {};
+}
+
+std::expected<void, FileEventStreamError> InotifyFileEventStream::watchTree(const std::string& directory,
+                                                                            bool reportContents) {
+  std::vector<std::string> stack{directory};
+  while (!stack.empty()) {
+    std::string path = std::move(stack.back());
+    stack.pop_back();
+    const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kTreeMask);
+    if (watch < 0) {
+      if (errno == ENOSPC) {
+        return std::unexpected(watchLimitError("while watching " + options_.rootPath));
+      }
+      if (path == options_.rootPath) {
+        return std::unexpected(FileEventStreamError{
+            FileEventStreamError::Code::rootUnreadable,
+            fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
+      }
+      continue;  // gone or unreadable meanwhile: its parent's events still cover it
+    }
+    if (path == options_.rootPath) {
+      rootWatch_ = watch;
+    }
+    pathByWatch_.insert_or_assign(watch, path);
+    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    DIR* listing = opendir(path.c_str());
+    if (listing == nullptr) {
+      continue;
+    }
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") {
+        continue;
+      }
+      std::string child = joinedPath(path, name);
+      struct stat status {};
+      if (lstat(child.c_str(), &status) != 0) {
+        continue;
+      }
+      const bool isDirectory = S_ISDIR(status.st_mode);
+      if (reportContents) {
+        emit(child, FileEventFlags::itemCreated | (isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile));
+      }
+      if (isDirectory && status.st_dev == rootDevice_) {
+        stack.push_back(std::move(child));
+      }
+    }
+    closedir(listing);
+  }
+  return {};
+}
+
+void InotifyFileEventStream::stop() {
+  std::lock_guard lock(stopMutex_);
+  if (!reader_.joinable()) {
+    return;
+  }
+  reader_.request_stop();
+  const std::uint64_t one = 1;
+  (void)::write(wake_.get(), &one, sizeof one);
+  reader_.join();
+  reader_ = std::jthread();
+}
+
+void InotifyFileEventStream::read(std::stop_token stop) {
+  alignas(inotify_event) char buffer[64 * 1024];
+  std::optional<std::chrono::steady_clock::time_point> batchDeadline;
+  while (!stop.stop_requested()) {
+    int timeout = -1;
+    if (batchDeadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*batchDeadline - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    }
+    pollfd descriptors[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+    const int ready = poll(descriptors, 2, timeout);
+    if (stop.stop_requested()) {
+      return;
+    }
+    if (ready > 0 && (descriptors[0].revents & POLLIN) != 0) {
+      while (true) {
+        const ssize_t length = ::read(inotify_.get(), buffer, sizeof buffer);
+        if (length <= 0) {
+          break;
+        }
+        for (ssize_t offset = 0; offset < length;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+          translate(*event);
+          offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        settleUnpairedMoves();
+      }
+      if (!pending_.empty() && !batchDeadline) {
+        batchDeadline = std::chrono::steady_clock::now() + options_.latency;
+      }
+    }
+    if (failure_ || (batchDeadline && std::chrono::steady_clock::now() >= *batchDeadline)) {
+      batchDeadline.reset();
+      if (!pending_.empty()) {
+        onBatch_(std::exchange(pending_, {}));
+      }
+      if (failure_) {
+        onFailure_(*failure_);
+        return;
+      }
+    }
+  }
+}
+
+void InotifyFileEventStream::translate(const inotify_event& event) {
+  if ((event.mask & IN_Q_OVERFLOW) != 0) {
+    emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
+    return;
+  }
+  if (ancestorWatches_.contains(event.wd)) {
+    if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) {
+      emit(options_.rootPath, FileEventFlags::rootChanged);
+    }
+    return;
+  }
+  if ((event.mask & IN_IGNORED) != 0) {
+    pathByWatch_.erase(event.wd);
+    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    return;
+  }
+  const auto found = pathByWatch_.find(event.wd);
+  if (found == pathByWatch_.end()) {
+    return;
+  }
+  if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
+    if (event.wd == rootWatch_) {
+      emit(options_.rootPath, FileEventFlags::rootChanged);
+    }
+    return;  // any other folder's move or removal is reported by its parent
+  }
+  const std::string_view name(event.len > 0 ? event.name : "");
+  std::string path = name.empty() ? found->second : joinedPath(found->second, name.substr(0, name.find('\0')));
+  const bool isDirectory = (event.mask & IN_ISDIR) != 0;
+  const std::uint32_t kind = isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile;
+  if ((event.mask & IN_CREATE) != 0) {
+    if (isDirectory) {
+      emit(path, FileEventFlags::itemCreated | kind | FileEventFlags::mustScanSubDirs);
+      watchArrivedDirectory(path);
+    } else {
+      emit(std::move(path), FileEventFlags::itemCreated | kind);
+    }
+  } else if ((event.mask & IN_DELETE) != 0) {
+    emit(std::move(path), FileEventFlags::itemRemoved | kind);
+  } else if ((event.mask & IN_MOVED_FROM) != 0) {
+    pendingMoves_.push_back({event.cookie, path, isDirectory});
+    emit(std::move(path), FileEventFlags::itemRenamed | kind);
+  } else if ((event.mask & IN_MOVED_TO) != 0) {
+    const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
+    if (source != pendingMoves_.end()) {
+      if (isDirectory) {
+        renameWatchedPaths(source->path, path);
+      }
+      pendingMoves_.erase(source);
+      emit(std::move(path), FileEventFlags::itemRenamed | kind);
+    } else if (isDirectory) {
+      emit(path, FileEventFlags::itemRenamed | kind | FileEventFlags::mustScanSubDirs);
+      watchArrivedDirectory(path);
+    } else {
+      emit(std::move(path), FileEventFlags::itemRenamed | kind);
+    }
+  } else if ((event.mask & (IN_MODIFY | IN_CLOSE_WRITE)) != 0) {
+    emit(std::move(path), FileEventFlags::itemModified | kind);
+  } else if ((event.mask & IN_ATTRIB) != 0) {
+    emit(std::move(path), FileEventFlags::itemInodeMetaMod | kind);
+  }
+}
+
+void InotifyFileEventStream::watchArrivedDirectory(const std::string& path) {
+  if (auto watched = watchTree(path, true); !watched) {
+    if (!failure_) {
+      failure_ = watchLimitError("while watching a new folder");
+    }
+    emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
+  }
+}
+
+void InotifyFileEventStream::renameWatchedPaths(const std::string& from, const std::string& to) {
+  for (auto& [watch, path] : pathByWatch_) {
+    if (isAtOrBelow(path, from)) {
+      path = to + path.substr(from.size());
+    }
+  }
+}
+
+void InotifyFileEventStream::forgetWatchesBelow(const std::string& path) {
+  std::erase_if(pathByWatch_, [&](const auto& entry) {
+    if (!isAtOrBelow(entry.second, path)) {
+      return false;
+    }
+    inotify_rm_watch(inotify_.get(), entry.first);
+    return true;
+  });
+  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+}
+
+void InotifyFileEventStream::settleUnpairedMoves() {
+  // A move whose other side is not in this read left the watched tree.
+  for (const PendingMove& move : std::exchange(pendingMoves_, {})) {
+    if (move.isDirectory) {
+      forgetWatchesBelow(move.path);
+    }
+  }
+}
+
+void InotifyFileEventStream::emit(std::string path, std::uint32_t flags) {
+  pending_.push_back({std::move(path), flags, FileEventIds::next()});
+}
+
+}  // namespace
+
+std::unique_ptr<FileEventStream> makeInotifyFileEventStream(FileEventStreamOptions options) {
+  return std::make_unique<InotifyFileEventStream>(std::move(options));
+}
+
+}  // namespace quorrel

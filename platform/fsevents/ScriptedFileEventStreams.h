@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/fsevents/FileEventStream.h"
+
+namespace quorrel {
+
+// A file-event stream that a test drives: it hands out streams bound to itself and delivers the
+// events and failures the test scripts, on the test's thread. One stream at a time is live.
+class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFileEventStreams> {
+ public:
+  static std::shared_ptr<ScriptedFileEventStreams> make();
+
+  // The factory to hand to the code under test.
+  FileEventStreamFactory factory();
+
+  // The next start fails with this error.
+  void failNextStart(FileEventStreamError error);
+  // Delivers one batch to the live stream, stamping fresh event ids; false when none is live.
+  bool deliver(std::vector<FileEvent> events);
+  // Reports a failure of the live stream; false when none is live.
+  bool fail(FileEventStreamError error);
+
+  std::size_t startedCount() const;
+  std::size_t stoppedCount() const;
+  bool isLive() const;
+  std::optional<FileEventStreamOptions> lastOptions() const;
+
+ private:
+  class Stream;
+  ScriptedFileEventStreams() = default;
+
+  mutable std::mutex mutex_;
+  std::optional<FileEventStreamError> startFailure_;
+  Stream* live_ = nullptr;
+  std::size_t startedCount_ = 0;
+  std::size_t stoppedCount_ = 0;
+  std::optional<FileEventStreamOptions> lastOptions_;
+};
+
+}  // namespace quorrel

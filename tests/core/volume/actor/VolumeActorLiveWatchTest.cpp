@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/volume/actor/VolumeActor.h"
+#include "tests/core/volume/actor/VolumeActorTestSupport.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using testing::eventually;
+using testing::scanEnded;
+using testing::TemporaryDirectory;
+
+// What a tree says about one item, for comparing two trees of the same folder.
+struct LiveItem {
+  NodeKind kind = NodeKind::file;
+  std::int64_t size = 0;
+  Timestamp mtime{};
+  std::optional<HardlinkID> identity;
+};
+
+void collectItems(const IndexNode& node, const std::string& path, std::map<std::string, LiveItem>& items) {
+  for (const IndexNode& child : node.children()) {
+    const std::string childPath = path + "/" + child.name().str();
+    items[childPath] = {child.kind(), child.kind() == NodeKind::directory ? 0 : child.size(),
+                        child.kind() == NodeKind::directory ? Timestamp{} : child.mtime(), child.filesystemIdentity()};
+    collectItems(child, childPath, items);
+  }
+}
+
+std::map<std::string, LiveItem> itemsOf(const IndexNode& root) {
+  std::map<std::string, LiveItem> items;
+  collectItems(root, "", items);
+  return items;
+}
+
+// Makes random changes of every kind below a root, in rounds. Within a round a folder is moved
+// only when nothing at or below it changed earlier in the round: a change applied just before
+// its folder moves away is what only a rescan of the moved folder repairs.
+class TreeMutator {
+ public:
+  explicit TreeMutator(std::string root) : root_(std::move(root)) {}
+
+  void beginRound() { touched_.clear(); }
+
+  void mutate() {
+    const int choice = std::uniform_int_distribution<int>(0, 99)(random_);
+    const std::vector<std::string> files = listed(false);
+    const std::vector<std::string> folders = listed(true);
+    if (choice < 25 || files.empty()) {
+      write(pick(folders) + "/n" + std::to_string(counter_++), size());
+    } else if (choice < 40) {
+      write(pick(files), size());
+    } else if (choice < 52) {
+      remove(pick(files));
+    } else if (choice < 66) {
+      const std::string source = pick(files);
+      const std::string target = pick(folders) + "/m" + std::to_string(counter_++);
+      ASSERT_EQ(rename((root_ + source).c_str(), (root_ + target).c_str()), 0) << source;
+      touch(source);
+      touch(target);
+    } else if (choice < 74) {
+      const std::string target = pick(folders) + "/h" + std::to_string(counter_++);
+      const std::string source = pick(files);
+      if (link((root_ + source).c_str(), (root_ + target).c_str()) == 0) {
+        touch(target);
+      }
+    } else if (choice < 82) {
+      const std::string folder = pick(folders) + "/d" + std::to_string(counter_++);
+      ASSERT_EQ(mkdir((root_ + folder).c_str(), 0755), 0);
+      touch(folder);
+      write(folder + "/inside", size());
+    } else if (choice < 90) {
+      moveFolder(folders);
+    } else if (choice < 94) {
+      const std::string target = pick(folders) + "/s" + std::to_string(counter_++);
+      ASSERT_EQ(symlink("somewhere", (root_ + target).c_str()), 0);
+      touch(target);
+    } else if (choice < 98) {
+      removeFolder(folders);
+    } else {
+      const std::string target = pick(folders) + "/p" + std::to_string(counter_++);
+      ASSERT_EQ(mkfifo((root_ + target).c_str(), 0600), 0);
+      touch(target);
+    }
+  }
+
+ private:
+  std::vector<std::string> listed(bool wantsFolders) const {
+    std::vector<std::string> paths;
+    if (wantsFolders) {
+      paths.emplace_back();
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      const std::string relative = entry.path().string().substr(root_.size());
+      if (relative.starts_with("/.sync")) {
+        continue;
+      }
+      const bool isFolder = entry.is_directory() && !entry.is_symlink();
+      if (isFolder == wantsFolders && (isFolder || entry.is_regular_file())) {
+        paths.push_back(relative);
+      }
+    }
+    std::ranges::sort(paths);
+    return paths;
+  }
+
+  const std::string& pick(const std::vector<std::string>& paths) {
+    return paths[std::uniform_int_distribution<std::size_t>(0, paths.size() - 1)(random_)];
+  }
+
+  std::size_t size() { return std::uniform_int_distribution<std::size_t>(0, 40000)(random_); }
+
+  void write(const std::string& relative, std::size_t bytes) {
+    const int descriptor = open((root_ + relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0) << relative;
+    const std::string contents(bytes, 'q');
+    ASSERT_EQ(::write(descriptor, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    close(descriptor);
+    touch(relative);
+  }
+
+  void remove(const std::string& relative) {
+    ASSERT_EQ(unlink((root_ + relative).c_str()), 0) << relative;
+    touch(relative);
+  }
+
+  void moveFolder(const std::vector<std::string>& folders) {
+    const std::string& folder = pick(folders);
+    const std::string& into = pick(folders);
+    if (folder.empty() || isAtOrBelow(into, folder) || changedAtOrBelow(folder)) {
+      return;
+    }
+    const std::string target = into + "/r" + std::to_string(counter_++);
+    ASSERT_EQ(rename((root_ + folder).c_str(), (root_ + target).c_str()), 0) << folder;
+    touch(folder);
+    touch(target);
+  }
+
+  void removeFolder(const std::vector<std::string>& folders) {
+    const std::string& folder = pick(folders);
+    if (folder.empty()) {
+      return;
+    }
+    std::filesystem::remove_all(root_ + folder);
+    touch(folder);
+  }
+
+  static bool isAtOrBelow(const std::string& path, const std::string& folder) {
+    return path == folder || path.starts_with(folder + "/");
+  }
+
+  bool changedAtOrBelow(const std::string& folder) const {
+    return std::ranges::any_of(touched_, [&](const std::string& path) { return isAtOrBelow(path, folder); });
+  }
+
+  void touch(const std::string& relative) { touched_.insert(relative); }
+
+  std::string root_;
+  std::mt19937 random_{20261214};
+  std::set<std::string> touched_;
+  int counter_ = 0;
+};
+
+void writeStartingTree(const TemporaryDirectory& root) {
+  testing::makeDirectory(root / ".sync");
+  for (int folder = 0; folder < 8; ++folder) {
+    const std::string name = "f" + std::to_string(folder);
+    testing::makeDirectory(root / name);
+    testing::makeDirectory(root / (name + "/sub"));
+    for (int file = 0; file < 6; ++file) {
+      root.writeFile(name + "/x" + std::to_string(file), std::string(static_cast<std::size_t>(file * 3001), 'x'));
+      root.writeFile(name + "/sub/y" + std::to_string(file), std::string(static_cast<std::size_t>(file * 777), 'y'));
+    }
+  }
+  ASSERT_EQ(link((root / "f0/x1").c_str(), (root / "f1/x1-again").c_str()), 0);
+}
+
+TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan) {
+  TemporaryDirectory root;
+  writeStartingTree(root);
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root.path();
+  configuration.tier = VolumeTier::liveLocal;
+  configuration.publishPolicy = PublishPolicy::immediate();
+  VolumeActorTestHooks hooks;
+  hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
+  hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  auto watched = VolumeActor::make(configuration, hooks);
+  watched->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
+  ASSERT_EQ(watched->scanStatus().get().tier, "live");
+
+  TreeMutator mutator(root.path());
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    mutator.beginRound();
+    for (int change = 0; change < 1000 / kRounds; ++change) {
+      mutator.mutate();
+    }
+    // Events arrive in order, so once the marker is in the tree everything before it is too.
+    const std::string marker = "sync" + std::to_string(round);
+    root.writeFile(".sync/" + marker);
+    ASSERT_TRUE(eventually([&] {
+      const IndexNode tree = watched->publishedRoot();
+      const IndexNode* sync = tree.children().find(".sync");
+      return sync != nullptr && sync->children().find(marker) != nullptr;
+    })) << "round " << round;
+  }
+  EXPECT_EQ(watched->scanStatus().get().tier, "live");
+  const auto requests = watched->watchRecoveryRequests().get();
+  EXPECT_FALSE(requests.pendingFullRescan) << "no change needed a full recovery";
+
+  configuration.tier = VolumeTier::snapshot;
+  auto fresh = VolumeActor::make(configuration);
+  fresh->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*fresh); }));
+
+  std::map<std::string, LiveItem> live = itemsOf(watched->publishedRoot());
+  std::map<std::string, LiveItem> scanned = itemsOf(fresh->publishedRoot());
+  // The watch indexes no FIFO (as its rules say); a scan lists one as a file without size.
+  std::erase_if(scanned, [&](const auto& entry) {
+    struct stat status {};
+    return lstat((root.path() + entry.first).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  });
+  // Which name of a hard-linked file carries its size depends on the order names were met:
+  // compare the size per identity instead.
+  std::map<HardlinkID, std::int64_t> liveLinked;
+  std::map<HardlinkID, std::int64_t> scannedLinked;
+  std::vector<std::string> differences;
+  for (const auto& [path, item] : scanned) {
+    const auto found = live.find(path);
+    if (found == live.end()) {
+      differences.push_back("missing " + path);
+      continue;
+    }
+    const LiveItem& mine = found->second;
+    struct stat status {};
+    const bool linked = item.kind == NodeKind::file && item.identity &&
+                        lstat((root.path() + path).c_str(), &status) == 0 && status.st_nlink > 1;
+    // A write through one name of a hard-linked file dates the others too, unreported.
+    if (mine.kind != item.kind || (!linked && mine.mtime != item.mtime)) {
+      differences.push_back("kind or date of " + path);
+    }
+    if (linked) {
+      scannedLinked[*item.identity] += item.size;
+      liveLinked[*item.identity] += mine.size;
+    } else if (mine.size != item.size) {
+      differences.push_back("size of " + path);
+    }
+  }
+  for (const auto& [path, item] : live) {
+    if (!scanned.contains(path)) {
+      differences.push_back("extra " + path);
+    }
+  }
+  EXPECT_EQ(differences, std::vector<std::string>{});
+  EXPECT_EQ(liveLinked, scannedLinked);
+  EXPECT_EQ(watched->publishedRoot().size(), fresh->publishedRoot().size());
+  fresh->shutdown().get();
+  watched->shutdown().get();
+}
+
+}  // namespace
+}  // namespace quorrel

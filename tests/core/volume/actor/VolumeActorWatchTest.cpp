@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/volume/actor/VolumeActor.h"
+#include "platform/dispatch/ManualClock.h"
+#include "platform/fsevents/FileEventFlags.h"
+#include "platform/fsevents/ScriptedFileEventStreams.h"
+#include "tests/core/volume/actor/VolumeActorTestSupport.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using testing::eventually;
+using testing::scanEnded;
+using testing::TemporaryDirectory;
+
+std::int64_t allocatedSizeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return static_cast<std::int64_t>(status.st_blocks) * 512;
+}
+
+// A watching volume over a temporary folder whose file events the test scripts.
+class ScriptedWatch {
+ public:
+  explicit ScriptedWatch(VolumeTier tier = VolumeTier::liveLocal, VolumeActorTestHooks hooks = {}) {
+    VolumeActorConfiguration configuration;
+    configuration.rootPath = root.path();
+    configuration.tier = tier;
+    configuration.publishPolicy = PublishPolicy::immediate();
+    configuration.clock = &clock;
+    configuration.fileEventStreamFactory = streams->factory();
+    hooks.fsEventCoalescingLatency = Clock::Duration::zero();
+    hooks_ = std::move(hooks);
+    configuration_ = std::move(configuration);
+  }
+  ~ScriptedWatch() {
+    if (actor) {
+      actor->shutdown().get();
+    }
+  }
+
+  void start() {
+    actor = VolumeActor::make(configuration_, hooks_);
+    updates.emplace(actor->indexUpdates().get());
+    actor->start().get();
+    ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
+  }
+
+  // Hands one batch of events to the volume and waits until it handled it.
+  void deliver(std::vector<FileEvent> events) {
+    const std::int64_t before = batchesHandled();
+    ASSERT_TRUE(streams->deliver(std::move(events)));
+    ASSERT_TRUE(eventually([&] { return batchesHandled() > before; }));
+  }
+
+  std::int64_t batchesHandled() {
+    const auto snapshot = actor->watchPerformanceSnapshot().get();
+    return snapshot ? snapshot->batchesReceived : -1;
+  }
+
+  // The published node at a path relative to the root.
+  std::optional<IndexNode> published(const std::string& relative) const {
+    IndexNode node = actor->publishedRoot();
+    std::size_t start = 0;
+    while (start < relative.size()) {
+      const std::size_t slash = std::min(relative.find('/', start), relative.size());
+      const IndexNode* child = node.children().find(relative.substr(start, slash - start));
+      if (child == nullptr) {
+        return std::nullopt;
+      }
+      node = *child;
+      start = slash + 1;
+    }
+    return node;
+  }
+
+  // The last update of `kind` received so far.
+  std::optional<IndexUpdate> lastUpdate(IndexUpdate::Kind kind) {
+    while (auto update = updates->tryNext()) {
+      if (update->kind == kind) {
+        lastOfKind[kind] = *update;
+      }
+    }
+    const auto found = lastOfKind.find(kind);
+    return found == lastOfKind.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  TemporaryDirectory root;
+  ManualClock clock;
+  std::shared_ptr<ScriptedFileEventStreams> streams = ScriptedFileEventStreams::make();
+  std::shared_ptr<VolumeActor> actor;
+  std::optional<LatestValueSubscription<IndexUpdate>> updates;
+  std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
+  const VolumeActorConfiguration& configuration() const { return configuration_; }
+  const VolumeActorTestHooks& hooks() const { return hooks_; }
+
+ private:
+  VolumeActorConfiguration configuration_;
+  VolumeActorTestHooks hooks_;
+};
+
+FileEvent event(const std::string& path, std::uint32_t flags) { return {path, flags, 0}; }
+
+TEST(VolumeActorWatchTest, AppliesCreationsModificationsAndRemovalsAndPublishesThem) {
+  ScriptedWatch watch;
+  watch.root.writeFile("grows", "x");
+  watch.root.writeFile("goes", std::string(9000, 'g'));
+  watch.start();
+  const std::uint64_t versionBefore = watch.actor->publishedVersion();
+
+  watch.root.writeFile("grows", std::string(40000, 'x'));
+  watch.root.writeFile("new", std::string(5000, 'n'));
+  ASSERT_EQ(unlink((watch.root / "goes").c_str()), 0);
+  watch.deliver({event(watch.root / "grows", FileEventFlags::itemModified),
+                 event(watch.root / "new", FileEventFlags::itemCreated),
+                 event(watch.root / "goes", FileEventFlags::itemRemoved),
+                 event(watch.root / "never-indexed", FileEventFlags::itemRemoved)});
+
+  EXPECT_GT(watch.actor->publishedVersion(), versionBefore);
+  EXPECT_EQ(watch.published("grows")->size(), allocatedSizeOf(watch.root / "grows"));
+  EXPECT_EQ(watch.published("new")->size(), allocatedSizeOf(watch.root / "new"));
+  EXPECT_FALSE(watch.published("goes"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths,
+            (std::vector<std::string>{watch.root / "goes", watch.root / "grows", watch.root / "new"}));
+  EXPECT_EQ(update->changes.size(), 3u);
+  const auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_FALSE(requests.pendingFullRescan) << "an unindexed removal asks for nothing";
+}
+
+TEST(VolumeActorWatchTest, ANewFolderIsInsertedEmptyAndQueuedForARescanAndAMovedFolderKeepsItsContents) {
+  ScriptedWatch watch;
+  testing::makeDirectory(watch.root / "kept");
+  testing::makeDirectory(watch.root / "kept/inner");
+  watch.root.writeFile("kept/inner/file", std::string(12000, 'k'));
+  watch.start();
+  const std::int64_t totalBefore = watch.actor->publishedRoot().size();
+
+  testing::makeDirectory(watch.root / "fresh");
+  watch.root.writeFile("fresh/early", "e");
+  watch.deliver({event(watch.root / "fresh", FileEventFlags::itemCreated | FileEventFlags::itemIsDir),
+                 event(watch.root / "kept", FileEventFlags::itemInodeMetaMod | FileEventFlags::itemIsDir)});
+  ASSERT_TRUE(watch.published("fresh"));
+  EXPECT_EQ(watch.published("fresh")->children().size(), 0u) << "its contents come from a rescan";
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "fresh"});
+
+  ASSERT_EQ(rename((watch.root / "kept").c_str(), (watch.root / "fresh/moved").c_str()), 0);
+  watch.deliver({event(watch.root / "kept", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
+                 event(watch.root / "fresh/moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
+  EXPECT_FALSE(watch.published("kept"));
+  ASSERT_TRUE(watch.published("fresh/moved/inner/file"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), totalBefore);
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "fresh"});
+
+  // The folders below the moved one are known under their new paths: moving one of them again
+  // is a move too, not a rescan.
+  ASSERT_EQ(rename((watch.root / "fresh/moved/inner").c_str(), (watch.root / "inner2").c_str()), 0);
+  watch.deliver({event(watch.root / "inner2", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
+                 event(watch.root / "fresh/moved/inner", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
+  EXPECT_TRUE(watch.published("inner2/file"));
+  EXPECT_FALSE(watch.published("fresh/moved/inner"));
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorWatchTest, ReplacementsByAFifoAreIgnoredAndByAFolderRetireTheFile) {
+  ScriptedWatch watch;
+  watch.root.writeFile("becomes-fifo", std::string(5000, 'f'));
+  watch.root.writeFile("becomes-folder", std::string(5000, 'd'));
+  watch.start();
+
+  ASSERT_EQ(unlink((watch.root / "becomes-fifo").c_str()), 0);
+  ASSERT_EQ(mkfifo((watch.root / "becomes-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(unlink((watch.root / "becomes-folder").c_str()), 0);
+  testing::makeDirectory(watch.root / "becomes-folder");
+  watch.deliver({event(watch.root / "becomes-fifo", FileEventFlags::itemCreated),
+                 event(watch.root / "becomes-folder", FileEventFlags::itemCreated | FileEventFlags::itemIsDir)});
+
+  ASSERT_TRUE(watch.published("becomes-fifo"));
+  EXPECT_EQ(watch.published("becomes-fifo")->kind(), NodeKind::file) << "the old item stays";
+  ASSERT_TRUE(watch.published("becomes-folder"));
+  EXPECT_EQ(watch.published("becomes-folder")->kind(), NodeKind::directory);
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "becomes-folder"});
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorWatchTest, HardLinksCountOnceWhateverHappensToTheirNames) {
+  ScriptedWatch watch;
+  const std::string owner = watch.root.writeFile("a", std::string(30000, 'a'));
+  ASSERT_EQ(link(owner.c_str(), (watch.root / "b").c_str()), 0);
+  watch.start();
+  const std::int64_t total = watch.actor->publishedRoot().size();
+  EXPECT_EQ(total, allocatedSizeOf(owner));
+
+  ASSERT_EQ(link(owner.c_str(), (watch.root / "c").c_str()), 0);
+  watch.deliver({event(watch.root / "c", FileEventFlags::itemCreated)});
+  EXPECT_EQ(watch.published("c")->size(), 0);
+  EXPECT_EQ(watch.actor->publishedRoot().size(), total);
+
+  // Whichever name owned the size goes, another takes it over.
+  for (const std::string name : {"a", "b"}) {
+    ASSERT_EQ(unlink((watch.root / name).c_str()), 0);
+    watch.deliver({event(watch.root / name, FileEventFlags::itemRemoved)});
+    EXPECT_EQ(watch.actor->publishedRoot().size(), total) << name;
+  }
+  EXPECT_EQ(watch.published("c")->size(), total);
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorWatchTest, ChangesDuringTheInitialScanReachTheTreeBeingBuilt) {
+  auto scanMayGoOn = std::make_shared<testing::Gate>();
+  auto scanHeld = std::make_shared<testing::Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.scanEvent = [scanMayGoOn, scanHeld](const ScanEvent&) {
+    scanHeld->open();
+    scanMayGoOn->wait();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  for (int index = 0; index < 20; ++index) {
+    watch.root.writeFile("early" + std::to_string(index), std::string(3000, 'e'));
+  }
+  watch.actor = VolumeActor::make(watch.configuration(), watch.hooks());
+  watch.actor->start().get();
+  scanHeld->wait();
+  ASSERT_TRUE(watch.streams->isLive()) << "the watch starts before the scanner";
+
+  watch.root.writeFile("late", std::string(7000, 'l'));
+  ASSERT_TRUE(watch.streams->deliver({event(watch.root / "late", FileEventFlags::itemCreated)}));
+  ASSERT_TRUE(eventually([&] { return watch.batchesHandled() == 1; }));
+  scanMayGoOn->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+
+  ASSERT_TRUE(watch.published("late"));
+  EXPECT_EQ(watch.published("late")->size(), allocatedSizeOf(watch.root / "late"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorWatchTest, AFileMovedToAPathListedFirstKeepsItsIdentity) {
+  ScriptedWatch watch;
+  watch.root.writeFile("A", std::string(20000, 'm'));
+  watch.start();
+  const std::int64_t total = watch.actor->publishedRoot().size();
+
+  ASSERT_EQ(rename((watch.root / "A").c_str(), (watch.root / "B").c_str()), 0);
+  watch.deliver({event(watch.root / "B", FileEventFlags::itemRenamed),
+                 event(watch.root / "A", FileEventFlags::itemRenamed)});
+  EXPECT_FALSE(watch.published("A"));
+  ASSERT_TRUE(watch.published("B"));
+  EXPECT_EQ(watch.published("B")->size(), total);
+  EXPECT_EQ(watch.actor->publishedRoot().size(), total);
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+  EXPECT_EQ(watch.actor->identityBookkeeping().get().ownerCount, 1u);
+}
+
+TEST(VolumeActorWatchTest, LossFlagsAskForFullRecoveryAndMustScanAsksForTargetedRescans) {
+  ScriptedWatch watch;
+  watch.start();
+  watch.deliver({event(watch.root.path(), FileEventFlags::kernelDropped | FileEventFlags::userDropped)});
+  auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_TRUE(requests.pendingFullRescan);
+  EXPECT_EQ(requests.pendingTargetedSubtrees, std::vector<std::string>{});
+  EXPECT_EQ(requests.pendingTriggers,
+            (std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped}));
+  const auto telemetry = watch.actor->watchPerformanceSnapshot().get();
+  ASSERT_TRUE(telemetry);
+  EXPECT_EQ(telemetry->eventsReceived, 1);
+
+  watch.root.writeFile("made", "m");
+  watch.deliver({event(watch.root / "made", FileEventFlags::itemCreated | FileEventFlags::mustScanSubDirs)});
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "made"});
+}
+
+TEST(VolumeActorWatchTest, TheRootMovingAwayShutsTheVolumeDownWithAReasonAndAsksForNothing) {
+  ScriptedWatch watch;
+  watch.start();
+  ASSERT_TRUE(watch.streams->deliver(
+      {event(watch.root.path(), FileEventFlags::rootChanged | FileEventFlags::kernelDropped)}));
+  std::optional<IndexUpdate> last;
+  while (auto update = watch.updates->next()) {
+    last = update;
+  }
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->kind, IndexUpdate::Kind::volumeShutdown);
+  EXPECT_EQ(watch.actor->statusPresentationSnapshot().get().unavailableReason,
+            std::string(VolumeActor::rootMovedReason));
+  EXPECT_TRUE(watch.actor->watchRecoveryRequests().get().pendingTriggers.empty());
+  EXPECT_TRUE(eventually([&] { return !watch.streams->isLive(); }));
+}
+
+TEST(VolumeActorWatchTest, AStreamThatCannotStartLeavesASnapshotWithTheReasonAndTheScanGoesOn) {
+  ScriptedWatch watch;
+  watch.root.writeFile("file", "x");
+  watch.streams->failNextStart({FileEventStreamError::Code::watchLimitReached, "The limit was reached."});
+  watch.start();
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.scanState, "complete");
+  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.degradationReason, "The limit was reached.");
+  EXPECT_TRUE(watch.published("file"));
+  EXPECT_FALSE(watch.actor->watchPerformanceSnapshot().get());
+}
+
+TEST(VolumeActorWatchTest, TurningTheWatchOffAndOnAgain) {
+  ScriptedWatch watch;
+  watch.start();
+  EXPECT_FALSE(watch.actor->enableWatch().get()) << "already watching";
+  EXPECT_TRUE(watch.actor->disableWatch().get());
+  EXPECT_FALSE(watch.streams->isLive());
+  VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.degradationReason, std::string(VolumeActor::watchTurnedOffReason));
+  const auto degraded = watch.lastUpdate(IndexUpdate::Kind::streamDegraded);
+  ASSERT_TRUE(degraded);
+  EXPECT_EQ(degraded->reason, std::string(VolumeActor::watchTurnedOffReason));
+  EXPECT_FALSE(watch.actor->disableWatch().get()) << "nothing to turn off";
+
+  EXPECT_TRUE(watch.actor->enableWatch().get());
+  EXPECT_TRUE(eventually([&] { return watch.streams->isLive(); }));
+  status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.degradationReason, std::nullopt);
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTriggers,
+            std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::watchEnabledReconciliation});
+}
+
+TEST(VolumeActorWatchTest, TelemetryCoversTheLastMinuteOfTheWatch) {
+  ScriptedWatch snapshotOnly(VolumeTier::snapshot);
+  snapshotOnly.start();
+  EXPECT_FALSE(snapshotOnly.actor->watchPerformanceSnapshot().get()) << "never watched";
+
+  ScriptedWatch watch;
+  watch.start();
+  auto telemetry = watch.actor->watchPerformanceSnapshot().get();
+  ASSERT_TRUE(telemetry);
+  EXPECT_EQ(*telemetry, (WatchPerformanceSnapshot{1, 0, 0, 0, 0, 0}));
+
+  watch.deliver({event(watch.root / "gone", FileEventFlags::itemRemoved)});
+  watch.clock.advance(std::chrono::seconds(10));
+  telemetry = watch.actor->watchPerformanceSnapshot().get();
+  EXPECT_EQ(telemetry->windowSeconds, 10);
+  EXPECT_EQ(telemetry->batchesReceived, 1);
+  EXPECT_EQ(telemetry->eventsReceived, 1);
+
+  watch.clock.advance(std::chrono::seconds(110));
+  telemetry = watch.actor->watchPerformanceSnapshot().get();
+  EXPECT_EQ(telemetry->windowSeconds, 60);
+  EXPECT_EQ(telemetry->batchesReceived, 0) << "older than a minute";
+}
+
+void writeSingleLinkFiles(const TemporaryDirectory& root) {
+  for (int index = 0; index < 10; ++index) {
+    root.writeFile("single" + std::to_string(index), "s");
+  }
+}
+
+// Eleven identities: ten files with one name each and one file with two names.
+void writeCompactionTree(const TemporaryDirectory& root) {
+  writeSingleLinkFiles(root);
+  const std::string linked = root.writeFile("linked", "l");
+  ASSERT_EQ(link(linked.c_str(), (root / "linked-too").c_str()), 0);
+}
+
+TEST(VolumeActorWatchTest, StoppingTheWatchCompactsOwnersWithoutAliasesInBatches) {
+  std::atomic<int> batches = 0;
+  VolumeActorTestHooks hooks;
+  hooks.ownerCompactionBatchSize = 4;
+  hooks.ownerCompactionBatchHook = [&] { batches += 1; };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  writeCompactionTree(watch.root);
+  watch.start();
+  const auto before = watch.actor->identityBookkeeping().get();
+  EXPECT_EQ(before.ownerCount, 11u);
+  EXPECT_EQ(before.compactedOwnerCount, 0);
+  EXPECT_EQ(before.aliasCount, 1);
+
+  ASSERT_TRUE(watch.actor->disableWatch().get());
+  ASSERT_TRUE(eventually([&] { return !watch.actor->identityBookkeeping().get().compactionRunning; }));
+  const auto after = watch.actor->identityBookkeeping().get();
+  EXPECT_EQ(batches.load(), 3);
+  EXPECT_EQ(after.ownerCount, 11u);
+  EXPECT_EQ(after.compactedOwnerCount, 10);
+  EXPECT_EQ(after.fullPathReferenceCount + after.localLeafReferenceCount,
+            before.fullPathReferenceCount + before.localLeafReferenceCount - 10);
+  EXPECT_EQ(after.aliasCount, 1) << "the linked file keeps its paths";
+}
+
+TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
+  std::weak_ptr<VolumeActor> observed;
+  std::atomic<int> batches = 0;
+  VolumeActorTestHooks hooks;
+  hooks.ownerCompactionBatchSize = 4;
+  hooks.ownerCompactionBatchHook = [&] {
+    if (batches.fetch_add(1) == 0) {
+      if (auto actor = observed.lock()) {
+        EXPECT_TRUE(actor->enableWatch().get());
+      }
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  writeSingleLinkFiles(watch.root);
+  watch.start();
+  observed = watch.actor;
+  ASSERT_TRUE(watch.actor->disableWatch().get());
+  ASSERT_TRUE(eventually([&] { return batches.load() == 1 && watch.actor->scanStatus().get().tier == "live"; }));
+  const auto after = watch.actor->identityBookkeeping().get();
+  EXPECT_EQ(after.compactedOwnerCount, 4);
+  EXPECT_FALSE(after.compactionRunning);
+}
+
+}  // namespace
+}  // namespace quorrel

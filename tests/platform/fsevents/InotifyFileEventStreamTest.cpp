@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/fsevents/FileEventFlags.h"
+#include "platform/fsevents/FileEventStream.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using testing::makeDirectory;
+using testing::TemporaryDirectory;
+
+// Collects what a stream hands on and lets the test wait for an event.
+class EventLog {
+ public:
+  FileEventStream::BatchHandler batchHandler() {
+    return [this](std::vector<FileEvent> batch) {
+      std::lock_guard lock(mutex_);
+      events_.insert(events_.end(), batch.begin(), batch.end());
+      changed_.notify_all();
+    };
+  }
+  FileEventStream::FailureHandler failureHandler() {
+    return [this](FileEventStreamError error) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::move(error);
+      changed_.notify_all();
+    };
+  }
+  // The first event for `path` carrying every bit of `flags`, waiting up to ten seconds.
+  std::optional<FileEvent> waitFor(const std::string& path, std::uint32_t flags) {
+    std::unique_lock lock(mutex_);
+    std::optional<FileEvent> found;
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const FileEvent& event : events_) {
+        if (event.path == path && (event.flags & flags) == flags) {
+          found = event;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+  std::vector<FileEvent> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<FileEvent> events_;
+  std::optional<FileEventStreamError> failure_;
+};
+
+struct StartedStream {
+  std::unique_ptr<FileEventStream> stream;
+  EventLog log;
+};
+
+std::unique_ptr<StartedStream> startStream(const std::string& root) {
+  auto started = std::make_unique<StartedStream>();
+  started->stream = makeInotifyFileEventStream({root, std::chrono::milliseconds(5)});
+  auto result = started->stream->start(started->log.batchHandler(), started->log.failureHandler());
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message);
+  return started;
+}
+
+TEST(InotifyFileEventStreamTest, WatchesEveryExistingFolderBeforeStartReturns) {
+  TemporaryDirectory root;
+  makeDirectory(root / "a");
+  makeDirectory(root / "a/b");
+  makeDirectory(root / "a/b/c");
+  auto watched = startStream(root.path());
+  EXPECT_GE(watched->stream->watchCount(), 4u);
+
+  root.writeFile("a/b/c/deep", "x");
+  const auto created = watched->log.waitFor(root / "a/b/c/deep", FileEventFlags::itemCreated);
+  ASSERT_TRUE(created);
+  EXPECT_NE(created->flags & FileEventFlags::itemIsFile, 0u);
+  ASSERT_EQ(unlink((root / "a/b/c/deep").c_str()), 0);
+  EXPECT_TRUE(watched->log.waitFor(root / "a/b/c/deep", FileEventFlags::itemRemoved));
+}
+
+TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {
+  TemporaryDirectory root;
+  auto watched = startStream(root.path());
+  // Built aside and moved in, so its contents predate any watch on it.
+  TemporaryDirectory outside;
+  makeDirectory(outside / "new");
+  makeDirectory(outside / "new/inner");
+  outside.writeFile("new/inner/file", "x");
+  ASSERT_EQ(rename((outside / "new").c_str(), (root / "new").c_str()), 0);
+
+  const auto arrived = watched->log.waitFor(root / "new", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir);
+  ASSERT_TRUE(arrived);
+  EXPECT_NE(arrived->flags & FileEventFlags::mustScanSubDirs, 0u);
+  EXPECT_TRUE(watched->log.waitFor(root / "new/inner/file", FileEventFlags::itemCreated));
+  // The new folders are watched from now on.
+  root.writeFile("new/inner/later", "y");
+  EXPECT_TRUE(watched->log.waitFor(root / "new/inner/later", FileEventFlags::itemCreated));
+
+  makeDirectory(root / "made");
+  const auto made = watched->log.waitFor(root / "made", FileEventFlags::itemCreated | FileEventFlags::itemIsDir);
+  ASSERT_TRUE(made);
+  EXPECT_NE(made->flags & FileEventFlags::mustScanSubDirs, 0u);
+}
+
+TEST(InotifyFileEventStreamTest, ReportsBothSidesOfAMoveAndFollowsAMovedFolder) {
+  TemporaryDirectory root;
+  makeDirectory(root / "from");
+  makeDirectory(root / "from/sub");
+  makeDirectory(root / "other");
+  auto watched = startStream(root.path());
+
+  ASSERT_EQ(rename((root / "from").c_str(), (root / "other/to").c_str()), 0);
+  EXPECT_TRUE(watched->log.waitFor(root / "from", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
+  const auto destination = watched->log.waitFor(root / "other/to", FileEventFlags::itemRenamed);
+  ASSERT_TRUE(destination);
+  EXPECT_EQ(destination->flags & FileEventFlags::mustScanSubDirs, 0u) << "a move inside the tree keeps its watches";
+
+  root.writeFile("other/to/sub/file", "x");
+  EXPECT_TRUE(watched->log.waitFor(root / "other/to/sub/file", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched->log.events()) {
+    EXPECT_FALSE(event.path.starts_with(root / "from/")) << event.path;
+  }
+}
+
+TEST(InotifyFileEventStreamTest, EventIdsIncrease) {
+  TemporaryDirectory root;
+  auto watched = startStream(root.path());
+  for (int index = 0; index < 5; ++index) {
+    root.writeFile("f" + std::to_string(index), "x");
+  }
+  ASSERT_TRUE(watched->log.waitFor(root / "f4", FileEventFlags::itemCreated));
+  const std::vector<FileEvent> events = watched->log.events();
+  for (std::size_t index = 1; index < events.size(); ++index) {
+    EXPECT_GT(events[index].id, events[index - 1].id);
+  }
+}
+
+TEST(InotifyFileEventStreamTest, KeepsNamesThatAreNotUtf8ByteForByte) {
+  TemporaryDirectory root;
+  auto watched = startStream(root.path());
+  const std::string name("caf\xE9-\xFF", 6);
+  root.writeFile(name, "x");
+  EXPECT_TRUE(watched->log.waitFor(root / name, FileEventFlags::itemCreated));
+}
+
+TEST(InotifyFileEventStreamTest, ReportsTheRootsRemovalAndAnAncestorsMoveAsRootChanged) {
+  TemporaryDirectory holder;
+  makeDirectory(holder / "parent");
+  makeDirectory(holder / "parent/root");
+  {
+    auto watched = startStream(holder / "parent/root");
+    ASSERT_EQ(rename((holder / "parent").c_str(), (holder / "moved").c_str()), 0);
+    EXPECT_TRUE(watched->log.waitFor(holder / "parent/root", FileEventFlags::rootChanged));
+  }
+  auto watched = startStream(holder / "moved/root");
+  ASSERT_EQ(rmdir((holder / "moved/root").c_str()), 0);
+  EXPECT_TRUE(watched->log.waitFor(holder / "moved/root", FileEventFlags::rootChanged));
+}
+
+TEST(InotifyFileEventStreamTest, ARootThatIsNotAFolderFailsToStartWithAReason) {
+  TemporaryDirectory root;
+  const std::string file = root.writeFile("plain", "x");
+  auto stream = makeInotifyFileEventStream({file, std::chrono::milliseconds(5)});
+  EventLog log;
+  auto result = stream->start(log.batchHandler(), log.failureHandler());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().codeText(), "root_unreadable");
+  EXPECT_NE(result.error().message.find(file), std::string::npos);
+  stream->stop();
+}
+
+}  // namespace
+}  // namespace quorrel
