@@ -9,7 +9,7 @@ namespace quorrel {
 namespace {
 
 // Whole seconds and the fraction apart, so the fraction keeps its digits.
-double unixSeconds(Timestamp instant) {
+double coverageUnixSeconds(Timestamp instant) {
   const auto whole = std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch());
   const auto fraction = instant.time_since_epoch() - whole;
   return static_cast<double>(whole.count()) + std::chrono::duration<double>(fraction).count();
@@ -32,7 +32,7 @@ QuorrelCLIScanCoverage QuorrelCLIScanCoverage::from(const ScanCoverageSnapshot& 
       .bestKnownProgress = snapshot.bestKnownProgress(),
       .failureCode = snapshot.failureCode(),
       .failureReason = snapshot.failureReason(),
-      .completedAtUnixSeconds = snapshot.completedAt().transform(unixSeconds),
+      .completedAtUnixSeconds = snapshot.completedAt().transform(coverageUnixSeconds),
       .publishedVersion = snapshot.publishedVersion(),
       .exclusionDescriptors = {descriptors.begin(), descriptors.begin() + static_cast<std::ptrdiff_t>(kept)},
       .exclusionDescriptorTruncationCount = static_cast<std::int64_t>(descriptors.size() - kept),
