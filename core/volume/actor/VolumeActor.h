@@ -41,6 +41,7 @@
 #include "core/volume/streams/VolumeUpdateStreams.h"
 #include "core/volume/watch/FSEventSource.h"
 #include "core/volume/watch/FSEventStreamEvent.h"
+#include "core/volume/watch/LivenessProbeFile.h"
 #include "platform/dispatch/DelayedTask.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -74,6 +75,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
   static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view livenessProbeDeadReason =
+      "no FSEvents delivered within 5s of a local write — stream appears dead";
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
@@ -280,6 +283,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                           std::size_t nextCandidate);
   void compactOwner(const HardlinkID& identity);
+  // Liveness probe (VolumeActorLivenessProbe.cpp): one local write after a completed scan of a
+  // watching volume, whose event must arrive within 5 s or the watch is taken for dead.
+  void startLivenessProbe();
+  void armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>& written);
+  void livenessProbeObserved(const std::vector<FSDelta>& deltas);
+  void livenessProbeTimedOut(const std::string& path);
+  void cancelLivenessProbe();
   // Seams of the recovery: requests are recorded here and acted on by the recovery rescans.
   void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
   void queueTargetedRescan(const std::string& path);
@@ -422,6 +432,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<std::uint64_t> deferredWatchPromotionSinceEventID_;
   std::optional<std::uint64_t> watchStartEventID_;  // recorded by start() for the first scan's watch
   std::optional<std::string> livenessProbeCreatedDirectoryPath_;
+  std::optional<std::string> livenessProbePath_;  // whose event is awaited
+  std::optional<DelayedTask> livenessProbeTimer_;
   std::vector<WatchWorkSample> watchWorkSamples_;
   std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied

@@ -127,6 +127,7 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   pendingLivenessProbeAfterScan_ = false;
+  cancelLivenessProbe();
   deferredWatchPromotionSinceEventID_.reset();
   tier_ = VolumeTier::snapshot;
   degradationReason_ = reason;

@@ -83,6 +83,7 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
 
 void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
+  livenessProbeObserved(batch.deltas);
   if (batch.flags.contains(FSEventFlag::rootChanged)) {
     shutdownForRootChange();
     recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);

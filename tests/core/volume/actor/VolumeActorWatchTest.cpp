@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,9 @@ class ScriptedWatch {
   std::optional<LatestValueSubscription<IndexUpdate>> updates;
   std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
   const VolumeActorConfiguration& configuration() const { return configuration_; }
+  void allowLivenessProbe(bool allowed) {
+    configuration_.allowsLivenessProbe = [allowed] { return allowed; };
+  }
   const VolumeActorTestHooks& hooks() const { return hooks_; }
 
  private:
@@ -419,6 +424,77 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   const auto after = watch.actor->identityBookkeeping().get();
   EXPECT_EQ(after.compactedOwnerCount, 4);
   EXPECT_FALSE(after.compactionRunning);
+}
+
+// A watch whose liveness probe reports the item it armed.
+struct ProbedWatch {
+  explicit ProbedWatch(VolumeTier tier = VolumeTier::liveLocal) : watch(tier, armedHooks()) {}
+  VolumeActorTestHooks armedHooks() {
+    VolumeActorTestHooks hooks;
+    hooks.livenessProbeArmed = [this](const std::string& path) {
+      std::lock_guard lock(mutex);
+      armedPath = path;
+    };
+    return hooks;
+  }
+  std::optional<std::string> armed() {
+    std::lock_guard lock(mutex);
+    return armedPath;
+  }
+  std::mutex mutex;
+  std::optional<std::string> armedPath;
+  ScriptedWatch watch;
+};
+
+TEST(VolumeActorWatchTest, ALivenessProbeWithoutItsEventStopsTheWatch) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  EXPECT_TRUE(probed.armed()->starts_with(watch.root / ".TemporaryItems/.quorrel-probe-"));
+  EXPECT_TRUE(std::filesystem::is_empty(watch.root / ".TemporaryItems")) << "the probe item is removed at once";
+  watch.clock.advance(std::chrono::seconds(5));
+  ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == "snapshot"; }));
+  EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
+}
+
+TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheIndex) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  watch.deliver({event(watch.root / ".TemporaryItems", FileEventFlags::itemCreated | FileEventFlags::itemIsDir),
+                 event(*probed.armed(), FileEventFlags::itemCreated | FileEventFlags::itemRemoved)});
+  watch.clock.advance(std::chrono::seconds(10));
+  EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
+  EXPECT_FALSE(watch.published(".TemporaryItems"));
+}
+
+TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNothingWatches) {
+  struct Case {
+    const char* name;
+    VolumeTier tier;
+    bool allowed;
+    bool readOnlyRoot;
+  };
+  for (const Case& testCase : {Case{"writes disabled", VolumeTier::liveLocal, false, false},
+                               Case{"read-only root", VolumeTier::liveLocal, true, true},
+                               Case{"snapshot", VolumeTier::snapshot, true, false}}) {
+    ProbedWatch probed(testCase.tier);
+    ScriptedWatch& watch = probed.watch;
+    watch.allowLivenessProbe(testCase.allowed);
+    if (testCase.readOnlyRoot) {
+      chmod(watch.root.path().c_str(), 0555);
+    }
+    watch.start();
+    watch.clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::nullopt) << testCase.name;
+    EXPECT_FALSE(std::filesystem::exists(watch.root / ".TemporaryItems")) << testCase.name;
+    EXPECT_FALSE(probed.armed()) << testCase.name;
+    chmod(watch.root.path().c_str(), 0755);
+  }
 }
 
 }  // namespace
