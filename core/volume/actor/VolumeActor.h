@@ -153,6 +153,17 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   };
   std::future<IdentityBookkeeping> identityBookkeeping();
 
+  // Re-reads paths the app itself just changed (moved to the trash, deleted, restored...) so the
+  // change shows without waiting for file events. Each path is read once, in order of first
+  // occurrence; a read that times out changes nothing, and the whole reconciliation is dropped
+  // when the index changed meanwhile. Paths outside the root are counted but never applied.
+  std::future<void> reconcileChange(std::string path);
+  std::future<void> reconcileChanges(std::vector<std::string> paths);
+  // One per reconciled path.
+  std::future<std::int64_t> currentInvalidationCounter();
+  // Hands the watch a batch that reports events dropped by the kernel, as a real one would.
+  std::future<void> simulateWatchEventLoss();
+
   // Subscriptions; the streams keep only their newest element.
   std::future<LatestValueSubscription<IndexUpdate>> indexUpdates();
   std::future<LatestValueSubscription<VolumeUpdateNotification>> presentationUpdates();
@@ -283,6 +294,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                           std::size_t nextCandidate);
   void compactOwner(const HardlinkID& identity);
+  // Reconciliation after the app's own file actions (VolumeActorReconcile.cpp).
+  struct ReconcileGuard;
+  struct Reconciliation;
+  ReconcileGuard reconcileGuard() const;
+  void readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation);
+  void applyReconciliation(const Reconciliation& reconciliation);
+
   // Liveness probe (VolumeActorLivenessProbe.cpp): one local write after a completed scan of a
   // watching volume, whose event must arrive within 5 s or the watch is taken for dead.
   void startLivenessProbe();
@@ -418,6 +436,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::uint64_t indexVersion_ = 0;
   std::int64_t mutationsSinceLastPublish_ = 0;
   std::uint64_t lastPublishedVersion_ = 0;
+  std::int64_t invalidationCounter_ = 0;
   std::optional<ScanPublishCadence> scanPublishCadenceOverride_;
   Clock::Duration scanPublishCostBackoff_{};
   std::optional<Clock::TimePoint> nextAdaptiveScanPublishAt_;

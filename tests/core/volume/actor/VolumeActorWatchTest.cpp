@@ -497,5 +497,43 @@ TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNot
   }
 }
 
+TEST(VolumeActorWatchTest, ReconcilingTheAppsOwnChangesShowsThemAtOnce) {
+  ScriptedWatch watch(VolumeTier::snapshot);
+  watch.root.writeFile("deleted", std::string(8192, 'x'));
+  watch.root.writeFile("kept", "k");
+  watch.start();
+  ASSERT_TRUE(watch.published("deleted"));
+  const std::uint64_t version = watch.actor->currentIndexVersion().get();
+  std::filesystem::remove(watch.root / "deleted");
+  watch.root.writeFile("restored", "r");
+
+  // Each path is read once however it is spelt; paths outside the root or never indexed change
+  // nothing but still count.
+  watch.actor->reconcileChanges({watch.root / "deleted", watch.root / "./deleted", watch.root / "restored",
+                                 "/elsewhere/file", watch.root / "never-there"}).get();
+  EXPECT_FALSE(watch.published("deleted"));
+  EXPECT_TRUE(watch.published("restored"));
+  EXPECT_TRUE(watch.published("kept"));
+  EXPECT_EQ(watch.actor->currentIndexVersion().get(), version + 1);
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 4);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, (std::vector<std::string>{watch.root / "deleted", watch.root / "restored",
+                                                            "/elsewhere/file", watch.root / "never-there"}));
+  EXPECT_EQ(update->indexVersion, version + 1);
+
+  watch.actor->reconcileChanges({}).get();
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 4);
+}
+
+TEST(VolumeActorWatchTest, ASimulatedEventLossAsksForAFullRecoveryLikeARealOne) {
+  ScriptedWatch watch;
+  watch.start();
+  watch.actor->simulateWatchEventLoss().get();
+  const auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_TRUE(requests.pendingFullRescan);
+  EXPECT_EQ(requests.pendingTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped});
+}
+
 }  // namespace
 }  // namespace quorrel
