@@ -312,6 +312,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
+  void mergeTargetedRescanRoots(const std::vector<std::string>& paths);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found.

@@ -9,6 +9,7 @@
 #include "core/index/tree/PathContainment.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/volume/actor/VolumeActor.h"
+#include "platform/fsevents/FileEventFlags.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -165,7 +166,12 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
     }
   }
   if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
-    queueTargetedRescans(kept);
+    // Only the events that asked for it: a batch's other changes were applied one by one, and
+    // taken along they would turn a file beside the root into a rescan of the whole root.
+    std::vector<FSDelta> asked;
+    std::ranges::copy_if(kept, std::back_inserter(asked),
+                         [](const FSDelta& delta) { return (delta.flagsRaw & FileEventFlags::mustScanSubDirs) != 0; });
+    queueTargetedRescans(asked);
   }
   for (const auto& [flag, trigger] : kLossFlagTriggers) {
     if (batch.flags.contains(flag)) {

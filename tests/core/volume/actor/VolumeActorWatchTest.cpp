@@ -283,10 +283,12 @@ TEST(VolumeActorWatchTest, LossFlagsAskForFullRecoveryAndMustScanAsksForTargeted
   ASSERT_TRUE(telemetry);
   EXPECT_EQ(telemetry->eventsReceived, 1);
 
-  watch.root.writeFile("made", "m");
-  watch.deliver({event(watch.root / "made", FileEventFlags::itemCreated | FileEventFlags::mustScanSubDirs)});
+  // A rescan of a file's contents is a rescan of its folder; an excluded path asks for nothing.
+  testing::makeDirectory(watch.root / "folder");
+  watch.root.writeFile("folder/made", "m");
+  watch.deliver({event(watch.root / "folder/made", FileEventFlags::itemCreated | FileEventFlags::mustScanSubDirs)});
   EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
-            std::vector<std::string>{watch.root / "made"});
+            std::vector<std::string>{watch.root / "folder"});
 }
 
 TEST(VolumeActorWatchTest, TheRootMovingAwayShutsTheVolumeDownWithAReasonAndAsksForNothing) {
