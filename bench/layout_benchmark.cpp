@@ -1,17 +1,27 @@
-// The pure layout and colour functions at the scale of a large scan: the file-kind category of
-// 1,000,000 realistic names and paths, and the squarified layout of 100,000 weights. Prints each
-// figure as the best of several runs, then one JSON object as the last line.
+// The layout and colour functions at the scale of a large scan: the file-kind category of
+// 1,000,000 realistic names and paths, the squarified layout of 100,000 weights, and the treemap of
+// a 1,000,000-node tree of the benchmark trees' shape in 1440 x 900 points: its layout snapshot,
+// its full render at scale 2 (layout, bitmap, interaction index) and what that render keeps alive.
+// Prints each figure as the best of several runs, then one JSON object as the last line.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QGuiApplication>
+
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
+#include "Quorrel/layout/TreemapLayoutEngine.h"
+#include "Quorrel/layout/TreemapRasterizer.h"
+#include "Quorrel/layout/TreemapRender.h"
+#include "tools/treemap-png/SyntheticTree.h"
 
 namespace quorrel {
 namespace {
@@ -75,11 +85,32 @@ double bestMilliseconds(int runs, Work work) {
   return best;
 }
 
+// The best time to make a value; each value is looked at and dropped outside the timing.
+template <typename Make, typename Look>
+double bestMillisecondsKeeping(int runs, Make make, Look look) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = Clock::now();
+    const auto made = make();
+    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    look(made);
+  }
+  return best;
+}
+
+std::uint64_t retainedBytes(const TreemapRenderRetainedData& data) {
+  std::uint64_t total = data.leaves.estimatedRetainedBytes + data.containers.estimatedRetainedBytes +
+                        data.legend.estimatedRetainedBytes + data.bitmap.estimatedRetainedBytes;
+  return total + (data.interactionIndex ? data.interactionIndex->estimatedRetainedBytes : 0);
+}
+
 }  // namespace
 }  // namespace quorrel
 
-int main() {
+int main(int argc, char** argv) {
   using namespace quorrel;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication application(argc, argv);
   const std::vector<Item> items = realisticItems(1'000'000);
   std::uint64_t checksum = 0;
   const double categoryMs = bestMilliseconds(5, [&] {
@@ -102,8 +133,41 @@ int main() {
   });
   std::printf("squarified layout of 100,000 weights: %.2f ms (goal 20 ms)\n", squarifyMs);
 
+  const IndexNode tree = makeSyntheticTree(1, 1'000'000);
+  TreemapLayoutKey key;
+  key.rootPath = "/synthetic";
+  key.zoomedPath = key.rootPath;
+  key.pixelWidth = 2880;
+  key.pixelHeight = 1800;
+  const LayoutRect view{0, 0, 1440, 900};
+  // What a layout or render costs to make; dropping it later is the holder's business.
+  std::size_t tiles = 0;
+  const double snapshotMs = bestMillisecondsKeeping(5, [&] {
+    return TreemapLayoutEngine::layoutSnapshot(key, tree, key.rootPath, view);
+  }, [&](const TreemapLayoutSnapshot& snapshot) { tiles = snapshot.leaves.size(); });
+  std::printf("treemap layout snapshot of 1,000,000 nodes in 1440x900 pt: %.1f ms, %zu tiles (goal 100 ms)\n",
+              snapshotMs, tiles);
+  const TreemapLayoutSnapshot snapshot = TreemapLayoutEngine::layoutSnapshot(key, tree, key.rootPath, view);
+  const double rasterMs = bestMillisecondsKeeping(5, [&] {
+    return TreemapRasterizer::renderBitmap(snapshot, key.colorMode, key.colorTheme, view.width, view.height, 2);
+  }, [](const TreemapBitmap&) {});
+  const double indexMs = bestMillisecondsKeeping(5, [&] {
+    return TreemapInteractionIndex(snapshot.leaves, snapshot.containers, view.width, view.height);
+  }, [](const TreemapInteractionIndex&) {});
+  std::printf("of which the bitmap: %.1f ms, the interaction index: %.1f ms\n", rasterMs, indexMs);
+  std::uint64_t renderRetained = 0;
+  const double renderMs = bestMillisecondsKeeping(5, [&] {
+    return TreemapRender::render(key, tree, key.rootPath, view, std::nullopt, 2);
+  }, [&](const TreemapRender& render) { renderRetained = retainedBytes(render.retainedData); });
+  std::printf("treemap render at scale 2: %.1f ms (goal 350 ms), retained %llu bytes\n", renderMs,
+              static_cast<unsigned long long>(renderRetained));
+
   std::printf("{\"category_1m_ms\": %.1f, \"category_goal_ms\": 300, \"squarify_100k_ms\": %.2f, "
-              "\"squarify_goal_ms\": 20, \"checksum\": %llu}\n",
-              categoryMs, squarifyMs, static_cast<unsigned long long>(checksum + (covered > 0 ? 1 : 0)));
+              "\"squarify_goal_ms\": 20, \"treemap_snapshot_1m_ms\": %.1f, \"treemap_snapshot_goal_ms\": 100, "
+              "\"treemap_tiles\": %zu, \"treemap_render_ms\": %.1f, \"treemap_render_goal_ms\": 350, "
+              "\"treemap_render_retained_bytes\": %llu, \"treemap_bitmap_ms\": %.1f, \"treemap_index_ms\": %.1f, "
+              "\"checksum\": %llu}\n",
+              categoryMs, squarifyMs, snapshotMs, tiles, renderMs, static_cast<unsigned long long>(renderRetained), rasterMs,
+              indexMs, static_cast<unsigned long long>(checksum + (covered > 0 ? 1 : 0)));
   return 0;
 }

@@ -60,12 +60,15 @@ OKLCh FileKindPalette::topFolderSlotColor(std::int64_t slot, ColorTheme theme) {
 }
 
 OKLCh FileKindPalette::otherKindColor(std::string_view extension, ColorMode mode, ColorTheme theme) {
+  return otherKindColorOfHash(stableStringHash(extension.empty() ? "_unknown" : extension), mode, theme);
+}
+
+OKLCh FileKindPalette::otherKindColorOfHash(std::uint64_t extensionHash, ColorMode mode, ColorTheme theme) {
   if (theme == ColorTheme::custom) {
     return currentCustomColorTheme().categoryOKLCh(FileKindCategory::other);
   }
   const ProceduralBand band = ThemePaletteTable::band(theme);
-  const double hue = band.hue(fractionOf(stableStringHash(extension.empty() ? "_unknown" : extension)));
-  return {mode == ColorMode::dark ? 0.55 : 0.78, band.otherChroma, hue};
+  return {mode == ColorMode::dark ? 0.55 : 0.78, band.otherChroma, band.hue(fractionOf(extensionHash))};
 }
 
 double FileKindPalette::jitterStrength(ColorTheme theme) { return ThemePaletteTable::jitterStrength(theme); }
@@ -73,10 +76,17 @@ double FileKindPalette::jitterStrength(ColorTheme theme) { return ThemePaletteTa
 OKLCh FileKindPalette::jitteredColor(std::string_view name, std::string_view path, NodeKind kind, ColorMode mode,
                                      ColorTheme theme) {
   const FileKindCategory category = FileKindPalette::category(name, kind, path);
+  const std::string extension = category == FileKindCategory::other ? fileExtension(name) : std::string();
+  return jitteredColor(category, static_cast<std::uint16_t>(stableStringHash(path) & 0xFFFF),
+                       static_cast<std::uint16_t>(stableStringHash(extension.empty() ? "_unknown" : extension) & 0xFFFF),
+                       mode, theme);
+}
+
+OKLCh FileKindPalette::jitteredColor(FileKindCategory category, std::uint16_t pathJitter, std::uint16_t extensionHue,
+                                     ColorMode mode, ColorTheme theme) {
   const double strength = jitterStrength(theme);
-  const std::uint64_t hash = stableStringHash(path);
-  const double lightnessOffset = offsetOf(hash);
-  const double chromaOffset = offsetOf(hash >> 8);
+  const double lightnessOffset = offsetOf(pathJitter);
+  const double chromaOffset = offsetOf(pathJitter >> 8);
   if (static_cast<std::size_t>(category) < kFirstUnjitteredCategory) {
     const OKLCh base = oklch(category, theme);
     const double lightness = unitClamped(base.l + lightnessOffset * 0.2 * strength);
@@ -86,7 +96,7 @@ OKLCh FileKindPalette::jitteredColor(std::string_view name, std::string_view pat
   if (category != FileKindCategory::other) {
     return oklch(category, theme);  // directories and symbolic links
   }
-  const OKLCh base = otherKindColor(fileExtension(name), mode, theme);
+  const OKLCh base = otherKindColorOfHash(extensionHue, mode, theme);
   return OKLCh{unitClamped(base.l + lightnessOffset * 0.1 * strength), base.c, base.h}.gamutMapped();
 }
 

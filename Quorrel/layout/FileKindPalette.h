@@ -58,12 +58,19 @@ class FileKindPalette {
   static OKLCh topFolderSlotColor(std::int64_t slot, ColorTheme theme);
   // The colour of an extension the table does not know.
   static OKLCh otherKindColor(std::string_view extension, ColorMode mode, ColorTheme theme);
+  // The same from the extension's stable hash (only its low 16 bits count).
+  static OKLCh otherKindColorOfHash(std::uint64_t extensionHash, ColorMode mode, ColorTheme theme);
   static double jitterStrength(ColorTheme theme);
   // One item's colour in the file-kind mode: its category's colour with lightness and chroma moved
   // a little by the low bits of its path's hash, so that neighbours of one kind stay apart.
   // Directories and symbolic links are never moved; unknown kinds move in lightness only.
   static OKLCh jitteredColor(std::string_view name, std::string_view path, NodeKind kind, ColorMode mode,
                              ColorTheme theme);
+  // The same colour from all it depends on: the category, the low 16 bits of the path's hash and,
+  // for `other`, of the extension's hash (of "_unknown" without one). The treemap caches colours
+  // by these parts.
+  static OKLCh jitteredColor(FileKindCategory category, std::uint16_t pathJitter, std::uint16_t extensionHue,
+                             ColorMode mode, ColorTheme theme);
 };
 
 }  // namespace quorrel

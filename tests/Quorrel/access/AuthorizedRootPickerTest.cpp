@@ -13,23 +13,11 @@
 #include <string>
 
 #include "platform/fs/RealPath.h"
+#include "tests/Quorrel/OffscreenApplication.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
 namespace {
-
-// One application for the process, drawing offscreen; never destroyed, since Qt dislikes being
-// torn down among the static destructors.
-void ensureOffscreenApplication() {
-  static const QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "quorrel_app_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)application;
-}
 
 TEST(AuthorizedRootPickerTest, AsksForOneExistingFolderWithItsOwnTitleMessageAndPrompt) {
   ensureOffscreenApplication();
