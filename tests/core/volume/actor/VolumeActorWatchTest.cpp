@@ -176,7 +176,10 @@ TEST(VolumeActorWatchTest, ANewFolderIsInsertedEmptyAndQueuedForARescanAndAMoved
                  event(watch.root / "fresh/moved/inner", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
   EXPECT_TRUE(watch.published("inner2/file"));
   EXPECT_FALSE(watch.published("fresh/moved/inner"));
-  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+  const auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_FALSE(requests.pendingFullRescan);
+  EXPECT_EQ(requests.pendingTargetedSubtrees, (std::vector<std::string>{watch.root / "fresh", watch.root / "inner2"}))
+      << "a moved folder is rescanned under its new path";
 }
 
 TEST(VolumeActorWatchTest, ReplacementsByAFifoAreIgnoredAndByAFolderRetireTheFile) {
