@@ -540,5 +540,37 @@ TEST(VolumeActorWatchTest, ASimulatedEventLossAsksForAFullRecoveryLikeARealOne) 
   EXPECT_EQ(requests.pendingTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped});
 }
 
+TEST(VolumeActorWatchTest, AReconciledPathWhoseReadIsRefusedChangesNothingButCounts) {
+  // The rescan's root read holds the physical-access gate until the test opens `stuck`.
+  auto stuck = std::make_shared<testing::Gate>();
+  auto entered = std::make_shared<testing::Gate>();
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  VolumeActorTestHooks hooks;
+  hooks.rootMetadataOperation = [stuck, entered, reads](const std::string& path, const ScanIOControl& control) {
+    if (reads->fetch_add(1) == 1) {
+      entered->open();
+      stuck->wait();
+    }
+    return VolumeRootMetadataProbeResult::read(path, control);
+  };
+  ScriptedWatch watch(VolumeTier::snapshot, hooks);
+  watch.root.writeFile("deleted", "d");
+  watch.start();
+  std::filesystem::remove(watch.root / "deleted");
+  watch.actor->rescan().get();
+  entered->wait();
+
+  watch.actor->reconcileChange(watch.root / "deleted").get();
+  EXPECT_TRUE(watch.published("deleted")) << "a refused read applies nothing";
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 1);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, std::vector<std::string>{watch.root / "deleted"});
+
+  stuck->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+  EXPECT_FALSE(watch.published("deleted"));
+}
+
 }  // namespace
 }  // namespace quorrel
