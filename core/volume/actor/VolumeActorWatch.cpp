@@ -243,12 +243,11 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
-  pendingFullRescan_ = true;
   if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
     pendingFullRecoveryTriggers_.push_back(*trigger);
+    volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
   }
-  volumeActorLogger().info("full recovery requested ({})",
-                           logPublic(trigger ? std::string(rawValue(*trigger)) : std::string("no trigger")));
+  pendingFullRescan_ = true;
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) { mergeTargetedRescanRoots({path}); }
