@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cerrno>
+
 #include "core/scanner/ScanIOBroker.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/watch/LivenessProbeFile.h"
@@ -53,8 +56,9 @@ void VolumeActor::armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>
     return;
   }
   if (const auto* failed = std::get_if<LivenessProbeFile::WriteFailed>(&written.value())) {
-    livenessProbeCreatedDirectoryPath_ = failed->createdDirectoryPath.has_value() ? failed->createdDirectoryPath
-                                                                                  : livenessProbeCreatedDirectoryPath_;
+    if (failed->createdDirectoryPath) {
+      livenessProbeCreatedDirectoryPath_ = failed->createdDirectoryPath;
+    }
     volumeActorLogger().info("Skipped FSEvents liveness probe: write failed category={} code={}", logPublic("posix"),
                              logPublic(failed->error));
     return;
