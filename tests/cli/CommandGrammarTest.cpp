@@ -15,7 +15,7 @@ std::expected<ParsedCommand, CLIError> parseWords(const Words& words) {
 
 QuorrelCLIRequest parsedRequest(const Words& words) {
   auto parsed = parseWords(words);
-  EXPECT_TRUE(parsed) << testing::PrintToString(words) << ": " << (parsed ? "" : parsed.error().message);
+  EXPECT_TRUE(parsed) << ::testing::PrintToString(words) << ": " << (parsed ? "" : parsed.error().message);
   return parsed ? parsed->request : QuorrelCLIRequest{};
 }
 
@@ -86,8 +86,8 @@ TEST(CommandGrammarTest, EveryRefusalHasItsExactMessage) {
   };
   for (const auto& [words, message] : cases) {
     const auto parsed = parseWords(words);
-    ASSERT_FALSE(parsed) << testing::PrintToString(words);
-    EXPECT_EQ(parsed.error(), CLIError::usage(message)) << testing::PrintToString(words);
+    ASSERT_FALSE(parsed) << ::testing::PrintToString(words);
+    EXPECT_EQ(parsed.error(), CLIError::usage(message)) << ::testing::PrintToString(words);
   }
 }
 

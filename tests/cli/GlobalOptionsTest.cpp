@@ -28,8 +28,8 @@ TEST(GlobalOptionsTest, OutputModeTakesOnlyTheFirstChoiceAndLeavesTheRest) {
   };
   for (const auto& example : cases) {
     auto words = example.words;
-    EXPECT_EQ(GlobalOptions::takeOutputMode(words, example.terminal), example.json) << testing::PrintToString(example.words);
-    EXPECT_EQ(words, example.left) << testing::PrintToString(example.words);
+    EXPECT_EQ(GlobalOptions::takeOutputMode(words, example.terminal), example.json) << ::testing::PrintToString(example.words);
+    EXPECT_EQ(words, example.left) << ::testing::PrintToString(example.words);
   }
 }
 

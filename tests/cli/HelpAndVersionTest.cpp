@@ -26,7 +26,7 @@ TEST(HelpTextTest, LongestMatchingEntryIsChosen) {
       {{"Health", "--help"}, "<none>"},
   };
   for (const auto& [words, expected] : cases) {
-    EXPECT_EQ(firstLineOfHelp(words), expected) << testing::PrintToString(words);
+    EXPECT_EQ(firstLineOfHelp(words), expected) << ::testing::PrintToString(words);
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/cliprotocol/QuorrelCLIResponse.h"
+
+namespace quorrel::TextOutput {
+
+// `reply` as lines for a person, without a final newline: a header with the code's title (or,
+// for a refusal, the code and message), the reply's settings, the Watch contract once, the
+// watch summary of "watch.performance" and, with `verbose`, the answering instance. Every text
+// that comes from the reply is escaped so that it cannot drive the terminal.
+std::string render(const QuorrelCLIResponse& reply, std::string_view command, bool verbose);
+
+}  // namespace quorrel::TextOutput

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "cli/JsonOutput.h"
+#include "cli/TextOutput.h"
+
+namespace quorrel {
+namespace {
+
+using Json = nlohmann::json;
+
+Json rootWithDetail() {
+  return Json{{"rootPath", "/data"},
+              {"coverage",
+               {{"exclusionDescriptors", Json::array({"rule"})},
+                {"exclusionDescriptorTruncationCount", 0},
+                {"unreadableReport", {{"observations", Json::array({"x"})}, {"observedCount", 1}}}}}};
+}
+
+bool carriesDetail(const Json& root) {
+  return root["coverage"].contains("exclusionDescriptors") || root["coverage"]["unreadableReport"].contains("observations");
+}
+
+TEST(JsonOutputTest, ShapingByCommandAndVerboseFlag) {
+  const Json reply{{"version", 7}, {"volumes", Json::array({rootWithDetail()})}, {"scans", Json::array()}};
+
+  const Json scans = JsonOutput::shaped(Json{{"volumes", Json::array({rootWithDetail()})}}, "scans.list", false);
+  EXPECT_FALSE(scans.contains("volumes"));
+  ASSERT_EQ(scans["scans"].size(), 1u);
+  EXPECT_FALSE(carriesDetail(scans["scans"][0]));
+  EXPECT_EQ(JsonOutput::shaped(reply, "scans.list", false)["scans"], Json::array());
+
+  EXPECT_FALSE(JsonOutput::shaped(reply, "health", true).contains("volumes"));
+  EXPECT_FALSE(JsonOutput::shaped(reply, "settings.safe-mode.check", false).contains("volumes"));
+  EXPECT_TRUE(carriesDetail(JsonOutput::shaped(reply, "settings.safe-mode.check", true)["volumes"][0]));
+
+  const Json status = JsonOutput::shaped(reply, "status", false);
+  EXPECT_FALSE(status.contains("scans"));
+  EXPECT_FALSE(carriesDetail(status["volumes"][0]));
+  EXPECT_EQ(status["volumes"][0]["coverage"]["unreadableReport"]["observedCount"], 1);
+  EXPECT_TRUE(carriesDetail(JsonOutput::shaped(reply, "status", true)["volumes"][0]));
+  EXPECT_EQ(status["version"], 2);
+}
+
+TEST(JsonOutputTest, WatchPerformanceSummary) {
+  const Json idle = JsonOutput::shaped(Json{{"volumes", Json::array()}}, "watch.performance", true);
+  EXPECT_EQ(idle["watchPerformance"]["code"], "watch_performance_idle");
+  EXPECT_EQ(idle["watchPerformance"]["watchedRootCount"], 0);
+  EXPECT_TRUE(idle["watchPerformance"].contains("message"));
+  const Json active = JsonOutput::shaped(Json{{"volumes", Json::array({Json::object(), Json::object()})}}, "watch.performance", false);
+  EXPECT_EQ(active["watchPerformance"], (Json{{"code", "watch_performance_active"}, {"watchedRootCount", 2}}));
+}
+
+TEST(JsonOutputTest, WrittenCompactSortedWithSlashesAndTerminalControlsEscaped) {
+  EXPECT_EQ(JsonOutput::compactText(Json{{"b", "/a\x1b[2J\x7f\xc2\x9b"}, {"a", 1}}),
+            R"({"a":1,"b":"\/a\u001b[2J\u007f\u009b"})");
+  QuorrelCLIResponse badText;
+  badText.code = "\xff";
+  EXPECT_EQ(JsonOutput::render(badText, "health", false), "{}");
+}
+
+TEST(TextOutputTest, HeaderAndReplyFieldsAreEscaped) {
+  QuorrelCLIResponse refused;
+  refused.code = "safe_mode_enabled";
+  EXPECT_EQ(TextOutput::render(refused, "scan.start", false), "Quorrel: safe_mode_enabled \u2014 unknown error");
+  refused.message = "cannot touch /a\x1b]0;owned\x07";
+  EXPECT_EQ(TextOutput::render(refused, "scan.start", false),
+            "Quorrel: safe_mode_enabled \u2014 cannot touch /a\\u{1B}]0;owned\\u{07}");
+
+  QuorrelCLIResponse accepted;
+  accepted.ok = true;
+  accepted.code = "analytics_enabled";
+  accepted.refreshRate = "fast";
+  accepted.safeModeEnabled = false;
+  accepted.operationDurationMilliseconds = 1.5;
+  accepted.instance = QuorrelCLIInstanceIdentity{"A", 9};
+  EXPECT_EQ(TextOutput::render(accepted, "analytics.enable", true),
+            "Quorrel: Analytics enabled\nRefresh rate: fast\nRead-Only Mode: off\nOperation duration: 1.500 ms\n"
+            "Answered by: Quorrel pid 9 (instance A)");
+  accepted.code = "healthy";
+  EXPECT_EQ(TextOutput::render(accepted, "watch.performance", false),
+            "Quorrel: healthy\nRefresh rate: fast\nRead-Only Mode: off\nOperation duration: 1.500 ms\n"
+            "Watch: no roots are being watched (code: watch_performance_idle)\n"
+            "  No roots are being watched. Watch is off (snapshot tier); run `quorrel watch start ROOT` to enable live "
+            "monitoring, then retry.");
+}
+
+}  // namespace
+}  // namespace quorrel
