@@ -51,7 +51,12 @@ bool isOutlined(const LayoutRect& rect) {
   return rect.width >= kSmallestOutlinedSide && rect.height >= kSmallestOutlinedSide;
 }
 
-QPen outlinePen() { return QPen(rgba(0, 0, 0, 0.28), 0.5); }
+// Made once: a picture strokes hundreds of thousands of tiles with it, and the painter skips
+// setting a pen equal to the one it has.
+const QPen& outlinePen() {
+  static const QPen pen(rgba(0, 0, 0, 0.28), 0.5);
+  return pen;
+}
 
 void strokeOutline(QPainter& painter, const LayoutRect& rect) {
   painter.setPen(outlinePen());
