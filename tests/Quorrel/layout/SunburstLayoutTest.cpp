@@ -13,15 +13,15 @@
 namespace quorrel {
 namespace {
 
-using Node = SunburstNode<int>;
-using Slice = SunburstSlice<int>;
+using SunNode = SunburstNode<int>;
+using SunSlice = SunburstSlice<int>;
 constexpr double kPi = std::numbers::pi;
 
-Node sunburstLeaf(int id, double weight) { return Node{id, weight, {}}; }
+SunNode sunburstLeaf(int id, double weight) { return SunNode{id, weight, {}}; }
 
 // Root 0 with children 1 (weight 3, itself holding 11 and 12) and 2 (weight 1, a leaf).
-Node sunburstTwoLevelTree() {
-  return Node{0, 4, {Node{1, 3, {sunburstLeaf(11, 1), sunburstLeaf(12, 1)}}, sunburstLeaf(2, 1)}};
+SunNode sunburstTwoLevelTree() {
+  return SunNode{0, 4, {SunNode{1, 3, {sunburstLeaf(11, 1), sunburstLeaf(12, 1)}}, sunburstLeaf(2, 1)}};
 }
 
 LayoutPoint pointAt(LayoutPoint center, double angle, double radius) {
@@ -31,7 +31,7 @@ LayoutPoint pointAt(LayoutPoint center, double angle, double radius) {
 TEST(SunburstLayoutTest, LeafRootIsOneFullDisc) {
   const auto slices = SunburstLayout::layout(sunburstLeaf(7, 1), {5, 5, 300, 200});
   ASSERT_EQ(slices.size(), 1u);
-  EXPECT_EQ(slices[0], (Slice{7, 0, 2 * kPi, 0, 0, 100}));
+  EXPECT_EQ(slices[0], (SunSlice{7, 0, 2 * kPi, 0, 0, 100}));
 }
 
 TEST(SunburstLayoutTest, PlacesRingsAndArcsInPreOrder) {
@@ -39,9 +39,9 @@ TEST(SunburstLayoutTest, PlacesRingsAndArcsInPreOrder) {
   ASSERT_EQ(slices.size(), 5u);
   const double t = 200 * 0.5 / 3;
   EXPECT_EQ(slices[0].id, 0);
-  EXPECT_EQ(slices[1], (Slice{1, 0, 1.5 * kPi, 1, t, 2 * t}));
-  EXPECT_EQ(slices[2], (Slice{11, 0, 0.75 * kPi, 2, 2 * t, 3 * t}));
-  EXPECT_EQ(slices[3], (Slice{12, 0.75 * kPi, 1.5 * kPi, 2, 2 * t, 3 * t}));
+  EXPECT_EQ(slices[1], (SunSlice{1, 0, 1.5 * kPi, 1, t, 2 * t}));
+  EXPECT_EQ(slices[2], (SunSlice{11, 0, 0.75 * kPi, 2, 2 * t, 3 * t}));
+  EXPECT_EQ(slices[3], (SunSlice{12, 0.75 * kPi, 1.5 * kPi, 2, 2 * t, 3 * t}));
   EXPECT_EQ(slices[4].id, 2);
   EXPECT_EQ(slices[4].startAngle, 1.5 * kPi);
   EXPECT_EQ(slices[4].endAngle, 2 * kPi);  // exactly: the last child absorbs rounding
@@ -61,7 +61,7 @@ TEST(SunburstLayoutTest, WeightlessChildrenShareEquallyAndBadWeightsGetNoArc) {
       {{1, nan, 1}, {kPi, 0, kPi}},
   };
   for (const Case& testCase : cases) {
-    Node root{0, 1, {}};
+    SunNode root{0, 1, {}};
     for (std::size_t index = 0; index < testCase.weights.size(); ++index) {
       root.children.push_back(sunburstLeaf(static_cast<int>(index + 1), testCase.weights[index]));
     }
@@ -76,7 +76,7 @@ TEST(SunburstLayoutTest, WeightlessChildrenShareEquallyAndBadWeightsGetNoArc) {
 
 TEST(SunburstLayoutTest, HitTestsFindTheSliceUnderAPoint) {
   const auto slices = SunburstLayout::layout(sunburstTwoLevelTree(), {0, 0, 300, 300});
-  const SunburstLayout::HitTestIndex<Slice> index(slices);
+  const SunburstLayout::HitTestIndex<SunSlice> index(slices);
   const LayoutPoint center{150, 150};
   const double t = 50;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -99,8 +99,8 @@ TEST(SunburstLayoutTest, HitTestsFindTheSliceUnderAPoint) {
       {"infinite", LayoutPoint{150, inf}, std::nullopt},
   };
   for (const Case& testCase : cases) {
-    const Slice* linear = SunburstLayout::hitTest(std::span<const Slice>(slices), testCase.point, center);
-    const Slice* indexed = index.hitTest(testCase.point, center);
+    const SunSlice* linear = SunburstLayout::hitTest(std::span<const SunSlice>(slices), testCase.point, center);
+    const SunSlice* indexed = index.hitTest(testCase.point, center);
     EXPECT_EQ(linear ? std::optional(linear->id) : std::nullopt, testCase.expected) << testCase.what;
     EXPECT_EQ(indexed ? std::optional(indexed->id) : std::nullopt, testCase.expected) << testCase.what;
   }
@@ -108,8 +108,8 @@ TEST(SunburstLayoutTest, HitTestsFindTheSliceUnderAPoint) {
 }
 
 TEST(SunburstLayoutTest, IndexListsASliceInEverySectorItsArcTouches) {
-  const SunburstLayout::HitTestIndex<Slice> index({Slice{1, 0.5, 1.0, 1, 1, 2}, Slice{2, 0, 2 * kPi, 0, 0, 1},
-                                                   Slice{3, 0, kPi / 4, 1, 1, 2}, Slice{4, 2, 1, 1, 1, 2}});
+  const SunburstLayout::HitTestIndex<SunSlice> index({SunSlice{1, 0.5, 1.0, 1, 1, 2}, SunSlice{2, 0, 2 * kPi, 0, 0, 1},
+                                                   SunSlice{3, 0, kPi / 4, 1, 1, 2}, SunSlice{4, 2, 1, 1, 1, 2}});
   EXPECT_EQ(index.bucket(0), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(index.bucket(1), (std::vector<std::size_t>{0, 1, 2}));  // 2 ends on the boundary
   for (std::size_t bucket = 2; bucket < 8; ++bucket) {
@@ -120,8 +120,8 @@ TEST(SunburstLayoutTest, IndexListsASliceInEverySectorItsArcTouches) {
 TEST(SunburstLayoutTest, IndexedAndLinearHitTestsAgree) {
   std::mt19937 random(26);
   std::uniform_real_distribution<double> weight(-0.2, 1);
-  std::function<Node(int&, int)> grow = [&](int& next, int depth) {
-    Node node{next++, weight(random), {}};
+  std::function<SunNode(int&, int)> grow = [&](int& next, int depth) {
+    SunNode node{next++, weight(random), {}};
     const int childCount = depth < 4 ? static_cast<int>(random() % 5) : 0;
     for (int child = 0; child < childCount; ++child) {
       node.children.push_back(grow(next, depth + 1));
@@ -130,13 +130,13 @@ TEST(SunburstLayoutTest, IndexedAndLinearHitTestsAgree) {
   };
   int next = 0;
   const auto slices = SunburstLayout::layout(grow(next, 0), {0, 0, 400, 400});
-  const SunburstLayout::HitTestIndex<Slice> index(slices);
+  const SunburstLayout::HitTestIndex<SunSlice> index(slices);
   std::uniform_real_distribution<double> coordinate(-10, 410);
   const LayoutPoint center{200, 200};
   for (int probe = 0; probe < 5000; ++probe) {
     const LayoutPoint point{coordinate(random), coordinate(random)};
-    EXPECT_EQ(SunburstLayout::hitTest(std::span<const Slice>(slices), point, center), [&]() -> const Slice* {
-      const Slice* found = index.hitTest(point, center);
+    EXPECT_EQ(SunburstLayout::hitTest(std::span<const SunSlice>(slices), point, center), [&]() -> const SunSlice* {
+      const SunSlice* found = index.hitTest(point, center);
       return found ? &slices[static_cast<std::size_t>(found - index.slices().data())] : nullptr;
     }());
   }
