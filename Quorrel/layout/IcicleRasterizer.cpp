@@ -24,6 +24,23 @@ void drawIcicleLabel(QPainter& painter, const QFontMetricsF& metrics, const Icic
                    IcicleRasterizer::labelText(name, metrics, area.width()));
 }
 
+// A stroke of `width` centred on the rectangle's edge, as the filled band it covers: Qt's stroker
+// is slow on the tall, narrow boxes of deep rows, while rectangle fills are its fast path. The
+// four strips do not overlap, so a translucent outline keeps one alpha everywhere.
+void strokeIcicleBox(QPainter& painter, const QRectF& box, const QColor& color, double width, double scale) {
+  const double half = width / 2;
+  const QRectF outer = box.adjusted(-half, -half, half, half);
+  if (box.width() <= width || box.height() <= width) {
+    LayoutRaster::fillRectInBands(painter, outer, color, scale);
+    return;
+  }
+  painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), width), color);
+  painter.fillRect(QRectF(outer.left(), outer.bottom() - width, outer.width(), width), color);
+  const QRectF left(outer.left(), outer.top() + width, width, outer.height() - 2 * width);
+  LayoutRaster::fillRectInBands(painter, left, color, scale);
+  LayoutRaster::fillRectInBands(painter, left.translated(outer.width() - width, 0), color, scale);
+}
+
 }  // namespace
 
 IcicleBoxStyle IcicleRasterizer::boxStyle(const IcicleLaidOutBox& box, const IcicleLayoutEngine::BoxInfo* info,
@@ -81,10 +98,8 @@ std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<
     };
     for (const IcicleLaidOutBox& box : boxes) {
       const IcicleBoxStyle style = boxStyle(box, infoOf(box), colorMode, theme);
-      painter.fillRect(icicleQRect(box.rect), style.fill);
-      painter.setPen(QPen(style.stroke, style.strokeWidth));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(icicleQRect(box.rect));
+      LayoutRaster::fillRectInBands(painter, icicleQRect(box.rect), style.fill, scale);
+      strokeIcicleBox(painter, icicleQRect(box.rect), style.stroke, style.strokeWidth, scale);
     }
     const QFont font = labelFont();
     const QFontMetricsF metrics(font, &pixels);
