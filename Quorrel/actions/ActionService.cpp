@@ -2,33 +2,89 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <limits>
 
 #include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ZipArchiveWriter.h"
 #include "Quorrel/app/PreferenceSession.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
+#include "platform/fs/RemoveTree.h"
 #include "platform/fs/VolumeProperties.h"
+#include "platform/trash/FreedesktopTrash.h"
 
 namespace quorrel {
-namespace {
+namespace service_detail {
 
-const char* mutationOperation(ActionRequestKind kind) {
-  switch (kind) {
-    case ActionRequestKind::moveToTrash:
-      return "move to the Trash";
-    case ActionRequestKind::delete_:
-      return "delete";
-    default:
-      return "compress";
+// Runs `body` with the update-activity observer told before and after.
+ActionService::Result withActivity(const std::function<void(bool)>& observer,
+                                   const std::function<ActionService::Result()>& body) {
+  if (observer) {
+    observer(true);
   }
+  ActionService::Result result = body();
+  if (observer) {
+    observer(false);
+  }
+  return result;
 }
 
-}  // namespace
+}  // namespace service_detail
 
 std::optional<std::int64_t> ActionService::Providers::defaultCapacity(const std::string& folder) {
   const auto bytes = availableCapacityBytes(folder);
   return bytes ? std::optional<std::int64_t>(*bytes) : std::nullopt;
+}
+
+std::expected<std::optional<std::string>, FileError> ActionService::Providers::defaultTrash(
+    const std::string& path, const std::string& originalPath) {
+  const auto trash = FreedesktopTrash::forCurrentUser();
+  if (!trash) {
+    return std::unexpected(FileError::fromErrno(ENOENT, "find the Trash for", path));
+  }
+  auto trashed = trash->moveToTrash(path, originalPath);
+  if (!trashed) {
+    return std::unexpected(trashed.error());
+  }
+  return std::optional<std::string>(std::move(*trashed));
+}
+
+std::expected<void, FileError> ActionService::Providers::defaultRemove(int folderFd, const std::string& name,
+                                                                       const std::string& shownPath) {
+  return removeTreeAt(folderFd, name, shownPath);
+}
+
+std::int64_t ActionService::Providers::defaultFreeSpace(const std::string& folder) {
+  return availableCapacityBytes(folder).value_or(std::numeric_limits<std::int64_t>::max());
+}
+
+std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path) {
+  const auto item = statPath(path);
+  if (!item) {
+    return 0;
+  }
+  if (!item->isDirectory()) {
+    return static_cast<std::int64_t>(item->size);
+  }
+  // Links are not followed; unreadable items are passed over.
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator entries(
+      path, std::filesystem::directory_options::skip_permission_denied, error);
+  std::int64_t total = 0;
+  for (; !error && entries != std::filesystem::recursive_directory_iterator(); entries.increment(error)) {
+    // A folder's own size is its listing, not data the archive stores.
+    if (const auto record = statPath(entries->path().string()); record && !record->isDirectory()) {
+      total += static_cast<std::int64_t>(record->size);
+    }
+  }
+  return total;
+}
+
+std::expected<void, ActionError> ActionService::Providers::defaultArchive(const std::string& source,
+                                                                          const std::string& archive) {
+  return writeZipArchive(source, archive);
 }
 
 void ActionService::Providers::defaultReveal(const std::string& path) { revealInFileManager(path); }
@@ -55,14 +111,20 @@ std::shared_ptr<ActionService> ActionService::make(Providers providers, std::opt
 void ActionService::perform(ActionRequest request, Executor& replyQueue, Completion completion) {
   queue_.post([self = shared_from_this(), request = std::move(request), &replyQueue,
                completion = std::move(completion)]() mutable {
-    const bool reportsActivity = request.kind != ActionRequestKind::reveal && self->providers_.updateActivity;
-    if (reportsActivity) {
-      self->providers_.updateActivity(true);
-    }
-    Result result = self->performIsolated(request);
-    if (reportsActivity) {
-      self->providers_.updateActivity(false);
-    }
+    const bool reportsActivity = request.kind != ActionRequestKind::reveal;
+    Result result = service_detail::withActivity(reportsActivity ? self->providers_.updateActivity : nullptr,
+                                                 [&] { return self->performIsolated(request); });
+    replyQueue.post([completion = std::move(completion), result = std::move(result)]() mutable {
+      completion(std::move(result));
+    });
+  });
+}
+
+void ActionService::restore(TrashHandle handle, Executor& replyQueue, Completion completion) {
+  queue_.post([self = shared_from_this(), handle = std::move(handle), &replyQueue,
+               completion = std::move(completion)]() mutable {
+    Result result = service_detail::withActivity(self->providers_.updateActivity,
+                                                 [&] { return self->restoreIsolated(handle); });
     replyQueue.post([completion = std::move(completion), result = std::move(result)]() mutable {
       completion(std::move(result));
     });
@@ -95,10 +157,16 @@ ActionService::Result ActionService::performChecked(const ActionRequest& request
     providers_.reveal(request.target);
     return ActionOutcome{ActionOutcome::Revealed{request.target}};
   }
-  // Trash, deletion and compression each need a pipeline of their own; until a service has one
-  // for the kind, the action is refused untouched.
-  return std::unexpected(
-      ActionError::underlying(FileError::fromErrno(ENOTSUP, mutationOperation(request.kind), request.target)));
+  if (request.kind == ActionRequestKind::compress) {
+    return compress(request.target);
+  }
+  const std::string rootPath =
+      volumeRootPath_ ? *volumeRootPath_ : std::string(deletingLastPathComponent(standardizePath(absolutePath(request.target))));
+  const std::optional<CapacitySample> sample = captureCapacitySample(rootPath);
+  if (request.kind == ActionRequestKind::moveToTrash) {
+    return moveToTrash(request, sample, rootPath);
+  }
+  return deletePermanently(request, sample, rootPath);
 }
 
 std::expected<void, ActionError> ActionService::validateTargetWithinRoot(const std::string& target,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "Quorrel/actions/ActionError.h"
 #include "Quorrel/actions/ActionOutcome.h"
 #include "Quorrel/actions/ActionRequest.h"
+#include "Quorrel/actions/ActionTargetPrecondition.h"
+#include "Quorrel/actions/DeleteQuarantine.h"
+#include "Quorrel/actions/FilesystemActionTarget.h"
+#include "Quorrel/actions/TrashHandle.h"
 #include "core/coverage/reclaim/ReclaimEstimate.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -44,8 +49,32 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     // gate's file-change registration); may be empty.
     std::function<void(bool inProgress)> updateActivity;
     std::function<Timestamp()> now = defaultNow;
+    // Moves the item at `path` to the Trash, recording `originalPath` as where it came from;
+    // answers where it went, when known.
+    std::function<std::expected<std::optional<std::string>, FileError>(const std::string& path,
+                                                                       const std::string& originalPath)>
+        trash = defaultTrash;
+    // Removes the entry `name` of the open folder `folderFd`, recursively (a deletion).
+    std::function<std::expected<void, FileError>(int folderFd, const std::string& name, const std::string& shownPath)>
+        remove = defaultRemove;
+    // Bytes usable for new data on the volume of a folder (compression).
+    std::function<std::int64_t(const std::string& folder)> freeSpace = defaultFreeSpace;
+    // Bytes an item will need when compressed.
+    std::function<std::int64_t(const std::string& path)> sourceSize = defaultSourceSize;
+    // Makes the archive of `source` at exactly `archive`.
+    std::function<std::expected<void, ActionError>(const std::string& source, const std::string& archive)> archive =
+        defaultArchive;
 
     static std::optional<std::int64_t> defaultCapacity(const std::string& folder);
+    static std::expected<std::optional<std::string>, FileError> defaultTrash(const std::string& path,
+                                                                             const std::string& originalPath);
+    static std::expected<void, FileError> defaultRemove(int folderFd, const std::string& name,
+                                                        const std::string& shownPath);
+    // The volume's free bytes; the largest value when the volume reports none.
+    static std::int64_t defaultFreeSpace(const std::string& folder);
+    // Nothing there: 0; a folder: the sizes of everything in it; else the item's own size.
+    static std::int64_t defaultSourceSize(const std::string& path);
+    static std::expected<void, ActionError> defaultArchive(const std::string& source, const std::string& archive);
     static void defaultReveal(const std::string& path);
     // isReadOnlyModeEnabled(): on for the whole run of a Recovery launch, whatever the stored key.
     static bool defaultSafeMode();
@@ -70,6 +99,15 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
   // the service alone.
   Result performIsolated(const ActionRequest& request);
 
+  // Puts an item this service moved to the Trash back where it was, only while it is unchanged
+  // and only when nothing has taken its place; on the service's queue like `perform`.
+  void restore(TrashHandle handle, Executor& replyQueue, Completion completion);
+  Result restoreIsolated(const TrashHandle& handle);
+
+  // Where compressing `target` puts its archive: "<name without extension>.zip" beside it, or
+  // "<name> 2.zip" up to "<name> 100.zip" when taken; `outputCollision` when all are.
+  static std::expected<std::string, ActionError> compressedArchivePath(const std::string& target);
+
   // Accepts a target whose resolved path (every link followed) lies strictly inside the resolved
   // root, or is the root when `allowingRoot`.
   std::expected<void, ActionError> validateTargetWithinRoot(const std::string& target, bool allowingRoot) const;
@@ -81,16 +119,57 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
                                                const std::string& rootPath) const;
 
   const std::optional<std::string>& volumeRootPath() const noexcept { return volumeRootPath_; }
+  // The identity of every item this service moved to the Trash, by its path there.
+  const std::map<std::string, ActionTargetPrecondition>& trashPreconditions() const noexcept {
+    return trashPreconditions_;
+  }
+
+  // Hooks for tests, set before the first action: called with the target just before the staging
+  // rename of a Trash or delete action, and with the Trash path just before a restore's rename.
+  void setBeforeDescriptorRenameHookForTesting(std::function<void(const std::string&)> hook) {
+    beforeDescriptorRenameHook_ = std::move(hook);
+  }
+  void setBeforeUndoDescriptorRenameHookForTesting(std::function<void(const std::string&)> hook) {
+    beforeUndoDescriptorRenameHook_ = std::move(hook);
+  }
+  // Makes a restore take the path route, as when the Trash folder cannot be opened.
+  void setForceExternalTrashParentOpenFailureForTesting(bool force) { forceExternalTrashParentOpenFailure_ = force; }
 
  private:
   ActionService(Providers providers, std::optional<std::string> volumeRootPath,
                 std::shared_ptr<OperationAccessContext> accessContext);
 
+  // An item moved into its quarantine folder and proven there to be the reviewed one.
+  struct StagedItem {
+    DeleteQuarantine quarantine;
+    ActionTargetPrecondition precondition;
+  };
+
   Result performChecked(const ActionRequest& request);
+  Result moveToTrash(const ActionRequest& request, const std::optional<CapacitySample>& sample,
+                     const std::string& rootPath);
+  Result deletePermanently(const ActionRequest& request, const std::optional<CapacitySample>& sample,
+                           const std::string& rootPath);
+  std::expected<StagedItem, ActionError> stageItem(const ActionRequest& request, bool recoveryNamed) const;
+  std::expected<std::optional<std::string>, ActionError> trashQuarantinedItem(
+      const DeleteQuarantine& quarantine, const ActionTargetPrecondition& precondition) const;
+  Result restoreChecked(const TrashHandle& handle);
+  std::expected<void, ActionError> restoreThroughDescriptors(const FilesystemActionTarget& original,
+                                                             const FilesystemActionTarget& trashed,
+                                                             const ActionTargetPrecondition& recorded,
+                                                             const std::string& trashPath) const;
+  std::expected<void, ActionError> restoreThroughPath(const std::string& trashPath,
+                                                      const FilesystemActionTarget& original,
+                                                      const ActionTargetPrecondition& recorded) const;
+  Result compress(const std::string& target) const;
 
   const Providers providers_;
   const std::optional<std::string> volumeRootPath_;
   const std::shared_ptr<OperationAccessContext> accessContext_;
+  std::map<std::string, ActionTargetPrecondition> trashPreconditions_;  // touched only on the queue
+  std::function<void(const std::string&)> beforeDescriptorRenameHook_;
+  std::function<void(const std::string&)> beforeUndoDescriptorRenameHook_;
+  bool forceExternalTrashParentOpenFailure_ = false;
   SerialQueue queue_;
 };
 

@@ -4,17 +4,18 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
 
-// The operations the command-line Read-Only Mode check knows, by their command-line identifiers.
+// The operations the command-line Read-Only Mode check knows, by their command-line identifiers:
+// the names the Read-Only contract shares with the tool, in its order.
 enum class FileActionOperation { reveal, moveToTrash, delete_, compress, restoreFromTrash };
 
 template <>
 struct RawValueNames<FileActionOperation> {
-  static constexpr std::array<std::string_view, 5> names{"reveal", "move-to-trash", "delete", "compress",
-                                                         "restore-from-trash"};
+  static constexpr std::array<std::string_view, 5> names = QuorrelCLISafeModeContract::operations;
 };
 
 // The operation named exactly (case-sensitive) by `identifier`, or none.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "core/coverage/CompletenessScope.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -26,6 +29,16 @@ struct QuorrelCLICompletenessAssessment {
 
   // Never fails: a core assessment is valid by construction.
   static QuorrelCLICompletenessAssessment from(const CompletenessAssessment& assessment);
+
+  // The core assessment this record stands for, through the core's own checks.
+  std::expected<CompletenessAssessment, CompletenessAssessmentError> coreAssessment() const;
+
+  // Every field under its own name, enumerations as their raw values.
+  nlohmann::json toJson() const;
+  // Strict: the schema version must be 1 and no reason may repeat (ruleViolation at the key,
+  // "unsupported_schema_version" / "duplicate_reasons"), then the core's checks run and a refusal
+  // comes back as a ruleViolation with the core error's code. The reasons come back sorted.
+  static JsonResult<QuorrelCLICompletenessAssessment> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const QuorrelCLICompletenessAssessment&, const QuorrelCLICompletenessAssessment&) = default;
 };

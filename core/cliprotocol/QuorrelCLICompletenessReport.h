@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/cliprotocol/QuorrelCLICompletenessAssessment.h"
@@ -19,6 +20,12 @@ struct QuorrelCLICompletenessReport {
 
   // The set's assessments in the set's order. Never fails.
   static QuorrelCLICompletenessReport from(const CompletenessAssessmentSet& assessmentSet);
+
+  nlohmann::json toJson() const;
+  // Strict: the schema version must be 1 (checked before the assessments are read), every
+  // assessment decodes strictly, and together they must form a valid assessment set (one binding,
+  // one per subject; the core error's code as a ruleViolation). The array's order is kept.
+  static JsonResult<QuorrelCLICompletenessReport> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const QuorrelCLICompletenessReport&, const QuorrelCLICompletenessReport&) = default;
 };

@@ -69,13 +69,13 @@ class Forwarder {
 // full precision.
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
-}  // namespace
-
-JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler) {
-  rapidjson::StringStream stream(text.c_str());
+// Reads with the flags of kParseFlags and `extraFlags` from `stream`, which stands at the start of
+// `text`.
+template <unsigned extraFlags, typename Stream>
+JsonEventReadOutcome readEvents(Stream& stream, const std::string& text, JsonEventHandler& handler) {
   rapidjson::Reader reader;
   Forwarder forwarder(handler);
-  const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, forwarder);
+  const rapidjson::ParseResult result = reader.Parse<kParseFlags | extraFlags>(stream, forwarder);
   if (result.Code() == rapidjson::kParseErrorTermination) {
     return forwarder.metIllFormedText() ? JsonEventReadOutcome::malformed : JsonEventReadOutcome::stopped;
   }
@@ -84,6 +84,18 @@ JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& h
     return JsonEventReadOutcome::malformed;
   }
   return JsonEventReadOutcome::complete;
+}
+
+}  // namespace
+
+JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler) {
+  rapidjson::StringStream stream(text.c_str());
+  return readEvents<0>(stream, text, handler);
+}
+
+JsonEventReadOutcome readJsonEventsInPlace(std::string& text, JsonEventHandler& handler) {
+  rapidjson::InsituStringStream stream(text.data());
+  return readEvents<rapidjson::kParseInsituFlag>(stream, text, handler);
 }
 
 }  // namespace quorrel

@@ -41,4 +41,9 @@ enum class JsonEventReadOutcome {
 // time (a NUL inside the text is still refused).
 JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler);
 
+// The same, but strings are read where they stand, which overwrites `text` (escapes resolved in
+// place, a NUL after each string): for a text that is read once and then dropped. Faster on
+// texts of many short strings, which need not be copied out first.
+JsonEventReadOutcome readJsonEventsInPlace(std::string& text, JsonEventHandler& handler);
+
 }  // namespace quorrel

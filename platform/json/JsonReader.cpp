@@ -45,7 +45,13 @@ JsonResult<std::uint64_t> decodeJsonUInt64(const nlohmann::json& json) {
   if (json.is_number_unsigned()) {
     return json.get<std::uint64_t>();
   }
-  if (json.is_number_integer()) {  // a negative integer
+  if (json.is_number_integer()) {
+    // Parsed text stores non-negative integers as unsigned; a value built in memory may hold one
+    // as signed.
+    const auto value = json.get<std::int64_t>();
+    if (value >= 0) {
+      return static_cast<std::uint64_t>(value);
+    }
     return std::unexpected(failure(JsonDecodeErrorCode::valueOutOfRange));
   }
   return std::unexpected(failure(JsonDecodeErrorCode::wrongType));

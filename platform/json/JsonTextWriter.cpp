@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/format/LossyUTF8.h"
 #include "platform/json/JsonText.h"
@@ -11,6 +13,35 @@ namespace quorrel {
 namespace {
 
 bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
+
+// 0x80 in some byte when a byte of `word` is below `limit` (at most 0x80); exact as to whether
+// there is one, not as to which.
+constexpr std::uint64_t anyByteBelow(std::uint64_t word, std::uint8_t limit) noexcept {
+  return (word - kEveryByte * limit) & ~word & kHighBits;
+}
+
+// Whether `value` is ASCII that needs no escape, eight bytes at a time: a document writes
+// millions of names, keys and dates, nearly all of them such text.
+bool isPlainAscii(std::string_view value) noexcept {
+  const char* at = value.data();
+  const char* const end = at + value.size();
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof(word));
+    const std::uint64_t special = anyByteBelow(word, 0x20) | anyByteBelow(word ^ (kEveryByte * '"'), 1) |
+                                  anyByteBelow(word ^ (kEveryByte * '\\'), 1) | (word & kHighBits);
+    if (special != 0) {
+      return false;
+    }
+  }
+  return std::none_of(at, end, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return needsEscape(byte) || byte >= 0x80;
+  });
+}
 
 void appendEscape(std::string& text, unsigned char byte) {
   switch (byte) {
@@ -100,11 +131,7 @@ void JsonTextWriter::value(const nlohmann::json& json) {
 
 void JsonTextWriter::appendEscaped(std::string_view value) {
   // The usual text (a name, a key, a date) is ASCII that needs no escape: one append.
-  const bool plain = std::none_of(value.begin(), value.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return needsEscape(byte) || byte >= 0x80;
-  });
-  if (plain) {
+  if (isPlainAscii(value)) {
     text_ += '"';
     text_ += value;
     text_ += '"';

@@ -292,7 +292,10 @@ class BodyReader {
     if (auto read = metadataFields(*flags, record); !read) return std::unexpected(read.error());
     FilesystemMetadataKey key = record.identity.metadataKey();
     keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
-    metadataByKey_.insert_or_assign(std::move(key), records_.share(record));
+    // One hashing of the key; a later hard link of the same key takes the record's place.
+    if (auto [entry, added] = metadataByKey_.try_emplace(std::move(key), records_.share(record)); !added) {
+      entry->second = records_.share(record);
+    }
     return {};
   }
 

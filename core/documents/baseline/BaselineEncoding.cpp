@@ -1,5 +1,6 @@
 // The writing half of BaselineCodec.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <span>
 #include <vector>
@@ -39,51 +40,91 @@ std::uint64_t presenceFlags(const FilesystemItemMetadata& record, std::string_vi
   return flags;
 }
 
-void appendMetadataRecord(std::string& out, const FilesystemItemMetadata& record,
-                          std::string_view snapshotRootIdentity) {
+// The small fields of one item, gathered on the stack and appended to the file in one go:
+// appending each of them to the file's string on its own costs more than encoding it. Strings
+// go straight to the file after what was gathered before them.
+class FieldBuffer {
+ public:
+  explicit FieldBuffer(std::string& out) : out_(out) {}
+
+  void byte(std::uint8_t value) noexcept { *at_++ = static_cast<char>(value); }
+  void varint(std::uint64_t value) noexcept { at_ = writeVarint(at_, value); }
+  void date(Timestamp value) noexcept { at_ = format::writeDate(at_, value); }
+  void string(std::string_view bytes) {
+    flush();
+    appendBaselineString(out_, bytes);
+  }
+  void flush() {
+    out_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    at_ = buffer_;
+  }
+
+ private:
+  // The most an item writes after its name when its record holds no string: ten varints (size,
+  // eight of the record, child count), three bytes (kind, completeness, residency), two dates.
+  static constexpr std::size_t kRoom = 10 * kLongestVarint + 3 + 2 * format::kDateLength;
+
+  std::string& out_;
+  char buffer_[kRoom];
+  char* at_ = buffer_;
+};
+
+void writeMetadataRecord(FieldBuffer& out, const FilesystemItemMetadata& record,
+                         std::string_view snapshotRootIdentity) {
   const FilesystemItemIdentity& identity = record.identity;
   const std::uint64_t flags = presenceFlags(record, snapshotRootIdentity);
-  appendVarint(out, flags);
-  out.push_back(static_cast<char>(record.completeness));
+  out.varint(flags);
+  out.byte(static_cast<std::uint8_t>(record.completeness));
   if ((flags & flag::kOwnRootIdentity) != 0) {
-    appendBaselineString(out, identity.sharedRootIdentity ? identity.sharedRootIdentity->rawValue() : "");
+    out.string(identity.sharedRootIdentity ? identity.sharedRootIdentity->rawValue() : "");
   }
   if ((flags & flag::kDeviceAndInode) != 0) {
-    appendVarint(out, *identity.device);
-    appendVarint(out, *identity.inode);
+    out.varint(*identity.device);
+    out.varint(*identity.inode);
   }
   if ((flags & flag::kGeneration) != 0) {
-    appendVarint(out, *identity.filesystemGeneration);
+    out.varint(*identity.filesystemGeneration);
   }
   if ((flags & flag::kFallbackPath) != 0) {
-    appendBaselineString(out, *identity.fallbackPath);
+    out.string(*identity.fallbackPath);
   }
   if ((flags & flag::kObservationGeneration) != 0) {
-    appendVarint(out, identity.observationGeneration);
+    out.varint(identity.observationGeneration);
   }
   if ((flags & flag::kLogicalSize) != 0) {
-    appendVarint(out, nonNegative(*record.logicalSize));
+    out.varint(nonNegative(*record.logicalSize));
   }
   if ((flags & flag::kCreationDate) != 0) {
-    format::appendDate(out, *record.creationDate);
+    out.date(*record.creationDate);
   }
   if ((flags & flag::kAccessDate) != 0) {
-    format::appendDate(out, *record.accessDate);
+    out.date(*record.accessDate);
   }
   if ((flags & flag::kLinkCount) != 0) {
-    appendVarint(out, *record.linkCount);
+    out.varint(*record.linkCount);
   }
   if ((flags & flag::kPermissions) != 0) {
-    appendVarint(out, *record.permissions);
+    out.varint(*record.permissions);
   }
   if ((flags & flag::kResidency) != 0) {
-    out.push_back(static_cast<char>(*record.residency));
+    out.byte(static_cast<std::uint8_t>(*record.residency));
   }
 }
 
 // Writes the nodes of one tree in pre-order after what `out` already holds, and gathers the
 // header's totals on the way.
 class TreeWriter {
+  static constexpr std::size_t kLookahead = 16;
+
+  // The children still to write of one folder on the path from the root, and the records of
+  // children [next, lookedUp), each at its index modulo kLookahead.
+  struct Frame {
+    std::span<const IndexNode> children;
+    std::size_t next = 0;
+    std::size_t lookedUp = 0;
+    std::array<const FilesystemItemMetadata*, kLookahead> records{};
+  };
+
  public:
   TreeWriter(std::string& out, const FilesystemMetadataSnapshot& metadata, std::string_view snapshotRootIdentity)
       : nodes_(out),
@@ -98,14 +139,9 @@ class TreeWriter {
     const auto files = static_cast<std::size_t>(std::min<std::int64_t>(root.fileCount(), 1 << 26));
     nodes_.reserve(nodes_.size() + (files + files / 8 + 16) * (hasBindings_ ? 64 : 32));
     adviseHugePages(nodes_.data(), nodes_.capacity());
-    if (auto written = writeNode(root); !written) {
+    if (auto written = writeNode(root, boundRecord(root)); !written) {
       return written;
     }
-    // Each frame holds the children still to write of one folder on the path from the root.
-    struct Frame {
-      std::span<const IndexNode> children;
-      std::size_t next = 0;
-    };
     std::vector<Frame> stack;
     if (!root.children().empty()) {
       stack.push_back({root.children().entries()});
@@ -116,11 +152,15 @@ class TreeWriter {
         stack.pop_back();
         continue;
       }
+      if (frame.next == frame.lookedUp) {
+        lookUpRecords(frame);
+      }
+      const FilesystemItemMetadata* record = frame.records[frame.next % kLookahead];
       const IndexNode& child = frame.children[frame.next++];
       if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
       }
-      if (auto written = writeNode(child); !written) {
+      if (auto written = writeNode(child, record); !written) {
         return written;
       }
       if (!child.children().empty()) {
@@ -136,37 +176,64 @@ class TreeWriter {
  private:
   // Name, kind, size, metadata and child count; the index keeps children in byte order of name,
   // which is the file's order.
-  std::expected<void, BaselineEncodeError> writeNode(const IndexNode& node) {
+  std::expected<void, BaselineEncodeError> writeNode(const IndexNode& node, const FilesystemItemMetadata* record) {
     const IndexNodeChildren& children = node.children();
     if (children.size() > BaselineCodec::kMaximumChildCount) {
       return std::unexpected(BaselineEncodeError{
           BaselineEncodeError::TooManyChildren{node.name().str(), BaselineCodec::kMaximumChildCount}});
     }
-    appendBaselineString(nodes_, node.name().view());
-    nodes_.push_back(static_cast<char>(format::kindByte(node.kind())));
+    FieldBuffer fields(nodes_);
+    fields.string(node.name().view());
+    fields.byte(format::kindByte(node.kind()));
     const std::uint64_t size = nonNegative(node.size());
-    appendVarint(nodes_, size);
+    fields.varint(size);
     if (node.kind() != NodeKind::directory) {
       fileCount_ += 1;
       totalBytes_ = std::min(totalBytes_ + size, kLargestTotal);  // each term is below 2^63: no wrap
     }
-    if (const FilesystemItemMetadata* record = hasBindings_ ? boundRecord(node) : nullptr) {
-      appendMetadataRecord(nodes_, *record, snapshotRootIdentity_);
+    if (record != nullptr) {
+      writeMetadataRecord(fields, *record, snapshotRootIdentity_);
     } else {
-      nodes_.push_back('\0');
+      fields.byte(0);
     }
-    appendVarint(nodes_, children.size());
+    fields.varint(children.size());
+    fields.flush();
     return {};
+  }
+
+  // The records of the next children of `frame`, a batch at a time: each lookup mostly waits
+  // for memory, and the lookups of a batch, independent of each other, wait together.
+  void lookUpRecords(Frame& frame) const {
+    const std::size_t first = frame.next;
+    const std::size_t end = std::min(first + kLookahead, frame.children.size());
+    std::array<const FilesystemMetadataKey*, kLookahead> keys{};
+    for (std::size_t index = first; index < end; ++index) {
+      keys[index - first] = boundKey(frame.children[index]);
+    }
+    for (std::size_t index = first; index < end; ++index) {
+      const FilesystemMetadataKey* key = keys[index - first];
+      frame.records[index % kLookahead] = key == nullptr ? nullptr : recordOf(*key);
+    }
+    frame.lookedUp = end;
   }
 
   // The record bound to `node`, as FilesystemMetadataSnapshot::metadata finds it, but without
   // taking a share of it: a million items would pay two atomic counts each.
   const FilesystemItemMetadata* boundRecord(const IndexNode& node) const {
-    const auto binding = metadata_.keyByStorage->find(&node.storage());
-    if (binding == metadata_.keyByStorage->end()) {
+    const FilesystemMetadataKey* key = boundKey(node);
+    return key == nullptr ? nullptr : recordOf(*key);
+  }
+
+  const FilesystemMetadataKey* boundKey(const IndexNode& node) const {
+    if (!hasBindings_) {
       return nullptr;
     }
-    const auto record = metadata_.metadataByKey->find(binding->second);
+    const auto binding = metadata_.keyByStorage->find(&node.storage());
+    return binding == metadata_.keyByStorage->end() ? nullptr : &binding->second;
+  }
+
+  const FilesystemItemMetadata* recordOf(const FilesystemMetadataKey& key) const {
+    const auto record = metadata_.metadataByKey->find(key);
     return record == metadata_.metadataByKey->end() ? nullptr : record->second.get();
   }
 

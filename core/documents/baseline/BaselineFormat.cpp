@@ -39,6 +39,11 @@ std::optional<NodeKind> kindFromByte(std::uint8_t byte) noexcept {
 }
 
 void appendDate(std::string& out, Timestamp date) {
+  char bytes[kDateLength];
+  out.append(bytes, static_cast<std::size_t>(writeDate(bytes, date) - bytes));
+}
+
+char* writeDate(char* at, Timestamp date) noexcept {
   // Whole seconds and the fraction apart, so that the sum is rounded once.
   const std::int64_t nanoseconds = date.time_since_epoch().count();
   std::int64_t seconds = nanoseconds / kNanosecondsPerSecond;
@@ -48,9 +53,9 @@ void appendDate(std::string& out, Timestamp date) {
     fraction += kNanosecondsPerSecond;
   }
   const double value = static_cast<double>(seconds) + static_cast<double>(fraction) / kNanosecondsPerSecond;
-  char bytes[sizeof(double)];
-  std::memcpy(bytes, &value, sizeof(double));
-  out.append(bytes, sizeof(double));
+  static_assert(sizeof(double) == kDateLength);
+  std::memcpy(at, &value, sizeof(double));
+  return at + sizeof(double);
 }
 
 std::optional<Timestamp> dateFromBytes(const char* bytes) noexcept {

@@ -54,7 +54,10 @@ inline constexpr std::uint64_t kResidency = 0x400;        // byte
 // Dates are IEEE-754 binary64 seconds since 1970-01-01T00:00:00Z. A Timestamp keeps nanoseconds;
 // a double near today's dates keeps about a quarter of a microsecond, so a date read back is the
 // written one to within that.
+inline constexpr std::size_t kDateLength = 8;
 void appendDate(std::string& out, Timestamp date);
+// Writes the date's kDateLength bytes at `at` and answers their end.
+char* writeDate(char* at, Timestamp date) noexcept;
 // The date in the 8 bytes at `bytes`; nothing for a value that is not finite or that a Timestamp
 // cannot hold (about 292 years either side of 1970).
 std::optional<Timestamp> dateFromBytes(const char* bytes) noexcept;

@@ -62,6 +62,28 @@ const char* pastString(const char* at, const char* end) noexcept {
   }
 }
 
+// decode's steps in its order, with the JSON reader given (`readJson` reads `bytes`): import
+// reads its own text in place.
+template <typename ReadJson>
+std::expected<SavedScanDocument, SavedScanCodecError> checkedDecode(const std::string& bytes,
+                                                                   const SavedScanImportPolicy& policy,
+                                                                   ReadJson readJson) {
+  if (auto fits = SavedScanDocumentCodec::checkByteLimit(bytes, policy.maximumBytes); !fits) {
+    return failure(fits.error());
+  }
+  if (auto shallow = SavedScanDocumentCodec::checkNestingDepth(bytes, policy.textNestingLimit()); !shallow) {
+    return failure(shallow.error());
+  }
+  auto document = readJson();
+  if (!document) {
+    return std::unexpected(SavedScanCodecError{document.error()});
+  }
+  if (auto valid = document->validate(policy); !valid) {
+    return failure(valid.error());
+  }
+  return std::move(*document);
+}
+
 }  // namespace
 
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::checkByteLimit(std::string_view bytes,
@@ -101,20 +123,7 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::ch
 
 std::expected<SavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decode(
     const std::string& bytes, const SavedScanImportPolicy& policy) {
-  if (auto fits = checkByteLimit(bytes, policy.maximumBytes); !fits) {
-    return failure(fits.error());
-  }
-  if (auto shallow = checkNestingDepth(bytes, policy.textNestingLimit()); !shallow) {
-    return failure(shallow.error());
-  }
-  auto document = readSavedScanDocumentJson(bytes);
-  if (!document) {
-    return std::unexpected(SavedScanCodecError{document.error()});
-  }
-  if (auto valid = document->validate(policy); !valid) {
-    return failure(valid.error());
-  }
-  return std::move(*document);
+  return checkedDecode(bytes, policy, [&] { return readSavedScanDocumentJson(bytes); });
 }
 
 std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::decodeImported(
@@ -183,7 +192,11 @@ std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentC
     }
     bytes = std::move(*read);
   }  // closed before decoding
-  return decodeImported(bytes, policy);
+  auto document = checkedDecode(bytes, policy, [&] { return readSavedScanDocumentJsonInPlace(bytes); });
+  if (!document) {
+    return std::unexpected(document.error());
+  }
+  return ImportedSavedScanDocument(std::move(*document));
 }
 
 }  // namespace quorrel

@@ -34,7 +34,8 @@ class SavedScanDocumentCodec {
                                                         const SavedScanImportPolicy& policy);
 
   // Opens the file (readSavedScanFile), reads at most maximumBytes + 1 bytes, closes it and
-  // decodes what was read (decodeImported). Nothing is left open on any outcome.
+  // decodes what was read as decodeImported does, reading the text in place (it is dropped after).
+  // Nothing is left open on any outcome.
   static std::expected<ImportedSavedScanDocument, SavedScanCodecError> importDocument(
       const std::string& path, const SavedScanImportPolicy& policy);
 

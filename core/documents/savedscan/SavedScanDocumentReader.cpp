@@ -693,6 +693,12 @@ JsonResult<SavedScanDocument> readSavedScanDocumentJson(const std::string& text)
   return reader.result(outcome);
 }
 
+JsonResult<SavedScanDocument> readSavedScanDocumentJsonInPlace(std::string& text) {
+  DocumentReader reader(nullptr);
+  const JsonEventReadOutcome outcome = readJsonEventsInPlace(text, reader);
+  return reader.result(outcome);
+}
+
 JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
   DocumentReader reader(&policy);
   const JsonEventReadOutcome outcome = readJsonEvents(text, reader);

@@ -19,6 +19,9 @@ namespace quorrel {
 // format (SavedScanDocument::validate does) and no limit: callers bound the text's size and
 // nesting first.
 JsonResult<SavedScanDocument> readSavedScanDocumentJson(const std::string& text);
+// The same, reading the strings where they stand, which overwrites `text`: for import, which
+// drops the text once read.
+JsonResult<SavedScanDocument> readSavedScanDocumentJsonInPlace(std::string& text);
 
 // What reading a document's text again, without keeping its tree, found out about its rules.
 enum class SavedScanReadBack {

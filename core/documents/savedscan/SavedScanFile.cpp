@@ -66,8 +66,10 @@ std::expected<std::string, SavedScanCodecError> readSavedScanBytes(const FileDes
     ssize_t count = 0;
     int readError = 0;
     // Straight into the string's own memory: no buffer in between, no zeroing first.
-    bytes.resize_and_overwrite(bytes.size() + wanted, [&](char* data, std::size_t size) {
-      const std::size_t kept = size - wanted;
+    // What is kept is counted before the call: when the string must grow, this standard library
+    // hands the callback its new capacity as the size, not the size asked for.
+    const std::size_t kept = bytes.size();
+    bytes.resize_and_overwrite(kept + wanted, [&](char* data, std::size_t) {
       count = ::read(file.get(), data + kept, wanted);
       readError = errno;
       return kept + static_cast<std::size_t>(std::max<ssize_t>(count, 0));

@@ -187,18 +187,6 @@ TEST_F(ActionServiceTest, AcceptsARootConfiguredWithATrailingSlash) {
       << "the root is reported exactly as configured";
 }
 
-TEST_F(ActionServiceTest, ActionsWithoutAPipelineHereAreRefusedUntouched) {
-  const auto before = fixtureInodes();
-  for (const RequestKind kind : {RequestKind::moveToTrash, RequestKind::delete_, RequestKind::compress}) {
-    const auto result = service(root())->performIsolated(requestFor(kind, root() + "/file"));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().code, ActionErrorCode::underlying);
-    EXPECT_EQ(result.error().cause->errorNumber, ENOTSUP);
-  }
-  EXPECT_EQ(fixtureInodes(), before);
-  EXPECT_EQ(leaseCalls("start"), leaseCalls("stop"));
-}
-
 TEST_F(ActionServiceTest, PerformRepliesOnTheCallersQueueAndReportsActivityAroundChangesOnly) {
   MainQueue replies;
   const auto actions = service(root());

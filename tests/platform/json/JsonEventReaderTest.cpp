@@ -35,13 +35,25 @@ class Recorder final : public JsonEventHandler {
   }
 };
 
+// Both readers; the one that reads in place gets a copy to overwrite.
+using EventReader = JsonEventReadOutcome (*)(const std::string&, JsonEventHandler&);
+JsonEventReadOutcome readCopyInPlace(const std::string& text, JsonEventHandler& handler) {
+  std::string copy = text;
+  return readJsonEventsInPlace(copy, handler);
+}
+constexpr EventReader kEventReaders[] = {&readJsonEvents, &readCopyInPlace};
+
 TEST(JsonEventReader, HandsOverEveryPartInOrder) {
-  Recorder recorder;
-  const std::string text = R"( {"a":[1,-2,9223372036854775808,0.5,"x\u0000y",true,null],"b":{}} )";
-  ASSERT_EQ(readJsonEvents(text, recorder), JsonEventReadOutcome::complete);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"{", "ka", "[", "i1", "i-2", "u9223372036854775808", "d0.500000",
-                                                       std::string("sx\0y", 4), "true", "null", "]", "kb", "{", "}",
-                                                       "}"}));
+  // Escapes shorten a string read in place: what follows must still be read from where it stands.
+  const std::string text = R"( {"a":[1,-2,9223372036854775808,0.5,"x\u0000y",true,null],"k\"\\e":"\u00e9\n","b":{}} )";
+  for (EventReader read : kEventReaders) {
+    Recorder recorder;
+    ASSERT_EQ(read(text, recorder), JsonEventReadOutcome::complete);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"{", "ka", "[", "i1", "i-2", "u9223372036854775808", "d0.500000",
+                                        std::string("sx\0y", 4), "true", "null", "]", "kk\"\\e", "s\xC3\xA9\n", "kb",
+                                        "{", "}", "}"}));
+  }
 }
 
 TEST(JsonEventReader, RefusesWhatIsNotExactlyOneValue) {
@@ -49,16 +61,20 @@ TEST(JsonEventReader, RefusesWhatIsNotExactlyOneValue) {
                                  "[\"\xFF\"]", "{\"\xC0\x80\":1}", "[\"\\udc00\"]", "[\"a\nb\"]", "// c\n[]",
                                  std::string("[1]\0 ", 5),
                                  std::string("[\"a\0\"]", 6)}) {
-    Recorder recorder;
-    EXPECT_EQ(readJsonEvents(text, recorder), JsonEventReadOutcome::malformed) << text;
+    for (EventReader read : kEventReaders) {
+      Recorder recorder;
+      EXPECT_EQ(read(text, recorder), JsonEventReadOutcome::malformed) << text;
+    }
   }
 }
 
 TEST(JsonEventReader, StopsWhenTheHandlerSaysSo) {
-  Recorder recorder;
-  recorder.stopAt = 2;
-  EXPECT_EQ(readJsonEvents("[1,2,3]", recorder), JsonEventReadOutcome::stopped);
-  EXPECT_EQ(recorder.events.size(), 2u);
+  for (EventReader read : kEventReaders) {
+    Recorder recorder;
+    recorder.stopAt = 2;
+    EXPECT_EQ(read("[1,2,3]", recorder), JsonEventReadOutcome::stopped);
+    EXPECT_EQ(recorder.events.size(), 2u);
+  }
 }
 
 TEST(JsonEventReader, DeepNestingDoesNotUseTheCallStack) {

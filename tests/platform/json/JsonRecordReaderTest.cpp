@@ -46,6 +46,12 @@ TEST(JsonRecordReader, ReadsEveryKindOfField) {
 
   const auto minimal = nlohmann::json::parse(R"({"path": "/a", "shade": "light", "count": 0, "offset": null})");
   EXPECT_EQ(Sample::fromJson(minimal), (Sample{"/a", Shade::light, 0, std::nullopt, {}, false}));
+
+  // Built in memory, a non-negative count is a signed integer; it reads the same as parsed text.
+  const nlohmann::json built{{"path", "/a"}, {"shade", "light"}, {"count", 7}};
+  EXPECT_EQ(Sample::fromJson(built), (Sample{"/a", Shade::light, 7, std::nullopt, {}, false}));
+  EXPECT_EQ(Sample::fromJson(nlohmann::json{{"path", "/a"}, {"shade", "light"}, {"count", -1}}).error().code,
+            JsonDecodeErrorCode::valueOutOfRange);
 }
 
 TEST(JsonRecordReader, TheFirstFailureSticksWithItsKeyPath) {

@@ -48,5 +48,20 @@ TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {
   }
 }
 
+TEST(JsonTextWriter, FindsWhatNeedsAnEscapeAtEveryPlaceOfALongerText) {
+  // Longer texts are looked at eight bytes at a time: each special byte at each place of the
+  // first and second word and the tail must still be written as a whole-text writer would.
+  const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1F", "\n", "\xC3\xA9", "\x7F", " ", "~"};
+  for (const std::string& special : specials) {
+    for (std::size_t place = 0; place < 19; ++place) {
+      std::string value(19, 'a');
+      value.replace(place, 1, special);
+      std::string text;
+      JsonTextWriter(text).string(value);
+      EXPECT_EQ(text, nlohmann::json(value).dump()) << "byte " << int(static_cast<unsigned char>(special[0])) << " at " << place;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

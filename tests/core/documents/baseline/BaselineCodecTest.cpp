@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,39 @@ TEST_F(BaselineMetadataTest, EveryFieldAndHardLinksRoundTrip) {
   EXPECT_EQ(read.metadata(4)->identity.sharedRootIdentity->rawValue(), "path:/elsewhere");
   EXPECT_EQ(read.metadata(5), nullptr);
   EXPECT_EQ(read.metadata(6), nullptr);
+}
+
+TEST_F(BaselineMetadataTest, RecordsStayWithTheirItemsInLongFoldersAndAcrossDescents) {
+  // 40 children, every seventh a folder of three files, every fifth item without a record: the
+  // writer looks records up ahead of the walk, and each must still land on its own item.
+  std::vector<IndexNode> children;
+  for (int index = 0; index < 40; ++index) {
+    const std::string name = "c" + std::to_string(100 + index);
+    children.push_back(index % 7 == 3 ? folderOf(name, {file("x", 1), file("y", 2), file("z", 3)}) : file(name, 1));
+  }
+  const IndexNode root = folderOf("r", children);
+  std::vector<std::optional<std::uint64_t>> inodeByDepthFirstIndex;
+  std::uint64_t nextInode = 1000;
+  const auto bindAll = [&](const auto& self, const IndexNode& node) -> void {
+    if (inodeByDepthFirstIndex.size() % 5 == 4) {
+      inodeByDepthFirstIndex.emplace_back(std::nullopt);
+    } else {
+      inodeByDepthFirstIndex.emplace_back(nextInode);
+      bind(node, stable(nextInode++));
+    }
+    for (const IndexNode& child : node.children()) {
+      self(self, child);
+    }
+  };
+  bindAll(bindAll, root);
+  snapshot.rootIdentity = rootIdentity;
+
+  auto document = BaselineCodec::decode(encoded(root, snapshot));
+  ASSERT_TRUE(document) << document.error().message();
+  for (std::size_t index = 0; index < inodeByDepthFirstIndex.size(); ++index) {
+    const SharedItemMetadata read = document->metadata.metadata(index);
+    EXPECT_EQ(read ? read->identity.inode : std::nullopt, inodeByDepthFirstIndex[index]) << "item " << index;
+  }
 }
 
 TEST_F(BaselineMetadataTest, HardLinksKeepTheLaterNodesRecord) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
@@ -90,6 +91,30 @@ TEST(SavedScanImport, AFileThatGrowsPastTheLimitAfterOpeningIsRefused) {
   auto read = readSavedScanBytes(*file, path, 5);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error(), validation(Error{Error::InputTooLarge{5}}));
+}
+
+TEST(SavedScanImport, ReadsEveryByteOfAStreamWhoseSizeIsNotKnownAhead) {
+  // A pipe tells no size, so the buffer grows read by read, several times over.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  FileDescriptor reading(ends[0]);
+  std::string sent;
+  for (int line = 0; sent.size() < 300'000; ++line) {
+    sent += "line " + std::to_string(line) + "\n";
+  }
+  std::thread writer([&sent, writing = FileDescriptor(ends[1])] {
+    for (std::size_t offset = 0; offset < sent.size();) {
+      const ssize_t count = ::write(writing.get(), sent.data() + offset, sent.size() - offset);
+      if (count <= 0) {
+        return;
+      }
+      offset += static_cast<std::size_t>(count);
+    }
+  });
+  auto read = readSavedScanBytes(reading, "pipe", 1'000'000);
+  writer.join();
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(*read == sent);
 }
 
 // --- the nesting check ------------------------------------------------------------------------

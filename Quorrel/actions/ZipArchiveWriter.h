@@ -1,0 +1,17 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "Quorrel/actions/ActionError.h"
+
+namespace quorrel {
+
+// Writes a Zip archive of the item at `source` (a folder with everything in it) to exactly
+// `archive`, which is created exclusively: a name taken meanwhile gives `outputCollision` and the
+// item there is left alone. Entries are named from the item's own name down; symbolic links are
+// stored as links, never followed. On failure the partial archive is removed and the error is
+// `underlying`.
+std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive);
+
+}  // namespace quorrel

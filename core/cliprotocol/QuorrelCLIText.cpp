@@ -1,0 +1,59 @@
+#include "core/cliprotocol/QuorrelCLIText.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+#include "platform/format/LossyUTF8.h"
+
+namespace quorrel::QuorrelCLIText {
+namespace {
+
+// The scalar value of the well-formed sequence of `length` bytes at the start of `bytes`.
+std::uint32_t decodedScalar(std::string_view bytes, std::size_t length) {
+  const auto byteAt = [&](std::size_t index) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[index])); };
+  switch (length) {
+    case 1:
+      return byteAt(0);
+    case 2:
+      return ((byteAt(0) & 0x1F) << 6) | (byteAt(1) & 0x3F);
+    case 3:
+      return ((byteAt(0) & 0x0F) << 12) | ((byteAt(1) & 0x3F) << 6) | (byteAt(2) & 0x3F);
+    default:
+      return ((byteAt(0) & 0x07) << 18) | ((byteAt(1) & 0x3F) << 12) | ((byteAt(2) & 0x3F) << 6) | (byteAt(3) & 0x3F);
+  }
+}
+
+bool isControl(std::uint32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
+
+}  // namespace
+
+std::string escapedForTerminal(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = wellFormedUTF8Length(text, at);
+    if (length == 0) {
+      result += fmt::format("\\x{{{:02X}}}", static_cast<unsigned char>(text[at]));
+      ++at;
+      continue;
+    }
+    const std::uint32_t scalar = decodedScalar(text.substr(at), length);
+    if (scalar == '\t') {
+      result += "\\t";
+    } else if (scalar == '\r') {
+      result += "\\r";
+    } else if (scalar == '\n') {
+      result += "\\n";
+    } else if (isControl(scalar)) {
+      result += fmt::format("\\u{{{:02X}}}", scalar);
+    } else {
+      result.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return result;
+}
+
+}  // namespace quorrel::QuorrelCLIText
