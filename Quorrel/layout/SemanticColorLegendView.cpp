@@ -65,7 +65,13 @@ SemanticColorLegendView::SemanticColorLegendView(SemanticColorLegendContent::Inp
   setMinimumWidth(190);
   setMaximumWidth(280);
   resize(230, sizeHint().height());
-  setFrameShape(QFrame::StyledPanel);
+  // A rounded panel outlined faintly in the text colour, whatever the appearance.
+  const QColor text = palette().color(QPalette::WindowText);
+  setStyleSheet(QStringLiteral("#semanticColorLegend { background: palette(window); border-radius: 9px; "
+                               "border: 0.5px solid rgba(%1, %2, %3, 0.12); }")
+                    .arg(text.red())
+                    .arg(text.green())
+                    .arg(text.blue()));
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setColor(QColor(0, 0, 0, 41));
   shadow->setBlurRadius(4);
@@ -92,7 +98,7 @@ void SemanticColorLegendView::addHeader() {
   menuButton->setPopupMode(QToolButton::InstantPopup);
   menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   menuButton->setIcon(QIcon::fromTheme("preferences-desktop-color"));
-  menuButton->setText(legendText(content_.menuLabel()) + QString::fromUtf8(" \xE2\x8C\x84"));
+  menuButton->setText(legendText(content_.menuLabel()));  // the button draws its own menu arrow
   menuButton->setFont(smallerCaption(this, true));
   menuButton->setToolTip(legendText(content_.menuTooltip()));
   menuButton->setAccessibleName(legendText(content_.menuAccessibilityLabel()));

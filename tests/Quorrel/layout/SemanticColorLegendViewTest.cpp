@@ -124,7 +124,7 @@ TEST(SemanticColorLegendViewTest, BuildsTheRowsAndReportsChoicesThroughItsCallba
 
   auto* menuButton = view.findChild<QToolButton*>("legendModeMenu");
   ASSERT_NE(menuButton, nullptr);
-  EXPECT_TRUE(menuButton->text().startsWith("Color: Modified Age"));
+  EXPECT_EQ(menuButton->text(), "Color: Modified Age");
   menuButton->menu()->actions().at(1)->trigger();
   EXPECT_EQ(chosen, SemanticColorMode::topFolder);
   view.findChild<QToolButton*>("legendHide")->click();
