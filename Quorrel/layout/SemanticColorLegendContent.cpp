@@ -12,7 +12,7 @@ namespace quorrel {
 
 namespace {
 
-double secondsBetween(Timestamp later, Timestamp earlier) {
+double legendSecondsBetween(Timestamp later, Timestamp earlier) {
   return std::chrono::duration<double>(later - earlier).count();
 }
 
@@ -70,9 +70,9 @@ std::optional<SemanticColorLegendContent::HorizonControl> SemanticColorLegendCon
   const Timestamp horizon = *inputs_.ageHorizonDate;
   double upper = kDefaultUpperSpan;
   if (inputs_.ageHorizonEarliestDate && *inputs_.ageHorizonEarliestDate <= reference) {
-    upper = std::max(2 * secondsBetween(reference, *inputs_.ageHorizonEarliestDate), kDefaultUpperSpan);
+    upper = std::max(2 * legendSecondsBetween(reference, *inputs_.ageHorizonEarliestDate), kDefaultUpperSpan);
   }
-  const double span = std::min(std::max(std::max(secondsBetween(reference, horizon), 0.0), kMinimumSpan), upper);
+  const double span = std::min(std::max(std::max(legendSecondsBetween(reference, horizon), 0.0), kMinimumSpan), upper);
   const std::string dateText = mediumDateText(horizon);
   return HorizonControl{kMinimumSpan,
                         upper,
@@ -118,7 +118,7 @@ std::string SemanticColorLegendContent::mediumDateText(Timestamp date) {
 }
 
 std::string SemanticColorLegendContent::relativeDateText(Timestamp date, Timestamp reference) {
-  const double difference = secondsBetween(date, reference);
+  const double difference = legendSecondsBetween(date, reference);
   const double magnitude = std::fabs(difference);
   struct Unit {
     const char* name;

@@ -29,7 +29,7 @@ QFrame* legendDivider(QWidget* parent) {
   return line;
 }
 
-QFont smallerCaption(QWidget* widget, bool semibold) {
+QFont legendCaptionFont(QWidget* widget, bool semibold) {
   QFont font = widget->font();
   font.setPointSizeF(std::max(6.0, font.pointSizeF() - 2));
   if (semibold) {
@@ -99,7 +99,7 @@ void SemanticColorLegendView::addHeader() {
   menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   menuButton->setIcon(QIcon::fromTheme("preferences-desktop-color"));
   menuButton->setText(legendText(content_.menuLabel()));  // the button draws its own menu arrow
-  menuButton->setFont(smallerCaption(this, true));
+  menuButton->setFont(legendCaptionFont(this, true));
   menuButton->setToolTip(legendText(content_.menuTooltip()));
   menuButton->setAccessibleName(legendText(content_.menuAccessibilityLabel()));
   menuButton->setAccessibleDescription(legendText(content_.menuAccessibilityHint()));
@@ -122,7 +122,7 @@ void SemanticColorLegendView::addHeader() {
   hideButton->setObjectName("legendHide");
   hideButton->setAutoRaise(true);
   hideButton->setText(QString::fromUtf8("\xE2\x9C\x95"));
-  hideButton->setFont(smallerCaption(this, true));
+  hideButton->setFont(legendCaptionFont(this, true));
   hideButton->setToolTip(legendText(content_.hideLabel()));
   hideButton->setAccessibleName(legendText(content_.hideLabel()));
   connect(hideButton, &QToolButton::clicked, this, [this] {
@@ -144,7 +144,7 @@ void SemanticColorLegendView::addHorizonControl(const SemanticColorLegendContent
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(3);
   auto* title = new QLabel(legendText(control.title), box);
-  title->setFont(smallerCaption(this, true));
+  title->setFont(legendCaptionFont(this, true));
   column->addWidget(title);
   auto* slider = new QSlider(Qt::Horizontal, box);
   slider->setObjectName("legendHorizonSlider");
@@ -164,7 +164,7 @@ void SemanticColorLegendView::addHorizonControl(const SemanticColorLegendContent
   });
   column->addWidget(slider);
   auto* relative = new QLabel(legendText(control.relativeText), box);
-  relative->setFont(smallerCaption(this, false));
+  relative->setFont(legendCaptionFont(this, false));
   relative->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(relative);
   layout()->addWidget(box);
@@ -202,7 +202,7 @@ void SemanticColorLegendView::addRows() {
     auto* label = new QLabel(legendText(row.label), line);
     label->setObjectName("legendRowLabel");
     label->setWordWrap(true);
-    label->setFont(smallerCaption(this, false));
+    label->setFont(legendCaptionFont(this, false));
     parts->addWidget(label, 1);
     rows->addWidget(line);
   }

@@ -19,32 +19,32 @@ namespace quorrel {
 
 namespace {
 
-constexpr double kDimmed = 0.18;
+constexpr double kSunburstDimmed = 0.18;
 
-double qtDegrees(double radians) { return radians * 180 / std::numbers::pi; }
+double sunburstQtDegrees(double radians) { return radians * 180 / std::numbers::pi; }
 
-struct SliceIdentity {
+struct SunburstSliceIdentity {
   std::string_view name;
   NodeKind kind;
 };
 
-SliceIdentity sliceIdentity(const SunburstLaidOutSlice& slice, const SunburstLayoutEngine::SliceInfo* info) {
-  return info ? SliceIdentity{info->name, info->kind} : SliceIdentity{slice.id, NodeKind::file};
+SunburstSliceIdentity sliceIdentity(const SunburstLaidOutSlice& slice, const SunburstLayoutEngine::SliceInfo* info) {
+  return info ? SunburstSliceIdentity{info->name, info->kind} : SunburstSliceIdentity{slice.id, NodeKind::file};
 }
 
 // Whether the slice is of the singled-out kind, and the dimming factor that follows.
-struct Highlight {
+struct SunburstHighlight {
   bool matched = false;
   double factor = 1;
 };
 
-Highlight highlightOf(const SunburstLaidOutSlice& slice, SliceIdentity identity,
+SunburstHighlight highlightOf(const SunburstLaidOutSlice& slice, SunburstSliceIdentity identity,
                       std::optional<FileKindCategory> highlighted) {
   if (!highlighted) {
     return {};
   }
   const bool matched = FileKindPalette::categoryForBundlePath(identity.name, identity.kind, slice.id) == *highlighted;
-  return {matched, matched ? 1 : kDimmed};
+  return {matched, matched ? 1 : kSunburstDimmed};
 }
 
 // The semantic colours of one picture: descriptors, the top-folder legend and a colour per swatch.
@@ -58,7 +58,7 @@ class SunburstSemanticState {
   }
 
   SunburstSliceStyle style(const SunburstLaidOutSlice& slice, const SunburstLayoutEngine::SliceInfo* info,
-                           Highlight highlight) {
+                           SunburstHighlight highlight) {
     const SemanticColorMode mode = request_.semanticColorMode;
     const SemanticColorFacts facts = info ? info->semanticColorFacts(mode, slice.id) : SemanticColorFacts{};
     const SemanticColorDescriptor descriptor =
@@ -121,12 +121,12 @@ QPainterPath SunburstRasterizer::outline(LayoutPoint center, const SunburstLaidO
   path.setFillRule(Qt::WindingFill);
   if (ri == 0) {
     path.moveTo(center.x, center.y);
-    path.arcTo(outer, -qtDegrees(s), -qtDegrees(e - s));
+    path.arcTo(outer, -sunburstQtDegrees(s), -sunburstQtDegrees(e - s));
   } else {
     path.moveTo(center.x + ro * std::cos(s), center.y + ro * std::sin(s));
-    path.arcTo(outer, -qtDegrees(s), -qtDegrees(e - s));
+    path.arcTo(outer, -sunburstQtDegrees(s), -sunburstQtDegrees(e - s));
     path.lineTo(center.x + ri * std::cos(e), center.y + ri * std::sin(e));
-    path.arcTo(QRectF(center.x - ri, center.y - ri, 2 * ri, 2 * ri), -qtDegrees(e), qtDegrees(e - s));
+    path.arcTo(QRectF(center.x - ri, center.y - ri, 2 * ri, 2 * ri), -sunburstQtDegrees(e), sunburstQtDegrees(e - s));
   }
   path.closeSubpath();
   return path;
@@ -135,8 +135,8 @@ QPainterPath SunburstRasterizer::outline(LayoutPoint center, const SunburstLaidO
 SunburstSliceStyle SunburstRasterizer::fileKindStyle(const SunburstLaidOutSlice& slice,
                                                      const SunburstLayoutEngine::SliceInfo* info, ColorMode colorMode,
                                                      ColorTheme theme, std::optional<FileKindCategory> highlighted) {
-  const SliceIdentity identity = sliceIdentity(slice, info);
-  const Highlight highlight = highlightOf(slice, identity, highlighted);
+  const SunburstSliceIdentity identity = sliceIdentity(slice, info);
+  const SunburstHighlight highlight = highlightOf(slice, identity, highlighted);
   if (FileKindPalette::category(identity.name, identity.kind, slice.id) == FileKindCategory::directory) {
     const OKLCh colour = FileKindPalette::proceduralColor(slice.id, colorMode, theme);
     const double wash = colorMode == ColorMode::dark ? 0.28 : 0.18;
@@ -179,7 +179,7 @@ SunburstBitmap SunburstRasterizer::renderBitmap(std::span<const SunburstLaidOutS
                           fileKindStyle(slice, sliceInfo, request.colorMode, request.colorTheme,
                                         request.highlightedCategory));
       } else {
-        const Highlight highlight =
+        const SunburstHighlight highlight =
             highlightOf(slice, sliceIdentity(slice, sliceInfo), request.highlightedCategory);
         drawSunburstSlice(painter, path, semantic.style(slice, sliceInfo, highlight));
       }
