@@ -143,18 +143,19 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
     return failure(valid.error());
   }
   std::string text = writeSavedScanDocumentJson(document);
-  // The text's length and nesting, then what it reads back as: what is written must open under
-  // the same policy. The reading keeps no second tree; only when it finds that a rule may be
-  // broken (never for a document made from an index) is the text decoded whole, as import
-  // would, to find which.
+  // The text's length, then what it reads back as: what is written must open under the same
+  // policy, failing as import would. The reading keeps no second tree and measures the nesting
+  // as it goes, which for text read whole is what checkNestingDepth finds; only when the reading
+  // fails, or finds that a rule may be broken (never for a document made from an index), is the
+  // text checked as import checks it, nesting first, to find which.
   if (auto fits = checkByteLimit(text, policy.maximumBytes); !fits) {
     return failure(fits.error());
   }
-  if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
-    return failure(shallow.error());
-  }
   auto readBack = checkSavedScanDocumentJson(text, policy);
   if (!readBack) {
+    if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
+      return failure(shallow.error());
+    }
     return std::unexpected(SavedScanCodecError{readBack.error()});
   }
   if (*readBack == SavedScanReadBack::mayBreakARule) {
