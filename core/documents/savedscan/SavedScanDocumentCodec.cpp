@@ -63,7 +63,7 @@ class NestingCounter {
     if (inString_) {
       inside = ~inside;
     }
-    const bool endsInString = inString_ != ((std::popcount(quotes) & 1) != 0);
+    const bool endsInString = (inside & 0x8000U) != 0;  // the parity of all its quotes
     inString_ = false;  // the brackets taken lie outside strings
     for (unsigned outside = brackets & ~inside & 0xFFFFU; outside != 0; outside &= outside - 1) {
       bool hidesNothing = false;
