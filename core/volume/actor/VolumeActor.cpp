@@ -140,6 +140,7 @@ void VolumeActor::rescanOnQueue() {
   resetScanCoverage();
   scheduleScanStatusDelivery(true);
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
+  cancelLivenessProbe();
   startScanTask(true);
 }
 
@@ -169,6 +170,7 @@ void VolumeActor::shutdownOnQueue() {
   }
   fsEventConsumerGeneration_ += 1;
   cancelOwnerCompaction();
+  cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
   (void)publishIfNeeded(true);

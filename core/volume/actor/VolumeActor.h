@@ -41,6 +41,7 @@
 #include "core/volume/streams/VolumeUpdateStreams.h"
 #include "core/volume/watch/FSEventSource.h"
 #include "core/volume/watch/FSEventStreamEvent.h"
+#include "core/volume/watch/LivenessProbeFile.h"
 #include "platform/dispatch/DelayedTask.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -74,6 +75,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
   static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view livenessProbeDeadReason =
+      "no FSEvents delivered within 5s of a local write — stream appears dead";
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
@@ -149,6 +152,17 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     bool compactionRunning = false;
   };
   std::future<IdentityBookkeeping> identityBookkeeping();
+
+  // Re-reads paths the app itself just changed (moved to the trash, deleted, restored...) so the
+  // change shows without waiting for file events. Each path is read once, in order of first
+  // occurrence; a read that times out changes nothing, and the whole reconciliation is dropped
+  // when the index changed meanwhile. Paths outside the root are counted but never applied.
+  std::future<void> reconcileChange(std::string path);
+  std::future<void> reconcileChanges(std::vector<std::string> paths);
+  // One per reconciled path.
+  std::future<std::int64_t> currentInvalidationCounter();
+  // Hands the watch a batch that reports events dropped by the kernel, as a real one would.
+  std::future<void> simulateWatchEventLoss();
 
   // Subscriptions; the streams keep only their newest element.
   std::future<LatestValueSubscription<IndexUpdate>> indexUpdates();
@@ -280,10 +294,25 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                           std::size_t nextCandidate);
   void compactOwner(const HardlinkID& identity);
+  // Reconciliation after the app's own file actions (VolumeActorReconcile.cpp).
+  struct ReconcileGuard;
+  struct Reconciliation;
+  ReconcileGuard reconcileGuard() const;
+  void readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation);
+  void applyReconciliation(const Reconciliation& reconciliation);
+
+  // Liveness probe (VolumeActorLivenessProbe.cpp): one local write after a completed scan of a
+  // watching volume, whose event must arrive within 5 s or the watch is taken for dead.
+  void startLivenessProbe();
+  void armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>& written);
+  void livenessProbeObserved(const std::vector<FSDelta>& deltas);
+  void livenessProbeTimedOut(const std::string& path);
+  void cancelLivenessProbe();
   // Seams of the recovery: requests are recorded here and acted on by the recovery rescans.
   void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
+  void mergeTargetedRescanRoots(const std::vector<std::string>& paths);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found.
@@ -408,6 +437,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::uint64_t indexVersion_ = 0;
   std::int64_t mutationsSinceLastPublish_ = 0;
   std::uint64_t lastPublishedVersion_ = 0;
+  std::int64_t invalidationCounter_ = 0;
   std::optional<ScanPublishCadence> scanPublishCadenceOverride_;
   Clock::Duration scanPublishCostBackoff_{};
   std::optional<Clock::TimePoint> nextAdaptiveScanPublishAt_;
@@ -422,6 +452,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<std::uint64_t> deferredWatchPromotionSinceEventID_;
   std::optional<std::uint64_t> watchStartEventID_;  // recorded by start() for the first scan's watch
   std::optional<std::string> livenessProbeCreatedDirectoryPath_;
+  std::optional<std::string> livenessProbePath_;  // whose event is awaited
+  std::optional<DelayedTask> livenessProbeTimer_;
   std::vector<WatchWorkSample> watchWorkSamples_;
   std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied

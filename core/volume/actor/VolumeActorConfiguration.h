@@ -62,6 +62,8 @@ struct VolumeActorTestHooks {
   std::optional<Clock::Duration> fsEventCoalescingLatency;  // replaces 1 s
   std::optional<std::int64_t> ownerCompactionBatchSize;     // replaces 4096; must be positive
   std::function<void()> ownerCompactionBatchHook;           // on a worker thread after every batch
+  std::optional<Clock::Duration> livenessProbeTimeout;      // replaces 5 s
+  std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
 };
 
 }  // namespace quorrel

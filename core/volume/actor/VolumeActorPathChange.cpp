@@ -273,6 +273,9 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
   }
   reindexDirectoryPaths(identity, path);
   moveIdentityReferences(oldPath, path);
+  // An item made in the folder just before the move, in the same batch, was looked for under
+  // the old path and missed; a rescan of the new path finds it.
+  queueTargetedRescan(path);
   return true;
 }
 

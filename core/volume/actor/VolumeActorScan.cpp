@@ -476,6 +476,9 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
     broadcast(kind, std::move(reason));
   }
   scheduleScanStatusDelivery(true);
+  if (scanRunState_ == ScanRunState::complete) {
+    startLivenessProbe();
+  }
 }
 
 void VolumeActor::afterScanEvents(const ScanTask& task) {

@@ -2,6 +2,7 @@
 
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
+#include "core/volume/recovery/TargetedRescanRoots.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/log/Logger.h"
@@ -14,11 +15,6 @@ constexpr Clock::Duration kTelemetryWindow = std::chrono::seconds(60);
 constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
 
 double secondsOf(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-bool coversPath(std::string_view root, std::string_view path) {
-  return path == root || (path.size() > root.size() && path.starts_with(root) &&
-                          (root.back() == '/' || path[root.size()] == '/'));
-}
 
 }  // namespace
 
@@ -127,6 +123,7 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   pendingLivenessProbeAfterScan_ = false;
+  cancelLivenessProbe();
   deferredWatchPromotionSinceEventID_.reset();
   tier_ = VolumeTier::snapshot;
   degradationReason_ = reason;
@@ -246,29 +243,36 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
-  pendingFullRescan_ = true;
   if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
     pendingFullRecoveryTriggers_.push_back(*trigger);
+    volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
   }
-  volumeActorLogger().info("full recovery requested ({})",
-                           logPublic(trigger ? std::string(rawValue(*trigger)) : std::string("no trigger")));
+  pendingFullRescan_ = true;
 }
 
-void VolumeActor::queueTargetedRescan(const std::string& path) {
-  if (std::ranges::any_of(pendingTargetedRescanSubtrees_, [&](const std::string& root) { return coversPath(root, path); })) {
-    return;
-  }
-  std::erase_if(pendingTargetedRescanSubtrees_, [&](const std::string& root) { return coversPath(path, root); });
-  pendingTargetedRescanSubtrees_.push_back(path);
-  if (static_cast<std::int64_t>(pendingTargetedRescanSubtrees_.size()) > targetedRescanRootLimit) {
-    pendingTargetedRescanSubtrees_.assign(1, configuration_.rootPath);
-    requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
-  }
-}
+void VolumeActor::queueTargetedRescan(const std::string& path) { mergeTargetedRescanRoots({path}); }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
-  for (const FSDelta& delta : deltas) {
-    queueTargetedRescan(delta.path);
+  mergeTargetedRescanRoots(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
+    const WatchPathStatus examined = watchPathStatus(path);
+    return examined.status && S_ISDIR(examined.status->st_mode);
+  }));
+}
+
+void VolumeActor::mergeTargetedRescanRoots(const std::vector<std::string>& paths) {
+  auto holdsRoot = [this] {
+    return std::ranges::find(pendingTargetedRescanSubtrees_, configuration_.rootPath) !=
+           pendingTargetedRescanSubtrees_.end();
+  };
+  if (paths.empty() || holdsRoot()) {
+    return;
+  }
+  pendingTargetedRescanSubtrees_ = TargetedRescanRoots::merge(std::move(pendingTargetedRescanSubtrees_), paths,
+                                                              targetedRescanInFlight_, configuration_.rootPath,
+                                                              targetedRescanRootLimit);
+  // Rescanning the whole root is a full recovery.
+  if (holdsRoot()) {
+    requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
   }
 }
 

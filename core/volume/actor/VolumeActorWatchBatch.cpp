@@ -9,6 +9,7 @@
 #include "core/index/tree/PathContainment.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/volume/actor/VolumeActor.h"
+#include "platform/fsevents/FileEventFlags.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -83,6 +84,7 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
 
 void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
+  livenessProbeObserved(batch.deltas);
   if (batch.flags.contains(FSEventFlag::rootChanged)) {
     shutdownForRootChange();
     recordWatchWorkSample(clock_.now() - started, static_cast<std::int64_t>(batch.deltas.size()), 0);
@@ -164,7 +166,12 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
     }
   }
   if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
-    queueTargetedRescans(kept);
+    // Only the events that asked for it: a batch's other changes were applied one by one, and
+    // taken along they would turn a file beside the root into a rescan of the whole root.
+    std::vector<FSDelta> asked;
+    std::ranges::copy_if(kept, std::back_inserter(asked),
+                         [](const FSDelta& delta) { return (delta.flagsRaw & FileEventFlags::mustScanSubDirs) != 0; });
+    queueTargetedRescans(asked);
   }
   for (const auto& [flag, trigger] : kLossFlagTriggers) {
     if (batch.flags.contains(flag)) {

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,9 @@ class ScriptedWatch {
   std::optional<LatestValueSubscription<IndexUpdate>> updates;
   std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
   const VolumeActorConfiguration& configuration() const { return configuration_; }
+  void allowLivenessProbe(bool allowed) {
+    configuration_.allowsLivenessProbe = [allowed] { return allowed; };
+  }
   const VolumeActorTestHooks& hooks() const { return hooks_; }
 
  private:
@@ -171,7 +176,10 @@ TEST(VolumeActorWatchTest, ANewFolderIsInsertedEmptyAndQueuedForARescanAndAMoved
                  event(watch.root / "fresh/moved/inner", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
   EXPECT_TRUE(watch.published("inner2/file"));
   EXPECT_FALSE(watch.published("fresh/moved/inner"));
-  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+  const auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_FALSE(requests.pendingFullRescan);
+  EXPECT_EQ(requests.pendingTargetedSubtrees, (std::vector<std::string>{watch.root / "fresh", watch.root / "inner2"}))
+      << "a moved folder is rescanned under its new path";
 }
 
 TEST(VolumeActorWatchTest, ReplacementsByAFifoAreIgnoredAndByAFolderRetireTheFile) {
@@ -278,10 +286,12 @@ TEST(VolumeActorWatchTest, LossFlagsAskForFullRecoveryAndMustScanAsksForTargeted
   ASSERT_TRUE(telemetry);
   EXPECT_EQ(telemetry->eventsReceived, 1);
 
-  watch.root.writeFile("made", "m");
-  watch.deliver({event(watch.root / "made", FileEventFlags::itemCreated | FileEventFlags::mustScanSubDirs)});
+  // A rescan of a file's contents is a rescan of its folder; an excluded path asks for nothing.
+  testing::makeDirectory(watch.root / "folder");
+  watch.root.writeFile("folder/made", "m");
+  watch.deliver({event(watch.root / "folder/made", FileEventFlags::itemCreated | FileEventFlags::mustScanSubDirs)});
   EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
-            std::vector<std::string>{watch.root / "made"});
+            std::vector<std::string>{watch.root / "folder"});
 }
 
 TEST(VolumeActorWatchTest, TheRootMovingAwayShutsTheVolumeDownWithAReasonAndAsksForNothing) {
@@ -419,6 +429,147 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   const auto after = watch.actor->identityBookkeeping().get();
   EXPECT_EQ(after.compactedOwnerCount, 4);
   EXPECT_FALSE(after.compactionRunning);
+}
+
+// A watch whose liveness probe reports the item it armed.
+struct ProbedWatch {
+  explicit ProbedWatch(VolumeTier tier = VolumeTier::liveLocal) : watch(tier, armedHooks()) {}
+  VolumeActorTestHooks armedHooks() {
+    VolumeActorTestHooks hooks;
+    hooks.livenessProbeArmed = [this](const std::string& path) {
+      std::lock_guard lock(mutex);
+      armedPath = path;
+    };
+    return hooks;
+  }
+  std::optional<std::string> armed() {
+    std::lock_guard lock(mutex);
+    return armedPath;
+  }
+  std::mutex mutex;
+  std::optional<std::string> armedPath;
+  ScriptedWatch watch;
+};
+
+TEST(VolumeActorWatchTest, ALivenessProbeWithoutItsEventStopsTheWatch) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  EXPECT_TRUE(probed.armed()->starts_with(watch.root / ".TemporaryItems/.quorrel-probe-"));
+  EXPECT_TRUE(std::filesystem::is_empty(watch.root / ".TemporaryItems")) << "the probe item is removed at once";
+  watch.clock.advance(std::chrono::seconds(5));
+  ASSERT_TRUE(eventually([&] { return watch.actor->scanStatus().get().tier == "snapshot"; }));
+  EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::string(VolumeActor::livenessProbeDeadReason));
+}
+
+TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheIndex) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  watch.deliver({event(watch.root / ".TemporaryItems", FileEventFlags::itemCreated | FileEventFlags::itemIsDir),
+                 event(*probed.armed(), FileEventFlags::itemCreated | FileEventFlags::itemRemoved)});
+  watch.clock.advance(std::chrono::seconds(10));
+  EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
+  EXPECT_FALSE(watch.published(".TemporaryItems"));
+}
+
+TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNothingWatches) {
+  struct Case {
+    const char* name;
+    VolumeTier tier;
+    bool allowed;
+    bool readOnlyRoot;
+  };
+  for (const Case& testCase : {Case{"writes disabled", VolumeTier::liveLocal, false, false},
+                               Case{"read-only root", VolumeTier::liveLocal, true, true},
+                               Case{"snapshot", VolumeTier::snapshot, true, false}}) {
+    ProbedWatch probed(testCase.tier);
+    ScriptedWatch& watch = probed.watch;
+    watch.allowLivenessProbe(testCase.allowed);
+    if (testCase.readOnlyRoot) {
+      chmod(watch.root.path().c_str(), 0555);
+    }
+    watch.start();
+    watch.clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(watch.actor->scanStatus().get().degradationReason, std::nullopt) << testCase.name;
+    EXPECT_FALSE(std::filesystem::exists(watch.root / ".TemporaryItems")) << testCase.name;
+    EXPECT_FALSE(probed.armed()) << testCase.name;
+    chmod(watch.root.path().c_str(), 0755);
+  }
+}
+
+TEST(VolumeActorWatchTest, ReconcilingTheAppsOwnChangesShowsThemAtOnce) {
+  ScriptedWatch watch(VolumeTier::snapshot);
+  watch.root.writeFile("deleted", std::string(8192, 'x'));
+  watch.root.writeFile("kept", "k");
+  watch.start();
+  ASSERT_TRUE(watch.published("deleted"));
+  const std::uint64_t version = watch.actor->currentIndexVersion().get();
+  std::filesystem::remove(watch.root / "deleted");
+  watch.root.writeFile("restored", "r");
+
+  // Each path is read once however it is spelt; paths outside the root or never indexed change
+  // nothing but still count.
+  watch.actor->reconcileChanges({watch.root / "deleted", watch.root / "./deleted", watch.root / "restored",
+                                 "/elsewhere/file", watch.root / "never-there"}).get();
+  EXPECT_FALSE(watch.published("deleted"));
+  EXPECT_TRUE(watch.published("restored"));
+  EXPECT_TRUE(watch.published("kept"));
+  EXPECT_EQ(watch.actor->currentIndexVersion().get(), version + 1);
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 4);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, (std::vector<std::string>{watch.root / "deleted", watch.root / "restored",
+                                                            "/elsewhere/file", watch.root / "never-there"}));
+  EXPECT_EQ(update->indexVersion, version + 1);
+
+  watch.actor->reconcileChanges({}).get();
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 4);
+}
+
+TEST(VolumeActorWatchTest, ASimulatedEventLossAsksForAFullRecoveryLikeARealOne) {
+  ScriptedWatch watch;
+  watch.start();
+  watch.actor->simulateWatchEventLoss().get();
+  const auto requests = watch.actor->watchRecoveryRequests().get();
+  EXPECT_TRUE(requests.pendingFullRescan);
+  EXPECT_EQ(requests.pendingTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped});
+}
+
+TEST(VolumeActorWatchTest, AReconciledPathWhoseReadIsRefusedChangesNothingButCounts) {
+  // The rescan's root read holds the physical-access gate until the test opens `stuck`.
+  auto stuck = std::make_shared<testing::Gate>();
+  auto entered = std::make_shared<testing::Gate>();
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  VolumeActorTestHooks hooks;
+  hooks.rootMetadataOperation = [stuck, entered, reads](const std::string& path, const ScanIOControl& control) {
+    if (reads->fetch_add(1) == 1) {
+      entered->open();
+      stuck->wait();
+    }
+    return VolumeRootMetadataProbeResult::read(path, control);
+  };
+  ScriptedWatch watch(VolumeTier::snapshot, hooks);
+  watch.root.writeFile("deleted", "d");
+  watch.start();
+  std::filesystem::remove(watch.root / "deleted");
+  watch.actor->rescan().get();
+  entered->wait();
+
+  watch.actor->reconcileChange(watch.root / "deleted").get();
+  EXPECT_TRUE(watch.published("deleted")) << "a refused read applies nothing";
+  EXPECT_EQ(watch.actor->currentInvalidationCounter().get(), 1);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, std::vector<std::string>{watch.root / "deleted"});
+
+  stuck->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+  EXPECT_FALSE(watch.published("deleted"));
 }
 
 }  // namespace

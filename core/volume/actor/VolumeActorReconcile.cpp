@@ -1,0 +1,158 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <unordered_set>
+
+#include "core/index/tree/PathContainment.h"
+#include "core/scanner/ScanIOBroker.h"
+#include "core/volume/actor/VolumeActor.h"
+
+namespace quorrel {
+
+namespace reconcile_detail {
+
+constexpr double kReadDeadlineSeconds = 10;
+
+bool isIgnoredOutcome(std::uint8_t outcome) { return (outcome >> 6) == 2; }
+bool isUpsertOutcome(std::uint8_t outcome) { return (outcome >> 6) == 0; }
+
+// The path as the app meant it: no "." or ".." components, no trailing slash.
+std::string standardized(const std::string& path) {
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.ends_with('/')) {
+    normal.pop_back();
+  }
+  return normal;
+}
+
+}  // namespace reconcile_detail
+
+// What must not change while the paths are read for the reads to still describe this index.
+struct VolumeActor::ReconcileGuard {
+  std::int64_t scanGeneration = 0;
+  std::uint64_t indexVersion = 0;
+  std::optional<std::int64_t> scanBuilderGeneration;
+  bool fullRescanInFlight = false;
+  std::vector<std::string> targetedRescanInFlight;  // sorted
+
+  bool operator==(const ReconcileGuard&) const = default;
+};
+
+struct VolumeActor::Reconciliation {
+  std::vector<std::string> paths;
+  ReconcileGuard guard;
+  std::vector<std::optional<WatchPathStatus>> reads;  // none: not read (refused, late or outside the root)
+  std::promise<void> done;
+};
+
+std::future<void> VolumeActor::reconcileChanges(std::vector<std::string> paths) {
+  auto reconciliation = std::make_shared<Reconciliation>();
+  std::future<void> future = reconciliation->done.get_future();
+  std::unordered_set<std::string> seen;
+  for (const std::string& path : paths) {
+    std::string standard = reconcile_detail::standardized(path);
+    if (seen.insert(standard).second) {
+      reconciliation->paths.push_back(std::move(standard));
+    }
+  }
+  queue_->post([self = shared_from_this(), reconciliation] {
+    if (reconciliation->paths.empty()) {
+      reconciliation->done.set_value();
+      return;
+    }
+    reconciliation->guard = self->reconcileGuard();
+    self->readNextReconciledPath(reconciliation);
+  });
+  return future;
+}
+
+std::future<void> VolumeActor::reconcileChange(std::string path) { return reconcileChanges({std::move(path)}); }
+
+std::future<std::int64_t> VolumeActor::currentInvalidationCounter() {
+  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.invalidationCounter_; });
+}
+
+std::future<void> VolumeActor::simulateWatchEventLoss() {
+  auto promise = std::make_shared<std::promise<void>>();
+  std::future<void> future = promise->get_future();
+  queue_->post([self = shared_from_this(), promise] {
+    self->handleFSEventBatch(FSEventBatch{{}, {FSEventFlag::kernelDropped}}, [promise] { promise->set_value(); });
+  });
+  return future;
+}
+
+VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
+  std::vector<std::string> inFlight = targetedRescanInFlight_;
+  std::ranges::sort(inFlight);
+  return {scanGeneration_, indexVersion_, scanBuilderGeneration_, fullRescanInFlight_, std::move(inFlight)};
+}
+
+void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {
+  if (reconciliation->reads.size() == reconciliation->paths.size()) {
+    applyReconciliation(*reconciliation);
+    reconciliation->done.set_value();
+    return;
+  }
+  const std::string& path = reconciliation->paths[reconciliation->reads.size()];
+  // A path outside the root is not this volume's to change; it is counted but never read.
+  const bool insideRoot = PathContainment::relativeComponents(path, configuration_.rootPath).has_value();
+  const std::optional<std::uint64_t> gateGeneration =
+      insideRoot ? rootMetadataPhysicalAccessGate_->tryAcquire() : std::nullopt;
+  if (!gateGeneration) {
+    reconciliation->reads.emplace_back();
+    readNextReconciledPath(reconciliation);
+    return;
+  }
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(reconcile_detail::kReadDeadlineSeconds), clock_);
+  broker.performThen(
+      {}, std::nullopt,
+      [gate = rootMetadataPhysicalAccessGate_, generation = *gateGeneration] { gate->release(generation); },
+      [path](const ScanIOControl&) {
+        WatchPathStatus status;
+        struct stat buffer {};
+        if (lstat(path.c_str(), &buffer) == 0) {
+          status.status = buffer;
+        } else {
+          status.error = errno;
+        }
+        return status;
+      },
+      *queue_,
+      [weakActor = weak_from_this(), reconciliation](ScanIOResult<WatchPathStatus> read) {
+        auto actor = weakActor.lock();
+        if (!actor || actor->isShuttingDown_ || actor->reconcileGuard() != reconciliation->guard) {
+          reconciliation->done.set_value();  // dropped whole: the reads may describe another index
+          return;
+        }
+        reconciliation->reads.push_back(read.hasValue() ? std::optional(read.value()) : std::nullopt);
+        actor->readNextReconciledPath(reconciliation);
+      });
+}
+
+void VolumeActor::applyReconciliation(const Reconciliation& reconciliation) {
+  if (isShuttingDown_ || reconcileGuard() != reconciliation.guard) {
+    return;
+  }
+  for (std::size_t index = 0; index < reconciliation.paths.size(); ++index) {
+    const std::string& path = reconciliation.paths[index];
+    if (const std::optional<WatchPathStatus>& read = reconciliation.reads[index]) {
+      const std::uint8_t outcome = read->status ? applyReconciledPath(path, &*read->status, std::nullopt)
+                                                : applyReconciledPath(path, nullptr, read->error);
+      if (scanBuilder_ && !reconcile_detail::isIgnoredOutcome(outcome)) {
+        initialScanMutationOverlay_.recordFence(path, true, !reconcile_detail::isUpsertOutcome(outcome));
+      }
+    }
+    invalidationCounter_ += 1;
+  }
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  (void)publishIfNeeded(false);
+  if (!isShuttingDown_) {
+    broadcast(IndexUpdate::Kind::fsEventDelta, std::nullopt, reconciliation.paths);
+  }
+}
+
+}  // namespace quorrel

@@ -1,0 +1,69 @@
+#include "core/volume/recovery/SampledRecoveryScanThrottle.h"
+
+#include <algorithm>
+
+namespace quorrel {
+
+namespace sampled_throttle_detail {
+
+std::optional<double> processLoad(const RecoveryScanResourceCounters& now,
+                                  const std::optional<RecoveryScanResourceCounters>& previous, double elapsedSeconds) {
+  if (!previous || !now.processCPUSeconds || !previous->processCPUSeconds || elapsedSeconds <= 0 ||
+      *now.processCPUSeconds < *previous->processCPUSeconds) {
+    return std::nullopt;
+  }
+  return (*now.processCPUSeconds - *previous->processCPUSeconds) / elapsedSeconds;
+}
+
+std::optional<double> hostLoad(const RecoveryScanResourceCounters& now,
+                               const std::optional<RecoveryScanResourceCounters>& previous) {
+  if (!previous || !now.hostCPUTicks || !previous->hostCPUTicks) {
+    return std::nullopt;
+  }
+  return busyFraction(*now.hostCPUTicks, *previous->hostCPUTicks);
+}
+
+}  // namespace sampled_throttle_detail
+
+SampledRecoveryScanThrottle::SampledRecoveryScanThrottle(Clock::Duration sampleInterval,
+                                                         Clock::Duration idleResetInterval, const Clock& clock,
+                                                         ResourceReader resourceReader, Sleeper pauseCaller)
+    : RecoveryScanThrottle(std::move(pauseCaller)),
+      sampleInterval_(std::max(sampleInterval, Clock::Duration::zero())),
+      idleResetInterval_(std::max(idleResetInterval, Clock::Duration::zero())),
+      clock_(clock),
+      resourceReader_(std::move(resourceReader)) {}
+
+std::shared_ptr<SampledRecoveryScanThrottle> SampledRecoveryScanThrottle::shared() {
+  static const std::shared_ptr<SampledRecoveryScanThrottle> instance = std::make_shared<SampledRecoveryScanThrottle>(
+      std::chrono::milliseconds(250), std::chrono::seconds(5), Clock::system(), &RecoveryScanResourceCounters::current,
+      [](Clock::Duration delay, std::stop_token stop) { Clock::system().sleepFor(delay, std::move(stop)); });
+  return instance;
+}
+
+Clock::Duration SampledRecoveryScanThrottle::nextDelay() {
+  std::scoped_lock lock(mutex_);
+  const Clock::TimePoint now = clock_.now();
+  if (state_.lastCheckpointAt && now - *state_.lastCheckpointAt >= idleResetInterval_) {
+    state_ = State{};
+  }
+  state_.lastCheckpointAt = now;
+  if (state_.lastObservationAt && now - *state_.lastObservationAt < sampleInterval_) {
+    return RecoveryScanBackoffPolicy::delays[static_cast<std::size_t>(state_.policy.level)];
+  }
+  const RecoveryScanResourceCounters counters = resourceReader_();
+  const double elapsed =
+      state_.lastObservationAt ? std::chrono::duration<double>(now - *state_.lastObservationAt).count() : 0.0;
+  const std::optional<double> processCPU = sampled_throttle_detail::processLoad(counters, state_.lastCounters, elapsed);
+  const std::optional<double> hostCPU = sampled_throttle_detail::hostLoad(counters, state_.lastCounters);
+  state_.lastObservationAt = now;
+  state_.lastCounters = counters;
+  return state_.policy.record(processCPU, hostCPU, counters.thermalPressure, counters.isLowPowerModeEnabled);
+}
+
+RecoveryScanBackoffPolicy SampledRecoveryScanThrottle::policy() const {
+  std::scoped_lock lock(mutex_);
+  return state_.policy;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/scanner/RecoveryScanThrottle.h"
+#include "core/volume/recovery/RecoveryScanBackoffPolicy.h"
+
+namespace quorrel {
+
+// The recovery throttle that samples the process's and the machine's load at most once per
+// `sampleInterval` and answers with the backoff policy's delay. One instance serves every volume
+// and both kinds of recovery, so pressure learned by one recovery carries over to the next;
+// a pause of `idleResetInterval` between requests forgets it.
+class SampledRecoveryScanThrottle final : public RecoveryScanThrottle {
+ public:
+  using ResourceReader = std::function<RecoveryScanResourceCounters()>;
+
+  // Negative intervals count as zero.
+  SampledRecoveryScanThrottle(Clock::Duration sampleInterval, Clock::Duration idleResetInterval, const Clock& clock,
+                              ResourceReader resourceReader, Sleeper pauseCaller);
+
+  // 0.25 s samples, a 5 s idle reset, the system clock and the real load readings.
+  static std::shared_ptr<SampledRecoveryScanThrottle> shared();
+
+  Clock::Duration nextDelay() override;
+
+  RecoveryScanBackoffPolicy policy() const;
+
+ private:
+  struct State {
+    RecoveryScanBackoffPolicy policy;
+    std::optional<Clock::TimePoint> lastCheckpointAt;
+    std::optional<Clock::TimePoint> lastObservationAt;
+    std::optional<RecoveryScanResourceCounters> lastCounters;
+  };
+
+  const Clock::Duration sampleInterval_;
+  const Clock::Duration idleResetInterval_;
+  const Clock& clock_;
+  const ResourceReader resourceReader_;
+  mutable std::mutex mutex_;
+  State state_;
+};
+
+}  // namespace quorrel

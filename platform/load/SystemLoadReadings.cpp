@@ -1,0 +1,144 @@
+#include "platform/load/SystemLoadReadings.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace quorrel {
+
+namespace load_detail {
+
+std::optional<std::string> firstLine(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::int64_t> readInteger(const std::filesystem::path& path) {
+  const std::optional<std::string> line = firstLine(path);
+  return line ? parseInteger(*line) : std::nullopt;
+}
+
+// The zone's temperature and the state its trip points put it in, or nothing when unreadable.
+struct ZoneReading {
+  std::int64_t temperature = 0;
+  ThermalState state = ThermalState::nominal;
+};
+
+ThermalState stateOfTrip(const std::string& type) {
+  if (type == "critical") {
+    return ThermalState::critical;
+  }
+  if (type == "hot") {
+    return ThermalState::serious;
+  }
+  if (type == "passive") {
+    return ThermalState::fair;
+  }
+  return ThermalState::nominal;
+}
+
+std::optional<ZoneReading> readZone(const std::filesystem::path& zone) {
+  const std::optional<std::int64_t> temperature = readInteger(zone / "temp");
+  if (!temperature) {
+    return std::nullopt;
+  }
+  ZoneReading reading{.temperature = *temperature};
+  for (int trip = 0;; ++trip) {
+    const std::string prefix = "trip_point_" + std::to_string(trip);
+    const std::optional<std::string> type = firstLine(zone / (prefix + "_type"));
+    if (!type) {
+      break;
+    }
+    const std::optional<std::int64_t> tripTemperature = readInteger(zone / (prefix + "_temp"));
+    if (tripTemperature && *tripTemperature > 0 && *temperature >= *tripTemperature) {
+      reading.state = std::max(reading.state, stateOfTrip(*type));
+    }
+  }
+  return reading;
+}
+
+}  // namespace load_detail
+
+std::optional<double> SystemLoadReadings::processCPUSeconds() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) {
+    return std::nullopt;
+  }
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::optional<HostCPUTicks> SystemLoadReadings::hostCPUTicks(const std::string& procStatPath) {
+  const std::optional<std::string> line = load_detail::firstLine(procStatPath);
+  if (!line) {
+    return std::nullopt;
+  }
+  std::istringstream fields(*line);
+  std::string label;
+  fields >> label;
+  if (label != "cpu") {
+    return std::nullopt;
+  }
+  // user nice system idle iowait irq softirq; later columns (steal, guest) are optional.
+  std::vector<std::uint64_t> values;
+  std::uint64_t value = 0;
+  while (values.size() < 7 && fields >> value) {
+    values.push_back(value);
+  }
+  if (values.size() < 4) {
+    return std::nullopt;
+  }
+  values.resize(7, 0);
+  auto cut = [](std::uint64_t ticks) { return static_cast<std::uint32_t>(ticks); };
+  return HostCPUTicks{.user = cut(values[0]),
+                      .system = cut(values[2] + values[5] + values[6]),
+                      .idle = cut(values[3] + values[4]),
+                      .nice = cut(values[1])};
+}
+
+ThermalState SystemLoadReadings::thermalState(const std::string& thermalClassPath) {
+  std::error_code error;
+  std::optional<load_detail::ZoneReading> hottest;
+  // Incremented with an error code: a zone vanishing mid-listing ends the listing, never throws.
+  for (std::filesystem::directory_iterator entry(thermalClassPath, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (!entry->path().filename().string().starts_with("thermal_zone")) {
+      continue;
+    }
+    const std::optional<load_detail::ZoneReading> zone = load_detail::readZone(entry->path());
+    if (zone && (!hottest || zone->temperature > hottest->temperature)) {
+      hottest = zone;
+    }
+  }
+  return hottest ? hottest->state : ThermalState::nominal;
+}
+
+bool SystemLoadReadings::isLowPowerModeEnabled(const std::string& platformProfilePath) {
+  const std::optional<std::string> line = load_detail::firstLine(platformProfilePath);
+  return line && *line == "low-power";
+}
+
+}  // namespace quorrel

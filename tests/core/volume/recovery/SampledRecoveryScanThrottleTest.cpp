@@ -1,0 +1,126 @@
+#include "core/volume/recovery/SampledRecoveryScanThrottle.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/dispatch/ManualClock.h"
+
+namespace quorrel {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr HostCPUTicks kIdleHostStart{.user = 0, .system = 0, .idle = 0, .nice = 0};
+
+// A throttle on a manual clock whose samples come from a script the test fills.
+struct ThrottleRig {
+  ManualClock clock;
+  std::deque<RecoveryScanResourceCounters> samples;
+  int sampleCount = 0;
+  SampledRecoveryScanThrottle throttle{milliseconds(250), std::chrono::seconds(5), clock,
+                                       [this] {
+                                         ++sampleCount;
+                                         RecoveryScanResourceCounters next = samples.front();
+                                         if (samples.size() > 1) {
+                                           samples.pop_front();
+                                         }
+                                         return next;
+                                       },
+                                       [](Clock::Duration, std::stop_token) {}};
+
+  // The delay of each request, one per sample interval.
+  std::vector<int> delaysInMilliseconds(int requests) {
+    std::vector<int> delays;
+    for (int i = 0; i < requests; ++i) {
+      delays.push_back(static_cast<int>(std::chrono::duration_cast<milliseconds>(throttle.nextDelay()).count()));
+      clock.advance(milliseconds(250));
+    }
+    return delays;
+  }
+};
+
+// Process CPU that grows by `load` CPU seconds per 0.25 s sample, on an otherwise calm machine.
+std::deque<RecoveryScanResourceCounters> processLoadSamples(double load, int count) {
+  std::deque<RecoveryScanResourceCounters> samples;
+  for (int i = 0; i < count; ++i) {
+    samples.push_back({.processCPUSeconds = load * 0.25 * i});
+  }
+  return samples;
+}
+
+// Host ticks whose busy share between two samples is `busy` (per 100 ticks).
+std::deque<RecoveryScanResourceCounters> hostLoadSamples(std::vector<int> busyPerHundred, HostCPUTicks start) {
+  std::deque<RecoveryScanResourceCounters> samples{{.hostCPUTicks = start}};
+  HostCPUTicks ticks = start;
+  for (int busy : busyPerHundred) {
+    ticks.user += static_cast<std::uint32_t>(busy);
+    ticks.idle += static_cast<std::uint32_t>(100 - busy);
+    samples.push_back({.hostCPUTicks = ticks});
+  }
+  return samples;
+}
+
+TEST(SampledRecoveryScanThrottleTest, LevelsFollowTheSignalsOverSamples) {
+  struct Case {
+    const char* name;
+    std::deque<RecoveryScanResourceCounters> samples;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"calm", {{}}, {0, 0, 0}},
+      {"low power settles at one step", {{.isLowPowerModeEnabled = true}}, {5, 5, 5}},
+      {"process load 1.2 climbs to 40 ms and stays", processLoadSamples(1.2, 6), {0, 5, 15, 40, 40, 40}},
+      {"serious heat jumps to 250 ms on the first sample",
+       {{.thermalPressure = RecoveryScanThermalPressure::serious}},
+       {250, 250}},
+      {"critical heat jumps to 500 ms", {{.thermalPressure = RecoveryScanThermalPressure::critical}}, {500}},
+      {"fair heat climbs one step per sample", {{.thermalPressure = RecoveryScanThermalPressure::fair}}, {5, 15, 15}},
+      // 99 % busy: straight to the top; then idle: one step down per two calmer samples.
+      {"saturated host then idle",
+       hostLoadSamples({99, 0, 0, 0, 0, 0}, kIdleHostStart),
+       {0, 500, 500, 250, 250, 100, 100}},
+      {"wrapped tick counters still give the load",
+       hostLoadSamples({99}, {.user = 0xFFFFFFF0U, .system = 0, .idle = 0xFFFFFFFFU, .nice = 0}),
+       {0, 500}},
+      {"identical tick samples give no host load", {{.hostCPUTicks = kIdleHostStart}}, {0, 0, 0}},
+      {"process time going backwards gives no load",
+       {{.processCPUSeconds = 10.0}, {.processCPUSeconds = 1.0}, {.processCPUSeconds = 1.0}},
+       {0, 0, 0}},
+  };
+  for (const Case& testCase : cases) {
+    ThrottleRig rig;
+    rig.samples = testCase.samples;
+    EXPECT_EQ(rig.delaysInMilliseconds(static_cast<int>(testCase.expected.size())), testCase.expected) << testCase.name;
+  }
+}
+
+TEST(SampledRecoveryScanThrottleTest, RequestsWithinTheSampleIntervalTakeNoSample) {
+  ThrottleRig rig;
+  rig.samples = {{.isLowPowerModeEnabled = true}};
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(5));
+  rig.clock.advance(milliseconds(100));
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(5));
+  EXPECT_EQ(rig.sampleCount, 1);
+}
+
+TEST(SampledRecoveryScanThrottleTest, AnIdlePauseForgetsThePressure) {
+  ThrottleRig rig;
+  rig.samples = {{.thermalPressure = RecoveryScanThermalPressure::critical}, {}};
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(500));
+  rig.clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(rig.throttle.nextDelay(), milliseconds(0));
+  EXPECT_EQ(rig.throttle.policy(), RecoveryScanBackoffPolicy{});
+}
+
+TEST(SampledRecoveryScanThrottleTest, TargetLevelIsTheHighestSignal) {
+  using P = RecoveryScanThermalPressure;
+  EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(2.0, 0.80, P::nominal, true), 5);
+  EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(0.5, 0.92, P::fair, false), 5);
+  EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(std::nullopt, 0.85, P::nominal, false), 4);
+  EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(0.75, std::nullopt, P::nominal, false), 2);
+  EXPECT_EQ(RecoveryScanBackoffPolicy::targetLevel(std::nullopt, std::nullopt, P::nominal, false), 0);
+}
+
+}  // namespace
+}  // namespace quorrel
