@@ -1,8 +1,10 @@
 // The layout and colour functions at the scale of a large scan: the file-kind category of
 // 1,000,000 realistic names and paths, the squarified layout of 100,000 weights, and the treemap of
 // a 1,000,000-node tree of the benchmark trees' shape in 1440 x 900 points: its layout snapshot,
-// its full render at scale 2 (layout, bitmap, interaction index) and what that render keeps alive.
-// Prints each figure as the best of several runs, then one JSON object as the last line.
+// its full render at scale 2 (layout, bitmap, interaction index) and what that render keeps alive;
+// and the depth-6 sunburst and icicle renders (layout plus bitmap) of that tree at scale 2.
+// Prints each figure as the best of several runs (5, or the number given as the only argument:
+// 1 suits an instruction count under valgrind), then one JSON object as the last line.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,7 +19,9 @@
 #include <QGuiApplication>
 
 #include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/IcicleRender.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
+#include "Quorrel/layout/SunburstRender.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/layout/TreemapRasterizer.h"
 #include "Quorrel/layout/TreemapRender.h"
@@ -111,9 +115,10 @@ int main(int argc, char** argv) {
   using namespace quorrel;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::vector<Item> items = realisticItems(1'000'000);
   std::uint64_t checksum = 0;
-  const double categoryMs = bestMilliseconds(5, [&] {
+  const double categoryMs = bestMilliseconds(runs, [&] {
     for (const Item& item : items) {
       checksum += static_cast<std::uint64_t>(FileKindPalette::category(item.name(), item.kind, item.path));
     }
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
     weights.push_back({index, size(random)});
   }
   double covered = 0;
-  const double squarifyMs = bestMilliseconds(10, [&] {
+  const double squarifyMs = bestMilliseconds(2 * runs, [&] {
     const auto rects = SquarifiedTreemap::layout<std::uint32_t>(weights, {0, 0, 3840, 2160});
     covered += rects.back().rect.width;
   });
@@ -142,32 +147,54 @@ int main(int argc, char** argv) {
   const LayoutRect view{0, 0, 1440, 900};
   // What a layout or render costs to make; dropping it later is the holder's business.
   std::size_t tiles = 0;
-  const double snapshotMs = bestMillisecondsKeeping(5, [&] {
+  const double snapshotMs = bestMillisecondsKeeping(runs, [&] {
     return TreemapLayoutEngine::layoutSnapshot(key, tree, key.rootPath, view);
   }, [&](const TreemapLayoutSnapshot& snapshot) { tiles = snapshot.leaves.size(); });
   std::printf("treemap layout snapshot of 1,000,000 nodes in 1440x900 pt: %.1f ms, %zu tiles (goal 100 ms)\n",
               snapshotMs, tiles);
   const TreemapLayoutSnapshot snapshot = TreemapLayoutEngine::layoutSnapshot(key, tree, key.rootPath, view);
-  const double rasterMs = bestMillisecondsKeeping(5, [&] {
+  const double rasterMs = bestMillisecondsKeeping(runs, [&] {
     return TreemapRasterizer::renderBitmap(snapshot, key.colorMode, key.colorTheme, view.width, view.height, 2);
   }, [](const TreemapBitmap&) {});
-  const double indexMs = bestMillisecondsKeeping(5, [&] {
+  const double indexMs = bestMillisecondsKeeping(runs, [&] {
     return TreemapInteractionIndex(snapshot.leaves, snapshot.containers, view.width, view.height);
   }, [](const TreemapInteractionIndex&) {});
   std::printf("of which the bitmap: %.1f ms, the interaction index: %.1f ms\n", rasterMs, indexMs);
   std::uint64_t renderRetained = 0;
-  const double renderMs = bestMillisecondsKeeping(5, [&] {
+  const double renderMs = bestMillisecondsKeeping(runs, [&] {
     return TreemapRender::render(key, tree, key.rootPath, view, std::nullopt, 2);
   }, [&](const TreemapRender& render) { renderRetained = retainedBytes(render.retainedData); });
   std::printf("treemap render at scale 2: %.1f ms (goal 350 ms), retained %llu bytes\n", renderMs,
               static_cast<unsigned long long>(renderRetained));
 
+  std::size_t slices = 0;
+  const double sunburstLayoutMs = bestMillisecondsKeeping(runs, [&] {
+    return SunburstLayoutEngine::layout(tree, key.rootPath, 6, view);
+  }, [&](const auto& laidOut) { slices = laidOut.first.size(); });
+  const double sunburstMs = bestMillisecondsKeeping(runs, [&] {
+    return SunburstRender::render(SunburstLayoutKey{}, tree, key.rootPath, 6, std::nullopt, view, 2);
+  }, [](const SunburstRender&) {});
+  std::printf("sunburst of 1,000,000 nodes, depth 6, at scale 2: %.1f ms (goal 250 ms), of which the layout %.1f ms, "
+              "%zu slices\n", sunburstMs, sunburstLayoutMs, slices);
+  std::size_t boxes = 0;
+  const double icicleLayoutMs = bestMillisecondsKeeping(runs, [&] {
+    return IcicleLayoutEngine::layout(tree, key.rootPath, 6, view);
+  }, [&](const auto& laidOut) { boxes = laidOut.first.size(); });
+  const double icicleMs = bestMillisecondsKeeping(runs, [&] {
+    return IcicleRender::render(IcicleLayoutKey{}, tree, key.rootPath, 6, std::nullopt, view, 2);
+  }, [](const IcicleRender&) {});
+  std::printf("icicle of 1,000,000 nodes, depth 6, at scale 2: %.1f ms (goal 250 ms), of which the layout %.1f ms, "
+              "%zu boxes\n", icicleMs, icicleLayoutMs, boxes);
+
   std::printf("{\"category_1m_ms\": %.1f, \"category_goal_ms\": 300, \"squarify_100k_ms\": %.2f, "
               "\"squarify_goal_ms\": 20, \"treemap_snapshot_1m_ms\": %.1f, \"treemap_snapshot_goal_ms\": 100, "
               "\"treemap_tiles\": %zu, \"treemap_render_ms\": %.1f, \"treemap_render_goal_ms\": 350, "
               "\"treemap_render_retained_bytes\": %llu, \"treemap_bitmap_ms\": %.1f, \"treemap_index_ms\": %.1f, "
-              "\"checksum\": %llu}\n",
+              "\"sunburst_render_ms\": %.1f, \"sunburst_layout_ms\": %.1f, \"sunburst_slices\": %zu, "
+              "\"icicle_render_ms\": %.1f, \"icicle_layout_ms\": %.1f, \"icicle_boxes\": %zu, "
+              "\"layered_render_goal_ms\": 250, \"checksum\": %llu}\n",
               categoryMs, squarifyMs, snapshotMs, tiles, renderMs, static_cast<unsigned long long>(renderRetained), rasterMs,
-              indexMs, static_cast<unsigned long long>(checksum + (covered > 0 ? 1 : 0)));
+              indexMs, sunburstMs, sunburstLayoutMs, slices, icicleMs, icicleLayoutMs, boxes,
+              static_cast<unsigned long long>(checksum + (covered > 0 ? 1 : 0)));
   return 0;
 }

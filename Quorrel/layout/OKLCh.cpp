@@ -9,17 +9,29 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-// The published OKLab transforms, OKLab to linear sRGB direction.
-std::array<double, 3> linearSRGBOf(const OKLCh& colour) {
-  const double radians = colour.h / kDegreesPerRadian;
-  const double a = colour.c * std::cos(radians);
-  const double b = colour.c * std::sin(radians);
-  const double l = std::pow(colour.l + 0.3963377774 * a + 0.2158037573 * b, 3);
-  const double m = std::pow(colour.l - 0.1055613458 * a - 0.0638541728 * b, 3);
-  const double s = std::pow(colour.l - 0.0894841775 * a - 1.2914855480 * b, 3);
+// Cubes by multiplication: std::pow is many times slower, and a layout colours every tile.
+double cubed(double x) { return x * x * x; }
+
+// The published OKLab transforms, OKLab to linear sRGB direction, for a colour whose hue is
+// given as its cosine and sine (so a search along chroma turns the hue once).
+std::array<double, 3> linearSRGBOf(double lightness, double chroma, double cosHue, double sinHue) {
+  const double a = chroma * cosHue;
+  const double b = chroma * sinHue;
+  const double l = cubed(lightness + 0.3963377774 * a + 0.2158037573 * b);
+  const double m = cubed(lightness - 0.1055613458 * a - 0.0638541728 * b);
+  const double s = cubed(lightness - 0.0894841775 * a - 1.2914855480 * b);
   return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
           -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
           -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
+}
+
+std::array<double, 3> linearSRGBOf(const OKLCh& colour) {
+  const double radians = colour.h / kDegreesPerRadian;
+  return linearSRGBOf(colour.l, colour.c, std::cos(radians), std::sin(radians));
+}
+
+bool isWithinUnit(const std::array<double, 3>& linear, double tolerance) {
+  return std::ranges::all_of(linear, [tolerance](double x) { return x >= -tolerance && x <= 1.0 + tolerance; });
 }
 
 // An input component of fromSRGB: below 0 is 0, anything not below 1 (NaN too) is 1.
@@ -65,20 +77,20 @@ SRGBComponents OKLCh::sRGBComponents() const {
   return {linearToSRGB(linear[0]), linearToSRGB(linear[1]), linearToSRGB(linear[2])};
 }
 
-bool OKLCh::isInSRGBGamut(double tolerance) const {
-  const auto linear = linearSRGBOf(*this);
-  return std::ranges::all_of(linear, [tolerance](double x) { return x >= -tolerance && x <= 1.0 + tolerance; });
-}
+bool OKLCh::isInSRGBGamut(double tolerance) const { return isWithinUnit(linearSRGBOf(*this), tolerance); }
 
 OKLCh OKLCh::gamutMapped() const {
   if (isInSRGBGamut()) {
     return *this;
   }
+  const double radians = h / kDegreesPerRadian;
+  const double cosHue = std::cos(radians);
+  const double sinHue = std::sin(radians);
   double low = 0;
   double high = c;
   for (int step = 0; step < 20; ++step) {
     const double middle = (low + high) / 2;
-    (OKLCh{l, middle, h}.isInSRGBGamut() ? low : high) = middle;
+    (isWithinUnit(linearSRGBOf(l, middle, cosHue, sinHue), kGamutTolerance) ? low : high) = middle;
   }
   return {l, low, h};
 }

@@ -26,7 +26,8 @@ struct OKLCh {
   // gamut mapping is implied).
   SRGBComponents sRGBComponents() const;
   // True when every unclipped linear sRGB component lies within `tolerance` of 0 to 1.
-  bool isInSRGBGamut(double tolerance = 0.0005) const;
+  static constexpr double kGamutTolerance = 0.0005;
+  bool isInSRGBGamut(double tolerance = kGamutTolerance) const;
   // This colour with its chroma reduced (by bisection) until it fits sRGB; lightness and hue
   // unchanged.
   OKLCh gamutMapped() const;

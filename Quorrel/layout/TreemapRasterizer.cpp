@@ -10,12 +10,12 @@
 #include <string>
 #include <unordered_map>
 
-#include <QColorSpace>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
 #include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
@@ -28,10 +28,6 @@ namespace {
 
 using Leaf = TreemapLayoutSnapshot::LaidOutLeaf;
 
-// Larger bitmaps than this are not attempted (a gigabyte of pixels, or a side Qt's raster
-// painting does not address); such a view gets an empty picture, as when no bitmap can be made.
-constexpr std::int64_t kLargestPixelSide = 32767;
-constexpr std::int64_t kLargestPixelCount = std::int64_t{1} << 28;
 constexpr double kSmallestOutlinedSide = 6;
 constexpr double kThickContainerSide = 20;
 
@@ -51,7 +47,12 @@ bool isOutlined(const LayoutRect& rect) {
   return rect.width >= kSmallestOutlinedSide && rect.height >= kSmallestOutlinedSide;
 }
 
-QPen outlinePen() { return QPen(rgba(0, 0, 0, 0.28), 0.5); }
+// Made once: a picture strokes hundreds of thousands of tiles with it, and the painter skips
+// setting a pen equal to the one it has.
+const QPen& outlinePen() {
+  static const QPen pen(rgba(0, 0, 0, 0.28), 0.5);
+  return pen;
+}
 
 void strokeOutline(QPainter& painter, const LayoutRect& rect) {
   painter.setPen(outlinePen());
@@ -215,11 +216,7 @@ std::size_t TreemapRasterizer::FileKindRasterColorKeyHash::operator()(const File
 }
 
 std::int64_t TreemapRasterizer::pixelLength(double points, double scale) noexcept {
-  const double pixels = std::round(points * scale);
-  if (!std::isfinite(pixels) || pixels < 1) {
-    return 1;
-  }
-  return pixels >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(pixels);
+  return LayoutRaster::pixelLength(points, scale);
 }
 
 TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snapshot, ColorMode colorMode,
@@ -227,18 +224,11 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
   TileColoring coloring(snapshot, colorMode, theme);
   const std::int64_t pixelWidth = pixelLength(width, scale);
   const std::int64_t pixelHeight = pixelLength(height, scale);
-  const bool fits = pixelWidth <= kLargestPixelSide && pixelHeight <= kLargestPixelSide &&
-                    pixelWidth * pixelHeight <= kLargestPixelCount;
-  QImage pixels;
-  if (fits) {
-    pixels = QImage(static_cast<int>(pixelWidth), static_cast<int>(pixelHeight), QImage::Format_ARGB32_Premultiplied);
-  }
+  QImage pixels = LayoutRaster::transparentImage(pixelWidth, pixelHeight);
   if (pixels.isNull()) {
     return {std::make_shared<const PointSizedImage>(PointSizedImage{QImage(), width, height}),
             SemanticColorPolicy::legendDescriptors(snapshot.key.semanticColorMode, theme, {})};
   }
-  pixels.setColorSpace(QColorSpace(QColorSpace::SRgb));
-  pixels.fill(Qt::transparent);
   {
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);

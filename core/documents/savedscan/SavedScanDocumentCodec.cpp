@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
@@ -18,48 +21,128 @@ std::unexpected<SavedScanCodecError> failure(Validation error) {
   return std::unexpected(SavedScanCodecError{std::move(error)});
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr std::uint64_t kLowSevenBits = 0x7F7F'7F7F'7F7F'7F7F;
+// Counts the nesting of brackets outside strings, a byte at a time, for checkNestingDepth.
+class NestingCounter {
+ public:
+  explicit NestingCounter(std::int64_t limit) : limit_(limit) {}
 
-// 0x80 in each byte of `word` that equals `byte`, 0 in every other.
-std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char byte) noexcept {
-  const std::uint64_t differences = word ^ (kEveryByte * byte);
-  return ~(((differences & kLowSevenBits) + kLowSevenBits) | differences | kLowSevenBits);
+  // Takes one byte that may matter (quote, backslash or bracket); false once the nesting is
+  // beyond the limit. Sets `hidesNext` when the byte is a backslash within a string: the byte
+  // after it, whatever that is, is then not to be taken.
+  bool take(char byte, bool& hidesNext) noexcept {
+    hidesNext = false;
+    if (inString_) {
+      inString_ = byte != '"';
+      hidesNext = byte == '\\';
+      return true;
+    }
+    switch (byte) {
+      case '"':
+        inString_ = true;
+        return true;
+      case '[':
+      case '{':
+        return ++depth_ <= limit_;
+      case ']':
+      case '}':
+        depth_ = std::max<std::int64_t>(depth_ - 1, 0);
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  // Takes a block of 16 bytes at `block` that holds no backslash and whose first byte is not
+  // hidden, given the bits of its quotes and brackets: the strings are found all at once.
+  bool takeBlockWithoutEscapes(const char* block, unsigned quotes, unsigned brackets) noexcept {
+    unsigned inside = quotes;  // each bit the parity of the quotes up to it: inside a string
+    inside ^= inside << 1;
+    inside ^= inside << 2;
+    inside ^= inside << 4;
+    inside ^= inside << 8;
+    if (inString_) {
+      inside = ~inside;
+    }
+    const bool endsInString = (inside & 0x8000U) != 0;  // the parity of all its quotes
+    inString_ = false;  // the brackets taken lie outside strings
+    for (unsigned outside = brackets & ~inside & 0xFFFFU; outside != 0; outside &= outside - 1) {
+      bool hidesNothing = false;
+      if (!take(block[std::countr_zero(outside)], hidesNothing)) {
+        return false;
+      }
+    }
+    inString_ = endsInString;
+    return true;
+  }
+
+  // Takes every byte of [at, end) from `at`, skipping hidden ones; false when beyond the limit.
+  bool takeBytes(const char* at, const char* end) noexcept {
+    while (at < end) {
+      bool hidesNext = false;
+      if (!take(*at, hidesNext)) {
+        return false;
+      }
+      at += hidesNext ? 2 : 1;
+    }
+    return true;
+  }
+
+ private:
+  std::int64_t limit_;
+  std::int64_t depth_ = 0;
+  bool inString_ = false;
+};
+
+#if defined(__SSE2__)
+// The bits of the bytes in a 16-byte block that may matter to the nesting, by kind.
+struct BlockBytes {
+  unsigned quotes;
+  unsigned backslashes;
+  unsigned brackets;
+};
+
+BlockBytes bytesThatMayMatter(const char* block) noexcept {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const auto bitsOf = [&](char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+  };
+  return {bitsOf('"'), bitsOf('\\'), bitsOf('[') | bitsOf(']') | bitsOf('{') | bitsOf('}')};
 }
+#endif
 
-// The first quote or backslash in [at, end), or `end`. Eight bytes at a time: most of a
-// document's text lies inside strings, and a byte-by-byte loop spends most of its time there.
-const char* nextQuoteOrBackslash(const char* at, const char* end) noexcept {
-  while (end - at >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof(word));
-    if (const std::uint64_t found = bytesEqualTo(word, '"') | bytesEqualTo(word, '\\'); found != 0) {
-      return at + std::countr_zero(found) / 8;  // the lowest address is the lowest byte
+// Where the bytes that matter are few (most of a document's text lies inside names and dates),
+// sixteen bytes are looked at at once and only the bytes that may matter are taken.
+bool nestsWithin(std::string_view bytes, std::int64_t limit) noexcept {
+  NestingCounter counter(limit);
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  bool firstHidden = false;  // by a backslash that ended the block before
+#if defined(__SSE2__)
+  for (; end - at >= 16; at += 16) {
+    const BlockBytes block = bytesThatMayMatter(at);
+    if (block.backslashes == 0 && !firstHidden) {
+      if (!counter.takeBlockWithoutEscapes(at, block.quotes, block.brackets)) {
+        return false;
+      }
+      continue;
     }
-    at += 8;
+    unsigned mask = (block.quotes | block.backslashes | block.brackets) & (firstHidden ? ~1U : ~0U);
+    firstHidden = false;
+    for (; mask != 0; mask &= mask - 1) {
+      const int index = std::countr_zero(mask);
+      bool hidesNext = false;
+      if (!counter.take(at[index], hidesNext)) {
+        return false;
+      }
+      if (hidesNext && index == 15) {
+        firstHidden = true;
+      } else if (hidesNext) {
+        mask &= ~(1U << (index + 1));
+      }
+    }
   }
-  while (at < end && *at != '"' && *at != '\\') {
-    ++at;
-  }
-  return at;
-}
-
-// Past the quote that ends the string whose content begins at `at`: a backslash hides the byte
-// after it, whatever that is. `end` when the string is not closed.
-const char* pastString(const char* at, const char* end) noexcept {
-  while (true) {
-    at = nextQuoteOrBackslash(at, end);
-    if (at == end) {
-      return end;
-    }
-    if (*at == '"') {
-      return at + 1;
-    }
-    if (end - at <= 2) {  // the text ends with the backslash or the byte it hides
-      return end;
-    }
-    at += 2;
-  }
+#endif
+  return counter.takeBytes(firstHidden && at < end ? at + 1 : at, end);
 }
 
 // decode's steps in its order, with the JSON reader given (`readJson` reads `bytes`): import
@@ -96,27 +179,8 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::ch
 
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocumentCodec::checkNestingDepth(
     std::string_view bytes, std::int64_t limit) {
-  std::int64_t depth = 0;
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  while (at < end) {
-    switch (*at++) {
-      case '"':
-        at = pastString(at, end);
-        break;
-      case '[':
-      case '{':
-        if (++depth > limit) {
-          return std::unexpected(Validation{Validation::JsonTooDeep{limit}});
-        }
-        break;
-      case ']':
-      case '}':
-        depth = std::max<std::int64_t>(depth - 1, 0);
-        break;
-      default:
-        break;
-    }
+  if (!nestsWithin(bytes, limit)) {
+    return std::unexpected(Validation{Validation::JsonTooDeep{limit}});
   }
   return {};
 }
@@ -143,18 +207,19 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
     return failure(valid.error());
   }
   std::string text = writeSavedScanDocumentJson(document);
-  // The text's length and nesting, then what it reads back as: what is written must open under
-  // the same policy. The reading keeps no second tree; only when it finds that a rule may be
-  // broken (never for a document made from an index) is the text decoded whole, as import
-  // would, to find which.
+  // The text's length, then what it reads back as: what is written must open under the same
+  // policy, failing as import would. The reading keeps no second tree and measures the nesting
+  // as it goes, which for text read whole is what checkNestingDepth finds; only when the reading
+  // fails, or finds that a rule may be broken (never for a document made from an index), is the
+  // text checked as import checks it, nesting first, to find which.
   if (auto fits = checkByteLimit(text, policy.maximumBytes); !fits) {
     return failure(fits.error());
   }
-  if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
-    return failure(shallow.error());
-  }
   auto readBack = checkSavedScanDocumentJson(text, policy);
   if (!readBack) {
+    if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
+      return failure(shallow.error());
+    }
     return std::unexpected(SavedScanCodecError{readBack.error()});
   }
   if (*readBack == SavedScanReadBack::mayBreakARule) {

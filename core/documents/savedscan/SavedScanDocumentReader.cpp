@@ -134,6 +134,8 @@ class DocumentReader final : public JsonEventHandler {
   JsonResult<SavedScanDocument> result(JsonEventReadOutcome outcome);
   // After a checking read: whether the document may break a rule of validate.
   bool mayBreakARule() const noexcept { return mayBreakARule_; }
+  // The deepest nesting of arrays and objects read, the top-level value being 1.
+  std::int64_t deepestNesting() const noexcept { return deepestNesting_; }
 
  private:
   // Skipping the value of an unknown key, or building an embedded record: true when the event
@@ -141,6 +143,10 @@ class DocumentReader final : public JsonEventHandler {
   template <typename Event>
   bool divert(int nesting, Event event, bool& answer);
   bool finishBuilt();
+  void nest(int change) noexcept {
+    nesting_ += change;
+    deepestNesting_ = std::max(deepestNesting_, nesting_);
+  }
 
   // A scalar value for the pending field; `take` stores it and answers whether the field takes
   // such a value. Elements of arrays and the top level take no scalars.
@@ -168,6 +174,8 @@ class DocumentReader final : public JsonEventHandler {
   const SavedScanImportPolicy* checking_;
   std::int64_t nodesChecked_ = 0;
   bool mayBreakARule_ = false;
+  std::int64_t nesting_ = 0;
+  std::int64_t deepestNesting_ = 0;
 
   std::vector<Frame> frames_;
   std::vector<OpenNode> nodes_;
@@ -460,6 +468,7 @@ bool DocumentReader::arrayElementString(std::string_view value) {
 // --- objects and arrays -----------------------------------------------------------------------
 
 bool DocumentReader::beginObject() {
+  nest(1);
   bool answer = false;
   if (divert(1, [](JsonValueBuilder& builder) { return builder.beginObject(); }, answer)) {
     return answer;
@@ -506,6 +515,7 @@ bool DocumentReader::openValueObject() {
 }
 
 bool DocumentReader::beginArray() {
+  nest(1);
   bool answer = false;
   if (divert(1, [](JsonValueBuilder& builder) { return builder.beginArray(); }, answer)) {
     return answer;
@@ -567,6 +577,7 @@ bool DocumentReader::key(std::string_view name) {
 }
 
 bool DocumentReader::endArray() {
+  nest(-1);
   bool answer = false;
   if (divert(-1, [](JsonValueBuilder& builder) { return builder.endArray(); }, answer)) {
     return answer;
@@ -589,6 +600,7 @@ void DocumentReader::closeChildren() {
 }
 
 bool DocumentReader::endObject() {
+  nest(-1);
   bool answer = false;
   if (divert(-1, [](JsonValueBuilder& builder) { return builder.endObject(); }, answer)) {
     return answer;
@@ -706,7 +718,7 @@ JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text
   if (!skeleton) {
     return std::unexpected(skeleton.error());
   }
-  if (reader.mayBreakARule() || !skeleton->validateHeader()) {
+  if (reader.mayBreakARule() || reader.deepestNesting() > policy.textNestingLimit() || !skeleton->validateHeader()) {
     return SavedScanReadBack::mayBreakARule;
   }
   return SavedScanReadBack::valid;

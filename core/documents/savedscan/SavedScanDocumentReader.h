@@ -27,8 +27,9 @@ JsonResult<SavedScanDocument> readSavedScanDocumentJsonInPlace(std::string& text
 enum class SavedScanReadBack {
   valid,  // the document the text stands for passes SavedScanDocument::validate(policy)
   // It may not: a node fails one of validate's checks of a node on its own, children are not in
-  // ascending name order (which could hide a repeated name), or the header fails. Which rule is
-  // broken, if any, takes reading the document whole and validating it.
+  // ascending name order (which could hide a repeated name), the header fails, or the text nests
+  // deeper than the policy's textNestingLimit(). Which rule is broken, if any, takes reading the
+  // document whole and validating it.
   mayBreakARule,
 };
 

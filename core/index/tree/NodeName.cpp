@@ -10,14 +10,6 @@
 
 namespace quorrel {
 
-struct NodeName::Block {
-  std::atomic<std::uint32_t> references;
-  std::uint32_t length;
-  // the name's bytes follow
-
-  char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
-};
-
 static_assert(sizeof(NodeName) == 8);
 
 namespace {
@@ -66,20 +58,9 @@ NodeName& NodeName::operator=(NodeName&& other) noexcept {
 
 NodeName::~NodeName() { release(); }
 
-std::string_view NodeName::view() const noexcept {
-  if (isInline()) {
-    const auto* raw = reinterpret_cast<const unsigned char*>(&word_);
-    return {reinterpret_cast<const char*>(raw + 1), static_cast<std::size_t>(raw[0] >> 1)};
-  }
-  Block* heap = block();
-  return {heap->bytes(), heap->length};
-}
-
 std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
   return isHeapBackedLength(byteCount) ? mallocGoodSize(kBlockHeaderBytes + byteCount) : 0;
 }
-
-NodeName::Block* NodeName::block() const noexcept { return reinterpret_cast<Block*>(word_); }
 
 void NodeName::retain() const noexcept {
   if (isInline()) {

@@ -28,7 +28,15 @@ class NodeName {
   NodeName& operator=(NodeName&& other) noexcept;
   ~NodeName();
 
-  std::string_view view() const noexcept;
+  // Inline: every sort, hash and colour of a large tree reads names through here.
+  std::string_view view() const noexcept {
+    if (isInline()) {
+      const auto* raw = reinterpret_cast<const unsigned char*>(&word_);
+      return {reinterpret_cast<const char*>(raw + 1), static_cast<std::size_t>(raw[0] >> 1)};
+    }
+    Block* heap = block();
+    return {heap->bytes(), heap->length};
+  }
   std::size_t size() const noexcept { return view().size(); }
   std::string str() const { return std::string(view()); }
 
@@ -49,11 +57,17 @@ class NodeName {
   }
 
  private:
-  struct Block;
+  struct Block {
+    std::atomic<std::uint32_t> references;
+    std::uint32_t length;
+    // the name's bytes follow
+
+    char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
+  };
   static_assert(std::endian::native == std::endian::little, "the inline tag is the handle's first byte");
 
   bool isInline() const noexcept { return (word_ & 1U) != 0; }
-  Block* block() const noexcept;
+  Block* block() const noexcept { return reinterpret_cast<Block*>(word_); }
   void retain() const noexcept;
   void release() noexcept;
 

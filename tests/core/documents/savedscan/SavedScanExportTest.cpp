@@ -256,6 +256,28 @@ TEST(SavedScanExport, TheReadBackCheckTrustsOnlyWhatValidatePasses) {
   EXPECT_EQ(*encoded, writeSavedScanDocumentJson(unordered));
 }
 
+// The read-back measures the text's nesting while reading it: under every nesting limit, what
+// encode refuses for the written text is what decoding that text refuses.
+TEST(SavedScanExport, EncodeRefusesTextNestedBeyondTheLimitAsDecodeWould) {
+  const SavedScanDocument document = testing::documentWithRoot(testing::folderNode("/r", {}));
+  const std::string text = writeSavedScanDocumentJson(document);
+  bool metTooDeep = false;
+  for (std::int64_t limit = 0; limit <= 6; ++limit) {
+    const SavedScanImportPolicy policy = SavedScanImportPolicy::make(1 << 20, 100, limit);
+    auto encoded = SavedScanDocumentCodec::encode(document, policy);
+    if (!encoded && encoded.error() == SavedScanCodecError{Error{Error::TreeTooDeep{policy.exportTreeDepthLimit()}}}) {
+      continue;  // refused before writing
+    }
+    auto decoded = SavedScanDocumentCodec::decode(text, policy);
+    ASSERT_EQ(encoded.has_value(), decoded.has_value()) << limit;
+    if (!encoded) {
+      EXPECT_EQ(encoded.error(), decoded.error()) << limit;
+      metTooDeep |= encoded.error() == SavedScanCodecError{Error{Error::JsonTooDeep{limit}}};
+    }
+  }
+  EXPECT_TRUE(metTooDeep);
+}
+
 TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas) {
   TemporaryDirectory folder;
   const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");

@@ -154,6 +154,33 @@ TEST(SavedScanImport, TheNestingCheckCountsBracketsOutsideStringsOnly) {
   EXPECT_TRUE(std::holds_alternative<JsonDecodeError>(decoded.error().failure));
 }
 
+// The check looks at blocks of bytes at once: a string's quote, an escape or a bracket gives the
+// same answer wherever it falls within a block or across two.
+TEST(SavedScanImport, TheNestingCheckAnswersAlikeAtEveryOffset) {
+  struct Case {
+    std::string text;
+    std::int64_t limit;
+    bool passes;
+  };
+  const Case cases[] = {
+      {R"(["a\"[[["])", 1, true},                         // an escaped quote does not end the string
+      {R"(["a\\"[[[])", 1, false},                       // an escaped backslash before a quote does
+      {R"({"k":["\\\"{[",{"x":[]}]})", 4, true},         // escapes in a row, then real nesting
+      {R"({"k":["\\\"{[",{"x":[[]]}]})", 4, false},
+      {"[\"" + std::string(40, '{') + "\"]", 1, true},  // brackets inside a string, over blocks
+      {std::string(20, '[') + std::string(20, ']'), 19, false},
+      {R"({"name":")" + std::string(30, '[') + R"(","more":[[]]})", 3, true},  // a string across blocks
+      {R"({"name":")" + std::string(30, '[') + R"(","more":[[]]})", 2, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t offset = 0; offset < 34; ++offset) {
+      const std::string text = std::string(offset, ' ') + c.text + std::string(offset % 3 * 7, ' ');
+      EXPECT_EQ(SavedScanDocumentCodec::checkNestingDepth(text, c.limit).has_value(), c.passes)
+          << c.text << " at " << offset;
+    }
+  }
+}
+
 TEST(SavedScanImport, TheByteLimitAllowsExactlyTheLimit) {
   EXPECT_TRUE(SavedScanDocumentCodec::checkByteLimit("12345", 5));
   EXPECT_EQ(SavedScanDocumentCodec::checkByteLimit("123456", 5).error(), (Error{Error::InputTooLarge{5}}));

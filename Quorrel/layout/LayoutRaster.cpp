@@ -1,0 +1,66 @@
+#include "Quorrel/layout/LayoutRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QColorSpace>
+#include <QPainter>
+
+namespace quorrel {
+
+namespace {
+
+constexpr std::int64_t kLargestPixelSide = 32767;
+constexpr std::int64_t kLargestPixelCount = std::int64_t{1} << 28;
+constexpr double kBandRows = 16;
+
+}  // namespace
+
+std::int64_t LayoutRaster::pixelLength(double points, double scale) noexcept {
+  const double pixels = std::round(points * scale);
+  if (!std::isfinite(pixels) || pixels < 1) {
+    return 1;
+  }
+  return pixels >= 9.0e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(pixels);
+}
+
+QImage LayoutRaster::transparentImage(std::int64_t width, std::int64_t height) {
+  if (width > kLargestPixelSide || height > kLargestPixelSide || width * height > kLargestPixelCount) {
+    return {};
+  }
+  QImage pixels(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+  if (pixels.isNull()) {
+    return pixels;
+  }
+  pixels.setColorSpace(QColorSpace(QColorSpace::SRgb));
+  pixels.fill(Qt::transparent);
+  return pixels;
+}
+
+void LayoutRaster::fillRectInBands(QPainter& painter, const QRectF& rect, const QColor& color, double scale) {
+  const double top = rect.top() * scale;
+  const double bottom = rect.bottom() * scale;
+  if (!(scale > 0) || !std::isfinite(top) || !std::isfinite(bottom) || bottom - top <= kBandRows) {
+    painter.fillRect(rect, color);
+    return;
+  }
+  double bandTop = top;
+  while (bandTop < bottom) {
+    const double bandBottom = std::min(bottom, (std::floor(bandTop / kBandRows) + 1) * kBandRows);
+    painter.fillRect(QRectF(rect.left(), bandTop / scale, rect.width(), (bandBottom - bandTop) / scale), color);
+    bandTop = bandBottom;
+  }
+}
+
+QColor LayoutRaster::rgba(double red, double green, double blue, double alpha) {
+  return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue),
+                          static_cast<float>(alpha));
+}
+
+QColor LayoutRaster::srgb(const OKLCh& colour, double alpha) {
+  const SRGBComponents rgb = colour.sRGBComponents();
+  return rgba(rgb[0], rgb[1], rgb[2], alpha);
+}
+
+}  // namespace quorrel
