@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/cliprotocol/QuorrelCLIText.h"
+#include "platform/format/RawValueEnum.h"
 
 namespace quorrel::TextOutput {
 namespace {
@@ -56,6 +57,25 @@ void addWatchSummary(std::vector<std::string>& lines, const QuorrelCLIResponse& 
       "monitoring, then retry.");
 }
 
+void addAnalyticsRecords(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.analyticsRecords) return;
+  for (const auto& record : *reply.analyticsRecords) {
+    lines.push_back(fmt::format("{}  {}  {}  {} bytes  retries={}", rawValue(record.state), shown(record.eventName),
+                                shown(record.createdTimestamp), record.byteSize, record.retryCount));
+    lines.push_back(shown(record.rawJSON));
+  }
+}
+
+void addQueryResult(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.investigationQueryResult) return;
+  const auto& found = *reply.investigationQueryResult;
+  lines.push_back(fmt::format("Query: {} matched, {} returned, {} visited, published version {}", found.result.totalMatched,
+                              found.result.matches.size(), found.result.visitedNodes, found.publishedVersion));
+  for (const auto& match : found.result.matches) {
+    lines.push_back(fmt::format("{}\t{}\t{}", match.sizeBytes, rawValue(match.nodeKind), shown(match.path)));
+  }
+}
+
 }  // namespace
 
 std::string render(const QuorrelCLIResponse& reply, std::string_view command, bool verbose) {
@@ -68,6 +88,8 @@ std::string render(const QuorrelCLIResponse& reply, std::string_view command, bo
   if (reply.remediation) lines.push_back("Remediation: " + shown(*reply.remediation));
   if (command == "scans.list") lines.push_back(fmt::format("Scans ({}):", rootsOf(reply, command).size()));
   if (!verbose && !command.starts_with("settings.safe-mode.")) addWatchContract(lines, reply, command);
+  addAnalyticsRecords(lines, reply);
+  addQueryResult(lines, reply);
   if (command == "watch.performance") addWatchSummary(lines, reply);
   if (verbose && reply.instance) {
     lines.push_back(fmt::format("Answered by: Quorrel pid {} (instance {})", reply.instance->processID,

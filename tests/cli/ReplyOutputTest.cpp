@@ -86,3 +86,33 @@ TEST(TextOutputTest, HeaderAndReplyFieldsAreEscaped) {
 
 }  // namespace
 }  // namespace quorrel
+
+namespace quorrel {
+namespace {
+
+TEST(TextOutputTest, QueryMatchesAndAnalyticsRecordsNeverPrintRawControls) {
+  QuorrelCLIResponse reply;
+  reply.ok = true;
+  reply.code = "query_executed";
+  QuorrelCLIInvestigationQueryResult found;
+  found.publishedVersion = 12;
+  found.result.totalMatched = 3;
+  found.result.visitedNodes = 40;
+  InvestigationMatch match;
+  match.path = "/d/evil\x1b[31m\nname";
+  match.nodeKind = NodeKind::directory;
+  match.sizeBytes = 4096;
+  found.result.matches = {match};
+  reply.investigationQueryResult = found;
+  reply.analyticsRecords = {{QuorrelCLIAnalyticsRecordState::sent, "scan_completed", "2026-01-01T00:00:00Z", std::nullopt, 120, 1,
+                             "{\"e\":\"\xc2\x9b\"}"}};
+  EXPECT_EQ(TextOutput::render(reply, "query.execute", false),
+            "Quorrel: query_executed\n"
+            "sent  scan_completed  2026-01-01T00:00:00Z  120 bytes  retries=1\n"
+            "{\"e\":\"\\u{9B}\"}\n"
+            "Query: 3 matched, 1 returned, 40 visited, published version 12\n"
+            "4096\tdirectory\t/d/evil\\u{1B}[31m\\nname");
+}
+
+}  // namespace
+}  // namespace quorrel
