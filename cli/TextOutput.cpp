@@ -57,6 +57,44 @@ void addWatchSummary(std::vector<std::string>& lines, const QuorrelCLIResponse& 
       "monitoring, then retry.");
 }
 
+void addAnalytics(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.analytics) return;
+  const auto& analytics = *reply.analytics;
+  lines.push_back(fmt::format("Analytics: {} ({}, {})", analytics.enabled ? "enabled" : "disabled",
+                              rawValue(analytics.configurationState),
+                              analytics.environment ? rawValue(*analytics.environment) : "unknown"));
+  if (analytics.configurationState == QuorrelCLIAnalyticsConfigurationState::notConfigured) {
+    lines.push_back(
+        "This build cannot transmit analytics: no TelemetryDeck routing is compiled in. The queue below is retained "
+        "locally for inspection only and will never be uploaded by this build.");
+  }
+  lines.push_back(fmt::format("Pending: {} events, {} bytes", analytics.pendingCount, analytics.pendingBytes));
+  lines.push_back(fmt::format("Recently sent: {} events, {} bytes", analytics.recentlySentCount, analytics.recentlySentBytes));
+  if (analytics.oldestPendingTimestamp) lines.push_back("Oldest pending: " + shown(*analytics.oldestPendingTimestamp));
+  if (analytics.lastAcceptedTimestamp) lines.push_back("Last accepted: " + shown(*analytics.lastAcceptedTimestamp));
+  if (analytics.destinationHostname) lines.push_back("Destination: " + shown(*analytics.destinationHostname));
+}
+
+void addUpdates(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.updates) return;
+  const auto& updates = *reply.updates;
+  lines.push_back(fmt::format("Updates: {}", rawValue(updates.phase)));
+  lines.push_back(shown(updates.summary));
+  if (updates.channel) {
+    const bool stable = *updates.channel == QuorrelCLIUpdateChannel::production;
+    lines.push_back(fmt::format("Channel: {}", stable ? "stable" : rawValue(*updates.channel)));
+  }
+  if (updates.feedHostname) lines.push_back("Feed host: " + shown(*updates.feedHostname));
+  lines.push_back("Current version: " + shown(updates.currentVersion) + " (" + shown(updates.currentBuild) + ")");
+  if (updates.relaunchReadiness) lines.push_back(fmt::format("Relaunch: {}", rawValue(*updates.relaunchReadiness)));
+  if (updates.blockingActivities && !updates.blockingActivities->empty()) {
+    std::string activities;
+    for (const auto& activity : *updates.blockingActivities) activities += (activities.empty() ? "" : ", ") + shown(activity);
+    lines.push_back("Waiting for: " + activities);
+  }
+  if (updates.detail) lines.push_back(shown(*updates.detail));
+}
+
 void addAnalyticsRecords(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
   if (!reply.analyticsRecords) return;
   for (const auto& record : *reply.analyticsRecords) {
@@ -88,6 +126,8 @@ std::string render(const QuorrelCLIResponse& reply, std::string_view command, bo
   if (reply.remediation) lines.push_back("Remediation: " + shown(*reply.remediation));
   if (command == "scans.list") lines.push_back(fmt::format("Scans ({}):", rootsOf(reply, command).size()));
   if (!verbose && !command.starts_with("settings.safe-mode.")) addWatchContract(lines, reply, command);
+  addAnalytics(lines, reply);
+  addUpdates(lines, reply);
   addAnalyticsRecords(lines, reply);
   addQueryResult(lines, reply);
   if (command == "watch.performance") addWatchSummary(lines, reply);

@@ -116,3 +116,37 @@ TEST(TextOutputTest, QueryMatchesAndAnalyticsRecordsNeverPrintRawControls) {
 
 }  // namespace
 }  // namespace quorrel
+
+namespace quorrel {
+namespace {
+
+TEST(TextOutputTest, AnalyticsAndUpdateStatusLines) {
+  QuorrelCLIResponse reply;
+  reply.ok = true;
+  reply.code = "analytics_status";
+  QuorrelCLIAnalyticsSnapshot analytics;
+  analytics.pendingCount = 2;
+  analytics.pendingBytes = 300;
+  analytics.destinationHostname = "host\x1b";
+  reply.analytics = analytics;
+  QuorrelCLIUpdateStatus updates;
+  updates.phase = QuorrelCLIUpdatePhase::idle;
+  updates.summary = "Up to date";
+  updates.channel = QuorrelCLIUpdateChannel::production;
+  updates.currentVersion = "2.1";
+  updates.currentBuild = "310";
+  updates.blockingActivities = std::vector<std::string>{"scan", "delete"};
+  reply.updates = updates;
+  EXPECT_EQ(TextOutput::render(reply, "analytics.status", false),
+            "Quorrel: Analytics status\n"
+            "Analytics: disabled (notConfigured, unknown)\n"
+            "This build cannot transmit analytics: no TelemetryDeck routing is compiled in. The queue below is "
+            "retained locally for inspection only and will never be uploaded by this build.\n"
+            "Pending: 2 events, 300 bytes\n"
+            "Recently sent: 0 events, 0 bytes\n"
+            "Destination: host\\u{1B}\n"
+            "Updates: idle\nUp to date\nChannel: stable\nCurrent version: 2.1 (310)\nWaiting for: scan, delete");
+}
+
+}  // namespace
+}  // namespace quorrel
