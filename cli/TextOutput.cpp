@@ -114,6 +114,13 @@ void addQueryResult(std::vector<std::string>& lines, const QuorrelCLIResponse& r
   }
 }
 
+void addValidationErrors(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.investigationQueryError) return;
+  for (const auto& error : reply.investigationQueryError->validationErrors) {
+    lines.push_back("Validation: " + shown(error.field) + " " + std::string(rawValue(error.code)) + " \u2014 " + shown(error.message));
+  }
+}
+
 }  // namespace
 
 std::string render(const QuorrelCLIResponse& reply, std::string_view command, bool verbose) {
@@ -130,6 +137,7 @@ std::string render(const QuorrelCLIResponse& reply, std::string_view command, bo
   addUpdates(lines, reply);
   addAnalyticsRecords(lines, reply);
   addQueryResult(lines, reply);
+  addValidationErrors(lines, reply);
   if (command == "watch.performance") addWatchSummary(lines, reply);
   if (verbose && reply.instance) {
     lines.push_back(fmt::format("Answered by: Quorrel pid {} (instance {})", reply.instance->processID,

@@ -104,6 +104,9 @@ TEST(TextOutputTest, QueryMatchesAndAnalyticsRecordsNeverPrintRawControls) {
   match.sizeBytes = 4096;
   found.result.matches = {match};
   reply.investigationQueryResult = found;
+  InvestigationQueryExecutionError invalid;
+  invalid.validationErrors = {{InvestigationQueryValidationError::Code::emptyText, "filter.text", "is empty"}};
+  reply.investigationQueryError = invalid;
   reply.analyticsRecords = {{QuorrelCLIAnalyticsRecordState::sent, "scan_completed", "2026-01-01T00:00:00Z", std::nullopt, 120, 1,
                              "{\"e\":\"\xc2\x9b\"}"}};
   EXPECT_EQ(TextOutput::render(reply, "query.execute", false),
@@ -111,7 +114,8 @@ TEST(TextOutputTest, QueryMatchesAndAnalyticsRecordsNeverPrintRawControls) {
             "sent  scan_completed  2026-01-01T00:00:00Z  120 bytes  retries=1\n"
             "{\"e\":\"\\u{9B}\"}\n"
             "Query: 3 matched, 1 returned, 40 visited, published version 12\n"
-            "4096\tdirectory\t/d/evil\\u{1B}[31m\\nname");
+            "4096\tdirectory\t/d/evil\\u{1B}[31m\\nname\n"
+            "Validation: filter.text emptyText \u2014 is empty");
 }
 
 }  // namespace
