@@ -121,6 +121,41 @@ void addValidationErrors(std::vector<std::string>& lines, const QuorrelCLIRespon
   }
 }
 
+std::string duplicateGroupLine(const QuorrelCLIDuplicateGroup& group) {
+  if (group.distinctAllocatedDuplicateBytes) {
+    return fmt::format("{}\t{} copies; {} distinct duplicate allocated bytes; {} shared extent bytes", shown(group.id),
+                       group.objects.size(), *group.distinctAllocatedDuplicateBytes,
+                       group.sharedExtentBytesWithinGroup.value_or(0));
+  }
+  return fmt::format("{}\t{} copies; {} allocated-byte upper bound", shown(group.id), group.objects.size(),
+                     group.allocatedBytesUpperBound);
+}
+
+void addDuplicates(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.duplicateAnalysis) return;
+  const auto& analysis = *reply.duplicateAnalysis;
+  const auto& progress = analysis.progress;
+  const auto beforeLimit = analysis.coverage ? analysis.coverage->verifiedGroupCountBeforeLimit : std::nullopt;
+  const std::string groups = beforeLimit && progress.verifiedGroupCount < *beforeLimit
+                                 ? fmt::format("{} verified groups found, {} shown", *beforeLimit, progress.verifiedGroupCount)
+                                 : fmt::format("{} verified groups", progress.verifiedGroupCount);
+  lines.push_back("Duplicates: " + shown(analysis.state) + ", " + shown(analysis.phase) + ", " + groups);
+  lines.push_back(fmt::format("Visited {} nodes; sampled {} bytes; staged verification read {} bytes",
+                              progress.visitedNodeCount, progress.sampledBytes, progress.fullyHashedBytes));
+  if (analysis.coverage) {
+    std::string coverage = std::string("Coverage: ") + (analysis.coverage->isComplete ? "complete" : "partial");
+    for (const auto& issue : analysis.coverage->issues) coverage += fmt::format("  {}: {}", shown(issue.code), issue.count);
+    lines.push_back(coverage);
+  }
+  for (const auto& group : analysis.groups.value_or(std::vector<QuorrelCLIDuplicateGroup>{})) {
+    lines.push_back(duplicateGroupLine(group));
+    for (const auto& object : group.objects) {
+      for (const auto& path : object.paths) lines.push_back("  " + shown(path));
+    }
+  }
+  if (analysis.nextCursor) lines.push_back("Next cursor: " + shown(*analysis.nextCursor));
+}
+
 }  // namespace
 
 std::string render(const QuorrelCLIResponse& reply, std::string_view command, bool verbose) {
@@ -138,6 +173,7 @@ std::string render(const QuorrelCLIResponse& reply, std::string_view command, bo
   addAnalyticsRecords(lines, reply);
   addQueryResult(lines, reply);
   addValidationErrors(lines, reply);
+  addDuplicates(lines, reply);
   if (command == "watch.performance") addWatchSummary(lines, reply);
   if (verbose && reply.instance) {
     lines.push_back(fmt::format("Answered by: Quorrel pid {} (instance {})", reply.instance->processID,

@@ -154,3 +154,46 @@ TEST(TextOutputTest, AnalyticsAndUpdateStatusLines) {
 
 }  // namespace
 }  // namespace quorrel
+
+namespace quorrel {
+namespace {
+
+TEST(TextOutputTest, DuplicateGroupsShowTheirMeasureAndEscapedPaths) {
+  QuorrelCLIResponse reply;
+  reply.ok = true;
+  reply.code = "duplicates_results";
+  QuorrelCLIDuplicateAnalysis analysis;
+  analysis.state = "completed";
+  analysis.phase = "complete";
+  analysis.progress.verifiedGroupCount = 2;
+  analysis.progress.visitedNodeCount = 9;
+  QuorrelCLIDuplicateCoverage coverage;
+  coverage.isComplete = false;
+  coverage.verifiedGroupCountBeforeLimit = 5;
+  coverage.issues = {{"unreadable", 3}};
+  analysis.coverage = coverage;
+  QuorrelCLIDuplicateGroup bounded;
+  bounded.id = "g1";
+  bounded.allocatedBytesUpperBound = 8192;
+  bounded.objects = {QuorrelCLIDuplicateObject{}, QuorrelCLIDuplicateObject{}};
+  bounded.objects[0].paths = {"/a/x\ny"};
+  QuorrelCLIDuplicateGroup measured = bounded;
+  measured.id = "g2";
+  measured.distinctAllocatedDuplicateBytes = 4096;
+  analysis.groups = std::vector{bounded, measured};
+  analysis.nextCursor = "c1";
+  reply.duplicateAnalysis = analysis;
+  EXPECT_EQ(TextOutput::render(reply, "duplicates.results", false),
+            "Quorrel: duplicates_results\n"
+            "Duplicates: completed, complete, 5 verified groups found, 2 shown\n"
+            "Visited 9 nodes; sampled 0 bytes; staged verification read 0 bytes\n"
+            "Coverage: partial  unreadable: 3\n"
+            "g1\t2 copies; 8192 allocated-byte upper bound\n"
+            "  /a/x\\ny\n"
+            "g2\t2 copies; 4096 distinct duplicate allocated bytes; 0 shared extent bytes\n"
+            "  /a/x\\ny\n"
+            "Next cursor: c1");
+}
+
+}  // namespace
+}  // namespace quorrel
