@@ -6,15 +6,6 @@ namespace quorrel {
 
 namespace {
 
-std::string icicleChildPath(std::string_view parent, std::string_view name) {
-  std::string path(parent);
-  if (!path.ends_with('/')) {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
-
 void buildIcicleTree(const IndexNodeStorage& node, IcicleLayoutEngine::Tree& tree, std::int64_t maxDepth,
                      IcicleLayoutEngine::BoxInfoMap& info) {
   info.insert_or_assign(tree.id, IcicleLayoutEngine::BoxInfo{node.kind(), std::string(node.name().view())});
@@ -30,7 +21,7 @@ void buildIcicleTree(const IndexNodeStorage& node, IcicleLayoutEngine::Tree& tre
   sortNodesBySizeDescending(ordered);
   tree.children.resize(ordered.size());
   for (std::size_t index = 0; index < ordered.size(); ++index) {
-    tree.children[index].id = icicleChildPath(tree.id, ordered[index]->name().view());
+    tree.children[index].id = layoutChildPath(tree.id, ordered[index]->name().view());
     buildIcicleTree(*ordered[index], tree.children[index], maxDepth - 1, info);
   }
 }

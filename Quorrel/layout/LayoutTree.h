@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeStorage.h"
@@ -14,6 +16,11 @@ namespace quorrel {
 // Orders nodes by size, largest first; nodes of equal size keep their order in `nodes`.
 void sortNodesBySizeDescending(std::span<const IndexNodeStorage*> nodes);
 void sortNodesBySizeDescending(std::span<IndexNode> nodes);
+
+// The path of the child `name` of the folder at `parent`: one "/" between them, whatever the
+// name (an empty name still makes a path of its own, so its tile or slice never takes the
+// folder's).
+std::string layoutChildPath(std::string_view parent, std::string_view name);
 
 // A layout tree is any tree whose nodes carry an identifier, a weight and a range `children` of
 // nodes of the same type (the sunburst's and the icicle's trees).

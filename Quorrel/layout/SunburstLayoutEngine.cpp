@@ -7,15 +7,6 @@ namespace quorrel {
 
 namespace {
 
-std::string sunburstChildPath(std::string_view parent, std::string_view name) {
-  std::string path(parent);
-  if (!path.ends_with('/')) {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
-
 void buildSunburstTree(const IndexNodeStorage& node, SunburstLayoutEngine::Tree& tree, std::int64_t maxDepth,
                        std::int64_t hierarchyDepth, const std::optional<std::string>& topFolder,
                        SunburstLayoutEngine::SliceInfoMap& info) {
@@ -38,7 +29,7 @@ void buildSunburstTree(const IndexNodeStorage& node, SunburstLayoutEngine::Tree&
   for (std::size_t index = 0; index < ordered.size(); ++index) {
     const IndexNodeStorage& child = *ordered[index];
     SunburstLayoutEngine::Tree& childTree = tree.children[index];
-    childTree.id = sunburstChildPath(tree.id, child.name().view());
+    childTree.id = layoutChildPath(tree.id, child.name().view());
     const std::optional<std::string> childTopFolder =
         hierarchyDepth == 0 ? std::optional<std::string>(child.name().view()) : topFolder;
     buildSunburstTree(child, childTree, maxDepth - 1, hierarchyDepth + 1, childTopFolder, info);

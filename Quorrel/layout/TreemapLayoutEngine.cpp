@@ -30,17 +30,6 @@ constexpr std::size_t kWalkPollStride = 256;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
 
-std::string childPath(std::string_view parent, std::string_view name) {
-  std::string path;
-  path.reserve(parent.size() + 1 + name.size());
-  path += parent;
-  if (!parent.ends_with('/')) {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
-
 // The last non-empty piece of the path, when it has at least two.
 std::optional<std::string> lastPathComponentOrNil(std::string_view path) {
   std::size_t pieces = 0;
@@ -237,7 +226,7 @@ class LayoutRun {
     const std::string_view nodeName = node.name().view();
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
-      pending.push_back(Level{&child, childPath(level.path, child.name().view()), level.depth + 1, false,
+      pending.push_back(Level{&child, layoutChildPath(level.path, child.name().view()), level.depth + 1, false,
                               rects[index], level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
                               aiModelProviderHint(level.providerHint, nodeName, child), nodeName});
     }
@@ -316,7 +305,7 @@ class LayoutRun {
       }
       if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
         for (const IndexNode& child : node.children()) {
-          pending.push_back({&child.storage(), childPath(item.path, child.name().view()), item.insideApp});
+          pending.push_back({&child.storage(), layoutChildPath(item.path, child.name().view()), item.insideApp});
         }
       }
     }

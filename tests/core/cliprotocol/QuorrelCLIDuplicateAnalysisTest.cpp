@@ -3,6 +3,7 @@
 #include "core/cliprotocol/QuorrelCLIDuplicateAnalysis.h"
 #include "core/cliprotocol/QuorrelCLIDuplicateAnalysisContract.h"
 #include "platform/json/JsonText.h"
+#include "tests/core/cliprotocol/JsonEditRefusals.h"
 
 namespace quorrel {
 namespace {
@@ -82,12 +83,7 @@ TEST(QuorrelCLIDuplicateAnalysis, ARunningJobLeavesItsResultKeysOutAndDecodingKe
 
 TEST(QuorrelCLIDuplicateAnalysis, RefusesMissingKeysAndMistypedValues) {
   const auto json = duplicatesWire(completedAnalysis().toJson());
-  struct Case {
-    const char* pointer;
-    nlohmann::json value;  // null: remove the key
-    JsonDecodeErrorCode code;
-  };
-  const Case cases[] = {
+  const testing::JsonEditRefusal cases[] = {
       {"/progress", nullptr, JsonDecodeErrorCode::missingKey},
       {"/startedAtUnixSeconds", "now", JsonDecodeErrorCode::wrongType},
       {"/publishedVersion", -1, JsonDecodeErrorCode::valueOutOfRange},
@@ -96,18 +92,7 @@ TEST(QuorrelCLIDuplicateAnalysis, RefusesMissingKeysAndMistypedValues) {
       {"/groups/0/allocatedByteUpperBoundOverflowed", nullptr, JsonDecodeErrorCode::missingKey},
       {"/coverage/issues/0/count", "3", JsonDecodeErrorCode::wrongType},
   };
-  for (const Case& testCase : cases) {
-    nlohmann::json changed = json;
-    const nlohmann::json::json_pointer pointer(testCase.pointer);
-    if (testCase.value.is_null()) {
-      changed[pointer.parent_pointer()].erase(pointer.back());
-    } else {
-      changed[pointer] = testCase.value;
-    }
-    const auto decoded = QuorrelCLIDuplicateAnalysis::fromJson(changed);
-    ASSERT_FALSE(decoded) << testCase.pointer;
-    EXPECT_EQ(decoded.error().code, testCase.code) << testCase.pointer << ": " << decoded.error().message();
-  }
+  testing::expectEachEditRefused(json, cases, [](const nlohmann::json& changed) { return QuorrelCLIDuplicateAnalysis::fromJson(changed); });
 }
 
 TEST(QuorrelCLIDuplicateAnalysis, CoverageIsCompleteOnlyForACompletePassOverAWholeReadableScan) {

@@ -2,6 +2,7 @@
 
 #include "core/cliprotocol/QuorrelCLIExactRootDeveloperDiagnostics.h"
 #include "platform/json/JsonText.h"
+#include "tests/core/cliprotocol/JsonEditRefusals.h"
 
 namespace quorrel {
 namespace {
@@ -102,12 +103,7 @@ TEST(QuorrelCLIExactRootDeveloperDiagnostics, AReleasingCloseAndAnOlderReplyLeav
 
 TEST(QuorrelCLIExactRootDeveloperDiagnostics, RefusesBadIdentifiersUnknownPhasesAndMissingFigures) {
   const auto json = developerWire(selectedTreemap().toJson());
-  struct Case {
-    const char* pointer;
-    nlohmann::json value;  // null: remove the key
-    JsonDecodeErrorCode code;
-  };
-  const Case cases[] = {
+  const testing::JsonEditRefusal cases[] = {
       {"/actorInstanceID", "not-a-uuid", JsonDecodeErrorCode::malformedText},
       {"/control/beforeActorInstanceID", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}", JsonDecodeErrorCode::malformedText},
       {"/runtimeSamplePhase", "postOperation", JsonDecodeErrorCode::unknownRawValue},
@@ -117,18 +113,7 @@ TEST(QuorrelCLIExactRootDeveloperDiagnostics, RefusesBadIdentifiersUnknownPhases
       {"/currentTimelineSample/processPhysicalFootprintBytes", 1.5, JsonDecodeErrorCode::wrongType},
       {"/maximumRetainedClosedScans", "2", JsonDecodeErrorCode::wrongType},
   };
-  for (const Case& testCase : cases) {
-    nlohmann::json changed = json;
-    const nlohmann::json::json_pointer pointer(testCase.pointer);
-    if (testCase.value.is_null()) {
-      changed[pointer.parent_pointer()].erase(pointer.back());
-    } else {
-      changed[pointer] = testCase.value;
-    }
-    const auto decoded = QuorrelCLIExactRootDeveloperDiagnostics::fromJson(changed);
-    ASSERT_FALSE(decoded) << testCase.pointer;
-    EXPECT_EQ(decoded.error().code, testCase.code) << testCase.pointer << ": " << decoded.error().message();
-  }
+  testing::expectEachEditRefused(json, cases, [](const nlohmann::json& changed) { return QuorrelCLIExactRootDeveloperDiagnostics::fromJson(changed); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/cliprotocol/QuorrelCLIPerformanceDiagnostics.h"
 #include "platform/json/JsonText.h"
+#include "tests/core/cliprotocol/JsonEditRefusals.h"
 
 namespace quorrel {
 namespace {
@@ -78,12 +79,7 @@ TEST(QuorrelCLIPerformanceDiagnostics, AnIdleViewerWritesEmptyListsAndLeavesAbse
 
 TEST(QuorrelCLIPerformanceDiagnostics, RefusesMissingKeysUnknownStatesAndNegativeOrFractionalUnsignedValues) {
   const auto json = diagnosticsWire(QuorrelCLIPerformanceDiagnostics{VolumePipelineDiagnostics::empty(), busyViewer()}.toJson());
-  struct Case {
-    const char* pointer;
-    nlohmann::json value;  // null: remove the key
-    JsonDecodeErrorCode code;
-  };
-  const Case cases[] = {
+  const testing::JsonEditRefusal cases[] = {
       {"/pipeline", nullptr, JsonDecodeErrorCode::missingKey},
       {"/visualization/heavyRefreshPending", nullptr, JsonDecodeErrorCode::missingKey},
       {"/visualization/recentDurationMilliseconds", nullptr, JsonDecodeErrorCode::missingKey},
@@ -95,18 +91,7 @@ TEST(QuorrelCLIPerformanceDiagnostics, RefusesMissingKeysUnknownStatesAndNegativ
       {"/visualization/presentation/components/0/elementCount", -1, JsonDecodeErrorCode::valueOutOfRange},
       {"/visualization/presentation/components/0/evidence", nullptr, JsonDecodeErrorCode::missingKey},
   };
-  for (const Case& testCase : cases) {
-    nlohmann::json changed = json;
-    const nlohmann::json::json_pointer pointer(testCase.pointer);
-    if (testCase.value.is_null()) {
-      changed[pointer.parent_pointer()].erase(pointer.back());
-    } else {
-      changed[pointer] = testCase.value;
-    }
-    const auto decoded = QuorrelCLIPerformanceDiagnostics::fromJson(changed);
-    ASSERT_FALSE(decoded) << testCase.pointer;
-    EXPECT_EQ(decoded.error().code, testCase.code) << testCase.pointer << ": " << decoded.error().message();
-  }
+  testing::expectEachEditRefused(json, cases, [](const nlohmann::json& changed) { return QuorrelCLIPerformanceDiagnostics::fromJson(changed); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/coverage/CompletenessAssessmentSet.h"
 #include "platform/json/JsonText.h"
 #include "tests/core/coverage/CompletenessTestSupport.h"
+#include "tests/core/cliprotocol/JsonEditRefusals.h"
 
 namespace quorrel {
 namespace {
@@ -71,12 +72,7 @@ TEST(QuorrelCLIVolumeStatus, RoundTripsEveryFieldAndCopiesTheActorsScanStatus) {
 
 TEST(QuorrelCLIVolumeStatus, ABadFieldAnywhereMakesTheWholeStatusUndecodable) {
   const auto json = statusWire(fullStatus().toJson());
-  struct Case {
-    const char* pointer;
-    nlohmann::json value;  // null: remove the key
-    JsonDecodeErrorCode code;
-  };
-  const Case cases[] = {
+  const testing::JsonEditRefusal cases[] = {
       {"/hasViewer", nullptr, JsonDecodeErrorCode::missingKey},
       {"/fileSystemType", nullptr, JsonDecodeErrorCode::missingKey},
       {"/watchRiskCategory", "wholeVolume", JsonDecodeErrorCode::unknownRawValue},
@@ -88,18 +84,7 @@ TEST(QuorrelCLIVolumeStatus, ABadFieldAnywhereMakesTheWholeStatusUndecodable) {
       {"/watchPerformance/eventsReceived", 1.5, JsonDecodeErrorCode::wrongType},
       {"/coverage/metadataCoverage", nullptr, JsonDecodeErrorCode::missingKey},
   };
-  for (const Case& testCase : cases) {
-    nlohmann::json changed = json;
-    const nlohmann::json::json_pointer pointer(testCase.pointer);
-    if (testCase.value.is_null()) {
-      changed[pointer.parent_pointer()].erase(pointer.back());
-    } else {
-      changed[pointer] = testCase.value;
-    }
-    const auto decoded = QuorrelCLIVolumeStatus::fromJson(changed);
-    ASSERT_FALSE(decoded) << testCase.pointer;
-    EXPECT_EQ(decoded.error().code, testCase.code) << testCase.pointer << ": " << decoded.error().message();
-  }
+  testing::expectEachEditRefused(json, cases, [](const nlohmann::json& changed) { return QuorrelCLIVolumeStatus::fromJson(changed); });
 }
 
 TEST(QuorrelCLIVolumeStatus, TheWatchAndReadOnlyContractsAreFixed) {
