@@ -1,0 +1,113 @@
+// How quickly the `quorrel` tool answers: `quorrel --version`, and `quorrel health --json`
+// against a loopback server that answers at once, each timed as a whole process from spawn to
+// exit, beside `true` in the same run. Prints the medians as one JSON object on the last line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int runs = 61;
+
+double medianMilliseconds(const std::vector<const char*>& arguments) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "%s exited with %d\n", arguments[0], status);
+      std::abort();
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+// Answers every connection with one accepted health reply, for as long as the benchmark runs.
+struct HealthServer {
+  int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::uint16_t port = 0;
+  std::thread thread;
+
+  HealthServer() {
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 16) != 0) std::abort();
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin6_port);
+    thread = std::thread([this] {
+      const std::string reply = R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,"volumes":[]})" "\n";
+      for (int served = 0; served < runs; ++served) {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection < 0) return;
+        char byte = 0;
+        while (::recv(connection, &byte, 1, 0) == 1 && byte != '\n') {
+        }
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::close(connection);
+      }
+    });
+  }
+  ~HealthServer() {
+    thread.join();
+    ::close(listener);
+  }
+};
+
+}  // namespace
+
+int main() {
+  char folder[] = "/tmp/quorrel-cli-bench-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 1;
+  const std::string runtime = std::string(folder) + "/quorrel";
+  ::mkdir(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+
+  const double baseline = medianMilliseconds({"true"});
+  const double version = medianMilliseconds({QUORREL_TOOL_PATH, "--version"});
+  double health = 0;
+  {
+    HealthServer server;
+    const std::string descriptor = runtime + "/cli-v1.json";
+    std::ofstream(descriptor) << R"({"version":2,"port":)" << server.port << R"(,"authorization":"bench"})";
+    ::chmod(descriptor.c_str(), 0600);
+    health = medianMilliseconds({QUORREL_TOOL_PATH, "health", "--json"});
+  }
+  std::filesystem::remove_all(folder);
+  std::printf(
+      "{\"runs\":%d,\"true_median_ms\":%.3f,\"version_median_ms\":%.3f,\"health_median_ms\":%.3f,"
+      "\"version_over_true_ms\":%.3f,\"health_over_true_ms\":%.3f}\n",
+      runs, baseline, version, health, version - baseline, health - baseline);
+}

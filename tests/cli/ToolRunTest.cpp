@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+
+#include "cli/ToolRun.h"
+
+namespace quorrel {
+namespace {
+
+using Outcome = std::expected<QuorrelCLIResponse, CLIError>;
+
+const std::string usageHint = "Run `quorrel help` for usage or `quorrel schema --json` for machine-readable commands.\n";
+
+QuorrelCLIResponse scriptedReply(bool ok, std::string code) {
+  QuorrelCLIResponse reply;
+  reply.version = 2;
+  reply.ok = ok;
+  reply.code = std::move(code);
+  return reply;
+}
+
+// One invocation against scripted exchanges; records what was sent and how long it slept.
+struct Invocation {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::deque<Outcome> script;
+  std::vector<QuorrelCLIRequest> sent;
+  std::vector<double> sleeps;
+  std::vector<std::int32_t> processes;
+  bool terminal = true;
+
+  int run(std::vector<std::string> words) {
+    const ToolEnvironment environment{
+        out,
+        err,
+        terminal,
+        QuorrelVersionInfo{"2.1", "310"},
+        [](const QuorrelCLIQuerySource&) { return std::expected<std::string, QuorrelCLIQueryCommandError>("{}"); },
+        [this](const QuorrelCLIRequest& request) {
+          sent.push_back(request);
+          Outcome next = script.front();
+          script.pop_front();
+          return next;
+        },
+        [this] { return processes; },
+        [this](double seconds) { sleeps.push_back(seconds); }};
+    return runTool(std::move(words), environment);
+  }
+};
+
+TEST(ToolRunTest, ShortcutsAnswerWithoutContactingTheApp) {
+  const std::vector<std::tuple<std::vector<std::string>, bool, std::string>> cases{
+      {{}, true, "Usage: quorrel <command> [options]"},
+      {{"--json"}, true, "Usage: quorrel <command> [options]"},
+      {{"--verbose", "-h"}, false, "Usage: quorrel <command> [options]"},
+      {{"version"}, true, "Quorrel 2.1 (310)"},
+      {{"--version"}, false, R"({"appBuild":"310","appVersion":"2.1"})"},
+      {{"version", "--json"}, true, R"({"appBuild":"310","appVersion":"2.1"})"},
+      {{"health", "--help"}, true, "Usage: quorrel health"},
+  };
+  for (const auto& [words, terminal, firstLine] : cases) {
+    Invocation invocation;
+    invocation.terminal = terminal;
+    EXPECT_EQ(invocation.run(words), 0);
+    EXPECT_TRUE(invocation.out.str().starts_with(firstLine + "\n")) << ::testing::PrintToString(words);
+    EXPECT_TRUE(invocation.sent.empty());
+    EXPECT_EQ(invocation.err.str(), "");
+  }
+}
+
+TEST(ToolRunTest, UsageErrorsWriteTheHintAndNothingOnStandardOutput) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"scan", "start"}, "unrecognized command: scan start\n"},
+      {{"health", "--output"}, "unrecognized command: health --output\n"},
+      {{"--json", "health", "--output", "text"}, "unrecognized command: health --output text\n"},
+      {{"help", "scan"}, "unrecognized command: help scan\n"},
+  };
+  for (const auto& [words, message] : cases) {
+    Invocation invocation;
+    EXPECT_EQ(invocation.run(words), 2);
+    EXPECT_EQ(invocation.err.str(), message + usageHint);
+    EXPECT_EQ(invocation.out.str(), "");
+  }
+}
+
+TEST(ToolRunTest, ExchangeFailuresMapToTheirStatus) {
+  Invocation notRunning;
+  notRunning.script = {std::unexpected(CLIError::unavailable())};
+  EXPECT_EQ(notRunning.run({"status", "--json"}), 3);
+  EXPECT_EQ(notRunning.err.str(),
+            "Quorrel is not running: no Quorrel process is alive on this computer. Start Quorrel, then retry.\n");
+  EXPECT_EQ(notRunning.out.str(), "");
+
+  Invocation notServing;
+  notServing.processes = {31};
+  notServing.script = {std::unexpected(CLIError::unavailable())};
+  EXPECT_EQ(notServing.run({"health"}), 3);
+  EXPECT_TRUE(notServing.err.str().find("(pid 31)") != std::string::npos);
+
+  Invocation timedOut;
+  timedOut.script = {std::unexpected(CLIError::transport("Timed out waiting for a response from Quorrel."))};
+  EXPECT_EQ(timedOut.run({"health"}), 5);
+  EXPECT_EQ(timedOut.err.str(), "Timed out waiting for a response from Quorrel.\n");
+}
+
+TEST(ToolRunTest, RefusedReplyIsPrintedAndSetsTheStatus) {
+  Invocation invocation;
+  invocation.script = {scriptedReply(false, "scan_root_not_found")};
+  EXPECT_EQ(invocation.run({"scan", "abort", "/x", "--json"}), 3);
+  EXPECT_NE(invocation.out.str().find(R"("code":"scan_root_not_found")"), std::string::npos);
+  EXPECT_EQ(invocation.sent.at(0).command, "scan.abort");
+}
+
+TEST(ToolRunTest, StatusWatchRepeatsTheSameRequestUntilARefusalOrFailure) {
+  Invocation refused;
+  refused.script = {scriptedReply(true, "status"), scriptedReply(true, "status"), scriptedReply(true, "status"),
+                    scriptedReply(false, "volume_not_found")};
+  EXPECT_EQ(refused.run({"status", "--watch", "1", "--json"}), 3);
+  EXPECT_EQ(std::ranges::count(refused.out.str(), '\n'), 4);
+  EXPECT_EQ(refused.sleeps, (std::vector<double>{1, 1, 1}));
+  ASSERT_EQ(refused.sent.size(), 4u);
+  for (const auto& request : refused.sent) EXPECT_EQ(request, refused.sent.front());
+
+  Invocation failed;
+  failed.script = {scriptedReply(true, "status"), std::unexpected(CLIError::transport("Quorrel returned an empty response."))};
+  EXPECT_EQ(failed.run({"status", "--watch", "0.5", "--json"}), 5);
+  EXPECT_EQ(std::ranges::count(failed.out.str(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace quorrel
