@@ -1,9 +1,10 @@
 #include "platform/json/JsonEventReader.h"
 
 // Strings and runs of white space are scanned with the vector instructions every processor of
-// the platform has. Not under AddressSanitizer: the aligned 16-byte loads may reach a few bytes
-// past the text's terminating NUL, within the block but outside the string.
-#if !defined(__SANITIZE_ADDRESS__)
+// the platform has. Not under AddressSanitizer or ThreadSanitizer: the aligned 16-byte loads may
+// reach a few bytes past the text's terminating NUL, within the aligned block but outside the
+// string, which both report as a bad access when those bytes were freed.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #if defined(__SSE2__)
 #define RAPIDJSON_SSE2
 #elif defined(__ARM_NEON)
