@@ -16,6 +16,56 @@ std::string joinedEscaped(const std::vector<std::string>& words, std::string_vie
   return joined;
 }
 
+// Seconds since 1970 in the shortest form that reads back the same, always with a fraction part.
+std::string timestampText(double seconds) {
+  std::string text = fmt::format("{}", seconds);
+  if (text.find_first_of(".einfa") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string_view flagText(bool value) { return value ? "true" : "false"; }
+
+std::string_view optionalFlagText(const std::optional<bool>& value) { return value ? flagText(*value) : "unknown"; }
+
+std::string viewerLine(const QuorrelCLIExactRootDeveloperDiagnostics& developer) {
+  const auto& viewer = developer.viewer;
+  const auto kindOrNone = [](const std::optional<std::string>& kind) { return kind ? escaped(*kind) : "none"; };
+  return fmt::format(
+      "  viewer present={} selected={} published={} publication-state={} warmup-pending={} measurement-quiescent={}",
+      flagText(developer.viewerPresent), viewer ? kindOrNone(viewer->selectedKind) : "none",
+      viewer ? kindOrNone(viewer->publishedKind) : "none",
+      viewer && viewer->publicationState ? rawValue(*viewer->publicationState) : "absent",
+      viewer ? optionalFlagText(viewer->backgroundVisualizationWarmupPending) : "unknown",
+      viewer ? optionalFlagText(viewer->measurementQuiescent) : "unknown");
+}
+
+void addRetainedViewer(std::vector<std::string>& lines, const QuorrelCLIViewerPresentationDiagnostics& presentation) {
+  lines.push_back(fmt::format("  viewer-retained model={} schema={} revision={} estimated-bytes={} "
+                              "exact-known-bitmap-bytes={} excludes-core-tree={}",
+                              escaped(presentation.modelIdentifier), presentation.schemaVersion,
+                              presentation.payloadRevision, presentation.estimatedRetainedBytes,
+                              presentation.exactKnownBitmapBackingBytes, flagText(presentation.excludesCoreSnapshotTree)));
+  lines.push_back("  viewer-unestimated " + joinedEscaped(presentation.unestimated, ","));
+  for (const auto& component : presentation.components) {
+    lines.push_back(fmt::format("  viewer-component {} allocations={} elements={} estimated-bytes={} "
+                                "exact-known-bitmap-bytes={} evidence={}",
+                                escaped(component.kind), component.allocationCount, component.elementCount,
+                                component.estimatedRetainedBytes, component.exactKnownBitmapBackingBytes,
+                                joinedEscaped(component.evidence, ",")));
+  }
+}
+
+void addViewerControl(std::vector<std::string>& lines, const QuorrelCLIViewerControlDiagnostics& control) {
+  lines.push_back(fmt::format(
+      "  viewer-control action={} requested={} outcome={} actor={}->{} generation={}->{} viewer={}->{}",
+      escaped(control.action), control.requestedKind ? escaped(*control.requestedKind) : "none",
+      rawValue(control.outcome), control.beforeActorInstanceID.text(),
+      control.afterActorInstanceID ? control.afterActorInstanceID->text() : "released", control.beforeScanGeneration,
+      control.afterScanGeneration ? fmt::format("{}", *control.afterScanGeneration) : "released",
+      flagText(control.beforeViewerPresent), flagText(control.afterViewerPresent)));
+  if (control.message) lines.push_back("  viewer-control-note " + escaped(*control.message));
+}
+
 std::string rootLine(const QuorrelCLIVolumeStatus& root) {
   std::string line = escaped(root.rootPath) + "  " + escaped(root.name) + "  " +
                      std::string(root.rootKind ? rawValue(*root.rootKind) : "unknown-root");
@@ -97,6 +147,9 @@ std::vector<std::string> volumeStatusLines(const QuorrelCLIVolumeStatus& root, b
   if (root.performanceDiagnostics) {
     std::ranges::move(performanceDiagnosticsLines(*root.performanceDiagnostics), std::back_inserter(lines));
   }
+  if (root.developerDiagnostics) {
+    std::ranges::move(developerDiagnosticsLines(*root.developerDiagnostics), std::back_inserter(lines));
+  }
   if (root.coverage) addCoverage(lines, *root.coverage, verbose);
   if (root.completeness) addCompleteness(lines, *root.completeness);
   return lines;
@@ -132,6 +185,35 @@ std::vector<std::string> performanceDiagnosticsLines(const QuorrelCLIPerformance
                                 presentation->payloadRevision, presentation->estimatedRetainedBytes,
                                 presentation->exactKnownBitmapBackingBytes));
   }
+  return lines;
+}
+
+std::vector<std::string> developerDiagnosticsLines(const QuorrelCLIExactRootDeveloperDiagnostics& developer) {
+  std::vector<std::string> lines{"  developer-root " + escaped(developer.exactRootPath)};
+  lines.push_back(fmt::format(
+      "  runtime actor={} scan-generation={} published-version={} sample-phase={} present-after-operation={} "
+      "captured-at={}",
+      developer.actorInstanceID.text(), developer.scanGeneration, developer.publishedVersion,
+      developer.runtimeSamplePhase ? rawValue(*developer.runtimeSamplePhase) : "legacy_unspecified",
+      flagText(developer.runtimePresentAfterOperation.value_or(true)), timestampText(developer.capturedAtUnixSeconds)));
+  lines.push_back(fmt::format("  process phys-footprint-bytes={} installed-ram-bytes={} measurement={}",
+                              developer.processPhysicalFootprintBytes
+                                  ? fmt::format("{}", *developer.processPhysicalFootprintBytes)
+                                  : "unavailable",
+                              developer.installedPhysicalMemoryBytes, escaped(developer.processMemoryMeasurement)));
+  lines.push_back(fmt::format("  retention automatic-completed-scan-release={} maximum-closed-scans={}",
+                              flagText(developer.automaticCompletedScanReleaseEnabled),
+                              developer.maximumRetainedClosedScans));
+  if (const auto& sample = developer.currentTimelineSample) {
+    lines.push_back(fmt::format(
+        "  timeline-current model={} schema={} captured-at={} phys-footprint-bytes={} total-system-bytes={}",
+        escaped(sample->modelIdentifier), sample->schemaVersion, timestampText(sample->recordedAtUnixSeconds),
+        sample->processPhysicalFootprintBytes,
+        sample->totalSystemBytes ? fmt::format("{}", *sample->totalSystemBytes) : "unavailable"));
+  }
+  lines.push_back(viewerLine(developer));
+  if (developer.viewer && developer.viewer->presentation) addRetainedViewer(lines, *developer.viewer->presentation);
+  if (developer.control) addViewerControl(lines, *developer.control);
   return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cliprotocol/QuorrelCLIExactRootDeveloperDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIPerformanceDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 
@@ -16,5 +17,9 @@ std::vector<std::string> volumeStatusLines(const QuorrelCLIVolumeStatus& root, b
 
 // The event pipeline's and, when a viewer is open, the visualization's figures, each line indented.
 std::vector<std::string> performanceDiagnosticsLines(const QuorrelCLIPerformanceDiagnostics& diagnostics);
+
+// The developer's view of one exact root: its runtime identity, process memory, retention, the
+// latest timeline sample, the viewer's state and retained memory, and the last viewer operation.
+std::vector<std::string> developerDiagnosticsLines(const QuorrelCLIExactRootDeveloperDiagnostics& developer);
 
 }  // namespace quorrel::VolumeStatusText

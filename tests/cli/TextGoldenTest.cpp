@@ -154,6 +154,58 @@ TEST(TextGoldenTest, DiagnosticsExportWithAndWithoutDebugCounters) {
   EXPECT_TRUE(text.ends_with("Watch state counts: [:]\nDebug performance counters: disabled")) << text;
 }
 
+// Absent sample phase, footprint and after-operation values print their placeholder words.
+QuorrelCLIExactRootDeveloperDiagnostics developerRecord() {
+  QuorrelCLIExactRootDeveloperDiagnostics developer;
+  developer.capturedAtUnixSeconds = 1700000000;
+  developer.exactRootPath = "/srv/\x07" "bell";
+  developer.actorInstanceID = *Uuid::fromText("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  developer.scanGeneration = 3;
+  developer.publishedVersion = 12;
+  developer.installedPhysicalMemoryBytes = 17179869184;
+  developer.processMemoryMeasurement = "proc_status_rss";
+  developer.maximumRetainedClosedScans = 2;
+  QuorrelCLITimelineSampleDiagnostics sample;
+  sample.recordedAtUnixSeconds = 1700000000.25;
+  sample.processPhysicalFootprintBytes = 52428800;
+  developer.currentTimelineSample = sample;
+  developer.viewerPresent = true;
+  QuorrelCLIVisualizationDiagnostics viewer;
+  viewer.selectedKind = "treemap";
+  viewer.publicationState = QuorrelCLIViewerPublicationState::inFlight;
+  viewer.measurementQuiescent = false;
+  QuorrelCLIViewerPresentationDiagnostics presentation;
+  presentation.modelIdentifier = "treemap";
+  presentation.schemaVersion = 1;
+  presentation.payloadRevision = 5;
+  presentation.estimatedRetainedBytes = 2048;
+  QuorrelCLIViewerPresentationComponent leaves;
+  leaves.kind = "treemap_leaves";
+  leaves.allocationCount = 2;
+  leaves.elementCount = 300;
+  leaves.estimatedRetainedBytes = 2048;
+  leaves.evidence = {"counted", "sized"};
+  presentation.components = {leaves};
+  viewer.presentation = presentation;
+  developer.viewer = viewer;
+  QuorrelCLIViewerControlDiagnostics control;
+  control.action = "close";
+  control.outcome = QuorrelCLIViewerPublicationState::settled;
+  control.beforeActorInstanceID = developer.actorInstanceID;
+  control.beforeScanGeneration = 3;
+  control.beforeViewerPresent = true;
+  control.message = "runtime released";
+  developer.control = control;
+  return developer;
+}
+
+TEST(TextGoldenTest, DeveloperDiagnosticsOfOneRoot) {
+  std::string text;
+  for (const auto& line : VolumeStatusText::developerDiagnosticsLines(developerRecord())) text += line + "\n";
+  text.pop_back();
+  EXPECT_EQ(text, goldenText("developer-diagnostics.txt"));
+}
+
 TEST(TextGoldenTest, SafeModeRepliesListRootsOnlyWhenVerbose) {
   auto reply = goldenReply("safe_mode_status");
   QuorrelCLIVolumeStatus bare;
