@@ -12,6 +12,9 @@
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
+#include "core/coverage/ScanAccessScope.h"
+#include "core/coverage/ScanCoverageOutcome.h"
+#include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
 
 namespace quorrel::CommandSchema {
@@ -91,10 +94,9 @@ Json scanCoverageSchema() {
                          "completedAtUnixSeconds", "publishedVersion", "exclusionDescriptors",
                          "exclusionDescriptorTruncationCount", "undescribedExclusionRuleCount", "accessScope",
                          "filesystemReadability", "metadataCoverage", "unreadableReport"}},
-      {"outcomes", Strings{"in_progress", "complete", "partial", "failed"}},
-      {"sources", Strings{"initial", "full_recovery"}},
-      {"accessScopes",
-       Strings{"security_scoped_authorized_root", "direct_mounted_root", "direct_selected_directory", "unknown"}},
+      {"outcomes", namesOf<ScanCoverageOutcome>()},
+      {"sources", namesOf<ScanCoverageSource>()},
+      {"accessScopes", namesOf<ScanAccessScope>()},
       {"maximumExclusionDescriptors", 100},
       {"maximumUnreadableObservations", 100},
       {"semantics",

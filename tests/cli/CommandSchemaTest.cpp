@@ -12,6 +12,9 @@
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
 #include "core/coverage/CompletenessState.h"
 #include "core/coverage/CompletenessSubject.h"
+#include "core/coverage/ScanAccessScope.h"
+#include "core/coverage/ScanCoverageOutcome.h"
+#include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
 
 namespace quorrel {
@@ -81,6 +84,9 @@ TEST(CommandSchemaTest, EnumerationListsEqualTheLiveEnumerations) {
   const Json& query = schema["query"];
   const std::vector<std::pair<Json, SchemaStrings>> cases{
       {schema["volumeRoots"]["acceptedKinds"], liveNamesOf<ScanRootKind>()},
+      {schema["scanCoverage"]["outcomes"], liveNamesOf<ScanCoverageOutcome>()},
+      {schema["scanCoverage"]["sources"], liveNamesOf<ScanCoverageSource>()},
+      {schema["scanCoverage"]["accessScopes"], liveNamesOf<ScanAccessScope>()},
       {schema["completeness"]["states"], liveNamesOf<CompletenessState>()},
       {schema["completeness"]["subjects"], liveNamesOf<CompletenessSubject>()},
       {query["inputErrorCodes"], liveNamesOf<QuorrelCLIQueryCommandError::Code>()},
