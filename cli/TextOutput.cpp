@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <map>
 
+#include "cli/VolumeStatusText.h"
 #include "core/cliprotocol/QuorrelCLIText.h"
 #include "platform/format/RawValueEnum.h"
 
@@ -22,6 +23,9 @@ std::string_view title(const std::string& code) {
       {"analytics_enabled", "Analytics enabled"},
       {"analytics_disabled", "Analytics disabled"},
       {"analytics_history_cleared", "Analytics local history cleared"},
+      {"diagnostics_export", "Diagnostics export"},
+      {"viewer_diagnostics", "Viewer diagnostics"},
+      {"updates_status", "Software update status"},
   };
   const auto found = titles.find(code);
   return found == titles.end() ? std::string_view(code) : std::string_view(found->second);
@@ -43,6 +47,41 @@ void addWatchContract(std::vector<std::string>& lines, const QuorrelCLIResponse&
       lines.push_back("Watch degradation contract: " + shown(*root.watchDegradationContract));
       return;
     }
+  }
+}
+
+void addRoots(std::vector<std::string>& lines, const QuorrelCLIResponse& reply, std::string_view command, bool verbose) {
+  if (command == "scans.list") lines.push_back(fmt::format("Scans ({}):", rootsOf(reply, command).size()));
+  if (command.starts_with("settings.safe-mode.") && !verbose) return;
+  for (const auto& root : rootsOf(reply, command)) {
+    std::ranges::move(VolumeStatusText::volumeStatusLines(root, verbose), std::back_inserter(lines));
+  }
+}
+
+// A text-to-count map as ["key": 1, "other": 2]; an empty one as [:].
+std::string countsText(const std::map<std::string, std::int64_t>& counts) {
+  if (counts.empty()) return "[:]";
+  std::string text;
+  for (const auto& [key, count] : counts) text += fmt::format("{}\"{}\": {}", text.empty() ? "" : ", ", shown(key), count);
+  return "[" + text + "]";
+}
+
+void addDiagnosticsExport(std::vector<std::string>& lines, const QuorrelCLIResponse& reply) {
+  if (!reply.diagnosticsExport) return;
+  const auto& exported = *reply.diagnosticsExport;
+  if (exported.appVersion && exported.appBuild) {
+    lines.push_back("Quorrel " + shown(*exported.appVersion) + " (" + shown(*exported.appBuild) + ")");
+  }
+  lines.push_back(fmt::format("Diagnostics export: {} active scans, {} watched targets", exported.activeScanCount,
+                              exported.watchedTargetCount));
+  lines.push_back("Lifecycle counts: " + countsText(exported.lifecycleCounts));
+  lines.push_back("Watch state counts: " + countsText(exported.watchStateCounts));
+  if (!exported.debugDiagnosticsEnabled) {
+    lines.push_back("Debug performance counters: disabled");
+    return;
+  }
+  for (const auto& diagnostics : exported.activeTargetDiagnostics) {
+    std::ranges::move(VolumeStatusText::performanceDiagnosticsLines(diagnostics), std::back_inserter(lines));
   }
 }
 
@@ -166,9 +205,10 @@ std::string render(const QuorrelCLIResponse& reply, std::string_view command, bo
     lines.push_back(fmt::format("Operation duration: {:.3f} ms", *reply.operationDurationMilliseconds));
   }
   if (reply.remediation) lines.push_back("Remediation: " + shown(*reply.remediation));
-  if (command == "scans.list") lines.push_back(fmt::format("Scans ({}):", rootsOf(reply, command).size()));
+  addRoots(lines, reply, command, verbose);
   if (!verbose && !command.starts_with("settings.safe-mode.")) addWatchContract(lines, reply, command);
   addAnalytics(lines, reply);
+  addDiagnosticsExport(lines, reply);
   addUpdates(lines, reply);
   addAnalyticsRecords(lines, reply);
   addQueryResult(lines, reply);

@@ -7,6 +7,7 @@
 
 #include "cli/AppProcesses.h"
 #include "cli/CommandGrammar.h"
+#include "cli/CommandSchema.h"
 #include "cli/ExitStatus.h"
 #include "cli/GlobalOptions.h"
 #include "cli/HelpText.h"
@@ -78,6 +79,10 @@ int runTool(Words words, const ToolEnvironment& environment) {
   auto& out = environment.standardOutput;
   if (words.empty() || isExactly(words, {"help"}) || isExactly(words, {"--help"}) || isExactly(words, {"-h"})) {
     out << HelpText::usage() << '\n';
+    return 0;
+  }
+  if (isExactly(words, {"schema"})) {
+    out << (json ? CommandSchema::make() : HelpText::usage()) << '\n';
     return 0;
   }
   if (isExactly(words, {"--version"}) || isExactly(words, {"version"})) {

@@ -58,12 +58,16 @@ TEST(ToolRunTest, ShortcutsAnswerWithoutContactingTheApp) {
       {{"--version"}, false, R"({"appBuild":"310","appVersion":"2.1"})"},
       {{"version", "--json"}, true, R"({"appBuild":"310","appVersion":"2.1"})"},
       {{"health", "--help"}, true, "Usage: quorrel health"},
+      {{"schema"}, true, "Usage: quorrel <command> [options]"},
+      {{"schema"}, false, R"({"analytics":{)"},
+      {{"schema", "--json"}, true, R"({"analytics":{)"},
   };
   for (const auto& [words, terminal, firstLine] : cases) {
     Invocation invocation;
     invocation.terminal = terminal;
     EXPECT_EQ(invocation.run(words), 0);
-    EXPECT_TRUE(invocation.out.str().starts_with(firstLine + "\n")) << ::testing::PrintToString(words);
+    EXPECT_TRUE(invocation.out.str().starts_with(firstLine)) << ::testing::PrintToString(words);
+    EXPECT_TRUE(invocation.out.str().ends_with("\n"));
     EXPECT_TRUE(invocation.sent.empty());
     EXPECT_EQ(invocation.err.str(), "");
   }
