@@ -228,11 +228,14 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
 
   std::map<std::string, LiveItem> live = itemsOf(watched->publishedRoot());
   std::map<std::string, LiveItem> scanned = itemsOf(fresh->publishedRoot());
-  // The watch indexes no FIFO (as its rules say); a scan lists one as a file without size.
-  std::erase_if(scanned, [&](const auto& entry) {
+  // The watch indexes no FIFO (as its rules say); a scan, also a subtree rescan, lists one as a
+  // file without size.
+  auto isFifo = [&](const auto& entry) {
     struct stat status {};
     return lstat((root.path() + entry.first).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-  });
+  };
+  std::erase_if(scanned, isFifo);
+  std::erase_if(live, isFifo);
   // Which name of a hard-linked file carries its size depends on the order names were met:
   // compare the size per identity instead.
   std::map<HardlinkID, std::int64_t> liveLinked;
