@@ -407,6 +407,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record);
   void decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan);
   void installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay);
+  bool holdsParentFolder(const std::string& path) const;
   void finishTargetedRescan(TargetedRescan& rescan);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the

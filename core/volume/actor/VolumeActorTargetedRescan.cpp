@@ -488,9 +488,17 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
 }
 
 void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay) {
+  if (!scanBuilder_ && !holdsParentFolder(rescan.path)) {
+    // A folder above went away while the subtree was scanned: installing would bring it back. The
+    // watch applied the move or removal, and a moved folder is queued for a rescan of its own.
+    return;
+  }
   if (!scanBuilder_) {
     IndexNode subtree = rescan.builder->snapshot();
-    if (!applyRemovedPath(rescan.previous.files, rescan.previous.directories)) {
+    // What the subtree holds now: changes applied while it was scanned already retired some of
+    // what it held at the start, and added others.
+    const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
+    if (!applyRemovedPath(replaced.files, replaced.directories)) {
       requestFullRecovery(std::nullopt);
       return;
     }
@@ -514,6 +522,16 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
   if (!isShuttingDown_) {
     broadcast(IndexUpdate::Kind::targetedRescan, std::nullopt, {rescan.path});
   }
+}
+
+bool VolumeActor::holdsParentFolder(const std::string& path) const {
+  if (path == configuration_.rootPath) {
+    return true;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  const IndexNode* node = indexNodeAt(parent);
+  return node != nullptr && node->kind() == NodeKind::directory;
 }
 
 void VolumeActor::finishTargetedRescan(TargetedRescan& rescan) {
