@@ -258,7 +258,7 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
       done();
       return;
     }
-    const std::string& path = paths[next];
+    const std::string path = paths[next];
     auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
     if (configuration_.exclusions.isExcluded(path) || std::ranges::any_of(targetedRescanInFlight_, covers)) {
       continue;
