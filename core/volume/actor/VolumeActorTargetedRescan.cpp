@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <unordered_set>
 
@@ -27,8 +26,7 @@ struct VolumeActor::TargetedRescan {
   std::string path;
   std::stop_token stop;
   std::move_only_function<void()> done;
-  // What the subtree held before, and the identities it shares with the rest of the tree.
-  ScanBuilder::IndexedPaths previous;
+  // The files the subtree held before, and the identities it shares with the rest of the tree.
   std::unordered_set<std::string> previousFilePaths;
   std::unordered_set<HardlinkID> previousIdentities;
   std::unordered_set<HardlinkID> shared;
@@ -368,8 +366,7 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
 }
 
 void VolumeActor::collectPreviousSubtree(TargetedRescan& rescan) {
-  rescan.previous = indexedPathsInIndex(rescan.path);
-  for (const IndexedFilesystemPath& file : rescan.previous.files) {
+  for (const IndexedFilesystemPath& file : indexedPathsInIndex(rescan.path).files) {
     rescan.previousFilePaths.insert(file.path);
     if (file.identity) {
       rescan.previousIdentities.insert(*file.identity);
