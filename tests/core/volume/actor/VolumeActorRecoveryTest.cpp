@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,75 @@ TEST(VolumeActorRecoveryTest, SubtreeRescansKeepEachHardLinkedFileCountedOnce) {
   }
   EXPECT_EQ(watch.actor->identityBookkeeping().get().ownerCount, owners);
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
+}
+
+TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
+  // A rescan can be held after its first event while the test changes the tree under it.
+  struct HeldRescan {
+    Gate entered;
+    Gate released;
+  };
+  auto current = std::make_shared<std::shared_ptr<HeldRescan>>();
+  auto currentMutex = std::make_shared<std::mutex>();
+  VolumeActorTestHooks hooks;
+  hooks.recoveryScanEvent = [current, currentMutex](const ScanEvent&) {
+    std::shared_ptr<HeldRescan> held;
+    {
+      std::lock_guard lock(*currentMutex);
+      held = *current;
+    }
+    if (held) {
+      held->entered.open();
+      held->released.wait();
+    }
+  };
+  auto holdNextRescan = [&] {
+    std::lock_guard lock(*currentMutex);
+    *current = std::make_shared<HeldRescan>();
+    return *current;
+  };
+  auto release = [&](const std::shared_ptr<HeldRescan>& held) {
+    {
+      std::lock_guard lock(*currentMutex);
+      *current = nullptr;
+    }
+    held->released.open();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+  auto settled = [&] {
+    return eventually([&] {
+      const bool idle = !watch.actor->scanStatus().get().scanActivity;
+      return idle && watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty();
+    });
+  };
+
+  // A file removed inside the subtree.
+  auto held = holdNextRescan();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a/sub", false).get(), VolumeTargetedRescanOutcome::started);
+  held->entered.wait();
+  ASSERT_EQ(unlink((watch.root / "a/sub/two").c_str()), 0);
+  watch.deliver({event(watch.root / "a/sub/two", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
+  release(held);
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(watch.published("a/sub/two"));
+
+  // The folder above the subtree moved away.
+  held = holdNextRescan();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "b/sub", false).get(), VolumeTargetedRescanOutcome::started);
+  watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
+  held->entered.wait();
+  ASSERT_EQ(rename((watch.root / "b").c_str(), (watch.root / "moved").c_str()), 0);
+  watch.deliver({event(watch.root / "b", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
+                 event(watch.root / "moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
+  release(held);
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(watch.published("b")) << "the moved folder is not brought back";
+  EXPECT_TRUE(watch.published("moved/sub/two"));
+
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0) << "nothing needed the whole root";
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
 }
 
 }  // namespace
