@@ -36,6 +36,9 @@ void AppCoordinator::start() {
     return;
   }
   isStarted_ = true;
+  if (services_.crashLoop.startSession) {
+    services_.crashLoop.startSession();
+  }
   applyMemoryTimelineSetting();
   installMemoryTimelineSettingsObserver();
   installScanMemoryGovernor();
@@ -103,6 +106,11 @@ void AppCoordinator::shutDown(Done done) {
   isShuttingDown_ = true;
   if (services_.crashLoop.recordTerminationIntent) {
     services_.crashLoop.recordTerminationIntent();
+  }
+  ++scanTargetResolutionGeneration_;
+  if (scanTargetResolution_) {
+    scanTargetResolution_->request_stop();
+    scanTargetResolution_.reset();
   }
   if (services_.duplicateAnalysis.cancelRunningJobs) {
     services_.duplicateAnalysis.cancelRunningJobs();

@@ -25,6 +25,14 @@
 
 namespace quorrel {
 
+// What opening a scan target came to.
+struct ScanTargetOpening {
+  std::optional<VolumeInfo> volume;                   // the root now held by a runtime
+  std::optional<std::string> watchUnavailableReason;  // why that root cannot be watched live
+
+  bool opened() const { return volume.has_value(); }
+};
+
 // One row of the retained scans the settings window lists.
 struct RetainedScanMemoryItem {
   std::string id;  // the root URL
@@ -54,6 +62,12 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   static constexpr std::string_view authorizeFirstMessage = "Authorize this folder before scanning it.";
   static constexpr std::string_view leaseRefusedMessage =
       "Quorrel can no longer access this authorized location. Re-authorize it and try again.";
+  static constexpr std::string_view notADirectoryMessage = "Choose an existing directory to scan.";
+  static constexpr std::string_view targetUnavailableMessage =
+      "That location did not answer in time. Check that it is still connected, then try again.";
+  static constexpr std::string_view watchUnavailableReason =
+      "Live updates are unavailable here: changes on network and user-space file systems cannot be followed. "
+      "The scan is a snapshot.";
   static constexpr std::string_view watchFatigueTitle = "Quorrel is still watching this disk";
   static constexpr std::string_view resumeFailedReason =
       "Watch couldn\u2019t be resumed. The retained snapshot is still available.";
@@ -94,6 +108,17 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void startWatching(const VolumeInfo& volume, ScanSource source);
   void beginScanRuntime(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root,
                         bool admissionGranted);
+  // The status menu's Watch item: a whole volume is watched only once the user confirms.
+  void startWatchingAfterConfirmation(const VolumeInfo& volume);
+  // The root's actor; without a runtime, a new one that scans once as a snapshot (any file
+  // system, network ones included). None when the scan is refused.
+  std::shared_ptr<CoordinatedVolumeActor> ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
+                                                            const std::optional<AuthorizedRoot>& root,
+                                                            bool admissionGranted);
+  // Opens a path the user or the command line named: resolved off the main queue, an existing
+  // directory is scanned as a snapshot (Watch is asked for separately); anything else leaves
+  // a reason in authorizationErrorMessage. A newer request drops an older one's answer.
+  void openScanTarget(std::string path, ScanSource source, std::move_only_function<void(ScanTargetOpening)> reply);
   void stopWatching(const VolumeInfo& volume);
   // Removes every registration of the root now; the old actors are aborted with `reason` and shut
   // down afterwards, and only then are the root's leases released.
@@ -162,11 +187,16 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   Executor& mainQueue() const { return *services_.mainQueue; }
 
+  // The first authorised root with the volume's canonical path.
+  std::optional<AuthorizedRoot> matchingAuthorizedRoot(const VolumeInfo& volume) const;
   bool isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
   void registerScanWork(const std::string& rootURL, bool isActive);
   void recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier);
   VolumeActorConfiguration actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
-                                              bool underAuthorizedRoot) const;
+                                              bool underAuthorizedRoot, VolumeTier tier) const;
+  std::shared_ptr<CoordinatedVolumeActor> createRuntime(const VolumeInfo& volume, ScanSource source,
+                                                        const std::optional<AuthorizedRoot>& root, bool admissionGranted,
+                                                        VolumeTier tier);
   std::vector<std::string> scanPriorityPaths() const;
   void installFullRescanSink(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
   void startHandlePresentationTask(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
@@ -211,6 +241,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> handleAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> handleAuthorizedRootIDs_;
   std::map<std::string, std::string> canonicalRootPathCache_;
+  std::uint64_t scanTargetResolutionGeneration_ = 0;
+  std::optional<std::stop_source> scanTargetResolution_;
 };
 
 }  // namespace quorrel

@@ -18,14 +18,30 @@ void AppCoordinator::startWatching(const VolumeInfo& volume, ScanSource source) 
     beginScanRuntime(volume, source, std::nullopt, false);
     return;
   }
-  const std::string wanted = canonicalRootPath(volume.rootURL);
-  const auto root = std::ranges::find_if(
-      authorizedRoots_, [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == wanted; });
-  if (root == authorizedRoots_.end()) {
+  const std::optional<AuthorizedRoot> root = matchingAuthorizedRoot(volume);
+  if (!root) {
     authorizationErrorMessage_ = std::string(authorizeFirstMessage);
     return;
   }
-  beginScanRuntime(volume, source, *root, false);
+  beginScanRuntime(volume, source, root, false);
+}
+
+std::optional<AuthorizedRoot> AppCoordinator::matchingAuthorizedRoot(const VolumeInfo& volume) const {
+  const std::string wanted = canonicalRootPath(volume.rootURL);
+  const auto root = std::ranges::find_if(
+      authorizedRoots_, [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == wanted; });
+  return root != authorizedRoots_.end() ? std::optional(*root) : std::nullopt;
+}
+
+void AppCoordinator::startWatchingAfterConfirmation(const VolumeInfo& volume) {
+  if (!volume.supportsLiveUpdates()) {
+    return;
+  }
+  if (volume.rootKind == ScanRootKind::volume && services_.confirmWholeVolumeWatch &&
+      !services_.confirmWholeVolumeWatch()) {
+    return;
+  }
+  startWatching(volume, ScanSource::menu);
 }
 
 void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource source,
@@ -37,8 +53,26 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
     resumeWatchOnRetainedHandle(volume, source, admissionGranted);
     return;
   }
+  createRuntime(volume, source, root, admissionGranted, VolumeTier::liveLocal);
+}
+
+std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
+                                                                          const std::optional<AuthorizedRoot>& root,
+                                                                          bool admissionGranted) {
+  if (const auto handle = handles_.find(volume.rootURL); handle != handles_.end()) {
+    return handle->second.actor;
+  }
+  if (isShuttingDown_) {
+    return nullptr;
+  }
+  return createRuntime(volume, source, root, admissionGranted, VolumeTier::snapshot);
+}
+
+std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const VolumeInfo& volume, ScanSource source,
+                                                                      const std::optional<AuthorizedRoot>& root,
+                                                                      bool admissionGranted, VolumeTier tier) {
   if (!admissionGranted && services_.crashLoop.admitScan && !services_.crashLoop.admitScan(volume, source)) {
-    return;
+    return nullptr;
   }
   std::unique_ptr<SecurityScopeAccessLease> lease;
   if (root) {
@@ -48,19 +82,18 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
         services_.authorizedRootStore->recordAccessFailure(root->id, FilesystemAccessError::permissionDenied);
       }
       authorizationErrorMessage_ = std::string(leaseRefusedMessage);
-      return;
+      return nullptr;
     }
     authorizationErrorMessage_.reset();
   }
   const std::string rootURL = volume.rootURL;
   const std::string canonicalPath = canonicalRootPath(rootURL);
   std::shared_ptr<CoordinatedVolumeActor> actor =
-      services_.makeVolumeActor(actorConfiguration(volume, canonicalPath, root.has_value()));
+      services_.makeVolumeActor(actorConfiguration(volume, canonicalPath, root.has_value(), tier));
   installFullRescanSink(actor, rootURL);
 
-  VolumeActorHandle handle =
-      VolumeActorHandle::make(volume, actor, VolumeTier::liveLocal, VolumeActorHandleStatus::idle, std::nullopt,
-                              std::nullopt, std::nullopt);
+  VolumeActorHandle handle = VolumeActorHandle::make(volume, actor, tier, VolumeActorHandleStatus::idle, std::nullopt,
+                                                     std::nullopt, std::nullopt);
   handle.markInitialScanStarted();
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
@@ -69,21 +102,23 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
     handleAccessLeases_.insert_or_assign(rootURL, std::move(lease));
     handleAuthorizedRootIDs_.insert_or_assign(rootURL, root->id);
   }
-  recordScanStarted(volume, source, AnalyticsEvent::ScanTier::liveLocal);
+  recordScanStarted(volume, source,
+                    tier == VolumeTier::liveLocal ? AnalyticsEvent::ScanTier::liveLocal : AnalyticsEvent::ScanTier::snapshot);
   if (services_.crashLoop.beginInitialAttempt) {
     services_.crashLoop.beginInitialAttempt(volume, actor);
   }
   startHandlePresentationTask(actor, rootURL);
+  return actor;
 }
 
 VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
-                                                            bool underAuthorizedRoot) const {
+                                                            bool underAuthorizedRoot, VolumeTier tier) const {
   const UserDefaults& defaults = *services_.defaults;
   const std::set<std::string> disabled = SettingsStore::disabledBuiltInExclusionCodes(defaults);
   const std::vector<std::string> patterns = SettingsStore::customExclusionPatterns(defaults);
   VolumeActorConfiguration configuration;
   configuration.rootPath = canonicalPath;
-  configuration.tier = VolumeTier::liveLocal;
+  configuration.tier = tier;
   configuration.exclusions = ExclusionRules::builtIn(canonicalPath, std::set<std::string, std::less<>>(
                                                                         disabled.begin(), disabled.end()))
                                  .custom(patterns);
@@ -276,6 +311,53 @@ void AppCoordinator::retireActors(std::shared_ptr<CoordinatedVolumeActor> actor,
 bool AppCoordinator::isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const {
   const auto handle = handles_.find(rootURL);
   return handle != handles_.end() && handle->second.actor == actor;
+}
+
+}  // namespace quorrel
+
+namespace quorrel {
+
+void AppCoordinator::openScanTarget(std::string path, ScanSource source,
+                                    std::move_only_function<void(ScanTargetOpening)> reply) {
+  if (scanTargetResolution_) {
+    scanTargetResolution_->request_stop();
+  }
+  const std::uint64_t generation = ++scanTargetResolutionGeneration_;
+  scanTargetResolution_.emplace();
+  services_.pathResolver->resolve(
+      std::move(path), scanTargetResolution_->get_token(), mainQueue(),
+      [weak = weak_from_this(), generation, source,
+       reply = std::move(reply)](CoordinatorFilesystemPathResolution resolution) mutable {
+        const auto self = weak.lock();
+        if (!self || self->isShuttingDown_ || generation != self->scanTargetResolutionGeneration_) {
+          return;
+        }
+        self->scanTargetResolution_.reset();
+        ScanTargetOpening opening;
+        const auto* directory = std::get_if<CoordinatorFilesystemPathResolution::Directory>(&resolution.value);
+        if (directory == nullptr) {
+          const bool timedOut = std::holds_alternative<CoordinatorFilesystemPathResolution::Unavailable>(resolution.value);
+          self->authorizationErrorMessage_ = std::string(timedOut ? targetUnavailableMessage : notADirectoryMessage);
+          reply(std::move(opening));
+          return;
+        }
+        std::optional<AuthorizedRoot> root;
+        if (self->requiresAuthorizedRoots()) {
+          root = self->matchingAuthorizedRoot(directory->volume);
+          if (!root) {
+            self->authorizationErrorMessage_ = std::string(authorizeFirstMessage);
+            reply(std::move(opening));
+            return;
+          }
+        }
+        if (self->ensureVolumeActor(directory->volume, source, root, false)) {
+          opening.volume = directory->volume;
+          if (!directory->volume.supportsLiveUpdates()) {
+            opening.watchUnavailableReason = std::string(watchUnavailableReason);
+          }
+        }
+        reply(std::move(opening));
+      });
 }
 
 }  // namespace quorrel

@@ -12,6 +12,7 @@
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/app/DistributionMode.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/defaults/UserDefaults.h"
@@ -45,6 +46,7 @@ struct ScanCrashLoopHooks {
   std::function<void(const VolumeActorScanStatus& status, std::int64_t scanGeneration, bool isAvailable,
                      const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor)>
       trackStatus;
+  std::function<void()> startSession;
   std::function<void()> recordTerminationIntent;
   std::function<void()> endSessionCleanly;
 };
@@ -71,6 +73,9 @@ struct AppCoordinatorServices {
   std::function<std::optional<ProcessMemorySnapshot>()> memoryReader = &readProcessMemory;
   MemoryPressureMonitor::Reader memoryPressureReader = &MemoryPressureMonitor::readLevel;
   SystemWakeSource wakeSource;  // none: wake is not followed
+  // Asks the user before a whole volume is watched; none: no question.
+  std::function<bool()> confirmWholeVolumeWatch;
+  std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   // Receives every scan-start event while analytics collection is on.

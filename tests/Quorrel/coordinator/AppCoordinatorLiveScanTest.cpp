@@ -75,5 +75,37 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
 }
 
+TEST(AppCoordinatorLiveScanTest, MissingRootsAndFilesAreNotOpened) {
+  TemporaryDirectory root;
+  const std::string file = root.writeFile("plain.txt", "text");
+  MainQueue queue;
+  NotificationCenter notifications;
+  int actorsMade = 0;
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("coordinator-live-test", {});
+  services.notifications = &notifications;
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
+    ++actorsMade;
+    return std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
+  };
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  for (const std::string& path : {root / "missing", file}) {
+    std::optional<ScanTargetOpening> answer;
+    coordinator->openScanTarget(path, AnalyticsEvent::ScanSource::commandLine,
+                                [&](ScanTargetOpening opening) { answer = std::move(opening); });
+    ASSERT_TRUE(queue.drainUntil([&] { return answer.has_value(); }, 20s)) << path;
+    EXPECT_FALSE(answer->opened()) << path;
+    EXPECT_EQ(coordinator->authorizationErrorMessage(), std::string(AppCoordinator::notADirectoryMessage)) << path;
+  }
+  EXPECT_EQ(actorsMade, 0);
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
 }  // namespace
 }  // namespace quorrel::testing

@@ -21,7 +21,7 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
  public:
   explicit FakeVolumeActor(VolumeActorConfiguration given) : configuration(std::move(given)) {
     snapshot.scanStatus.rootPath = this->configuration.rootPath;
-    snapshot.scanStatus.tier = "live";
+    snapshot.scanStatus.tier = configuration.tier == VolumeTier::snapshot ? "snapshot" : "live";
     snapshot.scanStatus.scanState = "scanning";
     snapshot.scanStatus.initialScanState = "scanning";
     snapshot.scanStatus.scanActivity = "initial";
