@@ -122,10 +122,8 @@ VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& vo
   configuration.exclusions = ExclusionRules::builtIn(canonicalPath, std::set<std::string, std::less<>>(
                                                                         disabled.begin(), disabled.end()))
                                  .custom(patterns);
-  configuration.scanPriorityPathsProvider = [weak = weak_from_this()] {
-    const auto self = weak.lock();
-    return self ? self->scanPriorityPaths() : std::vector<std::string>{};
-  };
+  // The actor asks from its own thread, so its providers hold only what is safe there.
+  configuration.scanPriorityPathsProvider = [defaults = services_.defaults] { return scanPriorityPaths(*defaults); };
   configuration.scanAccessPreflight = services_.scanAccessPreflight;
   configuration.accessScope = underAuthorizedRoot                           ? ScanAccessScope::securityScopedAuthorizedRoot
                               : volume.rootKind == ScanRootKind::directory ? ScanAccessScope::directSelectedDirectory
@@ -140,9 +138,9 @@ VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& vo
   return configuration;
 }
 
-std::vector<std::string> AppCoordinator::scanPriorityPaths() const {
+std::vector<std::string> AppCoordinator::scanPriorityPaths(const UserDefaults& defaults) {
   std::vector<std::string> paths;
-  const std::optional<DefaultsValue> stored = services_.defaults->object(settings::scanPriorityPathsKey);
+  const std::optional<DefaultsValue> stored = defaults.object(settings::scanPriorityPathsKey);
   const DefaultsValue::Array* entries = stored ? stored->arrayValue() : nullptr;
   if (entries == nullptr) {
     return paths;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/fs/FilePath.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 
 namespace quorrel::testing {
@@ -247,6 +248,25 @@ TEST_F(AppCoordinatorRuntimeTest, WakeAsksLiveRuntimesToCheckTheirRoot) {
   coordinator->shutDown([] {});
   queue.drain();
   EXPECT_FALSE(wake) << "shutdown stops following wake";
+}
+
+}  // namespace
+}  // namespace quorrel::testing
+
+namespace quorrel::testing {
+namespace {
+
+TEST(AppCoordinatorPriorityPathsTest, StoredPathsAreNormalisedOnRead) {
+  auto defaults = UserDefaults::open("priority-paths-test", {});
+  EXPECT_TRUE(AppCoordinator::scanPriorityPaths(*defaults).empty());
+  defaults->set("quorrel.scan.priorityPaths", DefaultsValue("/not/a/list"));
+  EXPECT_TRUE(AppCoordinator::scanPriorityPaths(*defaults).empty());
+  defaults->set("quorrel.scan.priorityPaths",
+                DefaultsValue(DefaultsValue::Array{DefaultsValue(" /data/./photos/ \n"), DefaultsValue("relative"),
+                                                   DefaultsValue(""), DefaultsValue(std::int64_t{3}),
+                                                   DefaultsValue("/data/photos"), DefaultsValue("~/Work")}));
+  EXPECT_EQ(AppCoordinator::scanPriorityPaths(*defaults),
+            (std::vector<std::string>{"/data/photos", standardizePath(homeDirectory() + "/Work")}));
 }
 
 }  // namespace
