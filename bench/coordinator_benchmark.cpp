@@ -2,10 +2,11 @@
 // volume actor alone, on the same tree in the same run:
 //   coordinator_benchmark ROOT [--rounds N]
 // Each round scans with a bare actor (the configuration the coordinator gives its actors, made
-// and started directly, polled for completion), then through the coordinator (Watch started on a
-// main queue that this program drains, until the root's handle reports the completed scan). Both
-// run live, watching the tree, as the coordinator's runtimes do. The figures are the fastest of
-// each; prints one JSON line. The goal is a ratio of at most 1.1.
+// and started directly, polled for completion) and through the coordinator (Watch started on a
+// main queue that this program drains, until the root's handle reports the completed scan), the
+// two taking turns to go first. Both run live, watching the tree, as the coordinator's runtimes
+// do. The figures are the fastest of each; prints one JSON line. The goal is a ratio of at most
+// 1.1.
 
 #include <algorithm>
 #include <chrono>
@@ -131,12 +132,16 @@ int run(int argc, char** argv) {
   runCoordinator(root, configuration);
   Run bestActor;
   Run bestCoordinator;
+  // The two take turns going first, so that neither always runs on the heap the other left.
   for (int round = 0; round < rounds; ++round) {
-    if (Run actor = runActor(configuration); actor.seconds < bestActor.seconds) {
-      bestActor = actor;
-    }
-    if (Run coordinated = runCoordinator(root, configuration); coordinated.seconds < bestCoordinator.seconds) {
-      bestCoordinator = coordinated;
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((round + turn) % 2 == 0) {
+        if (Run actor = runActor(configuration); actor.seconds < bestActor.seconds) {
+          bestActor = actor;
+        }
+      } else if (Run coordinated = runCoordinator(root, configuration); coordinated.seconds < bestCoordinator.seconds) {
+        bestCoordinator = coordinated;
+      }
     }
   }
   const double ratio = bestCoordinator.seconds / bestActor.seconds;
