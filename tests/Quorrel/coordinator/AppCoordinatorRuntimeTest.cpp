@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "platform/fs/FilePath.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 
@@ -206,8 +208,6 @@ TEST_F(AppCoordinatorRuntimeTest, ShutDownShutsEveryActorDownOnceAndIgnoresLater
   EXPECT_TRUE(coordinator->handles().empty());
   EXPECT_FALSE(coordinator->scanMemoryGovernor());
 
-  coordinator->applyMountedVolumes({});
-  coordinator->enforceRetainedScanLimit();
   coordinator->startWatching(localFolder("/c"), Source::menu);
   EXPECT_EQ(actors.size(), 2u) << "nothing starts after shutdown";
 }
@@ -267,6 +267,62 @@ TEST(AppCoordinatorPriorityPathsTest, StoredPathsAreNormalisedOnRead) {
                                                    DefaultsValue("/data/photos"), DefaultsValue("~/Work")}));
   EXPECT_EQ(AppCoordinator::scanPriorityPaths(*defaults),
             (std::vector<std::string>{"/data/photos", standardizePath(homeDirectory() + "/Work")}));
+}
+
+}  // namespace
+}  // namespace quorrel::testing
+
+namespace quorrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Mount lists come from a real MountedVolumes over a listing the test sets.
+TEST(AppCoordinatorMountWatchTest, FollowsMountListsUntilShutdown) {
+  auto mounted = std::make_shared<std::vector<VolumeInfo>>();
+  auto mutex = std::make_shared<std::mutex>();
+  std::function<void()> mountChanged;
+  bool observing = false;
+  const auto disk = [](const std::string& path) {
+    return VolumeInfo::make(path, ScanRootKind::volume, std::nullopt, path, true, false, false, true, "ext4",
+                            std::nullopt);
+  };
+  *mounted = {disk("/")};
+  auto volumes = MountedVolumes::make(
+      [mounted, mutex](const ScanIOControl&) {
+        std::lock_guard lock(*mutex);
+        return *mounted;
+      },
+      [&](std::function<void()> onChange) -> MountedVolumes::StopObserving {
+        mountChanged = std::move(onChange);
+        observing = true;
+        return [&] { observing = false; };
+      },
+      Clock::system());
+  MainQueue queue;
+  NotificationCenter notifications;
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("mount-watch-test", {});
+  services.notifications = &notifications;
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.mountedVolumes = volumes;
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  ASSERT_TRUE(queue.drainUntil([&] { return coordinator->availableVolumes().size() == 1; }, 10s));
+
+  {
+    std::lock_guard lock(*mutex);
+    mounted->push_back(disk("/media/usb"));
+  }
+  mountChanged();
+  ASSERT_TRUE(queue.drainUntil([&] { return coordinator->availableVolumes().size() == 2; }, 10s));
+
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  queue.drain();
+  EXPECT_TRUE(shutDown);
+  EXPECT_FALSE(observing) << "shutdown stops the mount watch";
 }
 
 }  // namespace
