@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/fs/FilePath.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
@@ -282,7 +284,7 @@ TEST(AppCoordinatorMountWatchTest, FollowsMountListsUntilShutdown) {
   auto mounted = std::make_shared<std::vector<VolumeInfo>>();
   auto mutex = std::make_shared<std::mutex>();
   std::function<void()> mountChanged;
-  bool observing = false;
+  std::atomic<bool> observing = false;
   const auto disk = [](const std::string& path) {
     return VolumeInfo::make(path, ScanRootKind::volume, std::nullopt, path, true, false, false, true, "ext4",
                             std::nullopt);
@@ -322,6 +324,11 @@ TEST(AppCoordinatorMountWatchTest, FollowsMountListsUntilShutdown) {
   coordinator->shutDown([&] { shutDown = true; });
   queue.drain();
   EXPECT_TRUE(shutDown);
+  // The monitor stops observing on its own queue.
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (observing && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(1ms);
+  }
   EXPECT_FALSE(observing) << "shutdown stops the mount watch";
 }
 

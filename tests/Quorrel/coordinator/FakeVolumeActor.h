@@ -122,6 +122,7 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
       return;
     }
     streamEnded_ = true;
+    onUpdate_ = nullptr;  // it holds this actor, as a real stream's reader does until the end
     updateQueue_->post([finished = onFinished_] { (*finished)(); });
   }
 
