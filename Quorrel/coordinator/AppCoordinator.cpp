@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsNotifications.h"
 #include "Quorrel/app/SettingsStore.h"
 
 namespace quorrel {
