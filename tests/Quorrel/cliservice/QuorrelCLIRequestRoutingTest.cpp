@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
+#include "cli/ServiceClient.h"
 #include "Quorrel/cliservice/QuorrelCLIUsageRecording.h"
 #include "tests/Quorrel/cliservice/CLIServiceFixture.h"
 
@@ -170,6 +171,26 @@ TEST_F(QuorrelCLIRequestRoutingTest, ARequestThatOutlivesTheServiceIsToldTheServ
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(*reply, QuorrelCLIReplies::refusal("REQ-1", "service_stopped", "Quorrel's local CLI bridge is stopping",
                                                testing::sampleFastState(), testing::sampleInstance()));
+}
+
+TEST_F(QuorrelCLIRequestRoutingTest, TheQuorrelCommandsOwnClientReachesTheAppsHandlers) {
+  auto service = makeService();
+  startOwner(service);
+  for (const char* command : {"health", "settings.refresh-rate.get"}) {
+    auto exchange = std::async(std::launch::async, [&, command] {
+      return ServiceClient::send(request(command), directory, std::chrono::seconds(20));
+    });
+    // The client gives up after its own time-out, so this ends.
+    while (exchange.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      mainQueue.drain();
+    }
+    const auto reply = exchange.get();
+    ASSERT_TRUE(reply.has_value()) << command << ": " << reply.error().message;
+    EXPECT_TRUE(reply->ok) << command;
+    EXPECT_EQ(reply->instance, service->instance()) << command;
+  }
+  ASSERT_EQ(handlers->calls().size(), 1u);
+  EXPECT_EQ(handlers->calls()[0].command, QuorrelCLICommand::refreshRateGet);
 }
 
 TEST(QuorrelCLIUsageRecording, ClassifiesRepliesByTheirCode) {
