@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -62,7 +63,7 @@ class QuorrelCLIListenerTest : public ::testing::Test {
     ASSERT_TRUE(held.wait_for(lock, std::chrono::seconds(20), [this] { return !heldReplies.empty(); }));
   }
 
-  bool holdRoutedReplies = false;
+  std::atomic<bool> holdRoutedReplies = false;  // read on the listener thread
   std::mutex mutex;
   std::condition_variable held;
   std::promise<void> cancelledSignal;
