@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
 #include "cli/ServiceClient.h"
@@ -156,6 +157,31 @@ TEST_F(QuorrelCLIRequestRoutingTest, HealthIsAnsweredWhileTheMainQueueIsBusyAndM
   const auto routedReply = routed.readToEnd();
   ASSERT_TRUE(routedReply.has_value());
   EXPECT_EQ(decodeReply(*routedReply)->instance, service->instance());
+}
+
+TEST_F(QuorrelCLIRequestRoutingTest, AClientThatDisconnectsMidCommandCancelsItsHandlersWork) {
+  auto service = makeService();
+  startOwner(service);
+  handlers->hold = true;
+  {
+    RawClient client(*service->listenerPort());
+    QuorrelCLIRequest sent = request("scan.abort", service->authorization());
+    sent.rootPath = "/data";
+    client.send(testing::requestLine(sent));
+    ASSERT_TRUE(drainUntil([&] { return !handlers->calls().empty(); }));
+    EXPECT_FALSE(handlers->calls()[0].cancelled.stop_requested());
+  }
+  const std::stop_token cancelled = handlers->calls()[0].cancelled;
+  // The listener notices on its own thread; only a broken service makes this wait long.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!cancelled.stop_requested() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(cancelled.stop_requested());
+  QuorrelCLIResponse late;
+  late.code = "ok";
+  handlers->release(late);  // dropped: nobody is waiting for it
+  mainQueue.drain();
 }
 
 TEST_F(QuorrelCLIRequestRoutingTest, ARequestThatOutlivesTheServiceIsToldTheServiceStopped) {
