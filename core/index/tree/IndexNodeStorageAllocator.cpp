@@ -18,7 +18,7 @@ constexpr bool kUseSystemAllocator = false;
 #endif
 
 constexpr std::size_t kClassCount = std::size(IndexNodeStorageAllocator::kBlockSizes);
-constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kChunkBytes = 1024 * 1024;
 // A thread cache holds at most kCacheLimit blocks per size and trades kBatch at a time.
 constexpr std::uint32_t kBatch = 64;
 constexpr std::uint32_t kCacheLimit = 4 * kBatch;
