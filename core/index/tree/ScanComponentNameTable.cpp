@@ -8,7 +8,7 @@
 namespace quorrel {
 
 ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
-    : limit_(limit), mask_(std::bit_ceil(2 * limit + 1) - 1) {}
+    : limit_(limit), mask_(std::bit_ceil(2 * limit) - 1) {}
 
 std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t hash) const noexcept {
   if (!slots_) {

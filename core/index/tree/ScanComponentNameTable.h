@@ -9,9 +9,9 @@
 
 namespace quorrel {
 
-// The name pool's bounded table of long names: open addressing over a power-of-two array sized
-// twice the limit, so a lookup costs the hash the caller computed once and a probe or two, and an
-// entry costs no allocation of its own. The slots are allocated on the first insertion.
+// The name pool's bounded table of long names: open addressing over a power-of-two array of at
+// least twice the limit, so a lookup costs the hash the caller computed once and a probe or two,
+// and an entry costs no allocation of its own. The slots are allocated on the first insertion.
 class ScanComponentNameTable {
  public:
   struct Entry {
