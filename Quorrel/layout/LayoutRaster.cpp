@@ -5,7 +5,6 @@
 #include <limits>
 
 #include <QColorSpace>
-#include <QPainter>
 
 namespace quorrel {
 
@@ -13,7 +12,6 @@ namespace {
 
 constexpr std::int64_t kLargestPixelSide = 32767;
 constexpr std::int64_t kLargestPixelCount = std::int64_t{1} << 28;
-constexpr double kBandRows = 16;
 
 }  // namespace
 
@@ -36,21 +34,6 @@ QImage LayoutRaster::transparentImage(std::int64_t width, std::int64_t height) {
   pixels.setColorSpace(QColorSpace(QColorSpace::SRgb));
   pixels.fill(Qt::transparent);
   return pixels;
-}
-
-void LayoutRaster::fillRectInBands(QPainter& painter, const QRectF& rect, const QColor& color, double scale) {
-  const double top = rect.top() * scale;
-  const double bottom = rect.bottom() * scale;
-  if (!(scale > 0) || !std::isfinite(top) || !std::isfinite(bottom) || bottom - top <= kBandRows) {
-    painter.fillRect(rect, color);
-    return;
-  }
-  double bandTop = top;
-  while (bandTop < bottom) {
-    const double bandBottom = std::min(bottom, (std::floor(bandTop / kBandRows) + 1) * kBandRows);
-    painter.fillRect(QRectF(rect.left(), bandTop / scale, rect.width(), (bandBottom - bandTop) / scale), color);
-    bandTop = bandBottom;
-  }
 }
 
 QColor LayoutRaster::rgba(double red, double green, double blue, double alpha) {
