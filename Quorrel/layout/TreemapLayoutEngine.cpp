@@ -30,6 +30,16 @@ constexpr std::size_t kWalkPollStride = 256;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
 
+// The parent name the model-file tests look at: only a "blobs" folder's (any case) changes their
+// answer, so other names are not passed on, and each folder's name is lower-cased once rather
+// than once for each of its items.
+std::optional<std::string_view> blobsFolderName(std::optional<std::string_view> name) {
+  if (!name || LowercasedText(*name).view() != "blobs") {
+    return std::nullopt;
+  }
+  return name;
+}
+
 // The last non-empty piece of the path, when it has at least two.
 std::optional<std::string> lastPathComponentOrNil(std::string_view path) {
   std::size_t pieces = 0;
@@ -141,7 +151,8 @@ class LayoutRun {
     std::vector<Level> pending;
     pending.push_back(Level{&root, std::string(path), 0, true, rect, std::nullopt,
                             LocalModelArtifactClassifier::providerHint(components),
-                            rootParentName_ ? std::optional<std::string_view>(*rootParentName_) : std::nullopt});
+                            blobsFolderName(rootParentName_ ? std::optional<std::string_view>(*rootParentName_)
+                                                            : std::nullopt)});
     while (!pending.empty()) {
       Level level = std::move(pending.back());
       pending.pop_back();
@@ -176,7 +187,9 @@ class LayoutRun {
     LayoutRect rect;
     std::optional<NodeName> semanticTopFolder;
     std::optional<Provider> providerHint;
-    std::optional<std::string_view> parentDirectoryName;  // a name of the tree, which outlives the run
+    // The parent folder's name when it is a "blobs" folder: a name of the tree, which outlives
+    // the run.
+    std::optional<std::string_view> parentDirectoryName;
   };
 
   enum class WalkResult { found, notFound, cancelled };
@@ -224,11 +237,12 @@ class LayoutRun {
       }
     }
     const std::string_view nodeName = node.name().view();
+    const std::optional<std::string_view> childrensBlobsParent = blobsFolderName(nodeName);
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
       pending.push_back(Level{&child, layoutChildPath(level.path, child.name().view()), level.depth + 1, false,
                               rects[index], level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
-                              aiModelProviderHint(level.providerHint, nodeName, child), nodeName});
+                              aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent});
     }
     return true;
   }

@@ -17,6 +17,7 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
+#include "Quorrel/layout/RectFiller.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/layout/StableStringHash.h"
@@ -47,17 +48,11 @@ bool isOutlined(const LayoutRect& rect) {
   return rect.width >= kSmallestOutlinedSide && rect.height >= kSmallestOutlinedSide;
 }
 
-// Made once: a picture strokes hundreds of thousands of tiles with it, and the painter skips
-// setting a pen equal to the one it has.
-const QPen& outlinePen() {
-  static const QPen pen(rgba(0, 0, 0, 0.28), 0.5);
-  return pen;
-}
-
-void strokeOutline(QPainter& painter, const LayoutRect& rect) {
-  painter.setPen(outlinePen());
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(qRect(rect));
+// Tile outlines: a thin dark line centred on the tile's edge.
+constexpr double kOutlineWidth = 0.5;
+const QColor& outlineColor() {
+  static const QColor color = rgba(0, 0, 0, 0.28);
+  return color;
 }
 
 std::uint16_t low16(std::uint64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
@@ -174,8 +169,10 @@ class TileColoring {
   std::unordered_map<std::string, QColor> colorsByFact_;
 };
 
-void drawLeaf(QPainter& painter, const Leaf& leaf, const TreemapLayoutKey& key, ColorMode colorMode,
-              TileColoring& coloring) {
+// Tiles and their outlines are plain rectangles, painted by the filler without the painter's
+// per-call cost; the few patterned tiles use the painter, which writes the same pixels in turn.
+void drawLeaf(QPainter& painter, RectFiller& filler, const Leaf& leaf, const TreemapLayoutKey& key,
+              ColorMode colorMode, TileColoring& coloring) {
   if (leaf.depth == -2) {
     TreemapRasterizer::drawUnscannedSpaceTile(colorMode, painter, leaf.rect);
     return;
@@ -184,24 +181,24 @@ void drawLeaf(QPainter& painter, const Leaf& leaf, const TreemapLayoutKey& key, 
     TreemapRasterizer::drawFreeSpaceTile(key.freeSpaceStyle, colorMode, painter, leaf.rect);
     return;
   }
-  painter.fillRect(qRect(leaf.rect), coloring.color(leaf));
+  filler.fill(qRect(leaf.rect), coloring.color(leaf));
   if (key.recognizedAIModelPatternEnabled && leaf.aiModelMark) {
     TreemapRasterizer::drawAIModelStripes(painter, leaf.rect);
   }
   if (isOutlined(leaf.rect)) {
-    strokeOutline(painter, leaf.rect);
+    filler.outline(qRect(leaf.rect), outlineColor(), kOutlineWidth);
   }
 }
 
-void drawContainers(QPainter& painter, const TreemapLayoutSnapshot& snapshot, ColorMode colorMode, ColorTheme theme) {
-  painter.setBrush(Qt::NoBrush);
+void drawContainers(RectFiller& filler, const TreemapLayoutSnapshot& snapshot, ColorMode colorMode,
+                    ColorTheme theme) {
   for (const auto& container : snapshot.containers) {
     if (!isOutlined(container.rect)) {
       continue;
     }
     const bool thick = container.rect.width >= kThickContainerSide && container.rect.height >= kThickContainerSide;
-    painter.setPen(QPen(opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)), thick ? 1.5 : 0.5));
-    painter.drawRect(qRect(container.rect));
+    filler.outline(qRect(container.rect), opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)),
+                   thick ? 1.5 : 0.5);
   }
 }
 
@@ -234,10 +231,11 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
     painter.setRenderHint(QPainter::Antialiasing);
     // Qt's origin is already the top left, as the layout's is: only the scale is applied.
     painter.scale(scale, scale);
+    RectFiller filler(pixels, scale);
     for (const Leaf& leaf : snapshot.leaves) {
-      drawLeaf(painter, leaf, snapshot.key, colorMode, coloring);
+      drawLeaf(painter, filler, leaf, snapshot.key, colorMode, coloring);
     }
-    drawContainers(painter, snapshot, colorMode, theme);
+    drawContainers(filler, snapshot, colorMode, theme);
   }
   return {std::make_shared<const PointSizedImage>(PointSizedImage{std::move(pixels), width, height}),
           coloring.legendEntries()};
@@ -274,7 +272,9 @@ void TreemapRasterizer::drawFreeSpaceTile(FreeSpaceStyle style, ColorMode colorM
   const QColor fill = colorMode == ColorMode::light ? rgba(0.82, 0.82, 0.84, 0.65) : rgba(0.3, 0.3, 0.33, 0.7);
   painter.fillRect(qRect(rect), fill);
   if (isOutlined(rect)) {
-    strokeOutline(painter, rect);
+    painter.setPen(QPen(outlineColor(), kOutlineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(qRect(rect));
   }
   const double shorter = std::min(rect.width, rect.height);
   if (style == FreeSpaceStyle::solid || !(shorter >= 40)) {
