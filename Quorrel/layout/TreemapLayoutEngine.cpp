@@ -1,9 +1,14 @@
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <iterator>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -137,6 +142,11 @@ std::vector<LayoutRect> layoutTopStrips(const std::vector<StripItem>& items, con
 
 // One run of the layout: the output arrays, the key's inputs and the cancellation check (none
 // for the synchronous form).
+//
+// The synchronous form spreads a large layout over the cores: a folder whose area is a small
+// share of the whole is handed off, laid out by a run of its own on another thread, and its tiles
+// and frames are put back where this run would have made them, so the result is the same in
+// every respect. The cancellable form polls its check from the calling thread alone, in order.
 class LayoutRun {
  public:
   LayoutRun(const TreemapLayoutKey& key, const TreemapLayoutEngine::CancellationCheck* isCancelled)
@@ -148,18 +158,18 @@ class LayoutRun {
   bool layOutTree(const IndexNodeStorage& root, std::string_view path, const LayoutRect& rect) {
     const auto components = LocalModelArtifactClassifier::lowercasedPathComponents(path);
     rootParentName_ = lastPathComponentOrNil(path);
+    if (isCancelled_ == nullptr) {
+      handOffArea_ = rect.width * rect.height / kHandOffShares;
+    }
     std::vector<Level> pending;
     pending.push_back(Level{&root, std::string(path), 0, true, rect, std::nullopt,
                             LocalModelArtifactClassifier::providerHint(components),
                             blobsFolderName(rootParentName_ ? std::optional<std::string_view>(*rootParentName_)
                                                             : std::nullopt)});
-    while (!pending.empty()) {
-      Level level = std::move(pending.back());
-      pending.pop_back();
-      if (!layOutLevel(std::move(level), pending)) {
-        return false;
-      }
+    if (!layOutLevels(std::move(pending))) {
+      return false;
     }
+    layOutHandedOff();
     return true;
   }
 
@@ -179,6 +189,10 @@ class LayoutRun {
   std::vector<Container> takeContainers() { return std::move(containers_); }
 
  private:
+  // A folder is handed off when its area is at most this share of the laid-out area: enough
+  // pieces to keep every core busy, each large enough to be worth a hand-off.
+  static constexpr double kHandOffShares = 256;
+
   struct Level {
     const IndexNodeStorage* node;
     std::string path;
@@ -192,7 +206,106 @@ class LayoutRun {
     std::optional<std::string_view> parentDirectoryName;
   };
 
+  // A folder laid out by a run of its own, and where its tiles and frames go among this run's.
+  struct HandedOff {
+    Level level;
+    std::size_t leafPosition;
+    std::size_t containerPosition;
+    std::vector<Leaf> leaves;
+    std::vector<Container> containers;
+  };
+
   enum class WalkResult { found, notFound, cancelled };
+
+  LayoutRun(std::optional<FileKindCategory> highlightedCategory, TreemapVerticalOrdering ordering)
+      : highlightedCategory_(highlightedCategory), ordering_(ordering), isCancelled_(nullptr) {}
+
+  // Lays out the pending levels, last first, and all they push. False when cancelled.
+  bool layOutLevels(std::vector<Level> pending) {
+    while (!pending.empty()) {
+      Level level = std::move(pending.back());
+      pending.pop_back();
+      if (isHandedOff(level)) {
+        handedOff_.push_back({std::move(level), leaves_.size(), containers_.size(), {}, {}});
+        continue;
+      }
+      if (!layOutLevel(std::move(level), pending)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool isHandedOff(const Level& level) const {
+    return !level.isRoot && level.rect.width * level.rect.height <= handOffArea_ &&
+           !level.node->children().empty() && !TreemapLayoutEngine::isTooSmallToSubdivide(level.rect);
+  }
+
+  // Lays out the handed-off folders on this thread and one per other core, then puts their tiles
+  // and frames in place.
+  void layOutHandedOff() {
+    if (handedOff_.empty()) {
+      return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [this, &next] {
+      for (std::size_t at = next++; at < handedOff_.size(); at = next++) {
+        HandedOff& part = handedOff_[at];
+        LayoutRun run(highlightedCategory_, ordering_);
+        std::vector<Level> pending;
+        pending.push_back(std::move(part.level));
+        run.layOutLevels(std::move(pending));
+        part.leaves = run.takeLeaves();
+        part.containers = run.takeContainers();
+      }
+    };
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    std::vector<std::future<void>> helpers;
+    for (std::size_t started = 1; started < std::min(cores, handedOff_.size()); ++started) {
+      try {
+        helpers.push_back(std::async(std::launch::async, work));
+      } catch (const std::system_error&) {
+        break;  // no more threads: the ones started and this one do the rest
+      }
+    }
+    work();
+    for (std::future<void>& helper : helpers) {
+      helper.get();
+    }
+    putHandedOffInPlace();
+  }
+
+  void putHandedOffInPlace() {
+    std::size_t leafCount = leaves_.size();
+    std::size_t containerCount = containers_.size();
+    for (const HandedOff& part : handedOff_) {
+      leafCount += part.leaves.size();
+      containerCount += part.containers.size();
+    }
+    std::vector<Leaf> leaves;
+    leaves.reserve(leafCount);
+    std::vector<Container> containers;
+    containers.reserve(containerCount);
+    std::size_t leafFrom = 0;
+    std::size_t containerFrom = 0;
+    for (HandedOff& part : handedOff_) {
+      std::move(leaves_.begin() + static_cast<std::ptrdiff_t>(leafFrom),
+                leaves_.begin() + static_cast<std::ptrdiff_t>(part.leafPosition), std::back_inserter(leaves));
+      std::move(part.leaves.begin(), part.leaves.end(), std::back_inserter(leaves));
+      std::move(containers_.begin() + static_cast<std::ptrdiff_t>(containerFrom),
+                containers_.begin() + static_cast<std::ptrdiff_t>(part.containerPosition),
+                std::back_inserter(containers));
+      std::move(part.containers.begin(), part.containers.end(), std::back_inserter(containers));
+      leafFrom = part.leafPosition;
+      containerFrom = part.containerPosition;
+    }
+    std::move(leaves_.begin() + static_cast<std::ptrdiff_t>(leafFrom), leaves_.end(), std::back_inserter(leaves));
+    std::move(containers_.begin() + static_cast<std::ptrdiff_t>(containerFrom), containers_.end(),
+              std::back_inserter(containers));
+    leaves_ = std::move(leaves);
+    containers_ = std::move(containers);
+    handedOff_.clear();
+  }
 
   // Lays out one level: a single tile, or a container whose children are pushed (in reverse,
   // so the largest is taken next). False when cancelled.
@@ -377,6 +490,8 @@ class LayoutRun {
   TreemapVerticalOrdering ordering_;
   const TreemapLayoutEngine::CancellationCheck* isCancelled_;
   std::optional<std::string> rootParentName_;
+  double handOffArea_ = 0;  // none is handed off at 0
+  std::vector<HandedOff> handedOff_;
   std::vector<Leaf> leaves_;
   std::vector<Container> containers_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/Quorrel/layout/TreemapTestTree.h"
+#include "tools/treemap-png/SyntheticTree.h"
 
 namespace quorrel {
 namespace {
@@ -249,6 +250,28 @@ TEST(TreemapLayoutEngineTest, ACancelledLayoutAtAnyPollPointReturnsNothing) {
     const auto cancelled = TreemapLayoutEngine::layoutSnapshotCancellable(
         key, root, "/r", view, [&asked, cancelAt] { return ++asked >= cancelAt; });
     EXPECT_FALSE(cancelled.has_value()) << "cancelled at poll " << cancelAt;
+  }
+}
+
+// A large layout is shared out among threads by folder; the pieces must come back exactly where
+// one thread would have put them. The cancellable form always runs on the calling thread alone.
+TEST(TreemapLayoutEngineTest, ALargeLayoutSharedAmongThreadsEqualsTheOneThreadLayout) {
+  const IndexNode tree = makeSyntheticTree(3, 30'000);
+  TreemapLayoutKey highlighted;
+  highlighted.highlightedCategory = FileKindCategory::photo;
+  TreemapLayoutKey withStrips;
+  withStrips.freeSpaceBytes = tree.size() / 3;
+  withStrips.unscannedSpaceBytes = tree.size() / 5;
+  withStrips.verticalOrdering = TreemapVerticalOrdering::largerTowardBottom;
+  for (const TreemapLayoutKey& key : {TreemapLayoutKey{}, highlighted, withStrips}) {
+    const LayoutRect view{0, 0, 1440, 900};
+    const TreemapLayoutSnapshot shared = TreemapLayoutEngine::layoutSnapshot(key, tree, "/synthetic", view);
+    const auto alone = TreemapLayoutEngine::layoutSnapshotCancellable(key, tree, "/synthetic", view, [] { return false; });
+    ASSERT_TRUE(alone.has_value());
+    ASSERT_GT(shared.leaves.size(), 1000U);
+    EXPECT_EQ(shared.leaves.size(), alone->leaves.size());
+    EXPECT_EQ(shared.containers.size(), alone->containers.size());
+    EXPECT_TRUE(shared == *alone);
   }
 }
 
