@@ -81,8 +81,8 @@ std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<
     };
     for (const IcicleLaidOutBox& box : boxes) {
       const IcicleBoxStyle style = boxStyle(box, infoOf(box), colorMode, theme);
-      filler.fill(icicleQRect(box.rect), style.fill);
-      filler.outline(icicleQRect(box.rect), style.stroke, style.strokeWidth);
+      filler.fill(icicleQRect(box.rect), style.fill.rgba());
+      filler.outline(icicleQRect(box.rect), style.stroke.rgba(), style.strokeWidth);
     }
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);

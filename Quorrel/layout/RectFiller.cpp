@@ -21,9 +21,6 @@ std::uint32_t sourceOver(std::uint32_t source, std::uint32_t destination) {
   return source + scaledPixel(destination, 255 - (source >> 24));
 }
 
-// The colour premultiplied by its alpha, as the picture stores it.
-std::uint32_t premultiplied(const QColor& color) { return qPremultiply(color.rgba()); }
-
 // One axis of a rectangle in pixels: the pixels it touches, [first, last), and how much of the
 // first and of the last it covers (0 to 1; the same figure when they are one pixel).
 struct Span {
@@ -112,7 +109,7 @@ RectFiller::RectFiller(QImage& image, double scale)
   }
 }
 
-void RectFiller::fill(const QRectF& rect, const QColor& color) {
+void RectFiller::fill(const QRectF& rect, QRgb color) {
   if (bits_ == nullptr || !(scale_ > 0)) {
     return;
   }
@@ -121,7 +118,7 @@ void RectFiller::fill(const QRectF& rect, const QColor& color) {
   if (rows.empty() || columns.empty()) {
     return;  // outside the picture, empty, or not a number
   }
-  const std::uint32_t source = premultiplied(color);
+  const std::uint32_t source = qPremultiply(color);
   if (source == 0) {
     return;
   }
@@ -137,7 +134,7 @@ void RectFiller::fill(const QRectF& rect, const QColor& color) {
   }
 }
 
-void RectFiller::outline(const QRectF& rect, const QColor& color, double width) {
+void RectFiller::outline(const QRectF& rect, QRgb color, double width) {
   const double half = width / 2;
   const QRectF outer = rect.adjusted(-half, -half, half, half);
   if (rect.width() <= width || rect.height() <= width) {

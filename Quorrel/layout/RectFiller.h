@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <QColor>
+#include <QRgb>
 #include <QImage>
 #include <QRectF>
 
@@ -19,10 +19,11 @@ class RectFiller {
   // Rectangles are given in points and drawn at `scale` pixels per point, origin top left.
   RectFiller(QImage& image, double scale);
 
-  void fill(const QRectF& rect, const QColor& color);
+  // Colours are 8-bit ARGB, not premultiplied.
+  void fill(const QRectF& rect, QRgb color);
   // An outline of `width` centred on the rectangle's edge, as the four filled strips it covers;
   // they do not overlap, so a translucent outline has one alpha everywhere.
-  void outline(const QRectF& rect, const QColor& color, double width);
+  void outline(const QRectF& rect, QRgb color, double width);
 
  private:
   // Premultiplied pixel rows and the picture's size, or no rows when the picture cannot take

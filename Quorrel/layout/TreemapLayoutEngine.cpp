@@ -1,20 +1,17 @@
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <iterator>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutTree.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "Quorrel/layout/ParallelFor.h"
 #include "core/index/tree/Instrumentation.h"
 #include "platform/text/UnicodeText.h"
 
@@ -247,31 +244,15 @@ class LayoutRun {
     if (handedOff_.empty()) {
       return;
     }
-    std::atomic<std::size_t> next{0};
-    const auto work = [this, &next] {
-      for (std::size_t at = next++; at < handedOff_.size(); at = next++) {
-        HandedOff& part = handedOff_[at];
-        LayoutRun run(highlightedCategory_, ordering_);
-        std::vector<Level> pending;
-        pending.push_back(std::move(part.level));
-        run.layOutLevels(std::move(pending));
-        part.leaves = run.takeLeaves();
-        part.containers = run.takeContainers();
-      }
-    };
-    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-    std::vector<std::future<void>> helpers;
-    for (std::size_t started = 1; started < std::min(cores, handedOff_.size()); ++started) {
-      try {
-        helpers.push_back(std::async(std::launch::async, work));
-      } catch (const std::system_error&) {
-        break;  // no more threads: the ones started and this one do the rest
-      }
-    }
-    work();
-    for (std::future<void>& helper : helpers) {
-      helper.get();
-    }
+    parallelFor(handedOff_.size(), [this](std::size_t index) {
+      HandedOff& part = handedOff_[index];
+      LayoutRun run(highlightedCategory_, ordering_);
+      std::vector<Level> pending;
+      pending.push_back(std::move(part.level));
+      run.layOutLevels(std::move(pending));
+      part.leaves = run.takeLeaves();
+      part.containers = run.takeContainers();
+    });
     putHandedOffInPlace();
   }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
+#include "Quorrel/layout/ParallelFor.h"
 #include "Quorrel/layout/RectFiller.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
@@ -101,20 +103,47 @@ class TileColoring {
     if (snapshot.key.semanticAgeHorizonTime >= 1) {
       ageHorizonDate_ = Timestamp(std::chrono::seconds(snapshot.key.semanticAgeHorizonTime));
     }
-    if (mode_ == SemanticColorMode::fileKind) {
-      fileKindColors_.reserve(std::min(snapshot.leaves.size(), TreemapRasterizer::kFileKindColorCacheLimit));
-    }
   }
 
-  QColor color(const Leaf& leaf) {
-    if (mode_ == SemanticColorMode::fileKind) {
-      const auto key = TreemapRasterizer::fileKindRasterColorKey(leaf, stableStringHash(leaf.path));
-      const auto found = fileKindColors_.find(key);
-      if (found != fileKindColors_.end()) {
-        return found->second;
+  // The colour of every tile but the free-space and other-used-space ones, by position. File-kind
+  // colours depend on the tile alone and are shared out among threads in runs of tiles, each run
+  // with a cache of its own; the other modes decide in order, as their legends are built.
+  std::vector<QRgb> tileColors(const std::vector<Leaf>& leaves) {
+    std::vector<QRgb> colors(leaves.size());
+    if (mode_ != SemanticColorMode::fileKind) {
+      for (std::size_t index = 0; index < leaves.size(); ++index) {
+        if (!isSyntheticTile(leaves[index])) {
+          colors[index] = color(leaves[index]).rgba();
+        }
       }
-      return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, fileKindColors_);
+      return colors;
     }
+    constexpr std::size_t kRun = 4096;
+    parallelFor((leaves.size() + kRun - 1) / kRun, [&](std::size_t run) {
+      TreemapRasterizer::FileKindColorCache cache;
+      cache.reserve(std::min(kRun, TreemapRasterizer::kFileKindColorCacheLimit));
+      for (std::size_t index = run * kRun; index < std::min(leaves.size(), (run + 1) * kRun); ++index) {
+        if (!isSyntheticTile(leaves[index])) {
+          colors[index] = fileKindColor(leaves[index], cache).rgba();
+        }
+      }
+    });
+    return colors;
+  }
+
+  static bool isSyntheticTile(const Leaf& leaf) { return leaf.depth == -1 || leaf.depth == -2; }
+
+  QColor fileKindColor(const Leaf& leaf, TreemapRasterizer::FileKindColorCache& cache) const {
+    const auto key = TreemapRasterizer::fileKindRasterColorKey(leaf, stableStringHash(leaf.path));
+    const auto found = cache.find(key);
+    if (found != cache.end()) {
+      return found->second;
+    }
+    return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, cache);
+  }
+
+  // A tile's colour in the semantic modes.
+  QColor color(const Leaf& leaf) {
     const std::optional<std::string> bucket = fewValuedFact(leaf);
     if (bucket) {
       const auto found = colorsByFact_.find(*bucket);
@@ -165,14 +194,13 @@ class TileColoring {
   std::optional<Timestamp> ageHorizonDate_;
   SemanticColorLegendAccumulator legend_;
   SwatchColors swatches_;
-  TreemapRasterizer::FileKindColorCache fileKindColors_;
   std::unordered_map<std::string, QColor> colorsByFact_;
 };
 
 // Tiles and their outlines are plain rectangles, painted by the filler without the painter's
 // per-call cost; the few patterned tiles use the painter, which writes the same pixels in turn.
-void drawLeaf(QPainter& painter, RectFiller& filler, const Leaf& leaf, const TreemapLayoutKey& key,
-              ColorMode colorMode, TileColoring& coloring) {
+void drawLeaf(QPainter& painter, RectFiller& filler, const Leaf& leaf, QRgb color, const TreemapLayoutKey& key,
+              ColorMode colorMode) {
   if (leaf.depth == -2) {
     TreemapRasterizer::drawUnscannedSpaceTile(colorMode, painter, leaf.rect);
     return;
@@ -181,12 +209,12 @@ void drawLeaf(QPainter& painter, RectFiller& filler, const Leaf& leaf, const Tre
     TreemapRasterizer::drawFreeSpaceTile(key.freeSpaceStyle, colorMode, painter, leaf.rect);
     return;
   }
-  filler.fill(qRect(leaf.rect), coloring.color(leaf));
+  filler.fill(qRect(leaf.rect), color);
   if (key.recognizedAIModelPatternEnabled && leaf.aiModelMark) {
     TreemapRasterizer::drawAIModelStripes(painter, leaf.rect);
   }
   if (isOutlined(leaf.rect)) {
-    filler.outline(qRect(leaf.rect), outlineColor(), kOutlineWidth);
+    filler.outline(qRect(leaf.rect), outlineColor().rgba(), kOutlineWidth);
   }
 }
 
@@ -197,8 +225,8 @@ void drawContainers(RectFiller& filler, const TreemapLayoutSnapshot& snapshot, C
       continue;
     }
     const bool thick = container.rect.width >= kThickContainerSide && container.rect.height >= kThickContainerSide;
-    filler.outline(qRect(container.rect), opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)),
-                   thick ? 1.5 : 0.5);
+    filler.outline(qRect(container.rect),
+                   opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)).rgba(), thick ? 1.5 : 0.5);
   }
 }
 
@@ -232,8 +260,9 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
     // Qt's origin is already the top left, as the layout's is: only the scale is applied.
     painter.scale(scale, scale);
     RectFiller filler(pixels, scale);
-    for (const Leaf& leaf : snapshot.leaves) {
-      drawLeaf(painter, filler, leaf, snapshot.key, colorMode, coloring);
+    const std::vector<QRgb> colors = coloring.tileColors(snapshot.leaves);
+    for (std::size_t index = 0; index < snapshot.leaves.size(); ++index) {
+      drawLeaf(painter, filler, snapshot.leaves[index], colors[index], snapshot.key, colorMode);
     }
     drawContainers(filler, snapshot, colorMode, theme);
   }

@@ -86,7 +86,7 @@ TEST(RectFillerTest, FillsMatchThePaintersAntialiasedFills) {
         painter.fillRect(c.rect, c.color);
       }
     });
-    const QImage actual = paintedByFiller([&](RectFiller& filler) { filler.fill(c.rect, c.color); });
+    const QImage actual = paintedByFiller([&](RectFiller& filler) { filler.fill(c.rect, c.color.rgba()); });
     EXPECT_LE(largestDifference(expected, actual), 1);
   }
 }
@@ -109,7 +109,7 @@ TEST(RectFillerTest, OutlinesMatchThePaintersStrokesAwayFromTheCorners) {
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(c.rect);
     });
-    const QImage actual = paintedByFiller([&](RectFiller& filler) { filler.outline(c.rect, color, c.width); });
+    const QImage actual = paintedByFiller([&](RectFiller& filler) { filler.outline(c.rect, color.rgba(), c.width); });
     const double half = c.width / 2;
     EXPECT_LE(largestDifference(expected, actual, c.rect.adjusted(-half, -half, half, half), 4 * c.width + 1), 2);
   }
