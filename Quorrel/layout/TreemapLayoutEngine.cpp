@@ -112,6 +112,13 @@ std::optional<Mark> singleItemMark(const IndexNodeStorage& node, std::optional<P
   return Mark{{artifact->provider}, false};
 }
 
+// Whether a path, or a piece of one, may mention a tool's storage folder. The words sought hold no
+// "/", so a path mentions one exactly when a folder or name along it does; the scan stops at a NUL
+// byte, so a piece holding one counts as a mention, which leaves its tiles to the full test.
+bool mayNameToolStorage(std::string_view piece) {
+  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
+}
+
 struct StripItem {
   enum class Kind { scanned, free, unscanned };
   Kind kind;
@@ -162,7 +169,8 @@ class LayoutRun {
     pending.push_back(Level{&root, std::string(path), 0, true, rect, std::nullopt,
                             LocalModelArtifactClassifier::providerHint(components),
                             blobsFolderName(rootParentName_ ? std::optional<std::string_view>(*rootParentName_)
-                                                            : std::nullopt)});
+                                                            : std::nullopt),
+                            mayNameToolStorage(path)});
     if (!layOutLevels(std::move(pending))) {
       return false;
     }
@@ -201,6 +209,7 @@ class LayoutRun {
     // The parent folder's name when it is a "blobs" folder: a name of the tree, which outlives
     // the run.
     std::optional<std::string_view> parentDirectoryName;
+    bool pathMayNameToolStorage;
   };
 
   // A folder laid out by a run of its own, and where its tiles and frames go among this run's.
@@ -334,9 +343,11 @@ class LayoutRun {
     const std::optional<std::string_view> childrensBlobsParent = blobsFolderName(nodeName);
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
-      pending.push_back(Level{&child, layoutChildPath(level.path, child.name().view()), level.depth + 1, false,
-                              rects[index], level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
-                              aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent});
+      const std::string_view childName = child.name().view();
+      pending.push_back(Level{&child, layoutChildPath(level.path, childName), level.depth + 1, false, rects[index],
+                              level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
+                              aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent,
+                              level.pathMayNameToolStorage || mayNameToolStorage(childName)});
     }
     return true;
   }
@@ -385,6 +396,7 @@ class LayoutRun {
     leaf.semanticTopFolder = std::move(level.semanticTopFolder);
     leaf.semanticModifiedAt = node.mtime();
     leaf.aiModelMark = std::move(mark);
+    leaf.pathMayNameToolStorage = level.pathMayNameToolStorage;
     leaf.rect = level.rect;
     leaves_.push_back(std::move(leaf));
   }

@@ -63,6 +63,10 @@ struct TreemapLayoutSnapshot {
     std::optional<SmallEnumSet<FileKindCategory>> containedCategories;
     std::optional<AIModelTileMark> aiModelMark;
     NodeKind kind = NodeKind::file;
+    // False only when the layout found that no folder or name along the path mentions a tool's
+    // storage folder, which spares the file-kind category a scan of the whole path for each tile.
+    // A fact of the path: not compared.
+    bool pathMayNameToolStorage = true;
 
     // The one fact `mode` colours by; Watch activity is always unknown here.
     SemanticColorFacts semanticColorFacts(SemanticColorMode mode) const;

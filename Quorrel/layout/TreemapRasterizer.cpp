@@ -272,7 +272,8 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
 
 TreemapRasterizer::FileKindRasterColorKey TreemapRasterizer::fileKindRasterColorKey(const Leaf& leaf,
                                                                                     std::uint64_t pathHash) {
-  const FileKindCategory category = FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path);
+  const FileKindCategory category =
+      FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path, leaf.pathMayNameToolStorage);
   switch (category) {
     case FileKindCategory::directory:
     case FileKindCategory::symlink:

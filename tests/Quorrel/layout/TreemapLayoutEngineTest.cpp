@@ -1,5 +1,8 @@
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,6 +275,26 @@ TEST(TreemapLayoutEngineTest, ALargeLayoutSharedAmongThreadsEqualsTheOneThreadLa
     EXPECT_EQ(shared.leaves.size(), alone->leaves.size());
     EXPECT_EQ(shared.containers.size(), alone->containers.size());
     EXPECT_TRUE(shared == *alone);
+  }
+}
+
+// Each tile says whether its path may mention a tool's storage folder, so that its file kind is
+// decided without scanning the path again; the answer must be the path's own.
+TEST(TreemapLayoutEngineTest, TilesKnowWhetherTheirPathMentionsToolStorage) {
+  const IndexNode root =
+      folder("ann", {folder(".ollama", {file("x.bin", 40), file("y.txt", 30)}),
+                     folder("Steam", {folder("SteamApps", {file("game.pak", 50)}), file("cfg.ini", 10)}),
+                     folder("docs", {file("a.pdf", 60), file(".lmstudio", 20), file("b.txt", 20)}),
+                     folder("containers", {folder("storage", {file("layer.tar", 30)})})});
+  for (const std::string_view path : {"/home/ann", "/var/lib/docker/raw/ann"}) {
+    const TreemapLayoutSnapshot snapshot = layOutAt(root, path, {0, 0, 400, 300});
+    ASSERT_GE(snapshot.leaves.size(), 8U) << path;
+    for (const Leaf& leaf : snapshot.leaves) {
+      SCOPED_TRACE(leaf.path);
+      EXPECT_EQ(leaf.pathMayNameToolStorage, LocalModelArtifactClassifier::pathMentionsToolStorage(leaf.path));
+      EXPECT_EQ(FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path, leaf.pathMayNameToolStorage),
+                FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path));
+    }
   }
 }
 
