@@ -6,6 +6,8 @@
 
 #include <QColorSpace>
 
+#include "platform/memory/HugePages.h"
+
 namespace quorrel {
 
 namespace {
@@ -32,6 +34,9 @@ QImage LayoutRaster::transparentImage(std::int64_t width, std::int64_t height) {
     return pixels;
   }
   pixels.setColorSpace(QColorSpace(QColorSpace::SRgb));
+  // Tens of megabytes written at once: fresh pages fault in 2 MiB at a time where the system
+  // allows.
+  adviseHugePages(pixels.bits(), static_cast<std::size_t>(pixels.sizeInBytes()));
   pixels.fill(Qt::transparent);
   return pixels;
 }
