@@ -97,7 +97,8 @@ TEST(RectFillerTest, OutlinesMatchThePaintersStrokesAwayFromTheCorners) {
     QRectF rect;
     double width;
   };
-  // The painter bevels a stroke's outer corners, where the strips stay square. (Where a box is
+  // The painter joins a stroke's sides at the corners in a way of its own, where the strips meet
+  // square: corner pixels may differ, the sides may not. (Where a box is
   // narrower than its stroke, the painter counts the overlap of the two sides twice within a
   // pixel; the strips cover the box once, as the fill test shows.)
   const std::vector<Case> cases{{{4.3, 3.6, 40.2, 30.7}, 0.5}, {{10, 10, 25, 20}, 1.5}, {{30.2, 5.1, 2.4, 25}, 0.5}};
