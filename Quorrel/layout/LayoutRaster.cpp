@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <limits>
 
 #include <QColorSpace>
+#include <QThread>
+#include <QThreadPool>
 
 #include "platform/memory/HugePages.h"
 
@@ -39,6 +43,25 @@ QImage LayoutRaster::transparentImage(std::int64_t width, std::int64_t height) {
   adviseHugePages(pixels.bits(), static_cast<std::size_t>(pixels.sizeInBytes()));
   pixels.fill(Qt::transparent);
   return pixels;
+}
+
+void LayoutRaster::paintOnQtPoolThread(const std::function<void()>& paint) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool == nullptr || pool->contains(QThread::currentThread())) {
+    paint();
+    return;
+  }
+  std::promise<void> painted;
+  std::future<void> done = painted.get_future();
+  pool->start([&paint, &painted] {
+    try {
+      paint();
+      painted.set_value();
+    } catch (...) {
+      painted.set_exception(std::current_exception());
+    }
+  });
+  done.get();
 }
 
 QColor LayoutRaster::rgba(double red, double green, double blue, double alpha) {
