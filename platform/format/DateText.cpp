@@ -11,6 +11,20 @@ using std::chrono::days;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
+// The value of the `count` decimal digits at `at` (which the caller has checked lie within the
+// text), or -1 when one of them is not a digit.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[at + i]) - unsigned{'0'};
+    if (digit > 9) {
+      return -1;
+    }
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
+
 // Reads exactly `count` decimal digits at `at`, advancing `at`.
 std::optional<int> digits(std::string_view text, std::size_t& at, std::size_t count) {
   if (at + count > text.size()) {
@@ -139,33 +153,37 @@ std::string formatDate(Timestamp date) {
 }
 
 std::optional<Timestamp> parseDate(std::string_view text) {
-  std::size_t at = 0;
-  const auto year = digits(text, at, 4);
-  if (!year || !expect(text, at, '-')) return std::nullopt;
-  const auto month = digits(text, at, 2);
-  if (!month || !expect(text, at, '-')) return std::nullopt;
-  const auto day = digits(text, at, 2);
-  if (!day || !expect(text, at, 'T')) return std::nullopt;
-  const auto hour = digits(text, at, 2);
-  if (!hour || !expect(text, at, ':')) return std::nullopt;
-  const auto minute = digits(text, at, 2);
-  if (!minute || !expect(text, at, ':')) return std::nullopt;
-  const auto second = digits(text, at, 2);
-  if (!second) return std::nullopt;
+  // The date and time stand at fixed places: their separators are looked at there and their
+  // digits read in place, as documents read millions of dates.
+  constexpr std::size_t kDateAndTimeLength = 19;  // "YYYY-MM-DDTHH:MM:SS"
+  if (text.size() < kDateAndTimeLength || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  const int year = digitsAt(text, 0, 4);
+  const int month = digitsAt(text, 5, 2);
+  const int day = digitsAt(text, 8, 2);
+  const int hour = digitsAt(text, 11, 2);
+  const int minute = digitsAt(text, 14, 2);
+  const int second = digitsAt(text, 17, 2);
+  if ((year | month | day | hour | minute | second) < 0) {
+    return std::nullopt;
+  }
+  std::size_t at = kDateAndTimeLength;
   const auto subsecond = fraction(text, at);
   if (!subsecond) return std::nullopt;
   const auto offsetSeconds = offset(text, at);
   if (!offsetSeconds || at != text.size()) return std::nullopt;
 
-  const std::chrono::year_month_day calendar{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                             std::chrono::day(static_cast<unsigned>(*day))};
-  if (!calendar.ok() || *hour > 23 || *minute > 59 || *second > 59) {
+  const std::chrono::year_month_day calendar{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                             std::chrono::day(static_cast<unsigned>(day))};
+  if (!calendar.ok() || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
   // Whole seconds since 1970 fit easily for four-digit years; nanoseconds may not. Before 1970
   // the fraction is taken from the next whole second, so the earliest Timestamp still fits.
   std::int64_t wholeSeconds = std::int64_t{std::chrono::sys_days(calendar).time_since_epoch().count()} * 86400 +
-                              *hour * 3600 + *minute * 60 + *second - *offsetSeconds;
+                              hour * 3600 + minute * 60 + second - *offsetSeconds;
   std::int64_t subsecondPart = *subsecond;
   if (wholeSeconds < 0 && subsecondPart > 0) {
     wholeSeconds += 1;
