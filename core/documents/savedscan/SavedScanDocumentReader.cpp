@@ -71,10 +71,15 @@ constexpr KeyedField kNodeFields[] = {
     {"sizeBytes", Field::sizeBytes, true},
 };
 
+// Millions of keys are looked up: no two keys of one kind share both length and first letter, so
+// a key is compared whole at most once.
 template <std::size_t N>
 Field fieldOf(const KeyedField (&fields)[N], std::string_view key) {
+  if (key.empty()) {
+    return Field::unknown;
+  }
   for (const KeyedField& candidate : fields) {
-    if (candidate.key == key) {
+    if (candidate.key.size() == key.size() && candidate.key.front() == key.front() && candidate.key == key) {
       return candidate.field;
     }
   }
