@@ -23,92 +23,134 @@ constexpr std::uint64_t anyByteBelow(std::uint64_t word, std::uint8_t limit) noe
   return (word - kEveryByte * limit) & ~word & kHighBits;
 }
 
-// Whether `value` is ASCII that needs no escape, eight bytes at a time: a document writes
-// millions of names, keys and dates, nearly all of them such text.
-bool isPlainAscii(std::string_view value) noexcept {
-  const char* at = value.data();
-  const char* const end = at + value.size();
-  for (; end - at >= 8; at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof(word));
-    const std::uint64_t special = anyByteBelow(word, 0x20) | anyByteBelow(word ^ (kEveryByte * '"'), 1) |
-                                  anyByteBelow(word ^ (kEveryByte * '\\'), 1) | (word & kHighBits);
-    if (special != 0) {
-      return false;
-    }
-  }
-  return std::none_of(at, end, [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return needsEscape(byte) || byte >= 0x80;
-  });
+// 0x80 in some byte when a byte of `word` is not plain ASCII or needs an escape.
+constexpr std::uint64_t specialBytes(std::uint64_t word) noexcept {
+  return anyByteBelow(word, 0x20) | anyByteBelow(word ^ (kEveryByte * '"'), 1) |
+         anyByteBelow(word ^ (kEveryByte * '\\'), 1) | (word & kHighBits);
 }
 
-void appendEscape(std::string& text, unsigned char byte) {
+// Whether `value` is ASCII that needs no escape, eight bytes at a time: a document writes
+// millions of names, keys and dates, nearly all of them such text. The last eight bytes overlap
+// the word before when the length is not a multiple of eight, and from four bytes on two
+// overlapping halves make a word, so that short texts take a load or two.
+bool isPlainAscii(std::string_view value) noexcept {
+  const char* const at = value.data();
+  const std::size_t size = value.size();
+  if (size < 4) {
+    return std::none_of(at, at + size, [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return needsEscape(byte) || byte >= 0x80;
+    });
+  }
+  std::uint64_t word = 0;
+  if (size < 8) {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, at, sizeof(first));
+    std::memcpy(&last, at + size - sizeof(last), sizeof(last));
+    return specialBytes(first | std::uint64_t{last} << 32) == 0;
+  }
+  std::uint64_t special = 0;
+  for (std::size_t offset = 0; offset + 8 <= size; offset += 8) {
+    std::memcpy(&word, at + offset, sizeof(word));
+    special |= specialBytes(word);
+  }
+  std::memcpy(&word, at + size - 8, sizeof(word));
+  return (special | specialBytes(word)) == 0;
+}
+
+// The escape of a byte that JSON does not allow in a string as it is, into `out`; answers its length.
+std::size_t writeEscape(char* out, unsigned char byte) {
+  const auto put = [out](std::string_view escape) {
+    std::memcpy(out, escape.data(), escape.size());
+    return escape.size();
+  };
   switch (byte) {
     case '"':
-      text += "\\\"";
-      return;
+      return put("\\\"");
     case '\\':
-      text += "\\\\";
-      return;
+      return put("\\\\");
     case '\b':
-      text += "\\b";
-      return;
+      return put("\\b");
     case '\f':
-      text += "\\f";
-      return;
+      return put("\\f");
     case '\n':
-      text += "\\n";
-      return;
+      return put("\\n");
     case '\r':
-      text += "\\r";
-      return;
+      return put("\\r");
     case '\t':
-      text += "\\t";
-      return;
+      return put("\\t");
     default: {
       constexpr std::string_view kHex = "0123456789abcdef";
       const std::array<char, 6> escape{'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-      text.append(escape.data(), escape.size());
+      return put({escape.data(), escape.size()});
     }
   }
 }
 
+// How far ahead of the text the string is grown at a time: small beside a large text, large
+// beside the pieces written.
+// How many bytes a byte of a string takes in JSON text.
+std::size_t writtenLength(unsigned char byte) {
+  std::array<char, 6> escape{};
+  return needsEscape(byte) ? writeEscape(escape.data(), byte) : 1;
+}
+
+constexpr std::size_t kGrowthStep = 64 * 1024;
+
 }  // namespace
+
+void JsonTextWriter::grow(std::size_t bytes) {
+  // Within the reserved capacity no reallocation takes place; beyond it the string doubles.
+  text_.resize(used_ + std::max(bytes, kGrowthStep));
+}
+
+void JsonTextWriter::append(std::string_view bytes) {
+  if (!bytes.empty()) {
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  }
+}
+
+std::string JsonTextWriter::take() {
+  text_.resize(used_);
+  used_ = 0;
+  needsComma_ = false;
+  return std::exchange(text_, {});
+}
 
 void JsonTextWriter::beginValue() {
   if (needsComma_) {
-    text_ += ',';
+    append(',');
   }
   needsComma_ = true;
 }
 
 void JsonTextWriter::beginObject() {
   beginValue();
-  text_ += '{';
+  append('{');
   needsComma_ = false;
 }
 
 void JsonTextWriter::endObject() {
-  text_ += '}';
+  append('}');
   needsComma_ = true;
 }
 
 void JsonTextWriter::beginArray() {
   beginValue();
-  text_ += '[';
+  append('[');
   needsComma_ = false;
 }
 
 void JsonTextWriter::endArray() {
-  text_ += ']';
+  append(']');
   needsComma_ = true;
 }
 
 void JsonTextWriter::key(std::string_view name) {
   beginValue();
   appendEscaped(name);
-  text_ += ':';
+  append(':');
   needsComma_ = false;  // the key's value follows without a comma
 }
 
@@ -119,40 +161,45 @@ void JsonTextWriter::string(std::string_view value) {
 
 void JsonTextWriter::integer(std::int64_t value) {
   beginValue();
-  std::array<char, 24> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  text_.append(digits.data(), end);
+  constexpr std::size_t kLongestInteger = 20;  // "-9223372036854775808"
+  char* const at = room(kLongestInteger);
+  char* const end = std::to_chars(at, at + kLongestInteger, value).ptr;
+  used_ -= kLongestInteger - static_cast<std::size_t>(end - at);
 }
 
 void JsonTextWriter::value(const nlohmann::json& json) {
   beginValue();
-  text_ += jsonText(json);
+  append(jsonText(json));
 }
 
 void JsonTextWriter::appendEscaped(std::string_view value) {
-  // The usual text (a name, a key, a date) is ASCII that needs no escape: one append.
+  // The usual text (a name, a key, a date) is ASCII that needs no escape: one copy.
   if (isPlainAscii(value)) {
-    text_ += '"';
-    text_ += value;
-    text_ += '"';
+    char* const at = room(value.size() + 2);
+    at[0] = '"';
+    std::memcpy(at + 1, value.data(), value.size());
+    at[value.size() + 1] = '"';
     return;
   }
   if (!isValidUTF8(value)) {
     appendEscaped(lossyUTF8(value));
     return;
   }
-  text_ += '"';
-  std::size_t runStart = 0;
-  for (std::size_t index = 0; index < value.size(); ++index) {
-    const auto byte = static_cast<unsigned char>(value[index]);
+  std::size_t length = 2;  // the quotes
+  for (const char c : value) {
+    length += writtenLength(static_cast<unsigned char>(c));
+  }
+  char* out = room(length);
+  *out++ = '"';
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
     if (needsEscape(byte)) {
-      text_.append(value.data() + runStart, index - runStart);
-      appendEscape(text_, byte);
-      runStart = index + 1;
+      out += writeEscape(out, byte);
+    } else {
+      *out++ = c;
     }
   }
-  text_.append(value.data() + runStart, value.size() - runStart);
-  text_ += '"';
+  *out = '"';
 }
 
 }  // namespace quorrel

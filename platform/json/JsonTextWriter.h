@@ -1,21 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 namespace quorrel {
 
-// Compact JSON text (no white space, no line breaks) appended straight to a string, for documents
+// Compact JSON text (no white space, no line breaks) written straight into a string, for documents
 // too large to build as a JSON tree first: a saved scan of millions of nodes costs its text and
 // nothing more. The caller writes keys in the order it wants them and pairs every begin with its
 // end; commas are placed here. Never throws on text: a string that is not UTF-8 is written with
 // each ill-formed sequence as U+FFFD, like JsonText.h.
 class JsonTextWriter {
  public:
-  explicit JsonTextWriter(std::string& text) : text_(text) {}
+  // Writes after what `text` holds, into its reserved capacity first.
+  explicit JsonTextWriter(std::string text = {}) : text_(std::move(text)), used_(text_.size()) {}
 
   void beginObject();
   void endObject();
@@ -27,11 +30,29 @@ class JsonTextWriter {
   // A whole value built as a JSON tree (a small embedded record), written through JsonText.h.
   void value(const nlohmann::json& json);
 
+  // The text written so far; the writer is left empty.
+  std::string take();
+
  private:
+  // Room for `bytes` more bytes at the end of the text, to be written through the answer. The
+  // string is grown ahead of the text in steps (its new bytes zeroed once), so that each piece
+  // of text is one copy rather than an append that checks the capacity and the length again.
+  char* room(std::size_t bytes) {
+    if (bytes > text_.size() - used_) {
+      grow(bytes);
+    }
+    char* const at = text_.data() + used_;
+    used_ += bytes;
+    return at;
+  }
+  void grow(std::size_t bytes);
+  void append(std::string_view bytes);
+  void append(char byte) { *room(1) = byte; }
   void beginValue();
   void appendEscaped(std::string_view value);
 
-  std::string& text_;
+  std::string text_;  // its first used_ bytes are the text
+  std::size_t used_;
   bool needsComma_ = false;  // a value came before at this level
 };
 
