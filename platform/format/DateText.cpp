@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 
 namespace quorrel {
 namespace {
@@ -97,11 +98,26 @@ std::optional<std::int64_t> offset(std::string_view text, std::size_t& at) {
   return sign * (*hours * 3600 + *minutes * 60);
 }
 
-// Writes `value` (not negative) as exactly `count` decimal digits, zero-padded; answers the end.
-char* putDigits(char* out, std::int64_t value, int count) {
-  for (int index = count - 1; index >= 0; --index) {
-    out[index] = static_cast<char>('0' + value % 10);
-    value /= 10;
+// "00" to "99", for writing digits two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int pair = 0; pair < 100; ++pair) {
+    pairs[2 * pair] = static_cast<char>('0' + pair / 10);
+    pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+  }
+  return pairs;
+}();
+
+// Writes `value` (below 10^count) as exactly `count` decimal digits, zero-padded, two at a time
+// from the end and in 32 bits, as documents write millions of dates; answers the end.
+char* putDigits(char* out, std::uint32_t value, int count) {
+  int place = count;
+  for (; place >= 2; place -= 2) {
+    std::memcpy(out + place - 2, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (place == 1) {
+    out[0] = static_cast<char>('0' + value);
   }
   return out + count;
 }
@@ -121,11 +137,11 @@ std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLeng
   const std::chrono::sys_seconds second{seconds(wholeSeconds)};
   const auto day = std::chrono::floor<days>(second);
   const std::chrono::year_month_day calendar(day);
-  const std::int64_t secondOfDay = (second - day).count();
+  const auto secondOfDay = static_cast<std::uint32_t>((second - day).count());  // below 86,400
   // The digits are placed by hand: documents write millions of dates, and a general formatter
   // costs several times more. Every Timestamp lies between the years 1677 and 2262.
   char* out = buffer.data();
-  out = putDigits(out, static_cast<int>(calendar.year()), 4);
+  out = putDigits(out, static_cast<std::uint32_t>(static_cast<int>(calendar.year())), 4);
   *out++ = '-';
   out = putDigits(out, static_cast<unsigned>(calendar.month()), 2);
   *out++ = '-';
@@ -138,7 +154,7 @@ std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLeng
   out = putDigits(out, secondOfDay % 60, 2);
   if (subsecond != 0) {
     *out++ = '.';
-    out = putDigits(out, subsecond, 9);
+    out = putDigits(out, static_cast<std::uint32_t>(subsecond), 9);
     while (*(out - 1) == '0') {
       --out;
     }

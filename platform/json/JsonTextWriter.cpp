@@ -105,12 +105,6 @@ void JsonTextWriter::grow(std::size_t bytes) {
   text_.resize(used_ + std::max(bytes, kGrowthStep));
 }
 
-void JsonTextWriter::append(std::string_view bytes) {
-  if (!bytes.empty()) {
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-  }
-}
-
 std::string JsonTextWriter::take() {
   text_.resize(used_);
   used_ = 0;
@@ -118,78 +112,75 @@ std::string JsonTextWriter::take() {
   return std::exchange(text_, {});
 }
 
-void JsonTextWriter::beginValue() {
-  if (needsComma_) {
-    append(',');
+char* JsonTextWriter::roomForValue(std::size_t bytes) {
+  const bool comma = std::exchange(needsComma_, true);
+  char* const at = room(bytes + (comma ? 1 : 0));
+  if (comma) {
+    *at = ',';
+    return at + 1;
   }
-  needsComma_ = true;
+  return at;
 }
 
 void JsonTextWriter::beginObject() {
-  beginValue();
-  append('{');
+  *roomForValue(1) = '{';
   needsComma_ = false;
 }
 
 void JsonTextWriter::endObject() {
-  append('}');
+  *room(1) = '}';
   needsComma_ = true;
 }
 
 void JsonTextWriter::beginArray() {
-  beginValue();
-  append('[');
+  *roomForValue(1) = '[';
   needsComma_ = false;
 }
 
 void JsonTextWriter::endArray() {
-  append(']');
+  *room(1) = ']';
   needsComma_ = true;
 }
 
 void JsonTextWriter::key(std::string_view name) {
-  beginValue();
-  appendEscaped(name);
-  append(':');
+  writeString(name, ":");
   needsComma_ = false;  // the key's value follows without a comma
 }
 
-void JsonTextWriter::string(std::string_view value) {
-  beginValue();
-  appendEscaped(value);
-}
+void JsonTextWriter::string(std::string_view value) { writeString(value, {}); }
 
 void JsonTextWriter::integer(std::int64_t value) {
-  beginValue();
   constexpr std::size_t kLongestInteger = 20;  // "-9223372036854775808"
-  char* const at = room(kLongestInteger);
+  char* const at = roomForValue(kLongestInteger);
   char* const end = std::to_chars(at, at + kLongestInteger, value).ptr;
   used_ -= kLongestInteger - static_cast<std::size_t>(end - at);
 }
 
 void JsonTextWriter::value(const nlohmann::json& json) {
-  beginValue();
-  append(jsonText(json));
+  const std::string text = jsonText(json);
+  std::memcpy(roomForValue(text.size()), text.data(), text.size());
 }
 
-void JsonTextWriter::appendEscaped(std::string_view value) {
-  // The usual text (a name, a key, a date) is ASCII that needs no escape: one copy.
+void JsonTextWriter::writeString(std::string_view value, std::string_view suffix) {
+  // The usual text (a name, a key, a date) is ASCII that needs no escape: one copy, with the
+  // comma before it and the suffix after it.
   if (isPlainAscii(value)) {
-    char* const at = room(value.size() + 2);
+    char* const at = roomForValue(value.size() + 2 + suffix.size());
     at[0] = '"';
-    std::memcpy(at + 1, value.data(), value.size());
+    value.copy(at + 1, value.size());  // unlike memcpy, sound for an empty view with no data
     at[value.size() + 1] = '"';
+    suffix.copy(at + value.size() + 2, suffix.size());
     return;
   }
   if (!isValidUTF8(value)) {
-    appendEscaped(lossyUTF8(value));
+    writeString(lossyUTF8(value), suffix);
     return;
   }
-  std::size_t length = 2;  // the quotes
+  std::size_t length = 2 + suffix.size();  // the quotes and the suffix
   for (const char c : value) {
     length += writtenLength(static_cast<unsigned char>(c));
   }
-  char* out = room(length);
+  char* out = roomForValue(length);
   *out++ = '"';
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
@@ -199,7 +190,8 @@ void JsonTextWriter::appendEscaped(std::string_view value) {
       *out++ = c;
     }
   }
-  *out = '"';
+  *out++ = '"';
+  suffix.copy(out, suffix.size());
 }
 
 }  // namespace quorrel

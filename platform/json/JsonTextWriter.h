@@ -46,10 +46,10 @@ class JsonTextWriter {
     return at;
   }
   void grow(std::size_t bytes);
-  void append(std::string_view bytes);
-  void append(char byte) { *room(1) = byte; }
-  void beginValue();
-  void appendEscaped(std::string_view value);
+  // Room for a value of `bytes` bytes, after the comma that parts it from a value before.
+  char* roomForValue(std::size_t bytes);
+  // `value` as a JSON string followed by `suffix` (":" after a key), as one value.
+  void writeString(std::string_view value, std::string_view suffix);
 
   std::string text_;  // its first used_ bytes are the text
   std::size_t used_;

@@ -20,8 +20,11 @@ TEST(JsonTextWriter, WritesCompactJsonWithCommasWhereTheyBelong) {
   writer.endArray();
   writer.key("tree");
   writer.value(nlohmann::json{{"b", 1}, {"a", nullptr}});
+  writer.key("caf\xE9\n");  // a key escaped and mended like any string
+  writer.string("");
   writer.endObject();
-  EXPECT_EQ(writer.take(), R"({"empty":[],"list":[-9223372036854775808,{},"x"],"tree":{"a":null,"b":1}})");
+  EXPECT_EQ(writer.take(), "{\"empty\":[],\"list\":[-9223372036854775808,{},\"x\"],\"tree\":{\"a\":null,\"b\":1},"
+                           "\"caf\xEF\xBF\xBD\\n\":\"\"}");
 }
 
 TEST(JsonTextWriter, WritesAfterWhatTheTextHeldAndGrowsPastManyStepsExactly) {
