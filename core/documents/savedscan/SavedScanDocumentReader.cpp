@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -71,6 +72,31 @@ constexpr KeyedField kNodeFields[] = {
     {"sizeBytes", Field::sizeBytes, true},
 };
 
+// Whether `left` and `right`, of the same length, hold the same bytes: eight at a time with the
+// last eight overlapping, or two overlapping fours, since keys are short and millions are compared.
+bool sameBytes(std::string_view left, std::string_view right) noexcept {
+  const std::size_t size = left.size();
+  const auto sameAt = [&]<typename Word>(std::size_t at, Word) {
+    Word leftWord{};
+    Word rightWord{};
+    std::memcpy(&leftWord, left.data() + at, sizeof(Word));
+    std::memcpy(&rightWord, right.data() + at, sizeof(Word));
+    return leftWord == rightWord;
+  };
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (!sameAt(at, std::uint64_t{})) {
+        return false;
+      }
+    }
+    return sameAt(size - 8, std::uint64_t{});
+  }
+  if (size >= 4) {
+    return sameAt(0, std::uint32_t{}) && sameAt(size - 4, std::uint32_t{});
+  }
+  return left == right;
+}
+
 // Millions of keys are looked up: no two keys of one kind share both length and first letter, so
 // a key is compared whole at most once.
 template <std::size_t N>
@@ -79,7 +105,7 @@ Field fieldOf(const KeyedField (&fields)[N], std::string_view key) {
     return Field::unknown;
   }
   for (const KeyedField& candidate : fields) {
-    if (candidate.key.size() == key.size() && candidate.key.front() == key.front() && candidate.key == key) {
+    if (candidate.key.size() == key.size() && candidate.key.front() == key.front() && sameBytes(candidate.key, key)) {
       return candidate.field;
     }
   }
