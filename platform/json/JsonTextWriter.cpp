@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/format/LossyUTF8.h"
 #include "platform/json/JsonText.h"
 
@@ -14,6 +18,17 @@ namespace {
 
 bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
+#if defined(__SSE2__)
+// Whether a byte of the sixteen in `low` and `high` is not plain ASCII or needs an escape.
+bool anySpecial(std::uint64_t low, std::uint64_t high) noexcept {
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  // Compared as signed, the bytes from 0x80 up are negative: "below 0x20" takes them too.
+  const __m128i special =
+      _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+  return _mm_movemask_epi8(special) != 0;
+}
+#else
 constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
 constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080;
 
@@ -29,34 +44,45 @@ constexpr std::uint64_t specialBytes(std::uint64_t word) noexcept {
          anyByteBelow(word ^ (kEveryByte * '\\'), 1) | (word & kHighBits);
 }
 
-// Whether `value` is ASCII that needs no escape, eight bytes at a time: a document writes
-// millions of names, keys and dates, nearly all of them such text. The last eight bytes overlap
-// the word before when the length is not a multiple of eight, and from four bytes on two
-// overlapping halves make a word, so that short texts take a load or two.
+// Whether a byte of the sixteen in `low` and `high` is not plain ASCII or needs an escape.
+bool anySpecial(std::uint64_t low, std::uint64_t high) noexcept {
+  return (specialBytes(low) | specialBytes(high)) != 0;
+}
+#endif
+
+template <typename Word>
+Word wordAt(const char* at) noexcept {
+  Word word = 0;
+  std::memcpy(&word, at, sizeof(word));
+  return word;
+}
+
+// Whether `value` is ASCII that needs no escape, sixteen bytes at a time: a document writes
+// millions of names, keys and dates, nearly all of them such text. The last sixteen bytes overlap
+// the ones before when the length is not a multiple of sixteen, and shorter texts are looked at
+// as two overlapping halves, so that a text takes a load or two.
 bool isPlainAscii(std::string_view value) noexcept {
   const char* const at = value.data();
   const std::size_t size = value.size();
-  if (size < 4) {
-    return std::none_of(at, at + size, [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return needsEscape(byte) || byte >= 0x80;
-    });
+  if (size >= 16) {
+    for (std::size_t offset = 0; offset + 16 < size; offset += 16) {
+      if (anySpecial(wordAt<std::uint64_t>(at + offset), wordAt<std::uint64_t>(at + offset + 8))) {
+        return false;
+      }
+    }
+    return !anySpecial(wordAt<std::uint64_t>(at + size - 16), wordAt<std::uint64_t>(at + size - 8));
   }
-  std::uint64_t word = 0;
-  if (size < 8) {
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    std::memcpy(&first, at, sizeof(first));
-    std::memcpy(&last, at + size - sizeof(last), sizeof(last));
-    return specialBytes(first | std::uint64_t{last} << 32) == 0;
+  if (size >= 8) {
+    return !anySpecial(wordAt<std::uint64_t>(at), wordAt<std::uint64_t>(at + size - 8));
   }
-  std::uint64_t special = 0;
-  for (std::size_t offset = 0; offset + 8 <= size; offset += 8) {
-    std::memcpy(&word, at + offset, sizeof(word));
-    special |= specialBytes(word);
+  if (size >= 4) {
+    const std::uint64_t word = wordAt<std::uint32_t>(at) | std::uint64_t{wordAt<std::uint32_t>(at + size - 4)} << 32;
+    return !anySpecial(word, word);
   }
-  std::memcpy(&word, at + size - 8, sizeof(word));
-  return (special | specialBytes(word)) == 0;
+  return std::none_of(at, at + size, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return needsEscape(byte) || byte >= 0x80;
+  });
 }
 
 // The escape of a byte that JSON does not allow in a string as it is, into `out`; answers its length.
@@ -164,16 +190,20 @@ void JsonTextWriter::value(const nlohmann::json& json) {
 void JsonTextWriter::writeString(std::string_view value, std::string_view suffix) {
   // The usual text (a name, a key, a date) is ASCII that needs no escape: one copy, with the
   // comma before it and the suffix after it.
-  if (isPlainAscii(value)) {
-    char* const at = roomForValue(value.size() + 2 + suffix.size());
-    at[0] = '"';
-    value.copy(at + 1, value.size());  // unlike memcpy, sound for an empty view with no data
-    at[value.size() + 1] = '"';
-    suffix.copy(at + value.size() + 2, suffix.size());
+  if (!isPlainAscii(value)) {
+    writeEscapedString(value, suffix);
     return;
   }
+  char* const at = roomForValue(value.size() + 2 + suffix.size());
+  at[0] = '"';
+  value.copy(at + 1, value.size());  // unlike memcpy, sound for an empty view with no data
+  at[value.size() + 1] = '"';
+  suffix.copy(at + value.size() + 2, suffix.size());
+}
+
+void JsonTextWriter::writeEscapedString(std::string_view value, std::string_view suffix) {
   if (!isValidUTF8(value)) {
-    writeString(lossyUTF8(value), suffix);
+    writeEscapedString(lossyUTF8(value), suffix);
     return;
   }
   std::size_t length = 2 + suffix.size();  // the quotes and the suffix

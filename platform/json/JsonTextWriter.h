@@ -50,6 +50,8 @@ class JsonTextWriter {
   char* roomForValue(std::size_t bytes);
   // `value` as a JSON string followed by `suffix` (":" after a key), as one value.
   void writeString(std::string_view value, std::string_view suffix);
+  // The same for a value that is not plain ASCII: escaped, and mended when it is not UTF-8.
+  void writeEscapedString(std::string_view value, std::string_view suffix);
 
   std::string text_;  // its first used_ bytes are the text
   std::size_t used_;

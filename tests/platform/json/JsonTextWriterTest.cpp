@@ -74,12 +74,12 @@ TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {
 }
 
 TEST(JsonTextWriter, FindsWhatNeedsAnEscapeAtEveryPlaceOfTextsOfEveryLength) {
-  // Texts are looked at eight bytes at a time, the last word overlapping the one before, and
+  // Texts are looked at sixteen bytes at a time, the last block overlapping the one before, and
   // shorter ones as two overlapping halves: each special byte at each place of a text of each
-  // length up to three words must still be written as a whole-text writer would.
+  // length up to three blocks must still be written as a whole-text writer would.
   const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1F", "\n", "\xC3\xA9", "\x7F", " ", "~"};
   for (const std::string& special : specials) {
-    for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t length = 1; length <= 48; ++length) {
       for (std::size_t place = 0; place < length; ++place) {
         std::string value(length, 'a');
         value.replace(place, 1, special);
