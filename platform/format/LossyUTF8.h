@@ -15,8 +15,9 @@ namespace quorrel {
 std::string lossyUTF8(std::string_view bytes);
 
 namespace detail {
+// isValidUTF8 for text found not to be all ASCII.
 bool isValidUTF8BeyondASCII(std::string_view bytes) noexcept;
-}
+}  // namespace detail
 
 // Whether every byte of `bytes` is below 0x80. Eight bytes at a time, the last eight overlapping
 // the word before when the length is not a multiple of eight, so that short texts take a load or
