@@ -10,6 +10,9 @@ string(TOLOWER "${QUORREL_SANITIZE}" _quorrel_sanitize)
 if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # UndefinedBehaviorSanitizer checks the code we ship, not the tests' own: it adds some 40% to
+  # compiling a test file.
+  set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined)
 elseif(_quorrel_sanitize STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -38,7 +38,7 @@ IndexNode flatTree(std::size_t childCount) {
   std::vector<IndexNode> children;
   children.reserve(childCount);
   for (std::size_t index = 0; index < childCount; ++index) {
-    char name[16];
+    char name[24];  // room for any size_t
     std::snprintf(name, sizeof(name), "%07zu", index);
     children.emplace_back(NodeName(name), 1, moment(1), NodeKind::file, std::nullopt);
   }
