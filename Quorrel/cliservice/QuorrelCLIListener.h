@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "Quorrel/cliservice/QuorrelCLIConnectionProcessor.h"
+#include "platform/fs/FileError.h"
+
+namespace quorrel {
+
+// Limits that keep a local process from tying the service up.
+struct QuorrelCLIListenerLimits {
+  // Connections served at once; any beyond are closed as soon as they are accepted.
+  std::size_t maximumConnections = 32;
+  // How long a client may take to send its request, and then to take its reply.
+  std::chrono::milliseconds readDeadline{10'000};
+  std::chrono::milliseconds writeDeadline{30'000};
+};
+
+// The service's TCP listener on the loopback address "::1", on a port the system picks. One
+// thread of its own waits on the listening socket and every connection at once: it reads one
+// request per connection, hands the body to the connection processor, writes the one reply line
+// and closes. While a routed command runs it watches the connection, and a client that goes away
+// cancels its command. The thread never waits on anything but its sockets, so stopping is prompt.
+class QuorrelCLIListener {
+ public:
+  // Called on the listener's thread when it can no longer accept connections.
+  using FailureHandler = std::function<void(const FileError&)>;
+
+  // Binds, listens and starts serving; the error of the socket call that failed.
+  static std::expected<std::unique_ptr<QuorrelCLIListener>, FileError> start(
+      std::shared_ptr<const QuorrelCLIConnectionProcessor> processor, QuorrelCLIListenerLimits limits,
+      FailureHandler onFailure);
+
+  // Stops: see stop().
+  ~QuorrelCLIListener();
+  QuorrelCLIListener(const QuorrelCLIListener&) = delete;
+  QuorrelCLIListener& operator=(const QuorrelCLIListener&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+  // Closes the listening socket and every connection; commands in flight are cancelled and their
+  // replies dropped. Returns once the thread has ended. Does nothing the second time.
+  void stop();
+
+  struct Loop;
+
+ private:
+  QuorrelCLIListener(std::shared_ptr<Loop> loop, std::uint16_t port);
+
+  std::shared_ptr<Loop> loop_;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace quorrel

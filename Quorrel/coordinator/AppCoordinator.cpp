@@ -1,0 +1,207 @@
+#include "Quorrel/coordinator/AppCoordinator.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Quorrel/app/SettingsStore.h"
+
+namespace quorrel {
+
+std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices services) {
+  return std::shared_ptr<AppCoordinator>(new AppCoordinator(std::move(services)));
+}
+
+AppCoordinator::AppCoordinator(AppCoordinatorServices services) : services_(std::move(services)) {
+  watchFatigueMonitor_.clock = services_.clock;
+  watchFatigueMonitor_.launchDate = services_.clock->now();
+  watchFatigueMonitor_.notifier = services_.watchFatigueNotifier;
+  watchFatigueMonitor_.isWarningEnabled = [defaults = services_.defaults] {
+    return SettingsStore::watchFatigueWarningEnabled(*defaults);
+  };
+}
+
+AppCoordinator::~AppCoordinator() {
+  if (stopWakeObservation_) {
+    stopWakeObservation_();
+  }
+  if (mountStream_) {
+    mountStream_->cancel();
+  }
+}
+
+void AppCoordinator::start() {
+  if (isStarted_) {
+    return;
+  }
+  isStarted_ = true;
+  if (services_.crashLoop.startSession) {
+    services_.crashLoop.startSession();
+  }
+  applyMemoryTimelineSetting();
+  installMemoryTimelineSettingsObserver();
+  installScanMemoryGovernor();
+  if (services_.wakeSource) {
+    stopWakeObservation_ = services_.wakeSource([weak = weak_from_this(), &queue = mainQueue()] {
+      queue.post([weak] {
+        if (const auto self = weak.lock()) {
+          self->handleSystemWake();
+        }
+      });
+    });
+  }
+  watchMountedVolumes();
+}
+
+void AppCoordinator::watchMountedVolumes() {
+  if (!services_.mountedVolumes) {
+    return;
+  }
+  mountStream_ = services_.mountedVolumes->volumeUpdates(false);
+  receiveMountedVolumes(mountStream_);
+}
+
+void AppCoordinator::receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream) {
+  stream->receiveAsync(mainQueue(), [weak = weak_from_this(), stream](std::optional<std::vector<VolumeInfo>> volumes) {
+    const auto self = weak.lock();
+    if (!self || !volumes || self->isShuttingDown_ || self->mountStream_ != stream) {
+      return;
+    }
+    self->applyMountedVolumes(std::move(*volumes));
+    self->receiveMountedVolumes(stream);
+  });
+}
+
+void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
+  availableVolumes_ = std::move(volumes);
+  releaseReplacedMounts(availableVolumes_);
+}
+
+void AppCoordinator::releaseReplacedMounts(const std::vector<VolumeInfo>& volumes) {
+  std::vector<std::string> replaced;
+  for (const auto& [rootURL, handle] : handles_) {
+    if (handle.info.rootKind != ScanRootKind::volume || !handle.info.volumeUUID) {
+      continue;
+    }
+    const auto mounted = std::ranges::find(volumes, rootURL, &VolumeInfo::rootURL);
+    if (mounted != volumes.end() && mounted->volumeUUID && mounted->volumeUUID != handle.info.volumeUUID) {
+      replaced.push_back(rootURL);
+    }
+  }
+  for (const std::string& rootURL : replaced) {
+    releaseScan(rootURL, std::string(replacedMountReason), false, true);
+  }
+}
+
+void AppCoordinator::handleSystemWake() {
+  for (const auto& [rootURL, handle] : handles_) {
+    if (handle.tier == VolumeTier::liveLocal) {
+      handle.actor->checkRootAvailability(mainQueue(), [] {});
+    }
+  }
+}
+
+void AppCoordinator::shutDown(Done done) {
+  isShuttingDown_ = true;
+  if (services_.crashLoop.recordTerminationIntent) {
+    services_.crashLoop.recordTerminationIntent();
+  }
+  ++scanTargetResolutionGeneration_;
+  if (scanTargetResolution_) {
+    scanTargetResolution_->request_stop();
+    scanTargetResolution_.reset();
+  }
+  if (services_.duplicateAnalysis.cancelRunningJobs) {
+    services_.duplicateAnalysis.cancelRunningJobs();
+  }
+  stopScanMemoryGovernor();
+  if (mountStream_) {
+    mountStream_->cancel();
+    mountStream_.reset();
+  }
+  std::vector<std::shared_ptr<PresentationTask>> cancelled;
+  for (auto& [rootURL, task] : handlePresentationTasks_) {
+    task->stop.request_stop();
+    cancelled.push_back(task);
+  }
+  handlePresentationTasks_.clear();
+  if (stopWakeObservation_) {
+    std::exchange(stopWakeObservation_, nullptr)();
+  }
+  if (services_.mountedVolumes) {
+    services_.mountedVolumes->stopMonitoring();
+  }
+  // Waits for each cancelled presentation task in turn, then shuts the actors down one by one.
+  auto pending = std::make_shared<std::size_t>(cancelled.size() + 1);
+  auto afterTasks = std::make_shared<Done>([weak = weak_from_this(), done = std::move(done)]() mutable {
+    const auto self = weak.lock();
+    if (!self) {
+      done();
+      return;
+    }
+    std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors;
+    for (const auto& [rootURL, handle] : self->handles_) {
+      if (std::ranges::find(actors, handle.actor) == actors.end()) {
+        actors.push_back(handle.actor);
+      }
+    }
+    self->shutDownActors(std::move(actors), 0, std::move(done));
+  });
+  auto taskFinished = [pending, afterTasks] {
+    if (--*pending == 0) {
+      (*afterTasks)();
+    }
+  };
+  for (const auto& task : cancelled) {
+    if (task->finished) {
+      taskFinished();
+    } else {
+      task->finishWaiters.push_back(taskFinished);
+    }
+  }
+  taskFinished();
+}
+
+void AppCoordinator::shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next,
+                                    Done done) {
+  if (next == actors.size()) {
+    finishShutDown(std::move(done));
+    return;
+  }
+  const std::shared_ptr<CoordinatedVolumeActor> actor = actors[next];
+  actor->shutdown(mainQueue(), [weak = weak_from_this(), actors = std::move(actors), next, done = std::move(done)]() mutable {
+    if (const auto self = weak.lock()) {
+      self->shutDownActors(std::move(actors), next + 1, std::move(done));
+    } else {
+      done();
+    }
+  });
+}
+
+void AppCoordinator::finishShutDown(Done done) {
+  handles_.clear();
+  retainedScanLastAccessDates_.clear();
+  memoryTimelineActorIDs_.clear();
+  memoryTimelineGenerations_.clear();
+  handleAccessLeases_.clear();
+  handleAuthorizedRootIDs_.clear();
+  canonicalRootPathCache_.clear();
+  memoryTimelineSettingsObserver_.reset();
+  memoryTimelineController_.setCollectionEnabled(false, {});
+  if (services_.crashLoop.endSessionCleanly) {
+    services_.crashLoop.endSessionCleanly();
+  }
+  done();
+}
+
+std::string AppCoordinator::canonicalRootPath(const std::string& rootURL) const {
+  if (const auto cached = canonicalRootPathCache_.find(rootURL); cached != canonicalRootPathCache_.end()) {
+    return cached->second;
+  }
+  std::string path = rootURL;
+  while (path.size() > 1 && path.back() == '/') {
+    path.pop_back();
+  }
+  return path;
+}
+
+}  // namespace quorrel

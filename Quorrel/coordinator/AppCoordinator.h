@@ -1,0 +1,251 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "Quorrel/access/AuthorizedRoot.h"
+#include "Quorrel/access/SecurityScopeAccessLease.h"
+#include "Quorrel/access/VolumeInfo.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/coordinator/AppCoordinatorServices.h"
+#include "Quorrel/coordinator/MenuBarTargetScanState.h"
+#include "Quorrel/coordinator/ScanMemoryGovernor.h"
+#include "Quorrel/coordinator/ScanMemoryRetention.h"
+#include "Quorrel/coordinator/VolumeActorHandle.h"
+#include "Quorrel/diagnostics/MemoryTimelineController.h"
+#include "Quorrel/menubar/UpdateInstallSafetyGate.h"
+#include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "core/volume/records/VolumeStatusPresentationSnapshot.h"
+
+namespace quorrel {
+
+// What opening a scan target came to.
+struct ScanTargetOpening {
+  std::optional<VolumeInfo> volume;                   // the root now held by a runtime
+  std::optional<std::string> watchUnavailableReason;  // why that root cannot be watched live
+
+  bool opened() const { return volume.has_value(); }
+};
+
+// One row of the retained scans the settings window lists.
+struct RetainedScanMemoryItem {
+  std::string id;  // the root URL
+  std::string displayName;
+  std::string rootPath;
+  Clock::TimePoint lastAccessedAt;
+  friend bool operator==(const RetainedScanMemoryItem&, const RetainedScanMemoryItem&) = default;
+};
+
+// The app's hub for scan roots: one scan runtime (a volume actor and its handle) per root; it
+// starts, watches, aborts and releases scans, keeps each handle in step with what its actor
+// reports, retains completed scans within a limit and releases them under memory pressure.
+//
+// Everything lives on the main queue and nothing there waits: each request to an actor is posted
+// and its reply comes back as a posted task, which checks again that the coordinator is running
+// and that the root's runtime still has that very actor before it touches anything. Replies of a
+// released or replaced runtime are dropped. Made with make(); every task holds it weakly.
+class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
+ public:
+  using ScanSource = AnalyticsEvent::ScanSource;
+  using Done = std::move_only_function<void()>;
+
+  static constexpr std::string_view releasedFromMemoryReason = "Completed scan was released from memory.";
+  static constexpr std::string_view forgottenReason = "Scan was forgotten to free memory.";
+  static constexpr std::string_view replacedMountReason = "A different volume replaced this mount.";
+  static constexpr std::string_view monitoringStoppedReason = "Monitoring stopped.";
+  static constexpr std::string_view authorizeFirstMessage = "Authorize this folder before scanning it.";
+  static constexpr std::string_view leaseRefusedMessage =
+      "Quorrel can no longer access this authorized location. Re-authorize it and try again.";
+  static constexpr std::string_view notADirectoryMessage = "Choose an existing directory to scan.";
+  static constexpr std::string_view targetUnavailableMessage =
+      "That location did not answer in time. Check that it is still connected, then try again.";
+  static constexpr std::string_view watchUnavailableReason =
+      "Live updates are unavailable here: changes on network and user-space file systems cannot be followed. "
+      "The scan is a snapshot.";
+  static constexpr std::string_view watchFatigueTitle = "Quorrel is still watching this disk";
+  static constexpr std::string_view resumeFailedReason =
+      "Watch couldn\u2019t be resumed. The retained snapshot is still available.";
+  static constexpr std::int64_t watchFatigueRescanThreshold = 2;
+  static constexpr Clock::Duration watchFatigueMinimumUptime = std::chrono::seconds(10800);
+
+  static std::shared_ptr<AppCoordinator> make(AppCoordinatorServices services);
+  ~AppCoordinator();
+  AppCoordinator(const AppCoordinator&) = delete;
+  AppCoordinator& operator=(const AppCoordinator&) = delete;
+
+  // Lifecycle. start() once (later calls do nothing); shutDown() shuts every actor down, waits for
+  // every task it cancelled and then runs `done` on the main queue.
+  void start();
+  void shutDown(Done done);
+  bool isShuttingDown() const { return isShuttingDown_; }
+  bool isStarted() const { return isStarted_; }
+
+  // Observable state.
+  const std::map<std::string, VolumeActorHandle>& handles() const { return handles_; }
+  const std::map<std::string, std::int64_t>& watchFullRescanCounts() const { return watchFullRescanCounts_; }
+  const std::vector<VolumeInfo>& availableVolumes() const { return availableVolumes_; }
+  const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
+  void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
+  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
+  void setAuthorizedRoots(std::vector<AuthorizedRoot> roots) { authorizedRoots_ = std::move(roots); }
+  bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
+  UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
+  const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
+  WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
+  // Whether a lease is held for the root's runtime.
+  bool holdsAccessLease(const std::string& rootURL) const { return handleAccessLeases_.contains(rootURL); }
+
+  // The stored scan priority paths: trimmed, "~" expanded, absolute ones only, standardised,
+  // each once.
+  static std::vector<std::string> scanPriorityPaths(const UserDefaults& defaults);
+
+  // The memo of a root's path, else the URL without trailing "/".
+  std::string canonicalRootPath(const std::string& rootURL) const;
+
+  // Scan runtimes.
+  void startWatching(const VolumeInfo& volume, ScanSource source);
+  void beginScanRuntime(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root,
+                        bool admissionGranted);
+  // The status menu's Watch item: a whole volume is watched only once the user confirms.
+  void startWatchingAfterConfirmation(const VolumeInfo& volume);
+  // The root's actor; without a runtime, a new one that scans once as a snapshot (any file
+  // system, network ones included). None when the scan is refused.
+  std::shared_ptr<CoordinatedVolumeActor> ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
+                                                            const std::optional<AuthorizedRoot>& root,
+                                                            bool admissionGranted);
+  // Opens a path the user or the command line named: resolved off the main queue, an existing
+  // directory is scanned as a snapshot (Watch is asked for separately); anything else leaves
+  // a reason in authorizationErrorMessage. A newer request drops an older one's answer.
+  void openScanTarget(std::string path, ScanSource source, std::move_only_function<void(ScanTargetOpening)> reply);
+  void stopWatching(const VolumeInfo& volume);
+  // Removes every registration of the root now; the old actors are aborted with `reason` and shut
+  // down afterwards, and only then are the root's leases released.
+  void releaseScan(const std::string& rootURL, const std::string& reason, bool keepsViewerOpen,
+                   bool rootUnavailable);
+  // A handle exists for the root: resumes Watch on a snapshot-tier runtime, else refreshes it.
+  bool resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
+
+  // Handle status.
+  void updateHandleStatus(const VolumeActorScanStatus& status, const std::string& rootURL,
+                          const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                          const std::optional<VolumePipelineDiagnostics>& diagnostics);
+  void applyStatusPresentationSnapshot(const VolumeStatusPresentationSnapshot& snapshot,
+                                       const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  void refreshHandleStatuses(Done done);
+  void markHandleStatus(const std::string& rootURL, const std::optional<std::string>& reason);
+  void abortScan(const std::string& rootURL, CoordinatedVolumeActor::Reply<CoordinatedVolumeActor::ScanAbortOutcome> reply);
+  std::optional<MenuBarTargetScanState> menuBarTargetScanState(const std::string& rootURL) const;
+  std::vector<VolumeInfo> scanSourceVolumes() const;
+  VolumeActorScanStatus handleScanStatusSummary(const VolumeActorHandle& handle) const;
+
+  // Volumes and wake.
+  void applyMountedVolumes(std::vector<VolumeInfo> volumes);
+  void releaseReplacedMounts(const std::vector<VolumeInfo>& volumes);
+  void handleSystemWake();
+
+  // Retained scans.
+  bool canReleaseCompletedScan(const std::string& rootURL) const;
+  bool canForgetScan(const std::string& rootURL) const;
+  std::vector<ScanMemoryRetentionCandidate> scanMemoryRetentionCandidates() const;
+  std::vector<RetainedScanMemoryItem> retainedScanMemoryItems() const;
+  bool forgetScan(const std::string& rootURL);
+  void noteScanAccessed(const std::string& rootURL, Clock::TimePoint at);
+  void noteScanAccessed(const std::shared_ptr<CoordinatedVolumeActor>& actor, Clock::TimePoint at);
+  void enforceRetainedScanLimit();
+  bool relieveScanMemory(const ScanMemoryReliefTrigger& trigger);
+  bool isAutomaticCompletedScanReleaseEnabled() const;
+  const std::shared_ptr<ScanMemoryGovernor>& scanMemoryGovernor() const { return scanMemoryGovernor_; }
+
+  // Memory timeline.
+  void applyMemoryTimelineSetting();
+  std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  static MemoryTimelineScanState memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable);
+
+  // Watch fatigue.
+  bool isWatchFatigued(const std::string& rootURL) const;
+  void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
+
+ private:
+  using ActorKey = std::weak_ptr<CoordinatedVolumeActor>;
+  template <class Value>
+  using ActorMap = std::map<ActorKey, Value, std::owner_less<ActorKey>>;
+
+  // The task that starts a root's actor and mirrors its status into the handle.
+  struct PresentationTask {
+    std::stop_source stop;
+    bool finished = false;
+    std::vector<Done> finishWaiters;
+    std::uint64_t lastRevision = 0;
+    std::uint64_t lastStatusRevision = 0;
+    bool fetching = false;
+    bool fetchAgain = false;
+  };
+
+  explicit AppCoordinator(AppCoordinatorServices services);
+
+  Executor& mainQueue() const { return *services_.mainQueue; }
+
+  // The first authorised root with the volume's canonical path.
+  std::optional<AuthorizedRoot> matchingAuthorizedRoot(const VolumeInfo& volume) const;
+  bool isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
+  void registerScanWork(const std::string& rootURL, bool isActive);
+  void recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier);
+  VolumeActorConfiguration actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
+                                              bool underAuthorizedRoot, VolumeTier tier) const;
+  std::shared_ptr<CoordinatedVolumeActor> createRuntime(const VolumeInfo& volume, ScanSource source,
+                                                        const std::optional<AuthorizedRoot>& root, bool admissionGranted,
+                                                        VolumeTier tier);
+  void installFullRescanSink(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
+  void startHandlePresentationTask(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
+  void fetchPresentationSnapshot(const std::shared_ptr<PresentationTask>& task,
+                                 const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  void presentationUpdate(const std::shared_ptr<PresentationTask>& task,
+                          const std::shared_ptr<CoordinatedVolumeActor>& actor, const VolumeUpdateNotification& update);
+  static void finishPresentationTask(const std::shared_ptr<PresentationTask>& task);
+  void retireActors(std::shared_ptr<CoordinatedVolumeActor> actor, std::string reason,
+                    std::unique_ptr<SecurityScopeAccessLease> lease);
+  void endMemoryTimelineScan(const VolumeActorHandle& handle);
+  void installScanMemoryGovernor();
+  void stopScanMemoryGovernor();
+  void installMemoryTimelineSettingsObserver();
+  void watchMountedVolumes();
+  void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
+  void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
+  void finishShutDown(Done done);
+
+  AppCoordinatorServices services_;
+
+  std::map<std::string, VolumeActorHandle> handles_;
+  std::map<std::string, std::int64_t> watchFullRescanCounts_;
+  std::vector<VolumeInfo> availableVolumes_;
+  std::vector<AuthorizedRoot> authorizedRoots_;
+  std::optional<std::string> authorizationErrorMessage_;
+  UpdateInstallSafetyGate updateInstallSafetyGate_;
+  MemoryTimelineController memoryTimelineController_;
+  WatchFatigueMonitor watchFatigueMonitor_;
+
+  bool isStarted_ = false;
+  bool isShuttingDown_ = false;
+  std::shared_ptr<MountedVolumes::VolumeListStream> mountStream_;
+  std::function<void()> stopWakeObservation_;
+  std::map<std::string, std::shared_ptr<PresentationTask>> handlePresentationTasks_;
+  std::map<std::string, Clock::TimePoint> retainedScanLastAccessDates_;
+  std::optional<NotificationObserverToken> scanMemorySettingsObserver_;
+  std::shared_ptr<ScanMemoryGovernor> scanMemoryGovernor_;
+  std::optional<NotificationObserverToken> memoryTimelineSettingsObserver_;
+  ActorMap<std::string> memoryTimelineActorIDs_;
+  ActorMap<std::int64_t> memoryTimelineGenerations_;
+  std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> handleAccessLeases_;
+  std::map<std::string, AuthorizedRoot::ID> handleAuthorizedRootIDs_;
+  std::map<std::string, std::string> canonicalRootPathCache_;
+  std::uint64_t scanTargetResolutionGeneration_ = 0;
+  std::optional<std::stop_source> scanTargetResolution_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,78 @@
+#include <unordered_set>
+
+#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/app/SettingsNotifications.h"
+#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "platform/random/Uuid.h"
+
+namespace quorrel {
+
+void AppCoordinator::applyMemoryTimelineSetting() {
+  if (!SettingsStore::debugDiagnosticsEnabled(*services_.defaults)) {
+    memoryTimelineController_.setCollectionEnabled(false, {});
+    memoryTimelineActorIDs_.clear();
+    return;
+  }
+  std::unordered_set<std::string> activeScans;
+  for (const auto& [rootURL, handle] : handles_) {
+    if (handle.isActive()) {
+      activeScans.insert(memoryTimelineScanID(handle.actor));
+    }
+  }
+  memoryTimelineController_.setCollectionEnabled(true, std::move(activeScans));
+}
+
+void AppCoordinator::installMemoryTimelineSettingsObserver() {
+  if (memoryTimelineSettingsObserver_) {
+    return;
+  }
+  memoryTimelineSettingsObserver_ = services_.notifications->addObserver(
+      std::string(settings_notifications::debugSettingsChanged), mainQueue(),
+      [weak = weak_from_this()](const Notification&) {
+        if (const auto self = weak.lock()) {
+          self->applyMemoryTimelineSetting();
+        }
+      });
+}
+
+std::string AppCoordinator::memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor) {
+  const auto [entry, inserted] = memoryTimelineActorIDs_.try_emplace(actor);
+  if (inserted) {
+    entry->second = Uuid::random().text();
+  }
+  return entry->second;
+}
+
+void AppCoordinator::endMemoryTimelineScan(const VolumeActorHandle& handle) {
+  const auto found = memoryTimelineActorIDs_.find(handle.actor);
+  if (found == memoryTimelineActorIDs_.end()) {
+    return;
+  }
+  if (memoryTimelineController_.isCollectionEnabled()) {
+    memoryTimelineController_.recordScanActivity(found->second, MemoryTimelineScanState::unavailable);
+  }
+  memoryTimelineActorIDs_.erase(found);
+  memoryTimelineGenerations_.erase(handle.actor);
+}
+
+MemoryTimelineScanState AppCoordinator::memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable) {
+  if (!isAvailable) {
+    return MemoryTimelineScanState::unavailable;
+  }
+  if (status.scanActivity || status.scanState == "scanning") {
+    return MemoryTimelineScanState::scanning;
+  }
+  if (status.initialScanState == "complete") {
+    return MemoryTimelineScanState::complete;
+  }
+  if (status.initialScanState == "aborted") {
+    return MemoryTimelineScanState::aborted;
+  }
+  if (status.initialScanState == "idle") {
+    return MemoryTimelineScanState::idle;
+  }
+  return status.scanState == "complete" ? MemoryTimelineScanState::complete : MemoryTimelineScanState::unavailable;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,361 @@
+#include <algorithm>
+#include <utility>
+
+#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/coordinator/CoordinatorVolumeRules.h"
+#include "platform/fs/FilePath.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+
+void AppCoordinator::startWatching(const VolumeInfo& volume, ScanSource source) {
+  if (!volume.supportsLiveUpdates()) {
+    return;
+  }
+  if (!requiresAuthorizedRoots()) {
+    beginScanRuntime(volume, source, std::nullopt, false);
+    return;
+  }
+  const std::optional<AuthorizedRoot> root = matchingAuthorizedRoot(volume);
+  if (!root) {
+    authorizationErrorMessage_ = std::string(authorizeFirstMessage);
+    return;
+  }
+  beginScanRuntime(volume, source, root, false);
+}
+
+std::optional<AuthorizedRoot> AppCoordinator::matchingAuthorizedRoot(const VolumeInfo& volume) const {
+  const std::string wanted = canonicalRootPath(volume.rootURL);
+  const auto root = std::ranges::find_if(
+      authorizedRoots_, [&](const AuthorizedRoot& candidate) { return canonicalRootPath(candidate.url) == wanted; });
+  return root != authorizedRoots_.end() ? std::optional(*root) : std::nullopt;
+}
+
+void AppCoordinator::startWatchingAfterConfirmation(const VolumeInfo& volume) {
+  if (!volume.supportsLiveUpdates()) {
+    return;
+  }
+  if (volume.rootKind == ScanRootKind::volume && services_.confirmWholeVolumeWatch &&
+      !services_.confirmWholeVolumeWatch()) {
+    return;
+  }
+  startWatching(volume, ScanSource::menu);
+}
+
+void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource source,
+                                      const std::optional<AuthorizedRoot>& root, bool admissionGranted) {
+  if (isShuttingDown_ || !volume.supportsLiveUpdates()) {
+    return;
+  }
+  if (handles_.contains(volume.rootURL)) {
+    resumeWatchOnRetainedHandle(volume, source, admissionGranted);
+    return;
+  }
+  createRuntime(volume, source, root, admissionGranted, VolumeTier::liveLocal);
+}
+
+std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
+                                                                          const std::optional<AuthorizedRoot>& root,
+                                                                          bool admissionGranted) {
+  if (const auto handle = handles_.find(volume.rootURL); handle != handles_.end()) {
+    return handle->second.actor;
+  }
+  if (isShuttingDown_) {
+    return nullptr;
+  }
+  return createRuntime(volume, source, root, admissionGranted, VolumeTier::snapshot);
+}
+
+std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const VolumeInfo& volume, ScanSource source,
+                                                                      const std::optional<AuthorizedRoot>& root,
+                                                                      bool admissionGranted, VolumeTier tier) {
+  if (!admissionGranted && services_.crashLoop.admitScan && !services_.crashLoop.admitScan(volume, source)) {
+    return nullptr;
+  }
+  std::unique_ptr<SecurityScopeAccessLease> lease;
+  if (root) {
+    lease = services_.securityScopeAccess ? services_.securityScopeAccess->acquireLease(*root) : nullptr;
+    if (!lease) {
+      if (services_.authorizedRootStore) {
+        services_.authorizedRootStore->recordAccessFailure(root->id, FilesystemAccessError::permissionDenied);
+      }
+      authorizationErrorMessage_ = std::string(leaseRefusedMessage);
+      return nullptr;
+    }
+    authorizationErrorMessage_.reset();
+  }
+  const std::string rootURL = volume.rootURL;
+  const std::string canonicalPath = canonicalRootPath(rootURL);
+  std::shared_ptr<CoordinatedVolumeActor> actor =
+      services_.makeVolumeActor(actorConfiguration(volume, canonicalPath, root.has_value(), tier));
+  installFullRescanSink(actor, rootURL);
+
+  VolumeActorHandle handle = VolumeActorHandle::make(volume, actor, tier, VolumeActorHandleStatus::idle, std::nullopt,
+                                                     std::nullopt, std::nullopt);
+  handle.markInitialScanStarted();
+  handles_.insert_or_assign(rootURL, std::move(handle));
+  noteScanAccessed(rootURL, services_.clock->now());
+  registerScanWork(rootURL, true);
+  if (root) {
+    handleAccessLeases_.insert_or_assign(rootURL, std::move(lease));
+    handleAuthorizedRootIDs_.insert_or_assign(rootURL, root->id);
+  }
+  recordScanStarted(volume, source,
+                    tier == VolumeTier::liveLocal ? AnalyticsEvent::ScanTier::liveLocal : AnalyticsEvent::ScanTier::snapshot);
+  if (services_.crashLoop.beginInitialAttempt) {
+    services_.crashLoop.beginInitialAttempt(volume, actor);
+  }
+  startHandlePresentationTask(actor, rootURL);
+  return actor;
+}
+
+VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
+                                                            bool underAuthorizedRoot, VolumeTier tier) const {
+  const UserDefaults& defaults = *services_.defaults;
+  const std::set<std::string> disabled = SettingsStore::disabledBuiltInExclusionCodes(defaults);
+  const std::vector<std::string> patterns = SettingsStore::customExclusionPatterns(defaults);
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = canonicalPath;
+  configuration.tier = tier;
+  configuration.exclusions = ExclusionRules::builtIn(canonicalPath, std::set<std::string, std::less<>>(
+                                                                        disabled.begin(), disabled.end()))
+                                 .custom(patterns);
+  // The actor asks from its own thread, so its providers hold only what is safe there.
+  configuration.scanPriorityPathsProvider = [defaults = services_.defaults] { return scanPriorityPaths(*defaults); };
+  configuration.scanAccessPreflight = services_.scanAccessPreflight;
+  configuration.accessScope = underAuthorizedRoot                           ? ScanAccessScope::securityScopedAuthorizedRoot
+                              : volume.rootKind == ScanRootKind::directory ? ScanAccessScope::directSelectedDirectory
+                                                                           : ScanAccessScope::directMountedRoot;
+  configuration.allowsLivenessProbe = [readOnly = services_.isReadOnlyModeEnabled] {
+    return !readOnly || !readOnly();
+  };
+  configuration.pipelineDiagnosticsEnabledProvider = [defaults = services_.defaults] {
+    return SettingsStore::debugDiagnosticsEnabled(*defaults);
+  };
+  configuration.clock = services_.clock;
+  return configuration;
+}
+
+std::vector<std::string> AppCoordinator::scanPriorityPaths(const UserDefaults& defaults) {
+  std::vector<std::string> paths;
+  const std::optional<DefaultsValue> stored = defaults.object(settings::scanPriorityPathsKey);
+  const DefaultsValue::Array* entries = stored ? stored->arrayValue() : nullptr;
+  if (entries == nullptr) {
+    return paths;
+  }
+  for (const DefaultsValue& entry : *entries) {
+    const std::string* text = entry.stringValue();
+    std::string path(text ? trimmingWhitespaceAndNewlines(*text) : std::string_view{});
+    if (path == "~" || path.starts_with("~/")) {
+      path = homeDirectory() + path.substr(1);
+    }
+    if (!path.starts_with('/')) {
+      continue;
+    }
+    path = standardizePath(path);
+    if (std::ranges::find(paths, path) == paths.end()) {
+      paths.push_back(std::move(path));
+    }
+  }
+  return paths;
+}
+
+void AppCoordinator::registerScanWork(const std::string& rootURL, bool isActive) {
+  const UpdateInstallSafetyGate::ActiveWork work{UpdateInstallSafetyGate::Activity::scan, rootURL};
+  if (isActive) {
+    updateInstallSafetyGate_.activeWork.insert(work);
+  } else {
+    updateInstallSafetyGate_.activeWork.erase(work);
+    updateInstallSafetyGate_.runPostponedRelaunchHandlersIfIdle();
+  }
+  updateInstallSafetyGate_.notifyReadinessChanged();
+}
+
+void AppCoordinator::recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier) {
+  if (services_.recordAnalytics) {
+    services_.recordAnalytics(
+        {source, analyticsScanTarget(volume), tier, analyticsFileSystemFamily(volume)});
+  }
+}
+
+bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted) {
+  const auto found = handles_.find(volume.rootURL);
+  if (found == handles_.end()) {
+    return false;
+  }
+  const std::shared_ptr<CoordinatedVolumeActor> actor = found->second.actor;
+  const std::string rootURL = volume.rootURL;
+  if (found->second.tier != VolumeTier::snapshot ||
+      (!admissionGranted && services_.crashLoop.admitScan && !services_.crashLoop.admitScan(volume, source))) {
+    actor->scanStatus(mainQueue(), [weak = weak_from_this(), rootURL, actor](VolumeActorScanStatus status) {
+      if (const auto self = weak.lock(); self && !self->isShuttingDown_) {
+        self->updateHandleStatus(status, rootURL, actor, std::nullopt);
+      }
+    });
+    return true;
+  }
+  recordScanStarted(volume, source, AnalyticsEvent::ScanTier::liveLocal);
+  actor->enableWatch(mainQueue(), [weak = weak_from_this(), rootURL, actor](bool enabled) {
+    const auto self = weak.lock();
+    if (!self || self->isShuttingDown_ || !self->isActor(rootURL, actor)) {
+      return;
+    }
+    if (!enabled) {
+      if (self->services_.crashLoop.endAttempt) {
+        self->services_.crashLoop.endAttempt(actor, 0);
+      }
+      self->markHandleStatus(rootURL, std::string(resumeFailedReason));
+      return;
+    }
+    actor->scanStatus(self->mainQueue(), [weak, rootURL, actor](VolumeActorScanStatus status) {
+      if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
+        current->updateHandleStatus(status, rootURL, actor, std::nullopt);
+      }
+    });
+  });
+  return true;
+}
+
+void AppCoordinator::stopWatching(const VolumeInfo& volume) {
+  const auto found = handles_.find(volume.rootURL);
+  if (found == handles_.end()) {
+    return;
+  }
+  const std::string rootURL = volume.rootURL;
+  const std::weak_ptr<CoordinatedVolumeActor> weakActor = found->second.actor;
+  found->second.actor->disableWatch(mainQueue(), [weak = weak_from_this(), weakActor, rootURL](bool disabled) {
+    const auto self = weak.lock();
+    const auto actor = weakActor.lock();
+    if (!self || !actor || !disabled) {
+      return;
+    }
+    actor->statusPresentationSnapshot(self->mainQueue(), [weak, weakActor, rootURL](VolumeStatusPresentationSnapshot snapshot) {
+      const auto current = weak.lock();
+      const auto sameActor = weakActor.lock();
+      if (!current || !sameActor) {
+        return;
+      }
+      current->updateHandleStatus(snapshot.scanStatus, rootURL, sameActor, snapshot.pipelineDiagnostics);
+      const auto handle = current->handles_.find(rootURL);
+      if (handle != current->handles_.end() && handle->second.actor == sameActor) {
+        handle->second.watchState = QuorrelCLIWatchState::disabled;
+      }
+    });
+  });
+}
+
+void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& reason, bool keepsViewerOpen,
+                                 bool rootUnavailable) {
+  const std::string rootPath(trimmingTrailingSlashes(standardizePath(rootURL)));
+  const DuplicateAnalysisJobControl& duplicates = services_.duplicateAnalysis;
+  if (rootUnavailable && keepsViewerOpen) {
+    if (duplicates.cancelJob) {
+      duplicates.cancelJob(rootPath);
+    }
+  } else if (rootUnavailable) {
+    if (duplicates.discardJob) {
+      duplicates.discardJob(rootPath);
+    }
+  } else if (duplicates.discardJobsInvolving) {
+    duplicates.discardJobsInvolving(rootPath);
+  }
+  if (const auto task = handlePresentationTasks_.find(rootURL); task != handlePresentationTasks_.end()) {
+    task->second->stop.request_stop();
+    handlePresentationTasks_.erase(task);
+  }
+  std::optional<VolumeActorHandle> removed;
+  if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
+    removed = std::move(handle->second);
+    handles_.erase(handle);
+  }
+  retainedScanLastAccessDates_.erase(rootURL);
+  if (removed) {
+    if (services_.crashLoop.endAttempt) {
+      services_.crashLoop.endAttempt(removed->actor, 1);
+    }
+    endMemoryTimelineScan(*removed);
+    registerScanWork(rootURL, false);
+  }
+  std::unique_ptr<SecurityScopeAccessLease> lease;
+  if (const auto held = handleAccessLeases_.find(rootURL); held != handleAccessLeases_.end()) {
+    lease = std::move(held->second);
+    handleAccessLeases_.erase(held);
+  }
+  handleAuthorizedRootIDs_.erase(rootURL);
+  if (!removed) {
+    if (lease) {
+      lease->release();
+    }
+    return;
+  }
+  retireActors(removed->actor, reason, std::move(lease));
+}
+
+void AppCoordinator::retireActors(std::shared_ptr<CoordinatedVolumeActor> actor, std::string reason,
+                                  std::unique_ptr<SecurityScopeAccessLease> lease) {
+  Executor& queue = mainQueue();
+  actor->abortScanWithReason(std::move(reason), queue,
+                             [actor, &queue, lease = std::shared_ptr<SecurityScopeAccessLease>(std::move(lease))]() mutable {
+                               actor->shutdown(queue, [lease = std::move(lease)] {
+                                 if (lease) {
+                                   lease->release();
+                                 }
+                               });
+                             });
+}
+
+bool AppCoordinator::isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const {
+  const auto handle = handles_.find(rootURL);
+  return handle != handles_.end() && handle->second.actor == actor;
+}
+
+}  // namespace quorrel
+
+namespace quorrel {
+
+void AppCoordinator::openScanTarget(std::string path, ScanSource source,
+                                    std::move_only_function<void(ScanTargetOpening)> reply) {
+  if (scanTargetResolution_) {
+    scanTargetResolution_->request_stop();
+  }
+  const std::uint64_t generation = ++scanTargetResolutionGeneration_;
+  scanTargetResolution_.emplace();
+  services_.pathResolver->resolve(
+      std::move(path), scanTargetResolution_->get_token(), mainQueue(),
+      [weak = weak_from_this(), generation, source,
+       reply = std::move(reply)](CoordinatorFilesystemPathResolution resolution) mutable {
+        const auto self = weak.lock();
+        if (!self || self->isShuttingDown_ || generation != self->scanTargetResolutionGeneration_) {
+          return;
+        }
+        self->scanTargetResolution_.reset();
+        ScanTargetOpening opening;
+        const auto* directory = std::get_if<CoordinatorFilesystemPathResolution::Directory>(&resolution.value);
+        if (directory == nullptr) {
+          const bool timedOut = std::holds_alternative<CoordinatorFilesystemPathResolution::Unavailable>(resolution.value);
+          self->authorizationErrorMessage_ = std::string(timedOut ? targetUnavailableMessage : notADirectoryMessage);
+          reply(std::move(opening));
+          return;
+        }
+        std::optional<AuthorizedRoot> root;
+        if (self->requiresAuthorizedRoots()) {
+          root = self->matchingAuthorizedRoot(directory->volume);
+          if (!root) {
+            self->authorizationErrorMessage_ = std::string(authorizeFirstMessage);
+            reply(std::move(opening));
+            return;
+          }
+        }
+        if (self->ensureVolumeActor(directory->volume, source, root, false)) {
+          opening.volume = directory->volume;
+          if (!directory->volume.supportsLiveUpdates()) {
+            opening.watchUnavailableReason = std::string(watchUnavailableReason);
+          }
+        }
+        reply(std::move(opening));
+      });
+}
+
+}  // namespace quorrel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Quorrel/access/AuthorizedRootStore.h"
+#include "Quorrel/access/SecurityScopeAccessController.h"
+#include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/VolumeInfo.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/app/DistributionMode.h"
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
+#include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "core/volume/actor/VolumeActorConfiguration.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/memory/MemoryPressureMonitor.h"
+#include "platform/memory/ProcessMemory.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace quorrel {
+
+// The duplicate-analysis jobs as the coordinator steers them, by root path. Unset functions do
+// nothing and report no running job.
+struct DuplicateAnalysisJobControl {
+  std::function<void(const std::string& rootPath)> cancelJob;            // kept listed with its results
+  std::function<void(const std::string& rootPath)> cancelJobsInvolving;  // every job whose roots hold the path
+  std::function<void(const std::string& rootPath)> discardJob;
+  std::function<void(const std::string& rootPath)> discardJobsInvolving;
+  std::function<bool(const std::string& rootPath)> isJobRunning;
+  std::function<void()> cancelRunningJobs;  // at shutdown
+};
+
+// Scan crash-loop protection as the coordinator asks it. Unset functions admit every scan and
+// record nothing.
+struct ScanCrashLoopHooks {
+  std::function<bool(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> admitScan;
+  std::function<void(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor)> beginInitialAttempt;
+  // Ends the running attempt of that actor's scan with an outcome code (1: runtime released).
+  std::function<void(const std::shared_ptr<CoordinatedVolumeActor>& actor, int outcome)> endAttempt;
+  // Sees every status a runtime reports.
+  std::function<void(const VolumeActorScanStatus& status, std::int64_t scanGeneration, bool isAvailable,
+                     const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor)>
+      trackStatus;
+  std::function<void()> startSession;
+  std::function<void()> recordTerminationIntent;
+  std::function<void()> endSessionCleanly;
+};
+
+// Calls `onWake` (on any thread) each time the machine wakes from sleep until the returned
+// function is called.
+using SystemWakeSource = std::function<std::function<void()>(std::function<void()> onWake)>;
+
+// Everything the app coordinator is built with. The app passes the real services; a test passes
+// fakes and a manual clock.
+struct AppCoordinatorServices {
+  Executor* mainQueue = nullptr;
+  Clock* clock = &Clock::system();
+  std::shared_ptr<UserDefaults> defaults;  // the preference session's store
+  DistributionMode distributionMode = DistributionMode::development;
+  std::shared_ptr<MountedVolumes> mountedVolumes;  // none: no mount watch
+  CoordinatedVolumeActorFactory makeVolumeActor;
+  ScanAccessPreflight scanAccessPreflight;
+  std::function<bool()> isReadOnlyModeEnabled;
+  std::shared_ptr<SecurityScopeAccessController> securityScopeAccess;
+  std::shared_ptr<AuthorizedRootStore> authorizedRootStore;  // none outside the App Store build
+  DuplicateAnalysisJobControl duplicateAnalysis;
+  ScanCrashLoopHooks crashLoop;
+  std::function<std::optional<ProcessMemorySnapshot>()> memoryReader = &readProcessMemory;
+  MemoryPressureMonitor::Reader memoryPressureReader = &MemoryPressureMonitor::readLevel;
+  SystemWakeSource wakeSource;  // none: wake is not followed
+  // Asks the user before a whole volume is watched; none: no question.
+  std::function<bool()> confirmWholeVolumeWatch;
+  std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
+  std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
+  NotificationCenter* notifications = &NotificationCenter::defaultCenter();
+  // Receives every scan-start event while analytics collection is on.
+  std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
+};
+
+}  // namespace quorrel

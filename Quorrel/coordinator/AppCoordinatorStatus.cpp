@@ -1,0 +1,309 @@
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+namespace {
+
+VolumeActorHandleStatus lifecycleStatus(const std::string& scanState, bool isLive) {
+  if (scanState == "idle") {
+    return VolumeActorHandleStatus::idle;
+  }
+  if (scanState == "scanning") {
+    return VolumeActorHandleStatus::scanning;
+  }
+  if (scanState == "aborted") {
+    return VolumeActorHandleStatus::aborted;
+  }
+  if (scanState == "complete") {
+    return isLive ? VolumeActorHandleStatus::watching : VolumeActorHandleStatus::snapshot;
+  }
+  return VolumeActorHandleStatus::disconnected;
+}
+
+std::string scanStateText(VolumeActorHandleStatus status) {
+  switch (status) {
+    case VolumeActorHandleStatus::idle:
+      return "idle";
+    case VolumeActorHandleStatus::scanning:
+      return "scanning";
+    case VolumeActorHandleStatus::watching:
+    case VolumeActorHandleStatus::snapshot:
+      return "complete";
+    case VolumeActorHandleStatus::aborted:
+      return "aborted";
+    case VolumeActorHandleStatus::disconnected:
+      return "disconnected";
+  }
+  return "disconnected";
+}
+
+}  // namespace
+
+void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, const std::string& rootURL,
+                                        const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                        const std::optional<VolumePipelineDiagnostics>& diagnostics) {
+  const auto found = handles_.find(rootURL);
+  if (found == handles_.end() || found->second.actor != actor) {
+    return;
+  }
+  const bool isActive = isActiveScanStatus(status);
+  if (isActive && services_.duplicateAnalysis.cancelJobsInvolving) {
+    services_.duplicateAnalysis.cancelJobsInvolving(status.rootPath);
+  }
+  VolumeActorHandle& handle = found->second;
+  const bool isLive = status.tier == "live";
+  if (isLive) {
+    handle.tier = VolumeTier::liveLocal;
+    handle.watchState = QuorrelCLIWatchState::watching;
+  } else {
+    handle.tier = VolumeTier::snapshot;
+    if (status.degradationReason && handle.watchState != QuorrelCLIWatchState::disabled) {
+      handle.watchState = QuorrelCLIWatchState::degraded;
+    }
+  }
+  handle.status = lifecycleStatus(status.scanState, isLive);
+  if (status.degradationReason) {
+    handle.statusReason = status.degradationReason;
+  } else if (status.coverage) {
+    handle.statusReason = status.coverage->failureReason();
+  } else {
+    handle.statusReason.reset();
+  }
+  handle.progress = handle.status == VolumeActorHandleStatus::scanning ? status.progress : std::nullopt;
+  handle.scanActivity = status.scanActivity;
+  handle.lastScanStatus = status;
+  if (diagnostics) {
+    handle.lastPipelineDiagnostics = diagnostics;
+  }
+  registerScanWork(rootURL, isActive);
+  if (status.scanState == "complete") {
+    enforceRetainedScanLimit();
+  }
+}
+
+void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentationSnapshot& snapshot,
+                                                     const std::shared_ptr<CoordinatedVolumeActor>& actor) {
+  const auto found = std::ranges::find_if(handles_, [&](const auto& entry) { return entry.second.actor == actor; });
+  if (found == handles_.end()) {
+    return;
+  }
+  const std::string rootURL = found->first;
+  memoryTimelineGenerations_.insert_or_assign(actor, snapshot.scanGeneration);
+  if (memoryTimelineController_.isCollectionEnabled()) {
+    memoryTimelineController_.recordScanActivity(memoryTimelineScanID(actor),
+                                                 memoryTimelineScanState(snapshot.scanStatus, snapshot.isAvailable));
+  }
+  if (services_.crashLoop.trackStatus) {
+    services_.crashLoop.trackStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
+  }
+  updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+  if (!snapshot.isAvailable && isActor(rootURL, actor)) {
+    VolumeActorHandle& handle = handles_.at(rootURL);
+    handle.status = VolumeActorHandleStatus::disconnected;
+    handle.statusReason = snapshot.unavailableReason.value_or(std::string(monitoringStoppedReason));
+    handle.progress.reset();
+    handle.scanActivity.reset();
+  }
+}
+
+void AppCoordinator::installFullRescanSink(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                           const std::string& rootURL) {
+  actor->setFullRescanScheduledSink([weak = weak_from_this(), &queue = mainQueue(), rootURL](std::int64_t count) {
+    queue.post([weak, rootURL, count] {
+      const auto self = weak.lock();
+      if (!self || self->isShuttingDown_) {
+        return;
+      }
+      if (const auto handle = self->handles_.find(rootURL); handle != self->handles_.end()) {
+        self->recordWatchFullRescanCount(count, rootURL, handle->second.info.name);
+      }
+    });
+  });
+}
+
+void AppCoordinator::startHandlePresentationTask(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                                 const std::string& rootURL) {
+  if (const auto old = handlePresentationTasks_.find(rootURL); old != handlePresentationTasks_.end()) {
+    old->second->stop.request_stop();
+  }
+  auto task = std::make_shared<PresentationTask>();
+  handlePresentationTasks_.insert_or_assign(rootURL, task);
+  const std::weak_ptr<AppCoordinator> weak = weak_from_this();
+  actor->followPresentationUpdates(
+      task->stop.get_token(), mainQueue(),
+      [weak, task, actor](VolumeUpdateNotification update) {
+        if (const auto self = weak.lock()) {
+          self->presentationUpdate(task, actor, update);
+        }
+      },
+      [task] { finishPresentationTask(task); });
+  actor->start(mainQueue(), [weak, task, actor] {
+    const auto self = weak.lock();
+    if (self && !task->stop.stop_requested()) {
+      self->fetchPresentationSnapshot(task, actor);
+    }
+  });
+}
+
+void AppCoordinator::presentationUpdate(const std::shared_ptr<PresentationTask>& task,
+                                        const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                        const VolumeUpdateNotification& update) {
+  if (task->stop.stop_requested() || update.revision <= task->lastRevision) {
+    return;
+  }
+  if (task->lastStatusRevision >= update.statusRevision && update.isAvailable) {
+    task->lastRevision = update.revision;
+    return;
+  }
+  fetchPresentationSnapshot(task, actor);
+}
+
+void AppCoordinator::fetchPresentationSnapshot(const std::shared_ptr<PresentationTask>& task,
+                                               const std::shared_ptr<CoordinatedVolumeActor>& actor) {
+  // One fetch at a time; a notification arriving meanwhile asks for one more afterwards.
+  if (task->fetching) {
+    task->fetchAgain = true;
+    return;
+  }
+  task->fetching = true;
+  actor->statusPresentationSnapshot(
+      mainQueue(), [weak = weak_from_this(), task, actor](VolumeStatusPresentationSnapshot snapshot) {
+        task->fetching = false;
+        const auto self = weak.lock();
+        if (!self || task->stop.stop_requested()) {
+          return;
+        }
+        self->applyStatusPresentationSnapshot(snapshot, actor);
+        task->lastRevision = std::max(task->lastRevision, snapshot.revision);
+        task->lastStatusRevision = std::max(task->lastStatusRevision, snapshot.statusRevision);
+        if (std::exchange(task->fetchAgain, false)) {
+          self->fetchPresentationSnapshot(task, actor);
+        }
+      });
+}
+
+void AppCoordinator::finishPresentationTask(const std::shared_ptr<PresentationTask>& task) {
+  task->finished = true;
+  for (Done& waiter : std::exchange(task->finishWaiters, {})) {
+    waiter();
+  }
+}
+
+void AppCoordinator::refreshHandleStatuses(Done done) {
+  std::vector<std::pair<std::string, std::shared_ptr<CoordinatedVolumeActor>>> pairs;
+  for (const auto& [rootURL, handle] : handles_) {
+    pairs.emplace_back(rootURL, handle.actor);
+  }
+  // One root after the other, never in parallel.
+  struct Walk {
+    std::weak_ptr<AppCoordinator> coordinator;
+    std::vector<std::pair<std::string, std::shared_ptr<CoordinatedVolumeActor>>> pairs;
+    std::size_t next = 0;
+    Done done;
+    static void step(const std::shared_ptr<Walk>& walk) {
+      const auto self = walk->coordinator.lock();
+      if (!self || walk->next == walk->pairs.size()) {
+        walk->done();
+        return;
+      }
+      auto [rootURL, actor] = walk->pairs[walk->next++];
+      actor->scanStatus(self->mainQueue(), [walk, rootURL, actor](VolumeActorScanStatus status) {
+        if (const auto current = walk->coordinator.lock(); current && !current->isShuttingDown_) {
+          current->updateHandleStatus(status, rootURL, actor, std::nullopt);
+        }
+        step(walk);
+      });
+    }
+  };
+  Walk::step(std::make_shared<Walk>(Walk{weak_from_this(), std::move(pairs), 0, std::move(done)}));
+}
+
+void AppCoordinator::markHandleStatus(const std::string& rootURL, const std::optional<std::string>& reason) {
+  const auto found = handles_.find(rootURL);
+  if (found == handles_.end()) {
+    return;
+  }
+  VolumeActorHandle& handle = found->second;
+  handle.tier = VolumeTier::snapshot;
+  handle.watchState = QuorrelCLIWatchState::disabled;
+  if (reason) {
+    handle.statusReason = reason;
+  }
+  registerScanWork(rootURL, handle.isActive());
+}
+
+void AppCoordinator::abortScan(const std::string& rootURL,
+                               CoordinatedVolumeActor::Reply<CoordinatedVolumeActor::ScanAbortOutcome> reply) {
+  const auto found = handles_.find(rootURL);
+  if (found == handles_.end()) {
+    mainQueue().post([reply = std::move(reply)]() mutable { reply(CoordinatedVolumeActor::ScanAbortOutcome::notActive); });
+    return;
+  }
+  const std::shared_ptr<CoordinatedVolumeActor> actor = found->second.actor;
+  actor->requestScanAbort(mainQueue(), [weak = weak_from_this(), rootURL, actor,
+                                        reply = std::move(reply)](CoordinatedVolumeActor::ScanAbortOutcome outcome) mutable {
+    const auto self = weak.lock();
+    if (!self) {
+      reply(outcome);
+      return;
+    }
+    actor->statusPresentationSnapshot(
+        self->mainQueue(), [weak, rootURL, actor, outcome, reply = std::move(reply)](
+                               VolumeStatusPresentationSnapshot snapshot) mutable {
+          if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
+            current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+          }
+          reply(outcome);
+        });
+  });
+}
+
+std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(const std::string& rootURL) const {
+  const auto found = handles_.find(rootURL);
+  if (found == handles_.end()) {
+    return std::nullopt;
+  }
+  return MenuBarTargetScanState{found->second.status, found->second.progress, found->second.scanActivity};
+}
+
+std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {
+  std::vector<VolumeInfo> volumes;
+  std::set<std::string> seen;
+  for (const VolumeInfo& volume : availableVolumes_) {
+    if (seen.insert(volume.rootURL).second) {
+      volumes.push_back(volume);
+    }
+  }
+  std::vector<VolumeInfo> others;
+  for (const auto& [rootURL, handle] : handles_) {
+    if (!seen.contains(rootURL)) {
+      others.push_back(handle.info);
+    }
+  }
+  std::ranges::stable_sort(others, [](const VolumeInfo& left, const VolumeInfo& right) {
+    const std::weak_ordering order = compareText(left.name, right.name, CaseSensitivity::insensitive);
+    return order != 0 ? order < 0 : left.rootURL < right.rootURL;
+  });
+  for (VolumeInfo& volume : others) {
+    if (seen.insert(volume.rootURL).second) {
+      volumes.push_back(std::move(volume));
+    }
+  }
+  return volumes;
+}
+
+VolumeActorScanStatus AppCoordinator::handleScanStatusSummary(const VolumeActorHandle& handle) const {
+  if (handle.lastScanStatus) {
+    return *handle.lastScanStatus;
+  }
+  const std::string state = scanStateText(handle.status);
+  return VolumeActorScanStatus::make(handle.info.rootURL, handle.tier == VolumeTier::liveLocal ? "live" : "snapshot",
+                                     state, state, handle.scanActivity, {}, {}, handle.statusReason,
+                                     handle.actor->publishedVersion(), handle.progress, std::nullopt);
+}
+
+}  // namespace quorrel

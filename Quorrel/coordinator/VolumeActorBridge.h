@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "core/volume/actor/VolumeActor.h"
+
+namespace quorrel {
+
+// The real volume actor as the coordinator sees it. The actor answers through futures; a
+// waiting thread of the shared blocking-work executor takes each answer and posts the reply, so
+// neither the main queue nor the actor's queue ever waits. The actor answers every request
+// promptly from its own queue (blocking file-system work runs under its own deadlines), so the
+// waits are short.
+class VolumeActorBridge final : public CoordinatedVolumeActor {
+ public:
+  explicit VolumeActorBridge(std::shared_ptr<VolumeActor> actor);
+
+  // The factory the app uses: a real actor behind a bridge.
+  static CoordinatedVolumeActorFactory factory();
+
+  void start(Executor& replyQueue, Done done) override;
+  void shutdown(Executor& replyQueue, Done done) override;
+  void abortScanWithReason(std::string reason, Executor& replyQueue, Done done) override;
+  void requestScanAbort(Executor& replyQueue, Reply<ScanAbortOutcome> reply) override;
+  void enableWatch(Executor& replyQueue, Reply<bool> reply) override;
+  void disableWatch(Executor& replyQueue, Reply<bool> reply) override;
+  void checkRootAvailability(Executor& replyQueue, Done done) override;
+  void scanStatus(Executor& replyQueue, Reply<VolumeActorScanStatus> reply) override;
+  void statusPresentationSnapshot(Executor& replyQueue, Reply<VolumeStatusPresentationSnapshot> reply) override;
+  void followPresentationUpdates(std::stop_token stop, Executor& replyQueue,
+                                 std::function<void(VolumeUpdateNotification)> onUpdate, Done onFinished) override;
+  // The actor reports no count of scheduled full rescans yet, so the sink is never called.
+  void setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) override;
+  std::uint64_t publishedVersion() const override;
+
+  const std::shared_ptr<VolumeActor>& actor() const { return actor_; }
+
+ private:
+  std::shared_ptr<VolumeActor> actor_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,168 @@
+// Times open -> scan -> published tree of one folder through the app coordinator against the
+// volume actor alone, on the same tree in the same run:
+//   coordinator_benchmark ROOT [--rounds N]
+// Each round scans with a bare actor (the configuration the coordinator gives its actors, made
+// and started directly, polled for completion) and through the coordinator (Watch started on a
+// main queue that this program drains, until the root's handle reports the completed scan), the
+// two taking turns to go first. Both run live, watching the tree, as the coordinator's runtimes
+// do. The figures are the fastest of each; prints one JSON line. The goal is a ratio of at most
+// 1.1.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/fs/FilePath.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonText.h"
+
+namespace quorrel {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+std::int64_t countEntries(const IndexNode& node) {
+  std::int64_t count = 0;
+  for (const IndexNode& child : node.children()) {
+    count += 1 + countEntries(child);
+  }
+  return count;
+}
+
+struct Run {
+  double seconds = std::numeric_limits<double>::infinity();
+  std::int64_t entries = 0;
+  std::string scanState;
+};
+
+AppCoordinatorServices benchmarkServices(MainQueue& queue, NotificationCenter& notifications,
+                                         std::function<void(const std::shared_ptr<VolumeActor>&)> made) {
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("coordinator-benchmark", {});
+  services.notifications = &notifications;
+  // No probe file is written into the measured tree.
+  services.isReadOnlyModeEnabled = [] { return true; };
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.makeVolumeActor = [made = std::move(made)](VolumeActorConfiguration configuration) {
+    auto bridge = std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
+    made(bridge->actor());
+    return bridge;
+  };
+  return services;
+}
+
+// Through the coordinator; hands back the configuration its actor got.
+Run runCoordinator(const std::string& root, VolumeActorConfiguration& configurationOut) {
+  MainQueue queue;
+  NotificationCenter notifications;
+  std::shared_ptr<VolumeActor> actor;
+  AppCoordinatorServices services = benchmarkServices(queue, notifications, [&](const auto& made) { actor = made; });
+  auto innerFactory = services.makeVolumeActor;
+  services.makeVolumeActor = [&, innerFactory](VolumeActorConfiguration configuration) {
+    configurationOut = configuration;
+    return innerFactory(std::move(configuration));
+  };
+  auto coordinator = AppCoordinator::make(std::move(services));
+  coordinator->start();
+  const VolumeInfo volume =
+      VolumeInfo::make(root, ScanRootKind::directory, "/", "Benchmark", true, false, false, true, "ext4", std::nullopt);
+
+  const auto start = std::chrono::steady_clock::now();
+  coordinator->startWatching(volume, AnalyticsEvent::ScanSource::commandLine);
+  const auto finished = [&] {
+    const auto handle = coordinator->handles().find(root);
+    return handle != coordinator->handles().end() && (handle->second.status == VolumeActorHandleStatus::watching ||
+                                                      handle->second.status == VolumeActorHandleStatus::snapshot ||
+                                                      handle->second.status == VolumeActorHandleStatus::aborted);
+  };
+  queue.drainUntil(finished, std::chrono::hours(1));
+  Run run;
+  run.seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+  run.scanState = actor ? actor->scanStatus().get().scanState : "none";
+  run.entries = actor ? countEntries(actor->publishedIndexSnapshot().storage) : 0;
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  queue.drainUntil([&] { return shutDown; }, std::chrono::minutes(1));
+  return run;
+}
+
+// The actor alone, made with the coordinator's configuration.
+Run runActor(VolumeActorConfiguration configuration) {
+  auto actor = VolumeActor::make(std::move(configuration));
+  const auto start = std::chrono::steady_clock::now();
+  actor->start().get();
+  Run run;
+  for (;;) {
+    run.scanState = actor->scanStatus().get().scanState;
+    if (run.scanState == "complete" || run.scanState == "aborted") {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+  run.entries = countEntries(actor->publishedIndexSnapshot().storage);
+  actor->shutdown().get();
+  return run;
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: coordinator_benchmark ROOT [--rounds N]\n";
+    return 2;
+  }
+  const std::string root = standardizePath(absolutePath(argv[1]));
+  int rounds = 2;
+  if (argc == 4 && std::string_view(argv[2]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[3]));
+  } else if (argc != 2) {
+    std::cerr << "coordinator_benchmark: unknown arguments\n";
+    return 2;
+  }
+  // A first pass through the coordinator gives the configuration and warms the caches for both.
+  VolumeActorConfiguration configuration;
+  runCoordinator(root, configuration);
+  Run bestActor;
+  Run bestCoordinator;
+  // The two take turns going first, so that neither always runs on the heap the other left.
+  for (int round = 0; round < rounds; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((round + turn) % 2 == 0) {
+        if (Run actor = runActor(configuration); actor.seconds < bestActor.seconds) {
+          bestActor = actor;
+        }
+      } else if (Run coordinated = runCoordinator(root, configuration); coordinated.seconds < bestCoordinator.seconds) {
+        bestCoordinator = coordinated;
+      }
+    }
+  }
+  const double ratio = bestCoordinator.seconds / bestActor.seconds;
+  nlohmann::json line{
+      {"rounds", rounds},
+      {"actorSeconds", bestActor.seconds},
+      {"coordinatorSeconds", bestCoordinator.seconds},
+      {"coordinatorToActorRatio", ratio},
+      {"goalRatio", 1.1},
+      {"goalMet", ratio <= 1.1},
+      {"actorEntries", bestActor.entries},
+      {"coordinatorEntries", bestCoordinator.entries},
+      {"actorScanState", bestActor.scanState},
+      {"coordinatorScanState", bestCoordinator.scanState},
+  };
+  writeFileName(line, "root", root);
+  std::cout << jsonText(line) << std::endl;
+  return bestCoordinator.scanState == "complete" && bestActor.entries == bestCoordinator.entries ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main(int argc, char** argv) { return quorrel::run(argc, argv); }

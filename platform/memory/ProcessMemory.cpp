@@ -1,0 +1,69 @@
+#include "platform/memory/ProcessMemory.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace quorrel {
+namespace {
+
+std::optional<std::string> readProcText(const char* path) {
+  std::ifstream file(path);
+  if (!file) {
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::optional<std::int64_t> procKilobyteField(std::string_view text, std::string_view key) {
+  for (std::size_t lineStart = 0; lineStart < text.size();) {
+    std::size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string_view::npos) {
+      lineEnd = text.size();
+    }
+    const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != ':') {
+      continue;
+    }
+    std::string_view value = line.substr(key.size() + 1);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+    std::int64_t kilobytes = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kilobytes);
+    if (error != std::errc{} || end == value.data()) {
+      return std::nullopt;
+    }
+    return kilobytes * 1024;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> footprintBytesFromProcStatus(std::string_view statusText) {
+  const std::optional<std::int64_t> anonymous = procKilobyteField(statusText, "RssAnon");
+  if (!anonymous) {
+    return std::nullopt;
+  }
+  return *anonymous + procKilobyteField(statusText, "RssShmem").value_or(0) +
+         procKilobyteField(statusText, "VmSwap").value_or(0);
+}
+
+std::optional<ProcessMemorySnapshot> readProcessMemory() {
+  const std::optional<std::string> status = readProcText("/proc/self/status");
+  const std::optional<std::string> memInfo = readProcText("/proc/meminfo");
+  if (!status || !memInfo) {
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> used = footprintBytesFromProcStatus(*status);
+  const std::optional<std::int64_t> total = procKilobyteField(*memInfo, "MemTotal");
+  if (!used || !total) {
+    return std::nullopt;
+  }
+  return ProcessMemorySnapshot{*used, *total};
+}
+
+}  // namespace quorrel

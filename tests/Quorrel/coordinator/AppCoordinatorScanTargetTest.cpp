@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "tests/Quorrel/coordinator/CoordinatorFixture.h"
+
+namespace quorrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Resolution = CoordinatorFilesystemPathResolution;
+
+// Paths resolve from a table: "/nfs/..." is a directory on NFS, "/data/..." a local one,
+// "/file" a file, anything else missing.
+Resolution resolveFromTable(const std::string& path, const ScanIOControl&) {
+  if (path == "/file") {
+    return {Resolution::File{path}};
+  }
+  const bool network = path.starts_with("/nfs");
+  if (network || path.starts_with("/data")) {
+    return {Resolution::Directory{VolumeInfo::make(path, ScanRootKind::directory, network ? "/nfs" : "/", "Target",
+                                                   !network, false, false, true, network ? "nfs4" : "ext4",
+                                                   std::nullopt)}};
+  }
+  return {Resolution::Missing{path}};
+}
+
+class AppCoordinatorScanTargetTest : public CoordinatorFixture {
+ protected:
+  AppCoordinatorScanTargetTest() {
+    services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>(&resolveFromTable, Clock::system());
+  }
+
+  ScanTargetOpening open(const std::string& path) {
+    std::optional<ScanTargetOpening> answer;
+    coordinator->openScanTarget(path, AnalyticsEvent::ScanSource::commandLine,
+                                [&](ScanTargetOpening opening) { answer = std::move(opening); });
+    EXPECT_TRUE(queue.drainUntil([&] { return answer.has_value(); }, 10s)) << path;
+    queue.drain();
+    return answer.value_or(ScanTargetOpening{});
+  }
+};
+
+TEST_F(AppCoordinatorScanTargetTest, OnlyExistingDirectoriesAreScanned) {
+  make().start();
+  for (const std::string path : {"/missing", "/file"}) {
+    coordinator->clearAuthorizationErrorMessage();
+    EXPECT_FALSE(open(path).opened()) << path;
+    EXPECT_EQ(coordinator->authorizationErrorMessage(), std::string(AppCoordinator::notADirectoryMessage)) << path;
+  }
+  EXPECT_TRUE(actors.empty());
+  EXPECT_TRUE(coordinator->handles().empty());
+}
+
+TEST_F(AppCoordinatorScanTargetTest, NetworkRootIsScannedAsASnapshotWithoutWatch) {
+  make().start();
+  const ScanTargetOpening opening = open("/nfs/share");
+  ASSERT_TRUE(opening.opened());
+  EXPECT_EQ(opening.watchUnavailableReason, std::string(AppCoordinator::watchUnavailableReason));
+  ASSERT_EQ(actors.size(), 1u);
+  EXPECT_EQ(actors[0]->configuration.tier, VolumeTier::snapshot);
+  EXPECT_EQ(actors[0]->count("start"), 1);
+  const VolumeActorHandle& handle = coordinator->handles().at("/nfs/share");
+  EXPECT_EQ(handle.watchState, QuorrelCLIWatchState::snapshot);
+  ASSERT_EQ(analytics.size(), 1u);
+  EXPECT_EQ(analytics[0].fileSystem, AnalyticsEvent::FileSystemFamily::network);
+  EXPECT_EQ(analytics[0].tier, AnalyticsEvent::ScanTier::snapshot);
+
+  coordinator->startWatching(*opening.volume, AnalyticsEvent::ScanSource::commandLine);
+  queue.drain();
+  EXPECT_EQ(actors[0]->count("enableWatch"), 0);
+}
+
+TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheNewestRequestAnswers) {
+  make().start();
+  EXPECT_TRUE(open("/data/photos").opened());
+  EXPECT_TRUE(open("/data/photos").opened());
+  EXPECT_EQ(actors.size(), 1u);
+  EXPECT_EQ(actors[0]->count("start"), 1);
+
+  std::vector<std::string> answered;
+  coordinator->openScanTarget("/data/first", AnalyticsEvent::ScanSource::menu,
+                              [&](ScanTargetOpening) { answered.push_back("first"); });
+  coordinator->openScanTarget("/data/second", AnalyticsEvent::ScanSource::menu,
+                              [&](ScanTargetOpening) { answered.push_back("second"); });
+  ASSERT_TRUE(queue.drainUntil([&] { return !answered.empty(); }, 10s));
+  EXPECT_EQ(answered, std::vector<std::string>{"second"});
+  EXPECT_FALSE(coordinator->handles().contains("/data/first"));
+}
+
+TEST_F(AppCoordinatorScanTargetTest, WholeVolumesAreWatchedOnlyOnceConfirmed) {
+  bool confirms = false;
+  int questions = 0;
+  services.confirmWholeVolumeWatch = [&] {
+    ++questions;
+    return confirms;
+  };
+  make().start();
+  const VolumeInfo disk = VolumeInfo::make("/media/disk", ScanRootKind::volume, std::nullopt, "Disk", true, false,
+                                           false, true, "ext4", std::nullopt);
+  coordinator->startWatchingAfterConfirmation(disk);
+  EXPECT_TRUE(actors.empty());
+  coordinator->startWatchingAfterConfirmation(localFolder("/data/folder"));
+  EXPECT_EQ(questions, 1) << "a folder needs no confirmation";
+  confirms = true;
+  coordinator->startWatchingAfterConfirmation(disk);
+  queue.drain();
+  EXPECT_EQ(actors.size(), 2u);
+  EXPECT_EQ(actors[1]->configuration.accessScope, ScanAccessScope::directMountedRoot);
+}
+
+}  // namespace
+}  // namespace quorrel::testing

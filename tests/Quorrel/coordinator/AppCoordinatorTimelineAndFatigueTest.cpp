@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/app/SettingsNotifications.h"
+#include "tests/Quorrel/coordinator/CoordinatorFixture.h"
+
+namespace quorrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AppCoordinatorTimelineTest : public CoordinatorFixture {
+ protected:
+  void setDiagnostics(bool enabled) {
+    services.defaults->set(settings::debugDiagnosticsEnabled.key, DefaultsValue(enabled));
+    notifications.post(std::string(settings_notifications::debugSettingsChanged));
+    queue.drain();
+  }
+};
+
+TEST_F(AppCoordinatorTimelineTest, CollectionFollowsTheSettingAndMarksActiveScans) {
+  make().start();
+  EXPECT_FALSE(coordinator->memoryTimelineController().isCollectionEnabled()) << "absent means off";
+  FakeVolumeActor& scanning = watch("/scanning");
+  FakeVolumeActor& done = watch("/done");
+  report(done, "live", "complete");
+
+  setDiagnostics(true);
+  const MemoryTimelineController& timeline = coordinator->memoryTimelineController();
+  ASSERT_TRUE(timeline.isCollectionEnabled());
+  EXPECT_EQ(timeline.openScans(), (std::unordered_set<std::string>{coordinator->memoryTimelineScanID(actors[0])}));
+
+  report(scanning, "live", "complete");
+  EXPECT_TRUE(timeline.openScans().empty());
+  EXPECT_EQ(timeline.scanEndTicks(), 1);
+  report(done, "live", "complete", "full_recovery");
+  EXPECT_EQ(timeline.scanStartTicks(), 1);
+
+  coordinator->releaseScan("/done", "gone", false, false);
+  EXPECT_TRUE(timeline.openScans().empty()) << "a released scan ends on the timeline";
+  setDiagnostics(false);
+  EXPECT_FALSE(timeline.isCollectionEnabled());
+  EXPECT_EQ(timeline.scanStartTicks(), 0);
+}
+
+TEST_F(AppCoordinatorTimelineTest, ActorsKeepTheirTimelineIdentifierUntilTheirHandleGoes) {
+  make().start();
+  watch("/data");
+  const std::string first = coordinator->memoryTimelineScanID(actors[0]);
+  EXPECT_EQ(coordinator->memoryTimelineScanID(actors[0]), first);
+  coordinator->releaseScan("/data", "gone", false, false);
+  EXPECT_NE(coordinator->memoryTimelineScanID(actors[0]), first) << "forgotten with the handle, collection off";
+}
+
+TEST_F(AppCoordinatorTimelineTest, StatusesMapToTimelineStates) {
+  struct Case {
+    std::optional<std::string> activity;
+    std::string scanState;
+    std::string initialScanState;
+    bool isAvailable;
+    MemoryTimelineScanState expected;
+  };
+  const std::vector<Case> cases{
+      {"full_recovery", "scanning", "complete", false, MemoryTimelineScanState::unavailable},
+      {"targeted_recovery", "complete", "complete", true, MemoryTimelineScanState::scanning},
+      {std::nullopt, "scanning", "scanning", true, MemoryTimelineScanState::scanning},
+      {std::nullopt, "aborted", "complete", true, MemoryTimelineScanState::complete},
+      {std::nullopt, "aborted", "aborted", true, MemoryTimelineScanState::aborted},
+      {std::nullopt, "idle", "idle", true, MemoryTimelineScanState::idle},
+      {std::nullopt, "complete", "", true, MemoryTimelineScanState::complete},
+      {std::nullopt, "", "", true, MemoryTimelineScanState::unavailable},
+  };
+  for (const Case& tested : cases) {
+    VolumeActorScanStatus status;
+    status.scanActivity = tested.activity;
+    status.scanState = tested.scanState;
+    status.initialScanState = tested.initialScanState;
+    EXPECT_EQ(AppCoordinator::memoryTimelineScanState(status, tested.isAvailable), tested.expected)
+        << tested.scanState << "/" << tested.initialScanState;
+  }
+}
+
+class AppCoordinatorFatigueTest : public CoordinatorFixture {};
+
+TEST_F(AppCoordinatorFatigueTest, WarnsOncePerRootAfterThreeHoursOfRepeatedFullRescans) {
+  make().start();
+  FakeVolumeActor& actor = watch("/data", "Data");
+  ASSERT_TRUE(actor.fullRescanSink);
+  const auto rescans = [&](std::int64_t count) {
+    actor.fullRescanSink(count);
+    queue.drain();
+  };
+  clock.advance(2h);
+  rescans(1);
+  rescans(2);
+  rescans(3);
+  EXPECT_TRUE(notifier->posted.empty()) << "too early after launch";
+  EXPECT_FALSE(coordinator->isWatchFatigued("/data"));
+  clock.advance(1h);
+  EXPECT_TRUE(coordinator->isWatchFatigued("/data"));
+  rescans(3);
+  rescans(4);
+  ASSERT_EQ(notifier->posted.size(), 1u);
+  EXPECT_EQ(notifier->posted[0], "Quorrel is still watching this disk | Watch has been re-checking \"Data\" a lot. "
+                                 "That can use extra energy and slow things down. If you don't need live updates, you "
+                                 "can turn Watch off in Quorrel.");
+  EXPECT_EQ(coordinator->watchFullRescanCounts().at("/data"), 4);
+
+  coordinator->releaseScan("/data", "gone", false, false);
+  EXPECT_FALSE(coordinator->isWatchFatigued("/data")) << "no handle, whatever the count";
+  FakeVolumeActor& again = watch("/data", "Data");
+  again.fullRescanSink(9);
+  queue.drain();
+  EXPECT_EQ(notifier->posted.size(), 1u) << "once per launch";
+}
+
+TEST_F(AppCoordinatorFatigueTest, OnlyWatchingRootsTireAndTheSettingSilencesTheWarning) {
+  services.defaults->set(settings::watchFatigueWarningEnabled.key, DefaultsValue(false));
+  make().start();
+  clock.advance(3h);
+  FakeVolumeActor& quiet = watch("/quiet");
+  quiet.fullRescanSink(5);
+  queue.drain();
+  EXPECT_TRUE(coordinator->isWatchFatigued("/quiet"));
+  EXPECT_TRUE(notifier->posted.empty());
+
+  FakeVolumeActor& degraded = watch("/degraded");
+  degraded.snapshot.scanStatus.degradationReason = "events lost";
+  report(degraded, "snapshot", "complete");
+  FakeVolumeActor& stopped = watch("/stopped");
+  coordinator->markHandleStatus("/stopped", std::nullopt);
+  for (FakeVolumeActor* actor : {&degraded, &stopped}) {
+    actor->fullRescanSink(5);
+  }
+  queue.drain();
+  EXPECT_FALSE(coordinator->isWatchFatigued("/degraded"));
+  EXPECT_FALSE(coordinator->isWatchFatigued("/stopped"));
+}
+
+}  // namespace
+}  // namespace quorrel::testing
