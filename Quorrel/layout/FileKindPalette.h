@@ -29,6 +29,11 @@ class FileKindPalette {
   // tool storage is `toolData`; else the extension table decides, `other` when it has no entry.
   // Callers that know only a name pass it as the path too.
   static FileKindCategory category(std::string_view name, NodeKind kind, std::string_view path);
+  // The same, told whether the path may mention a tool's storage folder at all (false when
+  // `LocalModelArtifactClassifier::pathMentionsToolStorage` is known to be false for it): the
+  // treemap knows this for each tile from the tile's folders, and the path is not scanned again.
+  static FileKindCategory category(std::string_view name, NodeKind kind, std::string_view path,
+                                   bool pathMayNameToolStorage);
   // The rules before the extension table; nothing when the table decides.
   static std::optional<FileKindCategory> specialCategory(std::string_view name, std::string_view lowercasedName,
                                                          NodeKind kind, std::string_view path);

@@ -80,16 +80,8 @@ std::string_view extensionOfLowercased(std::string_view lowercasedName) {
   return dot == std::string_view::npos || dot == 0 ? std::string_view{} : lowercasedName.substr(dot + 1);
 }
 
-FileKindCategory categoryOfExtension(std::string_view extension) {
-  const auto& map = extensionMap();
-  const auto found = map.find(extension);
-  return found == map.end() ? FileKindCategory::other : found->second;
-}
-
-}  // namespace
-
-std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_view /*name*/,
-                                                                 std::string_view lowercasedName, NodeKind kind,
+// The rules before the extension table up to the tool-storage one.
+std::optional<FileKindCategory> specialCategoryBeforeToolStorage(std::string_view lowercasedName, NodeKind kind,
                                                                  std::string_view path) {
   if (kind == NodeKind::symlink) {
     return FileKindCategory::symlink;
@@ -103,6 +95,23 @@ std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_vie
   if (LocalModelArtifactClassifier::classifyLowercased(lowercasedName, kind, path)) {
     return FileKindCategory::aiModel;
   }
+  return std::nullopt;
+}
+
+FileKindCategory categoryOfExtension(std::string_view extension) {
+  const auto& map = extensionMap();
+  const auto found = map.find(extension);
+  return found == map.end() ? FileKindCategory::other : found->second;
+}
+
+}  // namespace
+
+std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_view /*name*/,
+                                                                 std::string_view lowercasedName, NodeKind kind,
+                                                                 std::string_view path) {
+  if (const auto special = specialCategoryBeforeToolStorage(lowercasedName, kind, path)) {
+    return special;
+  }
   if (LocalModelArtifactClassifier::recognizedStorageKind(kind, path)) {
     return FileKindCategory::toolData;
   }
@@ -110,11 +119,20 @@ std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_vie
 }
 
 FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path) {
+  return category(name, kind, path, true);
+}
+
+FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path,
+                                           bool pathMayNameToolStorage) {
   if (kind == NodeKind::symlink) {
     return FileKindCategory::symlink;  // decided before the name is even lower-cased
   }
   const LowercasedText lower(name);
-  if (const auto special = specialCategory(name, lower.view(), kind, path)) {
+  if (pathMayNameToolStorage) {
+    if (const auto special = specialCategory(name, lower.view(), kind, path)) {
+      return *special;
+    }
+  } else if (const auto special = specialCategoryBeforeToolStorage(lower.view(), kind, path)) {
     return *special;
   }
   return categoryOfExtension(extensionOfLowercased(lower.view()));

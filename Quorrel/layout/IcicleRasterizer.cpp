@@ -7,6 +7,7 @@
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/RectFiller.h"
 
 namespace quorrel {
 
@@ -22,23 +23,6 @@ void drawIcicleLabel(QPainter& painter, const QFontMetricsF& metrics, const Icic
   // The first baseline one ascent below the top of the text area, at its left edge; no clipping.
   painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()),
                    IcicleRasterizer::labelText(name, metrics, area.width()));
-}
-
-// A stroke of `width` centred on the rectangle's edge, as the filled band it covers: Qt's stroker
-// is slow on the tall, narrow boxes of deep rows, while rectangle fills are its fast path. The
-// four strips do not overlap, so a translucent outline keeps one alpha everywhere.
-void strokeIcicleBox(QPainter& painter, const QRectF& box, const QColor& color, double width, double scale) {
-  const double half = width / 2;
-  const QRectF outer = box.adjusted(-half, -half, half, half);
-  if (box.width() <= width || box.height() <= width) {
-    LayoutRaster::fillRectInBands(painter, outer, color, scale);
-    return;
-  }
-  painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), width), color);
-  painter.fillRect(QRectF(outer.left(), outer.bottom() - width, outer.width(), width), color);
-  const QRectF left(outer.left(), outer.top() + width, width, outer.height() - 2 * width);
-  LayoutRaster::fillRectInBands(painter, left, color, scale);
-  LayoutRaster::fillRectInBands(painter, left.translated(outer.width() - width, 0), color, scale);
 }
 
 }  // namespace
@@ -89,18 +73,20 @@ std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<
     return std::make_shared<const PointSizedImage>(PointSizedImage{QImage(), width, height});
   }
   {
-    QPainter painter(&pixels);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
+    // Boxes and their outlines are plain rectangles, painted without the painter's per-call cost.
+    RectFiller filler(pixels, scale);
     const auto infoOf = [&](const IcicleLaidOutBox& box) -> const IcicleLayoutEngine::BoxInfo* {
       const auto found = info.find(box.id);
       return found == info.end() ? nullptr : &found->second;
     };
     for (const IcicleLaidOutBox& box : boxes) {
       const IcicleBoxStyle style = boxStyle(box, infoOf(box), colorMode, theme);
-      LayoutRaster::fillRectInBands(painter, icicleQRect(box.rect), style.fill, scale);
-      strokeIcicleBox(painter, icicleQRect(box.rect), style.stroke, style.strokeWidth, scale);
+      filler.fill(icicleQRect(box.rect), style.fill.rgba());
+      filler.outline(icicleQRect(box.rect), style.stroke.rgba(), style.strokeWidth);
     }
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
     const QFont font = labelFont();
     const QFontMetricsF metrics(font, &pixels);
     painter.setFont(font);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <limits>
 
 #include <QColorSpace>
-#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 
@@ -13,7 +18,6 @@ namespace {
 
 constexpr std::int64_t kLargestPixelSide = 32767;
 constexpr std::int64_t kLargestPixelCount = std::int64_t{1} << 28;
-constexpr double kBandRows = 16;
 
 }  // namespace
 
@@ -34,23 +38,30 @@ QImage LayoutRaster::transparentImage(std::int64_t width, std::int64_t height) {
     return pixels;
   }
   pixels.setColorSpace(QColorSpace(QColorSpace::SRgb));
+  // Tens of megabytes written at once: fresh pages fault in 2 MiB at a time where the system
+  // allows.
+  adviseHugePages(pixels.bits(), static_cast<std::size_t>(pixels.sizeInBytes()));
   pixels.fill(Qt::transparent);
   return pixels;
 }
 
-void LayoutRaster::fillRectInBands(QPainter& painter, const QRectF& rect, const QColor& color, double scale) {
-  const double top = rect.top() * scale;
-  const double bottom = rect.bottom() * scale;
-  if (!(scale > 0) || !std::isfinite(top) || !std::isfinite(bottom) || bottom - top <= kBandRows) {
-    painter.fillRect(rect, color);
+void LayoutRaster::paintOnQtPoolThread(const std::function<void()>& paint) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool == nullptr || pool->contains(QThread::currentThread())) {
+    paint();
     return;
   }
-  double bandTop = top;
-  while (bandTop < bottom) {
-    const double bandBottom = std::min(bottom, (std::floor(bandTop / kBandRows) + 1) * kBandRows);
-    painter.fillRect(QRectF(rect.left(), bandTop / scale, rect.width(), (bandBottom - bandTop) / scale), color);
-    bandTop = bandBottom;
-  }
+  std::promise<void> painted;
+  std::future<void> done = painted.get_future();
+  pool->start([&paint, &painted] {
+    try {
+      paint();
+      painted.set_value();
+    } catch (...) {
+      painted.set_exception(std::current_exception());
+    }
+  });
+  done.get();
 }
 
 QColor LayoutRaster::rgba(double red, double green, double blue, double alpha) {

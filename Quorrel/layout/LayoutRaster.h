@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QColor>
 #include <QImage>
 #include <QRectF>
-
-class QPainter;
 
 #include "Quorrel/layout/OKLCh.h"
 
@@ -25,11 +24,11 @@ class LayoutRaster {
   // does not address), which callers treat as a picture that could not be made.
   static QImage transparentImage(std::int64_t width, std::int64_t height);
 
-  // Fills an axis-aligned rectangle (points; the painter scaled by `scale` and otherwise
-  // untransformed) in bands of at most 48 pixel rows cut on whole pixels. Qt hands fills taller
-  // than about 96 rows to a thread pool, one hand-off per fill, which costs far more than the
-  // fill itself for thousands of tall, narrow boxes; bands cut on whole pixels leave no seam.
-  static void fillRectInBands(QPainter& painter, const QRectF& rect, const QColor& color, double scale);
+  // Runs `paint` on a thread of Qt's global thread pool and waits for it to end (runs it at once
+  // when called on one). Qt's raster painting hands each fill taller than about 96 pixel rows to
+  // that pool, one hand-off per fill, unless it paints on one of the pool's own threads: for tens
+  // of thousands of shapes the hand-offs cost more than the fills. Exceptions reach the caller.
+  static void paintOnQtPoolThread(const std::function<void()>& paint);
 
   static QColor rgba(double red, double green, double blue, double alpha = 1);
   // The colour's sRGB components, not gamut-mapped, at `alpha`.

@@ -248,6 +248,12 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   if (kind != NodeKind::file) {
     return std::nullopt;
   }
+  // Most items have neither a hint nor a "blobs" folder: they are passed over before their own
+  // name is lower-cased.
+  const bool inBlobs = parentName && LowercasedText(*parentName).view() == "blobs";
+  if (!hint && !inBlobs) {
+    return std::nullopt;
+  }
   const LowercasedText lowered(name);
   const std::string_view lower = lowered.view();
   if (hint && isModelFileName(lower)) {
@@ -256,7 +262,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   if (isStoreProvider(hint) && isWeightsFileName(lower)) {
     return highConfidence(*hint);
   }
-  if (!parentName || LowercasedText(*parentName).view() != "blobs") {
+  if (!inBlobs) {
     return std::nullopt;
   }
   if (isOllamaBlobName(lower)) {

@@ -7,8 +7,8 @@
 
 namespace quorrel {
 
-// A set of cases of an enumeration of at most 32 cases, as one bit per case: the per-tile sets
-// of the treemap (file kinds, model providers) cost four bytes instead of a tree of nodes.
+// A set of cases of an enumeration of at most 16 cases, as one bit per case: the per-tile sets
+// of the treemap (file kinds, model providers) cost two bytes instead of a tree of nodes.
 template <RawValueEnum E>
 class SmallEnumSet {
  public:
@@ -36,10 +36,12 @@ class SmallEnumSet {
   friend bool operator==(const SmallEnumSet&, const SmallEnumSet&) = default;
 
  private:
-  static_assert(RawValueNames<E>::names.size() <= 32);
-  static std::uint32_t bit(E value) noexcept { return std::uint32_t{1} << static_cast<unsigned>(value); }
+  static_assert(RawValueNames<E>::names.size() <= 16);
+  static std::uint16_t bit(E value) noexcept {
+    return static_cast<std::uint16_t>(1U << static_cast<unsigned>(value));
+  }
 
-  std::uint32_t bits_ = 0;
+  std::uint16_t bits_ = 0;
 };
 
 }  // namespace quorrel

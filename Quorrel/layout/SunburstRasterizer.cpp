@@ -162,7 +162,7 @@ SunburstBitmap SunburstRasterizer::renderBitmap(std::span<const SunburstLaidOutS
     return {std::make_shared<const PointSizedImage>(PointSizedImage{QImage(), request.width, request.height}),
             SemanticColorPolicy::legendDescriptors(request.semanticColorMode, request.colorTheme, {})};
   }
-  {
+  LayoutRaster::paintOnQtPoolThread([&] {
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);
     // Qt's origin is already the top left with y growing downward: only the scale is applied.
@@ -184,7 +184,7 @@ SunburstBitmap SunburstRasterizer::renderBitmap(std::span<const SunburstLaidOutS
         drawSunburstSlice(painter, path, semantic.style(slice, sliceInfo, highlight));
       }
     }
-  }
+  });
   return {std::make_shared<const PointSizedImage>(PointSizedImage{std::move(pixels), request.width, request.height}),
           semantic.legend()};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutTree.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "Quorrel/layout/ParallelFor.h"
 #include "core/index/tree/Instrumentation.h"
 #include "platform/text/UnicodeText.h"
 
@@ -29,6 +31,16 @@ constexpr std::size_t kAIModelWalkLimit = 4096;
 constexpr std::size_t kWalkPollStride = 256;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
+
+// The parent name the model-file tests look at: only a "blobs" folder's (any case) changes their
+// answer, so other names are not passed on, and each folder's name is lower-cased once rather
+// than once for each of its items.
+std::optional<std::string_view> blobsFolderName(std::optional<std::string_view> name) {
+  if (!name || LowercasedText(*name).view() != "blobs") {
+    return std::nullopt;
+  }
+  return name;
+}
 
 // The last non-empty piece of the path, when it has at least two.
 std::optional<std::string> lastPathComponentOrNil(std::string_view path) {
@@ -100,6 +112,13 @@ std::optional<Mark> singleItemMark(const IndexNodeStorage& node, std::optional<P
   return Mark{{artifact->provider}, false};
 }
 
+// Whether a path, or a piece of one, may mention a tool's storage folder. The words sought hold no
+// "/", so a path mentions one exactly when a folder or name along it does; the scan stops at a NUL
+// byte, so a piece holding one counts as a mention, which leaves its tiles to the full test.
+bool mayNameToolStorage(std::string_view piece) {
+  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
+}
+
 struct StripItem {
   enum class Kind { scanned, free, unscanned };
   Kind kind;
@@ -127,6 +146,11 @@ std::vector<LayoutRect> layoutTopStrips(const std::vector<StripItem>& items, con
 
 // One run of the layout: the output arrays, the key's inputs and the cancellation check (none
 // for the synchronous form).
+//
+// The synchronous form spreads a large layout over the cores: a folder whose area is a small
+// share of the whole is handed off, laid out by a run of its own on another thread, and its tiles
+// and frames are put back where this run would have made them, so the result is the same in
+// every respect. The cancellable form polls its check from the calling thread alone, in order.
 class LayoutRun {
  public:
   LayoutRun(const TreemapLayoutKey& key, const TreemapLayoutEngine::CancellationCheck* isCancelled)
@@ -138,17 +162,19 @@ class LayoutRun {
   bool layOutTree(const IndexNodeStorage& root, std::string_view path, const LayoutRect& rect) {
     const auto components = LocalModelArtifactClassifier::lowercasedPathComponents(path);
     rootParentName_ = lastPathComponentOrNil(path);
+    if (isCancelled_ == nullptr) {
+      handOffArea_ = rect.width * rect.height / kHandOffShares;
+    }
     std::vector<Level> pending;
     pending.push_back(Level{&root, std::string(path), 0, true, rect, std::nullopt,
                             LocalModelArtifactClassifier::providerHint(components),
-                            rootParentName_ ? std::optional<std::string_view>(*rootParentName_) : std::nullopt});
-    while (!pending.empty()) {
-      Level level = std::move(pending.back());
-      pending.pop_back();
-      if (!layOutLevel(std::move(level), pending)) {
-        return false;
-      }
+                            blobsFolderName(rootParentName_ ? std::optional<std::string_view>(*rootParentName_)
+                                                            : std::nullopt),
+                            mayNameToolStorage(path)});
+    if (!layOutLevels(std::move(pending))) {
+      return false;
     }
+    layOutHandedOff();
     return true;
   }
 
@@ -168,6 +194,10 @@ class LayoutRun {
   std::vector<Container> takeContainers() { return std::move(containers_); }
 
  private:
+  // A folder is handed off when its area is at most this share of the laid-out area: enough
+  // pieces to keep every core busy, each large enough to be worth a hand-off.
+  static constexpr double kHandOffShares = 256;
+
   struct Level {
     const IndexNodeStorage* node;
     std::string path;
@@ -176,10 +206,96 @@ class LayoutRun {
     LayoutRect rect;
     std::optional<NodeName> semanticTopFolder;
     std::optional<Provider> providerHint;
-    std::optional<std::string_view> parentDirectoryName;  // a name of the tree, which outlives the run
+    // The parent folder's name when it is a "blobs" folder: a name of the tree, which outlives
+    // the run.
+    std::optional<std::string_view> parentDirectoryName;
+    bool pathMayNameToolStorage;
+  };
+
+  // A folder laid out by a run of its own, and where its tiles and frames go among this run's.
+  struct HandedOff {
+    Level level;
+    std::size_t leafPosition;
+    std::size_t containerPosition;
+    std::vector<Leaf> leaves;
+    std::vector<Container> containers;
   };
 
   enum class WalkResult { found, notFound, cancelled };
+
+  LayoutRun(std::optional<FileKindCategory> highlightedCategory, TreemapVerticalOrdering ordering)
+      : highlightedCategory_(highlightedCategory), ordering_(ordering), isCancelled_(nullptr) {}
+
+  // Lays out the pending levels, last first, and all they push. False when cancelled.
+  bool layOutLevels(std::vector<Level> pending) {
+    while (!pending.empty()) {
+      Level level = std::move(pending.back());
+      pending.pop_back();
+      if (isHandedOff(level)) {
+        handedOff_.push_back({std::move(level), leaves_.size(), containers_.size(), {}, {}});
+        continue;
+      }
+      if (!layOutLevel(std::move(level), pending)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool isHandedOff(const Level& level) const {
+    return !level.isRoot && level.rect.width * level.rect.height <= handOffArea_ &&
+           !level.node->children().empty() && !TreemapLayoutEngine::isTooSmallToSubdivide(level.rect);
+  }
+
+  // Lays out the handed-off folders on this thread and one per other core, then puts their tiles
+  // and frames in place.
+  void layOutHandedOff() {
+    if (handedOff_.empty()) {
+      return;
+    }
+    parallelFor(handedOff_.size(), [this](std::size_t index) {
+      HandedOff& part = handedOff_[index];
+      LayoutRun run(highlightedCategory_, ordering_);
+      std::vector<Level> pending;
+      pending.push_back(std::move(part.level));
+      run.layOutLevels(std::move(pending));
+      part.leaves = run.takeLeaves();
+      part.containers = run.takeContainers();
+    });
+    putHandedOffInPlace();
+  }
+
+  void putHandedOffInPlace() {
+    std::size_t leafCount = leaves_.size();
+    std::size_t containerCount = containers_.size();
+    for (const HandedOff& part : handedOff_) {
+      leafCount += part.leaves.size();
+      containerCount += part.containers.size();
+    }
+    std::vector<Leaf> leaves;
+    leaves.reserve(leafCount);
+    std::vector<Container> containers;
+    containers.reserve(containerCount);
+    std::size_t leafFrom = 0;
+    std::size_t containerFrom = 0;
+    for (HandedOff& part : handedOff_) {
+      std::move(leaves_.begin() + static_cast<std::ptrdiff_t>(leafFrom),
+                leaves_.begin() + static_cast<std::ptrdiff_t>(part.leafPosition), std::back_inserter(leaves));
+      std::move(part.leaves.begin(), part.leaves.end(), std::back_inserter(leaves));
+      std::move(containers_.begin() + static_cast<std::ptrdiff_t>(containerFrom),
+                containers_.begin() + static_cast<std::ptrdiff_t>(part.containerPosition),
+                std::back_inserter(containers));
+      std::move(part.containers.begin(), part.containers.end(), std::back_inserter(containers));
+      leafFrom = part.leafPosition;
+      containerFrom = part.containerPosition;
+    }
+    std::move(leaves_.begin() + static_cast<std::ptrdiff_t>(leafFrom), leaves_.end(), std::back_inserter(leaves));
+    std::move(containers_.begin() + static_cast<std::ptrdiff_t>(containerFrom), containers_.end(),
+              std::back_inserter(containers));
+    leaves_ = std::move(leaves);
+    containers_ = std::move(containers);
+    handedOff_.clear();
+  }
 
   // Lays out one level: a single tile, or a container whose children are pushed (in reverse,
   // so the largest is taken next). False when cancelled.
@@ -224,11 +340,14 @@ class LayoutRun {
       }
     }
     const std::string_view nodeName = node.name().view();
+    const std::optional<std::string_view> childrensBlobsParent = blobsFolderName(nodeName);
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
-      pending.push_back(Level{&child, layoutChildPath(level.path, child.name().view()), level.depth + 1, false,
-                              rects[index], level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
-                              aiModelProviderHint(level.providerHint, nodeName, child), nodeName});
+      const std::string_view childName = child.name().view();
+      pending.push_back(Level{&child, layoutChildPath(level.path, childName), level.depth + 1, false, rects[index],
+                              level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
+                              aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent,
+                              level.pathMayNameToolStorage || mayNameToolStorage(childName)});
     }
     return true;
   }
@@ -277,6 +396,7 @@ class LayoutRun {
     leaf.semanticTopFolder = std::move(level.semanticTopFolder);
     leaf.semanticModifiedAt = node.mtime();
     leaf.aiModelMark = std::move(mark);
+    leaf.pathMayNameToolStorage = level.pathMayNameToolStorage;
     leaf.rect = level.rect;
     leaves_.push_back(std::move(leaf));
   }
@@ -363,6 +483,8 @@ class LayoutRun {
   TreemapVerticalOrdering ordering_;
   const TreemapLayoutEngine::CancellationCheck* isCancelled_;
   std::optional<std::string> rootParentName_;
+  double handOffArea_ = 0;  // none is handed off at 0
+  std::vector<HandedOff> handedOff_;
   std::vector<Leaf> leaves_;
   std::vector<Container> containers_;
 };

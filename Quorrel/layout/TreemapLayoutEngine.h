@@ -39,10 +39,12 @@ class TreemapLayoutEngine {
   // keep doing so. A pipeline task passes `[token] { return token.stop_requested(); }`.
   using CancellationCheck = std::function<bool()>;
 
+  // Shares a large layout out among threads of its own, one per core, by folder; the result is
+  // the same as one thread's.
   static TreemapLayoutSnapshot layoutSnapshot(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
                                               LayoutRect rect);
   // The same snapshot, or nothing at all (never a partial layout) when `isCancelled` answers true
-  // at any poll point.
+  // at any poll point. Runs on the calling thread alone, so the check is asked from it, in order.
   static std::optional<TreemapLayoutSnapshot> layoutSnapshotCancellable(const TreemapLayoutKey& key,
                                                                         const IndexNode& node, std::string_view path,
                                                                         LayoutRect rect,

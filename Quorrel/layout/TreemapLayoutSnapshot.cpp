@@ -8,6 +8,10 @@
 
 namespace quorrel {
 
+// Hundreds of thousands of tiles per layout: growing the record costs memory and time in every
+// layout (past 32 MiB the allocator maps fresh pages for each tile array).
+static_assert(sizeof(TreemapLayoutSnapshot::LaidOutLeaf) <= 160);
+
 namespace {
 
 std::string_view providerDisplayName(LocalModelArtifactProvider provider) {

@@ -46,21 +46,27 @@ struct TreemapLayoutSnapshot {
   struct LaidOutLeaf {
     std::string path;  // the pseudo path of a synthetic tile
     NodeName name;
-    NodeKind kind = NodeKind::file;
     std::int64_t currentSize = 0;
-    // Only for a folder drawn as one tile while a kind is highlighted: whether its subtree holds
-    // that kind (the set holds it) or not (empty).
-    std::optional<SmallEnumSet<FileKindCategory>> containedCategories;
     std::int64_t depth = 0;  // 0 the laid-out root; -1 free space, -2 other used space
     std::optional<NodeName> semanticTopFolder;
     std::optional<Timestamp> semanticModifiedAt;
     // UTF-8 bytes of name and top folder: strings the index holds too, counted apart by the
     // retained-memory estimate.
     std::uint64_t sharedCoreStringUTF8Bytes = 0;
-    std::optional<AIModelTileMark> aiModelMark;
     // Filled in later by render updates; none in a fresh layout.
     std::shared_ptr<const DeltaTreemapCurrentFact> deltaTreemapFact;
     LayoutRect rect;  // points, top-left origin
+    // The small fields together at the end, where they share one word: a tile takes 160 bytes.
+    //
+    // Only for a folder drawn as one tile while a kind is highlighted: whether its subtree holds
+    // that kind (the set holds it) or not (empty).
+    std::optional<SmallEnumSet<FileKindCategory>> containedCategories;
+    std::optional<AIModelTileMark> aiModelMark;
+    NodeKind kind = NodeKind::file;
+    // False only when the layout found that no folder or name along the path mentions a tool's
+    // storage folder, which spares the file-kind category a scan of the whole path for each tile.
+    // A fact of the path: not compared.
+    bool pathMayNameToolStorage = true;
 
     // The one fact `mode` colours by; Watch activity is always unknown here.
     SemanticColorFacts semanticColorFacts(SemanticColorMode mode) const;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,8 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
+#include "Quorrel/layout/ParallelFor.h"
+#include "Quorrel/layout/RectFiller.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/layout/StableStringHash.h"
@@ -47,17 +50,11 @@ bool isOutlined(const LayoutRect& rect) {
   return rect.width >= kSmallestOutlinedSide && rect.height >= kSmallestOutlinedSide;
 }
 
-// Made once: a picture strokes hundreds of thousands of tiles with it, and the painter skips
-// setting a pen equal to the one it has.
-const QPen& outlinePen() {
-  static const QPen pen(rgba(0, 0, 0, 0.28), 0.5);
-  return pen;
-}
-
-void strokeOutline(QPainter& painter, const LayoutRect& rect) {
-  painter.setPen(outlinePen());
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(qRect(rect));
+// Tile outlines: a thin dark line centred on the tile's edge.
+constexpr double kOutlineWidth = 0.5;
+const QColor& outlineColor() {
+  static const QColor color = rgba(0, 0, 0, 0.28);
+  return color;
 }
 
 std::uint16_t low16(std::uint64_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
@@ -106,20 +103,47 @@ class TileColoring {
     if (snapshot.key.semanticAgeHorizonTime >= 1) {
       ageHorizonDate_ = Timestamp(std::chrono::seconds(snapshot.key.semanticAgeHorizonTime));
     }
-    if (mode_ == SemanticColorMode::fileKind) {
-      fileKindColors_.reserve(std::min(snapshot.leaves.size(), TreemapRasterizer::kFileKindColorCacheLimit));
-    }
   }
 
-  QColor color(const Leaf& leaf) {
-    if (mode_ == SemanticColorMode::fileKind) {
-      const auto key = TreemapRasterizer::fileKindRasterColorKey(leaf, stableStringHash(leaf.path));
-      const auto found = fileKindColors_.find(key);
-      if (found != fileKindColors_.end()) {
-        return found->second;
+  // The colour of every tile but the free-space and other-used-space ones, by position. File-kind
+  // colours depend on the tile alone and are shared out among threads in runs of tiles, each run
+  // with a cache of its own; the other modes decide in order, as their legends are built.
+  std::vector<QRgb> tileColors(const std::vector<Leaf>& leaves) {
+    std::vector<QRgb> colors(leaves.size());
+    if (mode_ != SemanticColorMode::fileKind) {
+      for (std::size_t index = 0; index < leaves.size(); ++index) {
+        if (!isSyntheticTile(leaves[index])) {
+          colors[index] = color(leaves[index]).rgba();
+        }
       }
-      return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, fileKindColors_);
+      return colors;
     }
+    constexpr std::size_t kRun = 4096;
+    parallelFor((leaves.size() + kRun - 1) / kRun, [&](std::size_t run) {
+      TreemapRasterizer::FileKindColorCache cache;
+      cache.reserve(std::min(kRun, TreemapRasterizer::kFileKindColorCacheLimit));
+      for (std::size_t index = run * kRun; index < std::min(leaves.size(), (run + 1) * kRun); ++index) {
+        if (!isSyntheticTile(leaves[index])) {
+          colors[index] = fileKindColor(leaves[index], cache).rgba();
+        }
+      }
+    });
+    return colors;
+  }
+
+  static bool isSyntheticTile(const Leaf& leaf) { return leaf.depth == -1 || leaf.depth == -2; }
+
+  QColor fileKindColor(const Leaf& leaf, TreemapRasterizer::FileKindColorCache& cache) const {
+    const auto key = TreemapRasterizer::fileKindRasterColorKey(leaf, stableStringHash(leaf.path));
+    const auto found = cache.find(key);
+    if (found != cache.end()) {
+      return found->second;
+    }
+    return TreemapRasterizer::fileKindRasterColor(key, colorMode_, theme_, cache);
+  }
+
+  // A tile's colour in the semantic modes.
+  QColor color(const Leaf& leaf) {
     const std::optional<std::string> bucket = fewValuedFact(leaf);
     if (bucket) {
       const auto found = colorsByFact_.find(*bucket);
@@ -170,12 +194,13 @@ class TileColoring {
   std::optional<Timestamp> ageHorizonDate_;
   SemanticColorLegendAccumulator legend_;
   SwatchColors swatches_;
-  TreemapRasterizer::FileKindColorCache fileKindColors_;
   std::unordered_map<std::string, QColor> colorsByFact_;
 };
 
-void drawLeaf(QPainter& painter, const Leaf& leaf, const TreemapLayoutKey& key, ColorMode colorMode,
-              TileColoring& coloring) {
+// Tiles and their outlines are plain rectangles, painted by the filler without the painter's
+// per-call cost; the few patterned tiles use the painter, which writes the same pixels in turn.
+void drawLeaf(QPainter& painter, RectFiller& filler, const Leaf& leaf, QRgb color, const TreemapLayoutKey& key,
+              ColorMode colorMode) {
   if (leaf.depth == -2) {
     TreemapRasterizer::drawUnscannedSpaceTile(colorMode, painter, leaf.rect);
     return;
@@ -184,24 +209,24 @@ void drawLeaf(QPainter& painter, const Leaf& leaf, const TreemapLayoutKey& key, 
     TreemapRasterizer::drawFreeSpaceTile(key.freeSpaceStyle, colorMode, painter, leaf.rect);
     return;
   }
-  painter.fillRect(qRect(leaf.rect), coloring.color(leaf));
+  filler.fill(qRect(leaf.rect), color);
   if (key.recognizedAIModelPatternEnabled && leaf.aiModelMark) {
     TreemapRasterizer::drawAIModelStripes(painter, leaf.rect);
   }
   if (isOutlined(leaf.rect)) {
-    strokeOutline(painter, leaf.rect);
+    filler.outline(qRect(leaf.rect), outlineColor().rgba(), kOutlineWidth);
   }
 }
 
-void drawContainers(QPainter& painter, const TreemapLayoutSnapshot& snapshot, ColorMode colorMode, ColorTheme theme) {
-  painter.setBrush(Qt::NoBrush);
+void drawContainers(RectFiller& filler, const TreemapLayoutSnapshot& snapshot, ColorMode colorMode,
+                    ColorTheme theme) {
   for (const auto& container : snapshot.containers) {
     if (!isOutlined(container.rect)) {
       continue;
     }
     const bool thick = container.rect.width >= kThickContainerSide && container.rect.height >= kThickContainerSide;
-    painter.setPen(QPen(opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)), thick ? 1.5 : 0.5));
-    painter.drawRect(qRect(container.rect));
+    filler.outline(qRect(container.rect),
+                   opaque(FileKindPalette::proceduralColor(container.path, colorMode, theme)).rgba(), thick ? 1.5 : 0.5);
   }
 }
 
@@ -234,10 +259,12 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
     painter.setRenderHint(QPainter::Antialiasing);
     // Qt's origin is already the top left, as the layout's is: only the scale is applied.
     painter.scale(scale, scale);
-    for (const Leaf& leaf : snapshot.leaves) {
-      drawLeaf(painter, leaf, snapshot.key, colorMode, coloring);
+    RectFiller filler(pixels, scale);
+    const std::vector<QRgb> colors = coloring.tileColors(snapshot.leaves);
+    for (std::size_t index = 0; index < snapshot.leaves.size(); ++index) {
+      drawLeaf(painter, filler, snapshot.leaves[index], colors[index], snapshot.key, colorMode);
     }
-    drawContainers(painter, snapshot, colorMode, theme);
+    drawContainers(filler, snapshot, colorMode, theme);
   }
   return {std::make_shared<const PointSizedImage>(PointSizedImage{std::move(pixels), width, height}),
           coloring.legendEntries()};
@@ -245,7 +272,8 @@ TreemapBitmap TreemapRasterizer::renderBitmap(const TreemapLayoutSnapshot& snaps
 
 TreemapRasterizer::FileKindRasterColorKey TreemapRasterizer::fileKindRasterColorKey(const Leaf& leaf,
                                                                                     std::uint64_t pathHash) {
-  const FileKindCategory category = FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path);
+  const FileKindCategory category =
+      FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path, leaf.pathMayNameToolStorage);
   switch (category) {
     case FileKindCategory::directory:
     case FileKindCategory::symlink:
@@ -274,7 +302,9 @@ void TreemapRasterizer::drawFreeSpaceTile(FreeSpaceStyle style, ColorMode colorM
   const QColor fill = colorMode == ColorMode::light ? rgba(0.82, 0.82, 0.84, 0.65) : rgba(0.3, 0.3, 0.33, 0.7);
   painter.fillRect(qRect(rect), fill);
   if (isOutlined(rect)) {
-    strokeOutline(painter, rect);
+    painter.setPen(QPen(outlineColor(), kOutlineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(qRect(rect));
   }
   const double shorter = std::min(rect.width, rect.height);
   if (style == FreeSpaceStyle::solid || !(shorter >= 40)) {

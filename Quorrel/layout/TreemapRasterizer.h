@@ -30,7 +30,8 @@ struct TreemapBitmap {
 // drawing the free-space, other-used-space and AI-model-stripe specials. Nothing paints a
 // background: what no tile covers stays transparent. A pure function of its inputs apart from
 // reading the custom theme; any thread, several renders at once (Qt's raster painting of a QImage
-// needs no display).
+// needs no display). The file-kind colours of a large picture are decided on threads of its own,
+// one per core; the painting stays on the calling thread.
 class TreemapRasterizer {
  public:
   TreemapRasterizer() = delete;

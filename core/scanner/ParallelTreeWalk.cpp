@@ -1,6 +1,7 @@
 #include "core/scanner/ParallelTreeWalk.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -322,6 +323,21 @@ bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const s
     }
   }
   return false;
+}
+
+int ParallelTreeWalk::sharedDescriptorLimitFor(std::uint64_t openFileLimit) {
+  constexpr std::uint64_t fewest = 256;
+  constexpr std::uint64_t most = 4096;
+  return static_cast<int>(std::clamp<std::uint64_t>(openFileLimit / 4, fewest, most));
+}
+
+int ParallelTreeWalk::defaultSharedDescriptorLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return sharedDescriptorLimitFor(0);
+  }
+  return sharedDescriptorLimitFor(limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max()
+                                                                   : limit.rlim_cur);
 }
 
 std::unique_ptr<ParallelTreeWalk> ParallelTreeWalk::open(std::string rootPath, EntrySettlePolicy settlePolicy,

@@ -40,15 +40,17 @@ namespace quorrel {
 class ParallelTreeWalk final : public LocalTreeWalk {
  public:
   // Descriptors kept open for subdirectories still to be opened; beyond them, subdirectories are
-  // opened from the root.
-  static constexpr int defaultSharedDescriptorLimit = 256;
+  // opened from the root, one lookup per component. Walkers leave many subdirectories waiting, so
+  // the walk takes a quarter of the process's open-file limit, between 256 and 4096.
+  static int sharedDescriptorLimitFor(std::uint64_t openFileLimit);
+  static int defaultSharedDescriptorLimit();
 
   // Looks at the root (lstat, then open when it is a directory) on the calling thread; what it
   // finds there comes out of the walk. Nothing for a path no call can take: empty, or holding a
   // NUL byte. `walkers` is at least 1.
   static std::unique_ptr<ParallelTreeWalk> open(std::string rootPath, EntrySettlePolicy settlePolicy,
                                                 std::size_t walkers,
-                                                int sharedDescriptorLimit = defaultSharedDescriptorLimit);
+                                                int sharedDescriptorLimit = defaultSharedDescriptorLimit());
 
   ~ParallelTreeWalk() override;
   ParallelTreeWalk(const ParallelTreeWalk&) = delete;

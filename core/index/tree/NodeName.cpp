@@ -1,10 +1,12 @@
 #include "core/index/tree/NodeName.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "core/index/tree/FixedBlockAllocator.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/MallocGoodSize.h"
 
@@ -13,7 +15,42 @@ namespace quorrel {
 static_assert(sizeof(NodeName) == 8);
 
 namespace {
+
 constexpr std::size_t kBlockHeaderBytes = 8;
+
+// Most long names are short enough for a block of their own size class, carved without a
+// malloc header or rounding to 16; longer ones come from malloc.
+struct NodeNameBlockSizes {
+  static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
+};
+using NodeNameBlockAllocator = FixedBlockAllocator<NodeNameBlockSizes>;
+constexpr std::size_t kLargestCarvedBlock = NodeNameBlockSizes::values.back();
+
+// The carved block a name of `byteCount` bytes takes, or 0 when it comes from malloc.
+constexpr std::size_t carvedBlockBytes(std::size_t byteCount) noexcept {
+  const std::size_t rounded = (kBlockHeaderBytes + byteCount + 7) & ~std::size_t{7};
+  return rounded <= kLargestCarvedBlock ? rounded : 0;
+}
+
+void* allocateNameBlock(std::size_t byteCount) {
+  if (const std::size_t carved = carvedBlockBytes(byteCount)) {
+    return NodeNameBlockAllocator::allocate(carved);
+  }
+  void* memory = std::malloc(kBlockHeaderBytes + byteCount);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+void freeNameBlock(void* block, std::size_t byteCount) noexcept {
+  if (const std::size_t carved = carvedBlockBytes(byteCount)) {
+    NodeNameBlockAllocator::deallocate(block, carved);
+  } else {
+    std::free(block);
+  }
+}
+
 }  // namespace
 
 NodeName::NodeName() noexcept : word_(1) {}
@@ -26,10 +63,7 @@ NodeName::NodeName(std::string_view bytes) : word_(1) {
     return;
   }
   requireInvariant(bytes.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
-  void* memory = std::malloc(kBlockHeaderBytes + bytes.size());
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
+  void* memory = allocateNameBlock(bytes.size());
   auto* newBlock = new (memory) Block{{1}, static_cast<std::uint32_t>(bytes.size())};
   std::memcpy(newBlock->bytes(), bytes.data(), bytes.size());
   word_ = reinterpret_cast<std::uintptr_t>(newBlock);
@@ -59,7 +93,11 @@ NodeName& NodeName::operator=(NodeName&& other) noexcept {
 NodeName::~NodeName() { release(); }
 
 std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
-  return isHeapBackedLength(byteCount) ? mallocGoodSize(kBlockHeaderBytes + byteCount) : 0;
+  if (!isHeapBackedLength(byteCount)) {
+    return 0;
+  }
+  const std::size_t carved = carvedBlockBytes(byteCount);
+  return carved != 0 ? carved : mallocGoodSize(kBlockHeaderBytes + byteCount);
 }
 
 void NodeName::retain() const noexcept {
@@ -76,8 +114,9 @@ void NodeName::release() noexcept {
   }
   Block* heap = block();
   if (heap->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const std::size_t byteCount = heap->length;
     heap->~Block();
-    std::free(heap);
+    freeNameBlock(heap, byteCount);
   }
   word_ = 1;
 }

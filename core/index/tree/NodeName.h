@@ -45,8 +45,9 @@ class NodeName {
   bool sharesStorageWith(const NodeName& other) const noexcept { return isHeapBacked() && word_ == other.word_; }
 
   // The memory rule of this representation, used by every memory estimate of node names: a name
-  // of n bytes is heap-backed when n > kInlineCapacity and then costs the allocator's good size
-  // of its block (an 8-byte header plus the bytes); an inline name costs nothing.
+  // of n bytes is heap-backed when n > kInlineCapacity and then costs its block (an 8-byte header
+  // plus the bytes): rounded up to 8 when that is at most 64 bytes (carved from chunks), else
+  // malloc's good size; an inline name costs nothing.
   static bool isHeapBackedLength(std::size_t byteCount) noexcept { return byteCount > kInlineCapacity; }
   static std::uint64_t estimatedHeapBytes(std::size_t byteCount) noexcept;
 

@@ -24,34 +24,35 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
     counters_.seededReuseUTF8ByteCount += byteCount;
     return *seeded;
   }
-  if (const auto canonical = canonicalByValue_.find(name); canonical != canonicalByValue_.end()) {
+  const std::size_t hash = ScanComponentNameTable::hashOf(name);
+  if (const ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
     countReuse(byteCount);
-    return canonical->second;
+    return canonical->name;
   }
-  if (auto candidate = candidates_.find(name); candidate != candidates_.end()) {
-    const auto sightings = static_cast<std::uint8_t>(candidate->second.observations + 1);
-    NodeName canonical = candidate->second.canonical;
+  if (ScanComponentNameTable::Entry* candidate = candidates_.find(name, hash)) {
+    const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
+    NodeName canonical = candidate->name;
     if (sightings < 3) {
-      candidate->second.observations = sightings;
+      candidate->observations = sightings;
     } else {
-      candidates_.erase(candidate);
+      candidates_.erase(name, hash);
       counters_.candidateRetainedUTF8ByteCount -= byteCount;
-      if (canonicalByValue_.size() == kCanonicalLimit) {
+      if (canonicalByValue_.isFull()) {
         canonicalByValue_.clear();
         counters_.canonicalRetainedUTF8ByteCount = 0;
       }
-      canonicalByValue_.emplace(canonical.view(), canonical);
+      canonicalByValue_.insert(hash, {canonical, 0});
       counters_.canonicalRetainedUTF8ByteCount += byteCount;
     }
     countReuse(byteCount);
     return canonical;
   }
-  if (candidates_.size() == kCandidateLimit) {
+  if (candidates_.isFull()) {
     candidates_.clear();
     counters_.candidateRetainedUTF8ByteCount = 0;
   }
   NodeName stored = callerCopy != nullptr ? *callerCopy : NodeName(name);
-  candidates_.emplace(stored.view(), Candidate{stored, 1});
+  candidates_.insert(hash, {stored, 1});
   counters_.candidateRetainedUTF8ByteCount += byteCount;
   return stored;
 }

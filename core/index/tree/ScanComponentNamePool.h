@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeName.h"
+#include "core/index/tree/ScanComponentNameTable.h"
 
 namespace quorrel {
 
@@ -62,18 +62,13 @@ class ScanComponentNamePool {
   std::optional<std::size_t> seededCount() const noexcept;
 
  private:
-  struct Candidate {
-    NodeName canonical;
-    std::uint8_t observations = 0;
-  };
-
   NodeName intern(std::string_view name, const NodeName* callerCopy);
   const NodeName* findSeeded(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 
-  // Keys are views into the names held by the values (heap-backed names never move).
-  std::unordered_map<std::string_view, Candidate> candidates_;
-  std::unordered_map<std::string_view, NodeName> canonicalByValue_;
+  // Both hold each name once; a candidate's entry counts its sightings.
+  ScanComponentNameTable candidates_{kCandidateLimit};
+  ScanComponentNameTable canonicalByValue_{kCanonicalLimit};
   std::optional<std::vector<NodeName>> seededCanonicalByValue_;  // sorted by name
   Counters counters_;
 };

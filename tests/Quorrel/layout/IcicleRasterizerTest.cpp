@@ -110,35 +110,3 @@ TEST(IcicleRenderTest, RenderRetainedEstimateAndEquality) {
 
 }  // namespace
 }  // namespace quorrel
-
-namespace quorrel {
-namespace {
-
-TEST(LayoutRasterTest, BandedFillsMatchOneFillWithoutSeams) {
-  ensureOffscreenApplication();
-  const auto paint = [](bool banded) {
-    QImage image = LayoutRaster::transparentImage(80, 300);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(2, 2);
-    const QRectF rect(3.3, 1.7, 20.45, 140.6);
-    const QColor color = LayoutRaster::rgba(0.2, 0.5, 0.8, 0.4);
-    if (banded) {
-      LayoutRaster::fillRectInBands(painter, rect, color, 2);
-    } else {
-      painter.fillRect(rect, color);
-    }
-    painter.end();
-    return image;
-  };
-  const QImage banded = paint(true);
-  const QImage whole = paint(false);
-  for (int y = 0; y < banded.height(); ++y) {
-    for (int x = 0; x < banded.width(); ++x) {
-      ASSERT_LE(std::abs(banded.pixelColor(x, y).alpha() - whole.pixelColor(x, y).alpha()), 1) << x << "," << y;
-    }
-  }
-}
-
-}  // namespace
-}  // namespace quorrel

@@ -1,5 +1,8 @@
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "tests/Quorrel/layout/TreemapTestTree.h"
+#include "tools/treemap-png/SyntheticTree.h"
 
 namespace quorrel {
 namespace {
@@ -249,6 +253,48 @@ TEST(TreemapLayoutEngineTest, ACancelledLayoutAtAnyPollPointReturnsNothing) {
     const auto cancelled = TreemapLayoutEngine::layoutSnapshotCancellable(
         key, root, "/r", view, [&asked, cancelAt] { return ++asked >= cancelAt; });
     EXPECT_FALSE(cancelled.has_value()) << "cancelled at poll " << cancelAt;
+  }
+}
+
+// A large layout is shared out among threads by folder; the pieces must come back exactly where
+// one thread would have put them. The cancellable form always runs on the calling thread alone.
+TEST(TreemapLayoutEngineTest, ALargeLayoutSharedAmongThreadsEqualsTheOneThreadLayout) {
+  const IndexNode tree = makeSyntheticTree(3, 30'000);
+  TreemapLayoutKey highlighted;
+  highlighted.highlightedCategory = FileKindCategory::photo;
+  TreemapLayoutKey withStrips;
+  withStrips.freeSpaceBytes = tree.size() / 3;
+  withStrips.unscannedSpaceBytes = tree.size() / 5;
+  withStrips.verticalOrdering = TreemapVerticalOrdering::largerTowardBottom;
+  for (const TreemapLayoutKey& key : {TreemapLayoutKey{}, highlighted, withStrips}) {
+    const LayoutRect view{0, 0, 1440, 900};
+    const TreemapLayoutSnapshot shared = TreemapLayoutEngine::layoutSnapshot(key, tree, "/synthetic", view);
+    const auto alone = TreemapLayoutEngine::layoutSnapshotCancellable(key, tree, "/synthetic", view, [] { return false; });
+    ASSERT_TRUE(alone.has_value());
+    ASSERT_GT(shared.leaves.size(), 1000U);
+    EXPECT_EQ(shared.leaves.size(), alone->leaves.size());
+    EXPECT_EQ(shared.containers.size(), alone->containers.size());
+    EXPECT_TRUE(shared == *alone);
+  }
+}
+
+// Each tile says whether its path may mention a tool's storage folder, so that its file kind is
+// decided without scanning the path again; the answer must be the path's own.
+TEST(TreemapLayoutEngineTest, TilesKnowWhetherTheirPathMentionsToolStorage) {
+  const IndexNode root =
+      folder("ann", {folder(".ollama", {file("x.bin", 40), file("y.txt", 30)}),
+                     folder("Steam", {folder("SteamApps", {file("game.pak", 50)}), file("cfg.ini", 10)}),
+                     folder("docs", {file("a.pdf", 60), file(".lmstudio", 20), file("b.txt", 20)}),
+                     folder("containers", {folder("storage", {file("layer.tar", 30)})})});
+  for (const std::string_view path : {"/home/ann", "/var/lib/docker/raw/ann"}) {
+    const TreemapLayoutSnapshot snapshot = layOutAt(root, path, {0, 0, 400, 300});
+    ASSERT_GE(snapshot.leaves.size(), 8U) << path;
+    for (const Leaf& leaf : snapshot.leaves) {
+      SCOPED_TRACE(leaf.path);
+      EXPECT_EQ(leaf.pathMayNameToolStorage, LocalModelArtifactClassifier::pathMentionsToolStorage(leaf.path));
+      EXPECT_EQ(FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path, leaf.pathMayNameToolStorage),
+                FileKindPalette::category(leaf.name.view(), leaf.kind, leaf.path));
+    }
   }
 }
 

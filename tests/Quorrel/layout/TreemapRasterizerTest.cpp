@@ -258,5 +258,28 @@ TEST(TreemapRasterizerTest, FilesOfOneUnknownKindShareAColourWhenTheirKeysAgree)
   EXPECT_EQ(cache.size(), TreemapRasterizer::kFileKindColorCacheLimit);
 }
 
+// Colours are decided in runs of tiles on several threads: every tile of a picture larger than
+// one run still takes its own colour, in its own place.
+TEST(TreemapRasterizerTest, EveryTileOfALargePictureTakesItsOwnColour) {
+  TreemapLayoutSnapshot snapshot;
+  const std::vector<std::string> names{"clip.mp4", "song.mp3", "main.cpp", "notes.qqq", "photo.jpg", "data.zip"};
+  constexpr int kColumns = 120;
+  constexpr int kRows = 80;  // 9,600 tiles of 4 points, too small to outline
+  for (int index = 0; index < kColumns * kRows; ++index) {
+    const std::string path = "/r/" + std::to_string(index) + "/" + names[static_cast<std::size_t>(index) % names.size()];
+    snapshot.leaves.push_back(rasterLeaf(path, {4.0 * (index % kColumns), 4.0 * (index / kColumns), 4, 4}));
+  }
+  const QImage image = rasterOf(snapshot, 4 * kColumns, 4 * kRows, 2);
+  for (const Leaf& leaf : snapshot.leaves) {
+    const OKLCh expected = FileKindPalette::jitteredColor(leaf.name.view(), leaf.path, leaf.kind, ColorMode::light,
+                                                          ColorTheme::casino);
+    const QColor actual = image.pixelColor(static_cast<int>(2 * leaf.rect.x + 4), static_cast<int>(2 * leaf.rect.y + 4));
+    ASSERT_LE(std::abs(actual.red() - fromOKLCh(expected).red()) + std::abs(actual.green() - fromOKLCh(expected).green()) +
+                  std::abs(actual.blue() - fromOKLCh(expected).blue()),
+              3)
+        << leaf.path;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

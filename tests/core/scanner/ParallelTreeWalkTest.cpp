@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <latch>
 #include <memory>
 #include <stop_token>
@@ -58,12 +60,22 @@ TEST(ParallelTreeWalkTest, OpensFromTheRootWhatItKeptNoDescriptorFor) {
   TemporaryDirectory root;
   makeBushyTree(root, 3, 4);
   const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root.path()));
-  const WalkLog fromParents = walkInParallel(root.path(), policy, ParallelTreeWalk::defaultSharedDescriptorLimit);
+  const WalkLog fromParents = walkInParallel(root.path(), policy, ParallelTreeWalk::defaultSharedDescriptorLimit());
   const WalkLog fromRoot = walkInParallel(root.path(), policy, 0);
   EXPECT_EQ(fromRoot, testing::walkOrdered(root.path(), policy));
   EXPECT_EQ(fromRoot, fromParents);
   EXPECT_EQ(fromRoot.completions.size(), 3U + 9U + 27U + 81U);
   testing::expectSubtreeOrder(fromRoot);
+}
+
+TEST(ParallelTreeWalkTest, KeepsAQuarterOfTheOpenFileLimitForLaterBetweenBounds) {
+  const struct {
+    std::uint64_t openFileLimit;
+    int kept;
+  } cases[] = {{0, 256}, {1024, 256}, {4000, 1000}, {20000, 4096}, {std::numeric_limits<std::uint64_t>::max(), 4096}};
+  for (const auto& example : cases) {
+    EXPECT_EQ(ParallelTreeWalk::sharedDescriptorLimitFor(example.openFileLimit), example.kept) << example.openFileLimit;
+  }
 }
 
 // Folders renamed, removed, made and swapped for links while the walkers read them: every walk

@@ -104,12 +104,19 @@ TEST(DuplicateLocalRootConfirmation, SkipsARootWhoseCheckOutlivesTheDeadline) {
 
 TEST(DuplicateLocalRootConfirmation, SkipsEveryRootWhileNoWorkerIsFree) {
   const FakeDuplicateDisk disk = twoRootsWithCopies();
+  // The executor is the process's: a worker that an earlier test in this process started may hand
+  // its permit back just after the drain, so drain and try again a few times.
   std::vector<BlockingWorkExecutor::Permit> taken;
-  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
-    taken.push_back(std::move(*permit));
-  }
   bool checked = false;
-  const auto result = confirmAndRun(disk, {"/first", "/second"}, [&](const std::string&) { return checked = true; });
+  std::expected<DuplicateAnalysisResult, DuplicateAnalysisError> result;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+      taken.push_back(std::move(*permit));
+    }
+    checked = false;
+    result = confirmAndRun(disk, {"/first", "/second"}, [&](const std::string&) { return checked = true; });
+    if (!checked) break;
+  }
   taken.clear();
   ASSERT_TRUE(result.has_value());
   EXPECT_FALSE(checked);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/memory/MallocGoodSize.h"
 
@@ -46,8 +48,43 @@ TEST(NodeNameTest, AssignmentKeepsTheSharedBlockAlive) {
 TEST(NodeNameTest, HeapRuleFollowsTheRepresentation) {
   EXPECT_EQ(NodeName::estimatedHeapBytes(0), 0U);
   EXPECT_EQ(NodeName::estimatedHeapBytes(NodeName::kInlineCapacity), 0U);
-  EXPECT_EQ(NodeName::estimatedHeapBytes(8), mallocGoodSize(16));
-  EXPECT_EQ(NodeName::estimatedHeapBytes(20), mallocGoodSize(28));
+  // Header and bytes, rounded up to 8 up to a 64-byte block; beyond, malloc's rule.
+  EXPECT_EQ(NodeName::estimatedHeapBytes(8), 16U);
+  EXPECT_EQ(NodeName::estimatedHeapBytes(20), 32U);
+  EXPECT_EQ(NodeName::estimatedHeapBytes(56), 64U);
+  EXPECT_EQ(NodeName::estimatedHeapBytes(57), mallocGoodSize(65));
+}
+
+// Names of every block size, long and short, made, shared and dropped on several threads at once:
+// each keeps its bytes, and blocks freed on one thread serve names made on another.
+TEST(NodeNameTest, NamesOfEverySizeSurviveBeingMadeAndDroppedOnManyThreads) {
+  std::vector<NodeName> shared;
+  for (std::size_t length = 1; length <= 80; ++length) {
+    shared.emplace_back(std::string(length, static_cast<char>('a' + length % 26)));
+  }
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&shared, thread] {
+      std::vector<NodeName> own;
+      for (int round = 0; round < 200; ++round) {
+        for (std::size_t length = 1; length <= 80; ++length) {
+          own.emplace_back(std::string(length, static_cast<char>('A' + (length + thread) % 26)));
+          own.push_back(shared[length - 1]);
+        }
+        if (round % 3 == 2) {
+          own.clear();
+        }
+      }
+      for (std::size_t index = 0; index < own.size(); index += 2) {
+        const std::size_t length = own[index].size();
+        EXPECT_EQ(own[index].view(), std::string(length, static_cast<char>('A' + (length + thread) % 26)));
+        EXPECT_EQ(own[index + 1].view(), shared[length - 1].view());
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "core/index/tree/ScanComponentNameTable.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+namespace quorrel {
+namespace {
+
+std::string tableName(int number) { return "a-table-name-" + std::to_string(number); }
+
+// Every hash lands on a few home slots, so probe runs wrap and overlap and every erasure has to
+// move later entries up: the table must keep agreeing with a plain set.
+TEST(ScanComponentNameTableTest, CollidingNamesStayFindableThroughErasuresAndWraparound) {
+  constexpr int kNames = 24;
+  ScanComponentNameTable table(kNames);
+  std::set<int> reference;
+  std::mt19937 random(7);
+  const auto crowdedHash = [](int number) { return static_cast<std::size_t>(62 + number % 3); };
+  for (int step = 0; step < 4000; ++step) {
+    const int number = static_cast<int>(random() % kNames);
+    const std::string name = tableName(number);
+    if (reference.contains(number)) {
+      table.erase(name, crowdedHash(number));
+      reference.erase(number);
+    } else {
+      table.insert(crowdedHash(number), {NodeName(name), 1});
+      reference.insert(number);
+    }
+    ASSERT_EQ(table.size(), reference.size());
+    for (int probe = 0; probe < kNames; ++probe) {
+      ASSERT_EQ(table.find(tableName(probe), crowdedHash(probe)) != nullptr, reference.contains(probe))
+          << "step " << step << ", name " << probe;
+    }
+  }
+}
+
+TEST(ScanComponentNameTableTest, IsFullAtItsLimitAndEmptyAfterClearing) {
+  ScanComponentNameTable table(3);
+  EXPECT_FALSE(table.contains(tableName(0)));  // no slots yet
+  for (int number = 0; number < 3; ++number) {
+    table.insert(ScanComponentNameTable::hashOf(tableName(number)), {NodeName(tableName(number)), 2});
+  }
+  EXPECT_TRUE(table.isFull());
+  ScanComponentNameTable::Entry* entry = table.find(tableName(1), ScanComponentNameTable::hashOf(tableName(1)));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->observations, 2);
+  table.clear();
+  EXPECT_EQ(table.size(), 0U);
+  EXPECT_FALSE(table.contains(tableName(1)));
+}
+
+}  // namespace
+}  // namespace quorrel
