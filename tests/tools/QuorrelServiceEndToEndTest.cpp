@@ -170,7 +170,8 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
   const auto reply = nlohmann::json::parse(health.output, nullptr, false);
   ASSERT_TRUE(reply.is_object()) << health.output;
   EXPECT_EQ(reply.value("ok", false), true) << health.output;
-  EXPECT_EQ(reply.value("instance", nlohmann::json::object()).value("processID", 0), service) << "the answer came from this service";
+  EXPECT_EQ(reply.value("instance", nlohmann::json::object()).value("processID", 0), service)
+      << "the answer came from this service";
 
   // A command whose handler lives in the app is refused, never answered with a made-up success.
   const ToolRun status = runTool({"status", "--json"}, environment);

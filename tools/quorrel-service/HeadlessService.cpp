@@ -50,14 +50,17 @@ HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirect
 void HeadlessService::start(std::string folder, Opened opened) {
   coordinator_->start();
   service_->start();
-  coordinator_->openScanTarget(std::move(folder), AnalyticsEvent::ScanSource::commandLine,
-                               [coordinator = coordinator_, opened = std::move(opened)](ScanTargetOpening opening) mutable {
-                                 if (opening.opened()) {
-                                   opened(std::nullopt);
-                                 } else {
-                                   opened(coordinator->authorizationErrorMessage().value_or("The folder could not be opened."));
-                                 }
-                               });
+  coordinator_->openScanTarget(
+      std::move(folder), AnalyticsEvent::ScanSource::commandLine,
+      [coordinator = std::weak_ptr(coordinator_), opened = std::move(opened)](ScanTargetOpening opening) mutable {
+        if (opening.opened()) {
+          opened(std::nullopt);
+          return;
+        }
+        const auto self = coordinator.lock();
+        const auto reason = self ? self->authorizationErrorMessage() : std::nullopt;
+        opened(reason.value_or("The folder could not be opened."));
+      });
 }
 
 void HeadlessService::shutDown(Task done) {
