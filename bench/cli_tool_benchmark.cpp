@@ -1,6 +1,7 @@
 // How quickly the `quorrel` tool answers: `quorrel --version`, and `quorrel health --json`
 // against a loopback server that answers at once, each timed as a whole process from spawn to
-// exit, beside `true` in the same run. Prints the medians as one JSON object on the last line.
+// exit, beside `true` in the same run. The three take turns, so that a change in the machine's
+// load reaches all alike. Prints the medians as one JSON object on the last line.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
@@ -27,28 +29,28 @@ namespace {
 
 constexpr int runs = 61;
 
-double medianMilliseconds(const std::vector<const char*>& arguments) {
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
-    argv.push_back(nullptr);
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "%s exited with %d\n", arguments[0], status);
-      std::abort();
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+double runMilliseconds(const std::vector<const char*>& arguments) {
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+  argv.push_back(nullptr);
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s exited with %d\n", arguments[0], status);
+    std::abort();
   }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
   std::ranges::sort(times);
   return times[times.size() / 2];
 }
@@ -72,8 +74,11 @@ struct HealthServer {
       for (int served = 0; served < runs; ++served) {
         const int connection = ::accept(listener, nullptr, nullptr);
         if (connection < 0) return;
-        char byte = 0;
-        while (::recv(connection, &byte, 1, 0) == 1 && byte != '\n') {
+        // Reads up to the request's line feed, as the app does, before answering.
+        char chunk[4096];
+        ssize_t received = 0;
+        while ((received = ::recv(connection, chunk, sizeof chunk, 0)) > 0 &&
+               std::memchr(chunk, '\n', static_cast<std::size_t>(received)) == nullptr) {
         }
         ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(connection);
@@ -95,17 +100,22 @@ int main() {
   ::mkdir(runtime.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", folder, 1);
 
-  const double baseline = medianMilliseconds({"true"});
-  const double version = medianMilliseconds({QUORREL_TOOL_PATH, "--version"});
-  double health = 0;
+  std::vector<double> baselineTimes, versionTimes, healthTimes;
   {
     HealthServer server;
     const std::string descriptor = runtime + "/cli-v1.json";
     std::ofstream(descriptor) << R"({"version":2,"port":)" << server.port << R"(,"authorization":"bench"})";
     ::chmod(descriptor.c_str(), 0600);
-    health = medianMilliseconds({QUORREL_TOOL_PATH, "health", "--json"});
+    for (int run = 0; run < runs; ++run) {
+      baselineTimes.push_back(runMilliseconds({"true"}));
+      versionTimes.push_back(runMilliseconds({QUORREL_TOOL_PATH, "--version"}));
+      healthTimes.push_back(runMilliseconds({QUORREL_TOOL_PATH, "health", "--json"}));
+    }
   }
   std::filesystem::remove_all(folder);
+  const double baseline = median(baselineTimes);
+  const double version = median(versionTimes);
+  const double health = median(healthTimes);
   std::printf(
       "{\"runs\":%d,\"true_median_ms\":%.3f,\"version_median_ms\":%.3f,\"health_median_ms\":%.3f,"
       "\"version_over_true_ms\":%.3f,\"health_over_true_ms\":%.3f}\n",

@@ -16,6 +16,7 @@
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
+#include "core/volume/recovery/VolumeTargetedRescanOutcome.h"
 
 namespace quorrel::CommandSchema {
 namespace {
@@ -306,9 +307,7 @@ Json rescanSchema() {
       {"command", "rescan"},
       {"usage", "rescan PATH [--root ROOT]"},
       {"rootIsOptional", true},
-      {"outcomeCodes", Strings{"started", "queued_until_scan_completes", "covered_by_in_flight_rescan",
-                               "escalated_to_full_rescan", "rejected_excluded", "rejected_outside_root",
-                               "rejected_unavailable"}},
+      {"outcomeCodes", namesOf<VolumeTargetedRescanOutcome>()},
       {"acceptedOutcomeCodes", Strings{"started", "queued_until_scan_completes", "covered_by_in_flight_rescan",
                                        "escalated_to_full_rescan"}},
       {"rejectionCodes", Strings{"rejected_excluded", "rejected_outside_root", "rejected_unavailable",

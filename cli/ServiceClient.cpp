@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "core/cliprotocol/QuorrelCLIEndpointFiles.h"
@@ -83,15 +84,18 @@ Outcome decodedReply(std::string_view line) {
 
 Outcome receiveReply(const Socket& socket, Clock::time_point deadline) {
   std::string buffer;
-  std::string chunk(bytesPerReceive, '\0');
+  // Left uninitialised: the memory a short reply does not reach is then never touched, where
+  // clearing the whole chunk would cost each exchange about a millisecond.
+  const auto chunk = std::make_unique_for_overwrite<char[]>(bytesPerReceive);
   for (;;) {
     if (!awaitReady(socket.descriptor(), POLLIN, deadline)) return transport("Timed out waiting for a response from Quorrel.");
-    const ssize_t received = ::recv(socket.descriptor(), chunk.data(), chunk.size(), 0);
+    const ssize_t received = ::recv(socket.descriptor(), chunk.get(), bytesPerReceive, 0);
     if (received < 0 && errno == EINTR) continue;
     if (received < 0) return unavailable();
-    buffer.append(chunk.data(), static_cast<std::size_t>(received));
+    const std::size_t searchedBefore = buffer.size();
+    buffer.append(chunk.get(), static_cast<std::size_t>(received));
     if (buffer.size() > replyByteBound) return transport("Quorrel response exceeded the 32 MiB safety bound.");
-    const auto lineEnd = buffer.find('\n');
+    const auto lineEnd = buffer.find('\n', searchedBefore);
     if (lineEnd != std::string::npos) return decodedReply(std::string_view(buffer).substr(0, lineEnd));
     if (received == 0) return decodedReply(buffer);  // closed without a line feed: the whole is the reply
   }

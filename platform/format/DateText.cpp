@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 
 namespace quorrel {
 namespace {
@@ -10,6 +11,20 @@ namespace {
 using std::chrono::days;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
+
+// The value of the `count` decimal digits at `at` (which the caller has checked lie within the
+// text), or -1 when one of them is not a digit.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[at + i]) - unsigned{'0'};
+    if (digit > 9) {
+      return -1;
+    }
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
 
 // Reads exactly `count` decimal digits at `at`, advancing `at`.
 std::optional<int> digits(std::string_view text, std::size_t& at, std::size_t count) {
@@ -83,11 +98,26 @@ std::optional<std::int64_t> offset(std::string_view text, std::size_t& at) {
   return sign * (*hours * 3600 + *minutes * 60);
 }
 
-// Writes `value` (not negative) as exactly `count` decimal digits, zero-padded; answers the end.
-char* putDigits(char* out, std::int64_t value, int count) {
-  for (int index = count - 1; index >= 0; --index) {
-    out[index] = static_cast<char>('0' + value % 10);
-    value /= 10;
+// "00" to "99", for writing digits two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int pair = 0; pair < 100; ++pair) {
+    pairs[2 * pair] = static_cast<char>('0' + pair / 10);
+    pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+  }
+  return pairs;
+}();
+
+// Writes `value` (below 10^count) as exactly `count` decimal digits, zero-padded, two at a time
+// from the end and in 32 bits, as documents write millions of dates; answers the end.
+char* putDigits(char* out, std::uint32_t value, int count) {
+  int place = count;
+  for (; place >= 2; place -= 2) {
+    std::memcpy(out + place - 2, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (place == 1) {
+    out[0] = static_cast<char>('0' + value);
   }
   return out + count;
 }
@@ -107,11 +137,11 @@ std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLeng
   const std::chrono::sys_seconds second{seconds(wholeSeconds)};
   const auto day = std::chrono::floor<days>(second);
   const std::chrono::year_month_day calendar(day);
-  const std::int64_t secondOfDay = (second - day).count();
+  const auto secondOfDay = static_cast<std::uint32_t>((second - day).count());  // below 86,400
   // The digits are placed by hand: documents write millions of dates, and a general formatter
   // costs several times more. Every Timestamp lies between the years 1677 and 2262.
   char* out = buffer.data();
-  out = putDigits(out, static_cast<int>(calendar.year()), 4);
+  out = putDigits(out, static_cast<std::uint32_t>(static_cast<int>(calendar.year())), 4);
   *out++ = '-';
   out = putDigits(out, static_cast<unsigned>(calendar.month()), 2);
   *out++ = '-';
@@ -124,7 +154,7 @@ std::string_view formatDate(Timestamp date, std::span<char, kMaximumDateTextLeng
   out = putDigits(out, secondOfDay % 60, 2);
   if (subsecond != 0) {
     *out++ = '.';
-    out = putDigits(out, subsecond, 9);
+    out = putDigits(out, static_cast<std::uint32_t>(subsecond), 9);
     while (*(out - 1) == '0') {
       --out;
     }
@@ -139,33 +169,37 @@ std::string formatDate(Timestamp date) {
 }
 
 std::optional<Timestamp> parseDate(std::string_view text) {
-  std::size_t at = 0;
-  const auto year = digits(text, at, 4);
-  if (!year || !expect(text, at, '-')) return std::nullopt;
-  const auto month = digits(text, at, 2);
-  if (!month || !expect(text, at, '-')) return std::nullopt;
-  const auto day = digits(text, at, 2);
-  if (!day || !expect(text, at, 'T')) return std::nullopt;
-  const auto hour = digits(text, at, 2);
-  if (!hour || !expect(text, at, ':')) return std::nullopt;
-  const auto minute = digits(text, at, 2);
-  if (!minute || !expect(text, at, ':')) return std::nullopt;
-  const auto second = digits(text, at, 2);
-  if (!second) return std::nullopt;
+  // The date and time stand at fixed places: their separators are looked at there and their
+  // digits read in place, as documents read millions of dates.
+  constexpr std::size_t kDateAndTimeLength = 19;  // "YYYY-MM-DDTHH:MM:SS"
+  if (text.size() < kDateAndTimeLength || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  const int year = digitsAt(text, 0, 4);
+  const int month = digitsAt(text, 5, 2);
+  const int day = digitsAt(text, 8, 2);
+  const int hour = digitsAt(text, 11, 2);
+  const int minute = digitsAt(text, 14, 2);
+  const int second = digitsAt(text, 17, 2);
+  if ((year | month | day | hour | minute | second) < 0) {
+    return std::nullopt;
+  }
+  std::size_t at = kDateAndTimeLength;
   const auto subsecond = fraction(text, at);
   if (!subsecond) return std::nullopt;
   const auto offsetSeconds = offset(text, at);
   if (!offsetSeconds || at != text.size()) return std::nullopt;
 
-  const std::chrono::year_month_day calendar{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
-                                             std::chrono::day(static_cast<unsigned>(*day))};
-  if (!calendar.ok() || *hour > 23 || *minute > 59 || *second > 59) {
+  const std::chrono::year_month_day calendar{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                             std::chrono::day(static_cast<unsigned>(day))};
+  if (!calendar.ok() || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
   // Whole seconds since 1970 fit easily for four-digit years; nanoseconds may not. Before 1970
   // the fraction is taken from the next whole second, so the earliest Timestamp still fits.
   std::int64_t wholeSeconds = std::int64_t{std::chrono::sys_days(calendar).time_since_epoch().count()} * 86400 +
-                              *hour * 3600 + *minute * 60 + *second - *offsetSeconds;
+                              hour * 3600 + minute * 60 + second - *offsetSeconds;
   std::int64_t subsecondPart = *subsecond;
   if (wholeSeconds < 0 && subsecondPart > 0) {
     wholeSeconds += 1;

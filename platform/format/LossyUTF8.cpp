@@ -69,7 +69,7 @@ std::string lossyUTF8(std::string_view bytes) {
   return text;
 }
 
-bool isValidUTF8(std::string_view bytes) noexcept {
+bool detail::isValidUTF8BeyondASCII(std::string_view bytes) noexcept {
   std::size_t at = 0;
   while (at < bytes.size()) {
     // Plain ASCII runs are the common case in file names: eight bytes at a time.

@@ -55,8 +55,8 @@ InvestigationFilterMatcher::Test InvestigationFilterMatcher::prepare(const Inves
       readsPath_ = readsPath_ || text->field == InvestigationTextField::path;
     } else if (const auto* extensions = std::get_if<InvestigationPredicate::FileExtensions>(&predicate->payload)) {
       for (const std::string& extension : extensions->extensions) {
-        test.forms.push_back(
-            matchingForm(InvestigationPredicate::normalizedExtension(extension), CaseSensitivity::insensitive));
+        const std::string lowered = lowercased(InvestigationPredicate::extensionWithoutDot(extension));
+        test.forms.push_back(matchingForm(lowered, CaseSensitivity::insensitive));
       }
     }
   } else if (const auto* negation = std::get_if<InvestigationFilter::Not>(&filter.payload)) {

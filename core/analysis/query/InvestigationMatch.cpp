@@ -1,9 +1,7 @@
 #include "core/analysis/query/InvestigationMatch.h"
 
-#include "platform/format/LossyUTF8.h"
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
-#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 
@@ -35,19 +33,6 @@ std::expected<InvestigationMatch, JsonDecodeError> InvestigationMatch::fromJson(
     return std::unexpected(*fields.error());
   }
   return match;
-}
-
-InvestigationMatch InvestigationMatchView::record() const {
-  std::optional<std::string> extension;
-  if (fileExtension) {
-    extension = recordedExtension(*fileExtension);
-  }
-  return InvestigationMatch{std::string(path),    std::string(name), nodeKind,
-                            std::move(extension), sizeBytes,         modifiedAtUnixSeconds};
-}
-
-std::string InvestigationMatchView::recordedExtension(std::string_view spelled) {
-  return isValidUTF8(spelled) ? lowercased(spelled) : lowercased(lossyUTF8(spelled));
 }
 
 }  // namespace quorrel

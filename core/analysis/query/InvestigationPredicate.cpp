@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/json/JsonRecordReader.h"
-#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 namespace {
@@ -88,11 +87,11 @@ Predicate::Payload decodePayload(Predicate::PredicateType type, JsonRecordReader
 
 }  // namespace
 
-std::string InvestigationPredicate::normalizedExtension(std::string_view written) {
+std::string_view InvestigationPredicate::extensionWithoutDot(std::string_view written) {
   if (written.starts_with('.')) {
     written.remove_prefix(1);
   }
-  return lowercased(written);
+  return written;
 }
 
 nlohmann::json InvestigationPredicate::toJson() const {

@@ -75,9 +75,9 @@ struct InvestigationPredicate {
 
   PredicateType type() const noexcept { return static_cast<PredicateType>(payload.index()); }
 
-  // An extension as validation judges it and matching compares it: one leading "." dropped, then
-  // lower-cased ("." gives "", "..gz" gives ".gz").
-  static std::string normalizedExtension(std::string_view written);
+  // An extension as validation judges it and matching compares it (ignoring case): one leading "."
+  // dropped ("." gives "", "..gz" gives ".gz").
+  static std::string_view extensionWithoutDot(std::string_view written);
 
   nlohmann::json toJson() const;
   static std::expected<InvestigationPredicate, JsonDecodeError> fromJson(const nlohmann::json& json);

@@ -44,8 +44,9 @@ struct CheckPredicate {
       return;
     }
     for (std::size_t index = 0; index < extensions.extensions.size(); ++index) {
-      const std::string normalized = InvestigationPredicate::normalizedExtension(extensions.extensions[index]);
-      if (normalized.empty() || normalized.contains('/')) {
+      // Matching lower-cases the extension too, which can neither empty it nor add a slash.
+      const std::string_view extension = InvestigationPredicate::extensionWithoutDot(extensions.extensions[index]);
+      if (extension.empty() || extension.contains('/')) {
         report(errors, Code::invalidExtension, atPosition(path + ".extensions", index),
                "Extensions cannot be empty or contain a slash.");
       }

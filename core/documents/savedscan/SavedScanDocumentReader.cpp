@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -71,10 +72,40 @@ constexpr KeyedField kNodeFields[] = {
     {"sizeBytes", Field::sizeBytes, true},
 };
 
+// Whether `left` and `right`, of the same length, hold the same bytes: eight at a time with the
+// last eight overlapping, or two overlapping fours, since keys are short and millions are compared.
+bool sameBytes(std::string_view left, std::string_view right) noexcept {
+  const std::size_t size = left.size();
+  const auto sameAt = [&]<typename Word>(std::size_t at, Word) {
+    Word leftWord{};
+    Word rightWord{};
+    std::memcpy(&leftWord, left.data() + at, sizeof(Word));
+    std::memcpy(&rightWord, right.data() + at, sizeof(Word));
+    return leftWord == rightWord;
+  };
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (!sameAt(at, std::uint64_t{})) {
+        return false;
+      }
+    }
+    return sameAt(size - 8, std::uint64_t{});
+  }
+  if (size >= 4) {
+    return sameAt(0, std::uint32_t{}) && sameAt(size - 4, std::uint32_t{});
+  }
+  return left == right;
+}
+
+// Millions of keys are looked up: no two keys of one kind share both length and first letter, so
+// a key is compared whole at most once.
 template <std::size_t N>
 Field fieldOf(const KeyedField (&fields)[N], std::string_view key) {
+  if (key.empty()) {
+    return Field::unknown;
+  }
   for (const KeyedField& candidate : fields) {
-    if (candidate.key == key) {
+    if (candidate.key.size() == key.size() && candidate.key.front() == key.front() && sameBytes(candidate.key, key)) {
       return candidate.field;
     }
   }
@@ -110,7 +141,6 @@ struct OpenNode {
   std::size_t position = 0;          // its index in the parent's children array
   std::size_t childCount = 0;        // children read so far in its children array
   std::size_t firstClosedChild = 0;  // where its children begin in the reader's closed children
-  NodeName lastChildName;            // when checking: the name of the child read last
 };
 
 class DocumentReader final : public JsonEventHandler {
@@ -157,6 +187,11 @@ class DocumentReader final : public JsonEventHandler {
   bool openValueArray();
 
   bool closeNode();
+  // When checking, a node below the root keeps its name here rather than in a NodeName of its own,
+  // so that reading millions of names allocates nothing: the room of each depth is reused.
+  bool keepsNameAside() const noexcept { return checking_ != nullptr && nodes_.size() > 1; }
+  std::string& nameAside() { return namesAside_[nodes_.size() - 1]; }
+  void setName(std::string_view name);
   void check(const OpenNode& closing, std::size_t depth);
   void closeChildren();
   bool closeSourceRoot();
@@ -176,6 +211,10 @@ class DocumentReader final : public JsonEventHandler {
   bool mayBreakARule_ = false;
   std::int64_t nesting_ = 0;
   std::int64_t deepestNesting_ = 0;
+  // When checking, by depth: the name of the node open there (keepsNameAside), and the name of the
+  // child that closed last below it.
+  std::vector<std::string> namesAside_;
+  std::vector<std::string> lastChildNames_;
 
   std::vector<Frame> frames_;
   std::vector<OpenNode> nodes_;
@@ -446,7 +485,7 @@ bool DocumentReader::string(std::string_view value) {
         return malformedUnless(date.has_value());
       }
       case Field::name:
-        nodes_.back().node.name = NodeName(value);
+        setName(value);
         return true;
       case Field::nameBytes:
         nodes_.back().nameBytes.emplace(value);
@@ -483,6 +522,10 @@ bool DocumentReader::beginObject() {
   if (frames_.back() == Frame::children) {
     OpenNode& child = nodes_.emplace_back();
     child.position = nodes_[nodes_.size() - 2].childCount;
+    if (checking_ != nullptr && namesAside_.size() < nodes_.size()) {
+      namesAside_.resize(nodes_.size());
+      lastChildNames_.resize(nodes_.size());
+    }
     frames_.push_back(Frame::node);
     return true;
   }
@@ -540,7 +583,6 @@ bool DocumentReader::openValueArray() {
       open.node.children.clear();  // a repeated key keeps its last value
       open.childCount = 0;
       open.firstClosedChild = closedChildren_.size();
-      open.lastChildName = NodeName();
       frames_.push_back(Frame::children);
       return true;
     }
@@ -625,7 +667,7 @@ bool DocumentReader::closeNode() {
     if (!name) {
       return fail(JsonDecodeErrorCode::malformedText, fmt::format("{}.nameBase64", nodePath(nodes_.size())));
     }
-    open.node.name = NodeName(*name);
+    setName(*name);
   }
   if (checking_ != nullptr) {
     check(open, nodes_.size());
@@ -641,11 +683,19 @@ bool DocumentReader::closeNode() {
   OpenNode& parent = nodes_.back();
   parent.childCount += 1;
   if (checking_ != nullptr) {
-    parent.lastChildName = std::move(node.name);
+    std::swap(lastChildNames_[nodes_.size() - 1], namesAside_[nodes_.size()]);
   } else {
     closedChildren_.push_back(std::move(node));
   }
   return true;
+}
+
+void DocumentReader::setName(std::string_view name) {
+  if (keepsNameAside()) {
+    nameAside().assign(name);
+  } else {
+    nodes_.back().node.name = NodeName(name);
+  }
 }
 
 // Any failure only marks the document: the text is still read to its end, since a fault of
@@ -657,7 +707,7 @@ void DocumentReader::check(const OpenNode& closing, std::size_t depth) {
   }
   if (depth > 1) {
     const OpenNode& parent = nodes_[depth - 2];
-    if (parent.childCount > 0 && !(parent.lastChildName < closing.node.name)) {
+    if (parent.childCount > 0 && !(lastChildNames_[depth - 2] < namesAside_[depth - 1])) {
       mayBreakARule_ = true;
     }
   }

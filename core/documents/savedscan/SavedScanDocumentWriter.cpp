@@ -1,6 +1,7 @@
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/format/DateText.h"
@@ -67,7 +68,7 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
   std::string text;
   text.reserve(generousTextEstimate(document.root));
   adviseHugePages(text.data(), text.capacity());
-  JsonTextWriter writer(text);
+  JsonTextWriter writer(std::move(text));
   writer.beginObject();
   writer.key("capturedAt");
   writeDate(writer, document.capturedAt);
@@ -98,7 +99,7 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
     writer.value(nlohmann::json(document.storageAccounting->toJson()));  // sorted, like coverage
   }
   writer.endObject();
-  return text;
+  return writer.take();
 }
 
 }  // namespace quorrel

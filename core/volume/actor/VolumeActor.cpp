@@ -76,21 +76,6 @@ VolumeActor::~VolumeActor() {
   }
 }
 
-template <class Result, class Body>
-std::future<Result> VolumeActor::onQueue(Body body) {
-  auto promise = std::make_shared<std::promise<Result>>();
-  std::future<Result> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise, body = std::move(body)]() mutable {
-    if constexpr (std::is_void_v<Result>) {
-      body(*self);
-      promise->set_value();
-    } else {
-      promise->set_value(body(*self));
-    }
-  });
-  return future;
-}
-
 std::future<void> VolumeActor::start() {
   return onQueue<void>([](VolumeActor& actor) { actor.startOnQueue(); });
 }
@@ -133,7 +118,10 @@ void VolumeActor::rescanOnQueue() {
     scanTask_->stop.request_stop();  // not waited for: its generation is stale from here on
     scanTask_.reset();
   }
-  pendingFullRescan_ = false;
+  // The new scan builds its tree from scratch: no recovery of the old one is still wanted.
+  cancelTargetedRescanLoop();
+  cancelFullRecovery();
+  clearRecoveryQueues();
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
@@ -142,6 +130,16 @@ void VolumeActor::rescanOnQueue() {
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   cancelLivenessProbe();
   startScanTask(true);
+}
+
+void VolumeActor::clearRecoveryQueues() {
+  pendingTargetedRescanSubtrees_.clear();
+  targetedRescanInFlight_.clear();
+  targetedRescanSkipsNextDebounce_ = false;
+  targetedRescanBufferedDeltas_.removeAll();
+  targetedRescanProgress_.reset();
+  fullRescanBufferedDeltas_.removeAll();
+  pendingFullRescan_ = false;
 }
 
 void VolumeActor::dropScanBuilder() {
@@ -169,10 +167,13 @@ void VolumeActor::shutdownOnQueue() {
     scanTask_.reset();
   }
   fsEventConsumerGeneration_ += 1;
+  cancelTargetedRescanLoop();
+  cancelFullRecovery();
   cancelOwnerCompaction();
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
+  targetedRescanProgress_.reset();
   (void)publishIfNeeded(true);
   dropScanBuilder();
   if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <stop_token>
 #include <sys/stat.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/cliprotocol/VolumeActorScanStatus.h"
@@ -37,6 +39,7 @@
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
 #include "core/volume/diagnostics/VolumeScanBufferDiagnosticsStore.h"
+#include "core/volume/recovery/VolumeTargetedRescanOutcome.h"
 #include "core/volume/records/VolumePresentationSnapshot.h"
 #include "core/volume/streams/VolumeUpdateStreams.h"
 #include "core/volume/watch/FSEventSource.h"
@@ -80,6 +83,15 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
+  static constexpr std::string_view recoveryOvertakenReason =
+      "Live updates paused because filesystem activity was too high to reconcile safely.";
+  static constexpr std::string_view recoveryRootCheckUnfinishedReason =
+      "Live updates paused because root metadata access could not safely finish.";
+  static constexpr std::string_view subtreeCheckUnfinishedReason =
+      "Live updates paused because subtree metadata access could not safely finish.";
+  static constexpr std::string_view recoveryCancelledReason = "Watch recovery was cancelled before consistency was restored";
+  static constexpr std::string_view recoveryEndedEarlyReason = "Watch recovery ended before consistency was restored";
+  static constexpr std::string_view recoveryFailedPrefix = "Watch recovery failed: ";
   static constexpr double watchPathStatusTimeoutSeconds = 30;
   static constexpr std::int64_t targetedRescanRootLimit = 1024;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -159,8 +171,16 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // when the index changed meanwhile. Paths outside the root are counted but never applied.
   std::future<void> reconcileChange(std::string path);
   std::future<void> reconcileChanges(std::vector<std::string> paths);
-  // One per reconciled path.
+  // One per reconciled path and per subtree rescan request.
   std::future<std::int64_t> currentInvalidationCounter();
+  // Full recovery rescans started so far; the sink (run on the actor's queue, must not block) is
+  // told each new count. waitForFullRescan answers once the recovery running or scheduled now ended.
+  std::future<std::int64_t> currentFullRescanScheduledCount();
+  std::future<void> setFullRescanScheduledSink(std::function<void(std::int64_t)> sink);
+  std::future<void> waitForFullRescan();
+  // Rescans the folder at `path` (or re-reads the one item there) in place of the whole root; the
+  // viewer asks with `immediate`, which answers once the folder was rescanned.
+  std::future<VolumeTargetedRescanOutcome> rescanSubtree(std::string path, bool immediate);
   // Hands the watch a batch that reports events dropped by the kernel, as a real one would.
   std::future<void> simulateWatchEventLoss();
 
@@ -170,6 +190,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
  private:
   struct ScanTask;
+  struct FullRecovery;
+  struct TargetedRescan;
   struct PublishedScanDataGeneration {
     std::int64_t scanGeneration = 0;
     ScanBuilderLogicalStructureCounts structure;
@@ -180,6 +202,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     FilesystemRootIdentityEvidence rootIdentityEvidence;
   };
   enum class CoverageFallback { none, current };
+  // What an lstat of a path found.
+  struct WatchPathStatus {
+    std::optional<struct stat> status;
+    int error = 0;  // errno when there is no status
+  };
+  using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
 
   VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);
 
@@ -217,8 +245,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void handleFinished(const ScanTask& task, const ScanCompletion& completion);
   void afterScanEvents(const ScanTask& task);
   void finishScanBuilding(std::int64_t generation);
-  std::pair<std::int64_t, std::int64_t> collectBoundaryObservations(const std::vector<ScanRecord>& records);
+  static std::pair<std::int64_t, std::int64_t> collectBoundaryObservations(
+      const std::vector<ScanRecord>& records, std::vector<ScanFilesystemBoundaryObservation>& observations);
   void dropScanBuilder();
+  // Forgets every pending and running subtree rescan and any full recovery request.
+  void clearRecoveryQueues();
 
   // Publication (VolumeActorPublication.cpp).
   void recordIndexMutation();
@@ -241,10 +272,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void finishInitialScanCoverage(const ScanCompletion& completion, const std::optional<ScanProgress>& progress,
                                  bool mutationRecoveryPending);
   void abortInitialScanCoverage(const std::optional<std::string>& reason);
+  void updateFullRecoveryCoverage(const std::optional<ScanProgress>& progress, std::uint64_t publishedVersion);
   void refreshCoverageForPublication();
   void replaceCoveragePreflightReport();
   ScanCoverageSnapshot::Fields commonCoverageFields() const;
-  void fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress) const;
+  void fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress,
+                          const ScanFilesystemBoundaryCoverage& observed,
+                          const std::vector<ScanFilesystemBoundaryObservation>& observations) const;
   std::optional<ScanUnreadableReport> unreadableReport(const std::optional<ScanProgress>& progress,
                                                        CoverageFallback fallback) const;
 
@@ -308,19 +342,76 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void livenessProbeObserved(const std::vector<FSDelta>& deltas);
   void livenessProbeTimedOut(const std::string& path);
   void cancelLivenessProbe();
-  // Seams of the recovery: requests are recorded here and acted on by the recovery rescans.
-  void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
+  // Requests from the watch to the recovery rescans.
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
   void mergeTargetedRescanRoots(const std::vector<std::string>& paths);
 
+  // Recovery scans (VolumeActorRecoveryScan.cpp): a scanner whose events, paced by the recovery
+  // throttle, are applied on the actor's queue one at a time; `onEvent` answers false to stop.
+  // `onEnd` runs on the queue once the producer ended (with no actor when it is gone).
+  using RecoveryEventHandler = std::function<bool(VolumeActor&, ScanEvent&)>;
+  void runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
+                       RecoveryEventHandler onEvent, std::move_only_function<void(VolumeActor*, std::optional<Uuid>)> onEnd);
+  std::shared_ptr<RecoveryScanThrottle> recoveryScanThrottle() const;
+  static ScanEventBufferDiagnosticState recoveryDiagnosticState(const std::optional<ScanCompletion>& terminal);
+  // One lstat of `path` on a broker worker under the probe's deadline; the reply runs on the queue.
+  void readPathStatus(const std::string& path, std::stop_token stop,
+                      std::move_only_function<void(ScanIOResult<WatchPathStatus>)> reply);
+  // Looks at the paths of deltas to replay (off the queue, under a deadline), together with those
+  // `buffer` received meanwhile. `done` gets them while what was found is at hand for
+  // applyWatchDelta, or nothing when the replay is no longer wanted or the look timed out.
+  using ReplayBuffer = BoundedFSDeltaAccumulator VolumeActor::*;
+  using ReplayReady = std::move_only_function<void(const std::vector<FSDelta>* replay)>;
+  void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
+                     ReplayReady done);
+
+  // Full recovery (VolumeActorFullRecovery.cpp): the whole root scanned again beside the live
+  // tree, which it replaces, adopting unchanged subtrees.
+  void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
+  void runFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
+  void afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
+  void cancelFullRecovery();
+  bool isCurrent(const FullRecovery& recovery) const;
+  std::optional<ScanBuilderPredecessor> recoveryAdoptionSource(std::optional<std::uint64_t> primaryDevice);
+  void performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
+  void fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& recovery,
+                              ScanIOResult<VolumeRootMetadataProbeResult> probe);
+  bool handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& event);
+  void decideFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
+  std::optional<std::vector<FSDelta>> drainFullRescanBufferedDeltas(const std::optional<ScanCompletion>& outcome);
+  void installFullRecovery(FullRecovery& recovery, const std::vector<FSDelta>& replay);
+  void finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
+
+  // Targeted subtree rescans (VolumeActorTargetedRescan.cpp).
+  using OutcomeReply = std::move_only_function<void(VolumeTargetedRescanOutcome)>;
+  void rescanSubtreeOnQueue(const std::string& path, bool immediate, OutcomeReply reply);
+  std::optional<VolumeTargetedRescanOutcome> targetedRescanRejection(const std::string& path) const;
+  std::optional<VolumeTargetedRescanOutcome> targetedRescanDisposition(const std::string& path);
+  void startTargetedRescan(const std::string& path, bool immediate, OutcomeReply reply);
+  void startTargetedRescanAfterProbe(const std::string& path, bool immediate, const ScanIOResult<WatchPathStatus>& read,
+                                     OutcomeReply reply);
+  // Re-reads the one item at `path` (not a folder, or gone) as the watch would; true when it changed.
+  bool reconcileOneItem(const std::string& path, const WatchPathStatus& read);
+  void ensureTargetedRescanLoop();
+  void cancelTargetedRescanLoop();
+  void targetedRescanLoopPass(std::uint64_t generation, bool firstPass);
+  void takeTargetedRescanPass(std::uint64_t generation);
+  void endTargetedRescanLoop(std::uint64_t generation);
+  void runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
+                                 std::move_only_function<void()> done);
+  void performTargetedRescan(const std::string& path, std::stop_token stop, std::move_only_function<void()> done);
+  void targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>& rescan, ScanIOResult<WatchPathStatus> read);
+  void collectPreviousSubtree(TargetedRescan& rescan);
+  bool handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& event);
+  void handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record);
+  void decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan);
+  void installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay);
+  bool holdsParentFolder(const std::string& path) const;
+  void finishTargetedRescan(TargetedRescan& rescan);
+
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found.
-  struct WatchPathStatus {
-    std::optional<struct stat> status;
-    int error = 0;  // errno when there is no status
-  };
-  using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
   void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
   void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept, Clock::TimePoint started);
   // The status of a path of the batch being applied, as examined before applying it.
@@ -361,10 +452,25 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void removeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity);
   FileIdentityRegistry::PathReference pathReference(std::string_view path);
   std::optional<std::string> directoryPath(const FileIdentityRegistry::PathReference& reference) const;
+  static std::optional<std::string> directoryPathIn(const DeviceScopedIdentityTable<std::string>& table,
+                                                    const FileIdentityRegistry::PathReference& reference);
+  // The forms used while a scan fills a builder with a directory table of its own.
+  static FileIdentityRegistry::PathReference scanPathReference(std::string_view path, ScanBuilder& builder,
+                                                               const DeviceScopedIdentityTable<std::string>& table);
+  static std::optional<HardlinkID> builderIdentity(ScanBuilder& builder, std::string_view path);
   FileIdentityRegistry::Resolver pathResolver() const;
   FileIdentityRegistry::RemovalOutcome removeIdentityReference(const HardlinkID& identity, const std::string& path);
   bool recordInitialScanIdentities(ScanRecord& record);
-  std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record);
+  // The size to charge a scanned record, or nothing when its identity cannot be settled.
+  std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record, ScanBuilder& builder,
+                                                            FileIdentityRegistry& registry,
+                                                            const DeviceScopedIdentityTable<std::string>& table,
+                                                            bool snapshotTier,
+                                                            const std::unordered_set<HardlinkID>& excluded);
+  // A record a subtree rescan installed in the index; `shared`: the file has names outside it.
+  void registerScanRecordIdentity(const ScanRecord& record, bool shared);
+  void recordTargetedScanIdentities(const std::vector<ScanRecord>& records, const std::unordered_set<HardlinkID>& shared);
+  std::optional<std::int64_t> indexedFileSize(const std::string& path, const HardlinkID& identity);
   std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
                                                       const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
   void restoreOwnerPath(const std::string& path, const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
@@ -407,12 +513,21 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::int64_t scanGeneration_ = 0;
   bool pendingLivenessProbeAfterScan_ = false;
 
-  // Full recovery requests that a scan leaves behind (the recovery itself runs elsewhere).
+  // Full recovery.
   std::vector<WatchRecoveryTrigger> pendingFullRecoveryTriggers_;
+  std::vector<WatchRecoveryTrigger> activeFullRecoveryTriggers_;
   std::vector<WatchRecoveryTrigger> lastFullRecoveryTriggers_;
   bool pendingFullRescan_ = false;
   bool initialOverlayRecoveryPending_ = false;
   bool initialIdentityReconciliationPending_ = false;
+  std::shared_ptr<FullRecovery> fullRescanTask_;
+  std::uint64_t fullRecoveryGeneration_ = 0;
+  std::optional<ScanProgress> fullRescanProgress_;
+  std::vector<ScanUnreadableObservation> fullRescanUnreadableObservations_;
+  std::vector<ScanFilesystemBoundaryObservation> fullRescanFilesystemBoundaryObservations_;
+  ScanFilesystemBoundaryCoverage fullRescanObservedFilesystemBoundaryCoverage_{};
+  std::int64_t fullRescanScheduledCount_ = 0;
+  std::function<void(std::int64_t)> fullRescanScheduledSink_;
 
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
@@ -462,6 +577,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::vector<std::string> pendingTargetedRescanSubtrees_;
   std::vector<std::string> targetedRescanInFlight_;
   BoundedFSDeltaAccumulator targetedRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
+  std::optional<ScanProgress> targetedRescanProgress_;
+  std::optional<DelayedTask> targetedRescanTask_;  // the loop's debounce; present while the loop runs
+  bool targetedRescanLoopRunning_ = false;
+  std::uint64_t targetedRescanLoopGeneration_ = 0;
+  bool targetedRescanSkipsNextDebounce_ = false;
+  std::stop_source targetedRescanStop_;  // stops the loop's running rescans
   bool fullRescanInFlight_ = false;
   BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
 
@@ -473,5 +594,21 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::uint64_t ownerCompactionGeneration_ = 0;
   bool ownerCompactionRunning_ = false;
 };
+
+// Defined here because every part of the actor posts its public operations through it.
+template <class Result, class Body>
+std::future<Result> VolumeActor::onQueue(Body body) {
+  auto promise = std::make_shared<std::promise<Result>>();
+  std::future<Result> future = promise->get_future();
+  queue_->post([self = shared_from_this(), promise, body = std::move(body)]() mutable {
+    if constexpr (std::is_void_v<Result>) {
+      body(*self);
+      promise->set_value();
+    } else {
+      promise->set_value(body(*self));
+    }
+  });
+  return future;
+}
 
 }  // namespace quorrel

@@ -36,8 +36,10 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   if (cancelled) {
     cancelled->stop.request_stop();
   }
+  cancelTargetedRescanLoop();
+  cancelFullRecovery();
   pendingLivenessProbeAfterScan_ = false;
-  pendingFullRescan_ = false;
+  clearRecoveryQueues();
   (void)publishIfNeeded(true);
   scanInProgress_ = false;
   initialScanMutationOverlay_.end();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -9,8 +10,10 @@
 
 #include "core/coverage/ScanAccessPreflightReport.h"
 #include "core/coverage/ScanAccessScope.h"
+#include "core/index/builder/ScanSubtreeAdoptionStatistics.h"
 #include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
 #include "core/scanner/ExclusionRules.h"
+#include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/Scanner.h"
 #include "core/volume/actor/PublishPolicy.h"
 #include "core/volume/actor/VolumeRootMetadataProbeResult.h"
@@ -45,6 +48,7 @@ struct VolumeActorConfiguration {
   bool subtreeAdoptionEnabled = true;
   Clock* clock = &Clock::system();  // every deadline, gate and publication period runs on it
   FileEventStreamFactory fileEventStreamFactory;  // the live watch's event stream; empty: inotify
+  std::shared_ptr<RecoveryScanThrottle> recoveryScanThrottle;  // paces recovery scans; empty: the shared one
 };
 
 // Seams for tests; all unset in normal use. Hooks that "run after" something run on the scan's
@@ -64,6 +68,11 @@ struct VolumeActorTestHooks {
   std::function<void()> ownerCompactionBatchHook;           // on a worker thread after every batch
   std::optional<Clock::Duration> livenessProbeTimeout;      // replaces 5 s
   std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
+  std::function<void()> fullRecoveryEntry;  // on a worker thread as each full recovery scan starts
+  std::function<void(const ScanEvent&)> recoveryScanEvent;  // after the actor applied each recovery scan event
+  std::function<void(Scanner&)> configureRecoveryScanner;   // just before a recovery scan's stream starts
+  // On the actor's queue when a full recovery installs its tree; must not block.
+  std::function<void(const ScanSubtreeAdoptionStatistics&)> fullRecoveryInstalled;
 };
 
 }  // namespace quorrel

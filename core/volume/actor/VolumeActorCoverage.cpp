@@ -38,16 +38,16 @@ ScanCoverageSnapshot::Fields VolumeActor::commonCoverageFields() const {
   return fields;
 }
 
-void VolumeActor::fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields,
-                                     const std::optional<ScanProgress>& progress) const {
-  const ScanFilesystemBoundaryCoverage& observed = initialObservedFilesystemBoundaryCoverage_;
+void VolumeActor::fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress,
+                                     const ScanFilesystemBoundaryCoverage& observed,
+                                     const std::vector<ScanFilesystemBoundaryObservation>& observations) const {
   const std::int64_t mounts =
       std::max<std::int64_t>({0, progress ? progress->mountBoundaryCount : 0, observed.mountBoundaryCount});
   const std::int64_t unavailable =
       std::max<std::int64_t>({0, progress ? progress->identityUnavailableCount : 0, observed.identityUnavailableCount});
   fields.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{mounts, unavailable};
   fields.filesystemBoundaryReport =
-      ScanFilesystemBoundaryReport::make(initialFilesystemBoundaryObservations_, mounts, unavailable);
+      ScanFilesystemBoundaryReport::make(observations, mounts, unavailable);
 }
 
 std::optional<ScanUnreadableReport> VolumeActor::unreadableReport(const std::optional<ScanProgress>& progress,
@@ -94,7 +94,7 @@ void VolumeActor::updateInitialScanCoverage(const ScanProgress& progress) {
                                                               : ScanFilesystemReadability::partiallyReadable;
   fields.metadataCoverage = scanCoverage_ ? scanCoverage_->metadataCoverage()
                                           : FilesystemMetadataCoverage{configuration_.filesystemMetadataCapturePolicy};
-  fillBoundaryCounts(fields, progress);
+  fillBoundaryCounts(fields, progress, initialObservedFilesystemBoundaryCoverage_, initialFilesystemBoundaryObservations_);
   fields.unreadableReport = unreadableReport(progress, CoverageFallback::none);
   scanCoverage_.emplace(std::move(fields));
 }
@@ -129,7 +129,7 @@ void VolumeActor::finishInitialScanCoverage(const ScanCompletion& completion,
   fields.completedAt = coverageNow();
   fields.filesystemReadability = finishedReadability(progress, fields.outcome);
   fields.metadataCoverage = scanCoverage_ ? scanCoverage_->metadataCoverage() : index_.metadataCoverage();
-  fillBoundaryCounts(fields, progress);
+  fillBoundaryCounts(fields, progress, initialObservedFilesystemBoundaryCoverage_, initialFilesystemBoundaryObservations_);
   fields.unreadableReport =
       progress ? unreadableReport(progress, CoverageFallback::current)
                : (scanCoverage_ ? scanCoverage_->unreadableReport() : std::nullopt);
@@ -148,8 +148,29 @@ void VolumeActor::abortInitialScanCoverage(const std::optional<std::string>& rea
   fields.completedAt = coverageNow();
   fields.filesystemReadability = finishedReadability(progress, fields.outcome);
   fields.metadataCoverage = scanCoverage_ ? scanCoverage_->metadataCoverage() : index_.metadataCoverage();
-  fillBoundaryCounts(fields, progress);
+  fillBoundaryCounts(fields, progress, initialObservedFilesystemBoundaryCoverage_, initialFilesystemBoundaryObservations_);
   fields.unreadableReport = unreadableReport(progress, CoverageFallback::current);
+  scanCoverage_.emplace(std::move(fields));
+}
+
+void VolumeActor::updateFullRecoveryCoverage(const std::optional<ScanProgress>& progress,
+                                             std::uint64_t publishedVersion) {
+  ScanCoverageSnapshot::Fields fields = commonCoverageFields();
+  fields.source = ScanCoverageSource::fullRecovery;
+  fields.outcome =
+      progress && progress->skippedCount == 0 ? ScanCoverageOutcome::complete : ScanCoverageOutcome::partial;
+  fields.bestKnownProgress = progress;
+  fields.completedAt = coverageNow();
+  fields.publishedVersion = publishedVersion;
+  fields.filesystemReadability = finishedReadability(progress, fields.outcome);
+  fields.metadataCoverage = index_.metadataCoverage();
+  fillBoundaryCounts(fields, progress, fullRescanObservedFilesystemBoundaryCoverage_,
+                     fullRescanFilesystemBoundaryObservations_);
+  fields.unreadableReport.reset();
+  if (progress && progress->expectedSystemUnreadableCount && progress->unreadableCount >= 0) {
+    fields.unreadableReport = ScanUnreadableReport::make(fullRescanUnreadableObservations_, progress->unreadableCount,
+                                                         *progress->expectedSystemUnreadableCount);
+  }
   scanCoverage_.emplace(std::move(fields));
 }
 

@@ -76,11 +76,16 @@ FileIdentityRegistry::PathReference VolumeActor::pathReference(std::string_view 
 }
 
 std::optional<std::string> VolumeActor::directoryPath(const FileIdentityRegistry::PathReference& reference) const {
+  return directoryPathIn(directoryInodeToPath_, reference);
+}
+
+std::optional<std::string> VolumeActor::directoryPathIn(const DeviceScopedIdentityTable<std::string>& table,
+                                                        const FileIdentityRegistry::PathReference& reference) {
   if (const auto* full = std::get_if<FileIdentityRegistry::PathReference::FullPath>(&reference.value)) {
     return full->path;
   }
   const auto& local = std::get<FileIdentityRegistry::PathReference::LocalDirectory>(reference.value);
-  const auto& localPaths = directoryInodeToPath_.localByInode();
+  const auto& localPaths = table.localByInode();
   const auto found = localPaths.find(local.parentInode);
   if (found == localPaths.end()) {
     return std::nullopt;
@@ -89,6 +94,37 @@ std::optional<std::string> VolumeActor::directoryPath(const FileIdentityRegistry
   path += '/';
   path += local.leafName.view();
   return path;
+}
+
+FileIdentityRegistry::PathReference VolumeActor::scanPathReference(std::string_view path, ScanBuilder& builder,
+                                                                  const DeviceScopedIdentityTable<std::string>& table) {
+  const auto split = parentAndLeaf(path);
+  if (!split) {
+    return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+  }
+  const auto& [parent, leaf] = *split;
+  const std::optional<HardlinkID> parentIdentity = builderIdentity(builder, parent);
+  const auto& primary = table.domain().primaryDevice;
+  if (parentIdentity && primary && *primary == parentIdentity->dev) {
+    const std::string* stored = table.value(*parentIdentity);
+    if (stored != nullptr && *stored == parent) {
+      return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
+    }
+  }
+  return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+}
+
+std::optional<HardlinkID> VolumeActor::builderIdentity(ScanBuilder& builder, std::string_view path) {
+  const auto components = PathContainment::relativeComponents(path, builder.scanRootPath());
+  if (!components) {
+    return std::nullopt;
+  }
+  if (components->empty()) {
+    return builder.root().filesystemIdentity();
+  }
+  std::vector<std::string_view> views(components->begin(), components->end());
+  const std::optional<ScanBuilder::Child> child = builder.root().descendant(views);
+  return child ? child->filesystemIdentity() : std::nullopt;
 }
 
 FileIdentityRegistry::RemovalOutcome VolumeActor::removeIdentityReference(const HardlinkID& identity,
@@ -130,7 +166,8 @@ bool VolumeActor::recordInitialScanIdentities(ScanRecord& record) {
   if (record.kind == NodeKind::directory && record.hardlink) {
     storeDirectoryPath(directoryInodeToPath_, *record.hardlink, record.path);
   }
-  const std::optional<std::int64_t> charge = registerBuilderRecordIdentity(record);
+  const std::optional<std::int64_t> charge = registerBuilderRecordIdentity(
+      record, *scanBuilder_, fileIdentities_, directoryInodeToPath_, tier_ == VolumeTier::snapshot, {});
   if (!charge) {
     return true;
   }
@@ -140,7 +177,11 @@ bool VolumeActor::recordInitialScanIdentities(ScanRecord& record) {
   return false;
 }
 
-std::optional<std::int64_t> VolumeActor::registerBuilderRecordIdentity(const ScanRecord& record) {
+std::optional<std::int64_t> VolumeActor::registerBuilderRecordIdentity(const ScanRecord& record, ScanBuilder& builder,
+                                                                       FileIdentityRegistry& registry,
+                                                                       const DeviceScopedIdentityTable<std::string>& table,
+                                                                       bool snapshotTier,
+                                                                       const std::unordered_set<HardlinkID>& excluded) {
   const int sizeMode = record.packedFlags & 0b11;
   const std::int64_t storedCharge = (sizeMode & 0b01) == 0 ? record.storedSize : 0;
   const std::int64_t plainCharge = sizeMode == 1 ? 0 : record.storedSize;
@@ -148,46 +189,126 @@ std::optional<std::int64_t> VolumeActor::registerBuilderRecordIdentity(const Sca
     return storedCharge;
   }
   const HardlinkID& identity = *record.hardlink;
+  if (excluded.contains(identity)) {
+    return 0;
+  }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
-  const bool snapshotTier = tier_ == VolumeTier::snapshot;
-  const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(identity);
+  const FileIdentityRegistry::OwnerSlot* slot = registry.ownerSlot(identity);
   if (slot == nullptr) {
     if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
-      fileIdentities_.registerCompactedOwner(identity);
+      registry.registerCompactedOwner(identity);
       return plainCharge;
     }
-    fileIdentities_.registerFirstOwner(identity, pathReference(record.path), true);
+    registry.registerFirstOwner(identity, scanPathReference(record.path, builder, table), true);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
-      fileIdentities_.multiplicityUncertainOwners().insert(identity);
+      registry.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
   if (slot->isCompacted()) {
-    if (scanBuilder_->fileSize(record.path, identity) == std::nullopt) {
+    if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
     }
     if (!(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single)) {
-      fileIdentities_.restoreOwnerPath(identity, pathReference(record.path));
+      registry.restoreOwnerPath(identity, scanPathReference(record.path, builder, table));
       if (multiplicity != ScanFileLinkMultiplicity::single) {
-        fileIdentities_.multiplicityUncertainOwners().insert(identity);
+        registry.multiplicityUncertainOwners().insert(identity);
       }
     }
     return storedCharge;
   }
-  const std::optional<std::string> ownerPath = directoryPath(*slot->retained);
+  const std::optional<std::string> ownerPath = directoryPathIn(table, *slot->retained);
   if (!ownerPath) {
     return std::nullopt;
   }
   if (*ownerPath != record.path) {
-    const std::int64_t size = fileIdentities_.linkedAllocatedSize(identity)
-                                  .or_else([&] { return scanBuilder_->fileSize(*ownerPath, identity); })
+    const std::int64_t size = registry.linkedAllocatedSize(identity)
+                                  .or_else([&] { return builder.fileSize(*ownerPath, identity); })
                                   .value_or(plainCharge);
-    fileIdentities_.recordLink(identity, pathReference(record.path), size, false);
-    fileIdentities_.raiseLinkedAllocatedSize(identity, storedCharge);
+    registry.recordLink(identity, scanPathReference(record.path, builder, table), size, false);
+    registry.raiseLinkedAllocatedSize(identity, storedCharge);
     return 0;
   }
-  fileIdentities_.raiseLinkedAllocatedSize(identity, storedCharge);
+  registry.raiseLinkedAllocatedSize(identity, storedCharge);
   return storedCharge;
+}
+
+void VolumeActor::registerScanRecordIdentity(const ScanRecord& record, bool shared) {
+  if (!record.hardlink) {
+    return;
+  }
+  const HardlinkID& identity = *record.hardlink;
+  if (record.kind == NodeKind::directory) {
+    storeDirectoryPath(directoryInodeToPath_, identity, record.path);
+    return;
+  }
+  if (record.kind != NodeKind::file) {
+    return;
+  }
+  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
+  const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(identity);
+  if (slot == nullptr) {
+    const bool retains = !(tier_ == VolumeTier::snapshot && multiplicity == ScanFileLinkMultiplicity::single && !shared);
+    fileIdentities_.registerFirstOwner(identity, pathReference(record.path), retains);
+    if (retains && multiplicity != ScanFileLinkMultiplicity::single) {
+      fileIdentities_.multiplicityUncertainOwners().insert(identity);
+    }
+    return;
+  }
+  if (slot->isCompacted()) {
+    return;
+  }
+  const std::optional<std::string> ownerPath = directoryPath(*slot->retained);
+  if (!ownerPath) {
+    return;
+  }
+  const bool knowsSize = (record.packedFlags & 0b01) == 0 && record.storedSize > 0;
+  if (*ownerPath != record.path) {
+    if (knowsSize) {
+      fileIdentities_.recordLink(identity, pathReference(record.path), record.storedSize, true);
+      return;
+    }
+    const std::int64_t plainCharge = (record.packedFlags & 0b11) == 1 ? 0 : record.storedSize;
+    const std::int64_t size = fileIdentities_.linkedAllocatedSize(identity)
+                                  .or_else([&] { return indexedFileSize(*ownerPath, identity); })
+                                  .value_or(plainCharge);
+    fileIdentities_.recordLink(identity, pathReference(record.path), size, false);
+    return;
+  }
+  if (knowsSize) {
+    fileIdentities_.setLinkedAllocatedSize(identity, record.storedSize);
+  }
+}
+
+std::optional<std::int64_t> VolumeActor::indexedFileSize(const std::string& path, const HardlinkID& identity) {
+  if (scanBuilder_) {
+    return scanBuilder_->fileSize(path, identity);
+  }
+  const IndexNode* node = indexNodeAt(path);
+  if (node == nullptr || node->kind() != NodeKind::file || node->filesystemIdentity() != identity) {
+    return std::nullopt;
+  }
+  return node->size();
+}
+
+void VolumeActor::recordTargetedScanIdentities(const std::vector<ScanRecord>& records,
+                                               const std::unordered_set<HardlinkID>& shared) {
+  if (shared.empty()) {
+    return;
+  }
+  for (const ScanRecord& record : records) {
+    const bool charged = (record.packedFlags & 0b01) == 0 && record.storedSize > 0;
+    if (record.kind != NodeKind::file || !charged || !record.hardlink || !shared.contains(*record.hardlink)) {
+      continue;
+    }
+    const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(*record.hardlink);
+    if (slot == nullptr || slot->isCompacted()) {
+      continue;
+    }
+    if (directoryPath(*slot->retained) == record.path) {
+      upsertIndexedItem(record.path, fileIdentities_.linkedAllocatedSize(*record.hardlink).value_or(record.storedSize));
+    }
+  }
 }
 
 std::optional<std::int64_t> VolumeActor::reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,

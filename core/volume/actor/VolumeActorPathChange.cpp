@@ -290,7 +290,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
     } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
-      pendingFullRescan_ = true;
+      requestFullRecovery(std::nullopt);
       return false;
     }
   }

@@ -34,6 +34,7 @@ struct VolumeActor::ReconcileGuard {
   std::int64_t scanGeneration = 0;
   std::uint64_t indexVersion = 0;
   std::optional<std::int64_t> scanBuilderGeneration;
+  std::uint64_t fullRecoveryGeneration = 0;
   bool fullRescanInFlight = false;
   std::vector<std::string> targetedRescanInFlight;  // sorted
 
@@ -86,7 +87,8 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
   std::vector<std::string> inFlight = targetedRescanInFlight_;
   std::ranges::sort(inFlight);
-  return {scanGeneration_, indexVersion_, scanBuilderGeneration_, fullRescanInFlight_, std::move(inFlight)};
+  return {scanGeneration_,          indexVersion_,       scanBuilderGeneration_,
+          fullRecoveryGeneration_,  fullRescanInFlight_, std::move(inFlight)};
 }
 
 void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {

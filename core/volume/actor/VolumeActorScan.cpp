@@ -159,6 +159,7 @@ void VolumeActor::abandonScanBeforeEnumeration(std::int64_t generation, ScanAcce
   }
   accessPreflightReport_ = std::move(report);
   replaceCoveragePreflightReport();
+  cancelFullRecovery();
   if (tier_ == VolumeTier::liveLocal) {
     stopWatch(message, true);
   }
@@ -352,7 +353,8 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
 }
 
 void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
-  const auto [mountBoundaries, identityUnavailable] = collectBoundaryObservations(records);
+  const auto [mountBoundaries, identityUnavailable] =
+      collectBoundaryObservations(records, initialFilesystemBoundaryObservations_);
   ScanFilesystemBoundaryCoverage& observed = initialObservedFilesystemBoundaryCoverage_;
   observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mountBoundaries);
   observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + identityUnavailable);
@@ -452,12 +454,11 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
       scanRunState_ = ScanRunState::complete;
       streams_->changeJournal().reset();
       kind = IndexUpdate::Kind::scanComplete;
+      ensureTargetedRescanLoop();
       if (recoveryPending) {
         initialOverlayRecoveryPending_ = true;
-        pendingFullRescan_ = true;
-        if (overlayLatched) {
-          pendingFullRecoveryTriggers_.push_back(WatchRecoveryTrigger::initialMutationFenceOverflow);
-        }
+        requestFullRecovery(overlayLatched ? std::optional(WatchRecoveryTrigger::initialMutationFenceOverflow)
+                                           : std::nullopt);
         kind = IndexUpdate::Kind::scanBatch;
         reason = std::string(mutationRecoveryPendingReason);
       }
@@ -501,9 +502,14 @@ void VolumeActor::finishScanBuilding(std::int64_t generation) {
   if (generation == scanGeneration_) {
     dropScanBuilder();
   }
+  // A request made while the scan ran waited for it.
+  if (scanRunState_ == ScanRunState::complete && pendingFullRescan_) {
+    requestFullRecovery(std::nullopt);
+  }
 }
 
-std::pair<std::int64_t, std::int64_t> VolumeActor::collectBoundaryObservations(const std::vector<ScanRecord>& records) {
+std::pair<std::int64_t, std::int64_t> VolumeActor::collectBoundaryObservations(
+    const std::vector<ScanRecord>& records, std::vector<ScanFilesystemBoundaryObservation>& observations) {
   std::int64_t mountBoundaries = 0;
   std::int64_t identityUnavailable = 0;
   for (const ScanRecord& record : records) {
@@ -512,14 +518,14 @@ std::pair<std::int64_t, std::int64_t> VolumeActor::collectBoundaryObservations(c
     }
     const bool isMount = *record.filesystemBoundary == ScanFilesystemBoundary::differentFilesystem;
     (isMount ? mountBoundaries : identityUnavailable) += 1;
-    if (initialFilesystemBoundaryObservations_.size() >= maximumBoundaryObservations) {
+    if (observations.size() >= maximumBoundaryObservations) {
       continue;
     }
     std::string path = standardizePath(record.path);
-    const bool known = std::ranges::any_of(initialFilesystemBoundaryObservations_,
-                                           [&](const auto& observation) { return observation.path == path; });
+    const bool known =
+        std::ranges::any_of(observations, [&](const auto& observation) { return observation.path == path; });
     if (!known) {
-      initialFilesystemBoundaryObservations_.push_back(
+      observations.push_back(
           {std::move(path), isMount ? ScanCoverageBoundaryReason::mountBoundary
                                     : ScanCoverageBoundaryReason::filesystemIdentityUnavailable});
     }

@@ -28,8 +28,11 @@ std::vector<WatchRecoveryTrigger> sortedByRawValue(std::vector<WatchRecoveryTrig
 }  // namespace
 
 std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
-  if (initialOverlayRecoveryPending_) {
+  if (initialOverlayRecoveryPending_ || fullRescanInFlight_) {
     return VolumeScanActivity::fullRecovery;
+  }
+  if (!targetedRescanInFlight_.empty()) {
+    return VolumeScanActivity::targetedRecovery;
   }
   if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
     return VolumeScanActivity::accessCheck;
@@ -44,7 +47,8 @@ std::vector<WatchRecoveryTrigger> VolumeActor::currentRecoveryTriggers() const {
   if (currentScanActivity() != VolumeScanActivity::fullRecovery) {
     return {};
   }
-  return sortedByRawValue(pendingFullRecoveryTriggers_);
+  return sortedByRawValue(activeFullRecoveryTriggers_.empty() ? pendingFullRecoveryTriggers_
+                                                              : activeFullRecoveryTriggers_);
 }
 
 VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
@@ -60,6 +64,10 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   std::optional<ScanProgress> progress;
   if (activity == VolumeScanActivity::initial) {
     progress = initialScanProgress_;
+  } else if (activity == VolumeScanActivity::fullRecovery) {
+    progress = fullRescanProgress_;
+  } else if (activity == VolumeScanActivity::targetedRecovery) {
+    progress = targetedRescanProgress_;
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),

@@ -59,9 +59,12 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
     reply(false);
     return;
   }
-  pendingTargetedRescanSubtrees_.clear();
+  cancelTargetedRescanLoop();
   targetedRescanInFlight_.clear();
   targetedRescanBufferedDeltas_.removeAll();
+  pendingTargetedRescanSubtrees_.clear();
+  targetedRescanSkipsNextDebounce_ = false;
+  cancelFullRecovery();
   std::shared_ptr<FSEventSource> source = fsEventSource_;
   stopWatch(std::string(watchTurnedOffReason), false);
   if (!source) {
@@ -242,38 +245,29 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
       });
 }
 
-void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
-  if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
-    pendingFullRecoveryTriggers_.push_back(*trigger);
-    volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
-  }
-  pendingFullRescan_ = true;
+void VolumeActor::queueTargetedRescan(const std::string& path) {
+  mergeTargetedRescanRoots({path});
+  ensureTargetedRescanLoop();
 }
-
-void VolumeActor::queueTargetedRescan(const std::string& path) { mergeTargetedRescanRoots({path}); }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
   mergeTargetedRescanRoots(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
+  if (!fullRescanInFlight_) {
+    ensureTargetedRescanLoop();
+  }
 }
 
+// A pending set holding the scan root stands for a full recovery, which the loop requests.
 void VolumeActor::mergeTargetedRescanRoots(const std::vector<std::string>& paths) {
-  auto holdsRoot = [this] {
-    return std::ranges::find(pendingTargetedRescanSubtrees_, configuration_.rootPath) !=
-           pendingTargetedRescanSubtrees_.end();
-  };
-  if (paths.empty() || holdsRoot()) {
+  if (paths.empty()) {
     return;
   }
   pendingTargetedRescanSubtrees_ = TargetedRescanRoots::merge(std::move(pendingTargetedRescanSubtrees_), paths,
                                                               targetedRescanInFlight_, configuration_.rootPath,
                                                               targetedRescanRootLimit);
-  // Rescanning the whole root is a full recovery.
-  if (holdsRoot()) {
-    requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
-  }
 }
 
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {

@@ -197,13 +197,9 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   if (deltas.empty()) {
     return;
   }
-  auto markReplayOverflow = [this] {
-    pendingFullRescan_ = true;
-    if (std::ranges::find(pendingFullRecoveryTriggers_, WatchRecoveryTrigger::recoveryReplayOverflow) ==
-        pendingFullRecoveryTriggers_.end()) {
-      pendingFullRecoveryTriggers_.push_back(WatchRecoveryTrigger::recoveryReplayOverflow);
-    }
-  };
+  // The running rescan cannot be replayed on: it ends as overtaken (a request cannot start
+  // anything while a rescan runs).
+  auto markReplayOverflow = [this] { requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow); };
   if (fullRescanInFlight_) {
     for (const FSDelta& delta : deltas) {
       fullRescanBufferedDeltas_.add(delta);

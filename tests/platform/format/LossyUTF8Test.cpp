@@ -25,5 +25,21 @@ TEST(LossyUTF8, ReplacesEachMaximalIllFormedSubpart) {
   }
 }
 
+TEST(LossyUTF8, FindsABytePastASCIIAtEveryPlaceOfTextsUpToThreeWordsLong) {
+  // ASCII is looked at a word at a time, the last word overlapping the one before.
+  for (std::size_t length = 1; length <= 24; ++length) {
+    EXPECT_TRUE(isValidUTF8(std::string(length, 'a'))) << length;
+    for (std::size_t place = 0; place < length; ++place) {
+      std::string stray(length, 'a');
+      stray[place] = '\xE9';
+      EXPECT_FALSE(isValidUTF8(stray)) << "length " << length << " at " << place;
+      EXPECT_FALSE(isAscii(stray)) << "length " << length << " at " << place;
+      std::string accented(length, 'a');
+      accented.replace(place, 1, "\xC3\xA9");
+      EXPECT_TRUE(isValidUTF8(accented)) << "length " << length << " at " << place;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -6,8 +6,7 @@ namespace quorrel {
 namespace {
 
 TEST(JsonTextWriter, WritesCompactJsonWithCommasWhereTheyBelong) {
-  std::string text;
-  JsonTextWriter writer(text);
+  JsonTextWriter writer;
   writer.beginObject();
   writer.key("empty");
   writer.beginArray();
@@ -21,8 +20,33 @@ TEST(JsonTextWriter, WritesCompactJsonWithCommasWhereTheyBelong) {
   writer.endArray();
   writer.key("tree");
   writer.value(nlohmann::json{{"b", 1}, {"a", nullptr}});
+  writer.key("caf\xE9\n");  // a key escaped and mended like any string
+  writer.string("");
   writer.endObject();
-  EXPECT_EQ(text, R"({"empty":[],"list":[-9223372036854775808,{},"x"],"tree":{"a":null,"b":1}})");
+  EXPECT_EQ(writer.take(), "{\"empty\":[],\"list\":[-9223372036854775808,{},\"x\"],\"tree\":{\"a\":null,\"b\":1},"
+                           "\"caf\xEF\xBF\xBD\\n\":\"\"}");
+}
+
+TEST(JsonTextWriter, WritesAfterWhatTheTextHeldAndGrowsPastManyStepsExactly) {
+  // Several hundred kilobytes of pieces of every length, some with escapes, some beyond the
+  // reserved capacity: each piece lands right after the one before, and nothing is left over.
+  std::string start = "[0,";
+  start.reserve(1000);
+  JsonTextWriter writer(std::move(start));
+  std::string expected = "[0,";
+  for (int index = 0; index < 3000; ++index) {
+    std::string value(static_cast<std::size_t>(index % 301), static_cast<char>('a' + index % 26));
+    if (index % 7 == 0) {
+      value += "\n\x01";
+    }
+    expected += (index == 0 ? "" : ",") + nlohmann::json(value).dump() + "," + std::to_string(-index);
+    writer.string(value);
+    writer.integer(-index);
+  }
+  writer.endArray();
+  expected += "]";
+  EXPECT_EQ(writer.take(), expected);
+  EXPECT_EQ(writer.take(), "") << "the writer is left empty";
 }
 
 TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {
@@ -39,8 +63,9 @@ TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {
       {"caf\xE9", "\"caf\xEF\xBF\xBD\""},
   };
   for (const Case& c : cases) {
-    std::string text;
-    JsonTextWriter(text).string(c.value);
+    JsonTextWriter writer;
+    writer.string(c.value);
+    const std::string text = writer.take();
     EXPECT_EQ(text, c.written);
     if (c.value != "caf\xE9") {
       EXPECT_EQ(nlohmann::json::parse(text).get<std::string>(), c.value) << "reads back";
@@ -48,17 +73,21 @@ TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {
   }
 }
 
-TEST(JsonTextWriter, FindsWhatNeedsAnEscapeAtEveryPlaceOfALongerText) {
-  // Longer texts are looked at eight bytes at a time: each special byte at each place of the
-  // first and second word and the tail must still be written as a whole-text writer would.
+TEST(JsonTextWriter, FindsWhatNeedsAnEscapeAtEveryPlaceOfTextsOfEveryLength) {
+  // Texts are looked at sixteen bytes at a time, the last block overlapping the one before, and
+  // shorter ones as two overlapping halves: each special byte at each place of a text of each
+  // length up to three blocks must still be written as a whole-text writer would.
   const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1F", "\n", "\xC3\xA9", "\x7F", " ", "~"};
   for (const std::string& special : specials) {
-    for (std::size_t place = 0; place < 19; ++place) {
-      std::string value(19, 'a');
-      value.replace(place, 1, special);
-      std::string text;
-      JsonTextWriter(text).string(value);
-      EXPECT_EQ(text, nlohmann::json(value).dump()) << "byte " << int(static_cast<unsigned char>(special[0])) << " at " << place;
+    for (std::size_t length = 1; length <= 48; ++length) {
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string value(length, 'a');
+        value.replace(place, 1, special);
+        JsonTextWriter writer;
+        writer.string(value);
+        EXPECT_EQ(writer.take(), nlohmann::json(value).dump())
+            << "byte " << int(static_cast<unsigned char>(special[0])) << " at " << place << " of " << length;
+      }
     }
   }
 }

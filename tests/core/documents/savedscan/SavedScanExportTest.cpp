@@ -256,6 +256,46 @@ TEST(SavedScanExport, TheReadBackCheckTrustsOnlyWhatValidatePasses) {
   EXPECT_EQ(*encoded, writeSavedScanDocumentJson(unordered));
 }
 
+// The read-back keeps only the name of each depth's last child: names longer than a short
+// string's room, names that are not UTF-8 (equal in their display form, told apart by their
+// bytes) and the first child of a folder, which is not compared with its cousins.
+TEST(SavedScanExport, TheReadBackComparesNamesAsBytesAndOnlyAmongSiblings) {
+  using ReadBack = SavedScanReadBack;
+  const auto document = [] {
+    return testing::documentWithRoot(testing::folderNode(
+        "/r", {testing::folderNode("b-folder-with-a-long-name", {testing::fileNode("zz-long-file-name-number-1"),
+                                                                 testing::fileNode("zz-long-file-name-number-2")}),
+               testing::folderNode("c-folder-with-a-long-name", {testing::fileNode("aa-long-file-name-number-1"),
+                                                                 testing::fileNode("caf\xE8"),
+                                                                 testing::fileNode("caf\xE9")})}));
+  };
+  struct Case {
+    const char* title;
+    std::function<void(SavedScanDocument&)> change;
+    ReadBack expected;
+  };
+  const Case cases[] = {
+      {"siblings in order, a first child below its cousin", [](SavedScanDocument&) {}, ReadBack::valid},
+      {"long names out of order",
+       [](SavedScanDocument& d) { std::swap(d.root.children[0].children[0], d.root.children[0].children[1]); },
+       ReadBack::mayBreakARule},
+      {"names not UTF-8 out of order",
+       [](SavedScanDocument& d) { std::swap(d.root.children[1].children[1], d.root.children[1].children[2]); },
+       ReadBack::mayBreakARule},
+      {"a name not UTF-8 repeated",
+       [](SavedScanDocument& d) { d.root.children[1].children[2].name = NodeName("caf\xE8"); },
+       ReadBack::mayBreakARule},
+  };
+  for (const Case& c : cases) {
+    SavedScanDocument changed = document();
+    c.change(changed);
+    const std::string text = writeSavedScanDocumentJson(changed);
+    auto readBack = checkSavedScanDocumentJson(text, SavedScanImportPolicy::defaultPolicy());
+    ASSERT_TRUE(readBack) << c.title << ": " << readBack.error().message();
+    EXPECT_EQ(*readBack, c.expected) << c.title;
+  }
+}
+
 // The read-back measures the text's nesting while reading it: under every nesting limit, what
 // encode refuses for the written text is what decoding that text refuses.
 TEST(SavedScanExport, EncodeRefusesTextNestedBeyondTheLimitAsDecodeWould) {

@@ -312,6 +312,25 @@ TEST(SavedScanImport, TheDecoderNamesTheKeyAtFault) {
   }
 }
 
+// Keys are told apart by length and first letter, then compared a word at a time: a key one
+// letter off anywhere is unknown, and the key it stood for is missing.
+TEST(SavedScanImport, AKeyOneLetterOffIsUnknown) {
+  const std::string text = textOf(sampleDocument());
+  for (const std::string_view key : {"kind", "name", "children", "fileCount", "modifiedAt", "sizeBytes", "capturedAt",
+                                     "schemaVersion", "privacyWarnings", "formatIdentifier"}) {
+    const std::string quoted = "\"" + std::string(key) + "\":";
+    for (std::size_t place = 0; place < key.size(); ++place) {
+      std::string changed = text;
+      changed[changed.find(quoted) + 1 + place] ^= 0x20;  // the letter in the other case
+      auto decoded = readSavedScanDocumentJson(changed);
+      ASSERT_FALSE(decoded) << key << " changed at " << place;
+      EXPECT_EQ(decoded.error().code, JsonDecodeErrorCode::missingKey) << key << " changed at " << place;
+      EXPECT_TRUE(decoded.error().keyPath == key || decoded.error().keyPath.ends_with("." + std::string(key)))
+          << key << " changed at " << place << ": " << decoded.error().keyPath;
+    }
+  }
+}
+
 TEST(SavedScanImport, TheDecoderTakesKeysInAnyOrderAndSkipsWhatItDoesNotKnow) {
   SavedScanDocument document = sampleDocument();
   document.root.children[0].name = NodeName("caf\xE9");  // not UTF-8: travels as its bytes

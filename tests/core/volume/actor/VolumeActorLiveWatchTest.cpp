@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -49,7 +51,7 @@ std::map<std::string, LiveItem> itemsOf(const IndexNode& root) {
 // its folder moves away is what only a rescan of the moved folder repairs.
 class TreeMutator {
  public:
-  explicit TreeMutator(std::string root) : root_(std::move(root)) {}
+  explicit TreeMutator(std::string root, std::uint32_t seed = 20261214) : root_(std::move(root)), random_(seed) {}
 
   void beginRound() { touched_.clear(); }
 
@@ -167,7 +169,7 @@ class TreeMutator {
   void touch(const std::string& relative) { touched_.insert(relative); }
 
   std::string root_;
-  std::mt19937 random_{20261214};
+  std::mt19937 random_;
   std::set<std::string> touched_;
   int counter_ = 0;
 };
@@ -184,6 +186,78 @@ void writeStartingTree(const TemporaryDirectory& root) {
     }
   }
   ASSERT_EQ(link((root / "f0/x1").c_str(), (root / "f1/x1-again").c_str()), 0);
+}
+
+// Events arrive in order, so once a marker written now is in the tree everything before it is too.
+bool caughtUp(VolumeActor& watched, const TemporaryDirectory& root, int round) {
+  const std::string marker = "sync" + std::to_string(round);
+  root.writeFile(".sync/" + marker);
+  return eventually([&] {
+    const IndexNode tree = watched.publishedRoot();
+    const IndexNode* sync = tree.children().find(".sync");
+    return sync != nullptr && sync->children().find(marker) != nullptr;
+  });
+}
+
+bool recoveriesAtRest(VolumeActor& watched) {
+  watched.waitForFullRescan().get();
+  return watched.watchRecoveryRequests().get().pendingTargetedSubtrees.empty() &&
+         !watched.scanStatus().get().scanActivity;
+}
+
+// Scans the watched folder afresh and compares the two trees item by item.
+void expectSameTreeAsAFreshScan(VolumeActorConfiguration configuration, VolumeActor& watched) {
+  const std::string rootPath = configuration.rootPath;
+  configuration.tier = VolumeTier::snapshot;
+  auto fresh = VolumeActor::make(configuration);
+  fresh->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*fresh); }));
+
+  std::map<std::string, LiveItem> live = itemsOf(watched.publishedRoot());
+  std::map<std::string, LiveItem> scanned = itemsOf(fresh->publishedRoot());
+  // The watch indexes no FIFO (as its rules say); a scan, also a subtree rescan, lists one as a
+  // file without size.
+  auto isFifo = [&](const auto& entry) {
+    struct stat status {};
+    return lstat((rootPath + entry.first).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  };
+  std::erase_if(scanned, isFifo);
+  std::erase_if(live, isFifo);
+  // Which name of a hard-linked file carries its size depends on the order names were met:
+  // compare the size per identity instead.
+  std::map<HardlinkID, std::int64_t> liveLinked;
+  std::map<HardlinkID, std::int64_t> scannedLinked;
+  std::vector<std::string> differences;
+  for (const auto& [path, item] : scanned) {
+    const auto found = live.find(path);
+    if (found == live.end()) {
+      differences.push_back("missing " + path);
+      continue;
+    }
+    const LiveItem& mine = found->second;
+    struct stat status {};
+    const bool linked = item.kind == NodeKind::file && item.identity &&
+                        lstat((rootPath + path).c_str(), &status) == 0 && status.st_nlink > 1;
+    // A write through one name of a hard-linked file dates the others too, unreported.
+    if (mine.kind != item.kind || (!linked && mine.mtime != item.mtime)) {
+      differences.push_back("kind or date of " + path);
+    }
+    if (linked) {
+      scannedLinked[*item.identity] += item.size;
+      liveLinked[*item.identity] += mine.size;
+    } else if (mine.size != item.size) {
+      differences.push_back("size of " + path);
+    }
+  }
+  for (const auto& [path, item] : live) {
+    if (!scanned.contains(path)) {
+      differences.push_back("extra " + path);
+    }
+  }
+  EXPECT_EQ(differences, std::vector<std::string>{});
+  EXPECT_EQ(liveLinked, scannedLinked);
+  EXPECT_EQ(watched.publishedRoot().size(), fresh->publishedRoot().size());
+  fresh->shutdown().get();
 }
 
 TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan) {
@@ -208,66 +282,90 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
     for (int change = 0; change < 1000 / kRounds; ++change) {
       mutator.mutate();
     }
-    // Events arrive in order, so once the marker is in the tree everything before it is too.
-    const std::string marker = "sync" + std::to_string(round);
-    root.writeFile(".sync/" + marker);
-    ASSERT_TRUE(eventually([&] {
-      const IndexNode tree = watched->publishedRoot();
-      const IndexNode* sync = tree.children().find(".sync");
-      return sync != nullptr && sync->children().find(marker) != nullptr;
-    })) << "round " << round;
+    ASSERT_TRUE(caughtUp(*watched, root, round)) << "round " << round;
   }
+  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
   EXPECT_EQ(watched->scanStatus().get().tier, "live");
-  const auto requests = watched->watchRecoveryRequests().get();
-  EXPECT_FALSE(requests.pendingFullRescan) << "no change needed a full recovery";
 
-  configuration.tier = VolumeTier::snapshot;
-  auto fresh = VolumeActor::make(configuration);
-  fresh->start().get();
-  ASSERT_TRUE(eventually([&] { return scanEnded(*fresh); }));
+  expectSameTreeAsAFreshScan(configuration, *watched);
+  watched->shutdown().get();
+}
 
-  std::map<std::string, LiveItem> live = itemsOf(watched->publishedRoot());
-  std::map<std::string, LiveItem> scanned = itemsOf(fresh->publishedRoot());
-  // The watch indexes no FIFO (as its rules say); a scan lists one as a file without size.
-  std::erase_if(scanned, [&](const auto& entry) {
-    struct stat status {};
-    return lstat((root.path() + entry.first).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
-  });
-  // Which name of a hard-linked file carries its size depends on the order names were met:
-  // compare the size per identity instead.
-  std::map<HardlinkID, std::int64_t> liveLinked;
-  std::map<HardlinkID, std::int64_t> scannedLinked;
-  std::vector<std::string> differences;
-  for (const auto& [path, item] : scanned) {
-    const auto found = live.find(path);
-    if (found == live.end()) {
-      differences.push_back("missing " + path);
-      continue;
+TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveTheSameTreeAsAFreshScan) {
+  TemporaryDirectory root;
+  writeStartingTree(root);
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root.path();
+  configuration.tier = VolumeTier::liveLocal;
+  configuration.publishPolicy = PublishPolicy::immediate();
+  VolumeActorTestHooks hooks;
+  hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
+  hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  // A recovery held after its first batch (which holds the whole small tree) has read the tree as
+  // it was: everything changed meanwhile reaches the new tree only through the replay.
+  struct Hold {
+    testing::Gate reached;
+    testing::Gate released;
+  };
+  auto hold = std::make_shared<std::shared_ptr<Hold>>();
+  auto holdMutex = std::make_shared<std::mutex>();
+  hooks.recoveryScanEvent = [hold, holdMutex](const ScanEvent&) {
+    std::shared_ptr<Hold> held;
+    {
+      std::lock_guard lock(*holdMutex);
+      held = *hold;
     }
-    const LiveItem& mine = found->second;
-    struct stat status {};
-    const bool linked = item.kind == NodeKind::file && item.identity &&
-                        lstat((root.path() + path).c_str(), &status) == 0 && status.st_nlink > 1;
-    // A write through one name of a hard-linked file dates the others too, unreported.
-    if (mine.kind != item.kind || (!linked && mine.mtime != item.mtime)) {
-      differences.push_back("kind or date of " + path);
+    if (held) {
+      held->reached.open();
+      held->released.wait();
     }
-    if (linked) {
-      scannedLinked[*item.identity] += item.size;
-      liveLinked[*item.identity] += mine.size;
-    } else if (mine.size != item.size) {
-      differences.push_back("size of " + path);
+  };
+  auto watched = VolumeActor::make(configuration, hooks);
+  watched->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
+
+  // Every third round loses events just before changing the tree, so a full recovery scans while
+  // the changes land and replays them; the other rounds ask for subtree rescans as the viewer would.
+  TreeMutator mutator(root.path(), 16);
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    mutator.beginRound();
+    const bool losesEvents = round % 3 == 2;  // the last round too: nothing repairs it afterwards
+    if (losesEvents) {
+      // A request while a recovery runs would pause the watch (by design): start from rest.
+      ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); })) << "round " << round;
+    }
+    if (losesEvents) {
+      std::lock_guard lock(*holdMutex);
+      *hold = std::make_shared<Hold>();
+    }
+    if (losesEvents) {
+      watched->simulateWatchEventLoss().get();
+      (*hold)->reached.wait();
+    } else {
+      (void)watched->rescanSubtree(root / ("f" + std::to_string(round % 8)), false).get();
+    }
+    for (int change = 0; change < 40; ++change) {
+      mutator.mutate();
+    }
+    ASSERT_TRUE(caughtUp(*watched, root, round))
+        << "round " << round << ": " << watched->scanStatus().get().degradationReason.value_or("");
+    if (losesEvents) {
+      std::shared_ptr<Hold> held;
+      {
+        std::lock_guard lock(*holdMutex);
+        held = std::exchange(*hold, nullptr);
+      }
+      held->released.open();
+      watched->waitForFullRescan().get();
     }
   }
-  for (const auto& [path, item] : live) {
-    if (!scanned.contains(path)) {
-      differences.push_back("extra " + path);
-    }
-  }
-  EXPECT_EQ(differences, std::vector<std::string>{});
-  EXPECT_EQ(liveLinked, scannedLinked);
-  EXPECT_EQ(watched->publishedRoot().size(), fresh->publishedRoot().size());
-  fresh->shutdown().get();
+  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
+  const VolumeActorScanStatus status = watched->scanStatus().get();
+  EXPECT_EQ(status.tier, "live") << status.degradationReason.value_or("");
+  EXPECT_GE(watched->currentFullRescanScheduledCount().get(), kRounds / 3);
+
+  expectSameTreeAsAFreshScan(configuration, *watched);
   watched->shutdown().get();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
+#include "tests/core/volume/actor/ScriptedWatch.h"
 #include "tests/core/volume/actor/VolumeActorTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -22,6 +23,8 @@ namespace {
 using testing::eventually;
 using testing::scanEnded;
 using testing::TemporaryDirectory;
+using testing::ScriptedWatch;
+using testing::event;
 
 std::int64_t allocatedSizeOf(const std::string& path) {
   struct stat status {};
@@ -29,90 +32,6 @@ std::int64_t allocatedSizeOf(const std::string& path) {
   return static_cast<std::int64_t>(status.st_blocks) * 512;
 }
 
-// A watching volume over a temporary folder whose file events the test scripts.
-class ScriptedWatch {
- public:
-  explicit ScriptedWatch(VolumeTier tier = VolumeTier::liveLocal, VolumeActorTestHooks hooks = {}) {
-    VolumeActorConfiguration configuration;
-    configuration.rootPath = root.path();
-    configuration.tier = tier;
-    configuration.publishPolicy = PublishPolicy::immediate();
-    configuration.clock = &clock;
-    configuration.fileEventStreamFactory = streams->factory();
-    hooks.fsEventCoalescingLatency = Clock::Duration::zero();
-    hooks_ = std::move(hooks);
-    configuration_ = std::move(configuration);
-  }
-  ~ScriptedWatch() {
-    if (actor) {
-      actor->shutdown().get();
-    }
-  }
-
-  void start() {
-    actor = VolumeActor::make(configuration_, hooks_);
-    updates.emplace(actor->indexUpdates().get());
-    actor->start().get();
-    ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
-  }
-
-  // Hands one batch of events to the volume and waits until it handled it.
-  void deliver(std::vector<FileEvent> events) {
-    const std::int64_t before = batchesHandled();
-    ASSERT_TRUE(streams->deliver(std::move(events)));
-    ASSERT_TRUE(eventually([&] { return batchesHandled() > before; }));
-  }
-
-  std::int64_t batchesHandled() {
-    const auto snapshot = actor->watchPerformanceSnapshot().get();
-    return snapshot ? snapshot->batchesReceived : -1;
-  }
-
-  // The published node at a path relative to the root.
-  std::optional<IndexNode> published(const std::string& relative) const {
-    IndexNode node = actor->publishedRoot();
-    std::size_t start = 0;
-    while (start < relative.size()) {
-      const std::size_t slash = std::min(relative.find('/', start), relative.size());
-      const IndexNode* child = node.children().find(relative.substr(start, slash - start));
-      if (child == nullptr) {
-        return std::nullopt;
-      }
-      node = *child;
-      start = slash + 1;
-    }
-    return node;
-  }
-
-  // The last update of `kind` received so far.
-  std::optional<IndexUpdate> lastUpdate(IndexUpdate::Kind kind) {
-    while (auto update = updates->tryNext()) {
-      if (update->kind == kind) {
-        lastOfKind[kind] = *update;
-      }
-    }
-    const auto found = lastOfKind.find(kind);
-    return found == lastOfKind.end() ? std::nullopt : std::optional(found->second);
-  }
-
-  TemporaryDirectory root;
-  ManualClock clock;
-  std::shared_ptr<ScriptedFileEventStreams> streams = ScriptedFileEventStreams::make();
-  std::shared_ptr<VolumeActor> actor;
-  std::optional<LatestValueSubscription<IndexUpdate>> updates;
-  std::map<IndexUpdate::Kind, IndexUpdate> lastOfKind;
-  const VolumeActorConfiguration& configuration() const { return configuration_; }
-  void allowLivenessProbe(bool allowed) {
-    configuration_.allowsLivenessProbe = [allowed] { return allowed; };
-  }
-  const VolumeActorTestHooks& hooks() const { return hooks_; }
-
- private:
-  VolumeActorConfiguration configuration_;
-  VolumeActorTestHooks hooks_;
-};
-
-FileEvent event(const std::string& path, std::uint32_t flags) { return {path, flags, 0}; }
 
 TEST(VolumeActorWatchTest, AppliesCreationsModificationsAndRemovalsAndPublishesThem) {
   ScriptedWatch watch;
@@ -277,11 +196,11 @@ TEST(VolumeActorWatchTest, LossFlagsAskForFullRecoveryAndMustScanAsksForTargeted
   ScriptedWatch watch;
   watch.start();
   watch.deliver({event(watch.root.path(), FileEventFlags::kernelDropped | FileEventFlags::userDropped)});
-  auto requests = watch.actor->watchRecoveryRequests().get();
-  EXPECT_TRUE(requests.pendingFullRescan);
-  EXPECT_EQ(requests.pendingTargetedSubtrees, std::vector<std::string>{});
-  EXPECT_EQ(requests.pendingTriggers,
+  watch.actor->waitForFullRescan().get();
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 1) << "one recovery for both flags";
+  EXPECT_EQ(watch.actor->scanStatus().get().lastRecoveryTriggers,
             (std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped}));
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees, std::vector<std::string>{});
   const auto telemetry = watch.actor->watchPerformanceSnapshot().get();
   ASSERT_TRUE(telemetry);
   EXPECT_EQ(telemetry->eventsReceived, 1);
@@ -343,7 +262,8 @@ TEST(VolumeActorWatchTest, TurningTheWatchOffAndOnAgain) {
   status = watch.actor->scanStatus().get();
   EXPECT_EQ(status.tier, "live");
   EXPECT_EQ(status.degradationReason, std::nullopt);
-  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTriggers,
+  watch.actor->waitForFullRescan().get();
+  EXPECT_EQ(watch.actor->scanStatus().get().lastRecoveryTriggers,
             std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::watchEnabledReconciliation});
 }
 
@@ -534,10 +454,13 @@ TEST(VolumeActorWatchTest, ReconcilingTheAppsOwnChangesShowsThemAtOnce) {
 TEST(VolumeActorWatchTest, ASimulatedEventLossAsksForAFullRecoveryLikeARealOne) {
   ScriptedWatch watch;
   watch.start();
+  auto counts = std::make_shared<std::vector<std::int64_t>>();
+  watch.actor->setFullRescanScheduledSink([counts](std::int64_t count) { counts->push_back(count); }).get();
   watch.actor->simulateWatchEventLoss().get();
-  const auto requests = watch.actor->watchRecoveryRequests().get();
-  EXPECT_TRUE(requests.pendingFullRescan);
-  EXPECT_EQ(requests.pendingTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped});
+  watch.actor->waitForFullRescan().get();
+  EXPECT_EQ(*counts, std::vector<std::int64_t>{1});
+  EXPECT_EQ(watch.actor->scanStatus().get().lastRecoveryTriggers,
+            std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped});
 }
 
 TEST(VolumeActorWatchTest, AReconciledPathWhoseReadIsRefusedChangesNothingButCounts) {

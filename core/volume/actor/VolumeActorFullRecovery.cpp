@@ -1,0 +1,396 @@
+#include <algorithm>
+
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/VolumeActorScanTask.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+
+namespace quorrel {
+namespace full_recovery_detail {
+
+constexpr std::int64_t kSeededNameLimit = 4'000'000;
+
+}  // namespace full_recovery_detail
+
+// One full recovery, from its request to its end. Confined to the actor's queue; the scan's
+// thread only carries it along.
+struct VolumeActor::FullRecovery {
+  std::uint64_t generation = 0;
+  std::stop_source stop;
+  std::shared_ptr<TaskCompletion> completion = std::make_shared<TaskCompletion>();
+  // What the scan builds beside the live tree, set once the root was read.
+  std::optional<ResolvedRootMetadata> resolved;
+  FilesystemIdentityDomain domain;
+  std::unique_ptr<ScanBuilder> builder;
+  FileIdentityRegistry identities;
+  DeviceScopedIdentityTable<std::string> directoryPaths;
+  bool inconsistent = false;  // a record's hard-link identity could not be settled
+  std::optional<ScanCompletion> terminal;
+};
+
+std::future<std::int64_t> VolumeActor::currentFullRescanScheduledCount() {
+  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRescanScheduledCount_; });
+}
+
+std::future<void> VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
+  return onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable {
+    actor.fullRescanScheduledSink_ = std::move(sink);
+  });
+}
+
+std::future<void> VolumeActor::waitForFullRescan() {
+  auto promise = std::make_shared<std::promise<void>>();
+  std::future<void> future = promise->get_future();
+  queue_->post([self = shared_from_this(), promise] {
+    if (!self->fullRescanTask_) {
+      promise->set_value();
+      return;
+    }
+    self->fullRescanTask_->completion->whenFinished([promise] { promise->set_value(); });
+  });
+  return future;
+}
+
+void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
+  if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
+    pendingFullRecoveryTriggers_.push_back(*trigger);
+    volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
+  }
+  pendingFullRescan_ = true;
+  // Whatever runs now picks the request up when it ends.
+  if (scanRunState_ == ScanRunState::scanning || fullRescanInFlight_ || !targetedRescanInFlight_.empty() ||
+      fullRescanTask_ || isShuttingDown_) {
+    return;
+  }
+  auto recovery = std::make_shared<FullRecovery>();
+  recovery->generation = fullRecoveryGeneration_;
+  fullRescanTask_ = recovery;
+  queue_->post([weakActor = weak_from_this(), recovery] {
+    if (auto actor = weakActor.lock()) {
+      actor->runFullRecovery(recovery);
+    } else {
+      recovery->completion->finish();
+    }
+  });
+}
+
+bool VolumeActor::isCurrent(const FullRecovery& recovery) const {
+  return recovery.generation == fullRecoveryGeneration_ && !recovery.stop.stop_requested() && !isShuttingDown_;
+}
+
+void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery) {
+  const bool proceeds = isCurrent(*recovery) && pendingFullRescan_ && scanRunState_ == ScanRunState::complete &&
+                        targetedRescanInFlight_.empty();
+  if (!proceeds) {
+    // The request stays pending for whatever runs now.
+    if (recovery->generation == fullRecoveryGeneration_) {
+      fullRescanTask_.reset();
+    }
+    recovery->completion->finish();
+    return;
+  }
+  pendingFullRescan_ = false;
+  activeFullRecoveryTriggers_ = std::exchange(pendingFullRecoveryTriggers_, {});
+  lastFullRecoveryTriggers_ = activeFullRecoveryTriggers_;
+  performFullRecoveryScan(recovery);
+}
+
+void VolumeActor::afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
+  if (recovery->generation != fullRecoveryGeneration_) {
+    recovery->completion->finish();
+    return;
+  }
+  // A request made while the recovery ran means the tree it built may already be stale; rather
+  // than chase the changes, live updates pause.
+  const bool overtaken = pendingFullRescan_;
+  if (overtaken) {
+    for (const WatchRecoveryTrigger trigger : pendingFullRecoveryTriggers_) {
+      if (std::ranges::find(lastFullRecoveryTriggers_, trigger) == lastFullRecoveryTriggers_.end()) {
+        lastFullRecoveryTriggers_.push_back(trigger);
+      }
+    }
+  }
+  pendingFullRescan_ = false;
+  pendingFullRecoveryTriggers_.clear();
+  activeFullRecoveryTriggers_.clear();
+  if (overtaken && !degradationReason_ && !isShuttingDown_) {
+    stopWatch(std::string(recoveryOvertakenReason), true);
+  }
+  fullRescanTask_.reset();
+  ensureTargetedRescanLoop();
+  recovery->completion->finish();
+}
+
+void VolumeActor::cancelFullRecovery() {
+  fullRecoveryGeneration_ += 1;
+  if (fullRescanTask_) {
+    fullRescanTask_->stop.request_stop();
+    fullRescanTask_.reset();
+  }
+  fullRescanInFlight_ = false;
+  fullRescanBufferedDeltas_.removeAll();
+  fullRescanProgress_.reset();
+  fullRescanUnreadableObservations_.clear();
+  fullRescanFilesystemBoundaryObservations_.clear();
+  fullRescanObservedFilesystemBoundaryCoverage_ = {};
+  pendingFullRescan_ = false;
+  pendingFullRecoveryTriggers_.clear();
+  activeFullRecoveryTriggers_.clear();
+  initialOverlayRecoveryPending_ = false;
+  initialIdentityReconciliationPending_ = false;
+}
+
+std::optional<ScanBuilderPredecessor> VolumeActor::recoveryAdoptionSource(std::optional<std::uint64_t> primaryDevice) {
+  if (!configuration_.subtreeAdoptionEnabled || initialOverlayRecoveryPending_) {
+    return std::nullopt;
+  }
+  if (primaryDevice != filesystemIdentityDomain_.primaryDevice || !scanCoverage_) {
+    return std::nullopt;
+  }
+  // Adopted nodes carry what the old rules and policy made of them.
+  if (!(scanCoverage_->metadataCoverage().policy == configuration_.filesystemMetadataCapturePolicy) ||
+      scanCoverage_->exclusionDescriptors() != configuration_.exclusions.descriptors()) {
+    return std::nullopt;
+  }
+  return ScanBuilderPredecessor{index_.root(), index_.metadataSnapshot()};
+}
+
+void VolumeActor::performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
+  if (!isCurrent(*recovery) || fullRescanInFlight_) {
+    afterFullRecoveryScan(recovery);
+    return;
+  }
+  fullRescanInFlight_ = true;
+  fullRescanBufferedDeltas_.removeAll();
+  fullRescanProgress_.reset();
+  fullRescanUnreadableObservations_.clear();
+  fullRescanFilesystemBoundaryObservations_.clear();
+  fullRescanObservedFilesystemBoundaryCoverage_ = {};
+  scheduleScanStatusDelivery(true);
+  fullRescanScheduledCount_ += 1;
+  if (fullRescanScheduledSink_) {
+    fullRescanScheduledSink_(fullRescanScheduledCount_);
+  }
+  auto probe = [weakActor = weak_from_this(), recovery] {
+    auto actor = weakActor.lock();
+    if (!actor) {
+      recovery->completion->finish();
+      return;
+    }
+    actor->probeRootMetadata(std::nullopt, recovery->stop.get_token(),
+                             [weakActor, recovery](ScanIOResult<VolumeRootMetadataProbeResult> result) {
+                               if (auto resumed = weakActor.lock()) {
+                                 resumed->fullRecoveryAfterProbe(recovery, std::move(result));
+                               } else {
+                                 recovery->completion->finish();
+                               }
+                             });
+  };
+  if (!hooks_.fullRecoveryEntry) {
+    probe();
+    return;
+  }
+  BlockingWorkExecutor::shared().postWaitingWork(
+      [hook = hooks_.fullRecoveryEntry, queue = queue_, probe = std::move(probe)]() mutable {
+        hook();
+        queue->post(std::move(probe));
+      });
+}
+
+void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& recovery,
+                                         ScanIOResult<VolumeRootMetadataProbeResult> probe) {
+  if (!isCurrent(*recovery)) {
+    finishFullRecoveryScan(recovery);
+    return;
+  }
+  if (!probe.hasValue()) {
+    if (tier_ == VolumeTier::liveLocal && !degradationReason_) {
+      stopWatch(std::string(recoveryRootCheckUnfinishedReason), true);
+    }
+    finishFullRecoveryScan(recovery);
+    return;
+  }
+  FullRecovery& state = *recovery;
+  state.resolved = resolveRootIdentity(probe, observationGeneration(scanGeneration_));
+  const std::optional<FileStat>& rootStat = state.resolved->statBuffer;
+  state.domain = FilesystemIdentityDomain{rootStat ? std::optional(rootStat->device) : std::nullopt};
+  std::optional<ScanBuilderPredecessor> adoption = recoveryAdoptionSource(state.domain.primaryDevice);
+
+  auto namePool = std::make_shared<ScanComponentNamePool>();
+  namePool->seedCanonicalNames(index_.root(), full_recovery_detail::kSeededNameLimit);
+  state.identities = FileIdentityRegistry(state.domain, namePool);
+  state.directoryPaths = DeviceScopedIdentityTable<std::string>(state.domain);
+  std::optional<HardlinkID> rootIdentity;
+  if (rootStat) {
+    rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
+    storeDirectoryPath(state.directoryPaths, *rootIdentity, configuration_.rootPath);
+  }
+  const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
+  const FilesystemMetadataContext& context = state.resolved->context;
+  SharedItemMetadata rootMetadata =
+      policy.capturesAnyItem()
+          ? FilesystemItemMetadata::capture(rootStat ? &*rootStat : nullptr, configuration_.rootPath,
+                                            NodeKind::directory, context.rootIdentity, context.observationGeneration)
+          : nullptr;
+  state.builder = std::make_unique<ScanBuilder>(configuration_.rootPath, std::nullopt, std::move(rootMetadata),
+                                                rootIdentity, policy, namePool, std::move(adoption));
+
+  std::vector<std::string> priorityPaths;
+  if (configuration_.scanPriorityPathsProvider) {
+    priorityPaths = configuration_.scanPriorityPathsProvider();
+  }
+  Scanner scanner(configuration_.rootPath, configuration_.exclusions, std::move(priorityPaths),
+                  context.observationGeneration, policy, 1, clock_);
+  scanner.metadataRootIdentityOverride = context.rootIdentity;
+  scanner.expectedScanRootEvidence = state.resolved->rootIdentityEvidence;
+  if (hooks_.configureRecoveryScanner) {
+    hooks_.configureRecoveryScanner(scanner);
+  }
+  runRecoveryScan(
+      std::move(scanner), recovery->stop.get_token(), ScanEventBufferDiagnosticKind::fullRecovery,
+      [recovery](VolumeActor& actor, ScanEvent& event) { return actor.handleFullRecoveryEvent(*recovery, event); },
+      [recovery](VolumeActor* actor, std::optional<Uuid> diagnosticsIdentifier) {
+        if (actor == nullptr) {
+          recovery->completion->finish();
+          return;
+        }
+        actor->scanBufferDiagnosticsStore_.finish(diagnosticsIdentifier, recoveryDiagnosticState(recovery->terminal));
+        actor->decideFullRecovery(recovery);
+      });
+}
+
+bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& event) {
+  if (!isCurrent(recovery)) {
+    return false;
+  }
+  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
+    const auto [mounts, unavailable] = collectBoundaryObservations(*records, fullRescanFilesystemBoundaryObservations_);
+    ScanFilesystemBoundaryCoverage& observed = fullRescanObservedFilesystemBoundaryCoverage_;
+    observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mounts);
+    observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + unavailable);
+    for (ScanRecord& record : *records) {
+      if (record.kind == NodeKind::directory && record.hardlink) {
+        storeDirectoryPath(recovery.directoryPaths, *record.hardlink, record.path);
+      }
+      const std::optional<std::int64_t> charge =
+          registerBuilderRecordIdentity(record, *recovery.builder, recovery.identities, recovery.directoryPaths,
+                                        tier_ == VolumeTier::snapshot, {});
+      if (!charge) {
+        recovery.inconsistent = true;
+        continue;
+      }
+      recovery.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata),
+                               record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+    }
+  } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
+    const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
+    for (const ScanDirectoryCompletion& completion : *completions) {
+      if (minimumSealWork < 1 || completion.representedNodeCount >= minimumSealWork) {
+        (void)recovery.builder->completeDirectory(completion.path, completion.filesystemIdentity);
+      }
+    }
+  } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
+    if (update->replacedPath) {
+      std::erase_if(fullRescanUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {
+        return observation.path == *update->replacedPath;
+      });
+    }
+    fullRescanUnreadableObservations_.push_back(update->observation);
+  } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
+    fullRescanProgress_ = *progress;
+    scheduleScanStatusDelivery(false);
+  } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
+    recovery.terminal = *completion;
+    return false;
+  }
+  return true;
+}
+
+void VolumeActor::decideFullRecovery(const std::shared_ptr<FullRecovery>& recovery) {
+  const std::optional<ScanCompletion>& terminal = recovery->terminal;
+  const bool completed = terminal && terminal->kind == ScanCompletion::Kind::completed;
+  if (completed && recovery->inconsistent) {
+    // Ends as overtaken: the watch pauses instead of showing a tree with wrong hard-link sizes.
+    initialOverlayRecoveryPending_ = false;
+    requestFullRecovery(std::nullopt);
+    finishFullRecoveryScan(recovery);
+    return;
+  }
+  const bool stillWanted = isCurrent(*recovery) && scanRunState_ == ScanRunState::complete;
+  if (stillWanted && !completed) {
+    initialOverlayRecoveryPending_ = false;
+    std::string reason(recoveryEndedEarlyReason);
+    if (terminal && terminal->kind == ScanCompletion::Kind::cancelled) {
+      reason = recoveryCancelledReason;
+    } else if (terminal) {
+      reason = std::string(recoveryFailedPrefix) + terminal->reason;
+    }
+    stopWatch(std::move(reason), true);
+  }
+  std::optional<std::vector<FSDelta>> replay;
+  if (stillWanted) {
+    replay = drainFullRescanBufferedDeltas(terminal);
+  }
+  if (!replay) {
+    finishFullRecoveryScan(recovery);
+    return;
+  }
+  examineReplay(
+      std::move(*replay), &VolumeActor::fullRescanBufferedDeltas_,
+      [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !pendingFullRescan_; },
+      [this, recovery](const std::vector<FSDelta>* ready) {
+        if (ready != nullptr) {
+          installFullRecovery(*recovery, *ready);
+        }
+        finishFullRecoveryScan(recovery);
+      });
+}
+
+std::optional<std::vector<FSDelta>> VolumeActor::drainFullRescanBufferedDeltas(
+    const std::optional<ScanCompletion>& outcome) {
+  if (isShuttingDown_ || !outcome || outcome->kind != ScanCompletion::Kind::completed) {
+    return std::nullopt;
+  }
+  BoundedFSDeltaAccumulator::Drained drained = fullRescanBufferedDeltas_.drain();
+  if (pendingFullRescan_ || drained.overflowed) {
+    return std::nullopt;
+  }
+  return std::move(drained.deltas);
+}
+
+void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<FSDelta>& replay) {
+  ScanBuilder::FinalizedTree finalized = recovery.builder->finalize();
+  if (hooks_.fullRecoveryInstalled) {
+    hooks_.fullRecoveryInstalled(recovery.builder->adoptionStatistics());
+  }
+  filesystemIdentityDomain_ = recovery.domain;
+  fileIdentities_ = std::move(recovery.identities);
+  directoryInodeToPath_ = std::move(recovery.directoryPaths);
+  index_.replaceTree(std::move(finalized.root), std::move(finalized.metadataStore));
+  filesystemMetadataContext_ = recovery.resolved->context;
+  for (const FSDelta& delta : replay) {
+    (void)applyWatchDelta(delta);
+  }
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  const bool completesInitialScan = std::exchange(initialOverlayRecoveryPending_, false);
+  updateFullRecoveryCoverage(fullRescanProgress_, indexVersion_);
+  (void)publishIfNeeded(false);
+  if (!isShuttingDown_) {
+    broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,
+              std::nullopt, {configuration_.rootPath});
+  }
+}
+
+void VolumeActor::finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
+  if (recovery->generation == fullRecoveryGeneration_) {
+    fullRescanInFlight_ = false;
+    fullRescanBufferedDeltas_.removeAll();
+    fullRescanProgress_.reset();
+    scheduleScanStatusDelivery(true);
+  }
+  afterFullRecoveryScan(recovery);
+}
+
+}  // namespace quorrel

@@ -1,0 +1,162 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <future>
+#include <unordered_set>
+
+#include "core/scanner/ScanIOBroker.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "core/volume/recovery/SampledRecoveryScanThrottle.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
+
+namespace quorrel {
+namespace recovery_scan_detail {
+
+constexpr double kPathReadDeadlineSeconds = 10;
+
+}  // namespace recovery_scan_detail
+
+std::shared_ptr<RecoveryScanThrottle> VolumeActor::recoveryScanThrottle() const {
+  if (configuration_.recoveryScanThrottle) {
+    return configuration_.recoveryScanThrottle;
+  }
+  return SampledRecoveryScanThrottle::shared();
+}
+
+ScanEventBufferDiagnosticState VolumeActor::recoveryDiagnosticState(const std::optional<ScanCompletion>& terminal) {
+  if (!terminal || terminal->kind == ScanCompletion::Kind::cancelled) {
+    return ScanEventBufferDiagnosticState::cancelled;
+  }
+  return terminal->kind == ScanCompletion::Kind::completed ? ScanEventBufferDiagnosticState::completed
+                                                           : ScanEventBufferDiagnosticState::failed;
+}
+
+void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
+                                  RecoveryEventHandler onEvent,
+                                  std::move_only_function<void(VolumeActor*, std::optional<Uuid>)> onEnd) {
+  const bool recordsMetrics =
+      configuration_.pipelineDiagnosticsEnabledProvider && configuration_.pipelineDiagnosticsEnabledProvider();
+  ScanEventStream stream = scanner.events(recordsMetrics);
+  stream.recoveryThrottle = recoveryScanThrottle();
+  std::optional<Uuid> diagnosticsIdentifier;
+  if (stream.metricsStore) {
+    diagnosticsIdentifier = scanBufferDiagnosticsStore_.begin(kind, stream.metricsStore);
+  }
+  BlockingWorkExecutor::shared().postWaitingWork([weakActor = weak_from_this(), queue = queue_,
+                                                  stream = std::move(stream), stop = std::move(stop),
+                                                  onEvent = std::move(onEvent), onEnd = std::move(onEnd),
+                                                  diagnosticsIdentifier, hook = hooks_.recoveryScanEvent]() mutable {
+    {
+      ScanEventIterator iterator = stream.makeIterator();
+      const bool reads = iterator.iteratorLifetime() != nullptr;
+      while (reads) {
+        std::optional<ScanEvent> event = iterator.next(stop);
+        if (!event) {
+          break;
+        }
+        // Applied on the actor's queue before the next is read, so back-pressure reaches the scanner.
+        std::promise<bool> applied;
+        queue->post([&weakActor, &onEvent, &event, &applied] {
+          auto actor = weakActor.lock();
+          applied.set_value(actor && onEvent(*actor, *event));
+        });
+        if (!applied.get_future().get()) {
+          break;
+        }
+        if (hook) {
+          hook(*event);
+        }
+      }
+      stream.lifetime->cancel();
+    }
+    // Letting the stream go waits for its producer, so no enumeration outlives the recovery.
+    stream = ScanEventStream{};
+    queue->post([weakActor, onEnd = std::move(onEnd), diagnosticsIdentifier]() mutable {
+      auto actor = weakActor.lock();
+      onEnd(actor.get(), diagnosticsIdentifier);
+    });
+  });
+}
+
+void VolumeActor::readPathStatus(const std::string& path, std::stop_token stop,
+                                 std::move_only_function<void(ScanIOResult<WatchPathStatus>)> reply) {
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(recovery_scan_detail::kPathReadDeadlineSeconds), clock_);
+  broker.performThen(
+      std::move(stop),
+      [path](const ScanIOControl&) {
+        WatchPathStatus read;
+        struct stat buffer {};
+        if (lstat(path.c_str(), &buffer) == 0) {
+          read.status = buffer;
+        } else {
+          read.error = errno;
+        }
+        return read;
+      },
+      *queue_, std::move(reply));
+}
+
+void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
+                                ReplayReady done) {
+  if (deltas.empty()) {
+    done(&deltas);
+    return;
+  }
+  std::vector<std::string> paths;
+  std::unordered_set<std::string> seen;
+  for (const FSDelta& delta : deltas) {
+    if (seen.insert(delta.path).second) {
+      paths.push_back(delta.path);
+    }
+  }
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) {
+    WatchPathStatuses statuses;
+    for (const std::string& path : paths) {
+      WatchPathStatus& entry = statuses[path];
+      struct stat status {};
+      if (lstat(path.c_str(), &status) == 0) {
+        entry.status = status;
+      } else {
+        entry.error = errno;
+      }
+    }
+    return statuses;
+  };
+  ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
+  broker.performThen(
+      {}, std::move(examine), *queue_,
+      [weakActor = weak_from_this(), deltas = std::move(deltas), buffer, stillWanted = std::move(stillWanted),
+       done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
+        auto actor = weakActor.lock();
+        if (!actor) {
+          return;
+        }
+        if (!stillWanted()) {
+          done(nullptr);
+          return;
+        }
+        if (!examined.hasValue()) {
+          if (actor->tier_ == VolumeTier::liveLocal && !actor->degradationReason_) {
+            actor->stopWatch(std::string(watchPathsUnansweredReason), true);
+          }
+          done(nullptr);
+          return;
+        }
+        // Changes that arrived while the paths were looked at are examined with them first.
+        BoundedFSDeltaAccumulator::Drained newer = ((*actor).*buffer).drain();
+        if (newer.overflowed) {
+          done(nullptr);
+          return;
+        }
+        if (!newer.deltas.empty()) {
+          deltas.insert(deltas.end(), newer.deltas.begin(), newer.deltas.end());
+          actor->examineReplay(std::move(deltas), buffer, std::move(stillWanted), std::move(done));
+          return;
+        }
+        actor->watchPathStatuses_ = std::move(examined).value();
+        done(&deltas);
+        actor->watchPathStatuses_.clear();
+      });
+}
+
+}  // namespace quorrel

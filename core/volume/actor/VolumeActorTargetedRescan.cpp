@@ -1,0 +1,545 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "core/volume/actor/VolumeActor.h"
+#include "core/volume/recovery/TargetedRescanRoots.h"
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+namespace targeted_rescan_detail {
+
+constexpr Clock::Duration kDebounce = std::chrono::seconds(2);
+
+std::string lastPathComponent(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace targeted_rescan_detail
+
+// One subtree rescan, from its start to its end. Confined to the actor's queue.
+struct VolumeActor::TargetedRescan {
+  std::string path;
+  std::stop_token stop;
+  std::move_only_function<void()> done;
+  // The files the subtree held before, and the identities it shares with the rest of the tree.
+  std::unordered_set<std::string> previousFilePaths;
+  std::unordered_set<HardlinkID> previousIdentities;
+  std::unordered_set<HardlinkID> shared;
+  // What the scan met.
+  std::unordered_set<HardlinkID> seen;
+  std::unordered_set<HardlinkID> repeated;
+  std::vector<ScanRecord> records;
+  std::unique_ptr<ScanBuilder> builder;
+  FileIdentityRegistry identities;
+  DeviceScopedIdentityTable<std::string> directoryPaths;
+  bool hardLinkUnsafe = false;
+  std::optional<ScanCompletion> terminal;
+};
+
+std::future<VolumeTargetedRescanOutcome> VolumeActor::rescanSubtree(std::string path, bool immediate) {
+  auto promise = std::make_shared<std::promise<VolumeTargetedRescanOutcome>>();
+  std::future<VolumeTargetedRescanOutcome> future = promise->get_future();
+  queue_->post([self = shared_from_this(), promise, path = standardizePath(path), immediate] {
+    self->rescanSubtreeOnQueue(path, immediate,
+                               [promise](VolumeTargetedRescanOutcome outcome) { promise->set_value(outcome); });
+  });
+  return future;
+}
+
+void VolumeActor::rescanSubtreeOnQueue(const std::string& path, bool immediate, OutcomeReply reply) {
+  if (const auto rejection = targetedRescanRejection(path)) {
+    reply(*rejection);
+    return;
+  }
+  if (path == configuration_.rootPath) {
+    const bool fullRecoveryIdle = !fullRescanInFlight_ && !pendingFullRescan_ && !fullRescanTask_;
+    if (scanRunState_ == ScanRunState::scanning || abortConvergencePending_ || !fullRecoveryIdle) {
+      reply(VolumeTargetedRescanOutcome::coveredByInFlightRescan);
+      return;
+    }
+    rescanOnQueue();
+    reply(scanRunState_ == ScanRunState::scanning ? VolumeTargetedRescanOutcome::escalatedToFullRescan
+                                                  : VolumeTargetedRescanOutcome::rejectedUnavailable);
+    return;
+  }
+  if (const auto disposition = targetedRescanDisposition(path)) {
+    reply(*disposition);
+    return;
+  }
+  startTargetedRescan(path, immediate, std::move(reply));
+}
+
+std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanRejection(const std::string& path) const {
+  if (isShuttingDown_ || streams_->unavailableReason()) {
+    return VolumeTargetedRescanOutcome::rejectedUnavailable;
+  }
+  if (!TargetedRescanRoots::liesIn(path, configuration_.rootPath)) {
+    return VolumeTargetedRescanOutcome::rejectedOutsideRoot;
+  }
+  if (configuration_.exclusions.isExcluded(path)) {
+    return VolumeTargetedRescanOutcome::rejectedExcluded;
+  }
+  return std::nullopt;
+}
+
+std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanDisposition(const std::string& path) {
+  auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
+  if (fullRescanInFlight_ || pendingFullRescan_ || fullRescanTask_ ||
+      std::ranges::any_of(targetedRescanInFlight_, covers) ||
+      std::ranges::any_of(pendingTargetedRescanSubtrees_, covers)) {
+    return VolumeTargetedRescanOutcome::coveredByInFlightRescan;
+  }
+  if (scanRunState_ == ScanRunState::complete && !abortConvergencePending_) {
+    return std::nullopt;
+  }
+  // The loop starts when the scan completes.
+  mergeTargetedRescanRoots({path});
+  return VolumeTargetedRescanOutcome::queuedUntilScanCompletes;
+}
+
+void VolumeActor::startTargetedRescan(const std::string& path, bool immediate, OutcomeReply reply) {
+  readPathStatus(path, {},
+                 [weakActor = weak_from_this(), path, immediate,
+                  reply = std::move(reply)](ScanIOResult<WatchPathStatus> read) mutable {
+                   if (auto actor = weakActor.lock()) {
+                     actor->startTargetedRescanAfterProbe(path, immediate, read, std::move(reply));
+                   } else {
+                     reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
+                   }
+                 });
+}
+
+void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool immediate,
+                                                const ScanIOResult<WatchPathStatus>& read, OutcomeReply reply) {
+  if (isShuttingDown_ || !read.hasValue()) {
+    reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
+    return;
+  }
+  // The state may have changed while the path was read.
+  if (const auto rejection = targetedRescanRejection(path)) {
+    reply(*rejection);
+    return;
+  }
+  if (const auto disposition = targetedRescanDisposition(path)) {
+    reply(*disposition);
+    return;
+  }
+  const WatchPathStatus& status = read.value();
+  const bool isDirectory = status.status && S_ISDIR(status.status->st_mode);
+  if (!isDirectory) {
+    (void)reconcileOneItem(path, status);
+    reply(VolumeTargetedRescanOutcome::started);
+    return;
+  }
+  if (!immediate) {
+    targetedRescanSkipsNextDebounce_ = true;
+    mergeTargetedRescanRoots({path});
+    ensureTargetedRescanLoop();
+    reply(VolumeTargetedRescanOutcome::started);
+    return;
+  }
+  const std::uint64_t versionBefore = indexVersion_;
+  runPendingTargetedRescans({path}, 0, targetedRescanStop_.get_token(),
+                            [this, versionBefore, reply = std::move(reply)]() mutable {
+                              if (indexVersion_ > versionBefore) {
+                                reply(VolumeTargetedRescanOutcome::started);
+                              } else if (fullRescanInFlight_ || pendingFullRescan_) {
+                                reply(VolumeTargetedRescanOutcome::escalatedToFullRescan);
+                              } else {
+                                reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
+                              }
+                            });
+}
+
+bool VolumeActor::reconcileOneItem(const std::string& path, const WatchPathStatus& read) {
+  const std::uint8_t outcome = read.status ? applyReconciledPath(path, &*read.status, std::nullopt)
+                                           : applyReconciledPath(path, nullptr, read.error);
+  if (outcome == reconciledIgnored || outcome == reconciledRemovalNothing) {
+    return false;
+  }
+  invalidationCounter_ += 1;
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  (void)publishIfNeeded(false);
+  if (!isShuttingDown_) {
+    broadcast(IndexUpdate::Kind::fsEventDelta, std::nullopt, {path});
+  }
+  return true;
+}
+
+void VolumeActor::ensureTargetedRescanLoop() {
+  if (scanRunState_ == ScanRunState::scanning || targetedRescanLoopRunning_ || pendingTargetedRescanSubtrees_.empty()) {
+    return;
+  }
+  targetedRescanLoopRunning_ = true;
+  queue_->post([weakActor = weak_from_this(), generation = targetedRescanLoopGeneration_] {
+    if (auto actor = weakActor.lock()) {
+      actor->targetedRescanLoopPass(generation, true);
+    }
+  });
+}
+
+void VolumeActor::cancelTargetedRescanLoop() {
+  targetedRescanLoopGeneration_ += 1;
+  if (targetedRescanTask_) {
+    (void)targetedRescanTask_->tryCancel();
+    targetedRescanTask_.reset();
+  }
+  targetedRescanLoopRunning_ = false;
+  targetedRescanStop_.request_stop();
+  targetedRescanStop_ = std::stop_source();
+}
+
+void VolumeActor::targetedRescanLoopPass(std::uint64_t generation, bool firstPass) {
+  if (generation != targetedRescanLoopGeneration_) {
+    return;  // cancelled; the canceller ended the loop
+  }
+  if (isShuttingDown_ || (!firstPass && fullRescanInFlight_)) {
+    endTargetedRescanLoop(generation);
+    return;
+  }
+  if (std::exchange(targetedRescanSkipsNextDebounce_, false)) {
+    takeTargetedRescanPass(generation);
+    return;
+  }
+  // Bursts of folder events are gathered for a while and rescanned together.
+  targetedRescanTask_ = clock_.scheduleAfter(
+      targeted_rescan_detail::kDebounce, [weakActor = weak_from_this(), queue = queue_, generation] {
+        queue->post([weakActor, generation] {
+          if (auto actor = weakActor.lock()) {
+            actor->takeTargetedRescanPass(generation);
+          }
+        });
+      });
+}
+
+void VolumeActor::takeTargetedRescanPass(std::uint64_t generation) {
+  if (generation != targetedRescanLoopGeneration_) {
+    return;
+  }
+  targetedRescanTask_.reset();
+  if (isShuttingDown_ || pendingTargetedRescanSubtrees_.empty()) {
+    endTargetedRescanLoop(generation);
+    return;
+  }
+  std::vector<std::string> paths = std::exchange(pendingTargetedRescanSubtrees_, {});
+  std::ranges::sort(paths);
+  runPendingTargetedRescans(std::move(paths), 0, targetedRescanStop_.get_token(), [this, generation] {
+    targetedRescanLoopPass(generation, false);
+  });
+}
+
+void VolumeActor::endTargetedRescanLoop(std::uint64_t generation) {
+  if (generation == targetedRescanLoopGeneration_) {
+    targetedRescanLoopRunning_ = false;
+    targetedRescanTask_.reset();
+  }
+}
+
+void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
+                                            std::move_only_function<void()> done) {
+  for (; next < paths.size(); ++next) {
+    if (isShuttingDown_ || stop.stop_requested()) {
+      done();  // the rest is dropped with the queue
+      return;
+    }
+    if (fullRescanInFlight_) {
+      // Kept for after the recovery.
+      std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end());
+      mergeTargetedRescanRoots(rest);
+      done();
+      return;
+    }
+    const std::string path = paths[next];
+    auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
+    if (configuration_.exclusions.isExcluded(path) || std::ranges::any_of(targetedRescanInFlight_, covers)) {
+      continue;
+    }
+    if (path == configuration_.rootPath) {
+      requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
+      continue;
+    }
+    performTargetedRescan(path, stop,
+                          [this, paths = std::move(paths), next, stop, done = std::move(done)]() mutable {
+                            if (pendingFullRescan_) {
+                              // The full recovery covers the rest of the pass.
+                              requestFullRecovery(std::nullopt);
+                              done();
+                              return;
+                            }
+                            runPendingTargetedRescans(std::move(paths), next + 1, stop, std::move(done));
+                          });
+    return;
+  }
+  done();
+}
+
+void VolumeActor::performTargetedRescan(const std::string& path, std::stop_token stop,
+                                        std::move_only_function<void()> done) {
+  auto rescan = std::make_shared<TargetedRescan>();
+  rescan->path = path;
+  rescan->stop = stop;
+  rescan->done = std::move(done);
+  targetedRescanInFlight_.push_back(path);
+  targetedRescanBufferedDeltas_.removeAll();
+  targetedRescanProgress_.reset();
+  scheduleScanStatusDelivery(true);
+  readPathStatus(path, std::move(stop), [weakActor = weak_from_this(), rescan](ScanIOResult<WatchPathStatus> read) {
+    if (auto actor = weakActor.lock()) {
+      actor->targetedRescanAfterProbe(rescan, std::move(read));
+    }
+  });
+}
+
+void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>& rescan,
+                                           ScanIOResult<WatchPathStatus> read) {
+  if (isShuttingDown_ || rescan->stop.stop_requested()) {
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  if (!read.hasValue()) {
+    cancelTargetedRescanLoop();
+    pendingTargetedRescanSubtrees_.clear();
+    if (tier_ == VolumeTier::liveLocal && !degradationReason_) {
+      stopWatch(std::string(subtreeCheckUnfinishedReason), true);
+    }
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  const WatchPathStatus& status = read.value();
+  if (!status.status || !S_ISDIR(status.status->st_mode)) {
+    // Gone, or no longer a folder, since it was queued: re-reading that one item is the rescan.
+    (void)reconcileOneItem(rescan->path, status);
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  TargetedRescan& state = *rescan;
+  const FileStat rootStat = FileStat::fromStat(*status.status);
+  const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
+  const auto heldMetadata = static_cast<std::int64_t>(index_.metadataStore().recordCount());
+  const bool capturesRoot = policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ||
+                            (policy.type == FilesystemMetadataCapturePolicy::Type::bounded &&
+                             heldMetadata < policy.maximumItems);
+  const std::uint64_t generation = observationGeneration(scanGeneration_);
+  SharedItemMetadata rootMetadata =
+      capturesRoot ? FilesystemItemMetadata::capture(&rootStat, state.path, NodeKind::directory,
+                                                     filesystemMetadataContext_.rootIdentity, generation)
+                   : nullptr;
+  auto namePool = std::make_shared<ScanComponentNamePool>();
+  const HardlinkID rootIdentity{rootStat.device, rootStat.inode};
+  const std::string rootName = state.path == configuration_.rootPath
+                                   ? configuration_.rootPath
+                                   : targeted_rescan_detail::lastPathComponent(state.path);
+  state.builder = std::make_unique<ScanBuilder>(state.path, rootName, std::move(rootMetadata), rootIdentity, policy,
+                                                namePool, std::nullopt);
+  collectPreviousSubtree(state);
+  state.identities = FileIdentityRegistry(filesystemIdentityDomain_, namePool);
+  state.directoryPaths = DeviceScopedIdentityTable<std::string>(filesystemIdentityDomain_);
+  storeDirectoryPath(state.directoryPaths, rootIdentity, state.path);
+
+  std::vector<std::string> priorityPaths;
+  if (configuration_.scanPriorityPathsProvider) {
+    priorityPaths = configuration_.scanPriorityPathsProvider();
+  }
+  Scanner scanner(state.path, configuration_.exclusions, std::move(priorityPaths), generation, policy,
+                  heldMetadata + (capturesRoot ? 1 : 0), clock_);
+  scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
+  if (hooks_.configureRecoveryScanner) {
+    hooks_.configureRecoveryScanner(scanner);
+  }
+  runRecoveryScan(
+      std::move(scanner), rescan->stop, ScanEventBufferDiagnosticKind::targetedRecovery,
+      [rescan](VolumeActor& actor, ScanEvent& event) { return actor.handleTargetedRescanEvent(*rescan, event); },
+      [rescan](VolumeActor* actor, std::optional<Uuid> diagnosticsIdentifier) {
+        if (actor == nullptr) {
+          return;
+        }
+        actor->scanBufferDiagnosticsStore_.finish(diagnosticsIdentifier, recoveryDiagnosticState(rescan->terminal));
+        actor->decideTargetedRescan(rescan);
+      });
+}
+
+void VolumeActor::collectPreviousSubtree(TargetedRescan& rescan) {
+  for (const IndexedFilesystemPath& file : indexedPathsInIndex(rescan.path).files) {
+    rescan.previousFilePaths.insert(file.path);
+    if (file.identity) {
+      rescan.previousIdentities.insert(*file.identity);
+    }
+  }
+  const FileIdentityRegistry::Resolver resolver = pathResolver();
+  for (const HardlinkID& identity : rescan.previousIdentities) {
+    if (fileIdentities_.containment(identity, rescan.previousFilePaths, resolver) ==
+        FileIdentityContainment::someOutside) {
+      rescan.shared.insert(identity);
+    }
+  }
+}
+
+bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& event) {
+  if (isShuttingDown_) {
+    return false;
+  }
+  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
+    for (ScanRecord& record : *records) {
+      handleTargetedRescanRecord(rescan, std::move(record));
+      if (rescan.hardLinkUnsafe) {
+        return false;
+      }
+    }
+  } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
+    const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
+    for (const ScanDirectoryCompletion& completion : *completions) {
+      if (minimumSealWork < 1 || completion.representedNodeCount >= minimumSealWork) {
+        (void)rescan.builder->completeDirectory(completion.path, completion.filesystemIdentity);
+      }
+    }
+  } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
+    targetedRescanProgress_ = *progress;
+    scheduleScanStatusDelivery(false);
+  } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
+    rescan.terminal = *completion;
+    return false;
+  }
+  return true;
+}
+
+void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record) {
+  if (record.kind == NodeKind::file && record.hardlink) {
+    const HardlinkID identity = *record.hardlink;
+    const FileIdentityContainment containment =
+        fileIdentities_.containment(identity, rescan.previousFilePaths, pathResolver());
+    if (containment == FileIdentityContainment::someOutside) {
+      rescan.shared.insert(identity);
+    } else if (containment == FileIdentityContainment::undetermined && !scanBuilder_ &&
+               !rescan.previousIdentities.contains(identity)) {
+      rescan.hardLinkUnsafe = true;  // a name elsewhere that cannot be found: sizes cannot be settled here
+      return;
+    }
+    if (!rescan.seen.insert(identity).second) {
+      rescan.repeated.insert(identity);
+    }
+    if (!rescan.shared.contains(identity) && rescan.repeated.contains(identity)) {
+      // A further name of a file met earlier in this subtree: its size counts once.
+      if ((record.packedFlags & 0b11) == 1) {
+        record.storedSize = 0;
+      }
+      record.packedFlags |= 0b11;
+    }
+  }
+  rescan.records.push_back(record);
+  if (record.kind == NodeKind::directory && record.hardlink) {
+    storeDirectoryPath(rescan.directoryPaths, *record.hardlink, record.path);
+  }
+  const std::optional<std::int64_t> charge = registerBuilderRecordIdentity(
+      record, *rescan.builder, rescan.identities, rescan.directoryPaths, false, rescan.shared);
+  if (!charge) {
+    rescan.hardLinkUnsafe = true;
+    return;
+  }
+  if (scanBuilder_) {
+    ScanRecord forInitialScan = record;
+    if (recordInitialScanIdentities(forInitialScan)) {
+      initialIdentityReconciliationPending_ = true;
+    }
+  }
+  rescan.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
+                         record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+}
+
+void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan) {
+  if (rescan->hardLinkUnsafe) {
+    requestFullRecovery(std::nullopt);
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  BoundedFSDeltaAccumulator::Drained drained = targetedRescanBufferedDeltas_.drain();
+  if (isShuttingDown_ || pendingFullRescan_ || drained.overflowed) {
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  const std::optional<ScanCompletion>& terminal = rescan->terminal;
+  if (!terminal || terminal->kind != ScanCompletion::Kind::completed) {
+    const bool interrupted = !terminal || terminal->kind == ScanCompletion::Kind::cancelled;
+    const bool stillWanted = !rescan->stop.stop_requested() && scanRunState_ == ScanRunState::complete;
+    if (!interrupted || stillWanted) {
+      requestFullRecovery(WatchRecoveryTrigger::targetedRecoveryFailed);
+    }
+    finishTargetedRescan(*rescan);
+    return;
+  }
+  examineReplay(
+      std::move(drained.deltas), &VolumeActor::targetedRescanBufferedDeltas_,
+      [this, rescan] { return !isShuttingDown_ && !pendingFullRescan_ && !rescan->stop.stop_requested(); },
+      [this, rescan](const std::vector<FSDelta>* ready) {
+        if (ready != nullptr) {
+          installTargetedRescan(*rescan, *ready);
+        }
+        finishTargetedRescan(*rescan);
+      });
+}
+
+void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay) {
+  if (!scanBuilder_ && !holdsParentFolder(rescan.path)) {
+    // A folder above went away while the subtree was scanned: installing would bring it back. The
+    // watch applied the move or removal, and a moved folder is queued for a rescan of its own.
+    return;
+  }
+  if (!scanBuilder_) {
+    IndexNode subtree = rescan.builder->snapshot();
+    // What the subtree holds now: changes applied while it was scanned already retired some of
+    // what it held at the start, and added others.
+    const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
+    if (!applyRemovedPath(replaced.files, replaced.directories)) {
+      requestFullRecovery(std::nullopt);
+      return;
+    }
+    index_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());
+    if (subtree.kind() == NodeKind::directory && subtree.filesystemIdentity()) {
+      storeDirectoryPath(directoryInodeToPath_, *subtree.filesystemIdentity(), rescan.path);
+    }
+    for (const ScanRecord& record : rescan.records) {
+      const bool repeated = record.hardlink && rescan.repeated.contains(*record.hardlink);
+      registerScanRecordIdentity(record, repeated);
+    }
+    recordTargetedScanIdentities(rescan.records, rescan.shared);
+  }
+  for (const FSDelta& delta : replay) {
+    (void)applyWatchDelta(delta);
+  }
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  (void)publishIfNeeded(false);
+  if (!isShuttingDown_) {
+    broadcast(IndexUpdate::Kind::targetedRescan, std::nullopt, {rescan.path});
+  }
+}
+
+bool VolumeActor::holdsParentFolder(const std::string& path) const {
+  if (path == configuration_.rootPath) {
+    return true;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+  const IndexNode* node = indexNodeAt(parent);
+  return node != nullptr && node->kind() == NodeKind::directory;
+}
+
+void VolumeActor::finishTargetedRescan(TargetedRescan& rescan) {
+  if (const auto found = std::ranges::find(targetedRescanInFlight_, rescan.path); found != targetedRescanInFlight_.end()) {
+    targetedRescanInFlight_.erase(found);
+  }
+  targetedRescanProgress_.reset();
+  scheduleScanStatusDelivery(true);
+  if (rescan.done) {
+    std::exchange(rescan.done, nullptr)();
+  }
+}
+
+}  // namespace quorrel

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/volume/actor/VolumeActor.h"
+#include "platform/fsevents/FileEventFlags.h"
+#include "tests/core/volume/actor/ScriptedWatch.h"
+#include "tests/core/volume/actor/VolumeActorTestSupport.h"
+
+namespace quorrel {
+namespace {
+
+using testing::event;
+using testing::eventually;
+using testing::Gate;
+using testing::ScriptedWatch;
+
+// Recovery scans in tests never pause for the machine's load.
+class UnpacedThrottle final : public RecoveryScanThrottle {
+ public:
+  UnpacedThrottle() : RecoveryScanThrottle([](Clock::Duration, std::stop_token) {}) {}
+  Clock::Duration nextDelay() override { return Clock::Duration::zero(); }
+};
+
+void unpacedRecovery(VolumeActorConfiguration& configuration) {
+  configuration.recoveryScanThrottle = std::make_shared<UnpacedThrottle>();
+}
+
+// A walk that gives up at once, as one whose reads stayed blocked.
+class FailingEnumerator final : public FilesystemEnumerating {
+ public:
+  OrderedFilesystemEnumerationStep next(std::stop_token) override { return EnumerationWorkerBudgetExhausted{}; }
+  void settleCurrentEntry(std::stop_token, bool, bool, std::optional<HardlinkID>) override {}
+};
+
+void writeRecoveryTree(const testing::TemporaryDirectory& root) {
+  for (const std::string folder : {"a", "b", "c"}) {
+    testing::makeDirectory(root / folder);
+    testing::makeDirectory(root / (folder + "/sub"));
+    root.writeFile(folder + "/one", std::string(5000, 'o'));
+    root.writeFile(folder + "/sub/two", std::string(9000, 't'));
+  }
+}
+
+TEST(VolumeActorRecoveryTest, LostEventsRecoverTheWholeRootAdoptingWhatDidNotChange) {
+  auto adoption = std::make_shared<ScanSubtreeAdoptionStatistics>();
+  VolumeActorTestHooks hooks;
+  hooks.fullRecoveryInstalled = [adoption](const ScanSubtreeAdoptionStatistics& statistics) { *adoption = statistics; };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+
+  // Changes nobody reported: only the recovery can find them.
+  watch.root.writeFile("a/sub/two", std::string(30000, 'T'));
+  watch.root.writeFile("unreported", std::string(7000, 'u'));
+  watch.actor->simulateWatchEventLoss().get();
+  watch.actor->waitForFullRescan().get();
+
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 1);
+  EXPECT_TRUE(watch.published("unreported"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  EXPECT_EQ(adoption->directoryHitCount, 4) << "b, b/sub, c and c/sub came over unchanged";
+  EXPECT_EQ(adoption->directoryNotAllChildrenAdoptedCount, 2) << "a and a/sub hold the changed file";
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.scanActivity, std::nullopt);
+  ASSERT_TRUE(status.coverage);
+  EXPECT_EQ(status.coverage->source(), ScanCoverageSource::fullRecovery);
+  const auto update = watch.lastUpdate(IndexUpdate::Kind::targetedRescan);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, std::vector<std::string>{watch.root.path()});
+}
+
+TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTheOldTree) {
+  auto held = std::make_shared<Gate>();
+  auto entered = std::make_shared<Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.fullRecoveryEntry = [held, entered] {
+    entered->open();
+    held->wait();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+  watch.root.writeFile("unreported", "u");
+
+  watch.actor->simulateWatchEventLoss().get();
+  entered->wait();
+  EXPECT_EQ(watch.actor->scanStatus().get().scanActivity, "full_recovery");
+  watch.deliver({event(watch.root.path(), FileEventFlags::userDropped)});
+  held->open();
+  watch.actor->waitForFullRescan().get();
+
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.tier, "snapshot");
+  EXPECT_EQ(status.degradationReason, std::string(VolumeActor::recoveryOvertakenReason));
+  EXPECT_EQ(status.lastRecoveryTriggers,
+            (std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped}));
+  EXPECT_FALSE(watch.published("unreported")) << "the recovered tree was not installed";
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 1) << "the second request started nothing";
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
+}
+
+TEST(VolumeActorRecoveryTest, AUserRescanCancelsARunningRecoveryWithoutAMessage) {
+  auto held = std::make_shared<Gate>();
+  auto entered = std::make_shared<Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.fullRecoveryEntry = [held, entered] {
+    entered->open();
+    held->wait();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  watch.start();
+  watch.actor->simulateWatchEventLoss().get();
+  entered->wait();
+  watch.actor->rescan().get();
+  held->open();
+  ASSERT_TRUE(eventually([&] { return testing::scanEnded(*watch.actor); }));
+  watch.actor->waitForFullRescan().get();
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.degradationReason, std::nullopt);
+  EXPECT_EQ(status.recoveryTriggers, std::vector<WatchRecoveryTrigger>{});
+  EXPECT_EQ(status.lastRecoveryTriggers, std::vector<WatchRecoveryTrigger>{});
+}
+
+TEST(VolumeActorRecoveryTest, QueuedSubtreesWaitForTheDebounceAndTooManyBecomeOneFullRecovery) {
+  ScriptedWatch watch(VolumeTier::liveLocal, {}, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+  watch.root.writeFile("b/sub/unreported", std::string(3000, 'u'));
+  watch.deliver({event(watch.root / "b/sub/two", FileEventFlags::itemModified | FileEventFlags::mustScanSubDirs)});
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "b/sub"});
+
+  watch.clock.advance(std::chrono::milliseconds(1900));
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.size(), 1u) << "still gathering";
+  watch.clock.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(eventually([&] { return watch.published("b/sub/unreported").has_value(); }));
+  const auto rescanned = watch.lastUpdate(IndexUpdate::Kind::targetedRescan);
+  ASSERT_TRUE(rescanned);
+  EXPECT_EQ(rescanned->changedPaths, std::vector<std::string>{watch.root / "b/sub"});
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
+
+  std::vector<FileEvent> flood;
+  for (int folder = 0; folder < 1025; ++folder) {
+    const std::string path = watch.root / ("many" + std::to_string(folder));
+    testing::makeDirectory(path);
+    flood.push_back(event(path, FileEventFlags::itemCreated | FileEventFlags::itemIsDir));
+  }
+  watch.deliver(std::move(flood));
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root.path()});
+  ASSERT_TRUE(eventually([&] {
+    watch.clock.advance(std::chrono::seconds(2));
+    return watch.actor->currentFullRescanScheduledCount().get() == 1;
+  }));
+  watch.actor->waitForFullRescan().get();
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.lastRecoveryTriggers, std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::targetedScopeOverflow});
+  EXPECT_EQ(status.tier, "live");
+}
+
+TEST(VolumeActorRecoveryTest, SubtreeRequestsAnswerWithTheirOutcome) {
+  ScriptedWatch watch(VolumeTier::liveLocal, {}, [](VolumeActorConfiguration& configuration) {
+    unpacedRecovery(configuration);
+    configuration.exclusions = ExclusionRules({[](std::string_view path) { return path.ends_with("/skipped"); }});
+  });
+  writeRecoveryTree(watch.root);
+  watch.start();
+  watch.root.writeFile("a/sub/new", std::string(4000, 'n'));
+  watch.root.writeFile("b/one", std::string(40000, 'g'));
+  watch.root.writeFile("c/sub/later", std::string(4000, 'l'));
+
+  struct Case {
+    std::string path;
+    bool immediate;
+    VolumeTargetedRescanOutcome outcome;
+    std::string appears;  // relative path published afterwards, if any
+  };
+  const std::vector<Case> cases{
+      {"/elsewhere", true, VolumeTargetedRescanOutcome::rejectedOutsideRoot, ""},
+      {watch.root / "a/skipped", true, VolumeTargetedRescanOutcome::rejectedExcluded, ""},
+      {watch.root / "a/sub", true, VolumeTargetedRescanOutcome::started, "a/sub/new"},
+      {watch.root / "b/one", true, VolumeTargetedRescanOutcome::started, ""},
+      {watch.root / "c/sub", false, VolumeTargetedRescanOutcome::started, "c/sub/later"},
+  };
+  for (const Case& request : cases) {
+    EXPECT_EQ(watch.actor->rescanSubtree(request.path, request.immediate).get(), request.outcome) << request.path;
+    if (!request.appears.empty()) {
+      EXPECT_TRUE(eventually([&] { return watch.published(request.appears).has_value(); })) << request.path;
+    }
+  }
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root.path(), true).get(),
+            VolumeTargetedRescanOutcome::escalatedToFullRescan);
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root.path(), true).get(),
+            VolumeTargetedRescanOutcome::coveredByInFlightRescan)
+      << "the user rescan is still running";
+}
+
+TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFullRecovery) {
+  auto held = std::make_shared<Gate>();
+  auto entered = std::make_shared<Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.fullRecoveryEntry = [held, entered] {
+    entered->open();
+    held->wait();
+  };
+  std::string failing;
+  hooks.configureRecoveryScanner = [&failing](Scanner& scanner) {
+    if (scanner.rootPath() == failing) {
+      scanner.enumeratorForTesting = std::make_shared<FailingEnumerator>();
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  failing = watch.root / "a";
+  watch.start();
+  watch.root.writeFile("a/unreported", "u");
+  const std::uint64_t version = watch.actor->publishedVersion();
+
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", true).get(),
+            VolumeTargetedRescanOutcome::escalatedToFullRescan);
+  entered->wait();
+  EXPECT_EQ(watch.actor->publishedVersion(), version);
+  EXPECT_FALSE(watch.published("a/unreported"));
+  EXPECT_EQ(watch.actor->scanStatus().get().recoveryTriggers,
+            std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::targetedRecoveryFailed});
+  held->open();
+  watch.actor->waitForFullRescan().get();
+  EXPECT_TRUE(watch.published("a/unreported")) << "the full recovery found it";
+}
+
+TEST(VolumeActorRecoveryTest, SubtreeRescansKeepEachHardLinkedFileCountedOnce) {
+  ScriptedWatch watch(VolumeTier::liveLocal, {}, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  // Owner inside with a name outside, owner outside with a name inside, two names inside.
+  ASSERT_EQ(link((watch.root / "a/one").c_str(), (watch.root / "b/one-from-a").c_str()), 0);
+  ASSERT_EQ(link((watch.root / "c/one").c_str(), (watch.root / "a/sub/one-from-c").c_str()), 0);
+  ASSERT_EQ(link((watch.root / "a/sub/two").c_str(), (watch.root / "a/two-again").c_str()), 0);
+  watch.start();
+  const std::int64_t total = testing::bruteForceWalk(watch.root.path()).allocatedBytes;
+  ASSERT_EQ(watch.actor->publishedRoot().size(), total);
+  const std::size_t owners = watch.actor->identityBookkeeping().get().ownerCount;
+
+  for (const std::string subtree : {"a", "a/sub", "b", "c"}) {
+    EXPECT_EQ(watch.actor->rescanSubtree(watch.root / subtree, true).get(), VolumeTargetedRescanOutcome::started);
+    EXPECT_EQ(watch.actor->publishedRoot().size(), total) << "after " << subtree;
+  }
+  EXPECT_EQ(watch.actor->identityBookkeeping().get().ownerCount, owners);
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
+}
+
+TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
+  // A rescan can be held after its first event while the test changes the tree under it.
+  struct HeldRescan {
+    Gate entered;
+    Gate released;
+  };
+  auto current = std::make_shared<std::shared_ptr<HeldRescan>>();
+  auto currentMutex = std::make_shared<std::mutex>();
+  VolumeActorTestHooks hooks;
+  hooks.recoveryScanEvent = [current, currentMutex](const ScanEvent&) {
+    std::shared_ptr<HeldRescan> held;
+    {
+      std::lock_guard lock(*currentMutex);
+      held = *current;
+    }
+    if (held) {
+      held->entered.open();
+      held->released.wait();
+    }
+  };
+  auto holdNextRescan = [&] {
+    std::lock_guard lock(*currentMutex);
+    *current = std::make_shared<HeldRescan>();
+    return *current;
+  };
+  auto release = [&](const std::shared_ptr<HeldRescan>& held) {
+    {
+      std::lock_guard lock(*currentMutex);
+      *current = nullptr;
+    }
+    held->released.open();
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+  auto settled = [&] {
+    return eventually([&] {
+      const bool idle = !watch.actor->scanStatus().get().scanActivity;
+      return idle && watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty();
+    });
+  };
+
+  // A file removed inside the subtree.
+  auto held = holdNextRescan();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a/sub", false).get(), VolumeTargetedRescanOutcome::started);
+  held->entered.wait();
+  ASSERT_EQ(unlink((watch.root / "a/sub/two").c_str()), 0);
+  watch.deliver({event(watch.root / "a/sub/two", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
+  release(held);
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(watch.published("a/sub/two"));
+
+  // The folder above the subtree moved away.
+  held = holdNextRescan();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "b/sub", false).get(), VolumeTargetedRescanOutcome::started);
+  watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
+  held->entered.wait();
+  ASSERT_EQ(rename((watch.root / "b").c_str(), (watch.root / "moved").c_str()), 0);
+  watch.deliver({event(watch.root / "b", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
+                 event(watch.root / "moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
+  release(held);
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(watch.published("b")) << "the moved folder is not brought back";
+  EXPECT_TRUE(watch.published("moved/sub/two"));
+
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0) << "nothing needed the whole root";
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+}
+
+}  // namespace
+}  // namespace quorrel
