@@ -25,27 +25,17 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/BenchWorkFolder.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
 
 namespace quorrel {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::SteadyClock;
+using bench::secondsSince;
 
-double secondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-std::string makeWorkFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/quorrel-recovery-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "cannot make a work folder\n";
-    std::exit(1);
-  }
-  return pattern;
-}
+std::string makeWorkFolder() { return bench::makeWorkFolder("recovery-bench"); }
 
 void makeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0755) != 0) {

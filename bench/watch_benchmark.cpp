@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchWorkFolder.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventStream.h"
@@ -35,21 +36,10 @@
 namespace quorrel {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using bench::SteadyClock;
+using bench::secondsSince;
 
-double secondsSince(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-std::string makeWorkFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/quorrel-watch-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "cannot make a work folder\n";
-    std::exit(1);
-  }
-  return pattern;
-}
+std::string makeWorkFolder() { return bench::makeWorkFolder("watch-bench"); }
 
 void writeFile(const std::string& path, std::size_t bytes) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

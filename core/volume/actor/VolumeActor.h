@@ -208,6 +208,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     int error = 0;  // errno when there is no status
   };
   using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
+  // An lstat of each path, on the calling thread (a broker's worker: it may hang).
+  static WatchPathStatuses lstatEach(const std::vector<std::string>& paths);
 
   VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);
 

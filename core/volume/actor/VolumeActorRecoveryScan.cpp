@@ -109,19 +109,7 @@ void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer
       paths.push_back(delta.path);
     }
   }
-  auto examine = [paths = std::move(paths)](const ScanIOControl&) {
-    WatchPathStatuses statuses;
-    for (const std::string& path : paths) {
-      WatchPathStatus& entry = statuses[path];
-      struct stat status {};
-      if (lstat(path.c_str(), &status) == 0) {
-        entry.status = status;
-      } else {
-        entry.error = errno;
-      }
-    }
-    return statuses;
-  };
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
   broker.performThen(
       {}, std::move(examine), *queue_,

@@ -82,6 +82,20 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
+VolumeActor::WatchPathStatuses VolumeActor::lstatEach(const std::vector<std::string>& paths) {
+  WatchPathStatuses statuses;
+  for (const std::string& path : paths) {
+    WatchPathStatus& entry = statuses[path];
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) {
+      entry.status = status;
+    } else {
+      entry.error = errno;
+    }
+  }
+  return statuses;
+}
+
 void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done) {
   const Clock::TimePoint started = clock_.now();
   livenessProbeObserved(batch.deltas);
@@ -100,19 +114,7 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
   for (const FSDelta& delta : kept) {
     paths.push_back(delta.path);
   }
-  auto examine = [paths = std::move(paths)](const ScanIOControl&) {
-    WatchPathStatuses statuses;
-    for (const std::string& path : paths) {
-      WatchPathStatus& entry = statuses[path];
-      struct stat status {};
-      if (lstat(path.c_str(), &status) == 0) {
-        entry.status = status;
-      } else {
-        entry.error = errno;
-      }
-    }
-    return statuses;
-  };
+  auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
   // A broker per batch: a path stuck past its deadline keeps only its own broker busy.
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
   broker.performThen(
