@@ -90,7 +90,10 @@ void VolumeActorBridge::followPresentationUpdates(std::stop_token stop, Executor
   });
 }
 
-void VolumeActorBridge::setFullRescanScheduledSink(std::function<void(std::int64_t)>) {}
+void VolumeActorBridge::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
+  // Set on the actor's queue ahead of any later request; nothing waits for it.
+  static_cast<void>(actor_->setFullRescanScheduledSink(std::move(sink)));
+}
 
 std::uint64_t VolumeActorBridge::publishedVersion() const { return actor_->publishedVersion(); }
 

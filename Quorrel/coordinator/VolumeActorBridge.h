@@ -30,7 +30,7 @@ class VolumeActorBridge final : public CoordinatedVolumeActor {
   void statusPresentationSnapshot(Executor& replyQueue, Reply<VolumeStatusPresentationSnapshot> reply) override;
   void followPresentationUpdates(std::stop_token stop, Executor& replyQueue,
                                  std::function<void(VolumeUpdateNotification)> onUpdate, Done onFinished) override;
-  // The actor reports no count of scheduled full rescans yet, so the sink is never called.
+  // The sink hears the actor's count of scheduled full rescans, on the actor's queue.
   void setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) override;
   std::uint64_t publishedVersion() const override;
 

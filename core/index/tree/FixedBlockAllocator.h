@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "platform/invariant/Invariant.h"
 
@@ -70,15 +73,21 @@ class FixedBlockAllocator {
   // Each thread's cache of free blocks. Trivially destructible, so it can still be consulted
   // while the thread's other objects are destroyed; the retirer hands its blocks back at thread
   // exit and from then on the thread trades with the shared lists directly.
+  // Besides freed blocks it holds a run of never-used memory per size, carved one block at a time
+  // as blocks are asked for: linking a whole batch of fresh blocks up front would touch every one
+  // of them in a burst of cache misses, where carving spreads the misses over the work between.
   struct ThreadCache {
     std::array<FreeBlock*, kClassCount> heads{};
     std::array<std::uint32_t, kClassCount> counts{};
+    std::array<char*, kClassCount> carveCursors{};
+    std::array<char*, kClassCount> carveEnds{};
     bool retired = false;
   };
 
   struct ThreadCacheRetirer {
     ~ThreadCacheRetirer() {
       for (std::size_t index = 0; index < kClassCount; ++index) {
+        linkUncarved(index, threadCache);
         giveShared(index, threadCache.heads[index], threadCache.counts[index]);
         threadCache.counts[index] = 0;
       }
@@ -107,7 +116,12 @@ class FixedBlockAllocator {
     return threadCache.retired ? nullptr : &threadCache;
   }
 
-  static std::uint32_t takeShared(std::size_t index, FreeBlock*& head, std::uint32_t count);
+  static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
+  // Fresh blocks come from the newest chunk, and from a new one when it is used up.
+  static std::pair<char*, char*> carveShared(std::size_t index, std::uint32_t count);
+  // Turns the cache's fresh run into free blocks on its list.
+  static void linkUncarved(std::size_t index, ThreadCache& cache) noexcept;
+  static char* newChunk();
   static void giveShared(std::size_t index, FreeBlock*& head, std::uint32_t count);
   static void* takeBlock(std::size_t index, std::size_t bytes);
 
@@ -115,12 +129,21 @@ class FixedBlockAllocator {
   static inline thread_local ThreadCacheRetirer threadCacheRetirer;
 };
 
-// Moves up to `count` blocks of class `index` from the shared state onto `head`.
 template <typename Sizes>
-std::uint32_t FixedBlockAllocator<Sizes>::takeShared(std::size_t index, FreeBlock*& head, std::uint32_t count) {
-  SharedState& state = shared();
-  SharedClass& sharedClass = state.classes[index];
-  const std::size_t blockBytes = kBlockSizes[index];
+char* FixedBlockAllocator<Sizes>::newChunk() {
+  auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+  if (chunk == nullptr) {
+    throw std::bad_alloc();
+  }
+  shared().reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
+  return chunk;
+}
+
+// Moves up to `count` freed blocks of class `index` from the shared free list onto `head`.
+template <typename Sizes>
+std::uint32_t FixedBlockAllocator<Sizes>::takeSharedFreeBlocks(std::size_t index, FreeBlock*& head,
+                                                               std::uint32_t count) {
+  SharedClass& sharedClass = shared().classes[index];
   std::lock_guard guard(sharedClass.lock);
   std::uint32_t taken = 0;
   while (taken < count && sharedClass.freeList != nullptr) {
@@ -130,23 +153,24 @@ std::uint32_t FixedBlockAllocator<Sizes>::takeShared(std::size_t index, FreeBloc
     head = block;
     ++taken;
   }
-  while (taken < count) {
-    if (sharedClass.carveCursor == sharedClass.carveEnd) {
-      auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-      if (chunk == nullptr) {
-        throw std::bad_alloc();
-      }
-      state.reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
-      sharedClass.carveCursor = chunk;
-      sharedClass.carveEnd = chunk + kChunkBytes / blockBytes * blockBytes;
-    }
-    auto* block = static_cast<FreeBlock*>(static_cast<void*>(sharedClass.carveCursor));
-    sharedClass.carveCursor += blockBytes;
-    block->next = head;
-    head = block;
-    ++taken;
-  }
   return taken;
+}
+
+// Up to `count` never-used blocks of class `index`, side by side: where they start and end.
+template <typename Sizes>
+std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t index, std::uint32_t count) {
+  SharedClass& sharedClass = shared().classes[index];
+  const std::size_t blockBytes = kBlockSizes[index];
+  std::lock_guard guard(sharedClass.lock);
+  if (sharedClass.carveCursor == sharedClass.carveEnd) {
+    char* chunk = newChunk();
+    sharedClass.carveCursor = chunk;
+    sharedClass.carveEnd = chunk + kChunkBytes / blockBytes * blockBytes;
+  }
+  const auto left = static_cast<std::size_t>(sharedClass.carveEnd - sharedClass.carveCursor) / blockBytes;
+  char* first = sharedClass.carveCursor;
+  sharedClass.carveCursor += std::min<std::size_t>(left, count) * blockBytes;
+  return {first, sharedClass.carveCursor};
 }
 
 // Hands `count` blocks from the front of `head` back to the shared free list.
@@ -168,6 +192,18 @@ void FixedBlockAllocator<Sizes>::giveShared(std::size_t index, FreeBlock*& head,
 }
 
 template <typename Sizes>
+void FixedBlockAllocator<Sizes>::linkUncarved(std::size_t index, ThreadCache& cache) noexcept {
+  const std::size_t blockBytes = kBlockSizes[index];
+  for (char* cursor = cache.carveCursors[index]; cursor != cache.carveEnds[index]; cursor += blockBytes) {
+    auto* block = static_cast<FreeBlock*>(static_cast<void*>(cursor));
+    block->next = cache.heads[index];
+    cache.heads[index] = block;
+    ++cache.counts[index];
+  }
+  cache.carveCursors[index] = cache.carveEnds[index];
+}
+
+template <typename Sizes>
 void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes) {
   if constexpr (kUseSystemAllocator) {
     return ::operator new(bytes);
@@ -175,11 +211,24 @@ void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes
   ThreadCache* cache = cacheOfThisThread();
   if (cache == nullptr) {
     FreeBlock* single = nullptr;
-    takeShared(index, single, 1);
-    return single;
+    if (takeSharedFreeBlocks(index, single, 1) == 1) {
+      return single;
+    }
+    return carveShared(index, 1).first;
   }
   if (cache->counts[index] == 0) {
-    cache->counts[index] = takeShared(index, cache->heads[index], kBatch);
+    if (cache->carveCursors[index] == cache->carveEnds[index]) {
+      // Freed blocks first; fresh memory only when no thread has any to give back.
+      cache->counts[index] = takeSharedFreeBlocks(index, cache->heads[index], kBatch);
+      if (cache->counts[index] == 0) {
+        std::tie(cache->carveCursors[index], cache->carveEnds[index]) = carveShared(index, kBatch);
+      }
+    }
+    if (cache->counts[index] == 0) {
+      void* fresh = cache->carveCursors[index];
+      cache->carveCursors[index] += bytes;
+      return fresh;
+    }
   }
   FreeBlock* block = cache->heads[index];
   cache->heads[index] = block->next;

@@ -14,7 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The whole path with the real volume actor: open, scan, watch, see a change, release.
+// The whole path with the real volume actor: open, scan, watch, see a change, count a full
+// rescan after lost events, release.
 TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingBehind) {
   TemporaryDirectory root;
   makeDirectory(root / "docs");
@@ -61,6 +62,13 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
     return docs != nullptr && docs->children().find("new.txt") != nullptr;
   };
   ASSERT_TRUE(queue.drainUntil(newFileIndexed, 20s)) << "the created file reaches the published tree";
+
+  realActor.lock()->simulateWatchEventLoss().get();
+  const auto fullRescanCounted = [&] {
+    const auto count = coordinator->watchFullRescanCounts().find(root.path());
+    return count != coordinator->watchFullRescanCounts().end() && count->second == 1;
+  };
+  EXPECT_TRUE(queue.drainUntil(fullRescanCounted, 20s)) << "the actor's full rescan reaches the Watch fatigue count";
 
   coordinator->releaseScan(root.path(), "Scan was forgotten to free memory.", false, false);
   EXPECT_TRUE(coordinator->handles().empty());

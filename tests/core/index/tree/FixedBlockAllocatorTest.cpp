@@ -1,0 +1,78 @@
+#include "core/index/tree/FixedBlockAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+// Each test uses sizes of its own, so that it sees an allocator no other code has touched.
+struct BlockTestSizesForOverlap {
+  static constexpr std::array<std::size_t, 3> values{16, 24, 40};
+};
+struct BlockTestSizesForThreadExit {
+  static constexpr std::array<std::size_t, 1> values{16};
+};
+
+TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
+  using Allocator = FixedBlockAllocator<BlockTestSizesForOverlap>;
+  // More blocks than one batch of a thread's cache, in every size, each filled with its own byte.
+  struct Held {
+    unsigned char* block;
+    std::size_t bytes;
+  };
+  std::vector<Held> held;
+  for (int round = 0; round < 300; ++round) {
+    for (const std::size_t bytes : Allocator::kBlockSizes) {
+      auto* block = static_cast<unsigned char*>(Allocator::allocate(bytes));
+      std::memset(block, static_cast<int>(held.size() % 251), bytes);
+      held.push_back({block, bytes});
+    }
+  }
+  std::set<const unsigned char*> starts;
+  for (std::size_t index = 0; index < held.size(); ++index) {
+    EXPECT_TRUE(starts.insert(held[index].block).second);
+    for (std::size_t offset = 0; offset < held[index].bytes; ++offset) {
+      ASSERT_EQ(held[index].block[offset], index % 251) << "block " << index << " was overwritten";
+    }
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), static_cast<std::int64_t>(held.size()));
+  const std::uint64_t reserved = Allocator::reservedBytes();
+
+  for (const Held& each : held) {
+    Allocator::deallocate(each.block, each.bytes);
+  }
+  for (Held& each : held) {
+    each.block = static_cast<unsigned char*>(Allocator::allocate(each.bytes));
+  }
+  EXPECT_EQ(Allocator::reservedBytes(), reserved) << "freed blocks were not reused";
+  for (const Held& each : held) {
+    Allocator::deallocate(each.block, each.bytes);
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), 0);
+}
+
+TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) {
+  using Allocator = FixedBlockAllocator<BlockTestSizesForThreadExit>;
+  // Each thread takes one block for the test to keep and ends. Were the rest of the batch it took
+  // in reserve lost at its end, 2,000 threads would use up several chunks; handed back, the first
+  // chunk serves them all.
+  std::vector<void*> kept(2000);
+  for (void*& block : kept) {
+    std::thread([&block] { block = Allocator::allocate(16); }).join();
+  }
+  for (void* block : kept) {
+    Allocator::deallocate(block, 16);
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), 0);
+  EXPECT_LE(Allocator::reservedBytes(), 1024U * 1024U);
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,73 @@
+#include "tools/quorrel-service/HeadlessService.h"
+
+#include <chrono>
+#include <utility>
+
+#include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/ProtectedLocationAccessPreflight.h"
+#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/app/StandardUserDefaults.h"
+#include "Quorrel/cliservice/QuorrelCLIService.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "tools/quorrel-service/HeadlessCommandHandlers.h"
+
+namespace quorrel {
+namespace {
+
+// The coordinator with the services the app gives it, less those that need the Qt event loop
+// (the wake source) or a window (the whole-volume question, the Watch fatigue notice).
+std::shared_ptr<AppCoordinator> makeCoordinator(MainQueue& mainQueue) {
+  AppCoordinatorServices services;
+  services.mainQueue = &mainQueue;
+  services.defaults = standardUserDefaults();
+  services.mountedVolumes = MountedVolumes::make();
+  services.makeVolumeActor = VolumeActorBridge::factory();
+  services.scanAccessPreflight = ProtectedLocationAccessPreflight::make()->scanAccessPreflight();
+  services.isReadOnlyModeEnabled = &isReadOnlyModeEnabled;
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  return AppCoordinator::make(std::move(services));
+}
+
+}  // namespace
+
+HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirectory)
+    : coordinator_(makeCoordinator(mainQueue)),
+      service_(QuorrelCLIService::create({
+          .handlers = std::make_shared<HeadlessCommandHandlers>(),
+          .analyticsAvailable = false,  // no analytics here: its commands answer "analytics_unavailable"
+          .analyticsActivity = nullptr,
+          .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),
+          .serviceDirectory = std::move(serviceDirectory),
+          .ownership = nullptr,  // the lock file in the service folder
+          .mainQueue = mainQueue,
+          .clock = Clock::system(),
+          .events = nullptr,     // the diagnostics log
+          .fastState = nullptr,  // the settings as the preference session holds them
+          .listenerLimits = {},
+      })) {}
+
+void HeadlessService::start(std::string folder, Opened opened) {
+  coordinator_->start();
+  service_->start();
+  coordinator_->openScanTarget(
+      std::move(folder), AnalyticsEvent::ScanSource::commandLine,
+      [coordinator = std::weak_ptr(coordinator_), opened = std::move(opened)](ScanTargetOpening opening) mutable {
+        if (opening.opened()) {
+          opened(std::nullopt);
+          return;
+        }
+        const auto self = coordinator.lock();
+        const auto reason = self ? self->authorizationErrorMessage() : std::nullopt;
+        opened(reason.value_or("The folder could not be opened."));
+      });
+}
+
+void HeadlessService::shutDown(Task done) {
+  service_->stop();
+  service_->registrar().stop([coordinator = coordinator_, done = std::move(done)]() mutable {
+    coordinator->shutDown(std::move(done));
+  });
+}
+
+}  // namespace quorrel

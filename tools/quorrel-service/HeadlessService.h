@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/Task.h"
+
+namespace quorrel {
+
+class AppCoordinator;
+class QuorrelCLIService;
+
+// The app's command-line road without its windows: the real app coordinator scanning one folder,
+// and the local CLI service the `quorrel` tool reaches. Lives on the main queue.
+class HeadlessService {
+ public:
+  // Nothing once the folder is being scanned, else why it could not be opened.
+  using Opened = std::move_only_function<void(std::optional<std::string> failure)>;
+
+  // `serviceDirectory` holds the endpoint descriptor and the owner lock.
+  HeadlessService(MainQueue& mainQueue, std::string serviceDirectory);
+
+  // Starts the coordinator and the service, then opens `folder` as the command line would.
+  void start(std::string folder, Opened opened);
+  // Stops the listener, removes the descriptor and gives the lock up, then shuts the coordinator
+  // down; `done` runs on the main queue when all of it is over.
+  void shutDown(Task done);
+
+ private:
+  std::shared_ptr<AppCoordinator> coordinator_;
+  std::shared_ptr<QuorrelCLIService> service_;
+};
+
+}  // namespace quorrel
