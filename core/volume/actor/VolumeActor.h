@@ -471,7 +471,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                                                             const std::unordered_set<HardlinkID>& excluded);
   // A record a subtree rescan installed in the index; `shared`: the file has names outside it.
   void registerScanRecordIdentity(const ScanRecord& record, bool shared);
-  void recordTargetedScanIdentities(const std::vector<ScanRecord>& records, const std::unordered_set<HardlinkID>& shared);
+  // The sizes the live tree holds for files shared between a subtree and the rest of the tree.
+  std::unordered_map<HardlinkID, std::int64_t> liveSharedFileSizes(const std::unordered_set<HardlinkID>& shared);
+  void recordTargetedScanIdentities(const std::vector<ScanRecord>& records,
+                                    const std::unordered_set<HardlinkID>& shared,
+                                    const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
   std::optional<std::int64_t> indexedFileSize(const std::string& path, const HardlinkID& identity);
   std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
                                                       const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);

@@ -27,6 +27,13 @@ void accountDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const s
   table.heapBackedStringValueEstimatedBytes += static_cast<std::uint64_t>(sign) * estimatedHeapStringBytes(path.size());
 }
 
+// The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
+// when the scan could not tell.
+std::optional<std::int64_t> carriedFileSize(const ScanRecord& record) {
+  const bool sizeUnknown = (record.packedFlags & 0b11) == 0b01;
+  return sizeUnknown || record.storedSize <= 0 ? std::nullopt : std::optional(record.storedSize);
+}
+
 }  // namespace
 
 void VolumeActor::resetFileIdentities(std::optional<std::uint64_t> primaryDevice,
@@ -262,10 +269,12 @@ void VolumeActor::registerScanRecordIdentity(const ScanRecord& record, bool shar
   if (!ownerPath) {
     return;
   }
-  const bool knowsSize = (record.packedFlags & 0b01) == 0 && record.storedSize > 0;
+  // A further name carries the file's size too, though it is not charged to it: the installed tree
+  // holds no size for a file shared with the rest of the tree.
+  const std::optional<std::int64_t> carried = carriedFileSize(record);
   if (*ownerPath != record.path) {
-    if (knowsSize) {
-      fileIdentities_.recordLink(identity, pathReference(record.path), record.storedSize, true);
+    if (carried) {
+      fileIdentities_.recordLink(identity, pathReference(record.path), *carried, true);
       return;
     }
     const std::int64_t plainCharge = (record.packedFlags & 0b11) == 1 ? 0 : record.storedSize;
@@ -275,8 +284,8 @@ void VolumeActor::registerScanRecordIdentity(const ScanRecord& record, bool shar
     fileIdentities_.recordLink(identity, pathReference(record.path), size, false);
     return;
   }
-  if (knowsSize) {
-    fileIdentities_.setLinkedAllocatedSize(identity, record.storedSize);
+  if (carried) {
+    fileIdentities_.setLinkedAllocatedSize(identity, *carried);
   }
 }
 
@@ -291,22 +300,49 @@ std::optional<std::int64_t> VolumeActor::indexedFileSize(const std::string& path
   return node->size();
 }
 
+std::unordered_map<HardlinkID, std::int64_t> VolumeActor::liveSharedFileSizes(
+    const std::unordered_set<HardlinkID>& shared) {
+  std::unordered_map<HardlinkID, std::int64_t> sizes;
+  for (const HardlinkID& identity : shared) {
+    const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(identity);
+    if (slot == nullptr || slot->isCompacted()) {
+      continue;
+    }
+    const std::optional<std::string> ownerPath = directoryPath(*slot->retained);
+    std::optional<std::int64_t> size = fileIdentities_.linkedAllocatedSize(identity);
+    if (!size && ownerPath) {
+      size = indexedFileSize(*ownerPath, identity);
+    }
+    if (size) {
+      sizes.emplace(identity, *size);
+    }
+  }
+  return sizes;
+}
+
 void VolumeActor::recordTargetedScanIdentities(const std::vector<ScanRecord>& records,
-                                               const std::unordered_set<HardlinkID>& shared) {
+                                               const std::unordered_set<HardlinkID>& shared,
+                                               const std::unordered_map<HardlinkID, std::int64_t>& liveSizes) {
   if (shared.empty()) {
     return;
   }
+  // The subtree's tree charged nothing for these files: their size goes to whichever name owns it
+  // now, inside the subtree or out. The live size wins over the scanned one: a change made through
+  // a name outside the subtree since the scan read the file is not replayed.
   for (const ScanRecord& record : records) {
-    const bool charged = (record.packedFlags & 0b01) == 0 && record.storedSize > 0;
-    if (record.kind != NodeKind::file || !charged || !record.hardlink || !shared.contains(*record.hardlink)) {
+    const std::optional<std::int64_t> carried = carriedFileSize(record);
+    if (record.kind != NodeKind::file || !carried || !record.hardlink || !shared.contains(*record.hardlink)) {
       continue;
     }
     const FileIdentityRegistry::OwnerSlot* slot = fileIdentities_.ownerSlot(*record.hardlink);
     if (slot == nullptr || slot->isCompacted()) {
       continue;
     }
-    if (directoryPath(*slot->retained) == record.path) {
-      upsertIndexedItem(record.path, fileIdentities_.linkedAllocatedSize(*record.hardlink).value_or(record.storedSize));
+    const auto live = liveSizes.find(*record.hardlink);
+    const std::int64_t size = live != liveSizes.end() ? live->second : *carried;
+    fileIdentities_.setLinkedAllocatedSize(*record.hardlink, size);
+    if (const std::optional<std::string> ownerPath = directoryPath(*slot->retained)) {
+      upsertIndexedItem(*ownerPath, size);
     }
   }
 }

@@ -495,6 +495,7 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     // What the subtree holds now: changes applied while it was scanned already retired some of
     // what it held at the start, and added others.
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
+    const std::unordered_map<HardlinkID, std::int64_t> liveSizes = liveSharedFileSizes(rescan.shared);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
       requestFullRecovery(std::nullopt);
       return;
@@ -507,7 +508,7 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
       const bool repeated = record.hardlink && rescan.repeated.contains(*record.hardlink);
       registerScanRecordIdentity(record, repeated);
     }
-    recordTargetedScanIdentities(rescan.records, rescan.shared);
+    recordTargetedScanIdentities(rescan.records, rescan.shared, liveSizes);
   }
   for (const FSDelta& delta : replay) {
     (void)applyWatchDelta(delta);

@@ -258,73 +258,129 @@ TEST(VolumeActorRecoveryTest, SubtreeRescansKeepEachHardLinkedFileCountedOnce) {
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
 }
 
-TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
-  // A rescan can be held after its first event while the test changes the tree under it.
-  struct HeldRescan {
+// Holds the next recovery scan after its first event while the test changes the tree under it.
+class RecoveryScanHold {
+ public:
+  struct Held {
     Gate entered;
     Gate released;
   };
-  auto current = std::make_shared<std::shared_ptr<HeldRescan>>();
-  auto currentMutex = std::make_shared<std::mutex>();
-  VolumeActorTestHooks hooks;
-  hooks.recoveryScanEvent = [current, currentMutex](const ScanEvent&) {
-    std::shared_ptr<HeldRescan> held;
+
+  explicit RecoveryScanHold(VolumeActorTestHooks& hooks) {
+    hooks.recoveryScanEvent = [state = state_](const ScanEvent&) {
+      std::shared_ptr<Held> held;
+      {
+        std::lock_guard lock(state->mutex);
+        held = state->current;
+      }
+      if (held) {
+        held->entered.open();
+        held->released.wait();
+      }
+    };
+  }
+
+  std::shared_ptr<Held> holdNext() {
+    std::lock_guard lock(state_->mutex);
+    state_->current = std::make_shared<Held>();
+    return state_->current;
+  }
+
+  void release(const std::shared_ptr<Held>& held) {
     {
-      std::lock_guard lock(*currentMutex);
-      held = *current;
-    }
-    if (held) {
-      held->entered.open();
-      held->released.wait();
-    }
-  };
-  auto holdNextRescan = [&] {
-    std::lock_guard lock(*currentMutex);
-    *current = std::make_shared<HeldRescan>();
-    return *current;
-  };
-  auto release = [&](const std::shared_ptr<HeldRescan>& held) {
-    {
-      std::lock_guard lock(*currentMutex);
-      *current = nullptr;
+      std::lock_guard lock(state_->mutex);
+      state_->current = nullptr;
     }
     held->released.open();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::shared_ptr<Held> current;
   };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+bool subtreeScansSettled(ScriptedWatch& watch) {
+  return eventually([&] {
+    const bool idle = !watch.actor->scanStatus().get().scanActivity;
+    return idle && watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty();
+  });
+}
+
+TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
+  VolumeActorTestHooks hooks;
+  RecoveryScanHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
   writeRecoveryTree(watch.root);
   watch.start();
-  auto settled = [&] {
-    return eventually([&] {
-      const bool idle = !watch.actor->scanStatus().get().scanActivity;
-      return idle && watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty();
-    });
-  };
 
   // A file removed inside the subtree.
-  auto held = holdNextRescan();
+  auto held = hold.holdNext();
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a/sub", false).get(), VolumeTargetedRescanOutcome::started);
   held->entered.wait();
   ASSERT_EQ(unlink((watch.root / "a/sub/two").c_str()), 0);
   watch.deliver({event(watch.root / "a/sub/two", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
-  release(held);
-  ASSERT_TRUE(settled());
+  hold.release(held);
+  ASSERT_TRUE(subtreeScansSettled(watch));
   EXPECT_FALSE(watch.published("a/sub/two"));
 
   // The folder above the subtree moved away.
-  held = holdNextRescan();
+  held = hold.holdNext();
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "b/sub", false).get(), VolumeTargetedRescanOutcome::started);
   watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
   held->entered.wait();
   ASSERT_EQ(rename((watch.root / "b").c_str(), (watch.root / "moved").c_str()), 0);
   watch.deliver({event(watch.root / "b", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
                  event(watch.root / "moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
-  release(held);
-  ASSERT_TRUE(settled());
+  hold.release(held);
+  ASSERT_TRUE(subtreeScansSettled(watch));
   EXPECT_FALSE(watch.published("b")) << "the moved folder is not brought back";
   EXPECT_TRUE(watch.published("moved/sub/two"));
 
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0) << "nothing needed the whole root";
   EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+}
+
+TEST(VolumeActorRecoveryTest, ASubtreeScanKeepsTheSizeOfAHardLinkedFileWhoseNamesOutsideChangeMeanwhile) {
+  VolumeActorTestHooks hooks;
+  RecoveryScanHold hold(hooks);
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  // Two names inside a and one outside; and one name inside a of a file first named outside.
+  ASSERT_EQ(link((watch.root / "a/sub/two").c_str(), (watch.root / "a/two-again").c_str()), 0);
+  ASSERT_EQ(link((watch.root / "a/sub/two").c_str(), (watch.root / "b/two-from-a").c_str()), 0);
+  watch.start();
+  ASSERT_EQ(link((watch.root / "c/one").c_str(), (watch.root / "a/one-from-c").c_str()), 0);
+  watch.deliver({event(watch.root / "a/one-from-c", FileEventFlags::itemCreated | FileEventFlags::itemIsFile)});
+  auto expectEachFileCountedOnce = [&](const std::string& after) {
+    EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes)
+        << "after " << after;
+  };
+  expectEachFileCountedOnce("the new link");
+
+  // The name outside goes while a is scanned: the names inside carry the size again.
+  auto held = hold.holdNext();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", false).get(), VolumeTargetedRescanOutcome::started);
+  held->entered.wait();
+  ASSERT_EQ(unlink((watch.root / "b/two-from-a").c_str()), 0);
+  watch.deliver({event(watch.root / "b/two-from-a", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
+  hold.release(held);
+  ASSERT_TRUE(subtreeScansSettled(watch));
+  expectEachFileCountedOnce("the name outside went");
+
+  // A file is written through its name outside while a is scanned: the size the watch saw stays.
+  held = hold.holdNext();
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", false).get(), VolumeTargetedRescanOutcome::started);
+  watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
+  held->entered.wait();
+  watch.root.writeFile("c/one", std::string(20000, 'g'));
+  watch.deliver({event(watch.root / "c/one", FileEventFlags::itemModified | FileEventFlags::itemIsFile)});
+  hold.release(held);
+  ASSERT_TRUE(subtreeScansSettled(watch));
+  expectEachFileCountedOnce("the write through the name outside");
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
 }
 
 }  // namespace
