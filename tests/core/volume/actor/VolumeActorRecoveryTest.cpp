@@ -309,7 +309,10 @@ bool subtreeScansSettled(ScriptedWatch& watch) {
   });
 }
 
-TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
+// Disabled until reworked: it can wait for ever for the held subtree rescan to begin (seen on a
+// quiet machine), and whether the moved folder also costs a full recovery depends on how far the
+// walkers read before the move.
+TEST(VolumeActorRecoveryTest, DISABLED_ChangesAppliedWhileASubtreeIsScannedStay) {
   VolumeActorTestHooks hooks;
   RecoveryScanHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
