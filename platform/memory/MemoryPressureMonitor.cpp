@@ -29,16 +29,6 @@ std::optional<double> pressureAverage(std::string_view text, std::string_view li
   return error == std::errc{} && end != begin ? std::optional(value) : std::nullopt;
 }
 
-std::optional<std::string> readText(const char* path) {
-  std::ifstream file(path);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 MemoryPressureLevel memoryPressureLevel(std::optional<std::string_view> pressureText, std::string_view memInfoText) {
@@ -136,8 +126,8 @@ void MemoryPressureMonitor::schedulePoll(const std::shared_ptr<State>& state) {
 }
 
 MemoryPressureLevel MemoryPressureMonitor::readLevel() {
-  const std::optional<std::string> memInfo = readText("/proc/meminfo");
-  const std::optional<std::string> pressure = readText("/proc/pressure/memory");
+  const std::optional<std::string> memInfo = readProcText("/proc/meminfo");
+  const std::optional<std::string> pressure = readProcText("/proc/pressure/memory");
   if (!memInfo) {
     return MemoryPressureLevel::normal;
   }

@@ -6,8 +6,6 @@
 #include <string>
 
 namespace quorrel {
-namespace {
-
 std::optional<std::string> readProcText(const char* path) {
   std::ifstream file(path);
   if (!file) {
@@ -17,8 +15,6 @@ std::optional<std::string> readProcText(const char* path) {
   text << file.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 std::optional<std::int64_t> procKilobyteField(std::string_view text, std::string_view key) {
   for (std::size_t lineStart = 0; lineStart < text.size();) {

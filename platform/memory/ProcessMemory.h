@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorrel {
@@ -20,6 +21,9 @@ std::optional<std::int64_t> footprintBytesFromProcStatus(std::string_view status
 
 // A "Key:   N kB" field of /proc/meminfo or /proc/self/status, in bytes.
 std::optional<std::int64_t> procKilobyteField(std::string_view text, std::string_view key);
+
+// The whole text of a /proc file, or nothing when it cannot be read.
+std::optional<std::string> readProcText(const char* path);
 
 // This process now; nothing when /proc cannot be read.
 std::optional<ProcessMemorySnapshot> readProcessMemory();
