@@ -147,9 +147,10 @@ TEST(VolumeActorRecoveryTest, QueuedSubtreesWaitForTheDebounceAndTooManyBecomeOn
   watch.clock.advance(std::chrono::milliseconds(1900));
   EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.size(), 1u) << "still gathering";
   watch.clock.advance(std::chrono::milliseconds(100));
-  ASSERT_TRUE(eventually([&] { return watch.published("b/sub/unreported").has_value(); }));
+  // The tree is published a moment before the update goes out.
+  ASSERT_TRUE(eventually([&] { return watch.lastUpdate(IndexUpdate::Kind::targetedRescan).has_value(); }));
+  EXPECT_TRUE(watch.published("b/sub/unreported"));
   const auto rescanned = watch.lastUpdate(IndexUpdate::Kind::targetedRescan);
-  ASSERT_TRUE(rescanned);
   EXPECT_EQ(rescanned->changedPaths, std::vector<std::string>{watch.root / "b/sub"});
   EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
