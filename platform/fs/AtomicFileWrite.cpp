@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <fmt/format.h>
 
 #include "platform/fs/FileDescriptor.h"
@@ -65,7 +66,8 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
-std::expected<void, FileError> writeFileAtomically(const std::string& path, std::string_view bytes) {
+std::expected<StagedFileReplacement, FileError> StagedFileReplacement::stage(const std::string& path,
+                                                                            std::string_view bytes) {
   if (hasEmbeddedNul(path) || path.empty()) {
     return std::unexpected(FileError::fromErrno(EINVAL, "write", path));
   }
@@ -74,17 +76,55 @@ std::expected<void, FileError> writeFileAtomically(const std::string& path, std:
     return std::unexpected(temporary.error());
   }
   auto& [descriptor, temporaryPath] = *temporary;
+  StagedFileReplacement staged(path, std::move(temporaryPath));
   auto written = writeAll(descriptor.get(), bytes, path);
-  descriptor.reset();
-  if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    written = std::unexpected(failure("replace", path));
-  }
   if (!written) {
-    ::unlink(temporaryPath.c_str());
-    return written;
+    return std::unexpected(written.error());  // the temporary goes with `staged`
   }
-  syncFolder(path);
+  return staged;
+}
+
+StagedFileReplacement::StagedFileReplacement(StagedFileReplacement&& other) noexcept
+    : path_(std::move(other.path_)), temporaryPath_(std::exchange(other.temporaryPath_, {})) {}
+
+StagedFileReplacement& StagedFileReplacement::operator=(StagedFileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temporaryPath_ = std::exchange(other.temporaryPath_, {});
+  }
+  return *this;
+}
+
+StagedFileReplacement::~StagedFileReplacement() { discard(); }
+
+void StagedFileReplacement::discard() noexcept {
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+std::expected<void, FileError> StagedFileReplacement::commit() {
+  if (temporaryPath_.empty()) {
+    return std::unexpected(FileError::fromErrno(EINVAL, "replace", path_));
+  }
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    auto failed = std::unexpected(failure("replace", path_));
+    discard();
+    return failed;
+  }
+  temporaryPath_.clear();
+  syncFolder(path_);
   return {};
+}
+
+std::expected<void, FileError> writeFileAtomically(const std::string& path, std::string_view bytes) {
+  auto staged = StagedFileReplacement::stage(path, bytes);
+  if (!staged) {
+    return std::unexpected(staged.error());
+  }
+  return staged->commit();
 }
 
 }  // namespace quorrel

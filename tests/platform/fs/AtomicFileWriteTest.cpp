@@ -62,5 +62,33 @@ TEST(AtomicFileWrite, AFailureLeavesTheTargetAsItWasAndNothingBeside) {
   EXPECT_FALSE(writeFileAtomically(std::string("a\0b", 3), "x"));
 }
 
+TEST(AtomicFileWrite, AStagedReplacementChangesTheTargetOnlyWhenCommitted) {
+  TemporaryDirectory folder;
+  const std::string path = folder.writeFile("file", "former");
+  {
+    auto dropped = StagedFileReplacement::stage(path, "dropped");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(entryCount(folder.path()), 2u) << "the temporary waits beside the target";
+    StagedFileReplacement moved = std::move(*dropped);
+  }
+  EXPECT_EQ(contentsOf(path), "former");
+  EXPECT_EQ(entryCount(folder.path()), 1u) << "a dropped replacement leaves nothing beside";
+
+  auto staged = StagedFileReplacement::stage(path, "new");
+  ASSERT_TRUE(staged);
+  ASSERT_TRUE(staged->commit());
+  EXPECT_EQ(contentsOf(path), "new");
+  EXPECT_FALSE(staged->commit()) << "once only";
+  EXPECT_EQ(entryCount(folder.path()), 1u);
+
+  ASSERT_EQ(mkdir((folder / "occupied").c_str(), 0755), 0);
+  auto intoFolder = StagedFileReplacement::stage(folder / "occupied", "x");
+  ASSERT_TRUE(intoFolder) << "the temporary can be written";
+  auto refused = intoFolder->commit();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().errorNumber, EISDIR);
+  EXPECT_EQ(entryCount(folder.path()), 2u) << "a refused rename removes the temporary";
+}
+
 }  // namespace
 }  // namespace quorrel

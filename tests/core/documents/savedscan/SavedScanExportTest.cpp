@@ -296,15 +296,36 @@ TEST(SavedScanExport, TheReadBackComparesNamesAsBytesAndOnlyAmongSiblings) {
   }
 }
 
+std::size_t entriesIn(const std::string& folder) {
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+    entries += 1;
+  }
+  return entries;
+}
+
 // The read-back measures the text's nesting while reading it: under every nesting limit, what
-// encode refuses for the written text is what decoding that text refuses.
+// encode refuses for the written text is what decoding that text refuses. Write reads the text
+// back while its temporary file is written: it fails as encode does, and a text refused only by
+// the read-back leaves the destination as it was and nothing beside it.
 TEST(SavedScanExport, EncodeRefusesTextNestedBeyondTheLimitAsDecodeWould) {
   const SavedScanDocument document = testing::documentWithRoot(testing::folderNode("/r", {}));
   const std::string text = writeSavedScanDocumentJson(document);
+  TemporaryDirectory folder;
+  const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
   bool metTooDeep = false;
   for (std::int64_t limit = 0; limit <= 6; ++limit) {
     const SavedScanImportPolicy policy = SavedScanImportPolicy::make(1 << 20, 100, limit);
     auto encoded = SavedScanDocumentCodec::encode(document, policy);
+    auto written = SavedScanDocumentCodec::write(document, destination, policy);
+    ASSERT_EQ(encoded.has_value(), written.has_value()) << limit;
+    EXPECT_EQ(entriesIn(folder.path()), 1u) << limit;
+    if (!encoded) {
+      EXPECT_EQ(encoded.error(), written.error()) << limit;
+      EXPECT_EQ(contentsOf(destination), "the earlier document") << limit;
+      auto nowhere = SavedScanDocumentCodec::write(document, folder / "missing/scan.quorrelscan", policy);
+      EXPECT_EQ(nowhere.error(), encoded.error()) << limit << ": the check's failure comes before the write's";
+    }
     if (!encoded && encoded.error() == SavedScanCodecError{Error{Error::TreeTooDeep{policy.exportTreeDepthLimit()}}}) {
       continue;  // refused before writing
     }
@@ -343,11 +364,7 @@ TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas
   ASSERT_FALSE(refused);
   EXPECT_TRUE(std::holds_alternative<FileError>(refused.error().failure));
   EXPECT_EQ(contentsOf(folder / "occupied/inside"), "kept");
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    entries += 1;
-  }
-  EXPECT_EQ(entries, 2u) << "no temporary file is left beside the destination";
+  EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file is left beside the destination";
 }
 
 }  // namespace
