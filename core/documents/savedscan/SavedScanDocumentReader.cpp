@@ -220,7 +220,7 @@ class DocumentReader final : public JsonEventHandler {
   std::vector<OpenNode> nodes_;
   // Nodes read whole whose parent's children array has not ended yet, in text order: when the
   // array ends, they move into a vector of exactly their number.
-  std::vector<SavedScanNode> closedChildren_;
+  SavedScanNodes closedChildren_;
   Field pending_ = Field::none;
   std::size_t skipping_ = 0;  // the nesting of the unknown value being skipped
   std::optional<JsonValueBuilder> builder_;

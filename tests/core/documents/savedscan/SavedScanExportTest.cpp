@@ -117,6 +117,30 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
   EXPECT_EQ(first->root.children[2].name, "c");
 }
 
+// A converted tree keeps its children arrays in an arena shared by the whole tree: still a plain
+// value, whose parts outlive the tree they were moved out of, and whose copies and changes hold
+// nothing of it.
+TEST(SavedScanExport, AConvertedTreeIsAPlainValueWhateverHoldsItsMemory) {
+  IndexNode root = indexChain(3);
+  for (const char* name : {"b", "a"}) {
+    root.addChild(IndexNode(NodeName(name), 3, moment(20), NodeKind::file, std::nullopt));
+  }
+  const SavedScanNode expected = SavedScanNode::fromIndexNode(root.storage());
+  ASSERT_EQ(expected.childCount(), 3u);
+  EXPECT_EQ(expected.children[2].children[0].name, "leaf");
+  SavedScanNodes movedOut;
+  SavedScanNode copied;
+  {
+    SavedScanNode converted = SavedScanNode::fromIndexNode(root.storage());
+    copied = converted;
+    movedOut = std::move(converted.children[2].children);
+    converted.children.push_back(testing::fileNode("c"));  // grows within the arena
+    EXPECT_EQ(converted.children.back().name, "c");
+  }
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(movedOut, expected.children[2].children);
+}
+
 TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
   SavedScanDocument document = testing::sampleDocument();
   document.storageAccounting = testing::sampleStorageAccounting();
