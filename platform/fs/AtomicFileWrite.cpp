@@ -48,9 +48,6 @@ std::expected<void, FileError> writeAll(int descriptor, std::string_view bytes, 
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fsync(descriptor) != 0) {
-    return std::unexpected(failure("write", path));
-  }
   return {};
 }
 
@@ -66,8 +63,7 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
-std::expected<StagedFileReplacement, FileError> StagedFileReplacement::stage(const std::string& path,
-                                                                            std::string_view bytes) {
+std::expected<StagedFileReplacement, FileError> StagedFileReplacement::create(const std::string& path) {
   if (hasEmbeddedNul(path) || path.empty()) {
     return std::unexpected(FileError::fromErrno(EINVAL, "write", path));
   }
@@ -76,22 +72,52 @@ std::expected<StagedFileReplacement, FileError> StagedFileReplacement::stage(con
     return std::unexpected(temporary.error());
   }
   auto& [descriptor, temporaryPath] = *temporary;
-  StagedFileReplacement staged(path, std::move(temporaryPath));
-  auto written = writeAll(descriptor.get(), bytes, path);
-  if (!written) {
+  return StagedFileReplacement(path, std::move(temporaryPath), std::move(descriptor));
+}
+
+std::expected<StagedFileReplacement, FileError> StagedFileReplacement::stage(const std::string& path,
+                                                                            std::string_view bytes) {
+  auto staged = create(path);
+  if (!staged) {
+    return staged;
+  }
+  if (auto written = staged->append(bytes); !written) {
     return std::unexpected(written.error());  // the temporary goes with `staged`
+  }
+  if (auto flushed = staged->flush(); !flushed) {
+    return std::unexpected(flushed.error());
   }
   return staged;
 }
 
+std::expected<void, FileError> StagedFileReplacement::append(std::string_view bytes) {
+  if (!descriptor_.isOpen()) {
+    return std::unexpected(FileError::fromErrno(EBADF, "write", path_));
+  }
+  return writeAll(descriptor_.get(), bytes, path_);
+}
+
+std::expected<void, FileError> StagedFileReplacement::flush() {
+  if (!descriptor_.isOpen()) {
+    return std::unexpected(FileError::fromErrno(EBADF, "write", path_));
+  }
+  const bool synced = ::fsync(descriptor_.get()) == 0;
+  auto result = synced ? std::expected<void, FileError>() : std::unexpected(failure("write", path_));
+  descriptor_.reset();
+  return result;
+}
+
 StagedFileReplacement::StagedFileReplacement(StagedFileReplacement&& other) noexcept
-    : path_(std::move(other.path_)), temporaryPath_(std::exchange(other.temporaryPath_, {})) {}
+    : path_(std::move(other.path_)),
+      temporaryPath_(std::exchange(other.temporaryPath_, {})),
+      descriptor_(std::move(other.descriptor_)) {}
 
 StagedFileReplacement& StagedFileReplacement::operator=(StagedFileReplacement&& other) noexcept {
   if (this != &other) {
     discard();
     path_ = std::move(other.path_);
     temporaryPath_ = std::exchange(other.temporaryPath_, {});
+    descriptor_ = std::move(other.descriptor_);
   }
   return *this;
 }
@@ -99,6 +125,7 @@ StagedFileReplacement& StagedFileReplacement::operator=(StagedFileReplacement&& 
 StagedFileReplacement::~StagedFileReplacement() { discard(); }
 
 void StagedFileReplacement::discard() noexcept {
+  descriptor_.reset();
   if (!temporaryPath_.empty()) {
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
@@ -106,7 +133,7 @@ void StagedFileReplacement::discard() noexcept {
 }
 
 std::expected<void, FileError> StagedFileReplacement::commit() {
-  if (temporaryPath_.empty()) {
+  if (temporaryPath_.empty() || descriptor_.isOpen()) {
     return std::unexpected(FileError::fromErrno(EINVAL, "replace", path_));
   }
   if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <future>
-#include <memory>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -13,7 +11,7 @@
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
 #include "core/documents/savedscan/SavedScanFile.h"
-#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "core/documents/savedscan/SavedScanTextPipeline.h"
 #include "platform/fs/AtomicFileWrite.h"
 
 namespace quorrel {
@@ -149,12 +147,16 @@ bool nestsWithin(std::string_view bytes, std::int64_t limit) noexcept {
   return counter.takeBytes(firstHidden && at < end ? at + 1 : at, end);
 }
 
-std::expected<StagedFileReplacement, SavedScanCodecError> stagedOrError(
-    std::expected<StagedFileReplacement, FileError> staged) {
-  if (!staged) {
-    return std::unexpected(SavedScanCodecError{staged.error()});
+// The limits under which export validates a document before writing it.
+SavedScanImportPolicy exportLimitsOf(const SavedScanImportPolicy& policy) {
+  return {policy.maximumBytes, std::max<std::int64_t>(policy.maximumNodeCount, 0), policy.exportTreeDepthLimit()};
+}
+
+std::expected<void, SavedScanCodecError> writtenOrError(std::expected<void, FileError> written) {
+  if (!written) {
+    return std::unexpected(SavedScanCodecError{written.error()});
   }
-  return std::move(*staged);
+  return {};
 }
 
 // decode's steps in its order, with the JSON reader given (`readJson` reads `bytes`): import
@@ -211,81 +213,31 @@ std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentC
   return ImportedSavedScanDocument(std::move(*document));
 }
 
-namespace {
-
-// encode's steps before the read-back: validation, writing, the text's length.
-std::expected<std::string, SavedScanCodecError> encodeUnchecked(const SavedScanDocument& document,
-                                                                const SavedScanImportPolicy& policy) {
-  const SavedScanImportPolicy exportLimits{policy.maximumBytes, std::max<std::int64_t>(policy.maximumNodeCount, 0),
-                                           policy.exportTreeDepthLimit()};
-  if (auto valid = document.validate(exportLimits); !valid) {
+std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(const SavedScanDocument& document,
+                                                                              const SavedScanImportPolicy& policy) {
+  if (auto valid = document.validate(exportLimitsOf(policy)); !valid) {
     return failure(valid.error());
   }
   std::string text = writeSavedScanDocumentJson(document);
-  if (auto fits = SavedScanDocumentCodec::checkByteLimit(text, policy.maximumBytes); !fits) {
+  // The text's length, then what it reads back as: what is written must open under the same
+  // policy, failing as import would. The reading keeps no second tree and measures the nesting
+  // as it goes, which for text read whole is what checkNestingDepth finds; only when the reading
+  // fails, or finds that a rule may be broken (never for a document made from an index), is the
+  // text checked as import checks it, nesting first, to find which.
+  if (auto fits = checkByteLimit(text, policy.maximumBytes); !fits) {
     return failure(fits.error());
   }
-  return text;
-}
-
-// encode's read-back of the text it wrote.
-std::expected<void, SavedScanCodecError> checkReadsBack(const std::string& text, const SavedScanImportPolicy& policy) {
-  // What is written must open under the same policy, failing as import would. The reading keeps
-  // no second tree and measures the nesting as it goes, which for text read whole is what
-  // checkNestingDepth finds; only when the reading fails, or finds that a rule may be broken
-  // (never for a document made from an index), is the text checked as import checks it, nesting
-  // first, to find which.
   auto readBack = checkSavedScanDocumentJson(text, policy);
   if (!readBack) {
-    if (auto shallow = SavedScanDocumentCodec::checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
+    if (auto shallow = checkNestingDepth(text, policy.textNestingLimit()); !shallow) {
       return failure(shallow.error());
     }
     return std::unexpected(SavedScanCodecError{readBack.error()});
   }
   if (*readBack == SavedScanReadBack::mayBreakARule) {
-    if (auto decoded = SavedScanDocumentCodec::decode(text, policy); !decoded) {
+    if (auto decoded = decode(text, policy); !decoded) {
       return std::unexpected(decoded.error());
     }
-  }
-  return {};
-}
-
-// The text staged beside `path` (not yet in place) while checkReadsBack runs; a failed check
-// comes first and leaves nothing beside `path`. The writing work shares the text and owns its
-// promise, so that nothing it uses can go away before it ends.
-std::expected<StagedFileReplacement, SavedScanCodecError> stageWhileChecking(
-    const std::string& path, std::shared_ptr<const std::string> text, const SavedScanImportPolicy& policy) {
-  std::optional<BlockingWorkExecutor::Permit> permit = BlockingWorkExecutor::shared().tryAcquire();
-  if (!permit) {  // every blocking thread is taken: one step after the other
-    if (auto readsBack = checkReadsBack(*text, policy); !readsBack) {
-      return std::unexpected(readsBack.error());
-    }
-    return stagedOrError(StagedFileReplacement::stage(path, *text));
-  }
-  std::promise<std::expected<StagedFileReplacement, FileError>> promise;
-  std::future<std::expected<StagedFileReplacement, FileError>> written = promise.get_future();
-  BlockingWorkExecutor::shared().post(
-      std::move(*permit), [promise = std::move(promise), path, text](BlockingWorkExecutor::Permit) mutable {
-        promise.set_value(StagedFileReplacement::stage(path, *text));
-      });
-  auto readsBack = checkReadsBack(*text, policy);
-  auto staged = written.get();
-  if (!readsBack) {
-    return std::unexpected(readsBack.error());  // `staged` removes its temporary
-  }
-  return stagedOrError(std::move(staged));
-}
-
-}  // namespace
-
-std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(const SavedScanDocument& document,
-                                                                              const SavedScanImportPolicy& policy) {
-  auto text = encodeUnchecked(document, policy);
-  if (!text) {
-    return std::unexpected(text.error());
-  }
-  if (auto readsBack = checkReadsBack(*text, policy); !readsBack) {
-    return std::unexpected(readsBack.error());
   }
   return text;
 }
@@ -293,22 +245,30 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
 std::expected<void, SavedScanCodecError> SavedScanDocumentCodec::write(const SavedScanDocument& document,
                                                                       const std::string& path,
                                                                       const SavedScanImportPolicy& policy) {
-  auto text = encodeUnchecked(document, policy);
-  if (!text) {
-    return std::unexpected(text.error());
+  if (auto valid = document.validate(exportLimitsOf(policy)); !valid) {
+    return failure(valid.error());
   }
-  // The text goes to a temporary file beside the destination while it is read back, so that
-  // writing and flushing hundreds of megabytes overlaps the check instead of following it. The
-  // destination is replaced only once both succeeded; a failed check drops the temporary, and
-  // reports itself before any failure of the write, as when the write came after it.
-  auto staged = stageWhileChecking(path, std::make_shared<const std::string>(std::move(*text)), policy);
-  if (!staged) {
-    return std::unexpected(staged.error());
+  // The text goes to a temporary file beside the destination in pieces while it is read back,
+  // never held whole; the destination is replaced only once both succeeded. Failures keep
+  // encode's order: the text's length, then the read-back, then the file.
+  std::optional<SavedScanPipedText> piped = pipeSavedScanText(document, path, policy);
+  if (piped && piped->length > policy.maximumBytes) {
+    return failure(Validation{Validation::InputTooLarge{policy.maximumBytes}});
   }
-  if (auto replaced = staged->commit(); !replaced) {
-    return std::unexpected(SavedScanCodecError{replaced.error()});
+  if (!piped || !piped->readBack || *piped->readBack != SavedScanReadBack::valid) {
+    // No thread was free, or the text may break a rule, which only the text whole tells: one
+    // step after the other.
+    piped.reset();
+    auto text = encode(document, policy);
+    if (!text) {
+      return std::unexpected(text.error());
+    }
+    return writtenOrError(writeFileAtomically(path, *text));
   }
-  return {};
+  if (!piped->staged) {
+    return std::unexpected(SavedScanCodecError{piped->staged.error()});
+  }
+  return writtenOrError(piped->staged->commit());
 }
 
 std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::importDocument(

@@ -761,9 +761,13 @@ JsonResult<SavedScanDocument> readSavedScanDocumentJsonInPlace(std::string& text
   return reader.result(outcome);
 }
 
-JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
+namespace {
+
+// checkSavedScanDocumentJson over what `readEvents` reads with the reader it is given.
+template <typename ReadEvents>
+JsonResult<SavedScanReadBack> checkedReadBack(const SavedScanImportPolicy& policy, ReadEvents readEvents) {
   DocumentReader reader(&policy);
-  const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
+  const JsonEventReadOutcome outcome = readEvents(reader);
   auto skeleton = reader.result(outcome);  // the document with its root alone
   if (!skeleton) {
     return std::unexpected(skeleton.error());
@@ -772,6 +776,16 @@ JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text
     return SavedScanReadBack::mayBreakARule;
   }
   return SavedScanReadBack::valid;
+}
+
+}  // namespace
+
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
+  return checkedReadBack(policy, [&](DocumentReader& reader) { return readJsonEvents(text, reader); });
+}
+
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(JsonTextPieces& text, const SavedScanImportPolicy& policy) {
+  return checkedReadBack(policy, [&](DocumentReader& reader) { return readJsonEvents(text, reader); });
 }
 
 }  // namespace quorrel

@@ -81,6 +81,17 @@ TEST(AtomicFileWrite, AStagedReplacementChangesTheTargetOnlyWhenCommitted) {
   EXPECT_FALSE(staged->commit()) << "once only";
   EXPECT_EQ(entryCount(folder.path()), 1u);
 
+  auto inPieces = StagedFileReplacement::create(path);
+  ASSERT_TRUE(inPieces);
+  ASSERT_TRUE(inPieces->append("in "));
+  ASSERT_TRUE(inPieces->append(std::string("pieces\0", 7)));
+  EXPECT_FALSE(inPieces->commit()) << "not before it is flushed";
+  ASSERT_TRUE(inPieces->flush());
+  EXPECT_FALSE(inPieces->append("late")) << "closed once flushed";
+  EXPECT_EQ(contentsOf(path), "new");
+  ASSERT_TRUE(inPieces->commit());
+  EXPECT_EQ(contentsOf(path), std::string("in pieces\0", 10));
+
   ASSERT_EQ(mkdir((folder / "occupied").c_str(), 0755), 0);
   auto intoFolder = StagedFileReplacement::stage(folder / "occupied", "x");
   ASSERT_TRUE(intoFolder) << "the temporary can be written";

@@ -391,5 +391,35 @@ TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas
   EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file is left beside the destination";
 }
 
+// Write hands the text on in pieces of a megabyte while it is read back: a text of many pieces is
+// written byte for byte as encode gives it, a text found too long on the way leaves nothing, and
+// a text that may break a rule (children out of order) is written as encode gives it too.
+TEST(SavedScanExport, WriteHandsOnEncodesTextInPiecesOrLeavesNothing) {
+  TemporaryDirectory folder;
+  const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
+  SavedScanDocument document = SavedScanDocument::make(snapshotOf(flatTree(40'000)), roomyPolicy()).value();
+  const std::string text = SavedScanDocumentCodec::encode(document, roomyPolicy()).value();
+  ASSERT_GT(text.size(), 3'000'000u) << "several pieces";
+
+  const auto shorter = SavedScanImportPolicy::make(static_cast<std::int64_t>(text.size()) - 1, 100'000, 1024);
+  auto refused = SavedScanDocumentCodec::write(document, destination, shorter);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (SavedScanCodecError{Error{Error::InputTooLarge{shorter.maximumBytes}}}));
+  const auto early = SavedScanImportPolicy::make(1'500'000, 100'000, 1024);
+  EXPECT_EQ(SavedScanDocumentCodec::write(document, destination, early).error(),
+            (SavedScanCodecError{Error{Error::InputTooLarge{early.maximumBytes}}}));
+  EXPECT_EQ(contentsOf(destination), "the earlier document");
+  EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary is left beside the destination";
+
+  const auto exact = SavedScanImportPolicy::make(static_cast<std::int64_t>(text.size()), 100'000, 1024);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, exact));
+  EXPECT_EQ(contentsOf(destination), text);
+
+  std::swap(document.root.children[7], document.root.children[30'000]);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, roomyPolicy()));
+  EXPECT_EQ(contentsOf(destination), SavedScanDocumentCodec::encode(document, roomyPolicy()).value());
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
 }  // namespace
 }  // namespace quorrel
