@@ -181,12 +181,15 @@ nlohmann::json importDirection(const std::string& path) {
   const double processorStart = processorSeconds();
   const std::int64_t faultsStart = pageFaults();
   const auto start = Clock::now();
-  auto imported = SavedScanDocumentCodec::importDocument(path, benchmarkPolicy());
+  std::optional<SavedScanDocument> document;
+  {
+    auto imported = SavedScanDocumentCodec::importDocument(path, benchmarkPolicy());
+    if (!imported) {
+      return {{"error", imported.error().message()}};
+    }
+    document = std::move(*imported).takeDocument();
+  }  // what was moved from goes: it would keep the document's memory (HugePageArenaAllocator.h)
   const double importSeconds = secondsSince(start);
-  if (!imported) {
-    return {{"error", imported.error().message()}};
-  }
-  std::optional<SavedScanDocument> document = std::move(*imported).takeDocument();
   const auto rebuildStart = Clock::now();
   const IndexNode tree = document->root.indexTree();
   const double rebuildSeconds = secondsSince(rebuildStart);

@@ -13,8 +13,9 @@ namespace quorrel {
 // none (as made by default). For containers built in bulk and dropped whole: what a container
 // frees in an arena is reclaimed only with the arena, which lives as long as any allocator of
 // it. A copy of a container takes the ordinary heap, so that it never holds the arena of the
-// original; a moved or swapped container takes its allocator along. Costs one pointer per
-// container; allocators of no arena touch no reference count.
+// original; a moved or swapped container takes its allocator along, and a container moved from
+// keeps holding the arena (as allocators must) until it is dropped or assigned. Costs one
+// pointer per container; allocators of no arena touch no reference count.
 template <typename T>
 class HugePageArenaAllocator {
  public:

@@ -147,7 +147,10 @@ class DocumentReader final : public JsonEventHandler {
  public:
   // With a policy, the reader checks instead of keeping: nodes below the root are dropped as
   // they close, after validate's checks of a node on its own and a look at the order of names.
-  explicit DocumentReader(const SavedScanImportPolicy* checking) : checking_(checking) {}
+  explicit DocumentReader(const SavedScanImportPolicy* checking)
+      : checking_(checking),
+        childrenMemory_(checking == nullptr ? SavedScanNodes::allocator_type::ofNewArena()
+                                            : SavedScanNodes::allocator_type()) {}
 
   bool null() override;
   bool boolean(bool value) override;
@@ -207,6 +210,10 @@ class DocumentReader final : public JsonEventHandler {
   std::string elementPath() const;
 
   const SavedScanImportPolicy* checking_;
+  // Where the document's children arrays go: one arena of huge pages for the whole tree, since
+  // first touching the memory of millions of nodes a 4 KiB page at a time costs more than reading
+  // them. A checking read keeps no arrays.
+  SavedScanNodes::allocator_type childrenMemory_;
   std::int64_t nodesChecked_ = 0;
   bool mayBreakARule_ = false;
   std::int64_t nesting_ = 0;
@@ -636,8 +643,13 @@ bool DocumentReader::endArray() {
 void DocumentReader::closeChildren() {
   OpenNode& open = nodes_.back();
   const auto first = closedChildren_.begin() + static_cast<std::ptrdiff_t>(open.firstClosedChild);
-  open.node.children.reserve(static_cast<std::size_t>(closedChildren_.end() - first));
-  std::move(first, closedChildren_.end(), std::back_inserter(open.node.children));
+  if (first == closedChildren_.end()) {
+    return;  // a file's empty array holds no memory, nor the arena
+  }
+  SavedScanNodes children(childrenMemory_);
+  children.reserve(static_cast<std::size_t>(closedChildren_.end() - first));
+  std::move(first, closedChildren_.end(), std::back_inserter(children));
+  open.node.children = std::move(children);
   closedChildren_.erase(first, closedChildren_.end());
 }
 

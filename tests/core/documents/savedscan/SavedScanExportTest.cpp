@@ -117,10 +117,10 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
   EXPECT_EQ(first->root.children[2].name, "c");
 }
 
-// A converted tree keeps its children arrays in an arena shared by the whole tree: still a plain
-// value, whose parts outlive the tree they were moved out of, and whose copies and changes hold
-// nothing of it.
-TEST(SavedScanExport, AConvertedTreeIsAPlainValueWhateverHoldsItsMemory) {
+// A converted or decoded tree keeps its children arrays in an arena shared by the whole tree:
+// still a plain value, whose parts outlive the tree they were moved out of, and whose copies and
+// changes hold nothing of it.
+TEST(SavedScanExport, ConvertedAndDecodedTreesArePlainValuesWhateverHoldsTheirMemory) {
   IndexNode root = indexChain(3);
   for (const char* name : {"b", "a"}) {
     root.addChild(IndexNode(NodeName(name), 3, moment(20), NodeKind::file, std::nullopt));
@@ -139,6 +139,16 @@ TEST(SavedScanExport, AConvertedTreeIsAPlainValueWhateverHoldsItsMemory) {
   }
   EXPECT_EQ(copied, expected);
   EXPECT_EQ(movedOut, expected.children[2].children);
+
+  // A decoded tree keeps its arrays in an arena of its own in the same way.
+  const std::string text = writeSavedScanDocumentJson(testing::documentWithRoot(expected));
+  SavedScanNodes decodedPart;
+  {
+    SavedScanDocument decoded = SavedScanDocumentCodec::decode(text, roomyPolicy()).value();
+    EXPECT_EQ(decoded.root, expected);
+    decodedPart = std::move(decoded.root.children);
+  }
+  EXPECT_EQ(decodedPart, expected.children);
 }
 
 TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
