@@ -123,8 +123,13 @@ JsonEventReadOutcome readEvents(Stream& stream, Size size, JsonEventHandler& han
   if (result.Code() == rapidjson::kParseErrorTermination) {
     return forwarder.metIllFormedText() ? JsonEventReadOutcome::malformed : JsonEventReadOutcome::stopped;
   }
+  if (result.IsError()) {
+    return JsonEventReadOutcome::malformed;
+  }
   // The reader takes a NUL byte for the end of the text; one before the real end is not JSON.
-  if (result.IsError() || stream.Tell() != size()) {
+  // Where the reading ended is taken first: for pieces, the length is found by reading on.
+  const std::size_t readTo = stream.Tell();
+  if (readTo != size()) {
     return JsonEventReadOutcome::malformed;
   }
   return JsonEventReadOutcome::complete;

@@ -130,7 +130,9 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
 }
 
 void writeSavedScanDocumentJson(const SavedScanDocument& document, SavedScanTextSink& sink, std::size_t pieceBytes) {
-  std::string last = DocumentText(sink.room(), &sink, pieceBytes).write(document);
+  std::string room = sink.room();
+  room.clear();
+  std::string last = DocumentText(std::move(room), &sink, pieceBytes).write(document);
   if (!last.empty()) {
     sink.take(std::move(last));
   }

@@ -22,7 +22,7 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document);
 class SavedScanTextSink {
  public:
   virtual ~SavedScanTextSink() = default;
-  // A buffer to write the next piece into, emptied first: its capacity is what is reused.
+  // A buffer to write the next piece into: what it holds is dropped, its capacity reused.
   virtual std::string room() = 0;
   // The next piece of the text, in order.
   virtual void take(std::string piece) = 0;
