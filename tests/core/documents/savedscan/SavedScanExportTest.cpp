@@ -9,6 +9,7 @@
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/index/tree/IndexNodeChildren.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "tests/core/documents/savedscan/SavedScanTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -427,8 +428,18 @@ TEST(SavedScanExport, WriteHandsOnEncodesTextInPiecesOrLeavesNothing) {
 
   std::swap(document.root.children[7], document.root.children[30'000]);
   ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, roomyPolicy()));
-  EXPECT_EQ(contentsOf(destination), SavedScanDocumentCodec::encode(document, roomyPolicy()).value());
+  const std::string unordered = SavedScanDocumentCodec::encode(document, roomyPolicy()).value();
+  EXPECT_EQ(contentsOf(destination), unordered);
   EXPECT_EQ(entriesIn(folder.path()), 1u);
+
+  // With every thread for blocking work taken, the same is written one step after the other.
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
+  }
+  std::swap(document.root.children[7], document.root.children[30'000]);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, roomyPolicy()));
+  EXPECT_EQ(contentsOf(destination), text);
 }
 
 }  // namespace
