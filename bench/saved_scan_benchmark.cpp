@@ -4,7 +4,8 @@
 // Each direction runs in a fresh child process, so that its peak resident memory (VmHWM, less the
 // child's resident size before it began) is its own:
 //   export: builds the index tree (its resident size is the "tree" figure), then times building the
-//           document, encoding it (with the read-back check) and the atomic write with its fsync;
+//           document and writing it: its text in pieces to the temporary file while a second
+//           thread reads it back, then the fsync and the rename (processor time counts all threads);
 //   import: times opening, reading, decoding and validating the file, then rebuilding the index
 //           tree from it; its "tree" figure is what the rebuilt tree holds once the document is gone.
 // As a reference for the reader, a third child times nlohmann's event parser over the same file
