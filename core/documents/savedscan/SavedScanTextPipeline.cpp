@@ -111,14 +111,14 @@ class ReceivedPieces final : public JsonTextPieces {
   Piece current_;
 };
 
-JsonResult<SavedScanReadBack> readBack(PieceChannel& channel, const SavedScanImportPolicy& policy) {
+JsonResult<SavedScanReadBack> readPiecesBack(PieceChannel& channel, const SavedScanImportPolicy& policy) {
   ReceivedPieces pieces(channel);
   auto checked = checkSavedScanDocumentJson(pieces, policy);
   channel.cancel();  // a reading that stopped early takes no more
   return checked;
 }
 
-std::expected<StagedFileReplacement, FileError> writeFile(PieceChannel& channel, const std::string& path) {
+std::expected<StagedFileReplacement, FileError> writePiecesToFile(PieceChannel& channel, const std::string& path) {
   auto staged = StagedFileReplacement::create(path);
   while (staged) {
     std::optional<Piece> piece = channel.receive();
@@ -151,12 +151,12 @@ std::optional<SavedScanPipedText> pipeSavedScanText(const SavedScanDocument& doc
   std::promise<JsonResult<SavedScanReadBack>> checked;
   std::future<JsonResult<SavedScanReadBack>> readBackResult = checked.get_future();
   executor.postWaitingWork([toCheck, policy, promise = std::move(checked)]() mutable {
-    promise.set_value(readBack(*toCheck, policy));
+    promise.set_value(readPiecesBack(*toCheck, policy));
   });
   std::promise<std::expected<StagedFileReplacement, FileError>> written;
   std::future<std::expected<StagedFileReplacement, FileError>> stagedResult = written.get_future();
   executor.post(std::move(*permit), [toFile, path, promise = std::move(written)](BlockingWorkExecutor::Permit) mutable {
-    promise.set_value(writeFile(*toFile, path));
+    promise.set_value(writePiecesToFile(*toFile, path));
   });
   std::int64_t length = 0;
   {
