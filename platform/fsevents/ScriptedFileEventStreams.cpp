@@ -1,5 +1,8 @@
-#include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
+
+#include <utility>
+
+#include "platform/fsevents/FileEventIds.h"
 
 namespace quorrel {
 
