@@ -40,7 +40,7 @@ SavedScanNode SavedScanNode::make(NodeName name, NodeKind kind, std::int64_t siz
 }
 
 SavedScanNode SavedScanNode::fromIndexNode(const IndexNodeStorage& storage) {
-  SavedScanNode node{storage.name(), storage.kind(), storage.size(), storage.mtime(),
+  SavedScanNode node{NodeName(storage.name()), storage.kind(), storage.size(), storage.mtime(),
                      static_cast<std::int64_t>(storage.fileCount()), {}};
   const IndexNodeChildren& children = storage.children();
   node.children.reserve(children.size());
@@ -60,7 +60,7 @@ IndexNode SavedScanNode::indexTree() const {
       converted.push_back(child->indexTree());
     }
   }
-  IndexNodeStorage::Fields fields{name, sizeBytes, modifiedAt,
+  IndexNodeStorage::Fields fields{name.view(), sizeBytes, modifiedAt,
                                   PackedNodeKindAndFileCount::make(kind, false, static_cast<std::uint64_t>(fileCount)),
                                   0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(converted));

@@ -14,15 +14,14 @@ namespace quorrel {
 // One item of a saved scan's tree, as the index held it when the scan was saved: its name (one
 // component below the root; the scanned root's path for the root itself), kind, size (for a
 // folder the sum over its subtree), modification date, file count (files and symbolic links in
-// its subtree, itself included) and children. A plain value: copies are deep, but names are the
-// index's own immutable, shared handles.
+// its subtree, itself included) and children. A plain value: copies are deep, but names are
+// immutable, shared handles.
 //
 // Memory, because a saved scan holds millions of these: 64 bytes per node (name 8, kind 8 with
 // padding, size, date and count 24, children 24), children held in vectors of exactly their
-// number, and names of more than 7 bytes in a block of their own. The name is the index's
-// NodeName, compared as bytes as the index compares it, so that a document made from an index
-// shares every name block with it, and an index rebuilt from a document shares them in turn:
-// neither direction copies a name.
+// number, and names of more than 7 bytes in a block of their own. The name is a NodeName,
+// compared as bytes as the index compares it; index nodes keep their names' bytes in their own
+// storages, so a name is copied once in each direction between document and index.
 struct SavedScanNode {
   NodeName name;
   NodeKind kind = NodeKind::file;

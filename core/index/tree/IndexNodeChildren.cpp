@@ -93,13 +93,13 @@ void IndexNodeChildren::release(Block* block) noexcept {
 
 IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
   std::sort(nodes.begin(), nodes.end(),
-            [](const IndexNode& left, const IndexNode& right) { return left.name().view() < right.name().view(); });
+            [](const IndexNode& left, const IndexNode& right) { return left.name() < right.name(); });
   return fromSortedNodes(nodes);
 }
 
 IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
   for (std::size_t index = 1; index < nodes.size(); ++index) {
-    requireInvariant(nodes[index - 1].name().view() < nodes[index].name().view(), "two children of one name");
+    requireInvariant(nodes[index - 1].name() < nodes[index].name(), "two children of one name");
   }
   IndexNodeChildren children;
   children.reserve(nodes.size());
@@ -130,13 +130,13 @@ IndexNode* IndexNodeChildren::mutableEntries() noexcept { return block_->entries
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
   const std::span<const IndexNode> all = entries();
   const auto found = std::partition_point(all.begin(), all.end(),
-                                          [name](const IndexNode& entry) { return entry.name().view() < name; });
+                                          [name](const IndexNode& entry) { return entry.name() < name; });
   return static_cast<std::size_t>(found - all.begin());
 }
 
 const IndexNode* IndexNodeChildren::find(std::string_view name) const noexcept {
   const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name().view() != name) {
+  if (position == size() || entries()[position].name() != name) {
     return nullptr;
   }
   return &entries()[position];
@@ -175,7 +175,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
 void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity); }
 
 std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
-  const std::size_t position = lowerBound(child.name().view());
+  const std::size_t position = lowerBound(child.name());
   if (position < size() && entries()[position].name() == child.name()) {
     makeUniqueWithRoom(size());
     std::optional<IndexNode> replaced(std::move(mutableEntries()[position]));
@@ -198,7 +198,7 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
 
 std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
   const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name().view() != name) {
+  if (position == size() || entries()[position].name() != name) {
     return std::nullopt;
   }
   makeUniqueWithRoom(size());

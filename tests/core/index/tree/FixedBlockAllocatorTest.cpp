@@ -14,7 +14,7 @@ namespace {
 
 // Each test uses sizes of its own, so that it sees an allocator no other code has touched.
 struct BlockTestSizesForOverlap {
-  static constexpr std::array<std::size_t, 3> values{16, 24, 40};
+  static constexpr std::array<std::size_t, 3> values{16, 24, 32};
 };
 struct BlockTestSizesForThreadExit {
   static constexpr std::array<std::size_t, 1> values{16};

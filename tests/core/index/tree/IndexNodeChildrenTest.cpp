@@ -18,7 +18,7 @@ using testing::file;
 std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   std::vector<std::string> names;
   for (const IndexNode& child : children) {
-    names.push_back(children.find(child.name().view()) == &child ? child.name().str() : "?");
+    names.push_back(children.find(child.name()) == &child ? std::string(child.name()) : "?");
   }
   return names;
 }
