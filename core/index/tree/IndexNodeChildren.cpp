@@ -1,12 +1,14 @@
 #include "core/index/tree/IndexNodeChildren.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "core/index/tree/FixedBlockAllocator.h"
 #include "core/index/tree/IndexNode.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/MallocGoodSize.h"
@@ -27,6 +29,39 @@ namespace {
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kEntryBytes = 8;
 constexpr std::size_t kLargestCapacity = std::numeric_limits<std::uint32_t>::max();
+
+struct ChildrenBlockSizes {
+  static constexpr std::size_t kCount = (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes;
+  static constexpr std::array<std::size_t, kCount> values = [] {
+    std::array<std::size_t, kCount> sizes{};
+    for (std::size_t index = 0; index < kCount; ++index) {
+      sizes[index] = kHeaderBytes + kEntryBytes * (index + 1);
+    }
+    return sizes;
+  }();
+};
+using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
+
+bool isCarved(std::uint64_t bytes) noexcept { return bytes <= IndexNodeChildren::kLargestCarvedBlockBytes; }
+
+void* allocateChildrenBlock(std::uint64_t bytes) {
+  if (isCarved(bytes)) {
+    return ChildrenBlockAllocator::allocate(bytes);
+  }
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+void freeChildrenBlock(void* block, std::uint64_t bytes) noexcept {
+  if (isCarved(bytes)) {
+    ChildrenBlockAllocator::deallocate(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
 }  // namespace
 
 static_assert(sizeof(IndexNode) == kEntryBytes);
@@ -40,6 +75,9 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
     return 0;
   }
   requireInvariant(count <= kLargestCapacity, "child map beyond 2^32 entries");
+  if (isCarved(blockBytes(count))) {
+    return count;
+  }
   const std::size_t capacity = (mallocGoodSize(blockBytes(count)) - kHeaderBytes) / kEntryBytes;
   return std::min(capacity, kLargestCapacity);
 }
@@ -53,7 +91,8 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
   if (entries > (kLargest - kHeaderBytes - 16) / kEntryBytes) {
     return -1;
   }
-  return static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(entries)));
+  const std::uint64_t bytes = IndexNodeChildren::blockBytes(entries);
+  return static_cast<std::int64_t>(isCarved(bytes) ? bytes : mallocGoodSize(bytes));
 }
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
@@ -87,8 +126,9 @@ void IndexNodeChildren::release(Block* block) noexcept {
   for (std::uint32_t index = 0; index < block->count; ++index) {
     entries[index].~IndexNode();
   }
+  const std::uint64_t bytes = blockBytes(block->capacity);
   block->~Block();
-  std::free(block);
+  freeChildrenBlock(block, bytes);
 }
 
 IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
@@ -151,10 +191,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
   if (capacity == 0) {
     return;
   }
-  void* memory = std::malloc(blockBytes(capacity));
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
+  void* memory = allocateChildrenBlock(blockBytes(capacity));
   auto* fresh = new (memory) Block{{1}, 0, static_cast<std::uint32_t>(capacity), 0};
   if (block_ != nullptr) {
     IndexNode* source = block_->entries();
