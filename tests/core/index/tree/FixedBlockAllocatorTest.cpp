@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorrel {
@@ -18,6 +19,9 @@ struct BlockTestSizesForOverlap {
 };
 struct BlockTestSizesForThreadExit {
   static constexpr std::array<std::size_t, 1> values{16};
+};
+struct BlockTestSizesForOneStream {
+  static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
 };
 
 TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
@@ -72,6 +76,33 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
   EXPECT_LE(Allocator::reservedBytes(), 1024U * 1024U);
+}
+
+TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
+  using Allocator = FixedBlockAllocator<BlockTestSizesForOneStream>;
+  // A few blocks of every size, and then a thread's leftovers, share one chunk: a chunk per size
+  // would leave an unused tail per size.
+  std::vector<std::pair<void*, std::size_t>> held;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::size_t bytes : Allocator::kBlockSizes) {
+      held.emplace_back(Allocator::allocate(bytes), bytes);
+    }
+  }
+  std::thread([&held] { held.emplace_back(Allocator::allocate(64), 64); }).join();
+  for (const std::size_t bytes : Allocator::kBlockSizes) {
+    held.emplace_back(Allocator::allocate(bytes), bytes);  // some from the ended thread's leftovers
+  }
+  std::set<void*> starts;
+  for (const auto& [block, bytes] : held) {
+    EXPECT_TRUE(starts.insert(block).second);
+  }
+  if (Allocator::reservedBytes() != 0) {  // nothing is reserved when the system allocator serves
+    EXPECT_EQ(Allocator::reservedBytes(), 1024U * 1024U);
+  }
+  for (const auto& [block, bytes] : held) {
+    Allocator::deallocate(block, bytes);
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), 0);
 }
 
 }  // namespace
