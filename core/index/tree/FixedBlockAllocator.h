@@ -22,7 +22,8 @@ namespace quorrel {
 // memory is kept for reuse by later blocks of its size, not returned to the system.
 //
 // Fresh blocks of every size are carved from one stream of memory (a run per thread, taken from
-// the newest chunk), so that a chunk's unused tail is wasted once, not once per size.
+// the newest chunk), so that a chunk's unused tail is wasted once, not once per size. A thread
+// that ends hands its unused run to the next thread that needs one.
 //
 // `Sizes::values` lists the block sizes on offer: multiples of 8, each 8 more than the one before;
 // every use of the template with other sizes is an allocator of its own, with its own counts.
@@ -65,18 +66,24 @@ class FixedBlockAllocator {
         return false;
       }
     }
-    return kSmallest % 8 == 0 && kSmallest >= 8;
+    return kSmallest % 8 == 0 && kSmallest >= 16;  // a free run's header fits the smallest block
   }
   static_assert(sizesAreContiguous(), "block sizes are multiples of 8 in steps of 8");
 
   struct FreeBlock {
     FreeBlock* next;
   };
+  // The unused rest of an ended thread's run, from its own address to `end`.
+  struct FreeRun {
+    FreeRun* next;
+    char* end;
+  };
 
-  // Free lists per size, and the unused tail of the newest chunk.
+  // Free lists per size, unused runs of ended threads, and the unused tail of the newest chunk.
   struct SharedState {
     std::mutex lock;
     std::array<FreeBlock*, kClassCount> freeLists{};
+    FreeRun* freeRuns = nullptr;
     char* carveCursor = nullptr;
     char* carveEnd = nullptr;
     std::atomic<std::int64_t> liveBlocks{0};
@@ -102,7 +109,7 @@ class FixedBlockAllocator {
 
   struct ThreadCacheRetirer {
     ~ThreadCacheRetirer() {
-      linkUncarved(threadCache);
+      giveRunShared(threadCache);
       for (std::size_t index = 0; index < kClassCount; ++index) {
         giveShared(index, threadCache.heads[index], threadCache.counts[index]);
         threadCache.counts[index] = 0;
@@ -130,9 +137,11 @@ class FixedBlockAllocator {
   }
 
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
-  // Never-used memory for at least `bytes` and at most `wanted` bytes, from the newest chunk or a
-  // new one: where it starts and ends.
+  // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run,
+  // the newest chunk or a new one: where it starts and ends.
   static std::pair<char*, char*> carveShared(std::size_t bytes, std::size_t wanted);
+  // Hands the cache's fresh run to the shared list of runs.
+  static void giveRunShared(ThreadCache& cache) noexcept;
   // Cuts the memory from `begin` to `end` into blocks and hands each to `keep` with its class.
   template <typename Keep>
   static void cutIntoBlocks(char* begin, char* end, Keep&& keep) noexcept;
@@ -183,11 +192,22 @@ template <typename Sizes>
 std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t bytes, std::size_t wanted) {
   SharedState& state = shared();
   std::lock_guard guard(state.lock);
+  const auto keepShared = [&state](std::size_t index, FreeBlock* block) {
+    block->next = state.freeLists[index];
+    state.freeLists[index] = block;
+  };
+  while (state.freeRuns != nullptr) {
+    FreeRun* run = state.freeRuns;
+    state.freeRuns = run->next;
+    char* begin = static_cast<char*>(static_cast<void*>(run));
+    char* end = run->end;
+    if (static_cast<std::size_t>(end - begin) >= bytes) {
+      return {begin, end};
+    }
+    cutIntoBlocks(begin, end, keepShared);
+  }
   if (static_cast<std::size_t>(state.carveEnd - state.carveCursor) < bytes) {
-    cutIntoBlocks(state.carveCursor, state.carveEnd, [&state](std::size_t index, FreeBlock* block) {
-      block->next = state.freeLists[index];
-      state.freeLists[index] = block;
-    });
+    cutIntoBlocks(state.carveCursor, state.carveEnd, keepShared);
     auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
     if (chunk == nullptr) {
       throw std::bad_alloc();
@@ -217,6 +237,19 @@ void FixedBlockAllocator<Sizes>::giveShared(std::size_t index, FreeBlock*& head,
   std::lock_guard guard(state.lock);
   last->next = state.freeLists[index];
   state.freeLists[index] = first;
+}
+
+template <typename Sizes>
+void FixedBlockAllocator<Sizes>::giveRunShared(ThreadCache& cache) noexcept {
+  if (static_cast<std::size_t>(cache.carveEnd - cache.carveCursor) >= kSmallest) {
+    auto* run = static_cast<FreeRun*>(static_cast<void*>(cache.carveCursor));
+    run->end = cache.carveEnd;
+    SharedState& state = shared();
+    std::lock_guard guard(state.lock);
+    run->next = state.freeRuns;
+    state.freeRuns = run;
+  }
+  cache.carveCursor = cache.carveEnd;
 }
 
 template <typename Sizes>
