@@ -244,14 +244,14 @@ ScanBuilder::IndexedPaths ScanBuilder::indexedPaths(std::string_view path) const
     if (item.shell != nullptr) {
       const auto entries = item.shell->children.entries();
       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        std::string childPath = item.path + "/" + entry->name().str();
+        std::string childPath = item.path + "/" + std::string(entry->name());
         pending.push_back({entry->isMutable() ? &entry->shell() : nullptr,
                            entry->isMutable() ? nullptr : &entry->sealed(), std::move(childPath)});
       }
     } else {
       const auto entries = item.node->children().entries();
       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        pending.push_back({nullptr, &*entry, item.path + "/" + entry->name().str()});
+        pending.push_back({nullptr, &*entry, item.path + "/" + std::string(entry->name())});
       }
     }
   }

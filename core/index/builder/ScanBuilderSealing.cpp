@@ -46,7 +46,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // through the storages just built for them, and the shell is left empty.
   for (Child& child : shell.children.entries()) {
     IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
-    const std::string_view name = node.name().view();
+    const std::string_view name = node.name();
     sortScratch_.named.emplace_back(name, std::move(node));
   }
   shell.children.clear();
@@ -56,7 +56,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   for (const Child& child : shell.children.entries()) {
     const IndexNode& node = storageOf(child);
-    sortScratch_.named.emplace_back(node.name().view(), node);
+    sortScratch_.named.emplace_back(node.name(), node);
   }
   return childrenInNameOrder();
 }
