@@ -1,10 +1,12 @@
 # `quorrel_speed_up_build(<target> [PRECOMPILE <header>...])` makes a target compile its sources
-# in unity batches: the sources of one folder together, at most `QUORREL_UNITY_BATCH_SIZE` at a
-# time. Our compile time goes mostly into instantiating and optimising the same templates (the
-# standard library, fmt, nlohmann-json, GoogleTest) once per source file; a batch does that once.
-# Batches never span folders, so adding a file reshuffles only its own folder's batches (fewer
-# rebuilds and compiler-cache misses) and its names can only clash with its neighbours'. A file
-# that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION. -DCMAKE_UNITY_BUILD=OFF compiles every
+# in unity batches of at most `QUORREL_UNITY_BATCH_SIZE` files, in the order the target lists them
+# (a folder's files stay together). Our compile time goes mostly into parsing, instantiating and
+# optimising the same templates (the standard library, fmt, nlohmann-json, GoogleTest) once per
+# compiled file; a batch does that once. Batches span folders: most of our folders hold a few
+# files, and batching by folder compiled three times as many files, which cost a quarter more CPU
+# time (the sanitizer builds of the platform and core tests: 1,137 against 846 CPU-seconds).
+# So names at file scope in anonymous namespaces must differ across a whole target. A file that
+# cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION. -DCMAKE_UNITY_BUILD=OFF compiles every
 # file alone, to check that each includes what it uses.
 #
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
@@ -25,23 +27,15 @@ function(quorrel_speed_up_build target)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(count 0)
   foreach(source IN LISTS sources)
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
     if(skip OR NOT source MATCHES "\\.cpp$")
       continue()
     endif()
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
-    cmake_path(GET path PARENT_PATH folder)
-    file(RELATIVE_PATH folder ${source_dir} ${folder})
-    string(MAKE_C_IDENTIFIER "${target}_${folder}" folder_key)
-    # Counts the files given to each folder so far; the batch is that count divided by the size.
-    if(NOT DEFINED count_${folder_key})
-      set(count_${folder_key} 0)
-    endif()
-    math(EXPR batch "${count_${folder_key}} / ${QUORREL_UNITY_BATCH_SIZE}")
-    math(EXPR count_${folder_key} "${count_${folder_key}} + 1")
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${folder_key}_${batch})
+    math(EXPR batch "${count} / ${QUORREL_UNITY_BATCH_SIZE}")
+    math(EXPR count "${count} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()

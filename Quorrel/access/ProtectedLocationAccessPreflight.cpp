@@ -5,13 +5,10 @@
 #include "Quorrel/access/ProtectedLocationDiscovery.h"
 #include "Quorrel/access/ProtectedLocationProbe.h"
 #include "platform/fs/FilePath.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
-
-Timestamp wallClockNow() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-}
 
 // The caller must not scan on the strength of a call that ended without its answer while it was
 // still blocked, nor when no worker could run it.
@@ -121,7 +118,7 @@ ProtectedLocationAccessPreflight::Observation ProtectedLocationAccessPreflight::
                                                                                         const std::string& path,
                                                                                         ScanAccessCheckKind kind,
                                                                                         std::stop_token stop) {
-  const Timestamp startedAt = wallClockNow();
+  const Timestamp startedAt = currentTimestamp();
   auto returned = std::make_shared<std::atomic<bool>>(false);
   // The operation owns copies of all it reads: an abandoned one may outlive this check.
   const auto result = broker_.perform(
@@ -132,7 +129,7 @@ ProtectedLocationAccessPreflight::Observation ProtectedLocationAccessPreflight::
   const bool unresolved = !returned->load();
   const ScanAccessCheckOutcome outcome = result.hasValue() ? result.value() : ScanAccessCheckOutcome::unavailable;
   return Observation{
-      ScanAccessCheckObservation::make(Uuid::random(), path, kind, outcome, startedAt, wallClockNow()),
+      ScanAccessCheckObservation::make(Uuid::random(), path, kind, outcome, startedAt, currentTimestamp()),
       unresolved ? returned : nullptr,
       requiresRefusal(result.outcome(), unresolved),
   };

@@ -13,6 +13,7 @@
 #include "platform/fs/RealPath.h"
 #include "platform/fs/RemoveTree.h"
 #include "platform/fs/VolumeProperties.h"
+#include "platform/time/Timestamp.h"
 #include "platform/trash/FreedesktopTrash.h"
 
 namespace quorrel {
@@ -92,7 +93,7 @@ void ActionService::Providers::defaultReveal(const std::string& path) { revealIn
 bool ActionService::Providers::defaultSafeMode() { return isReadOnlyModeEnabled(); }
 
 Timestamp ActionService::Providers::defaultNow() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+  return currentTimestamp();
 }
 
 ActionService::ActionService(Providers providers, std::optional<std::string> volumeRootPath,

@@ -5,6 +5,7 @@
 
 #include "Quorrel/app/DiagnosticsEventLog.h"
 #include "Quorrel/app/PreferenceSession.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
@@ -46,7 +47,7 @@ BaselineMaintenance::BaselineMaintenance(BaselineStore store, Clock& clock, Exec
 }
 
 Timestamp BaselineMaintenance::systemDate() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+  return currentTimestamp();
 }
 
 std::expected<BaselineStore::MaintenanceResult, BaselineStoreError> BaselineMaintenance::runMaintenance() {

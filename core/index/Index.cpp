@@ -5,19 +5,16 @@
 #include "core/index/tree/IndexNodePathMutation.h"
 #include "core/index/tree/PathContainment.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
-
-Timestamp now() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-}
 
 }  // namespace
 
 Index::Index(std::string rootPath, SharedItemMetadata rootMetadata, FilesystemMetadataCapturePolicy metadataCapturePolicy)
     : rootPath_(std::move(rootPath)),
-      root_(NodeName(rootPath_), 0, now(), NodeKind::directory, std::nullopt),
+      root_(NodeName(rootPath_), 0, currentTimestamp(), NodeKind::directory, std::nullopt),
       metadataStore_(&root_, std::move(rootMetadata), metadataCapturePolicy) {}
 
 const IndexNode* Index::node(std::span<const std::string> components) const {
@@ -53,7 +50,7 @@ IndexNode Index::setNode(const IndexNode& node, std::span<const std::string> com
   const IndexNode below =
       child != nullptr && child->kind() == NodeKind::directory
           ? setNode(*child, components, depth + 1, subtree)
-          : setNode(IndexNode(NodeName(component), 0, now(), NodeKind::directory, std::nullopt), components, depth + 1,
+          : setNode(IndexNode(NodeName(component), 0, currentTimestamp(), NodeKind::directory, std::nullopt), components, depth + 1,
                     subtree);
   edited.setChild(below, component);
   return edited;

@@ -8,6 +8,7 @@
 
 #include "platform/env/EnvironmentSwitch.h"
 #include "platform/format/DateText.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
@@ -75,7 +76,7 @@ bool Logger::isDebugEnabled() { return debugLogging.isOn(); }
 
 void Logger::write(LogLevel level, std::string_view message) const {
   const std::string text = singleLine(message);
-  const auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+  const auto now = currentTimestamp();
   writeToStandardError(
       fmt::format("{} {} {} {}: {}\n", formatDate(now), levelName(level), subsystem_, category_, text));
   syslog(LOG_USER | syslogPriority(level), "%s %s: %s", subsystem_.c_str(), category_.c_str(), text.c_str());

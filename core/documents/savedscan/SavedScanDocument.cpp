@@ -10,7 +10,7 @@
 namespace quorrel {
 namespace {
 
-using Error = SavedScanDocumentValidationError;
+using DocumentError = SavedScanDocumentValidationError;
 
 // The encodings of the Unicode White_Space characters beyond ASCII: next line, no-break space,
 // ogham space mark, the spaces U+2000 to U+200A, line and paragraph separators, narrow no-break
@@ -72,7 +72,7 @@ const SavedScanNode* firstRepeatedName(const std::vector<SavedScanNode>& childre
 
 // Walks the tree with an explicit stack, children pushed in array order and so visited from the
 // last to the first.
-std::expected<void, Error> validateTree(const SavedScanNode& root, const SavedScanImportPolicy& policy) {
+std::expected<void, DocumentError> validateTree(const SavedScanNode& root, const SavedScanImportPolicy& policy) {
   std::vector<PendingNode> stack{{&root, 1}};
   std::unordered_set<std::string_view> seen;
   std::int64_t visited = 0;
@@ -85,7 +85,7 @@ std::expected<void, Error> validateTree(const SavedScanNode& root, const SavedSc
     }
     const std::vector<SavedScanNode>& children = pending.node->children;
     if (const SavedScanNode* repeated = firstRepeatedName(children, seen)) {
-      return std::unexpected(Error{Error::DuplicateChildName{pending.node->name.str(), repeated->name.str()}});
+      return std::unexpected(DocumentError{DocumentError::DuplicateChildName{pending.node->name.str(), repeated->name.str()}});
     }
     for (const SavedScanNode& child : children) {
       stack.push_back({&child, pending.depth + 1});
@@ -122,16 +122,16 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validat
 
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validateHeader() const {
   if (formatIdentifier != kExpectedFormatIdentifier) {
-    return std::unexpected(Error{Error::InvalidFormatIdentifier{formatIdentifier}});
+    return std::unexpected(DocumentError{DocumentError::InvalidFormatIdentifier{formatIdentifier}});
   }
   if (schemaVersion != kCurrentSchemaVersion) {
-    return std::unexpected(Error{Error::UnsupportedSchemaVersion{schemaVersion}});
+    return std::unexpected(DocumentError{DocumentError::UnsupportedSchemaVersion{schemaVersion}});
   }
   if (isBlank(sourceRoot.label)) {
-    return std::unexpected(Error{Error::EmptySourceLabel{}});
+    return std::unexpected(DocumentError{DocumentError::EmptySourceLabel{}});
   }
   if (isBlank(root.name.view())) {
-    return std::unexpected(Error{Error::EmptyRootName{}});
+    return std::unexpected(DocumentError{DocumentError::EmptyRootName{}});
   }
   return {};
 }
@@ -139,19 +139,19 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validat
 std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validateNode(
     const SavedScanNode& node, std::int64_t depth, std::int64_t visited, const SavedScanImportPolicy& policy) {
   if (visited > policy.maximumNodeCount) {
-    return std::unexpected(Error{Error::TooManyNodes{policy.maximumNodeCount}});
+    return std::unexpected(DocumentError{DocumentError::TooManyNodes{policy.maximumNodeCount}});
   }
   if (depth > policy.maximumDepth) {
-    return std::unexpected(Error{Error::TreeTooDeep{policy.maximumDepth}});
+    return std::unexpected(DocumentError{DocumentError::TreeTooDeep{policy.maximumDepth}});
   }
   if (node.sizeBytes < 0) {
-    return std::unexpected(Error{Error::NegativeSize{node.name.str()}});
+    return std::unexpected(DocumentError{DocumentError::NegativeSize{node.name.str()}});
   }
   if (node.fileCount < 0) {
-    return std::unexpected(Error{Error::NegativeFileCount{node.name.str()}});
+    return std::unexpected(DocumentError{DocumentError::NegativeFileCount{node.name.str()}});
   }
   if (static_cast<std::uint64_t>(node.fileCount) > PackedNodeKindAndFileCount::kMaximumFileCount) {
-    return std::unexpected(Error{Error::FileCountTooLarge{node.name.str()}});
+    return std::unexpected(DocumentError{DocumentError::FileCountTooLarge{node.name.str()}});
   }
   return {};
 }

@@ -10,13 +10,10 @@
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
-
-Timestamp now() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-}
 
 // Which counters real input may ask to drop below zero, by field position: the children-map
 // figures that an adopted directory brings without counting them.
@@ -84,7 +81,7 @@ ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> ro
     : scanRootPath_(std::move(scanRootPath)),
       componentNamePool_(std::move(componentNamePool)),
       rootName_(componentNamePool_->intern(rootName ? *rootName : scanRootPath_)),
-      createdAt_(now()),
+      createdAt_(currentTimestamp()),
       metadataStore_(nullptr, nullptr, metadataCapturePolicy),
       predecessor_(std::move(predecessor)) {
   const std::size_t nameBytes = rootName_.size();

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "core/volume/actor/VolumeActor.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
@@ -9,10 +10,6 @@ namespace {
 constexpr std::string_view cancelledCoverageReason = "Scan cancelled before whole-root enumeration completed.";
 constexpr std::string_view recoveryPendingCoverageReason = "Initial mutation recovery is pending.";
 constexpr std::string_view abortedCoverageReason = "Scan aborted before whole-root enumeration completed.";
-
-Timestamp coverageNow() {
-  return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-}
 
 ScanFilesystemReadability finishedReadability(const std::optional<ScanProgress>& progress,
                                               ScanCoverageOutcome outcome) {
@@ -126,7 +123,7 @@ void VolumeActor::finishInitialScanCoverage(const ScanCompletion& completion,
       break;
   }
   fields.bestKnownProgress = progress;
-  fields.completedAt = coverageNow();
+  fields.completedAt = currentTimestamp();
   fields.filesystemReadability = finishedReadability(progress, fields.outcome);
   fields.metadataCoverage = scanCoverage_ ? scanCoverage_->metadataCoverage() : index_.metadataCoverage();
   fillBoundaryCounts(fields, progress, initialObservedFilesystemBoundaryCoverage_, initialFilesystemBoundaryObservations_);
@@ -145,7 +142,7 @@ void VolumeActor::abortInitialScanCoverage(const std::optional<std::string>& rea
   const std::optional<ScanProgress> progress =
       scanCoverage_ && scanCoverage_->bestKnownProgress() ? scanCoverage_->bestKnownProgress() : initialScanProgress_;
   fields.bestKnownProgress = progress;
-  fields.completedAt = coverageNow();
+  fields.completedAt = currentTimestamp();
   fields.filesystemReadability = finishedReadability(progress, fields.outcome);
   fields.metadataCoverage = scanCoverage_ ? scanCoverage_->metadataCoverage() : index_.metadataCoverage();
   fillBoundaryCounts(fields, progress, initialObservedFilesystemBoundaryCoverage_, initialFilesystemBoundaryObservations_);
@@ -160,7 +157,7 @@ void VolumeActor::updateFullRecoveryCoverage(const std::optional<ScanProgress>& 
   fields.outcome =
       progress && progress->skippedCount == 0 ? ScanCoverageOutcome::complete : ScanCoverageOutcome::partial;
   fields.bestKnownProgress = progress;
-  fields.completedAt = coverageNow();
+  fields.completedAt = currentTimestamp();
   fields.publishedVersion = publishedVersion;
   fields.filesystemReadability = finishedReadability(progress, fields.outcome);
   fields.metadataCoverage = index_.metadataCoverage();

@@ -153,7 +153,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
     }
     if (streams_->changeJournal().epoch() != 0 && !changes.empty()) {
       streams_->changeJournal().append(
-          changes, indexVersion_, std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+          changes, indexVersion_, currentTimestamp());
     }
     if (!scanBuilder_) {
       (void)publishIfNeeded(false);

@@ -7,7 +7,7 @@
 namespace quorrel {
 namespace {
 
-using Code = QuorrelCLIQueryCommandError::Code;
+using CommandCode = QuorrelCLIQueryCommandError::Code;
 
 struct ParseCall {
   std::expected<QuorrelCLIParsedQueryCommand, QuorrelCLIQueryCommandError> result;
@@ -25,7 +25,7 @@ ParseCall parseWithDocument(std::vector<std::string> words, std::string document
   return call;
 }
 
-void expectQueryError(const ParseCall& call, Code code, std::string_view message) {
+void expectQueryError(const ParseCall& call, CommandCode code, std::string_view message) {
   ASSERT_FALSE(call.result);
   EXPECT_EQ(call.result.error().code, code);
   EXPECT_EQ(call.result.error().message, message);
@@ -35,37 +35,37 @@ TEST(QuorrelCLIQueryCommandParser, WordErrorsCarryTheirCodeAndSentenceAndReadNot
   const std::string range = "--limit must be an integer from 1 through 10000";
   struct Case {
     std::vector<std::string> words;
-    Code code;
+    CommandCode code;
     std::string message;
   };
   const Case cases[] = {
-      {{}, Code::missingRoot, "query requires --root PATH for an active Quorrel scan"},
-      {{"--stdin"}, Code::missingRoot, "query requires --root PATH for an active Quorrel scan"},
-      {{"--root", "/Volumes/Data"}, Code::missingQuerySource, "query requires exactly one of --file QUERY.json or --stdin"},
-      {{"--stdin", "--root"}, Code::missingOptionValue, "--root requires an active scan root path"},
-      {{"--root", ""}, Code::missingRoot, "--root cannot be empty"},
-      {{"--root", "a", "--root", "b"}, Code::duplicateRoot, "--root may be specified only once"},
-      {{"--root", "--stdin"}, Code::missingQuerySource, "query requires exactly one of --file QUERY.json or --stdin"},
-      {{"--file", "q.json", "--stdin"}, Code::duplicateQuerySource, "specify exactly one of --file or --stdin"},
-      {{"--stdin", "--stdin"}, Code::duplicateQuerySource, "specify exactly one of --file or --stdin"},
-      {{"--stdin", "--file", "q.json"}, Code::duplicateQuerySource, "specify exactly one of --file or --stdin"},
-      {{"--file"}, Code::missingOptionValue, "--file requires a query JSON path"},
-      {{"--file", ""}, Code::missingOptionValue, "--file requires a non-empty query JSON path"},
-      {{"--limit"}, Code::missingOptionValue, "--limit requires an integer"},
-      {{"--limit", "0"}, Code::invalidLimit, range},
-      {{"--limit", "10001"}, Code::invalidLimit, range},
-      {{"--limit", "ten"}, Code::invalidLimit, range},
-      {{"--limit", "1.5"}, Code::invalidLimit, range},
-      {{"--limit", " 7"}, Code::invalidLimit, range},
-      {{"--limit", "1e3"}, Code::invalidLimit, range},
-      {{"--limit", ""}, Code::invalidLimit, range},
-      {{"--limit", "+-5"}, Code::invalidLimit, range},
-      {{"--limit", "-5"}, Code::invalidLimit, range},
-      {{"--limit", "99999999999999999999"}, Code::invalidLimit, range},
-      {{"--limit", "5", "--limit", "5"}, Code::invalidLimit, "--limit may be specified only once"},
-      {{"--root", "/x", "q.json"}, Code::unknownOption, "unknown query option 'q.json'"},
-      {{"--sort", "--root", "/x"}, Code::unknownOption, "unknown query option '--sort'"},
-      {{"--Root", "/x"}, Code::unknownOption, "unknown query option '--Root'"},
+      {{}, CommandCode::missingRoot, "query requires --root PATH for an active Quorrel scan"},
+      {{"--stdin"}, CommandCode::missingRoot, "query requires --root PATH for an active Quorrel scan"},
+      {{"--root", "/Volumes/Data"}, CommandCode::missingQuerySource, "query requires exactly one of --file QUERY.json or --stdin"},
+      {{"--stdin", "--root"}, CommandCode::missingOptionValue, "--root requires an active scan root path"},
+      {{"--root", ""}, CommandCode::missingRoot, "--root cannot be empty"},
+      {{"--root", "a", "--root", "b"}, CommandCode::duplicateRoot, "--root may be specified only once"},
+      {{"--root", "--stdin"}, CommandCode::missingQuerySource, "query requires exactly one of --file QUERY.json or --stdin"},
+      {{"--file", "q.json", "--stdin"}, CommandCode::duplicateQuerySource, "specify exactly one of --file or --stdin"},
+      {{"--stdin", "--stdin"}, CommandCode::duplicateQuerySource, "specify exactly one of --file or --stdin"},
+      {{"--stdin", "--file", "q.json"}, CommandCode::duplicateQuerySource, "specify exactly one of --file or --stdin"},
+      {{"--file"}, CommandCode::missingOptionValue, "--file requires a query JSON path"},
+      {{"--file", ""}, CommandCode::missingOptionValue, "--file requires a non-empty query JSON path"},
+      {{"--limit"}, CommandCode::missingOptionValue, "--limit requires an integer"},
+      {{"--limit", "0"}, CommandCode::invalidLimit, range},
+      {{"--limit", "10001"}, CommandCode::invalidLimit, range},
+      {{"--limit", "ten"}, CommandCode::invalidLimit, range},
+      {{"--limit", "1.5"}, CommandCode::invalidLimit, range},
+      {{"--limit", " 7"}, CommandCode::invalidLimit, range},
+      {{"--limit", "1e3"}, CommandCode::invalidLimit, range},
+      {{"--limit", ""}, CommandCode::invalidLimit, range},
+      {{"--limit", "+-5"}, CommandCode::invalidLimit, range},
+      {{"--limit", "-5"}, CommandCode::invalidLimit, range},
+      {{"--limit", "99999999999999999999"}, CommandCode::invalidLimit, range},
+      {{"--limit", "5", "--limit", "5"}, CommandCode::invalidLimit, "--limit may be specified only once"},
+      {{"--root", "/x", "q.json"}, CommandCode::unknownOption, "unknown query option 'q.json'"},
+      {{"--sort", "--root", "/x"}, CommandCode::unknownOption, "unknown query option '--sort'"},
+      {{"--Root", "/x"}, CommandCode::unknownOption, "unknown query option '--Root'"},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(::testing::PrintToString(testCase.words));
@@ -116,48 +116,48 @@ TEST(QuorrelCLIQueryCommandParser, DocumentErrors) {
   padded.resize(49'152, ' ');
   EXPECT_TRUE(parseWithDocument(rootAndStdin, padded).result);
   padded.push_back(' ');
-  expectQueryError(parseWithDocument(rootAndStdin, padded), Code::inputTooLarge, "query JSON exceeds the 49152-byte limit");
+  expectQueryError(parseWithDocument(rootAndStdin, padded), CommandCode::inputTooLarge, "query JSON exceeds the 49152-byte limit");
 
   const char* invalidJson = "query input must be valid InvestigationQuery JSON";
   for (const char* document : {"", "[]", "not json", R"({"maximumResults":"many"})", R"({"sort":[{"field":"colour","direction":"descending"}]})",
                                R"({"maximumResults":1,"maximumResults":2})"}) {
-    expectQueryError(parseWithDocument(rootAndStdin, document), Code::invalidJSON, invalidJson);
+    expectQueryError(parseWithDocument(rootAndStdin, document), CommandCode::invalidJSON, invalidJson);
   }
 
   const std::string over = R"({"maximumResults":20000})";
-  expectQueryError(parseWithDocument(rootAndStdin, over), Code::invalidLimit, "maximumResults must not exceed 10000 for CLI queries");
+  expectQueryError(parseWithDocument(rootAndStdin, over), CommandCode::invalidLimit, "maximumResults must not exceed 10000 for CLI queries");
   auto replaced = rootAndStdin;
   replaced.insert(replaced.end(), {"--limit", "50"});
   EXPECT_EQ(parseWithDocument(replaced, over).result->query.maximumResults, 50);
 
-  expectQueryError(parseWithDocument(rootAndStdin, R"({"maximumResults":0})"), Code::invalidQuery,
+  expectQueryError(parseWithDocument(rootAndStdin, R"({"maximumResults":0})"), CommandCode::invalidQuery,
                    "query validation failed (maximumResults:invalidMaximumResults)");
-  expectQueryError(parseWithDocument(rootAndStdin, R"({"schemaVersion":2,"maximumResults":0})"), Code::invalidQuery,
+  expectQueryError(parseWithDocument(rootAndStdin, R"({"schemaVersion":2,"maximumResults":0})"), CommandCode::invalidQuery,
                    "query validation failed (schemaVersion:unsupportedSchemaVersion,maximumResults:invalidMaximumResults)");
 }
 
 TEST(QuorrelCLIQueryCommandParser, ReaderFailuresPassTheirOwnErrorOrBecomeUnreadable) {
   const std::vector<std::string> words{"--root", "/x", "--file", "missing.json"};
-  const QuorrelCLIQueryCommandError own{Code::inputTooLarge, "standard input is endless"};
+  const QuorrelCLIQueryCommandError own{CommandCode::inputTooLarge, "standard input is endless"};
   auto passed = QuorrelCLIQueryCommandParser::parse(
       words, [&](const QuorrelCLIQuerySource&) { return std::expected<std::string, QuorrelCLIQueryCommandError>(std::unexpected(own)); });
   EXPECT_EQ(passed.error(), own);
   auto thrown = QuorrelCLIQueryCommandParser::parse(words, [](const QuorrelCLIQuerySource&) -> std::expected<std::string, QuorrelCLIQueryCommandError> {
     throw std::runtime_error("No such file: missing.json");
   });
-  EXPECT_EQ(thrown.error(), QuorrelCLIQueryCommandError(Code::inputUnreadable, "could not read query JSON input"));
+  EXPECT_EQ(thrown.error(), QuorrelCLIQueryCommandError(CommandCode::inputUnreadable, "could not read query JSON input"));
 }
 
 TEST(QuorrelCLIQueryCommandParser, CodesReadBackOnlyFromTheirExactRawValues) {
-  const auto codes = allCases<Code>();
+  const auto codes = allCases<CommandCode>();
   ASSERT_EQ(codes.size(), 11u);
   EXPECT_EQ(rawValue(codes.front()), "missing_root");
-  EXPECT_EQ(rawValue(Code::invalidLimit), "invalid_query_limit");
-  EXPECT_EQ(rawValue(Code::invalidJSON), "invalid_query_json");
+  EXPECT_EQ(rawValue(CommandCode::invalidLimit), "invalid_query_limit");
+  EXPECT_EQ(rawValue(CommandCode::invalidJSON), "invalid_query_json");
   EXPECT_EQ(rawValue(codes.back()), "invalid_query");
-  EXPECT_EQ(fromRawValue<Code>("query_input_too_large"), Code::inputTooLarge);
-  EXPECT_EQ(fromRawValue<Code>("Invalid_Query"), std::nullopt);
-  EXPECT_EQ(fromRawValue<Code>("invalidJSON"), std::nullopt);
+  EXPECT_EQ(fromRawValue<CommandCode>("query_input_too_large"), CommandCode::inputTooLarge);
+  EXPECT_EQ(fromRawValue<CommandCode>("Invalid_Query"), std::nullopt);
+  EXPECT_EQ(fromRawValue<CommandCode>("invalidJSON"), std::nullopt);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using testing::directoryNode;
 using testing::fileNode;
 using testing::symlinkNode;
 
-const std::function<bool()> kNeverCancelled = [] { return false; };
+const std::function<bool()> kQueryNeverCancelled = [] { return false; };
 
 // /scan/root: docs/{a.txt 10, b.TXT 20, deep/{c 5}}, link, e.jpg 30
 IndexNode sampleTree() {
@@ -27,7 +27,7 @@ IndexNode sampleTree() {
 
 std::expected<InvestigationQueryResult, Error> run(const InvestigationQuery& query, const IndexNode& root,
                                                    const std::string& rootPath = "/scan/root",
-                                                   const std::function<bool()>& isCancelled = kNeverCancelled,
+                                                   const std::function<bool()>& isCancelled = kQueryNeverCancelled,
                                                    std::int64_t interval = 256) {
   return Evaluator::evaluate(query, root, rootPath, testing::atSeconds(2'000), interval, isCancelled);
 }

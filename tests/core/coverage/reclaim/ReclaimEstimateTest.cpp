@@ -10,7 +10,7 @@ namespace quorrel {
 namespace {
 
 using Source = ReclaimEvidence::Source;
-using Reason = ReclaimEstimateUnknownReason;
+using UnknownReason = ReclaimEstimateUnknownReason;
 
 ReclaimEvidence evidence(Source source, const char* when = "2024-03-05T10:00:00Z") {
   return ReclaimEvidence{source, *parseDate(when)};
@@ -46,17 +46,17 @@ TEST(ReclaimEstimate, DeltaIsAfterMinusBefore) {
 }
 
 TEST(ReclaimEstimate, EqualityCoversCaseAndEveryField) {
-  EXPECT_NE(ReclaimEstimate{bound(0)}, ReclaimEstimate::unknown(Reason::scanAllocationUnavailable));
+  EXPECT_NE(ReclaimEstimate{bound(0)}, ReclaimEstimate::unknown(UnknownReason::scanAllocationUnavailable));
   EXPECT_NE(ReclaimEstimate{bound(4096)}, ReclaimEstimate{bound(4096, "2024-03-05T10:00:00.000000001Z")});
   EXPECT_EQ(ReclaimEstimate{change(1, 2)}, ReclaimEstimate{change(1, 2)});
-  EXPECT_NE(ReclaimEstimate::unknown(Reason::capacityNotObserved),
-            ReclaimEstimate::unknown(Reason::capacitySampleUnavailable));
+  EXPECT_NE(ReclaimEstimate::unknown(UnknownReason::capacityNotObserved),
+            ReclaimEstimate::unknown(UnknownReason::capacitySampleUnavailable));
 }
 
 TEST(ReclaimEstimate, UnavailableReportIsUnknownBeforeAndAfter) {
   const ReclaimEstimateReport& report = ReclaimEstimateReport::unavailable();
-  EXPECT_EQ(report.beforeMutation, ReclaimEstimate::unknown(Reason::scanAllocationUnavailable));
-  EXPECT_EQ(report.afterMutation, ReclaimEstimate::unknown(Reason::capacityNotObserved));
+  EXPECT_EQ(report.beforeMutation, ReclaimEstimate::unknown(UnknownReason::scanAllocationUnavailable));
+  EXPECT_EQ(report.afterMutation, ReclaimEstimate::unknown(UnknownReason::capacityNotObserved));
   EXPECT_EQ(&report, &ReclaimEstimateReport::unavailable());
 }
 
@@ -72,7 +72,7 @@ TEST(ReclaimEstimate, JsonFormRoundTrips) {
   for (const ReclaimEstimateReport& value : {report, ReclaimEstimateReport::unavailable()}) {
     EXPECT_EQ(ReclaimEstimateReport::fromJson(nlohmann::json::parse(value.toJson().dump())), value);
   }
-  EXPECT_EQ(ReclaimEstimate::unknown(Reason::capacitySampleUnavailable).toJson().dump(),
+  EXPECT_EQ(ReclaimEstimate::unknown(UnknownReason::capacitySampleUnavailable).toJson().dump(),
             R"({"unknown":{"reason":"capacity_sample_unavailable"}})");
 }
 
@@ -117,7 +117,7 @@ TEST(ReclaimEstimate, DecodingNamesWhatIsWrong) {
 TEST(ReclaimEstimate, DecodingIgnoresKeysThatNameNoCase) {
   auto decoded =
       ReclaimEstimate::fromJson(nlohmann::json::parse(R"({"unknown":{"reason":"capacity_not_observed"},"note":1})"));
-  EXPECT_EQ(decoded, ReclaimEstimate::unknown(Reason::capacityNotObserved));
+  EXPECT_EQ(decoded, ReclaimEstimate::unknown(UnknownReason::capacityNotObserved));
 }
 
 }  // namespace

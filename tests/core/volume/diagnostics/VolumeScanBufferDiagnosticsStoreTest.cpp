@@ -11,7 +11,7 @@ namespace quorrel {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = ScanEventBufferDiagnosticKind;
+using DiagnosticKind = ScanEventBufferDiagnosticKind;
 using State = ScanEventBufferDiagnosticState;
 
 class VolumeScanBufferDiagnosticsStoreTest : public ::testing::Test {
@@ -36,14 +36,14 @@ TEST_F(VolumeScanBufferDiagnosticsStoreTest, AFreshVolumeReportsNoScanAndZeroCou
 
 TEST_F(VolumeScanBufferDiagnosticsStoreTest, ARunningScanIsActiveAndAgesWithTheClock) {
   const auto metrics = metricsStore();
-  const Uuid identifier = store.begin(Kind::initial, metrics);
+  const Uuid identifier = store.begin(DiagnosticKind::initial, metrics);
   clock.advance(1s);
   metrics->update(3, 1, true);
   clock.advance(4s);
 
   auto running = store.diagnostics(clock.now());
   ASSERT_TRUE(running);
-  EXPECT_EQ(*running, (ScanEventBufferDiagnostics{identifier, 1, Kind::initial, State::active, 5.0, 4.0, 0, false,
+  EXPECT_EQ(*running, (ScanEventBufferDiagnostics{identifier, 1, DiagnosticKind::initial, State::active, 5.0, 4.0, 0, false,
                                                   ScanEventBufferMetrics{8, 3, 3, 1, 1, 1}}));
   EXPECT_EQ(VolumePipelineDiagnostics::make(running, 9, 1, 2).scanBuffer, running->metrics);
 
@@ -54,7 +54,7 @@ TEST_F(VolumeScanBufferDiagnosticsStoreTest, ARunningScanIsActiveAndAgesWithTheC
 TEST_F(VolumeScanBufferDiagnosticsStoreTest, AnEndedScanKeepsItsFinalSampleWithNothingQueuedOrWaiting) {
   std::shared_ptr<ScanEventBufferMetricsStore> metrics = metricsStore();
   const std::weak_ptr<ScanEventBufferMetricsStore> released = metrics;
-  const Uuid identifier = store.begin(Kind::fullRecovery, metrics);
+  const Uuid identifier = store.begin(DiagnosticKind::fullRecovery, metrics);
   clock.advance(1s);
   metrics->update(8, 2, true);
   metrics->update(8, 2, true);
@@ -64,7 +64,7 @@ TEST_F(VolumeScanBufferDiagnosticsStoreTest, AnEndedScanKeepsItsFinalSampleWithN
   EXPECT_TRUE(released.expired());  // the ended record holds values only
 
   clock.advance(10s);
-  const ScanEventBufferDiagnostics ended{identifier, 1,    Kind::fullRecovery, State::completed, 1.5, 0.5,
+  const ScanEventBufferDiagnostics ended{identifier, 1,    DiagnosticKind::fullRecovery, State::completed, 1.5, 0.5,
                                          10.0,       true, {8, 0, 8, 0, 2, 2}};
   EXPECT_EQ(store.diagnostics(clock.now()), ended);
   clock.advance(5s);
@@ -74,8 +74,8 @@ TEST_F(VolumeScanBufferDiagnosticsStoreTest, AnEndedScanKeepsItsFinalSampleWithN
 }
 
 TEST_F(VolumeScanBufferDiagnosticsStoreTest, OnlyTheActiveRecordEndsAndGenerationsCountEveryKind) {
-  const Uuid first = store.begin(Kind::initial, metricsStore());
-  const Uuid second = store.begin(Kind::targetedRecovery, metricsStore());
+  const Uuid first = store.begin(DiagnosticKind::initial, metricsStore());
+  const Uuid second = store.begin(DiagnosticKind::targetedRecovery, metricsStore());
   store.finish(first, State::cancelled);  // replaced: no ended record for it
   auto report = store.diagnostics(clock.now());
   EXPECT_EQ(report->identifier, second);
@@ -87,7 +87,7 @@ TEST_F(VolumeScanBufferDiagnosticsStoreTest, OnlyTheActiveRecordEndsAndGeneratio
   EXPECT_EQ(report->identifier, second);
   EXPECT_EQ(report->state, State::failed);
 
-  const Uuid third = store.begin(Kind::fullRecovery, metricsStore());
+  const Uuid third = store.begin(DiagnosticKind::fullRecovery, metricsStore());
   store.finish(second, State::completed);  // a late second finish changes nothing
   report = store.diagnostics(clock.now());
   EXPECT_EQ(report->identifier, third);  // the ended record shows only while nothing runs

@@ -15,7 +15,7 @@ namespace quorrel {
 namespace {
 
 using ::testing::Optional;
-using Kind = IndexUpdate::Kind;
+using UpdateKind = IndexUpdate::Kind;
 
 // The test thread plays the volume's queue: it calls the streams and drains what readers post.
 class VolumeUpdateStreamsTest : public ::testing::Test {
@@ -30,7 +30,7 @@ class VolumeUpdateStreamsTest : public ::testing::Test {
   void publish() {
     ++publication.indexVersion;
     publication.publishedVersion = publication.indexVersion;
-    streams->broadcastIndexUpdate({.kind = Kind::scanBatch, .indexVersion = publication.indexVersion});
+    streams->broadcastIndexUpdate({.kind = UpdateKind::scanBatch, .indexVersion = publication.indexVersion});
   }
 };
 
@@ -40,7 +40,7 @@ TEST_F(VolumeUpdateStreamsTest, APresentationSubscriberStartsFromNowAnIndexUpdat
   EXPECT_EQ(updates.tryNext(), std::nullopt);
   EXPECT_THAT(notifications.tryNext(), Optional(VolumeUpdateNotification{0, 7, 0, 0, 0, 0, true}));
 
-  const IndexUpdate aborted{.kind = Kind::scanAborted, .reason = "The scan failed.", .indexVersion = 10};
+  const IndexUpdate aborted{.kind = UpdateKind::scanAborted, .reason = "The scan failed.", .indexVersion = 10};
   streams->broadcastIndexUpdate(aborted);
   IndexUpdate stamped = aborted;
   stamped.revision = 1;
@@ -49,14 +49,14 @@ TEST_F(VolumeUpdateStreamsTest, APresentationSubscriberStartsFromNowAnIndexUpdat
 }
 
 TEST_F(VolumeUpdateStreamsTest, OnlyLifecycleKindsAdvanceTheLifecycleRevision) {
-  for (Kind kind : {Kind::scanBatch, Kind::scanComplete, Kind::scanAborted, Kind::fsEventDelta, Kind::targetedRescan,
-                    Kind::streamDegraded, Kind::volumeShutdown}) {
+  for (UpdateKind kind : {UpdateKind::scanBatch, UpdateKind::scanComplete, UpdateKind::scanAborted, UpdateKind::fsEventDelta, UpdateKind::targetedRescan,
+                    UpdateKind::streamDegraded, UpdateKind::volumeShutdown}) {
     const auto before = streams->makeUpdateNotification();
     streams->broadcastIndexUpdate({.kind = kind});
     const auto after = streams->makeUpdateNotification();
     EXPECT_EQ(after.revision, before.revision + 1);
-    const bool lifecycle = kind == Kind::scanComplete || kind == Kind::scanAborted || kind == Kind::streamDegraded ||
-                           kind == Kind::volumeShutdown;
+    const bool lifecycle = kind == UpdateKind::scanComplete || kind == UpdateKind::scanAborted || kind == UpdateKind::streamDegraded ||
+                           kind == UpdateKind::volumeShutdown;
     EXPECT_EQ(after.lifecycleRevision, before.lifecycleRevision + (lifecycle ? 1 : 0));
     EXPECT_EQ(after.statusRevision, before.statusRevision);
   }
@@ -68,7 +68,7 @@ TEST_F(VolumeUpdateStreamsTest, ProgressAloneWakesNobodyButAStatusDeliveryWakesE
   first.tryNext();
   second.tryNext();
 
-  streams->broadcastIndexUpdate({.kind = Kind::scanBatch, .changedPaths = {"/r/a"}, .progress = ScanProgress{}});
+  streams->broadcastIndexUpdate({.kind = UpdateKind::scanBatch, .changedPaths = {"/r/a"}, .progress = ScanProgress{}});
   EXPECT_EQ(streams->presentationRevision(), 1U);
   EXPECT_EQ(first.tryNext(), std::nullopt);
   EXPECT_EQ(second.tryNext(), std::nullopt);
@@ -103,7 +103,7 @@ TEST_F(VolumeUpdateStreamsTest, AJournaledBatchWakesReadersWithTheNewJournalPosi
   ++publication.indexVersion;
   const std::vector<FileChange> changes{{"/r/a", FSDelta::Kind::added}, {"/r/b", FSDelta::Kind::removed}};
   streams->changeJournal().append(changes, publication.indexVersion, Timestamp{});
-  streams->broadcastIndexUpdate({.kind = Kind::fsEventDelta,
+  streams->broadcastIndexUpdate({.kind = UpdateKind::fsEventDelta,
                                  .changedPaths = {"/r/a", "/r/b"},
                                  .changes = changes,
                                  .indexVersion = publication.indexVersion});
@@ -125,7 +125,7 @@ TEST_F(VolumeUpdateStreamsTest, ShutdownSendsEveryReaderALastElementAndEndsItsSt
 
   streams->finishShutdown();
   EXPECT_THAT(updates.tryNext(),
-              Optional(IndexUpdate{.kind = Kind::volumeShutdown, .revision = 1, .indexVersion = 11}));
+              Optional(IndexUpdate{.kind = UpdateKind::volumeShutdown, .revision = 1, .indexVersion = 11}));
   EXPECT_EQ(updates.next(), std::nullopt);
   EXPECT_THAT(notifications.tryNext(), Optional(VolumeUpdateNotification{1, 11, 0, 1, 0, 0, false}));
   EXPECT_EQ(notifications.next(), std::nullopt);
@@ -137,7 +137,7 @@ TEST_F(VolumeUpdateStreamsTest, ShutdownSendsEveryReaderALastElementAndEndsItsSt
   auto lateUpdates = streams->indexUpdates();
   EXPECT_THAT(lateUpdates.tryNext(),
               Optional(IndexUpdate{
-                  .kind = Kind::volumeShutdown, .reason = "Monitoring stopped.", .revision = 1, .indexVersion = 11}));
+                  .kind = UpdateKind::volumeShutdown, .reason = "Monitoring stopped.", .revision = 1, .indexVersion = 11}));
   EXPECT_EQ(lateUpdates.next(), std::nullopt);
   auto lateNotifications = streams->presentationUpdates();
   EXPECT_THAT(lateNotifications.tryNext(), Optional(VolumeUpdateNotification{1, 11, 0, 1, 0, 0, false}));
