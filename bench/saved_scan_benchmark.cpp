@@ -4,7 +4,8 @@
 // Each direction runs in a fresh child process, so that its peak resident memory (VmHWM, less the
 // child's resident size before it began) is its own:
 //   export: builds the index tree (its resident size is the "tree" figure), then times building the
-//           document, encoding it (with the read-back check) and the atomic write with its fsync;
+//           document and writing it: its text in pieces to the temporary file while a second
+//           thread reads it back, then the fsync and the rename (processor time counts all threads);
 //   import: times opening, reading, decoding and validating the file, then rebuilding the index
 //           tree from it; its "tree" figure is what the rebuilt tree holds once the document is gone.
 // As a reference for the reader, a third child times nlohmann's event parser over the same file
@@ -181,12 +182,15 @@ nlohmann::json importDirection(const std::string& path) {
   const double processorStart = processorSeconds();
   const std::int64_t faultsStart = pageFaults();
   const auto start = Clock::now();
-  auto imported = SavedScanDocumentCodec::importDocument(path, benchmarkPolicy());
+  std::optional<SavedScanDocument> document;
+  {
+    auto imported = SavedScanDocumentCodec::importDocument(path, benchmarkPolicy());
+    if (!imported) {
+      return {{"error", imported.error().message()}};
+    }
+    document = std::move(*imported).takeDocument();
+  }  // what was moved from goes: it would keep the document's memory (HugePageArenaAllocator.h)
   const double importSeconds = secondsSince(start);
-  if (!imported) {
-    return {{"error", imported.error().message()}};
-  }
-  std::optional<SavedScanDocument> document = std::move(*imported).takeDocument();
   const auto rebuildStart = Clock::now();
   const IndexNode tree = document->root.indexTree();
   const double rebuildSeconds = secondsSince(rebuildStart);

@@ -11,11 +11,13 @@ if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # UndefinedBehaviorSanitizer checks the code we ship, not the tests' own: it adds some 40% to
-  # compiling a test file.
-  set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined)
+  # compiling a test file. Test code checks its memory accesses through calls rather than inline
+  # code, which compiles a test file a fifth faster and runs a little slower.
+  set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
 elseif(_quorrel_sanitize STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  set(QUORREL_THREAD_SANITIZER ON)
 elseif(NOT _quorrel_sanitize STREQUAL "off")
   message(FATAL_ERROR "QUORREL_SANITIZE must be OFF, address or thread (got ${QUORREL_SANITIZE})")
 endif()

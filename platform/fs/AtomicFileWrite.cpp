@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <fmt/format.h>
 
 #include "platform/fs/FileDescriptor.h"
@@ -47,9 +48,6 @@ std::expected<void, FileError> writeAll(int descriptor, std::string_view bytes, 
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fsync(descriptor) != 0) {
-    return std::unexpected(failure("write", path));
-  }
   return {};
 }
 
@@ -65,7 +63,7 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
-std::expected<void, FileError> writeFileAtomically(const std::string& path, std::string_view bytes) {
+std::expected<StagedFileReplacement, FileError> StagedFileReplacement::create(const std::string& path) {
   if (hasEmbeddedNul(path) || path.empty()) {
     return std::unexpected(FileError::fromErrno(EINVAL, "write", path));
   }
@@ -74,17 +72,86 @@ std::expected<void, FileError> writeFileAtomically(const std::string& path, std:
     return std::unexpected(temporary.error());
   }
   auto& [descriptor, temporaryPath] = *temporary;
-  auto written = writeAll(descriptor.get(), bytes, path);
-  descriptor.reset();
-  if (written && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    written = std::unexpected(failure("replace", path));
+  return StagedFileReplacement(path, std::move(temporaryPath), std::move(descriptor));
+}
+
+std::expected<StagedFileReplacement, FileError> StagedFileReplacement::stage(const std::string& path,
+                                                                            std::string_view bytes) {
+  auto staged = create(path);
+  if (!staged) {
+    return staged;
   }
-  if (!written) {
-    ::unlink(temporaryPath.c_str());
-    return written;
+  if (auto written = staged->append(bytes); !written) {
+    return std::unexpected(written.error());  // the temporary goes with `staged`
   }
-  syncFolder(path);
+  if (auto flushed = staged->flush(); !flushed) {
+    return std::unexpected(flushed.error());
+  }
+  return staged;
+}
+
+std::expected<void, FileError> StagedFileReplacement::append(std::string_view bytes) {
+  if (!descriptor_.isOpen()) {
+    return std::unexpected(FileError::fromErrno(EBADF, "write", path_));
+  }
+  return writeAll(descriptor_.get(), bytes, path_);
+}
+
+std::expected<void, FileError> StagedFileReplacement::flush() {
+  if (!descriptor_.isOpen()) {
+    return std::unexpected(FileError::fromErrno(EBADF, "write", path_));
+  }
+  const bool synced = ::fsync(descriptor_.get()) == 0;
+  auto result = synced ? std::expected<void, FileError>() : std::unexpected(failure("write", path_));
+  descriptor_.reset();
+  return result;
+}
+
+StagedFileReplacement::StagedFileReplacement(StagedFileReplacement&& other) noexcept
+    : path_(std::move(other.path_)),
+      temporaryPath_(std::exchange(other.temporaryPath_, {})),
+      descriptor_(std::move(other.descriptor_)) {}
+
+StagedFileReplacement& StagedFileReplacement::operator=(StagedFileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temporaryPath_ = std::exchange(other.temporaryPath_, {});
+    descriptor_ = std::move(other.descriptor_);
+  }
+  return *this;
+}
+
+StagedFileReplacement::~StagedFileReplacement() { discard(); }
+
+void StagedFileReplacement::discard() noexcept {
+  descriptor_.reset();
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+std::expected<void, FileError> StagedFileReplacement::commit() {
+  if (temporaryPath_.empty() || descriptor_.isOpen()) {
+    return std::unexpected(FileError::fromErrno(EINVAL, "replace", path_));
+  }
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    auto failed = std::unexpected(failure("replace", path_));
+    discard();
+    return failed;
+  }
+  temporaryPath_.clear();
+  syncFolder(path_);
   return {};
+}
+
+std::expected<void, FileError> writeFileAtomically(const std::string& path, std::string_view bytes) {
+  auto staged = StagedFileReplacement::stage(path, bytes);
+  if (!staged) {
+    return std::unexpected(staged.error());
+  }
+  return staged->commit();
 }
 
 }  // namespace quorrel

@@ -70,18 +70,66 @@ class Forwarder {
 // full precision.
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
-// Reads with the flags of kParseFlags and `extraFlags` from `stream`, which stands at the start of
-// `text`.
-template <unsigned extraFlags, typename Stream>
-JsonEventReadOutcome readEvents(Stream& stream, const std::string& text, JsonEventHandler& handler) {
+// A RapidJSON input stream over JsonTextPieces: a NUL byte at the end of the text, like the one
+// that ends a string.
+class PieceStream {
+ public:
+  using Ch = char;
+
+  explicit PieceStream(JsonTextPieces& pieces) : pieces_(pieces) {}
+
+  Ch Peek() { return at_ != end_ || nextPiece() ? *at_ : '\0'; }
+  Ch Take() { return at_ != end_ || nextPiece() ? *at_++ : '\0'; }
+  std::size_t Tell() const { return static_cast<std::size_t>(before_ + (at_ - begin_)); }
+
+  // The length of the whole text: reads the pieces that are left.
+  std::size_t size() {
+    while (at_ != end_ || nextPiece()) {
+      at_ = end_;
+    }
+    return Tell();
+  }
+
+  // Only for reading in place, which this stream does not offer.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  bool nextPiece() {
+    before_ += end_ - begin_;
+    const std::string_view piece = ended_ ? std::string_view() : pieces_.next();
+    ended_ = piece.empty();
+    begin_ = at_ = piece.data();
+    end_ = begin_ + piece.size();
+    return !ended_;
+  }
+
+  JsonTextPieces& pieces_;
+  const char* begin_ = nullptr;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+  std::ptrdiff_t before_ = 0;  // the length of the pieces before this one
+  bool ended_ = false;
+};
+
+// Reads with the flags of kParseFlags and `extraFlags` from `stream`, whose text is `size()` long.
+template <unsigned extraFlags, typename Stream, typename Size>
+JsonEventReadOutcome readEvents(Stream& stream, Size size, JsonEventHandler& handler) {
   rapidjson::Reader reader;
   Forwarder forwarder(handler);
   const rapidjson::ParseResult result = reader.Parse<kParseFlags | extraFlags>(stream, forwarder);
   if (result.Code() == rapidjson::kParseErrorTermination) {
     return forwarder.metIllFormedText() ? JsonEventReadOutcome::malformed : JsonEventReadOutcome::stopped;
   }
+  if (result.IsError()) {
+    return JsonEventReadOutcome::malformed;
+  }
   // The reader takes a NUL byte for the end of the text; one before the real end is not JSON.
-  if (result.IsError() || stream.Tell() != text.size()) {
+  // Where the reading ended is taken first: for pieces, the length is found by reading on.
+  const std::size_t readTo = stream.Tell();
+  if (readTo != size()) {
     return JsonEventReadOutcome::malformed;
   }
   return JsonEventReadOutcome::complete;
@@ -91,12 +139,17 @@ JsonEventReadOutcome readEvents(Stream& stream, const std::string& text, JsonEve
 
 JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler) {
   rapidjson::StringStream stream(text.c_str());
-  return readEvents<0>(stream, text, handler);
+  return readEvents<0>(stream, [&] { return text.size(); }, handler);
+}
+
+JsonEventReadOutcome readJsonEvents(JsonTextPieces& text, JsonEventHandler& handler) {
+  PieceStream stream(text);
+  return readEvents<0>(stream, [&] { return stream.size(); }, handler);
 }
 
 JsonEventReadOutcome readJsonEventsInPlace(std::string& text, JsonEventHandler& handler) {
   rapidjson::InsituStringStream stream(text.data());
-  return readEvents<rapidjson::kParseInsituFlag>(stream, text, handler);
+  return readEvents<rapidjson::kParseInsituFlag>(stream, [&] { return text.size(); }, handler);
 }
 
 }  // namespace quorrel

@@ -41,6 +41,21 @@ enum class JsonEventReadOutcome {
 // time (a NUL inside the text is still refused).
 JsonEventReadOutcome readJsonEvents(const std::string& text, JsonEventHandler& handler);
 
+// A JSON text that arrives in pieces, for a reader that never holds it whole.
+class JsonTextPieces {
+ public:
+  virtual ~JsonTextPieces() = default;
+  // The next piece of the text; empty at its end. A piece is read through before the next is
+  // asked for, so the one answered before may be dropped by then.
+  virtual std::string_view next() = 0;
+};
+
+// readJsonEvents over a text that comes in pieces, with the same outcome as for the pieces
+// joined (a NUL byte within the text is refused too). Slower per byte than the text whole, which
+// is scanned 16 bytes at a time; for a text that is never held whole. When the text is
+// complete, the pieces after its one value are asked for to its end.
+JsonEventReadOutcome readJsonEvents(JsonTextPieces& text, JsonEventHandler& handler);
+
 // The same, but strings are read where they stand, which overwrites `text` (escapes resolved in
 // place, a NUL after each string): for a text that is read once and then dropped. Faster on
 // texts of many short strings, which need not be copied out first.

@@ -138,6 +138,13 @@ std::string JsonTextWriter::take() {
   return std::exchange(text_, {});
 }
 
+std::string JsonTextWriter::takeWritten(std::string room) {
+  text_.resize(used_);
+  room.clear();
+  used_ = 0;
+  return std::exchange(text_, std::move(room));
+}
+
 char* JsonTextWriter::roomForValue(std::size_t bytes) {
   const bool comma = std::exchange(needsComma_, true);
   char* const at = room(bytes + (comma ? 1 : 0));

@@ -32,6 +32,10 @@ class JsonTextWriter {
 
   // The text written so far; the writer is left empty.
   std::string take();
+  // The text written so far, for a writer that hands its text on in pieces: the writer goes on
+  // where it was, writing into `room` (emptied, its capacity kept), so that buffers can be reused.
+  std::string takeWritten(std::string room);
+  std::size_t size() const noexcept { return used_; }
 
  private:
   // Room for `bytes` more bytes at the end of the text, to be written through the answer. The

@@ -50,7 +50,7 @@ struct PendingNode {
 };
 
 // The first child, in array order, whose name an earlier sibling already has, or null.
-const SavedScanNode* firstRepeatedName(const std::vector<SavedScanNode>& children,
+const SavedScanNode* firstRepeatedName(const SavedScanNodes& children,
                                        std::unordered_set<std::string_view>& seen) {
   // Children in strictly ascending order, as every document written from an index has them,
   // repeat no name: one pass over neighbours instead of a set of all names.
@@ -83,7 +83,7 @@ std::expected<void, DocumentError> validateTree(const SavedScanNode& root, const
     if (auto valid = SavedScanDocument::validateNode(*pending.node, pending.depth, visited, policy); !valid) {
       return valid;
     }
-    const std::vector<SavedScanNode>& children = pending.node->children;
+    const SavedScanNodes& children = pending.node->children;
     if (const SavedScanNode* repeated = firstRepeatedName(children, seen)) {
       return std::unexpected(DocumentError{DocumentError::DuplicateChildName{pending.node->name.str(), repeated->name.str()}});
     }

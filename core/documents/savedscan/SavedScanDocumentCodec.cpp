@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/documents/savedscan/SavedScanDocumentWriter.h"
 #include "core/documents/savedscan/SavedScanFile.h"
+#include "core/documents/savedscan/SavedScanTextPipeline.h"
 #include "platform/fs/AtomicFileWrite.h"
 
 namespace quorrel {
@@ -145,6 +147,18 @@ bool nestsWithin(std::string_view bytes, std::int64_t limit) noexcept {
   return counter.takeBytes(firstHidden && at < end ? at + 1 : at, end);
 }
 
+// The limits under which export validates a document before writing it.
+SavedScanImportPolicy exportLimitsOf(const SavedScanImportPolicy& policy) {
+  return {policy.maximumBytes, std::max<std::int64_t>(policy.maximumNodeCount, 0), policy.exportTreeDepthLimit()};
+}
+
+std::expected<void, SavedScanCodecError> writtenOrError(std::expected<void, FileError> written) {
+  if (!written) {
+    return std::unexpected(SavedScanCodecError{written.error()});
+  }
+  return {};
+}
+
 // decode's steps in its order, with the JSON reader given (`readJson` reads `bytes`): import
 // reads its own text in place.
 template <typename ReadJson>
@@ -201,9 +215,7 @@ std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentC
 
 std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(const SavedScanDocument& document,
                                                                               const SavedScanImportPolicy& policy) {
-  const SavedScanImportPolicy exportLimits{policy.maximumBytes, std::max<std::int64_t>(policy.maximumNodeCount, 0),
-                                           policy.exportTreeDepthLimit()};
-  if (auto valid = document.validate(exportLimits); !valid) {
+  if (auto valid = document.validate(exportLimitsOf(policy)); !valid) {
     return failure(valid.error());
   }
   std::string text = writeSavedScanDocumentJson(document);
@@ -233,14 +245,30 @@ std::expected<std::string, SavedScanCodecError> SavedScanDocumentCodec::encode(c
 std::expected<void, SavedScanCodecError> SavedScanDocumentCodec::write(const SavedScanDocument& document,
                                                                       const std::string& path,
                                                                       const SavedScanImportPolicy& policy) {
-  auto text = encode(document, policy);
-  if (!text) {
-    return std::unexpected(text.error());
+  if (auto valid = document.validate(exportLimitsOf(policy)); !valid) {
+    return failure(valid.error());
   }
-  if (auto written = writeFileAtomically(path, *text); !written) {
-    return std::unexpected(SavedScanCodecError{written.error()});
+  // The text goes to a temporary file beside the destination in pieces while it is read back,
+  // never held whole; the destination is replaced only once both succeeded. Failures keep
+  // encode's order: the text's length, then the read-back, then the file.
+  std::optional<SavedScanPipedText> piped = pipeSavedScanText(document, path, policy);
+  if (piped && piped->length > policy.maximumBytes) {
+    return failure(Validation{Validation::InputTooLarge{policy.maximumBytes}});
   }
-  return {};
+  if (!piped || !piped->readBack || *piped->readBack != SavedScanReadBack::valid) {
+    // No thread was free, or the text may break a rule, which only the text whole tells: one
+    // step after the other.
+    piped.reset();
+    auto text = encode(document, policy);
+    if (!text) {
+      return std::unexpected(text.error());
+    }
+    return writtenOrError(writeFileAtomically(path, *text));
+  }
+  if (!piped->staged) {
+    return std::unexpected(SavedScanCodecError{piped->staged.error()});
+  }
+  return writtenOrError(piped->staged->commit());
 }
 
 std::expected<ImportedSavedScanDocument, SavedScanCodecError> SavedScanDocumentCodec::importDocument(

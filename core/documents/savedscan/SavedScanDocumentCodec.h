@@ -29,7 +29,10 @@ class SavedScanDocumentCodec {
                                                                 const SavedScanImportPolicy& policy);
 
   // encode, then replaces `path` atomically (platform/fs/AtomicFileWrite.h): on any failure an
-  // existing file at `path` is left byte for byte as it was.
+  // existing file at `path` is left byte for byte as it was. The text is written in pieces to a
+  // temporary file beside `path` while a second thread reads it back (SavedScanTextPipeline.h),
+  // and is never held whole; the temporary is renamed over `path` once the check passed. The
+  // failures and their order are encode's, then the file system's.
   static std::expected<void, SavedScanCodecError> write(const SavedScanDocument& document, const std::string& path,
                                                         const SavedScanImportPolicy& policy);
 
@@ -58,6 +61,7 @@ class SavedScanDocumentCodec {
   // unterminated text passes; the decoder refuses it.
   static std::expected<void, SavedScanDocumentValidationError> checkNestingDepth(std::string_view bytes,
                                                                                  std::int64_t limit);
+
 };
 
 }  // namespace quorrel

@@ -147,7 +147,10 @@ class DocumentReader final : public JsonEventHandler {
  public:
   // With a policy, the reader checks instead of keeping: nodes below the root are dropped as
   // they close, after validate's checks of a node on its own and a look at the order of names.
-  explicit DocumentReader(const SavedScanImportPolicy* checking) : checking_(checking) {}
+  explicit DocumentReader(const SavedScanImportPolicy* checking)
+      : checking_(checking),
+        childrenMemory_(checking == nullptr ? SavedScanNodes::allocator_type::ofNewArena()
+                                            : SavedScanNodes::allocator_type()) {}
 
   bool null() override;
   bool boolean(bool value) override;
@@ -207,6 +210,10 @@ class DocumentReader final : public JsonEventHandler {
   std::string elementPath() const;
 
   const SavedScanImportPolicy* checking_;
+  // Where the document's children arrays go: one arena of huge pages for the whole tree, since
+  // first touching the memory of millions of nodes a 4 KiB page at a time costs more than reading
+  // them. A checking read keeps no arrays.
+  SavedScanNodes::allocator_type childrenMemory_;
   std::int64_t nodesChecked_ = 0;
   bool mayBreakARule_ = false;
   std::int64_t nesting_ = 0;
@@ -220,7 +227,7 @@ class DocumentReader final : public JsonEventHandler {
   std::vector<OpenNode> nodes_;
   // Nodes read whole whose parent's children array has not ended yet, in text order: when the
   // array ends, they move into a vector of exactly their number.
-  std::vector<SavedScanNode> closedChildren_;
+  SavedScanNodes closedChildren_;
   Field pending_ = Field::none;
   std::size_t skipping_ = 0;  // the nesting of the unknown value being skipped
   std::optional<JsonValueBuilder> builder_;
@@ -636,8 +643,13 @@ bool DocumentReader::endArray() {
 void DocumentReader::closeChildren() {
   OpenNode& open = nodes_.back();
   const auto first = closedChildren_.begin() + static_cast<std::ptrdiff_t>(open.firstClosedChild);
-  open.node.children.reserve(static_cast<std::size_t>(closedChildren_.end() - first));
-  std::move(first, closedChildren_.end(), std::back_inserter(open.node.children));
+  if (first == closedChildren_.end()) {
+    return;  // a file's empty array holds no memory, nor the arena
+  }
+  SavedScanNodes children(childrenMemory_);
+  children.reserve(static_cast<std::size_t>(closedChildren_.end() - first));
+  std::move(first, closedChildren_.end(), std::back_inserter(children));
+  open.node.children = std::move(children);
   closedChildren_.erase(first, closedChildren_.end());
 }
 
@@ -761,9 +773,13 @@ JsonResult<SavedScanDocument> readSavedScanDocumentJsonInPlace(std::string& text
   return reader.result(outcome);
 }
 
-JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
+namespace {
+
+// checkSavedScanDocumentJson over what `readEvents` reads with the reader it is given.
+template <typename ReadEvents>
+JsonResult<SavedScanReadBack> checkedReadBack(const SavedScanImportPolicy& policy, ReadEvents readEvents) {
   DocumentReader reader(&policy);
-  const JsonEventReadOutcome outcome = readJsonEvents(text, reader);
+  const JsonEventReadOutcome outcome = readEvents(reader);
   auto skeleton = reader.result(outcome);  // the document with its root alone
   if (!skeleton) {
     return std::unexpected(skeleton.error());
@@ -772,6 +788,16 @@ JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text
     return SavedScanReadBack::mayBreakARule;
   }
   return SavedScanReadBack::valid;
+}
+
+}  // namespace
+
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy) {
+  return checkedReadBack(policy, [&](DocumentReader& reader) { return readJsonEvents(text, reader); });
+}
+
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(JsonTextPieces& text, const SavedScanImportPolicy& policy) {
+  return checkedReadBack(policy, [&](DocumentReader& reader) { return readJsonEvents(text, reader); });
 }
 
 }  // namespace quorrel

@@ -4,6 +4,7 @@
 
 #include "core/documents/savedscan/SavedScanDocument.h"
 #include "core/documents/savedscan/SavedScanImportPolicy.h"
+#include "platform/json/JsonEventReader.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {
@@ -37,5 +38,7 @@ enum class SavedScanReadBack {
 // no node below the root, so that export can check that what it wrote reads back without holding
 // a second tree. Each node is checked as it closes instead.
 JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(const std::string& text, const SavedScanImportPolicy& policy);
+// The same over a text that comes in pieces and is never held whole.
+JsonResult<SavedScanReadBack> checkSavedScanDocumentJson(JsonTextPieces& text, const SavedScanImportPolicy& policy);
 
 }  // namespace quorrel

@@ -42,24 +42,82 @@ std::size_t generousTextEstimate(const SavedScanNode& root) {
   return bytes;
 }
 
-void writeNode(JsonTextWriter& writer, const SavedScanNode& node) {
-  writer.beginObject();
-  writer.key("children");
-  writer.beginArray();
-  for (const SavedScanNode& child : node.children) {
-    writeNode(writer, child);
+// Writes a document's text, whole or handed to a sink in pieces: a piece ends after the node at
+// which it reached its size.
+class DocumentText {
+ public:
+  DocumentText(std::string room, SavedScanTextSink* sink, std::size_t pieceBytes)
+      : writer_(std::move(room)), sink_(sink), pieceBytes_(pieceBytes) {}
+
+  std::string write(const SavedScanDocument& document);
+
+ private:
+  void writeNode(const SavedScanNode& node);
+  void endPieceWhenFull() {
+    if (sink_ != nullptr && writer_.size() >= pieceBytes_) {
+      sink_->take(writer_.takeWritten(sink_->room()));
+    }
   }
-  writer.endArray();
-  writer.key("fileCount");
-  writer.integer(node.fileCount);
-  writer.key("kind");
-  writer.string(rawValue(node.kind));
-  writer.key("modifiedAt");
-  writeDate(writer, node.modifiedAt);
-  writeName(writer, "name", node.name.view());
-  writer.key("sizeBytes");
-  writer.integer(node.sizeBytes);
-  writer.endObject();
+
+  JsonTextWriter writer_;
+  SavedScanTextSink* sink_;
+  std::size_t pieceBytes_;
+};
+
+void DocumentText::writeNode(const SavedScanNode& node) {
+  writer_.beginObject();
+  writer_.key("children");
+  writer_.beginArray();
+  for (const SavedScanNode& child : node.children) {
+    writeNode(child);
+  }
+  writer_.endArray();
+  writer_.key("fileCount");
+  writer_.integer(node.fileCount);
+  writer_.key("kind");
+  writer_.string(rawValue(node.kind));
+  writer_.key("modifiedAt");
+  writeDate(writer_, node.modifiedAt);
+  writeName(writer_, "name", node.name.view());
+  writer_.key("sizeBytes");
+  writer_.integer(node.sizeBytes);
+  writer_.endObject();
+  endPieceWhenFull();
+}
+
+// The whole text, or, with a sink, the last piece.
+std::string DocumentText::write(const SavedScanDocument& document) {
+  writer_.beginObject();
+  writer_.key("capturedAt");
+  writeDate(writer_, document.capturedAt);
+  writer_.key("coverage");
+  writer_.value(nlohmann::json(document.coverage.toJson()));  // the sorted form of its fields
+  writer_.key("documentID");
+  writer_.string(document.documentID.text());
+  writer_.key("formatIdentifier");
+  writer_.string(document.formatIdentifier);
+  writer_.key("privacyWarnings");
+  writer_.beginArray();
+  for (SavedScanPrivacyWarning warning : document.privacyWarnings) {
+    writer_.string(rawValue(warning));
+  }
+  writer_.endArray();
+  writer_.key("root");
+  writeNode(document.root);
+  writer_.key("schemaVersion");
+  writer_.integer(document.schemaVersion);
+  writer_.key("sourceRoot");
+  writer_.beginObject();
+  writer_.key("kind");
+  writer_.string(rawValue(document.sourceRoot.kind));
+  writeName(writer_, "label", document.sourceRoot.label);
+  writer_.endObject();
+  if (document.storageAccounting) {
+    writer_.key("storageAccounting");
+    writer_.value(nlohmann::json(document.storageAccounting->toJson()));  // sorted, like coverage
+  }
+  writer_.endObject();
+  return writer_.take();
 }
 
 }  // namespace
@@ -68,38 +126,16 @@ std::string writeSavedScanDocumentJson(const SavedScanDocument& document) {
   std::string text;
   text.reserve(generousTextEstimate(document.root));
   adviseHugePages(text.data(), text.capacity());
-  JsonTextWriter writer(std::move(text));
-  writer.beginObject();
-  writer.key("capturedAt");
-  writeDate(writer, document.capturedAt);
-  writer.key("coverage");
-  writer.value(nlohmann::json(document.coverage.toJson()));  // the sorted form of its fields
-  writer.key("documentID");
-  writer.string(document.documentID.text());
-  writer.key("formatIdentifier");
-  writer.string(document.formatIdentifier);
-  writer.key("privacyWarnings");
-  writer.beginArray();
-  for (SavedScanPrivacyWarning warning : document.privacyWarnings) {
-    writer.string(rawValue(warning));
+  return DocumentText(std::move(text), nullptr, 0).write(document);
+}
+
+void writeSavedScanDocumentJson(const SavedScanDocument& document, SavedScanTextSink& sink, std::size_t pieceBytes) {
+  std::string room = sink.room();
+  room.clear();
+  std::string last = DocumentText(std::move(room), &sink, pieceBytes).write(document);
+  if (!last.empty()) {
+    sink.take(std::move(last));
   }
-  writer.endArray();
-  writer.key("root");
-  writeNode(writer, document.root);
-  writer.key("schemaVersion");
-  writer.integer(document.schemaVersion);
-  writer.key("sourceRoot");
-  writer.beginObject();
-  writer.key("kind");
-  writer.string(rawValue(document.sourceRoot.kind));
-  writeName(writer, "label", document.sourceRoot.label);
-  writer.endObject();
-  if (document.storageAccounting) {
-    writer.key("storageAccounting");
-    writer.value(nlohmann::json(document.storageAccounting->toJson()));  // sorted, like coverage
-  }
-  writer.endObject();
-  return writer.take();
 }
 
 }  // namespace quorrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/documents/savedscan/SavedScanDocument.h"
@@ -16,5 +17,20 @@ namespace quorrel {
 //    "root":{"children":[…],"fileCount":1,"kind":"file","modifiedAt":"…","name":"…","sizeBytes":0},
 //    "schemaVersion":1,"sourceRoot":{"kind":"directory","label":"…"},"storageAccounting":{…}}
 std::string writeSavedScanDocumentJson(const SavedScanDocument& document);
+
+// Where a saved scan's text goes when it is written in pieces.
+class SavedScanTextSink {
+ public:
+  virtual ~SavedScanTextSink() = default;
+  // A buffer to write the next piece into: what it holds is dropped, its capacity reused.
+  virtual std::string room() = 0;
+  // The next piece of the text, in order.
+  virtual void take(std::string piece) = 0;
+};
+
+// The same text handed to `sink` in pieces, each ending after the first node that brings it to
+// `pieceBytes` or more (the last one with the document's end), so that the text is never held
+// whole and its memory is the few buffers the sink passes round.
+void writeSavedScanDocumentJson(const SavedScanDocument& document, SavedScanTextSink& sink, std::size_t pieceBytes);
 
 }  // namespace quorrel

@@ -11,7 +11,7 @@ bool nameBefore(const SavedScanNode& left, const SavedScanNode& right) { return 
 
 // The children to rebuild, in ascending name order, the first of each name only. A document
 // written from an index has them so already, which is checked in one pass before any sorting.
-std::vector<const SavedScanNode*> distinctChildrenInOrder(const std::vector<SavedScanNode>& children) {
+std::vector<const SavedScanNode*> distinctChildrenInOrder(const SavedScanNodes& children) {
   std::vector<const SavedScanNode*> ordered;
   ordered.reserve(children.size());
   for (const SavedScanNode& child : children) {
@@ -31,24 +31,34 @@ std::vector<const SavedScanNode*> distinctChildrenInOrder(const std::vector<Save
   return ordered;
 }
 
+// The subtree of an index node, its children arrays drawn from `allocator`; a node without
+// children holds none.
+SavedScanNode convertedIndexNode(const IndexNodeStorage& storage, const SavedScanNodes::allocator_type& allocator) {
+  SavedScanNode node{storage.name(), storage.kind(), storage.size(), storage.mtime(),
+                     static_cast<std::int64_t>(storage.fileCount()), {}};
+  const IndexNodeChildren& children = storage.children();
+  if (children.empty()) {
+    return node;
+  }
+  node.children = SavedScanNodes(allocator);
+  node.children.reserve(children.size());
+  // The index keeps children in ascending byte order of name, the order a document wants.
+  for (const IndexNode& child : children) {
+    node.children.push_back(convertedIndexNode(child.storage(), allocator));
+  }
+  return node;
+}
+
 }  // namespace
 
 SavedScanNode SavedScanNode::make(NodeName name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
-                                  std::int64_t fileCount, std::vector<SavedScanNode> children) {
+                                  std::int64_t fileCount, SavedScanNodes children) {
   std::stable_sort(children.begin(), children.end(), nameBefore);
   return {std::move(name), kind, sizeBytes, modifiedAt, std::max<std::int64_t>(fileCount, 0), std::move(children)};
 }
 
 SavedScanNode SavedScanNode::fromIndexNode(const IndexNodeStorage& storage) {
-  SavedScanNode node{storage.name(), storage.kind(), storage.size(), storage.mtime(),
-                     static_cast<std::int64_t>(storage.fileCount()), {}};
-  const IndexNodeChildren& children = storage.children();
-  node.children.reserve(children.size());
-  // The index keeps children in ascending byte order of name, the order a document wants.
-  for (const IndexNode& child : children) {
-    node.children.push_back(fromIndexNode(child.storage()));
-  }
-  return node;
+  return convertedIndexNode(storage, SavedScanNodes::allocator_type::ofNewArena());
 }
 
 IndexNode SavedScanNode::indexTree() const {

@@ -7,9 +7,15 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeKind.h"
 #include "core/index/tree/NodeName.h"
+#include "platform/memory/HugePageArenaAllocator.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
+
+struct SavedScanNode;
+// Children arrays: on the ordinary heap, or, for a tree converted from an index, in one arena of
+// huge pages shared by the whole tree (HugePageArenaAllocator.h).
+using SavedScanNodes = std::vector<SavedScanNode, HugePageArenaAllocator<SavedScanNode>>;
 
 // One item of a saved scan's tree, as the index held it when the scan was saved: its name (one
 // component below the root; the scanned root's path for the root itself), kind, size (for a
@@ -17,9 +23,11 @@ namespace quorrel {
 // its subtree, itself included) and children. A plain value: copies are deep, but names are the
 // index's own immutable, shared handles.
 //
-// Memory, because a saved scan holds millions of these: 64 bytes per node (name 8, kind 8 with
-// padding, size, date and count 24, children 24), children held in vectors of exactly their
-// number, and names of more than 7 bytes in a block of their own. The name is the index's
+// Memory, because a saved scan holds millions of these: 72 bytes per node (name 8, kind 8 with
+// padding, size, date and count 24, children 32 with their allocator), children held in vectors
+// of exactly their number, and names of more than 7 bytes in a block of their own. A tree
+// converted from an index keeps its children arrays in one arena of huge pages: first touching
+// the memory of 2,000,000 nodes a 4 KiB page at a time costs more than converting them. The name is the index's
 // NodeName, compared as bytes as the index compares it, so that a document made from an index
 // shares every name block with it, and an index rebuilt from a document shares them in turn:
 // neither direction copies a name.
@@ -29,12 +37,12 @@ struct SavedScanNode {
   std::int64_t sizeBytes = 0;
   Timestamp modifiedAt{};
   std::int64_t fileCount = 0;
-  std::vector<SavedScanNode> children;  // in ascending byte order of name when built from an index
+  SavedScanNodes children;  // in ascending byte order of name when built from an index
 
   // A node from its fields: a negative file count is stored as 0 and the children are sorted by
   // name (stably, so children of one name keep their order). Nothing else is checked.
   static SavedScanNode make(NodeName name, NodeKind kind, std::int64_t sizeBytes, Timestamp modifiedAt,
-                            std::int64_t fileCount, std::vector<SavedScanNode> children);
+                            std::int64_t fileCount, SavedScanNodes children);
 
   // The whole subtree of an index node, with size, date and file count as the index holds them;
   // device, inode and the node's other flags are not carried. Recursive: callers check the
@@ -52,6 +60,6 @@ struct SavedScanNode {
   friend bool operator==(const SavedScanNode&, const SavedScanNode&) = default;
 };
 
-static_assert(sizeof(SavedScanNode) == 64, "saved-scan nodes are kept compact");
+static_assert(sizeof(SavedScanNode) == 72, "saved-scan nodes are kept compact");
 
 }  // namespace quorrel

@@ -12,7 +12,7 @@ namespace quorrel::testing {
 
 inline Timestamp atSeconds(std::int64_t seconds) { return Timestamp(std::chrono::seconds(seconds)); }
 
-inline IndexNode fileNode(const std::string& name, std::int64_t size, std::int64_t modifiedSeconds = 1'000) {
+inline IndexNode indexFileNode(const std::string& name, std::int64_t size, std::int64_t modifiedSeconds = 1'000) {
   return IndexNode(NodeName(name), size, atSeconds(modifiedSeconds), NodeKind::file, std::nullopt);
 }
 

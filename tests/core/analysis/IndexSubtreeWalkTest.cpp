@@ -11,7 +11,7 @@ namespace quorrel {
 namespace {
 
 using testing::directoryNode;
-using testing::fileNode;
+using testing::indexFileNode;
 
 void listInPreOrder(const IndexNode& node, const std::string& path, std::vector<std::string>& paths) {
   paths.push_back(path);
@@ -31,7 +31,7 @@ IndexNode randomTree(std::mt19937& random, int depth) {
       IndexNode child = randomTree(random, depth + 1);
       directory.addChild(directoryNode(name, {child}));
     } else {
-      directory.addChild(fileNode(name, 1));
+      directory.addChild(indexFileNode(name, 1));
     }
   }
   return directory;

@@ -62,5 +62,44 @@ TEST(AtomicFileWrite, AFailureLeavesTheTargetAsItWasAndNothingBeside) {
   EXPECT_FALSE(writeFileAtomically(std::string("a\0b", 3), "x"));
 }
 
+TEST(AtomicFileWrite, AStagedReplacementChangesTheTargetOnlyWhenCommitted) {
+  TemporaryDirectory folder;
+  const std::string path = folder.writeFile("file", "former");
+  {
+    auto dropped = StagedFileReplacement::stage(path, "dropped");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(entryCount(folder.path()), 2u) << "the temporary waits beside the target";
+    StagedFileReplacement moved = std::move(*dropped);
+  }
+  EXPECT_EQ(contentsOf(path), "former");
+  EXPECT_EQ(entryCount(folder.path()), 1u) << "a dropped replacement leaves nothing beside";
+
+  auto staged = StagedFileReplacement::stage(path, "new");
+  ASSERT_TRUE(staged);
+  ASSERT_TRUE(staged->commit());
+  EXPECT_EQ(contentsOf(path), "new");
+  EXPECT_FALSE(staged->commit()) << "once only";
+  EXPECT_EQ(entryCount(folder.path()), 1u);
+
+  auto inPieces = StagedFileReplacement::create(path);
+  ASSERT_TRUE(inPieces);
+  ASSERT_TRUE(inPieces->append("in "));
+  ASSERT_TRUE(inPieces->append(std::string("pieces\0", 7)));
+  EXPECT_FALSE(inPieces->commit()) << "not before it is flushed";
+  ASSERT_TRUE(inPieces->flush());
+  EXPECT_FALSE(inPieces->append("late")) << "closed once flushed";
+  EXPECT_EQ(contentsOf(path), "new");
+  ASSERT_TRUE(inPieces->commit());
+  EXPECT_EQ(contentsOf(path), std::string("in pieces\0", 10));
+
+  ASSERT_EQ(mkdir((folder / "occupied").c_str(), 0755), 0);
+  auto intoFolder = StagedFileReplacement::stage(folder / "occupied", "x");
+  ASSERT_TRUE(intoFolder) << "the temporary can be written";
+  auto refused = intoFolder->commit();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().errorNumber, EISDIR);
+  EXPECT_EQ(entryCount(folder.path()), 2u) << "a refused rename removes the temporary";
+}
+
 }  // namespace
 }  // namespace quorrel

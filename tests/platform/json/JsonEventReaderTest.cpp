@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,36 @@ class Recorder final : public JsonEventHandler {
   }
 };
 
-// Both readers; the one that reads in place gets a copy to overwrite.
+// The text in pieces of one, two and three bytes in turn, so that every token is cut somewhere;
+// each piece in a string of its own, dropped when the next is asked for.
+class SplitText final : public JsonTextPieces {
+ public:
+  explicit SplitText(std::string_view text) : rest_(text) {}
+
+  std::string_view next() override {
+    const std::size_t length = std::min(rest_.size(), std::size_t{1} + pieces_++ % 3);
+    piece_ = std::make_unique<std::string>(rest_.substr(0, length));
+    rest_.remove_prefix(length);
+    return *piece_;
+  }
+
+ private:
+  std::string_view rest_;
+  std::unique_ptr<std::string> piece_;
+  std::size_t pieces_ = 0;
+};
+
+// Every reader; the one that reads in place gets a copy to overwrite.
 using EventReader = JsonEventReadOutcome (*)(const std::string&, JsonEventHandler&);
 JsonEventReadOutcome readCopyInPlace(const std::string& text, JsonEventHandler& handler) {
   std::string copy = text;
   return readJsonEventsInPlace(copy, handler);
 }
-constexpr EventReader kEventReaders[] = {&readJsonEvents, &readCopyInPlace};
+JsonEventReadOutcome readInPieces(const std::string& text, JsonEventHandler& handler) {
+  SplitText pieces(text);
+  return readJsonEvents(pieces, handler);
+}
+constexpr EventReader kEventReaders[] = {&readJsonEvents, &readCopyInPlace, &readInPieces};
 
 TEST(JsonEventReader, HandsOverEveryPartInOrder) {
   // Escapes shorten a string read in place: what follows must still be read from where it stands.

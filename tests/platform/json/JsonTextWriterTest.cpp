@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace quorrel {
 namespace {
 
@@ -47,6 +50,41 @@ TEST(JsonTextWriter, WritesAfterWhatTheTextHeldAndGrowsPastManyStepsExactly) {
   expected += "]";
   EXPECT_EQ(writer.take(), expected);
   EXPECT_EQ(writer.take(), "") << "the writer is left empty";
+}
+
+// Text handed on in pieces, taken at every kind of place (after a key, inside an array, after a
+// value), reads as the whole: the commas follow from what came before the piece began.
+TEST(JsonTextWriter, TextTakenInPiecesJoinsToTheWhole) {
+  const auto writeAll = [](JsonTextWriter& writer, const std::function<void()>& between) {
+    writer.beginObject();
+    for (int index = 0; index < 50; ++index) {
+      writer.key("k" + std::to_string(index));
+      between();
+      writer.beginArray();
+      between();
+      writer.integer(index);
+      between();
+      writer.string(std::string(static_cast<std::size_t>(index * 997 % 200'000), 'x'));
+      writer.endArray();
+      between();
+    }
+    writer.endObject();
+  };
+  JsonTextWriter whole;
+  writeAll(whole, [] {});
+  const std::string expected = whole.take();
+
+  JsonTextWriter pieces;
+  std::string joined;
+  std::string room;
+  room.reserve(4096);
+  writeAll(pieces, [&] {
+    std::string piece = pieces.takeWritten(std::move(room));
+    joined += piece;
+    room = std::move(piece);  // reused, whatever it held
+  });
+  joined += pieces.take();
+  EXPECT_EQ(joined, expected);
 }
 
 TEST(JsonTextWriter, EscapesWhatJsonRequiresAndReplacesBytesThatAreNotUTF8) {

@@ -17,7 +17,7 @@ namespace {
 
 using testing::directoryNode;
 using testing::directoryWithStoredSize;
-using testing::fileNode;
+using testing::indexFileNode;
 using testing::symlinkNode;
 using Bins = AgeSizeAnalysisBins;
 
@@ -71,10 +71,10 @@ TEST(AgeSizeAnalysis, BinsAreTheFixedLogarithmicTables) {
 
 TEST(AgeSizeAnalysis, PlacesEveryFileOfAFixtureTree) {
   const IndexNode root = directoryNode(
-      "scan", {fileNode("future.txt", 1023, kReference + 1), fileNode("now.bin", 1024, kReference),
-               directoryNode("docs", {fileNode("Empty", 0, kReference - kDay),
-                                      fileNode("old.dat", 5000, kReference - kDay * 65536), directoryNode("nothing")}),
-               fileNode("a-week.log", 5000, kReference - 7 * kDay), symlinkNode("link", 3, 0)});
+      "scan", {indexFileNode("future.txt", 1023, kReference + 1), indexFileNode("now.bin", 1024, kReference),
+               directoryNode("docs", {indexFileNode("Empty", 0, kReference - kDay),
+                                      indexFileNode("old.dat", 5000, kReference - kDay * 65536), directoryNode("nothing")}),
+               indexFileNode("a-week.log", 5000, kReference - 7 * kDay), symlinkNode("link", 3, 0)});
   const auto result = analyze(root);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->referenceDate, testing::atSeconds(kReference));
@@ -131,8 +131,8 @@ TEST(AgeSizeAnalysis, PlacesEveryFileOfAFixtureTree) {
 TEST(AgeSizeAnalysis, CountsDamagedSizesAndSaturatesSums) {
   const std::int64_t huge = std::int64_t{1} << 62;
   const IndexNode root = directoryWithStoredSize("scan",
-                                                 {fileNode("a", huge, kReference), fileNode("b", huge, kReference),
-                                                  fileNode("c", 7, kReference), fileNode("negative", -5, kReference)},
+                                                 {indexFileNode("a", huge, kReference), indexFileNode("b", huge, kReference),
+                                                  indexFileNode("c", 7, kReference), indexFileNode("negative", -5, kReference)},
                                                  -1);
   const auto result = analyze(root);
   ASSERT_TRUE(result);
@@ -152,7 +152,7 @@ TEST(AgeSizeAnalysis, CountsDamagedSizesAndSaturatesSums) {
 }
 
 TEST(AgeSizeAnalysis, RefusesBadConfigurationsAndStopsWhenCancelled) {
-  const IndexNode root = directoryNode("scan", {fileNode("a", 1), fileNode("b", 2), fileNode("c", 3)});
+  const IndexNode root = directoryNode("scan", {indexFileNode("a", 1), indexFileNode("b", 2), indexFileNode("c", 3)});
   EXPECT_EQ(analyze(root, 1001).error(), AgeSizeAnalysisError::invalidOutlierLimit);
   EXPECT_EQ(analyze(root, -1).error(), AgeSizeAnalysisError::invalidOutlierLimit);
   EXPECT_TRUE(analyze(root, 1000));
@@ -183,7 +183,7 @@ TEST(AgeSizeAnalysis, OutliersAreTheFirstFilesOfTheWholeOrder) {
         directory.addChild(makeDirectory(child, depth + 1));
       } else {
         const std::int64_t sizes[] = {0, 0, 0, 7, 7, 100};
-        directory.addChild(fileNode(child, sizes[random() % 6], kReference - static_cast<std::int64_t>(random() % 3)));
+        directory.addChild(indexFileNode(child, sizes[random() % 6], kReference - static_cast<std::int64_t>(random() % 3)));
       }
     }
     return directory;
@@ -217,7 +217,7 @@ TEST(AgeSizeAnalysis, OutliersAreTheFirstFilesOfTheWholeOrder) {
 }
 
 TEST(AgeSizeAnalysis, SmallestSubtrees) {
-  const auto file = AgeSizeAnalysisCalculator::analyze(fileNode("only", 10, kReference), "/x/only",
+  const auto file = AgeSizeAnalysisCalculator::analyze(indexFileNode("only", 10, kReference), "/x/only",
                                                        testing::atSeconds(kReference), {}, kNeverCancelled);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->visitedNodeCount, 1);

@@ -32,7 +32,7 @@ IndexNode snapshotOfDisk(const std::filesystem::path& path) {
     return testing::symlinkNode(name);
   }
   if (!std::filesystem::is_directory(path)) {
-    return testing::fileNode(name, static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    return testing::indexFileNode(name, static_cast<std::int64_t>(std::filesystem::file_size(path)));
   }
   IndexNode directory = testing::directoryNode(name);
   for (const auto& entry : std::filesystem::directory_iterator(path)) {

@@ -331,8 +331,8 @@ TEST(DuplicateAnalysisRun, BoundsReclaimableSpaceByAllButTheSmallestAllocation) 
 
 TEST(DuplicateAnalysisRun, WalksSiblingsInCodePointOrderWithOneSeparator) {
   const IndexNode root = testing::directoryNode(
-      "root", {testing::fileNode("b", 1), testing::fileNode("a", 1), testing::fileNode("B", 1),
-           testing::directoryNode("\xc3\xa9", {testing::symlinkNode("link")}), testing::fileNode("z", 1)});
+      "root", {testing::indexFileNode("b", 1), testing::indexFileNode("a", 1), testing::indexFileNode("B", 1),
+           testing::directoryNode("\xc3\xa9", {testing::symlinkNode("link")}), testing::indexFileNode("z", 1)});
   std::vector<std::string> visited;
   const auto walked =
       DuplicateAnalysisCalculator::walkSnapshot("/", root, [&](const std::string& path, const IndexNode&) {

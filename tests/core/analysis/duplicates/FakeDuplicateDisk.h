@@ -157,7 +157,7 @@ class FakeDuplicateDisk final : public DuplicateFileMetadataReading,
         directory.addChild(child.node(childName));
       }
       for (const std::string& file : files) {
-        directory.addChild(fileNode(file, 1));
+        directory.addChild(indexFileNode(file, 1));
       }
       return directory;
     }

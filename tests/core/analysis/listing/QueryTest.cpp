@@ -12,7 +12,7 @@ namespace quorrel {
 namespace {
 
 using testing::directoryNode;
-using testing::fileNode;
+using testing::indexFileNode;
 using testing::symlinkNode;
 
 std::vector<std::string> pathsOf(const std::vector<Query::FileWithPath>& files) {
@@ -32,8 +32,8 @@ std::vector<std::string> namesOf(const Query::DepthFirstNodes& nodes) {
 }
 
 TEST(Query, FilesWithPathsRankBySizeThenPath) {
-  const IndexNode root = directoryNode("/", {fileNode("b", 10), fileNode("c", 5), symlinkNode("link", 99),
-                                             directoryNode("a", {fileNode("x", 10), directoryNode("empty")})});
+  const IndexNode root = directoryNode("/", {indexFileNode("b", 10), indexFileNode("c", 5), symlinkNode("link", 99),
+                                             directoryNode("a", {indexFileNode("x", 10), directoryNode("empty")})});
   EXPECT_EQ(pathsOf(Query::filesWithPaths(root, "/", 2)), (std::vector<std::string>{"/a/x", "/b"}));
   EXPECT_EQ(pathsOf(Query::filesWithPaths(root, "/", 1)), (std::vector<std::string>{"/a/x"}));
   EXPECT_EQ(pathsOf(Query::filesWithPaths(root, "/", 10)), (std::vector<std::string>{"/a/x", "/b", "/c"}));
@@ -44,7 +44,7 @@ TEST(Query, FilesWithPathsRankBySizeThenPath) {
   const auto listed = Query::filesWithPaths(root, "/", 1);
   EXPECT_TRUE(listed[0].node.isSameNode(*root.children().find("a")->children().find("x")));
 
-  const IndexNode lone = fileNode("lone", 3);
+  const IndexNode lone = indexFileNode("lone", 3);
   EXPECT_EQ(pathsOf(Query::filesWithPaths(lone, "/some/lone", 5)), (std::vector<std::string>{"/some/lone"}));
 }
 
@@ -56,7 +56,7 @@ TEST(Query, FilesWithPathsAreTheFirstOfTheWholeRank) {
     IndexNode directory = directoryNode("d" + std::to_string(d));
     for (int f = 0; f < 20; ++f) {
       const std::int64_t size = static_cast<std::int64_t>(random() % 7);
-      directory.addChild(fileNode("f" + std::to_string(f), size));
+      directory.addChild(indexFileNode("f" + std::to_string(f), size));
       all.emplace_back(-size, "/r/d" + std::to_string(d) + "/f" + std::to_string(f));
     }
     root.addChild(directory);
@@ -70,8 +70,8 @@ TEST(Query, FilesWithPathsAreTheFirstOfTheWholeRank) {
 }
 
 TEST(Query, LargestFilesAreNodesLargestFirst) {
-  const IndexNode root = directoryNode("r", {fileNode("a", 3), fileNode("b", 9), symlinkNode("l", 50),
-                                             directoryNode("d", {fileNode("c", 7), directoryNode("e")})});
+  const IndexNode root = directoryNode("r", {indexFileNode("a", 3), indexFileNode("b", 9), symlinkNode("l", 50),
+                                             directoryNode("d", {indexFileNode("c", 7), directoryNode("e")})});
   std::vector<std::int64_t> sizes;
   for (const IndexNode& node : Query::largestFiles(root, 2)) {
     sizes.push_back(node.size());
@@ -79,11 +79,11 @@ TEST(Query, LargestFilesAreNodesLargestFirst) {
   EXPECT_EQ(sizes, (std::vector<std::int64_t>{9, 7}));
   EXPECT_EQ(Query::largestFiles(root, 10).size(), 3U);
   EXPECT_TRUE(Query::largestFiles(root, 0).empty());
-  EXPECT_EQ(Query::largestFiles(fileNode("x", 1), 1).size(), 1U);
+  EXPECT_EQ(Query::largestFiles(indexFileNode("x", 1), 1).size(), 1U);
 }
 
 TEST(Query, WalksEveryNodeDepthFirstByName) {
-  const IndexNode root = directoryNode("root", {fileNode("b", 1), directoryNode("a", {fileNode("c", 1)})});
+  const IndexNode root = directoryNode("root", {indexFileNode("b", 1), directoryNode("a", {indexFileNode("c", 1)})});
   const Query::DepthFirstNodes nodes = Query::nodesDepthFirst(root);
   EXPECT_EQ(namesOf(nodes), (std::vector<std::string>{"root", "a", "c", "b"}));
   EXPECT_EQ(namesOf(nodes), namesOf(nodes));  // each iteration starts afresh
@@ -95,10 +95,10 @@ TEST(Query, WalksEveryNodeDepthFirstByName) {
 
 TEST(Query, TotalsBytesByKindBelowANode) {
   const IndexNode root =
-      directoryNode("r", {fileNode("a", 3), directoryNode("d", {fileNode("b", 4)}), symlinkNode("l", 1)});
+      directoryNode("r", {indexFileNode("a", 3), directoryNode("d", {indexFileNode("b", 4)}), symlinkNode("l", 1)});
   EXPECT_EQ(Query::bytesByKind(root),
             (std::map<NodeKind, std::int64_t>{{NodeKind::file, 7}, {NodeKind::directory, 0}, {NodeKind::symlink, 1}}));
-  EXPECT_EQ(Query::bytesByKind(fileNode("f", 10)),
+  EXPECT_EQ(Query::bytesByKind(indexFileNode("f", 10)),
             (std::map<NodeKind, std::int64_t>{{NodeKind::file, 0}, {NodeKind::directory, 0}, {NodeKind::symlink, 0}}));
 }
 

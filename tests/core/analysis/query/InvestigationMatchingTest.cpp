@@ -15,7 +15,7 @@ namespace {
 using Evaluator = InvestigationQueryEvaluator;
 using Predicate = InvestigationPredicate;
 using testing::directoryNode;
-using testing::fileNode;
+using testing::indexFileNode;
 
 InvestigationMatch match(const std::string& path, NodeKind kind = NodeKind::file, std::int64_t size = 0,
                          double modified = 0) {
@@ -33,7 +33,7 @@ Predicate text(InvestigationTextField field, InvestigationTextMatch how, std::st
 }
 
 TEST(InvestigationMatching, MatchRecordsCarryTheNodeAndThePathOfTheWalk) {
-  const IndexNode node = directoryNode("Bundle.app", {fileNode("a", 5, 7)}, 1'700'000'000);
+  const IndexNode node = directoryNode("Bundle.app", {indexFileNode("a", 5, 7)}, 1'700'000'000);
   EXPECT_EQ(Evaluator::makeMatch("/root/Bundle.app", node),
             (InvestigationMatch{"/root/Bundle.app", "Bundle.app", NodeKind::directory, std::nullopt, 5, 1.7e9}));
   struct Case {

@@ -12,7 +12,7 @@ namespace {
 using Evaluator = InvestigationQueryEvaluator;
 using Error = InvestigationQueryExecutionError;
 using testing::directoryNode;
-using testing::fileNode;
+using testing::indexFileNode;
 using testing::symlinkNode;
 
 const std::function<bool()> kQueryNeverCancelled = [] { return false; };
@@ -21,8 +21,8 @@ const std::function<bool()> kQueryNeverCancelled = [] { return false; };
 IndexNode sampleTree() {
   return directoryNode(
       "/scan/root",
-      {directoryNode("docs", {fileNode("a.txt", 10), fileNode("b.TXT", 20), directoryNode("deep", {fileNode("c", 5)})}),
-       symlinkNode("link"), fileNode("e.jpg", 30)});
+      {directoryNode("docs", {indexFileNode("a.txt", 10), indexFileNode("b.TXT", 20), directoryNode("deep", {indexFileNode("c", 5)})}),
+       symlinkNode("link"), indexFileNode("e.jpg", 30)});
 }
 
 std::expected<InvestigationQueryResult, Error> run(const InvestigationQuery& query, const IndexNode& root,
@@ -53,7 +53,7 @@ InvestigationQuery selection(std::vector<std::string> paths) {
 }
 
 TEST(InvestigationQueryEvaluator, WalksEveryNodeOnceAndKeepsTheBest) {
-  const IndexNode root = directoryNode("/d", {fileNode("x", 1), fileNode("y", 2)});
+  const IndexNode root = directoryNode("/d", {indexFileNode("x", 1), indexFileNode("y", 2)});
   const auto result = run(InvestigationQuery{}, root, "/d");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->visitedNodes, 3);
@@ -88,7 +88,7 @@ TEST(InvestigationQueryEvaluator, FiltersApplyToEachNodeOnItsOwn) {
 }
 
 TEST(InvestigationQueryEvaluator, BuildsChildPathsWithOneSlash) {
-  const IndexNode root = directoryNode("/", {directoryNode("usr", {fileNode("bin", 1)})});
+  const IndexNode root = directoryNode("/", {directoryNode("usr", {indexFileNode("bin", 1)})});
   EXPECT_EQ(pathsOf(*run(InvestigationQuery{}, root, "/")), (std::vector<std::string>{"/", "/usr", "/usr/bin"}));
   EXPECT_EQ(pathsOf(*run(subtree("/usr/"), root, "/")), (std::vector<std::string>{"/usr/", "/usr/bin"}));
   EXPECT_EQ(pathsOf(*run(subtree("/scan/root/docs/"), sampleTree()))[1], "/scan/root/docs/b.TXT");
@@ -163,7 +163,7 @@ TEST(InvestigationQueryEvaluator, CancellationIsAskedBeforeTheScopeAndEveryInter
 
   IndexNode wide = directoryNode("/w");
   for (int index = 0; index < 600; ++index) {
-    wide.addChild(fileNode("f" + std::to_string(index), index));
+    wide.addChild(indexFileNode("f" + std::to_string(index), index));
   }
   struct Case {
     std::int64_t interval;
@@ -185,7 +185,7 @@ TEST(InvestigationQueryEvaluator, CancellationIsAskedBeforeTheScopeAndEveryInter
 }
 
 TEST(InvestigationQueryEvaluator, NamesThatAreNotUTF8KeepTheirBytes) {
-  const IndexNode root = directoryNode("/r", {fileNode("caf\xE9.TXT", 4), fileNode("cafe.txt", 4)});
+  const IndexNode root = directoryNode("/r", {indexFileNode("caf\xE9.TXT", 4), indexFileNode("cafe.txt", 4)});
   InvestigationQuery query;
   query.include = InvestigationFilter::matching({InvestigationPredicate::Text{
       InvestigationTextField::name, InvestigationTextMatch::startsWith, "CAF\xEF\xBF\xBD", false}});

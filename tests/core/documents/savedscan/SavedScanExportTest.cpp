@@ -9,6 +9,7 @@
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "core/documents/savedscan/SavedScanDocumentReader.h"
 #include "core/index/tree/IndexNodeChildren.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "tests/core/documents/savedscan/SavedScanTestSupport.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -115,6 +116,40 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
   ASSERT_EQ(first->root.childCount(), 3u);
   EXPECT_EQ(first->root.children[0], (SavedScanNode{NodeName("a"), NodeKind::file, 3, moment(20, 7), 1, {}}));
   EXPECT_EQ(first->root.children[2].name, "c");
+}
+
+// A converted or decoded tree keeps its children arrays in an arena shared by the whole tree:
+// still a plain value, whose parts outlive the tree they were moved out of, and whose copies and
+// changes hold nothing of it.
+TEST(SavedScanExport, ConvertedAndDecodedTreesArePlainValuesWhateverHoldsTheirMemory) {
+  IndexNode root = indexChain(3);
+  for (const char* name : {"b", "a"}) {
+    root.addChild(IndexNode(NodeName(name), 3, moment(20), NodeKind::file, std::nullopt));
+  }
+  const SavedScanNode expected = SavedScanNode::fromIndexNode(root.storage());
+  ASSERT_EQ(expected.childCount(), 3u);
+  EXPECT_EQ(expected.children[2].children[0].name, "leaf");
+  SavedScanNodes movedOut;
+  SavedScanNode copied;
+  {
+    SavedScanNode converted = SavedScanNode::fromIndexNode(root.storage());
+    copied = converted;
+    movedOut = std::move(converted.children[2].children);
+    converted.children.push_back(testing::fileNode("c"));  // grows within the arena
+    EXPECT_EQ(converted.children.back().name, "c");
+  }
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(movedOut, expected.children[2].children);
+
+  // A decoded tree keeps its arrays in an arena of its own in the same way.
+  const std::string text = writeSavedScanDocumentJson(testing::documentWithRoot(expected));
+  SavedScanNodes decodedPart;
+  {
+    SavedScanDocument decoded = SavedScanDocumentCodec::decode(text, roomyPolicy()).value();
+    EXPECT_EQ(decoded.root, expected);
+    decodedPart = std::move(decoded.root.children);
+  }
+  EXPECT_EQ(decodedPart, expected.children);
 }
 
 TEST(SavedScanExport, EncodeWritesSortedKeysInCompactTextAndChecksItsLength) {
@@ -296,15 +331,36 @@ TEST(SavedScanExport, TheReadBackComparesNamesAsBytesAndOnlyAmongSiblings) {
   }
 }
 
+std::size_t entriesIn(const std::string& folder) {
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+    entries += 1;
+  }
+  return entries;
+}
+
 // The read-back measures the text's nesting while reading it: under every nesting limit, what
-// encode refuses for the written text is what decoding that text refuses.
+// encode refuses for the written text is what decoding that text refuses. Write reads the text
+// back while its temporary file is written: it fails as encode does, and a text refused only by
+// the read-back leaves the destination as it was and nothing beside it.
 TEST(SavedScanExport, EncodeRefusesTextNestedBeyondTheLimitAsDecodeWould) {
   const SavedScanDocument document = testing::documentWithRoot(testing::folderNode("/r", {}));
   const std::string text = writeSavedScanDocumentJson(document);
+  TemporaryDirectory folder;
+  const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
   bool metTooDeep = false;
   for (std::int64_t limit = 0; limit <= 6; ++limit) {
     const SavedScanImportPolicy policy = SavedScanImportPolicy::make(1 << 20, 100, limit);
     auto encoded = SavedScanDocumentCodec::encode(document, policy);
+    auto written = SavedScanDocumentCodec::write(document, destination, policy);
+    ASSERT_EQ(encoded.has_value(), written.has_value()) << limit;
+    EXPECT_EQ(entriesIn(folder.path()), 1u) << limit;
+    if (!encoded) {
+      EXPECT_EQ(encoded.error(), written.error()) << limit;
+      EXPECT_EQ(contentsOf(destination), "the earlier document") << limit;
+      auto nowhere = SavedScanDocumentCodec::write(document, folder / "missing/scan.quorrelscan", policy);
+      EXPECT_EQ(nowhere.error(), encoded.error()) << limit << ": the check's failure comes before the write's";
+    }
     if (!encoded && encoded.error() == SavedScanCodecError{Error{Error::TreeTooDeep{policy.exportTreeDepthLimit()}}}) {
       continue;  // refused before writing
     }
@@ -343,11 +399,47 @@ TEST(SavedScanExport, WriteReplacesTheDestinationWholeAndAFailureLeavesItAsItWas
   ASSERT_FALSE(refused);
   EXPECT_TRUE(std::holds_alternative<FileError>(refused.error().failure));
   EXPECT_EQ(contentsOf(folder / "occupied/inside"), "kept");
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    entries += 1;
+  EXPECT_EQ(entriesIn(folder.path()), 2u) << "no temporary file is left beside the destination";
+}
+
+// Write hands the text on in pieces of a megabyte while it is read back: a text of many pieces is
+// written byte for byte as encode gives it, a text found too long on the way leaves nothing, and
+// a text that may break a rule (children out of order) is written as encode gives it too.
+TEST(SavedScanExport, WriteHandsOnEncodesTextInPiecesOrLeavesNothing) {
+  TemporaryDirectory folder;
+  const std::string destination = folder.writeFile("scan.quorrelscan", "the earlier document");
+  SavedScanDocument document = SavedScanDocument::make(snapshotOf(flatTree(40'000)), roomyPolicy()).value();
+  const std::string text = SavedScanDocumentCodec::encode(document, roomyPolicy()).value();
+  ASSERT_GT(text.size(), 3'000'000u) << "several pieces";
+
+  const auto shorter = SavedScanImportPolicy::make(static_cast<std::int64_t>(text.size()) - 1, 100'000, 1024);
+  auto refused = SavedScanDocumentCodec::write(document, destination, shorter);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (SavedScanCodecError{Error{Error::InputTooLarge{shorter.maximumBytes}}}));
+  const auto early = SavedScanImportPolicy::make(1'500'000, 100'000, 1024);
+  EXPECT_EQ(SavedScanDocumentCodec::write(document, destination, early).error(),
+            (SavedScanCodecError{Error{Error::InputTooLarge{early.maximumBytes}}}));
+  EXPECT_EQ(contentsOf(destination), "the earlier document");
+  EXPECT_EQ(entriesIn(folder.path()), 1u) << "no temporary is left beside the destination";
+
+  const auto exact = SavedScanImportPolicy::make(static_cast<std::int64_t>(text.size()), 100'000, 1024);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, exact));
+  EXPECT_EQ(contentsOf(destination), text);
+
+  std::swap(document.root.children[7], document.root.children[30'000]);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, roomyPolicy()));
+  const std::string unordered = SavedScanDocumentCodec::encode(document, roomyPolicy()).value();
+  EXPECT_EQ(contentsOf(destination), unordered);
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
+
+  // With every thread for blocking work taken, the same is written one step after the other.
+  std::vector<BlockingWorkExecutor::Permit> taken;
+  while (auto permit = BlockingWorkExecutor::shared().tryAcquire()) {
+    taken.push_back(std::move(*permit));
   }
-  EXPECT_EQ(entries, 2u) << "no temporary file is left beside the destination";
+  std::swap(document.root.children[7], document.root.children[30'000]);
+  ASSERT_TRUE(SavedScanDocumentCodec::write(document, destination, roomyPolicy()));
+  EXPECT_EQ(contentsOf(destination), text);
 }
 
 }  // namespace

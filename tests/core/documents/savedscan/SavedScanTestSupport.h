@@ -24,7 +24,7 @@ inline SavedScanNode fileNode(std::string_view name, std::int64_t size = 10, std
 }
 
 // Children kept in the order given (documents read from anywhere need not be sorted).
-inline SavedScanNode folderNode(std::string_view name, std::vector<SavedScanNode> children) {
+inline SavedScanNode folderNode(std::string_view name, SavedScanNodes children) {
   SavedScanNode folder{NodeName(name), NodeKind::directory, 0, moment(1'700'000'100, 250'000'000), 0, {}};
   for (const SavedScanNode& child : children) {
     folder.sizeBytes += child.sizeBytes;
