@@ -63,17 +63,6 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
-  if (kind == NodeKind::directory && filesystemIdentity) {
-    if (const auto location = mutableDirectoryByIdentity_.find(*filesystemIdentity);
-        location != mutableDirectoryByIdentity_.end()) {
-      std::optional<std::string>& storedPath = location->second.path;
-      if (storedPath) {
-        storedPath->assign(path);
-      } else {
-        storedPath.emplace(path);
-      }
-    }
-  }
   maximumMutableNodeShellCount_ = std::max(maximumMutableNodeShellCount_, representation_.mutableNodeShellCount);
   if (displaced) {
     metadataStore_.removeAssociations(*displaced);
@@ -254,7 +243,7 @@ void ScanBuilder::attachChild(Node& parent, Child& entry) {
   entry.shell().parent = &parent;
   if (const std::optional<HardlinkID> identity = entry.shell().filesystemIdentity()) {
     mutableDirectoryByIdentity_.insert_or_assign(
-        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name, std::nullopt});
+        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name});
   }
 }
 
@@ -275,7 +264,7 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     directory.needsSnapshot = true;
     if (insertion.filesystemIdentity) {
       mutableDirectoryByIdentity_.insert_or_assign(
-          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name, std::nullopt});
+          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name});
     }
   } else {
     const IndexNode* counterpart = cachedCounterpart(shell, entry.name());

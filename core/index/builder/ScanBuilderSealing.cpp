@@ -67,9 +67,9 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
   lastSealShellVisitCount_ = 0;
   lastSealRebuiltNodeCount_ = 0;
 
-  // Fast path: the directory was inserted with this identity and this very path.
+  // Fast path: a shell with this identity stands at this very path.
   if (const auto location = mutableDirectoryByIdentity_.find(filesystemIdentity);
-      location != mutableDirectoryByIdentity_.end() && location->second.path == path) {
+      location != mutableDirectoryByIdentity_.end() && namesLocation(path, location->second)) {
     const ScanBuilderNodeRef parent = location->second.parent;
     Child* entry = parent->children.find(location->second.name.view());
     if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {
