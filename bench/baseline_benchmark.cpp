@@ -80,7 +80,7 @@ IndexNode folder(std::string name, std::vector<IndexNode> children) {
     size += child.size();
     count += static_cast<std::uint64_t>(child.fileCount());
   }
-  IndexNodeStorage::Fields fields{NodeName(std::move(name)), size, Timestamp{},
+  IndexNodeStorage::Fields fields{name, size, Timestamp{},
                                   PackedNodeKindAndFileCount::make(NodeKind::directory, false, count), 0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(children));
 }
@@ -104,7 +104,7 @@ IndexNode generatedTree(std::int64_t nodeCount, bool edited) {
       std::vector<IndexNode> leaves;
       leaves.reserve(static_cast<std::size_t>(count));
       for (std::int64_t f = 0; f < count; ++f) {
-        leaves.emplace_back(NodeName(numbered("file-", fileNumber++, 7, ".dat")), size(random) + growth, Timestamp{},
+        leaves.emplace_back(numbered("file-", fileNumber++, 7, ".dat"), size(random) + growth, Timestamp{},
                             NodeKind::file, std::nullopt);
       }
       subfolders.push_back(folder(numbered("sub-", s, 2), std::move(leaves)));
@@ -116,7 +116,7 @@ IndexNode generatedTree(std::int64_t nodeCount, bool edited) {
   if (edited) {
     std::vector<IndexNode> added;
     for (std::int64_t f = 0; f < 1000; ++f) {
-      added.emplace_back(NodeName(numbered("new-", f, 4)), 4096, Timestamp{}, NodeKind::file, std::nullopt);
+      added.emplace_back(numbered("new-", f, 4), 4096, Timestamp{}, NodeKind::file, std::nullopt);
     }
     top.push_back(folder("dir-new", std::move(added)));
   }

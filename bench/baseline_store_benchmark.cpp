@@ -76,7 +76,7 @@ int run(int runs) {
   };
   const double prune = fastestSeconds(runs, putBack, [&] { removed = store.prune(policy, Timestamp{})->removedURLs; });
 
-  IndexNode root(NodeName("folder0"), 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  IndexNode root("folder0", 0, Timestamp{}, NodeKind::directory, std::nullopt);
   (void)store.write(*BaselineCodec::encode(root, locationKey(0), createdAt(0, 100), "bench",
                                            FilesystemMetadataSnapshot::empty()),
                     locationKey(0), createdAt(0, 100));

@@ -345,13 +345,13 @@ std::int64_t plantDuplicateTree(const std::string& root, const Options& options)
 IndexNode snapshotOf(const std::filesystem::directory_entry& entry) {
   const std::string name = entry.path().filename().string();
   if (entry.is_symlink()) {
-    return IndexNode(NodeName(name), 0, Timestamp(), NodeKind::symlink, std::nullopt);
+    return IndexNode(name, 0, Timestamp(), NodeKind::symlink, std::nullopt);
   }
   if (!entry.is_directory()) {
-    return IndexNode(NodeName(name), static_cast<std::int64_t>(entry.file_size()), Timestamp(), NodeKind::file,
+    return IndexNode(name, static_cast<std::int64_t>(entry.file_size()), Timestamp(), NodeKind::file,
                      std::nullopt);
   }
-  IndexNode directory(NodeName(name), 0, Timestamp(), NodeKind::directory, std::nullopt);
+  IndexNode directory(name, 0, Timestamp(), NodeKind::directory, std::nullopt);
   for (const auto& child : std::filesystem::directory_iterator(entry.path())) {
     directory.addChild(snapshotOf(child));
   }

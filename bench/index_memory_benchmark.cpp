@@ -78,7 +78,7 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
     std::int64_t size = 0;
     std::uint64_t fileCount = 0;
     for (const std::string& name : directory.files) {
-      children.emplace_back(NodeName(name), 4096, mtime, NodeKind::file, HardlinkID{2049, ++inode});
+      children.emplace_back(name, 4096, mtime, NodeKind::file, HardlinkID{2049, ++inode});
     }
     for (const std::size_t subdirectory : directory.subdirectories) {
       const auto finished = built.find(subdirectory);
@@ -89,7 +89,7 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
       size += child.size();
       fileCount += static_cast<std::uint64_t>(child.fileCount());
     }
-    IndexNodeStorage::Fields fields{NodeName(directory.name), size, mtime,
+    IndexNodeStorage::Fields fields{directory.name, size, mtime,
                                     PackedNodeKindAndFileCount::make(NodeKind::directory, true, fileCount), 2049,
                                     ++inode};
     built.emplace(index, IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromNodes(std::move(children))));
@@ -104,7 +104,7 @@ std::uint64_t heapBytesInUse() {
 
 struct TreeCensus {
   std::uint64_t nodes = 0;
-  std::uint64_t nameBytes = 0;  // what the heap-backed names cost: each block plus its chunk header
+  std::uint64_t storageBytes = 0;  // the node storages' blocks, names included
 };
 
 TreeCensus census(const IndexNode& root) {
@@ -114,9 +114,7 @@ TreeCensus census(const IndexNode& root) {
     const IndexNode* node = pending.back();
     pending.pop_back();
     ++counted.nodes;
-    if (node->name().isHeapBacked()) {
-      counted.nameBytes += NodeName::estimatedHeapBytes(node->name().size()) + 8;
-    }
+    counted.storageBytes += node->storage().allocatedBytes();
     for (const IndexNode& child : node->children()) {
       pending.push_back(&child);
     }
@@ -136,7 +134,7 @@ std::optional<std::vector<std::string>> pathOfFileAtDepth(const IndexNode& root,
     pending.pop_back();
     for (const IndexNode& child : step.node->children()) {
       std::vector<std::string> components = step.components;
-      components.push_back(child.name().str());
+      components.push_back(std::string(child.name()));
       if (components.size() == depth && child.kind() == NodeKind::file) {
         return components;
       }
@@ -150,7 +148,7 @@ std::optional<std::vector<std::string>> pathOfFileAtDepth(const IndexNode& root,
 
 struct BuiltTree {
   std::vector<ShapeDirectory> shape = generateShape();
-  IndexNode root = IndexNode(NodeName("unbuilt"), 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  IndexNode root = IndexNode("unbuilt", 0, Timestamp{}, NodeKind::directory, std::nullopt);
 };
 
 BuiltTree& tree() {
@@ -161,7 +159,7 @@ BuiltTree& tree() {
 void BM_BuildMillionNodeTree(benchmark::State& state) {
   BuiltTree& built = tree();
   for (auto _ : state) {
-    built.root = IndexNode(NodeName("unbuilt"), 0, Timestamp{}, NodeKind::directory, std::nullopt);
+    built.root = IndexNode("unbuilt", 0, Timestamp{}, NodeKind::directory, std::nullopt);
     malloc_trim(0);
     const std::uint64_t heapBefore = heapBytesInUse();
     IndexNode fresh = buildTree(built.shape);
@@ -171,13 +169,12 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
     built.root = std::move(fresh);
     const double nodes = static_cast<double>(counted.nodes);
     const double growth = static_cast<double>(heapAfter - heapBefore);
-    const double names = static_cast<double>(counted.nameBytes);
+    const double storages = static_cast<double>(counted.storageBytes);
     state.counters["nodes"] = nodes;
     state.counters["bytes_per_node"] = growth / nodes;
-    state.counters["bytes_per_node_without_names"] = (growth - names) / nodes;
-    state.counters["name_bytes_per_node"] = names / nodes;
-    std::printf("index tree: %.0f nodes, %.1f bytes per node (%.1f without heap-backed names, %.1f for names)\n",
-                nodes, growth / nodes, (growth - names) / nodes, names / nodes);
+    state.counters["storage_bytes_per_node"] = storages / nodes;
+    std::printf("index tree: %.0f nodes, %.1f bytes per node (%.1f in node storages with their names)\n", nodes,
+                growth / nodes, storages / nodes);
     state.ResumeTiming();
   }
 }

@@ -80,7 +80,7 @@ IndexNode folder(std::string name, std::vector<IndexNode> children, Timestamp mt
     size += child.size();
     count += static_cast<std::uint64_t>(child.fileCount());
   }
-  IndexNodeStorage::Fields fields{NodeName(name), size, mtime,
+  IndexNodeStorage::Fields fields{name, size, mtime,
                                   PackedNodeKindAndFileCount::make(NodeKind::directory, false, count), 0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(children));
 }
@@ -104,7 +104,7 @@ IndexNode generatedTree(std::int64_t nodeCount) {
       std::vector<IndexNode> leaves;
       leaves.reserve(static_cast<std::size_t>(count));
       for (std::int64_t f = 0; f < count; ++f) {
-        leaves.emplace_back(NodeName(numbered("file-", fileNumber++, 7, ".dat")), size(random), date(), NodeKind::file,
+        leaves.emplace_back(numbered("file-", fileNumber++, 7, ".dat"), size(random), date(), NodeKind::file,
                             std::nullopt);
       }
       subfolders.push_back(folder(numbered("sub-", s, 2), std::move(leaves), date()));

@@ -8,10 +8,12 @@
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
 // before the scan, divided by the entries. A run that builds the tree also reports what the
-// finished tree and its metadata store hold from the allocator per entry.
+// finished tree and its metadata store hold from the allocator per entry. consumerCpuSeconds is
+// the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 
 #include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -42,8 +44,16 @@ struct Totals {
   std::int64_t logicalBytes = 0;
   std::int64_t recordsWithoutMetadata = 0;
   std::int64_t snapshots = 0;
+  double consumerCpuSeconds = 0;
   std::optional<ScanCompletion> completion;
 };
+
+// CPU time of the calling thread: the consumer's own work, apart from the scan's threads.
+double threadCpuSeconds() {
+  timespec time {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
 
 // `builder` is null when only the records are counted; else the finished tree is kept in `tree`.
 void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
@@ -80,10 +90,12 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
       totals.snapshots += 1;
       lastSnapshot = Clock::now();
     }
+    iterator.recycle(std::move(*event));
   }
   if (builder != nullptr) {
     tree.emplace(builder->finalize());
   }
+  totals.consumerCpuSeconds = threadCpuSeconds();
 }
 
 // Bytes held from the allocator (the node storages' chunks are malloc's blocks too).
@@ -146,6 +158,7 @@ int run(int argc, char** argv) {
       {"directories", totals.directories},
       {"allocatedBytes", totals.allocatedBytes},
       {"seconds", seconds},
+      {"consumerCpuSeconds", totals.consumerCpuSeconds},
       {"buildsTree", buildsTree},
       {"snapshots", totals.snapshots},
       {"peakMemoryBytes", peakBytes},

@@ -8,7 +8,7 @@ namespace {
 
 void buildIcicleTree(const IndexNodeStorage& node, IcicleLayoutEngine::Tree& tree, std::int64_t maxDepth,
                      IcicleLayoutEngine::BoxInfoMap& info) {
-  info.insert_or_assign(tree.id, IcicleLayoutEngine::BoxInfo{node.kind(), std::string(node.name().view())});
+  info.insert_or_assign(tree.id, IcicleLayoutEngine::BoxInfo{node.kind(), std::string(node.name())});
   tree.weight = static_cast<double>(node.size());
   if (maxDepth < 1 || node.children().empty()) {
     return;
@@ -21,7 +21,7 @@ void buildIcicleTree(const IndexNodeStorage& node, IcicleLayoutEngine::Tree& tre
   sortNodesBySizeDescending(ordered);
   tree.children.resize(ordered.size());
   for (std::size_t index = 0; index < ordered.size(); ++index) {
-    tree.children[index].id = layoutChildPath(tree.id, ordered[index]->name().view());
+    tree.children[index].id = layoutChildPath(tree.id, ordered[index]->name());
     buildIcicleTree(*ordered[index], tree.children[index], maxDepth - 1, info);
   }
 }

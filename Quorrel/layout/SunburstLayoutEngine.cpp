@@ -10,7 +10,7 @@ namespace {
 void buildSunburstTree(const IndexNodeStorage& node, SunburstLayoutEngine::Tree& tree, std::int64_t maxDepth,
                        std::int64_t hierarchyDepth, const std::optional<std::string>& topFolder,
                        SunburstLayoutEngine::SliceInfoMap& info) {
-  const std::string_view name = node.name().view();
+  const std::string_view name = node.name();
   const std::int64_t sharedBytes =
       static_cast<std::int64_t>(name.size() + (topFolder ? topFolder->size() : 0));
   info.insert_or_assign(tree.id, SunburstLayoutEngine::SliceInfo{node.kind(), std::string(name), topFolder,
@@ -29,9 +29,9 @@ void buildSunburstTree(const IndexNodeStorage& node, SunburstLayoutEngine::Tree&
   for (std::size_t index = 0; index < ordered.size(); ++index) {
     const IndexNodeStorage& child = *ordered[index];
     SunburstLayoutEngine::Tree& childTree = tree.children[index];
-    childTree.id = layoutChildPath(tree.id, child.name().view());
+    childTree.id = layoutChildPath(tree.id, child.name());
     const std::optional<std::string> childTopFolder =
-        hierarchyDepth == 0 ? std::optional<std::string>(child.name().view()) : topFolder;
+        hierarchyDepth == 0 ? std::optional<std::string>(child.name()) : topFolder;
     buildSunburstTree(child, childTree, maxDepth - 1, hierarchyDepth + 1, childTopFolder, info);
   }
 }

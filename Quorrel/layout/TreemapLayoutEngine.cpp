@@ -76,7 +76,7 @@ std::optional<Provider> aiModelProviderHint(std::optional<Provider> inherited, s
   if (inherited) {
     return inherited;
   }
-  const std::string_view name = child.name().view();
+  const std::string_view name = child.name();
   if (child.kind() != NodeKind::directory || name.empty()) {
     return std::nullopt;
   }
@@ -105,7 +105,7 @@ std::optional<Provider> aiModelProviderHint(std::optional<Provider> inherited, s
 
 std::optional<Mark> singleItemMark(const IndexNodeStorage& node, std::optional<Provider> hint,
                                    std::optional<std::string_view> parentName) {
-  const auto artifact = LocalModelArtifactClassifier::classifyWithHint(node.name().view(), node.kind(), hint, parentName);
+  const auto artifact = LocalModelArtifactClassifier::classifyWithHint(node.name(), node.kind(), hint, parentName);
   if (!artifact) {
     return std::nullopt;
   }
@@ -339,11 +339,11 @@ class LayoutRun {
         placed.y = level.rect.y + (level.rect.y + level.rect.height) - (placed.y + placed.height);
       }
     }
-    const std::string_view nodeName = node.name().view();
+    const std::string_view nodeName = node.name();
     const std::optional<std::string_view> childrensBlobsParent = blobsFolderName(nodeName);
     for (std::size_t index = ordered.size(); index-- > 0;) {
       const IndexNodeStorage& child = *ordered[index];
-      const std::string_view childName = child.name().view();
+      const std::string_view childName = child.name();
       pending.push_back(Level{&child, layoutChildPath(level.path, childName), level.depth + 1, false, rects[index],
                               level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
                               aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent,
@@ -387,7 +387,7 @@ class LayoutRun {
     const IndexNodeStorage& node = *level.node;
     Leaf leaf;
     leaf.path = std::move(level.path);
-    leaf.name = node.name();
+    leaf.name = NodeName(node.name());
     leaf.kind = node.kind();
     leaf.currentSize = node.size();
     leaf.containedCategories = std::move(contained);
@@ -419,13 +419,13 @@ class LayoutRun {
       }
       const IndexNodeStorage& node = *item.node;
       const FileKindCategory category =
-          item.insideApp ? FileKindCategory::app : FileKindPalette::category(node.name().view(), node.kind(), item.path);
+          item.insideApp ? FileKindCategory::app : FileKindPalette::category(node.name(), node.kind(), item.path);
       if (category == sought && category != FileKindCategory::directory) {
         return WalkResult::found;
       }
       if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
         for (const IndexNode& child : node.children()) {
-          pending.push_back({&child.storage(), layoutChildPath(item.path, child.name().view()), item.insideApp});
+          pending.push_back({&child.storage(), layoutChildPath(item.path, child.name()), item.insideApp});
         }
       }
     }
@@ -461,12 +461,12 @@ class LayoutRun {
       if (!node.children().empty()) {
         for (const IndexNode& child : node.children()) {
           pending.push_back(
-              {&child.storage(), node.name().view(), aiModelProviderHint(item.hint, node.name().view(), child.storage())});
+              {&child.storage(), node.name(), aiModelProviderHint(item.hint, node.name(), child.storage())});
         }
         continue;
       }
       const auto artifact =
-          LocalModelArtifactClassifier::classifyWithHint(node.name().view(), node.kind(), item.hint, item.parentName);
+          LocalModelArtifactClassifier::classifyWithHint(node.name(), node.kind(), item.hint, item.parentName);
       if (!artifact) {
         return std::nullopt;
       }

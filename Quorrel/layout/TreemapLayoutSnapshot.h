@@ -27,8 +27,8 @@ namespace quorrel {
 // Immutable values; pass them between threads freely.
 //
 // A layout of a large tree holds hundreds of thousands of tiles, so a tile is kept small: names
-// are the index's own shared name handles, sets are bit sets, and the Growth fact, absent from
-// every fresh layout, is one shared pointer.
+// are 8-byte name handles (short ones inline, a tile's top folder shared by the tiles below it),
+// sets are bit sets, and the Growth fact, absent from every fresh layout, is one shared pointer.
 struct TreemapLayoutSnapshot {
   // A recognised local AI-model tile: the tools whose files it holds; `isAggregate` when it
   // stands for a whole folder whose every file was recognised.

@@ -38,7 +38,7 @@ std::string_view IndexSubtreeWalk::path() {
       path_.push_back('/');
     }
     Frame& frame = frames_[builtLevels_];
-    path_.append((frame.nextChild - 1)->name().view());
+    path_.append((frame.nextChild - 1)->name());
     frame.pathLength = path_.size();
   }
   return path_;

@@ -14,7 +14,7 @@ namespace {
 
 Index::Index(std::string rootPath, SharedItemMetadata rootMetadata, FilesystemMetadataCapturePolicy metadataCapturePolicy)
     : rootPath_(std::move(rootPath)),
-      root_(NodeName(rootPath_), 0, currentTimestamp(), NodeKind::directory, std::nullopt),
+      root_(rootPath_, 0, currentTimestamp(), NodeKind::directory, std::nullopt),
       metadataStore_(&root_, std::move(rootMetadata), metadataCapturePolicy) {}
 
 const IndexNode* Index::node(std::span<const std::string> components) const {
@@ -50,7 +50,7 @@ IndexNode Index::setNode(const IndexNode& node, std::span<const std::string> com
   const IndexNode below =
       child != nullptr && child->kind() == NodeKind::directory
           ? setNode(*child, components, depth + 1, subtree)
-          : setNode(IndexNode(NodeName(component), 0, currentTimestamp(), NodeKind::directory, std::nullopt), components, depth + 1,
+          : setNode(IndexNode(component, 0, currentTimestamp(), NodeKind::directory, std::nullopt), components, depth + 1,
                     subtree);
   edited.setChild(below, component);
   return edited;

@@ -32,4 +32,25 @@ BoundedScanEventBuffer::BoundedScanEventBuffer(std::int64_t capacity,
       channel_(static_cast<std::size_t>(capacity_), metricsObserver(std::move(metricsStore)),
                waitHook(std::move(backpressureDidStart))) {}
 
+void BoundedScanEventBuffer::returnSpentRecords(std::vector<ScanRecord> records) {
+  const std::lock_guard lock(spentMutex_);
+  if (spentRecords_.size() < kMostSpentRecordBatches) {
+    spentRecords_.push_back(std::move(records));
+  }
+}
+
+std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t capacity) {
+  std::vector<ScanRecord> records;
+  {
+    const std::lock_guard lock(spentMutex_);
+    if (!spentRecords_.empty()) {
+      records = std::move(spentRecords_.back());
+      spentRecords_.pop_back();
+    }
+  }
+  records.clear();  // outside the lock: frees the spent paths on the caller's thread
+  records.reserve(capacity);
+  return records;
+}
+
 }  // namespace quorrel

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/scanner/ScanEvent.h"
 #include "core/scanner/ScanEventBufferMetricsStore.h"
@@ -48,9 +50,21 @@ class BoundedScanEventBuffer {
   // True while a consumer waits in next(); shows a starved consumer.
   bool hasWaitingReceiver() const { return channel_.hasWaitingReceiver(); }
 
+  // A batch of records the consumer is done with, for the producer to fill again. Its paths are
+  // then freed on the thread that allocated them, which keeps that work off the consumer (which
+  // bounds a scan's speed) and spares the allocator the cross-thread frees. Keeps at most two;
+  // any further one is dropped here.
+  void returnSpentRecords(std::vector<ScanRecord> records);
+  // An empty batch with room for `capacity` records: a spent one when there is one.
+  std::vector<ScanRecord> takeEmptyRecords(std::size_t capacity);
+
  private:
+  static constexpr std::size_t kMostSpentRecordBatches = 2;
+
   const std::int64_t capacity_;
   BoundedChannel<ScanEvent> channel_;
+  std::mutex spentMutex_;
+  std::vector<std::vector<ScanRecord>> spentRecords_;  // guarded by spentMutex_
 };
 
 }  // namespace quorrel

@@ -1,5 +1,6 @@
 #include "core/scanner/ScanEventBatcher.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace quorrel {
@@ -47,7 +48,11 @@ bool ScanEventBatcher::sendBatch(std::vector<Item>& pending) {
     return true;
   }
   std::vector<Item> batch;
-  batch.reserve(batchSize);
+  if constexpr (std::is_same_v<Item, ScanRecord>) {
+    batch = buffer_->takeEmptyRecords(batchSize);
+  } else {
+    batch.reserve(batchSize);
+  }
   std::swap(batch, pending);
   return send(std::move(batch));
 }

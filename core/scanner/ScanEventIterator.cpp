@@ -46,6 +46,12 @@ std::optional<ScanEvent> ScanEventIterator::next(std::stop_token stop) {
   return event;
 }
 
+void ScanEventIterator::recycle(ScanEvent event) {
+  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event); records != nullptr && buffer_) {
+    buffer_->returnSpentRecords(std::move(*records));
+  }
+}
+
 void ScanEventIterator::pace(const ScanEvent& event, const std::stop_token& stop) const {
   if (!recoveryThrottle_ || !isPaced(event) || stop.stop_requested()) {
     return;

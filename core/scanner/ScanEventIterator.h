@@ -26,6 +26,11 @@ class ScanEventIterator {
   // throttle, batches of records and completions are handed out only after its pause.
   std::optional<ScanEvent> next(std::stop_token stop = {});
 
+  // Hands back an event the consumer is done with. A batch of records goes back to the scan to
+  // be filled again (see BoundedScanEventBuffer::returnSpentRecords); anything else is dropped.
+  // Optional: an event simply let go is freed as usual.
+  void recycle(ScanEvent event);
+
   // Present only on the first iterator.
   const std::shared_ptr<ScanEventIteratorLifetime>& iteratorLifetime() const { return iteratorLifetime_; }
 

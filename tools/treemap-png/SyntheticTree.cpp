@@ -68,7 +68,7 @@ IndexNode makeSyntheticTree(std::uint64_t seed, std::size_t nodeCount) {
     std::vector<IndexNode> children;
     children.reserve(folder.files.size() + folder.subfolders.size());
     for (const ShapeFile& file : folder.files) {
-      children.emplace_back(NodeName(file.name), file.size, Timestamp(std::chrono::seconds(file.mtimeSeconds)),
+      children.emplace_back(file.name, file.size, Timestamp(std::chrono::seconds(file.mtimeSeconds)),
                             NodeKind::file, std::nullopt);
     }
     for (const std::size_t subfolder : folder.subfolders) {
@@ -76,7 +76,7 @@ IndexNode makeSyntheticTree(std::uint64_t seed, std::size_t nodeCount) {
       children.push_back(std::move(found->second));
       finished.erase(found);
     }
-    IndexNode node(NodeName(folder.name), 0, folderDate, NodeKind::directory,
+    IndexNode node(folder.name, 0, folderDate, NodeKind::directory,
                    std::nullopt);
     for (IndexNode& child : children) {
       node.addChild(std::move(child));

@@ -106,7 +106,7 @@ std::string childPath(const std::string& parent, std::string_view name) {
 std::vector<IndexNode> childrenByName(const IndexNode& directory) {
   std::vector<IndexNode> children(directory.children().begin(), directory.children().end());
   std::ranges::sort(children, [](const IndexNode& first, const IndexNode& second) {
-    return DuplicateAnalysisCalculator::pathPrecedes(first.name().view(), second.name().view());
+    return DuplicateAnalysisCalculator::pathPrecedes(first.name(), second.name());
   });
   return children;
 }
@@ -302,7 +302,7 @@ std::expected<void, DuplicateAnalysisError> DuplicateAnalysisCalculator::walkSna
       continue;
     }
     const IndexNode child = top.children[top.nextChildIndex++];
-    std::string path = childPath(top.path, child.name().view());
+    std::string path = childPath(top.path, child.name());
     if (auto visited = visitor(path, child); !visited) {
       return visited;
     }

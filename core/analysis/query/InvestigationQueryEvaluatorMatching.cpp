@@ -34,7 +34,7 @@ InvestigationMatchView InvestigationQueryEvaluator::measuredView(const IndexNode
 }
 
 void InvestigationQueryEvaluator::addName(InvestigationMatchView& match, const IndexNode& node) {
-  match.name = node.name().view();
+  match.name = node.name();
   match.fileExtension = extensionOf(match.name, match.nodeKind);
 }
 
@@ -50,7 +50,7 @@ InvestigationMatch InvestigationQueryEvaluator::makeMatch(std::string_view path,
 }
 
 std::optional<std::string> InvestigationQueryEvaluator::fileExtension(const IndexNode& node) {
-  const auto extension = extensionOf(node.name().view(), node.kind());
+  const auto extension = extensionOf(node.name(), node.kind());
   return extension ? std::optional(InvestigationMatchView::recordedExtension(*extension)) : std::nullopt;
 }
 

@@ -65,7 +65,7 @@ class FieldBuffer {
   static constexpr std::size_t kRoom = 10 * kLongestVarint + 3 + 2 * format::kDateLength;
 
   std::string& out_;
-  char buffer_[kRoom];
+  char buffer_[kRoom]{};  // zeroed only to quiet a false "may be used uninitialized" of g++ 12
   char* at_ = buffer_;
 };
 
@@ -180,10 +180,10 @@ class TreeWriter {
     const IndexNodeChildren& children = node.children();
     if (children.size() > BaselineCodec::kMaximumChildCount) {
       return std::unexpected(BaselineEncodeError{
-          BaselineEncodeError::TooManyChildren{node.name().str(), BaselineCodec::kMaximumChildCount}});
+          BaselineEncodeError::TooManyChildren{std::string(node.name()), BaselineCodec::kMaximumChildCount}});
     }
     FieldBuffer fields(nodes_);
-    fields.string(node.name().view());
+    fields.string(node.name());
     fields.byte(format::kindByte(node.kind()));
     const std::uint64_t size = nonNegative(node.size());
     fields.varint(size);

@@ -19,7 +19,7 @@ Status statusOf(std::int64_t baselineSize, std::int64_t currentSize) noexcept {
 }
 
 GrowthNode added(const IndexNode& current) {
-  return {current.name().str(), current.kind(), Status::added, 0, current.size(), {}};
+  return {std::string(current.name()), current.kind(), Status::added, 0, current.size(), {}};
 }
 
 GrowthNode removed(const BaselineNode& baseline) {
@@ -29,7 +29,7 @@ GrowthNode removed(const BaselineNode& baseline) {
 bool isQuiet(const GrowthNode& node) noexcept { return node.status == Status::unchanged && node.children.empty(); }
 
 GrowthNode compare(const BaselineNode& baseline, const IndexNode& current) {
-  GrowthNode result{current.name().str(), current.kind(), statusOf(baseline.size, current.size()), baseline.size,
+  GrowthNode result{std::string(current.name()), current.kind(), statusOf(baseline.size, current.size()), baseline.size,
                     current.size(), {}};
   const std::span<const BaselineNode> before = baseline.children;
   const std::span<const IndexNode> after = current.children().entries();
@@ -40,9 +40,9 @@ GrowthNode compare(const BaselineNode& baseline, const IndexNode& current) {
   std::size_t b = 0;
   std::size_t a = 0;
   while (b < before.size() || a < after.size()) {
-    if (a == after.size() || (b < before.size() && std::string_view(before[b].name) < after[a].name().view())) {
+    if (a == after.size() || (b < before.size() && std::string_view(before[b].name) < after[a].name())) {
       result.children.push_back(removed(before[b++]));
-    } else if (b == before.size() || after[a].name().view() < std::string_view(before[b].name)) {
+    } else if (b == before.size() || after[a].name() < std::string_view(before[b].name)) {
       result.children.push_back(added(after[a++]));
     } else if (before[b].kind == after[a].kind()) {
       result.children.push_back(compare(before[b++], after[a++]));

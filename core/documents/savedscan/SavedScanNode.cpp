@@ -34,7 +34,7 @@ std::vector<const SavedScanNode*> distinctChildrenInOrder(const SavedScanNodes& 
 // The subtree of an index node, its children arrays drawn from `allocator`; a node without
 // children holds none.
 SavedScanNode convertedIndexNode(const IndexNodeStorage& storage, const SavedScanNodes::allocator_type& allocator) {
-  SavedScanNode node{storage.name(), storage.kind(), storage.size(), storage.mtime(),
+  SavedScanNode node{NodeName(storage.name()), storage.kind(), storage.size(), storage.mtime(),
                      static_cast<std::int64_t>(storage.fileCount()), {}};
   const IndexNodeChildren& children = storage.children();
   if (children.empty()) {
@@ -70,7 +70,7 @@ IndexNode SavedScanNode::indexTree() const {
       converted.push_back(child->indexTree());
     }
   }
-  IndexNodeStorage::Fields fields{name, sizeBytes, modifiedAt,
+  IndexNodeStorage::Fields fields{name.view(), sizeBytes, modifiedAt,
                                   PackedNodeKindAndFileCount::make(kind, false, static_cast<std::uint64_t>(fileCount)),
                                   0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(converted));

@@ -20,17 +20,16 @@ using SavedScanNodes = std::vector<SavedScanNode, HugePageArenaAllocator<SavedSc
 // One item of a saved scan's tree, as the index held it when the scan was saved: its name (one
 // component below the root; the scanned root's path for the root itself), kind, size (for a
 // folder the sum over its subtree), modification date, file count (files and symbolic links in
-// its subtree, itself included) and children. A plain value: copies are deep, but names are the
-// index's own immutable, shared handles.
+// its subtree, itself included) and children. A plain value: copies are deep, but names are
+// immutable, shared handles.
 //
 // Memory, because a saved scan holds millions of these: 72 bytes per node (name 8, kind 8 with
 // padding, size, date and count 24, children 32 with their allocator), children held in vectors
 // of exactly their number, and names of more than 7 bytes in a block of their own. A tree
 // converted from an index keeps its children arrays in one arena of huge pages: first touching
-// the memory of 2,000,000 nodes a 4 KiB page at a time costs more than converting them. The name is the index's
-// NodeName, compared as bytes as the index compares it, so that a document made from an index
-// shares every name block with it, and an index rebuilt from a document shares them in turn:
-// neither direction copies a name.
+// the memory of 2,000,000 nodes a 4 KiB page at a time costs more than converting them. The name
+// is a NodeName, compared as bytes as the index compares it; index nodes keep their names' bytes
+// in their own storages, so a name is copied once in each direction between document and index.
 struct SavedScanNode {
   NodeName name;
   NodeKind kind = NodeKind::file;

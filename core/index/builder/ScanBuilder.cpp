@@ -8,6 +8,7 @@
 #include "platform/invariant/CheckedArithmetic.h"
 #include "core/index/tree/PathContainment.h"
 #include "core/index/tree/ScanComponentNamePool.h"
+#include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/time/Timestamp.h"
 
@@ -114,6 +115,26 @@ bool ScanBuilder::resolve(std::string_view path, std::vector<std::string_view>& 
   storage = std::move(*standardized);
   views.assign(storage.begin(), storage.end());
   return true;
+}
+
+bool ScanBuilder::namesLocation(std::string_view path, const MutableDirectoryLocation& location) const noexcept {
+  const Node* parent = location.parent.get();
+  std::string_view name = location.name.view();
+  for (;;) {
+    if (path.size() <= name.size() || !path.ends_with(name) || path[path.size() - name.size() - 1] != '/') {
+      return false;
+    }
+    path.remove_suffix(name.size() + 1);
+    if (parent == root_.get()) {
+      // What precedes the first name's "/": the root path without trailing slashes, nothing for "/".
+      return path == (scanRootPath_ == "/" ? std::string_view() : trimmingTrailingSlashes(scanRootPath_));
+    }
+    if (parent == nullptr) {
+      return false;
+    }
+    name = parent->name.view();
+    parent = parent->parent;
+  }
 }
 
 void ScanBuilder::applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change) {
@@ -244,14 +265,14 @@ ScanBuilder::IndexedPaths ScanBuilder::indexedPaths(std::string_view path) const
     if (item.shell != nullptr) {
       const auto entries = item.shell->children.entries();
       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        std::string childPath = item.path + "/" + entry->name().str();
+        std::string childPath = item.path + "/" + std::string(entry->name());
         pending.push_back({entry->isMutable() ? &entry->shell() : nullptr,
                            entry->isMutable() ? nullptr : &entry->sealed(), std::move(childPath)});
       }
     } else {
       const auto entries = item.node->children().entries();
       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        pending.push_back({nullptr, &*entry, item.path + "/" + entry->name().str()});
+        pending.push_back({nullptr, &*entry, item.path + "/" + std::string(entry->name())});
       }
     }
   }

@@ -72,7 +72,6 @@ class ScanBuilder {
   struct MutableDirectoryLocation {
     ScanBuilderNodeRef parent;
     NodeName name;
-    std::optional<std::string> path;  // as the directory was inserted; absent until then
   };
 
   struct IndexedPaths {
@@ -212,6 +211,10 @@ class ScanBuilder {
   // when the path is outside the root. `plain` tells whether they are views into `path`.
   bool resolve(std::string_view path, std::vector<std::string_view>& views, std::vector<std::string>& storage,
                bool* plain = nullptr) const;
+
+  // Whether `path`, in plain form, names the shell at `location`: its names up the shells' parents
+  // to the root, then the root path. Compares names only, so no path is kept per directory.
+  bool namesLocation(std::string_view path, const MutableDirectoryLocation& location) const noexcept;
 
   void applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change);
   void applyRepresentationChange(const ScanBuilderRepresentationChange& change);

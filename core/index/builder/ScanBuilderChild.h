@@ -44,7 +44,7 @@ class ScanBuilderChild {
   IndexNode releaseSealed() noexcept { return std::move(sealed_); }
 
   // Readings of either state; defined with ScanBuilderNode (include ScanBuilderNode.h).
-  const NodeName& name() const noexcept;
+  std::string_view name() const noexcept;
   // Stops the process on kind bits 3.
   NodeKind kind() const noexcept;
   // Device and inode when the identity bit is set.

@@ -44,7 +44,7 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
-  const Lookup absent{hashOf(child.name().view()), nullptr};
+  const Lookup absent{hashOf(child.name()), nullptr};
   return insert(std::move(child), absent);
 }
 

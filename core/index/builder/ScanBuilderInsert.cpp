@@ -63,17 +63,6 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
-  if (kind == NodeKind::directory && filesystemIdentity) {
-    if (const auto location = mutableDirectoryByIdentity_.find(*filesystemIdentity);
-        location != mutableDirectoryByIdentity_.end()) {
-      std::optional<std::string>& storedPath = location->second.path;
-      if (storedPath) {
-        storedPath->assign(path);
-      } else {
-        storedPath.emplace(path);
-      }
-    }
-  }
   maximumMutableNodeShellCount_ = std::max(maximumMutableNodeShellCount_, representation_.mutableNodeShellCount);
   if (displaced) {
     metadataStore_.removeAssociations(*displaced);
@@ -238,7 +227,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
-  IndexNode leaf(insertion.componentNamePool->intern(name), insertion.size, insertion.mtime, insertion.kind,
+  IndexNode leaf(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
                  insertion.filesystemIdentity);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
@@ -254,7 +243,7 @@ void ScanBuilder::attachChild(Node& parent, Child& entry) {
   entry.shell().parent = &parent;
   if (const std::optional<HardlinkID> identity = entry.shell().filesystemIdentity()) {
     mutableDirectoryByIdentity_.insert_or_assign(
-        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name, std::nullopt});
+        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name});
   }
 }
 
@@ -275,10 +264,10 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     directory.needsSnapshot = true;
     if (insertion.filesystemIdentity) {
       mutableDirectoryByIdentity_.insert_or_assign(
-          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name, std::nullopt});
+          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name});
     }
   } else {
-    const IndexNode* counterpart = cachedCounterpart(shell, entry.name().view());
+    const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
     IndexNode original = entry.releaseSealed();
     const std::int64_t sizeBefore = original.size();
     const std::int64_t fileCountBefore = original.fileCount();
@@ -315,7 +304,7 @@ ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, 
   const std::vector<std::string> rest(insertion.components.begin() + static_cast<std::ptrdiff_t>(index) + 1,
                                       insertion.components.end());
   const IndexNode original = entry.sealed();
-  const IndexNode* counterpart = cachedCounterpart(shell, entry.name().view());
+  const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
 
   // What the edit will change: a missing tail is created; an item of another kind in the way is
   // replaced by the tail from there; an item of the right kind at the end is updated in place.
@@ -369,7 +358,7 @@ ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, con
                                                   std::size_t index, std::optional<IndexNode>& displaced) {
   displaced.reset();
   const SubtreeCounts leaving = subtreeCounts(entry);
-  forgetCurrentOnlyStorages(entry, cachedCounterpart(shell, entry.name().view()), leaving.structure.nodeCount);
+  forgetCurrentOnlyStorages(entry, cachedCounterpart(shell, entry.name()), leaving.structure.nodeCount);
   forgetMutableDirectoryIdentities(entry);
   if (entry.isMutable()) {
     std::int64_t rebuilt = 0;
@@ -411,7 +400,7 @@ void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, const IndexNod
       const IndexNode* reference = shell.cachedSnapshot ? &*shell.cachedSnapshot : childCounterpart;
       for (const Child& grandchild : shell.children.entries()) {
         pending.emplace_back(&grandchild,
-                             reference != nullptr ? reference->children().find(grandchild.name().view()) : nullptr);
+                             reference != nullptr ? reference->children().find(grandchild.name()) : nullptr);
       }
     }
   });

@@ -44,7 +44,7 @@ void ScanBuilderNode::markChildChanged(ScanBuilderChild& entry) {
     return;
   }
   entry.setMarkedChanged(true);
-  dirtyChildren.push_back(entry.name());
+  dirtyChildren.emplace_back(entry.name());
 }
 
 void ScanBuilderNode::markRemovedChildChanged(const NodeName& childName, bool wasMarked) {
@@ -86,7 +86,7 @@ const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren,
   static_cast<void>(kind());  // stops on kind bits 3
   const bool identityKnown = packedHeader.identityKnown();
   IndexNode storage = IndexNode::fromParts(
-      {name, size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
+      {name.view(), size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
       std::move(storageChildren));
   if (cachedSnapshot) {
     metadataStore.transferAssociation(*cachedSnapshot, storage);

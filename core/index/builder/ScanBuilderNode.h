@@ -153,7 +153,7 @@ class ScanBuilderNodeRef {
   ScanBuilderNode* node_ = nullptr;
 };
 
-inline const NodeName& ScanBuilderChild::name() const noexcept { return isShell_ ? shell_->name : sealed_.name(); }
+inline std::string_view ScanBuilderChild::name() const noexcept { return isShell_ ? shell_->name.view() : sealed_.name(); }
 
 inline NodeKind ScanBuilderChild::kind() const noexcept { return isShell_ ? shell_->kind() : sealed_.kind(); }
 

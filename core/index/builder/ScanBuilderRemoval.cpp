@@ -71,7 +71,7 @@ ScanBuilder::RemovalStep ScanBuilder::removeAlongPath(std::span<const std::strin
 ScanBuilder::RemovalStep ScanBuilder::removeChild(Node& shell, Child& entry) {
   const std::uint64_t capacityBefore = shell.children.capacity();
   const SubtreeCounts leaving = subtreeCounts(entry);
-  forgetCurrentOnlyStorages(entry, cachedCounterpart(shell, entry.name().view()), leaving.structure.nodeCount);
+  forgetCurrentOnlyStorages(entry, cachedCounterpart(shell, entry.name()), leaving.structure.nodeCount);
   forgetMutableDirectoryIdentities(entry);
 
   RemovalStep step;
@@ -85,7 +85,7 @@ ScanBuilder::RemovalStep ScanBuilder::removeChild(Node& shell, Child& entry) {
   if (entry.isMutable()) {
     entry.shell().parent = nullptr;
   }
-  const NodeName name = entry.name();
+  const NodeName name(entry.name());
   const bool wasMarked = entry.isMarkedChanged();
   step.delta = checkedSubtract(std::int64_t{0}, entry.size(), "node size overflow");
   step.fileCountDelta = -static_cast<std::int64_t>(entry.fileCount());
@@ -118,7 +118,7 @@ ScanBuilder::RemovalStep ScanBuilder::removeBelowSealed(Node& shell, Child& entr
   const ScanBuilderLogicalStructureCounts itemCounts = sealedSubtreeCounts(*item);
 
   const std::vector<std::string> names(rest.begin(), rest.end());
-  const IndexNode* counterpart = cachedCounterpart(shell, entry.name().view());
+  const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
   IndexNodePathMutationResult mutation = withOwnershipFloor(names.size() + itemCounts.nodeCount, [&] {
     return IndexNodePathMutation::remove(names, original, counterpart, &ownershipTracker_, 0);
   });

@@ -46,7 +46,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // through the storages just built for them, and the shell is left empty.
   for (Child& child : shell.children.entries()) {
     IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
-    const std::string_view name = node.name().view();
+    const std::string_view name = node.name();
     sortScratch_.named.emplace_back(name, std::move(node));
   }
   shell.children.clear();
@@ -56,7 +56,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   for (const Child& child : shell.children.entries()) {
     const IndexNode& node = storageOf(child);
-    sortScratch_.named.emplace_back(node.name().view(), node);
+    sortScratch_.named.emplace_back(node.name(), node);
   }
   return childrenInNameOrder();
 }
@@ -67,9 +67,9 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
   lastSealShellVisitCount_ = 0;
   lastSealRebuiltNodeCount_ = 0;
 
-  // Fast path: the directory was inserted with this identity and this very path.
+  // Fast path: a shell with this identity stands at this very path.
   if (const auto location = mutableDirectoryByIdentity_.find(filesystemIdentity);
-      location != mutableDirectoryByIdentity_.end() && location->second.path == path) {
+      location != mutableDirectoryByIdentity_.end() && namesLocation(path, location->second)) {
     const ScanBuilderNodeRef parent = location->second.parent;
     Child* entry = parent->children.find(location->second.name.view());
     if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {

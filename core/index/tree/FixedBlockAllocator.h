@@ -15,14 +15,18 @@
 
 namespace quorrel {
 
-// Memory for millions of small blocks in a few fixed sizes: a general allocator adds a header and
-// rounds every block up, this one carves them from large chunks with no per-block overhead.
+// Memory for millions of small blocks in a run of fixed sizes: a general allocator adds a header
+// and rounds every block up, this one carves them from large chunks with no per-block overhead.
 // Blocks may be freed on any thread (readers drop published trees); each thread keeps a small
-// cache of free blocks per size and trades them with one shared list in batches. Freed memory is
-// kept for reuse by later blocks, not returned to the system.
+// cache of free blocks per size and trades them with one shared list per size in batches. Freed
+// memory is kept for reuse by later blocks of its size, not returned to the system.
 //
-// `Sizes::values` lists the block sizes on offer (multiples of 8); every use of the template with
-// other sizes is an allocator of its own, with its own counts.
+// Fresh blocks of every size are carved from one stream of memory (a run per thread, taken from
+// the newest chunk), so that a chunk's unused tail is wasted once, not once per size. A thread
+// that ends hands its unused run to the next thread that needs one.
+//
+// `Sizes::values` lists the block sizes on offer: multiples of 8, each 8 more than the one before;
+// every use of the template with other sizes is an allocator of its own, with its own counts.
 //
 // Under AddressSanitizer every block comes from the general allocator, so use-after-free of a
 // block stays detectable.
@@ -47,25 +51,41 @@ class FixedBlockAllocator {
   static constexpr bool kUseSystemAllocator = false;
 #endif
   static constexpr std::size_t kClassCount = std::size(Sizes::values);
+  static constexpr std::size_t kSmallest = Sizes::values.front();
+  static constexpr std::size_t kLargest = Sizes::values.back();
   static constexpr std::size_t kChunkBytes = 1024 * 1024;
+  // What a thread carves fresh blocks from before it takes more from the shared chunk.
+  static constexpr std::size_t kRunBytes = 16 * 1024;
   // A thread cache holds at most kCacheLimit blocks per size and trades kBatch at a time.
   static constexpr std::uint32_t kBatch = 64;
   static constexpr std::uint32_t kCacheLimit = 4 * kBatch;
 
+  static constexpr bool sizesAreContiguous() {
+    for (std::size_t index = 0; index < kClassCount; ++index) {
+      if (Sizes::values[index] != kSmallest + 8 * index) {
+        return false;
+      }
+    }
+    return kSmallest % 8 == 0 && kSmallest >= 16;  // a free run's header fits the smallest block
+  }
+  static_assert(sizesAreContiguous(), "block sizes are multiples of 8 in steps of 8");
+
   struct FreeBlock {
     FreeBlock* next;
   };
-
-  // The shared part of one block size: a free list and the unused tail of the newest chunk.
-  struct SharedClass {
-    std::mutex lock;
-    FreeBlock* freeList = nullptr;
-    char* carveCursor = nullptr;
-    char* carveEnd = nullptr;
+  // The unused rest of an ended thread's run, from its own address to `end`.
+  struct FreeRun {
+    FreeRun* next;
+    char* end;
   };
 
+  // Free lists per size, unused runs of ended threads, and the unused tail of the newest chunk.
   struct SharedState {
-    std::array<SharedClass, kClassCount> classes;
+    std::mutex lock;
+    std::array<FreeBlock*, kClassCount> freeLists{};
+    FreeRun* freeRuns = nullptr;
+    char* carveCursor = nullptr;
+    char* carveEnd = nullptr;
     std::atomic<std::int64_t> liveBlocks{0};
     std::atomic<std::uint64_t> reservedBytes{0};
   };
@@ -73,21 +93,24 @@ class FixedBlockAllocator {
   // Each thread's cache of free blocks. Trivially destructible, so it can still be consulted
   // while the thread's other objects are destroyed; the retirer hands its blocks back at thread
   // exit and from then on the thread trades with the shared lists directly.
-  // Besides freed blocks it holds a run of never-used memory per size, carved one block at a time
-  // as blocks are asked for: linking a whole batch of fresh blocks up front would touch every one
-  // of them in a burst of cache misses, where carving spreads the misses over the work between.
+  // Besides freed blocks it holds a run of never-used memory, carved one block at a time as blocks
+  // are asked for: linking a whole batch of fresh blocks up front would touch every one of them in
+  // a burst of cache misses, where carving spreads the misses over the work between. Once the
+  // shared list of a size was found empty, the next kBatch blocks of that size are carved without
+  // asking it again (`freshAllowance`).
   struct ThreadCache {
     std::array<FreeBlock*, kClassCount> heads{};
     std::array<std::uint32_t, kClassCount> counts{};
-    std::array<char*, kClassCount> carveCursors{};
-    std::array<char*, kClassCount> carveEnds{};
+    std::array<std::uint32_t, kClassCount> freshAllowance{};
+    char* carveCursor = nullptr;
+    char* carveEnd = nullptr;
     bool retired = false;
   };
 
   struct ThreadCacheRetirer {
     ~ThreadCacheRetirer() {
+      giveRunShared(threadCache);
       for (std::size_t index = 0; index < kClassCount; ++index) {
-        linkUncarved(index, threadCache);
         giveShared(index, threadCache.heads[index], threadCache.counts[index]);
         threadCache.counts[index] = 0;
       }
@@ -102,12 +125,9 @@ class FixedBlockAllocator {
   }
 
   static std::size_t classIndex(std::size_t bytes) noexcept {
-    for (std::size_t index = 0; index < kClassCount; ++index) {
-      if (kBlockSizes[index] == bytes) {
-        return index;
-      }
-    }
-    invariantFailure("a block size the allocator does not offer");
+    requireInvariant(bytes >= kSmallest && bytes <= kLargest && bytes % 8 == 0,
+                     "a block size the allocator does not offer");
+    return (bytes - kSmallest) / 8;
   }
 
   // The calling thread's cache, or nothing once the thread has begun to exit.
@@ -117,38 +137,34 @@ class FixedBlockAllocator {
   }
 
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
-  // Fresh blocks come from the newest chunk, and from a new one when it is used up.
-  static std::pair<char*, char*> carveShared(std::size_t index, std::uint32_t count);
-  // Turns the cache's fresh run into free blocks on its list.
-  static void linkUncarved(std::size_t index, ThreadCache& cache) noexcept;
-  static char* newChunk();
+  // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run,
+  // the newest chunk or a new one: where it starts and ends.
+  static std::pair<char*, char*> carveShared(std::size_t bytes, std::size_t wanted);
+  // Hands the cache's fresh run to the shared list of runs.
+  static void giveRunShared(ThreadCache& cache) noexcept;
+  // Cuts the memory from `begin` to `end` into blocks and hands each to `keep` with its class.
+  template <typename Keep>
+  static void cutIntoBlocks(char* begin, char* end, Keep&& keep) noexcept;
+  // Turns the cache's fresh run into free blocks on its lists.
+  static void linkUncarved(ThreadCache& cache) noexcept;
   static void giveShared(std::size_t index, FreeBlock*& head, std::uint32_t count);
   static void* takeBlock(std::size_t index, std::size_t bytes);
+  static void* takeBlockWithoutCache(std::size_t index, std::size_t bytes);
 
   static inline thread_local constinit ThreadCache threadCache{};
   static inline thread_local ThreadCacheRetirer threadCacheRetirer;
 };
 
-template <typename Sizes>
-char* FixedBlockAllocator<Sizes>::newChunk() {
-  auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-  if (chunk == nullptr) {
-    throw std::bad_alloc();
-  }
-  shared().reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
-  return chunk;
-}
-
 // Moves up to `count` freed blocks of class `index` from the shared free list onto `head`.
 template <typename Sizes>
 std::uint32_t FixedBlockAllocator<Sizes>::takeSharedFreeBlocks(std::size_t index, FreeBlock*& head,
                                                                std::uint32_t count) {
-  SharedClass& sharedClass = shared().classes[index];
-  std::lock_guard guard(sharedClass.lock);
+  SharedState& state = shared();
+  std::lock_guard guard(state.lock);
   std::uint32_t taken = 0;
-  while (taken < count && sharedClass.freeList != nullptr) {
-    FreeBlock* block = sharedClass.freeList;
-    sharedClass.freeList = block->next;
+  while (taken < count && state.freeLists[index] != nullptr) {
+    FreeBlock* block = state.freeLists[index];
+    state.freeLists[index] = block->next;
     block->next = head;
     head = block;
     ++taken;
@@ -156,21 +172,53 @@ std::uint32_t FixedBlockAllocator<Sizes>::takeSharedFreeBlocks(std::size_t index
   return taken;
 }
 
-// Up to `count` never-used blocks of class `index`, side by side: where they start and end.
 template <typename Sizes>
-std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t index, std::uint32_t count) {
-  SharedClass& sharedClass = shared().classes[index];
-  const std::size_t blockBytes = kBlockSizes[index];
-  std::lock_guard guard(sharedClass.lock);
-  if (sharedClass.carveCursor == sharedClass.carveEnd) {
-    char* chunk = newChunk();
-    sharedClass.carveCursor = chunk;
-    sharedClass.carveEnd = chunk + kChunkBytes / blockBytes * blockBytes;
+template <typename Keep>
+void FixedBlockAllocator<Sizes>::cutIntoBlocks(char* begin, char* end, Keep&& keep) noexcept {
+  // Every length of at least kSmallest bytes is a sum of block sizes, so nothing is lost.
+  auto left = static_cast<std::size_t>(end - begin);
+  while (left >= kSmallest) {
+    std::size_t bytes = std::min(left, kLargest);
+    if (left - bytes != 0 && left - bytes < kSmallest) {
+      bytes = left - kSmallest;
+    }
+    keep(classIndex(bytes), static_cast<FreeBlock*>(static_cast<void*>(begin)));
+    begin += bytes;
+    left -= bytes;
   }
-  const auto left = static_cast<std::size_t>(sharedClass.carveEnd - sharedClass.carveCursor) / blockBytes;
-  char* first = sharedClass.carveCursor;
-  sharedClass.carveCursor += std::min<std::size_t>(left, count) * blockBytes;
-  return {first, sharedClass.carveCursor};
+}
+
+template <typename Sizes>
+std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t bytes, std::size_t wanted) {
+  SharedState& state = shared();
+  std::lock_guard guard(state.lock);
+  const auto keepShared = [&state](std::size_t index, FreeBlock* block) {
+    block->next = state.freeLists[index];
+    state.freeLists[index] = block;
+  };
+  while (state.freeRuns != nullptr) {
+    FreeRun* run = state.freeRuns;
+    state.freeRuns = run->next;
+    char* begin = static_cast<char*>(static_cast<void*>(run));
+    char* end = run->end;
+    if (static_cast<std::size_t>(end - begin) >= bytes) {
+      return {begin, end};
+    }
+    cutIntoBlocks(begin, end, keepShared);
+  }
+  if (static_cast<std::size_t>(state.carveEnd - state.carveCursor) < bytes) {
+    cutIntoBlocks(state.carveCursor, state.carveEnd, keepShared);
+    auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+    if (chunk == nullptr) {
+      throw std::bad_alloc();
+    }
+    state.reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
+    state.carveCursor = chunk;
+    state.carveEnd = chunk + kChunkBytes;
+  }
+  char* first = state.carveCursor;
+  state.carveCursor += std::min(wanted, static_cast<std::size_t>(state.carveEnd - first));
+  return {first, state.carveCursor};
 }
 
 // Hands `count` blocks from the front of `head` back to the shared free list.
@@ -185,22 +233,42 @@ void FixedBlockAllocator<Sizes>::giveShared(std::size_t index, FreeBlock*& head,
     last = last->next;
   }
   head = last->next;
-  SharedClass& sharedClass = shared().classes[index];
-  std::lock_guard guard(sharedClass.lock);
-  last->next = sharedClass.freeList;
-  sharedClass.freeList = first;
+  SharedState& state = shared();
+  std::lock_guard guard(state.lock);
+  last->next = state.freeLists[index];
+  state.freeLists[index] = first;
 }
 
 template <typename Sizes>
-void FixedBlockAllocator<Sizes>::linkUncarved(std::size_t index, ThreadCache& cache) noexcept {
-  const std::size_t blockBytes = kBlockSizes[index];
-  for (char* cursor = cache.carveCursors[index]; cursor != cache.carveEnds[index]; cursor += blockBytes) {
-    auto* block = static_cast<FreeBlock*>(static_cast<void*>(cursor));
+void FixedBlockAllocator<Sizes>::giveRunShared(ThreadCache& cache) noexcept {
+  if (static_cast<std::size_t>(cache.carveEnd - cache.carveCursor) >= kSmallest) {
+    auto* run = static_cast<FreeRun*>(static_cast<void*>(cache.carveCursor));
+    run->end = cache.carveEnd;
+    SharedState& state = shared();
+    std::lock_guard guard(state.lock);
+    run->next = state.freeRuns;
+    state.freeRuns = run;
+  }
+  cache.carveCursor = cache.carveEnd;
+}
+
+template <typename Sizes>
+void FixedBlockAllocator<Sizes>::linkUncarved(ThreadCache& cache) noexcept {
+  cutIntoBlocks(cache.carveCursor, cache.carveEnd, [&cache](std::size_t index, FreeBlock* block) {
     block->next = cache.heads[index];
     cache.heads[index] = block;
     ++cache.counts[index];
+  });
+  cache.carveCursor = cache.carveEnd;
+}
+
+template <typename Sizes>
+void* FixedBlockAllocator<Sizes>::takeBlockWithoutCache(std::size_t index, std::size_t bytes) {
+  FreeBlock* single = nullptr;
+  if (takeSharedFreeBlocks(index, single, 1) == 1) {
+    return single;
   }
-  cache.carveCursors[index] = cache.carveEnds[index];
+  return carveShared(bytes, bytes).first;
 }
 
 template <typename Sizes>
@@ -210,24 +278,27 @@ void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes
   }
   ThreadCache* cache = cacheOfThisThread();
   if (cache == nullptr) {
-    FreeBlock* single = nullptr;
-    if (takeSharedFreeBlocks(index, single, 1) == 1) {
-      return single;
-    }
-    return carveShared(index, 1).first;
+    return takeBlockWithoutCache(index, bytes);
   }
   if (cache->counts[index] == 0) {
-    if (cache->carveCursors[index] == cache->carveEnds[index]) {
-      // Freed blocks first; fresh memory only when no thread has any to give back.
+    // Freed blocks first; fresh memory only when no thread has any to give back.
+    if (cache->freshAllowance[index] == 0) {
       cache->counts[index] = takeSharedFreeBlocks(index, cache->heads[index], kBatch);
-      if (cache->counts[index] == 0) {
-        std::tie(cache->carveCursors[index], cache->carveEnds[index]) = carveShared(index, kBatch);
-      }
+      cache->freshAllowance[index] = cache->counts[index] == 0 ? kBatch : 0;
     }
     if (cache->counts[index] == 0) {
-      void* fresh = cache->carveCursors[index];
-      cache->carveCursors[index] += bytes;
-      return fresh;
+      if (static_cast<std::size_t>(cache->carveEnd - cache->carveCursor) < bytes) {
+        linkUncarved(*cache);
+        if (cache->counts[index] == 0) {
+          std::tie(cache->carveCursor, cache->carveEnd) = carveShared(bytes, kRunBytes);
+        }
+      }
+      if (cache->counts[index] == 0) {
+        --cache->freshAllowance[index];
+        void* fresh = cache->carveCursor;
+        cache->carveCursor += bytes;
+        return fresh;
+      }
     }
   }
   FreeBlock* block = cache->heads[index];

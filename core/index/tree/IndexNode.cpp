@@ -10,21 +10,21 @@ namespace {
 constexpr const char* kSizeOverflow = "node size overflow";
 }  // namespace
 
-IndexNode::IndexNode(NodeName name, std::int64_t size, Timestamp mtime, NodeKind kind,
+IndexNode::IndexNode(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
                      const std::optional<HardlinkID>& filesystemIdentity)
     : storage_(nullptr) {
   const std::uint64_t fileCount = kind == NodeKind::directory ? 0 : 1;
-  IndexNodeStorage::Fields fields{std::move(name), size, mtime,
+  IndexNodeStorage::Fields fields{name, size, mtime,
                                   PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), fileCount),
                                   filesystemIdentity ? filesystemIdentity->dev : 0,
                                   filesystemIdentity ? filesystemIdentity->ino : 0};
-  storage_ = IndexNodeStorage::create(std::move(fields), {}, kind == NodeKind::directory);
+  storage_ = IndexNodeStorage::create(fields, {}, kind == NodeKind::directory);
 }
 
 IndexNode IndexNode::fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children) {
   fields.packedHeader = fields.packedHeader.withoutReservedBit();
   const bool directory = fields.packedHeader.kind() == NodeKind::directory;
-  return IndexNode(IndexNodeStorage::create(std::move(fields), std::move(children), directory));
+  return IndexNode(IndexNodeStorage::create(fields, std::move(children), directory));
 }
 
 IndexNode& IndexNode::operator=(const IndexNode& other) noexcept {
@@ -63,7 +63,7 @@ IndexNodeStorage& IndexNode::storageForChildren() {
     // A storage made as a file or symbolic link has no room for children; its copy gets it.
     IndexNodeStorage::Fields fields{storage_->name(), storage_->size(), storage_->mtime(), storage_->packedHeader(),
                                     storage_->filesystemDevice(), storage_->filesystemInode()};
-    replaceStorage(IndexNodeStorage::create(std::move(fields), {}, true));
+    replaceStorage(IndexNodeStorage::create(fields, {}, true));
   }
   return *const_cast<IndexNodeStorage*>(storage_);
 }
@@ -73,10 +73,16 @@ void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity)
   if (identity && !storage.canHoldDevice(identity->dev)) {
     IndexNodeStorage::Fields fields{storage.name(), storage.size(), storage.mtime(),
                                     storage.packedHeader().withIdentityKnown(true), identity->dev, identity->ino};
-    replaceStorage(IndexNodeStorage::create(std::move(fields), storage.children(), storage.hasChildrenSlot()));
+    replaceStorage(IndexNodeStorage::create(fields, storage.children(), storage.hasChildrenSlot()));
     return;
   }
   storage.setFilesystemIdentity(identity);
+}
+
+void IndexNode::setName(std::string_view name) {
+  IndexNodeStorage::Fields fields{name, storage_->size(), storage_->mtime(), storage_->packedHeader().withoutReservedBit(),
+                                  storage_->filesystemDevice(), storage_->filesystemInode()};
+  replaceStorage(IndexNodeStorage::create(fields, storage_->children(), storage_->hasChildrenSlot()));
 }
 
 void IndexNode::applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved) {
@@ -101,7 +107,7 @@ void IndexNode::setChild(IndexNode child, std::string_view name) {
 }
 
 void IndexNode::addChild(IndexNode child) {
-  requireInvariant(children().find(child.name().view()) == nullptr, "child name already present");
+  requireInvariant(children().find(child.name()) == nullptr, "child name already present");
   const std::int64_t childSize = child.size();
   const std::uint64_t childCount = child.storage_->fileCount();
   storageForChildren().mutableChildren().insertOrReplace(std::move(child));

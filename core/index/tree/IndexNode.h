@@ -10,7 +10,6 @@
 #include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/IndexNodeStorage.h"
 #include "core/index/tree/NodeKind.h"
-#include "core/index/tree/NodeName.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -26,7 +25,7 @@ namespace quorrel {
 class IndexNode {
  public:
   // A new node without children; file count 1 for a file or symbolic link, 0 for a directory.
-  IndexNode(NodeName name, std::int64_t size, Timestamp mtime, NodeKind kind,
+  IndexNode(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
             const std::optional<HardlinkID>& filesystemIdentity);
 
   // A new node from finished parts (the scan builder turns its working nodes into these): the
@@ -48,7 +47,7 @@ class IndexNode {
   // Two handles denote the same node when they share one storage.
   bool isSameNode(const IndexNode& other) const noexcept { return storage_ == other.storage_; }
 
-  const NodeName& name() const noexcept { return storage_->name(); }
+  std::string_view name() const noexcept { return storage_->name(); }
   std::int64_t size() const noexcept { return storage_->size(); }
   Timestamp mtime() const noexcept { return storage_->mtime(); }
   NodeKind kind() const noexcept { return storage_->kind(); }
@@ -62,6 +61,9 @@ class IndexNode {
   IndexNodeStorage& mutableStorage();
 
   void setFilesystemIdentity(const std::optional<HardlinkID>& identity);
+  // Gives the node another name: a storage holds its name, so this always makes a new storage
+  // (a new node for tables keyed by node identity).
+  void setName(std::string_view name);
   // Stores `child` under `name` (which must be the child's own name), replacing any child of that
   // name, and adjusts size and file count by the difference.
   void setChild(IndexNode child, std::string_view name);

@@ -78,7 +78,7 @@ void IndexNodeAllocationOwnershipTracker::recordReplacement(const IndexNode& lea
     ordered.push_back(pair);
     for (const IndexNode& child : pair.first->children()) {
       const IndexNode* childCounterpart =
-          pair.second != nullptr ? pair.second->children().find(child.name().view()) : nullptr;
+          pair.second != nullptr ? pair.second->children().find(child.name()) : nullptr;
       pending.emplace_back(&child, childCounterpart);
     }
   }

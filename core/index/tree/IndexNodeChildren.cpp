@@ -1,12 +1,14 @@
 #include "core/index/tree/IndexNodeChildren.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "core/index/tree/FixedBlockAllocator.h"
 #include "core/index/tree/IndexNode.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/MallocGoodSize.h"
@@ -27,6 +29,39 @@ namespace {
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kEntryBytes = 8;
 constexpr std::size_t kLargestCapacity = std::numeric_limits<std::uint32_t>::max();
+
+struct ChildrenBlockSizes {
+  static constexpr std::size_t kCount = (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes;
+  static constexpr std::array<std::size_t, kCount> values = [] {
+    std::array<std::size_t, kCount> sizes{};
+    for (std::size_t index = 0; index < kCount; ++index) {
+      sizes[index] = kHeaderBytes + kEntryBytes * (index + 1);
+    }
+    return sizes;
+  }();
+};
+using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
+
+bool isCarved(std::uint64_t bytes) noexcept { return bytes <= IndexNodeChildren::kLargestCarvedBlockBytes; }
+
+void* allocateChildrenBlock(std::uint64_t bytes) {
+  if (isCarved(bytes)) {
+    return ChildrenBlockAllocator::allocate(bytes);
+  }
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+void freeChildrenBlock(void* block, std::uint64_t bytes) noexcept {
+  if (isCarved(bytes)) {
+    ChildrenBlockAllocator::deallocate(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
 }  // namespace
 
 static_assert(sizeof(IndexNode) == kEntryBytes);
@@ -40,6 +75,9 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
     return 0;
   }
   requireInvariant(count <= kLargestCapacity, "child map beyond 2^32 entries");
+  if (isCarved(blockBytes(count))) {
+    return count;
+  }
   const std::size_t capacity = (mallocGoodSize(blockBytes(count)) - kHeaderBytes) / kEntryBytes;
   return std::min(capacity, kLargestCapacity);
 }
@@ -53,7 +91,8 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
   if (entries > (kLargest - kHeaderBytes - 16) / kEntryBytes) {
     return -1;
   }
-  return static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(entries)));
+  const std::uint64_t bytes = IndexNodeChildren::blockBytes(entries);
+  return static_cast<std::int64_t>(isCarved(bytes) ? bytes : mallocGoodSize(bytes));
 }
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
@@ -87,19 +126,20 @@ void IndexNodeChildren::release(Block* block) noexcept {
   for (std::uint32_t index = 0; index < block->count; ++index) {
     entries[index].~IndexNode();
   }
+  const std::uint64_t bytes = blockBytes(block->capacity);
   block->~Block();
-  std::free(block);
+  freeChildrenBlock(block, bytes);
 }
 
 IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
   std::sort(nodes.begin(), nodes.end(),
-            [](const IndexNode& left, const IndexNode& right) { return left.name().view() < right.name().view(); });
+            [](const IndexNode& left, const IndexNode& right) { return left.name() < right.name(); });
   return fromSortedNodes(nodes);
 }
 
 IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
   for (std::size_t index = 1; index < nodes.size(); ++index) {
-    requireInvariant(nodes[index - 1].name().view() < nodes[index].name().view(), "two children of one name");
+    requireInvariant(nodes[index - 1].name() < nodes[index].name(), "two children of one name");
   }
   IndexNodeChildren children;
   children.reserve(nodes.size());
@@ -130,13 +170,13 @@ IndexNode* IndexNodeChildren::mutableEntries() noexcept { return block_->entries
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
   const std::span<const IndexNode> all = entries();
   const auto found = std::partition_point(all.begin(), all.end(),
-                                          [name](const IndexNode& entry) { return entry.name().view() < name; });
+                                          [name](const IndexNode& entry) { return entry.name() < name; });
   return static_cast<std::size_t>(found - all.begin());
 }
 
 const IndexNode* IndexNodeChildren::find(std::string_view name) const noexcept {
   const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name().view() != name) {
+  if (position == size() || entries()[position].name() != name) {
     return nullptr;
   }
   return &entries()[position];
@@ -151,10 +191,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
   if (capacity == 0) {
     return;
   }
-  void* memory = std::malloc(blockBytes(capacity));
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
+  void* memory = allocateChildrenBlock(blockBytes(capacity));
   auto* fresh = new (memory) Block{{1}, 0, static_cast<std::uint32_t>(capacity), 0};
   if (block_ != nullptr) {
     IndexNode* source = block_->entries();
@@ -175,7 +212,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
 void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity); }
 
 std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
-  const std::size_t position = lowerBound(child.name().view());
+  const std::size_t position = lowerBound(child.name());
   if (position < size() && entries()[position].name() == child.name()) {
     makeUniqueWithRoom(size());
     std::optional<IndexNode> replaced(std::move(mutableEntries()[position]));
@@ -198,7 +235,7 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
 
 std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
   const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name().view() != name) {
+  if (position == size() || entries()[position].name() != name) {
     return std::nullopt;
   }
   makeUniqueWithRoom(size());

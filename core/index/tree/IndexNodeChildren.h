@@ -16,9 +16,11 @@ class IndexNode;
 // that is not its only user writes to it; the child storages themselves are never copied.
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
-// before it must grow. A block of capacity c takes blockBytes(c) = 16 + 8c bytes from the
-// allocator, and every block is sized to fill its allocator size class, so its capacity is
-// capacityForAtLeast(wanted). estimatedChildDictionaryBytes() prices a capacity by the same rule.
+// before it must grow. A block of capacity c takes blockBytes(c) = 16 + 8c bytes. Blocks of up to
+// kLargestCarvedBlockBytes (most folders) are carved to exactly that size without a malloc
+// header; larger ones come from malloc and are sized to fill its size class. So the capacity for
+// `wanted` entries is capacityForAtLeast(wanted), and estimatedChildDictionaryBytes() prices a
+// capacity by the same rule.
 class IndexNodeChildren {
  public:
   IndexNodeChildren() noexcept = default;
@@ -54,6 +56,8 @@ class IndexNodeChildren {
   // Makes room for at least `capacity` entries.
   void reserve(std::size_t capacity);
 
+  static constexpr std::size_t kLargestCarvedBlockBytes = 256;
+
   static std::uint64_t blockBytes(std::size_t capacity) noexcept;
   static std::size_t capacityForAtLeast(std::size_t count) noexcept;
 
@@ -70,7 +74,8 @@ class IndexNodeChildren {
 };
 
 // Estimated heap bytes of a children block with room for `capacity` entries: 0 for capacity 0
-// (no block), else the allocator's good size of blockBytes(capacity); -1 when that cannot be
+// (no block), else blockBytes(capacity) for a carved block and malloc's good size of it for a
+// larger one; -1 when that cannot be
 // represented. Every child-map figure of the index (scan builder, allocation tracker, path edits)
 // uses this one rule.
 std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept;

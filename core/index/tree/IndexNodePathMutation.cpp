@@ -70,14 +70,14 @@ IndexNodePathMutationResult updateInPlace(const IndexNodePathMutation::Insertion
 IndexNodePathMutation::CreatedPath IndexNodePathMutation::createPath(const Insertion& insertion) {
   requireInvariant(insertion.index < insertion.components.size(), "path edit beyond its components");
   const std::string& component = insertion.components[insertion.index];
-  NodeName name = insertion.componentNamePool != nullptr ? insertion.componentNamePool->intern(component)
-                                                         : NodeName(component);
+  const NodeName name = insertion.componentNamePool != nullptr ? insertion.componentNamePool->intern(component)
+                                                               : NodeName(component);
   if (insertion.index + 1 == insertion.components.size()) {
-    return {IndexNode(std::move(name), insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity),
+    return {IndexNode(name.view(), insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity),
             {}};
   }
   CreatedPath below = createPath(insertion.atNextComponent());
-  IndexNode directory(std::move(name), 0, insertion.mtime, NodeKind::directory, std::nullopt);
+  IndexNode directory(name.view(), 0, insertion.mtime, NodeKind::directory, std::nullopt);
   directory.addChild(std::move(below.node));
   const IndexNodeAllocationShape shape = below.dictionaryShape.adding(IndexNodeAllocationShape::childMapOf(directory));
   return {std::move(directory), shape};

@@ -1,5 +1,7 @@
 #include "core/index/tree/IndexNodeStorage.h"
 
+#include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -11,6 +13,9 @@ namespace {
 
 bool needsWideDevice(std::uint64_t device) noexcept { return device >= 0xFFFFFFFF; }
 
+// Bytes in front of a name of `length` bytes: one length byte, or the marker and four.
+std::size_t namePrefixBytes(std::size_t length) noexcept { return length < 0xFF ? 1 : 1 + sizeof(std::uint32_t); }
+
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
 thread_local constinit const IndexNodeStorage* pendingReleases = nullptr;
@@ -18,28 +23,57 @@ thread_local constinit bool drainingReleases = false;
 
 }  // namespace
 
-IndexNodeStorage::IndexNodeStorage(Fields&& fields, std::uint32_t layoutFlags) noexcept
+IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept
     : flagsAndReferences_(layoutFlags | 1),
       packedHeader_(fields.packedHeader),
       size_(fields.size),
       mtime_(fields.mtime),
-      inode_(0),
-      name_(std::move(fields.name)) {
+      inode_(0) {
   if (packedHeader_.identityKnown()) {
     inode_ = fields.filesystemInode;
     storeDevice(fields.filesystemDevice);
   }
+  storeName(fields.name);
 }
 
-std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags) noexcept {
-  std::size_t bytes = sizeof(IndexNodeStorage);
-  if ((layoutFlags & kChildrenSlotFlag) != 0) {
-    bytes += sizeof(IndexNodeChildren);
+std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
+  static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
+  const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotIndex(layoutFlags) * sizeof(std::uint64_t) +
+                            namePrefixBytes(nameLength) + nameLength;
+  return (bytes + 7) & ~std::size_t{7};
+}
+
+// Most storages fit a carved block; those with very long names (a root's path) come from malloc.
+void* IndexNodeStorage::allocateBlock(std::size_t bytes) {
+  if (bytes <= IndexNodeStorageAllocator::kBlockSizes.back()) {
+    return IndexNodeStorageAllocator::allocate(bytes);
   }
-  if ((layoutFlags & kWideDeviceFlag) != 0) {
-    bytes += sizeof(std::uint64_t);
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
   }
-  return bytes;
+  return memory;
+}
+
+void IndexNodeStorage::freeBlock(void* block, std::size_t bytes) noexcept {
+  if (bytes <= IndexNodeStorageAllocator::kBlockSizes.back()) {
+    IndexNodeStorageAllocator::deallocate(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
+
+void IndexNodeStorage::storeName(std::string_view name) noexcept {
+  auto* field = static_cast<unsigned char*>(trailingSlot(nameSlotIndex(layoutFlags())));
+  if (name.size() < kLongNameMarker) {
+    field[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(field + 1, name.data(), name.size());
+    return;
+  }
+  const auto length = static_cast<std::uint32_t>(name.size());
+  field[0] = kLongNameMarker;
+  std::memcpy(field + 1, &length, sizeof length);
+  std::memcpy(field + 1 + sizeof length, name.data(), name.size());
 }
 
 IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren children, bool withChildrenSlot) {
@@ -50,8 +84,9 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
   if (fields.packedHeader.identityKnown() && needsWideDevice(fields.filesystemDevice)) {
     flags |= kWideDeviceFlag;
   }
-  void* memory = IndexNodeStorageAllocator::allocate(blockBytes(flags));
-  auto* storage = new (memory) IndexNodeStorage(std::move(fields), flags);
+  requireInvariant(fields.name.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
+  void* memory = allocateBlock(blockBytes(flags, fields.name.size()));
+  auto* storage = new (memory) IndexNodeStorage(fields, flags);
   if ((flags & kChildrenSlotFlag) != 0) {
     new (storage->trailingSlot(0)) IndexNodeChildren(std::move(children));
   }
@@ -59,18 +94,13 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
 }
 
 IndexNodeStorage* IndexNodeStorage::copy() const {
-  Fields fields{name_, size_, mtime_, packedHeader_.withoutReservedBit(), 0, 0};
+  Fields fields{name(), size_, mtime_, packedHeader_.withoutReservedBit(), 0, 0};
   static_cast<void>(fields.packedHeader.kind());  // stops on kind bits 3
   if (packedHeader_.identityKnown()) {
     fields.filesystemDevice = filesystemDevice();
     fields.filesystemInode = inode_;
   }
-  return create(std::move(fields), children(), hasChildrenSlot());
-}
-
-void* IndexNodeStorage::trailingSlot(std::size_t index) const noexcept {
-  auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
-  return end + index * sizeof(std::uint64_t);
+  return create(fields, children(), hasChildrenSlot());
 }
 
 std::uint64_t* IndexNodeStorage::wideDevice() const noexcept {
@@ -148,11 +178,12 @@ void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
 
 void IndexNodeStorage::destroy() noexcept {
   const std::uint32_t flags = layoutFlags();
+  const std::size_t bytes = allocatedBytes();
   if ((flags & kChildrenSlotFlag) != 0) {
     mutableChildren().~IndexNodeChildren();  // queues children whose last reference this was
   }
   this->~IndexNodeStorage();
-  IndexNodeStorageAllocator::deallocate(this, blockBytes(flags));
+  freeBlock(this, bytes);
 }
 
 }  // namespace quorrel

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "core/index/tree/HardlinkID.h"
-#include "core/index/tree/NodeName.h"
 #include "core/index/tree/PackedNodeKindAndFileCount.h"
 #include "platform/time/Timestamp.h"
 
@@ -23,14 +23,17 @@ class IndexNodeChildren;
 // A storage reachable from a published tree is never written again: writers hold the only
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
-// Layout, because trees hold one storage per scanned item: a 48-byte core (the reference count
+// Layout, because trees hold one storage per scanned item: a 40-byte core (the reference count
 // shares its word with two layout flags; the device takes 32 bits, which every Linux device
 // number fits), followed by the children slot for storages made as directories, followed by the
-// full 64-bit device in the rare case it does not fit 32 bits.
+// full 64-bit device in the rare case it does not fit 32 bits, followed by the name: one length
+// byte (or the marker 255 and a 4-byte length for names of 255 bytes and more) and the bytes.
+// The block is rounded up to 8 bytes. A name kept in its node costs no pointer, header or block
+// of its own, and lives and dies with the node, so renames and removals leave nothing behind.
 class IndexNodeStorage {
  public:
   struct Fields {
-    NodeName name;
+    std::string_view name;  // copied into the storage
     std::int64_t size = 0;
     Timestamp mtime{};
     PackedNodeKindAndFileCount packedHeader;
@@ -50,7 +53,16 @@ class IndexNodeStorage {
   // set, and the packed word with the reserved bit cleared. Stops the process on kind bits 3.
   IndexNodeStorage* copy() const;
 
-  const NodeName& name() const noexcept { return name_; }
+  // Inline: every sort, hash and colour of a large tree reads names through here.
+  std::string_view name() const noexcept {
+    const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotIndex(layoutFlags())));
+    if (field[0] != kLongNameMarker) {
+      return {reinterpret_cast<const char*>(field + 1), field[0]};
+    }
+    std::uint32_t length = 0;
+    std::memcpy(&length, field + 1, sizeof length);
+    return {reinterpret_cast<const char*>(field + 1 + sizeof length), length};
+  }
   std::int64_t size() const noexcept { return size_; }
   Timestamp mtime() const noexcept { return mtime_; }
   PackedNodeKindAndFileCount packedHeader() const noexcept { return packedHeader_; }
@@ -62,8 +74,11 @@ class IndexNodeStorage {
   const IndexNodeChildren& children() const noexcept;
   bool hasChildrenSlot() const noexcept { return (flagsAndReferences_.load(std::memory_order_relaxed) & kChildrenSlotFlag) != 0; }
 
-  // For a writer that holds the only reference.
-  void setName(NodeName name) noexcept { name_ = std::move(name); }
+  // The bytes this storage takes from the allocator.
+  std::size_t allocatedBytes() const noexcept { return blockBytes(layoutFlags(), name().size()); }
+
+  // For a writer that holds the only reference (a new name needs a new storage; IndexNode takes
+  // care of that).
   void setSize(std::int64_t size) noexcept { size_ = size; }
   void setMtime(Timestamp mtime) noexcept { mtime_ = mtime; }
   void setKind(NodeKind kind) noexcept { packedHeader_ = packedHeader_.withKind(kind); }
@@ -91,15 +106,26 @@ class IndexNodeStorage {
   static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 30;
   static constexpr std::uint32_t kWideDeviceFlag = std::uint32_t{1} << 31;
   static constexpr std::uint32_t kWideDeviceMarker = 0xFFFFFFFF;
+  static constexpr unsigned char kLongNameMarker = 0xFF;
 
-  IndexNodeStorage(Fields&& fields, std::uint32_t layoutFlags) noexcept;
+  IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept;
   ~IndexNodeStorage() = default;
 
-  static std::size_t blockBytes(std::uint32_t layoutFlags) noexcept;
+  static std::size_t blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
+  static void* allocateBlock(std::size_t bytes);
+  static void freeBlock(void* block, std::size_t bytes) noexcept;
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  void* trailingSlot(std::size_t index) const noexcept;
+  // The 8-byte slots after the core: children, then the wide device, then the name.
+  static std::size_t nameSlotIndex(std::uint32_t layoutFlags) noexcept {
+    return ((layoutFlags & kChildrenSlotFlag) != 0 ? 1 : 0) + ((layoutFlags & kWideDeviceFlag) != 0 ? 1 : 0);
+  }
+  void* trailingSlot(std::size_t index) const noexcept {
+    auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
+    return end + index * sizeof(std::uint64_t);
+  }
+  void storeName(std::string_view name) noexcept;
   std::uint64_t* wideDevice() const noexcept;
   void storeDevice(std::uint64_t device) noexcept;
   void destroy() noexcept;
@@ -113,9 +139,8 @@ class IndexNodeStorage {
     std::uint64_t inode_;
     const IndexNodeStorage* nextPendingRelease_;  // only once the storage is dead
   };
-  NodeName name_;
 };
 
-static_assert(sizeof(IndexNodeStorage) == 48, "index node storages are kept compact");
+static_assert(sizeof(IndexNodeStorage) == 40, "index node storages are kept compact");
 
 }  // namespace quorrel

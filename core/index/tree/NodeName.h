@@ -11,11 +11,13 @@
 
 namespace quorrel {
 
-// The name of an index node as an 8-byte handle, compared byte for byte (names are bytes; two
-// names that differ only in Unicode normalisation are different names). A name of up to
-// kInlineCapacity bytes lives inside the handle and costs no heap block; a longer one lives in a
-// reference-counted block that every copy of the handle shares, so a pooled name is stored once
-// however many nodes carry it. Copies may be used and dropped on any thread.
+// A path component as an 8-byte handle, compared byte for byte (names are bytes; two names that
+// differ only in Unicode normalisation are different names): the scan builder's working
+// directories, the name pool, saved scans and layouts hold names this way (index node storages
+// keep their name's bytes themselves). A name of up to kInlineCapacity bytes lives inside the
+// handle and costs no heap block; a longer one lives in a reference-counted block that every copy
+// of the handle shares, so a pooled name is stored once however many holders carry it. Copies may
+// be used and dropped on any thread.
 class NodeName {
  public:
   static constexpr std::size_t kInlineCapacity = 7;

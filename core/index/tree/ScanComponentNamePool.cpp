@@ -19,10 +19,10 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
   counters_.heapBackedObservationUTF8ByteCount += byteCount;
   counters_.heapBackedObservationEstimatedBytes += estimatedBytes;
 
-  if (const NodeName* seeded = findSeeded(name)) {
+  if (isSeeded(name)) {
     counters_.seededReuseCount += 1;
     counters_.seededReuseUTF8ByteCount += byteCount;
-    return *seeded;
+    return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
   const std::size_t hash = ScanComponentNameTable::hashOf(name);
   if (const ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
@@ -63,18 +63,12 @@ void ScanComponentNamePool::countReuse(std::size_t byteCount) noexcept {
   counters_.canonicalReuseEstimatedBytes += NodeName::estimatedHeapBytes(byteCount);
 }
 
-const NodeName* ScanComponentNamePool::findSeeded(std::string_view name) const noexcept {
-  if (!seededCanonicalByValue_ || seededCanonicalByValue_->empty()) {
-    return nullptr;
-  }
-  const auto& seeded = *seededCanonicalByValue_;
-  const auto found = std::partition_point(seeded.begin(), seeded.end(),
-                                          [name](const NodeName& entry) { return entry.view() < name; });
-  return found != seeded.end() && found->view() == name ? &*found : nullptr;
+bool ScanComponentNamePool::isSeeded(std::string_view name) const noexcept {
+  return seededCanonicalByValue_ && std::binary_search(seededCanonicalByValue_->begin(), seededCanonicalByValue_->end(), name);
 }
 
 void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64_t limit) {
-  std::vector<NodeName> collected;
+  std::vector<std::string_view> collected;
   std::unordered_set<std::string_view> seen;
   const auto isFull = [&] { return static_cast<std::int64_t>(collected.size()) >= limit; };
   std::vector<const IndexNode*> stack{&root};
@@ -82,7 +76,7 @@ void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64
     const IndexNode* node = stack.back();
     stack.pop_back();
     for (const IndexNode& child : node->children()) {
-      if (child.name().isHeapBacked() && seen.insert(child.name().view()).second) {
+      if (NodeName::isHeapBackedLength(child.name().size()) && seen.insert(child.name()).second) {
         collected.push_back(child.name());
         if (isFull()) {
           break;
@@ -96,6 +90,7 @@ void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64
   }
   std::sort(collected.begin(), collected.end());
   seededCanonicalByValue_ = std::move(collected);
+  seededTree_ = root;
 }
 
 std::optional<std::size_t> ScanComponentNamePool::seededCount() const noexcept {

@@ -15,8 +15,9 @@ namespace quorrel {
 // keeping every long name the scan ever met alive. Short (inline) names are returned untouched.
 // A long name is remembered as a candidate on its first sighting, answered with that first copy
 // on the second, and promoted to the canonical table on the third; both tables are bounded and
-// emptied wholesale when full. A pool seeded from the previous tree answers from those names
-// first, so a rebuilt tree shares its names with the tree it replaces.
+// emptied wholesale when full. A pool seeded from the previous tree knows those names first and
+// answers them without touching its tables. (Node storages keep their names' bytes themselves;
+// the pool's names are shared by its other users, such as the file identity registry.)
 //
 // Not synchronised: its users (the scan builder, index path edits and the file identity
 // registry of one volume) run one call at a time on their owner.
@@ -49,8 +50,9 @@ class ScanComponentNamePool {
   NodeName intern(const NodeName& name);
 
   // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
-  // without recursion; the root's own name is not collected) as the seeded names. Collecting
-  // none leaves an earlier seeding in place.
+  // without recursion; the root's own name is not collected) as the seeded names; the pool keeps
+  // that tree alive, since the seeded names are its nodes' bytes. Collecting none leaves an earlier
+  // seeding in place.
   void seedCanonicalNames(const IndexNode& root, std::int64_t limit);
 
   const Counters& counters() const noexcept { return counters_; }
@@ -63,13 +65,14 @@ class ScanComponentNamePool {
 
  private:
   NodeName intern(std::string_view name, const NodeName* callerCopy);
-  const NodeName* findSeeded(std::string_view name) const noexcept;
+  bool isSeeded(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 
   // Both hold each name once; a candidate's entry counts its sightings.
   ScanComponentNameTable candidates_{kCandidateLimit};
   ScanComponentNameTable canonicalByValue_{kCanonicalLimit};
-  std::optional<std::vector<NodeName>> seededCanonicalByValue_;  // sorted by name
+  std::optional<std::vector<std::string_view>> seededCanonicalByValue_;  // sorted; bytes of `seededTree_`
+  std::optional<IndexNode> seededTree_;
   Counters counters_;
 };
 

@@ -261,7 +261,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
   }
   IndexNode renamed = *moved;
   const std::string name = path == configuration_.rootPath ? configuration_.rootPath : lastComponent(path);
-  renamed.mutableStorage().setName(NodeName(name));
+  renamed.setName(name);
   index_.replaceSubtree(path, renamed, std::nullopt);
   index_.metadataStore().transferAssociation(*moved, renamed);
   // Whatever below the moved node kept its storage keeps its metadata binding; the node itself
@@ -327,7 +327,7 @@ ScanBuilder::IndexedPaths VolumeActor::indexedPathsInIndex(std::string_view path
     for (const IndexNode& child : node->children()) {
       std::string childPath = nodePath == "/" ? std::string() : nodePath;
       childPath += '/';
-      childPath += child.name().view();
+      childPath += child.name();
       pending.emplace_back(&child, std::move(childPath));
     }
   }

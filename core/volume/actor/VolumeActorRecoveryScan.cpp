@@ -66,6 +66,7 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
         if (hook) {
           hook(*event);
         }
+        iterator.recycle(std::move(*event));
       }
       stream.lifetime->cancel();
     }

@@ -305,6 +305,7 @@ void VolumeActor::pumpScanEvents(std::weak_ptr<VolumeActor> weakActor, std::shar
       if (eventHook) {
         eventHook(*event);
       }
+      iterator.recycle(std::move(*event));
     }
     stream.lifetime->cancel();
   }

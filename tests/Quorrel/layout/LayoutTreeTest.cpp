@@ -17,12 +17,12 @@ struct TreeNode {
 TEST(LayoutTree, SortsBySizeLargestFirstKeepingTiesInInputOrder) {
   std::vector<IndexNode> nodes;
   for (auto [name, size] : std::vector<std::pair<const char*, std::int64_t>>{{"a", 100}, {"b", 300}, {"c", 100}, {"d", 0}}) {
-    nodes.emplace_back(NodeName(name), size, Timestamp{}, NodeKind::file, std::nullopt);
+    nodes.emplace_back(name, size, Timestamp{}, NodeKind::file, std::nullopt);
   }
   sortNodesBySizeDescending(nodes);
   std::vector<std::string> names;
   for (const IndexNode& node : nodes) {
-    names.emplace_back(node.name().view());
+    names.emplace_back(node.name());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "c", "d"}));
 }

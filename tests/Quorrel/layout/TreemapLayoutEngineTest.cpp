@@ -143,7 +143,7 @@ TEST(TreemapLayoutEngineTest, TilesTooSmallToDivideStayOneLeaf) {
 }
 
 TEST(TreemapLayoutEngineTest, ACrowdedFolderBelowTheRootIsOneTileButTheRootIsAlwaysDivided) {
-  IndexNode crowded(NodeName("crowded"), 0, treemap_test::testDate(), NodeKind::directory, std::nullopt);
+  IndexNode crowded("crowded", 0, treemap_test::testDate(), NodeKind::directory, std::nullopt);
   for (int index = 0; index < 2001; ++index) {
     crowded.addChild(file("f" + std::to_string(index), 10));
   }
@@ -225,7 +225,7 @@ TEST(TreemapLayoutEngineTest, ARecognisedModelFileTileIsMarkedOnItsOwn) {
 // A tree that reaches every poll point: strips, divided folders, a one-tile folder with a
 // highlighted-kind walk of more than 256 items, and one inside a model store.
 IndexNode pollingTree() {
-  IndexNode many(NodeName("many"), 0, treemap_test::testDate(), NodeKind::directory, std::nullopt);
+  IndexNode many("many", 0, treemap_test::testDate(), NodeKind::directory, std::nullopt);
   for (int index = 0; index < 600; ++index) {
     many.addChild(file("n" + std::to_string(index) + ".txt", 1));
   }

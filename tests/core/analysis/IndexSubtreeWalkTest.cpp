@@ -16,7 +16,7 @@ using testing::indexFileNode;
 void listInPreOrder(const IndexNode& node, const std::string& path, std::vector<std::string>& paths) {
   paths.push_back(path);
   for (const IndexNode& child : node.children()) {
-    listInPreOrder(child, path.ends_with('/') ? path + child.name().str() : path + "/" + child.name().str(), paths);
+    listInPreOrder(child, path.ends_with('/') ? path + std::string(child.name()) : path + "/" + std::string(child.name()), paths);
   }
 }
 

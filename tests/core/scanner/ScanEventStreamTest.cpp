@@ -141,6 +141,27 @@ TEST(BoundedScanEventBufferTest, CancelDropsQueuedEventsAndReleasesEveryWaiter) 
   EXPECT_EQ(labelOf(consumer.get()), "(end)");
 }
 
+TEST(BoundedScanEventBufferTest, SpentRecordBatchesComeBackEmptyAndAtMostTwoAreKept) {
+  BoundedScanEventBuffer buffer(2);
+  std::vector<const ScanRecord*> returned;
+  for (int index = 0; index < 3; ++index) {
+    ScanRecord record;
+    record.path = "/r/a name longer than the short-string buffer";
+    std::vector<ScanRecord> spent(10, record);
+    returned.push_back(spent.data());
+    buffer.returnSpentRecords(std::move(spent));
+  }
+  // Last returned, first taken; the third batch was dropped.
+  for (const ScanRecord* expected : {returned[1], returned[0]}) {
+    const std::vector<ScanRecord> taken = buffer.takeEmptyRecords(10);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_EQ(taken.data(), expected);
+  }
+  const std::vector<ScanRecord> fresh = buffer.takeEmptyRecords(100);
+  EXPECT_TRUE(fresh.empty());
+  EXPECT_GE(fresh.capacity(), 100u);
+}
+
 TEST(ScanEventBufferMetricsTest, JsonFormHasSixRequiredKeys) {
   const ScanEventBufferMetrics metrics{.capacity = 8,
                                        .currentDepth = 3,

@@ -184,6 +184,36 @@ TEST_P(ScannerTreeTest, ARealTreeArrivesWholeAndInTheOrderTheConsumerReliesOn) {
   EXPECT_EQ(drain(scanner).records().size(), records.size());
 }
 
+TEST_P(ScannerTreeTest, AConsumerThatHandsBatchesBackGetsTheSameRecords) {
+  TemporaryDirectory root;
+  for (int folder = 0; folder < 8; ++folder) {
+    const std::string path = root / ("folder-" + std::to_string(folder));
+    makeDirectory(path);
+    for (int index = 0; index < 1000; ++index) {
+      writeBytes(path + "/file-" + std::to_string(index), 1);
+    }
+  }
+  const Scanner scanner = makeScanner(root.path(), GetParam());
+  const std::vector<ScanRecord> expected = drain(scanner).records();
+
+  ScanEventStream stream = scanner.events(false);
+  ScanEventIterator iterator = stream.makeIterator();
+  std::vector<ScanRecord> records;
+  while (auto event = iterator.next()) {
+    if (const auto* batch = std::get_if<std::vector<ScanRecord>>(&*event)) {
+      records.insert(records.end(), batch->begin(), batch->end());
+    }
+    iterator.recycle(std::move(*event));
+  }
+  ASSERT_EQ(stream.terminalResult(), (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
+  const auto byPath = [](const ScanRecord& left, const ScanRecord& right) { return left.path < right.path; };
+  std::vector<ScanRecord> sortedExpected = expected;
+  std::sort(sortedExpected.begin(), sortedExpected.end(), byPath);
+  std::sort(records.begin(), records.end(), byPath);
+  EXPECT_EQ(records.size(), 8008u);
+  EXPECT_EQ(records, sortedExpected);
+}
+
 TEST_P(ScannerTreeTest, ARootThatVanishesDuringTheWalkEndsWithVolumeDisappeared) {
   SampleTree tree;
   Scanner scanner = makeScanner(tree.root.path(), GetParam());

@@ -21,7 +21,7 @@ InvestigationMatch match(const std::string& path, NodeKind kind = NodeKind::file
                          double modified = 0) {
   const std::string name(std::string_view(path).substr(path.rfind('/') + 1));
   const IndexNode node(
-      NodeName(name), size,
+      name, size,
       Timestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(modified))), kind,
       std::nullopt);
   return Evaluator::makeMatch(path, node);
@@ -47,7 +47,7 @@ TEST(InvestigationMatching, MatchRecordsCarryTheNodeAndThePathOfTheWalk) {
         Case{"plain", NodeKind::file, std::nullopt}, Case{"Bundle.app", NodeKind::directory, std::nullopt},
         Case{"..gz", NodeKind::file, "gz"}, Case{"caf\xE9.T\xC3\x89X", NodeKind::file, "t\xC3\xA9x"},
         Case{"x.\xFF", NodeKind::file, "\xEF\xBF\xBD"}}) {
-    const IndexNode item(NodeName(c.name), 1, Timestamp{}, c.kind, std::nullopt);
+    const IndexNode item(c.name, 1, Timestamp{}, c.kind, std::nullopt);
     EXPECT_EQ(Evaluator::fileExtension(item), c.extension) << c.name;
   }
 }

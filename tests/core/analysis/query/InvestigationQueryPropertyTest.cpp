@@ -100,7 +100,7 @@ class RandomSnapshot {
                                                  ".hidden",
                                                  "data",
                                                  "Data"};
-    IndexNode directory(NodeName(name), 0, testing::atSeconds(roll(2'000'000)), NodeKind::directory, std::nullopt);
+    IndexNode directory(name, 0, testing::atSeconds(roll(2'000'000)), NodeKind::directory, std::nullopt);
     for (int count = roll(depth < 4 ? 9 : 4); count > 0; --count) {
       const std::string childName = pick(kNames) + (roll(3) == 0 ? std::to_string(roll(3)) : "");
       if (directory.children().find(childName) != nullptr) {
@@ -109,14 +109,14 @@ class RandomSnapshot {
       const std::int64_t modified = roll(2'000'000);
       switch (roll(depth < 4 ? 4 : 3)) {
         case 0:
-          directory.addChild(IndexNode(NodeName(childName), pick(std::vector<std::int64_t>{0, 1, 5, 4096}),
+          directory.addChild(IndexNode(childName, pick(std::vector<std::int64_t>{0, 1, 5, 4096}),
                                        testing::atSeconds(modified), NodeKind::symlink, std::nullopt));
           break;
         case 3:
           directory.addChild(makeDirectory(childName, depth + 1));
           break;
         default:
-          directory.addChild(IndexNode(NodeName(childName), pick(std::vector<std::int64_t>{0, 1, 5, 4096, 1 << 20}),
+          directory.addChild(IndexNode(childName, pick(std::vector<std::int64_t>{0, 1, 5, 4096, 1 << 20}),
                                        testing::atSeconds(modified), NodeKind::file, std::nullopt));
       }
     }
@@ -126,7 +126,7 @@ class RandomSnapshot {
   void list(const IndexNode& node, const std::string& path) {
     entries_.push_back({path, InvestigationQueryEvaluator::makeMatch(path, node)});
     for (const IndexNode& child : node.children()) {
-      list(child, path + "/" + child.name().str());
+      list(child, path + "/" + std::string(child.name()));
     }
   }
 

@@ -230,7 +230,7 @@ TEST(BaselineCodec, NegativeSizesAreWrittenAndCountedAsZero) {
 
 TEST(BaselineCodec, EveryWrittenTreeReadsBackWithConsistentTotals) {
   const IndexNode root = folderOf(
-      "/home/ann", {file("a.txt", 5), IndexNode(NodeName("link"), 3, testing::at(1), NodeKind::symlink, std::nullopt),
+      "/home/ann", {file("a.txt", 5), IndexNode("link", 3, testing::at(1), NodeKind::symlink, std::nullopt),
                     folderOf("src", {file("main.cpp", 700), folderOf("empty", {})}), file("z", 0)});
   auto document = BaselineCodec::decode(encoded(root));
   ASSERT_TRUE(document);

@@ -34,7 +34,7 @@ std::vector<std::string> fuzzSeeds() {
   const IndexNode plain = fuzzFolder("/r", {testing::file("a", 5), fuzzFolder("d", {testing::file("e", 7)})});
   const IndexNode odd = fuzzFolder(
       "/mnt/\xA0", {testing::file("caf\xE9", 1), testing::file("\xFF", 2),
-                    IndexNode(NodeName("link"), 3, testing::at(1), NodeKind::symlink, std::nullopt),
+                    IndexNode("link", 3, testing::at(1), NodeKind::symlink, std::nullopt),
                     fuzzFolder("deep", {fuzzFolder("x", {fuzzFolder("y", {testing::file("z", 9)})})})});
 
   FilesystemMetadataSnapshot metadata;

@@ -214,16 +214,16 @@ class RandomTree {
 
   // A copy of `node` with random additions, removals, resizes and kind changes.
   IndexNode edit(const IndexNode& node, int depth) {
-    IndexNode copy = directory(node.name().str());
+    IndexNode copy = directory(std::string(node.name()));
     for (const IndexNode& child : node.children()) {
       switch (pick(10)) {
         case 0:  // removed
           break;
         case 1:  // a file resized, or a folder replaced by a file
-          copy.addChild(file(child.name().str(), pick(100)));
+          copy.addChild(file(std::string(child.name()), pick(100)));
           break;
         case 2:  // a file replaced by a folder, or a folder by another
-          copy.addChild(make(child.name().str(), depth + 1));
+          copy.addChild(make(std::string(child.name()), depth + 1));
           break;
         default:
           copy.addChild(child.kind() == NodeKind::directory ? edit(child, depth + 1) : child);

@@ -41,9 +41,9 @@ IndexNode flatTree(std::size_t childCount) {
   for (std::size_t index = 0; index < childCount; ++index) {
     char name[24];  // room for any size_t
     std::snprintf(name, sizeof(name), "%07zu", index);
-    children.emplace_back(NodeName(name), 1, moment(1), NodeKind::file, std::nullopt);
+    children.emplace_back(name, 1, moment(1), NodeKind::file, std::nullopt);
   }
-  IndexNodeStorage::Fields fields{NodeName("/flat"), 0, moment(1),
+  IndexNodeStorage::Fields fields{"/flat", 0, moment(1),
                                   PackedNodeKindAndFileCount::make(NodeKind::directory, false, childCount), 0, 0};
   return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(children));
 }
@@ -87,7 +87,7 @@ TEST(SavedScanExport, TheNodeLimitOfTheDefaultPolicyAllowsTwoMillionNodes) {
 }
 
 TEST(SavedScanExport, TheSizeEstimateCountsEightyBytesAndTheNameOfEachNode) {
-  const IndexNode root(NodeName("twenty-bytes-of-name"), 0, moment(1), NodeKind::file, std::nullopt);
+  const IndexNode root("twenty-bytes-of-name", 0, moment(1), NodeKind::file, std::nullopt);
   EXPECT_TRUE(snapshotOf(root).validate(SavedScanImportPolicy::make(100, 10, 1024)));
   auto refused = snapshotOf(root).validate(SavedScanImportPolicy::make(99, 10, 1024));
   ASSERT_FALSE(refused);
@@ -95,9 +95,9 @@ TEST(SavedScanExport, TheSizeEstimateCountsEightyBytesAndTheNameOfEachNode) {
 }
 
 TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEachTime) {
-  IndexNode root(NodeName("/data"), 0, moment(10), NodeKind::directory, HardlinkID{5, 6});
+  IndexNode root("/data", 0, moment(10), NodeKind::directory, HardlinkID{5, 6});
   for (const char* name : {"b", "a", "c"}) {
-    root.addChild(IndexNode(NodeName(name), 3, moment(20, 7), NodeKind::file, HardlinkID{5, 9}));
+    root.addChild(IndexNode(name, 3, moment(20, 7), NodeKind::file, HardlinkID{5, 9}));
   }
   const SavedScanExportSnapshot snapshot = snapshotOf(root);
   auto first = SavedScanDocument::make(snapshot, SavedScanImportPolicy::defaultPolicy());
@@ -124,7 +124,7 @@ TEST(SavedScanExport, ADocumentCarriesTheSnapshotTheWarningAndANewIdentifierEach
 TEST(SavedScanExport, ConvertedAndDecodedTreesArePlainValuesWhateverHoldsTheirMemory) {
   IndexNode root = indexChain(3);
   for (const char* name : {"b", "a"}) {
-    root.addChild(IndexNode(NodeName(name), 3, moment(20), NodeKind::file, std::nullopt));
+    root.addChild(IndexNode(name, 3, moment(20), NodeKind::file, std::nullopt));
   }
   const SavedScanNode expected = SavedScanNode::fromIndexNode(root.storage());
   ASSERT_EQ(expected.childCount(), 3u);

@@ -389,7 +389,7 @@ TEST(SavedScanImport, TheRebuiltIndexTreeKeepsStoredFiguresAndOneChildPerName) {
   root.fileCount = 77;
   root.children.push_back(fileNode("a", 555));  // unvalidated: the first "a" wins
   const IndexNode tree = root.indexTree();
-  EXPECT_EQ(tree.name().view(), "/data");
+  EXPECT_EQ(tree.name(), "/data");
   EXPECT_EQ(tree.size(), 999);
   EXPECT_EQ(tree.fileCount(), 77);
   EXPECT_EQ(tree.kind(), NodeKind::directory);
@@ -397,7 +397,7 @@ TEST(SavedScanImport, TheRebuiltIndexTreeKeepsStoredFiguresAndOneChildPerName) {
   EXPECT_EQ(tree->filesystemDevice(), 0u);
   ASSERT_EQ(tree.children().size(), 3u);
   const IndexNode& a = tree.children().entries()[0];
-  EXPECT_EQ(a.name().view(), "a");
+  EXPECT_EQ(a.name(), "a");
   EXPECT_EQ(a.size(), 2);
   EXPECT_EQ(a.mtime(), testing::moment(1'700'000'000));
   EXPECT_EQ(a->filesystemInode(), 0u);

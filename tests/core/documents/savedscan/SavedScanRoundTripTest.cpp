@@ -50,7 +50,7 @@ void expectSameTree(const IndexNode& expected, const IndexNode& actual, const st
   ASSERT_EQ(actual.children().size(), expected.children().size()) << path;
   for (std::size_t index = 0; index < expected.children().size(); ++index) {
     const IndexNode& child = expected.children().entries()[index];
-    expectSameTree(child, actual.children().entries()[index], path + "/" + child.name().str());
+    expectSameTree(child, actual.children().entries()[index], path + "/" + std::string(child.name()));
   }
 }
 

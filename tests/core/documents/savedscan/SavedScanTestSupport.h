@@ -58,9 +58,9 @@ inline StorageAccountingResult sampleStorageAccounting() {
 
 // A tree of `depth` nested folders (the root at depth 1), as an index and as a document node.
 inline IndexNode indexChain(std::int64_t depth) {
-  IndexNode node(NodeName("leaf"), 0, moment(1), NodeKind::directory, std::nullopt);
+  IndexNode node("leaf", 0, moment(1), NodeKind::directory, std::nullopt);
   for (std::int64_t level = depth - 1; level >= 1; --level) {
-    IndexNode parent(NodeName(level == 1 ? "/root" : "d"), 0, moment(1), NodeKind::directory, std::nullopt);
+    IndexNode parent(level == 1 ? "/root" : "d", 0, moment(1), NodeKind::directory, std::nullopt);
     parent.addChild(std::move(node));
     node = std::move(parent);
   }

@@ -146,13 +146,13 @@ TEST(ScanBuilderAdoptionTest, EachKindOfChangeIsBuiltAgainForItsReason) {
 
 TEST(ScanBuilderAdoptionTest, DirectoryTestsFailOnTheirFirstDifference) {
   const auto predecessorWith = [](IndexNode directory) {
-    IndexNode root(NodeName("/r"), 0, atSecond(10), NodeKind::directory, HardlinkID{1, 1});
+    IndexNode root("/r", 0, atSecond(10), NodeKind::directory, HardlinkID{1, 1});
     root.addChild(std::move(directory));
     return ScanBuilderPredecessor{root, FilesystemMetadataSnapshot::empty()};
   };
   const auto previousDirectory = [](std::int64_t ownSize, std::int64_t second, std::uint64_t inode) {
-    IndexNode directory(NodeName("d"), ownSize, atSecond(second), NodeKind::directory, HardlinkID{1, inode});
-    directory.addChild(IndexNode(NodeName("f"), 10, atSecond(10), NodeKind::file, HardlinkID{1, 3}));
+    IndexNode directory("d", ownSize, atSecond(second), NodeKind::directory, HardlinkID{1, inode});
+    directory.addChild(IndexNode("f", 10, atSecond(10), NodeKind::file, HardlinkID{1, 3}));
     return directory;
   };
   const struct {
@@ -164,7 +164,7 @@ TEST(ScanBuilderAdoptionTest, DirectoryTestsFailOnTheirFirstDifference) {
       {"identity", previousDirectory(0, 10, 9), ScanDirectoryAdoptionOutcome::identityMismatch},
       {"date", previousDirectory(0, 11, 2), ScanDirectoryAdoptionOutcome::mtimeMismatch},
       {"aggregate", previousDirectory(5, 10, 2), ScanDirectoryAdoptionOutcome::crossCheckMismatch},
-      {"not a directory", IndexNode(NodeName("d"), 0, atSecond(10), NodeKind::file, HardlinkID{1, 2}),
+      {"not a directory", IndexNode("d", 0, atSecond(10), NodeKind::file, HardlinkID{1, 2}),
        ScanDirectoryAdoptionOutcome::absent},
   };
   for (const auto& [change, previous, expected] : cases) {

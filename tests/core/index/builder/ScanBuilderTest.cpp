@@ -154,7 +154,7 @@ TEST_F(ScanBuilderTest, ReinsertingAnItemUpdatesItInPlace) {
   directory("/r/a", id(20));
   directory("/r/a", id(21));
   EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(20)));
-  EXPECT_EQ(builder.mutableDirectoryByIdentity().at(id(21)).path, "/r/a");
+  EXPECT_EQ(builder.mutableDirectoryByIdentity().at(id(21)).name, NodeName("a"));
   directory("/r/a");
   EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(21)));
   expectCountersExact();
@@ -231,6 +231,29 @@ TEST_F(ScanBuilderTest, CompletionsThatMatchNoDirectoryChangeNothing) {
                  ScanFileLinkMultiplicity::unknown);
   EXPECT_TRUE(builder.completeDirectory("/r/./e", id(8)));
   EXPECT_FALSE(child({"e"})->isMutable());
+}
+
+TEST(ScanBuilderCompletionTest, ACompletionSealsOnlyTheDirectoryAtItsOwnPathWhateverTheRootsForm) {
+  for (const std::string root : {"/", "/r", "/r/"}) {
+    const std::string below = root.ends_with('/') ? root : root + "/";
+    ScanBuilder builder(root, std::nullopt, nullptr, id(1), Policy::disabled());
+    const auto directory = [&](const std::string& relative, std::uint64_t inode) {
+      builder.insert(below + relative, 0, atSecond(10), NodeKind::directory, nullptr, id(inode), std::nullopt,
+                     ScanFileLinkMultiplicity::unknown);
+    };
+    directory("a", 2);
+    directory("a/d", 3);
+    directory("b", 4);
+    directory("b/d", 5);
+    directory("ad", 6);
+    for (const std::string& wrong : std::vector<std::string>{below + "b/d", below + "ad", "/elsewhere/a/d", below + "x/a/d"}) {
+      EXPECT_FALSE(builder.completeDirectory(wrong, id(3))) << root << " " << wrong;
+    }
+    EXPECT_TRUE(builder.root().descendant(std::vector<std::string_view>{"a", "d"})->isMutable());
+    EXPECT_TRUE(builder.completeDirectory(below + "a/d", id(3))) << root;
+    EXPECT_FALSE(builder.root().descendant(std::vector<std::string_view>{"a", "d"})->isMutable()) << root;
+    EXPECT_TRUE(builder.root().descendant(std::vector<std::string_view>{"b", "d"})->isMutable()) << root;
+  }
 }
 
 TEST_F(ScanBuilderTest, EditsBelowASealedDirectoryRebuildOnlyThePathInsideIt) {

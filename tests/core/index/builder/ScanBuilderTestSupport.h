@@ -194,7 +194,7 @@ inline void expectTreeMatches(const IndexNode& node, const ModelNode& model, con
   for (const auto& [name, child] : model.children) {
     const IndexNode* found = node.children().find(name);
     ASSERT_NE(found, nullptr) << path << "/" << name;
-    EXPECT_EQ(found->name().view(), name);
+    EXPECT_EQ(found->name(), name);
     expectTreeMatches(*found, child, path + "/" + name, store);
   }
 }

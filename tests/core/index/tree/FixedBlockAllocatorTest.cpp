@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorrel {
@@ -14,10 +15,13 @@ namespace {
 
 // Each test uses sizes of its own, so that it sees an allocator no other code has touched.
 struct BlockTestSizesForOverlap {
-  static constexpr std::array<std::size_t, 3> values{16, 24, 40};
+  static constexpr std::array<std::size_t, 3> values{16, 24, 32};
 };
 struct BlockTestSizesForThreadExit {
-  static constexpr std::array<std::size_t, 1> values{16};
+  static constexpr std::array<std::size_t, 3> values{16, 24, 32};
+};
+struct BlockTestSizesForOneStream {
+  static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
 };
 
 TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
@@ -60,9 +64,9 @@ TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
 
 TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) {
   using Allocator = FixedBlockAllocator<BlockTestSizesForThreadExit>;
-  // Each thread takes one block for the test to keep and ends. Were the rest of the batch it took
-  // in reserve lost at its end, 2,000 threads would use up several chunks; handed back, the first
-  // chunk serves them all.
+  // Each thread takes one block of the smallest size for the test to keep and ends. Were the rest
+  // of the memory it took in reserve lost at its end, or kept only for another size, 2,000 threads
+  // would use up several chunks; handed back, the first chunk serves them all.
   std::vector<void*> kept(2000);
   for (void*& block : kept) {
     std::thread([&block] { block = Allocator::allocate(16); }).join();
@@ -72,6 +76,33 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
   EXPECT_LE(Allocator::reservedBytes(), 1024U * 1024U);
+}
+
+TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
+  using Allocator = FixedBlockAllocator<BlockTestSizesForOneStream>;
+  // A few blocks of every size, taken here and on a thread that ends, share one chunk: a chunk per
+  // size would leave an unused tail per size.
+  std::vector<std::pair<void*, std::size_t>> held;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::size_t bytes : Allocator::kBlockSizes) {
+      held.emplace_back(Allocator::allocate(bytes), bytes);
+    }
+  }
+  std::thread([&held] { held.emplace_back(Allocator::allocate(64), 64); }).join();
+  for (const std::size_t bytes : Allocator::kBlockSizes) {
+    held.emplace_back(Allocator::allocate(bytes), bytes);
+  }
+  std::set<void*> starts;
+  for (const auto& [block, bytes] : held) {
+    EXPECT_TRUE(starts.insert(block).second);
+  }
+  if (Allocator::reservedBytes() != 0) {  // nothing is reserved when the system allocator serves
+    EXPECT_EQ(Allocator::reservedBytes(), 1024U * 1024U);
+  }
+  for (const auto& [block, bytes] : held) {
+    Allocator::deallocate(block, bytes);
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), 0);
 }
 
 }  // namespace

@@ -18,14 +18,19 @@ using testing::file;
 std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   std::vector<std::string> names;
   for (const IndexNode& child : children) {
-    names.push_back(children.find(child.name().view()) == &child ? child.name().str() : "?");
+    names.push_back(children.find(child.name()) == &child ? std::string(child.name()) : "?");
   }
   return names;
 }
 
-TEST(IndexNodeChildrenTest, CapacityFillsTheAllocatorSizeClassOfTheBlock) {
+TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(0), 0U);
-  for (std::size_t count : {1, 2, 3, 7, 12, 13, 1000}) {
+  for (std::size_t count : {1, 2, 3, 7, 12, 13, 30}) {  // 30 entries: 256 bytes, the largest carved
+    EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(count), count);
+    EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(count)),
+              static_cast<std::int64_t>(16 + 8 * count));
+  }
+  for (std::size_t count : {31, 33, 1000}) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(count);
     EXPECT_GE(capacity, count);
     EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity)),

@@ -165,7 +165,7 @@ TEST(IndexNodePathMutationTest, AnEditAtDepthTenCopiesExactlyTheStoragesOnItsPat
     EXPECT_FALSE(after->isSameNode(*before));
     for (const IndexNode& child : after->children()) {
       if (child.name() != component) {
-        EXPECT_TRUE(child.isSameNode(*before->children().find(child.name().view()))) << child.name().view();
+        EXPECT_TRUE(child.isSameNode(*before->children().find(child.name()))) << child.name();
       }
     }
     before = before->children().find(component);

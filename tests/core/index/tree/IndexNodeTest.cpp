@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,7 +24,7 @@ TEST(IndexNodeTest, NewNodesCountFilesAndCarryTheirIdentity) {
   EXPECT_EQ(folder.kind(), NodeKind::directory);
   EXPECT_EQ(folder.fileCount(), 0);
   EXPECT_EQ(folder.size(), 512);
-  EXPECT_EQ(IndexNode(NodeName("l"), 3, at(1), NodeKind::symlink, std::nullopt).fileCount(), 1);
+  EXPECT_EQ(IndexNode("l", 3, at(1), NodeKind::symlink, std::nullopt).fileCount(), 1);
 
   const IndexNode anonymous = file("f", 10);
   EXPECT_EQ(anonymous->filesystemDevice(), 0U);
@@ -48,6 +49,61 @@ TEST(IndexNodeTest, DeviceNumbersBeyond32BitsAreKept) {
   narrow.setFilesystemIdentity(std::nullopt);
   EXPECT_EQ(narrow.filesystemIdentity(), std::nullopt);
   EXPECT_EQ(narrow->filesystemDevice(), 0U);
+}
+
+// A storage keeps its name behind its other fields, so every layout must give the name back whole:
+// lengths around the one-byte length's limit and beyond the carved block sizes, with and without
+// the children slot and the wide device before it.
+TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
+  const std::size_t lengths[] = {0, 1, 7, 8, 15, 199, 200, 254, 255, 256, 5000};
+  for (const std::size_t length : lengths) {
+    std::string name(length, 'n');
+    for (std::size_t index = 0; index < length; ++index) {
+      name[index] = static_cast<char>(index * 7 + 1);  // any bytes, NUL and not UTF-8 included
+    }
+    for (const bool folder : {false, true}) {
+      for (const std::uint64_t device : {std::uint64_t{5}, std::uint64_t{1} << 40}) {
+        SCOPED_TRACE(::testing::Message() << length << " bytes, folder " << folder << ", device " << device);
+        IndexNode node(name, 3, at(1), folder ? NodeKind::directory : NodeKind::file, HardlinkID{device, 9});
+        if (folder) {
+          node.addChild(file("child", 4));
+        }
+        EXPECT_EQ(node.name(), name);
+        EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{device, 9}));
+        EXPECT_EQ(node.storage().allocatedBytes() % 8, 0U);
+        EXPECT_GE(node.storage().allocatedBytes(), 40 + length);
+        const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
+                                                     device, 9},
+                                                    node.children());
+        EXPECT_EQ(copy.name(), name);
+        EXPECT_EQ(copy.size(), node.size());
+        EXPECT_EQ(copy.children().size(), folder ? 1U : 0U);
+      }
+    }
+  }
+}
+
+TEST(IndexNodeTest, ANewNameMakesANewStorageAndLeavesSharersTheOldName) {
+  IndexNode folder = directory("old-name-of-the-folder", 7);
+  folder.addChild(file("x", 100, HardlinkID{1, 2}));
+  folder.setFilesystemIdentity(HardlinkID{std::uint64_t{1} << 40, 3});
+  const IndexNode published = folder;
+
+  folder.setName("n");
+  EXPECT_EQ(folder.name(), "n");
+  EXPECT_EQ(published.name(), "old-name-of-the-folder");
+  EXPECT_FALSE(folder.isSameNode(published));
+  EXPECT_EQ(folder.size(), 107);
+  EXPECT_EQ(folder.fileCount(), 1);
+  EXPECT_EQ(folder.filesystemIdentity(), (HardlinkID{std::uint64_t{1} << 40, 3}));
+  EXPECT_TRUE(folder.children().sharesStorageWith(published.children()));
+
+  const std::int64_t liveBefore = IndexNodeStorageAllocator::liveBlockCount();
+  IndexNode alone = file("a", 1);
+  for (int round = 0; round < 100; ++round) {
+    alone.setName(std::string(static_cast<std::size_t>(round % 40), 'r'));
+  }
+  EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount(), liveBefore + 1) << "renames left storages behind";
 }
 
 TEST(IndexNodeTest, ChildEditsAdjustSizeAndFileCountByTheDifference) {

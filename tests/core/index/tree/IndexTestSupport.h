@@ -12,11 +12,11 @@ namespace quorrel::testing {
 inline Timestamp at(std::int64_t seconds) { return Timestamp(std::chrono::seconds(seconds)); }
 
 inline IndexNode file(const std::string& name, std::int64_t size, std::optional<HardlinkID> identity = std::nullopt) {
-  return IndexNode(NodeName(name), size, at(100), NodeKind::file, identity);
+  return IndexNode(name, size, at(100), NodeKind::file, identity);
 }
 
 inline IndexNode directory(const std::string& name, std::int64_t size = 0) {
-  return IndexNode(NodeName(name), size, at(100), NodeKind::directory, std::nullopt);
+  return IndexNode(name, size, at(100), NodeKind::directory, std::nullopt);
 }
 
 }  // namespace quorrel::testing

@@ -63,28 +63,33 @@ TEST(ScanComponentNamePoolTest, FullTablesAreEmptiedWholesale) {
 }
 
 TEST(ScanComponentNamePoolTest, SeededNamesAnswerFirstAndLeaveTheTablesAlone) {
-  IndexNode root = directory("/a-root-name-that-is-long");
-  IndexNode folder = directory("a-long-folder-name");
-  folder.addChild(file("a-long-file-name.txt", 1));
-  folder.addChild(file("short", 1));
-  root.addChild(folder);
+  const auto makeTree = [] {
+    IndexNode root = directory("/a-root-name-that-is-long");
+    IndexNode folder = directory("a-long-folder-name");
+    folder.addChild(file("a-long-file-name.txt", 1));
+    folder.addChild(file("short", 1));
+    root.addChild(folder);
+    return root;
+  };
+  IndexNode root = makeTree();
 
   ScanComponentNamePool pool;
   pool.intern(std::string("a-long-file-name.txt"));  // a candidate already
   pool.seedCanonicalNames(root, 100);
   EXPECT_EQ(pool.seededCount(), 2U);  // the root's own name is not collected
+  root = directory("/dropped");  // the seeded names are the pool's tree's bytes: the pool keeps it
   const NodeName answered = pool.intern(std::string("a-long-file-name.txt"));
-  EXPECT_TRUE(answered.sharesStorageWith(folder.children().find("a-long-file-name.txt")->name()));
+  EXPECT_EQ(answered, "a-long-file-name.txt");
   EXPECT_EQ(pool.counters().seededReuseCount, 1U);
   EXPECT_EQ(pool.counters().canonicalReuseCount, 0U);
   EXPECT_TRUE(pool.isCandidate("a-long-file-name.txt"));
 
-  pool.seedCanonicalNames(root, 0);
+  pool.seedCanonicalNames(directory("/dropped"), 0);
   pool.seedCanonicalNames(directory("empty"), 10);
   EXPECT_EQ(pool.seededCount(), 2U);  // nothing collected: the earlier seeding stays
 
   ScanComponentNamePool limited;
-  limited.seedCanonicalNames(root, 1);
+  limited.seedCanonicalNames(makeTree(), 1);
   EXPECT_EQ(limited.seededCount(), 1U);
 }
 

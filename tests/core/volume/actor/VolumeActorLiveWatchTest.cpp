@@ -33,7 +33,7 @@ struct LiveItem {
 
 void collectItems(const IndexNode& node, const std::string& path, std::map<std::string, LiveItem>& items) {
   for (const IndexNode& child : node.children()) {
-    const std::string childPath = path + "/" + child.name().str();
+    const std::string childPath = path + "/" + std::string(child.name());
     items[childPath] = {child.kind(), child.kind() == NodeKind::directory ? 0 : child.size(),
                         child.kind() == NodeKind::directory ? Timestamp{} : child.mtime(), child.filesystemIdentity()};
     collectItems(child, childPath, items);
