@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,7 +37,11 @@ class ScriptedWatch {
   }
   ~ScriptedWatch() {
     if (actor) {
+      // The shutdown only stops a running full recovery; its scan reads `clock` until it ends.
+      std::future<void> recoveryEnded = actor->waitForFullRescan();
       actor->shutdown().get();
+      EXPECT_EQ(recoveryEnded.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+          << "a full recovery outlived the volume's shutdown";
     }
   }
 

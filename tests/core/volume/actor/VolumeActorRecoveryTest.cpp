@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
@@ -19,6 +22,9 @@ using testing::event;
 using testing::eventually;
 using testing::Gate;
 using testing::ScriptedWatch;
+
+// How long a test holds a scan at most, and waits at most for a held scan to arrive.
+constexpr std::chrono::seconds kRecoveryHoldLimit{10};
 
 // Recovery scans in tests never pause for the machine's load.
 class UnpacedThrottle final : public RecoveryScanThrottle {
@@ -82,7 +88,7 @@ TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTh
   VolumeActorTestHooks hooks;
   hooks.fullRecoveryEntry = [held, entered] {
     entered->open();
-    held->wait();
+    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
   };
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
   writeRecoveryTree(watch.root);
@@ -90,7 +96,7 @@ TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTh
   watch.root.writeFile("unreported", "u");
 
   watch.actor->simulateWatchEventLoss().get();
-  entered->wait();
+  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
   EXPECT_EQ(watch.actor->scanStatus().get().scanActivity, "full_recovery");
   watch.deliver({event(watch.root.path(), FileEventFlags::userDropped)});
   held->open();
@@ -112,12 +118,12 @@ TEST(VolumeActorRecoveryTest, AUserRescanCancelsARunningRecoveryWithoutAMessage)
   VolumeActorTestHooks hooks;
   hooks.fullRecoveryEntry = [held, entered] {
     entered->open();
-    held->wait();
+    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
   };
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
   watch.start();
   watch.actor->simulateWatchEventLoss().get();
-  entered->wait();
+  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
   watch.actor->rescan().get();
   held->open();
   ASSERT_TRUE(eventually([&] { return testing::scanEnded(*watch.actor); }));
@@ -141,9 +147,10 @@ TEST(VolumeActorRecoveryTest, QueuedSubtreesWaitForTheDebounceAndTooManyBecomeOn
   watch.clock.advance(std::chrono::milliseconds(1900));
   EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.size(), 1u) << "still gathering";
   watch.clock.advance(std::chrono::milliseconds(100));
-  ASSERT_TRUE(eventually([&] { return watch.published("b/sub/unreported").has_value(); }));
+  // The tree is published a moment before the update goes out.
+  ASSERT_TRUE(eventually([&] { return watch.lastUpdate(IndexUpdate::Kind::targetedRescan).has_value(); }));
+  EXPECT_TRUE(watch.published("b/sub/unreported"));
   const auto rescanned = watch.lastUpdate(IndexUpdate::Kind::targetedRescan);
-  ASSERT_TRUE(rescanned);
   EXPECT_EQ(rescanned->changedPaths, std::vector<std::string>{watch.root / "b/sub"});
   EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
@@ -168,7 +175,16 @@ TEST(VolumeActorRecoveryTest, QueuedSubtreesWaitForTheDebounceAndTooManyBecomeOn
 }
 
 TEST(VolumeActorRecoveryTest, SubtreeRequestsAnswerWithTheirOutcome) {
-  ScriptedWatch watch(VolumeTier::liveLocal, {}, [](VolumeActorConfiguration& configuration) {
+  // Scans started once the cases below ran wait here, so the user rescan is still running when asked.
+  auto holdsScans = std::make_shared<std::atomic<bool>>(false);
+  auto released = std::make_shared<Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.scanEntry = [holdsScans, released] {
+    if (*holdsScans) {
+      (void)released->waitFor(kRecoveryHoldLimit);  // a failed test still ends
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, [](VolumeActorConfiguration& configuration) {
     unpacedRecovery(configuration);
     configuration.exclusions = ExclusionRules({[](std::string_view path) { return path.ends_with("/skipped"); }});
   });
@@ -198,11 +214,14 @@ TEST(VolumeActorRecoveryTest, SubtreeRequestsAnswerWithTheirOutcome) {
     }
   }
   EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  *holdsScans = true;
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root.path(), true).get(),
             VolumeTargetedRescanOutcome::escalatedToFullRescan);
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root.path(), true).get(),
             VolumeTargetedRescanOutcome::coveredByInFlightRescan)
       << "the user rescan is still running";
+  released->open();
+  EXPECT_TRUE(eventually([&] { return testing::scanEnded(*watch.actor); }));
 }
 
 TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFullRecovery) {
@@ -211,7 +230,7 @@ TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFu
   VolumeActorTestHooks hooks;
   hooks.fullRecoveryEntry = [held, entered] {
     entered->open();
-    held->wait();
+    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
   };
   std::string failing;
   hooks.configureRecoveryScanner = [&failing](Scanner& scanner) {
@@ -228,7 +247,7 @@ TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFu
 
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", true).get(),
             VolumeTargetedRescanOutcome::escalatedToFullRescan);
-  entered->wait();
+  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
   EXPECT_EQ(watch.actor->publishedVersion(), version);
   EXPECT_FALSE(watch.published("a/unreported"));
   EXPECT_EQ(watch.actor->scanStatus().get().recoveryTriggers,
@@ -258,86 +277,121 @@ TEST(VolumeActorRecoveryTest, SubtreeRescansKeepEachHardLinkedFileCountedOnce) {
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
 }
 
-// Holds the next recovery scan after its first event while the test changes the tree under it.
+// Holds the next recovery scan of one folder once its producer has ended: the walk has read all
+// of the folder and sent how it finished, but the actor decides on the scan only after the
+// release, so whatever the test changes meanwhile reaches the tree only through the watch.
 class RecoveryScanHold {
  public:
   struct Held {
-    Gate entered;
+    Gate reached;
     Gate released;
   };
 
   explicit RecoveryScanHold(VolumeActorTestHooks& hooks) {
-    hooks.recoveryScanEvent = [state = state_](const ScanEvent&) {
-      std::shared_ptr<Held> held;
-      {
-        std::lock_guard lock(state->mutex);
-        held = state->current;
+    hooks.configureRecoveryScanner = [state = state_](Scanner& scanner) {
+      std::lock_guard lock(state->mutex);
+      if (!state->armed || scanner.rootPath() != state->folder) {
+        return;
       }
-      if (held) {
-        held->entered.open();
-        held->released.wait();
-      }
+      scanner.producerDidFinishForTesting = [held = std::exchange(state->armed, nullptr)] {
+        held->reached.open();
+        // A test that failed before releasing still lets the scan, and so the actor's shutdown, end.
+        (void)held->released.waitFor(kRecoveryHoldLimit);
+      };
     };
   }
 
-  std::shared_ptr<Held> holdNext() {
+  std::shared_ptr<Held> holdOnceRead(std::string folder) {
     std::lock_guard lock(state_->mutex);
-    state_->current = std::make_shared<Held>();
-    return state_->current;
+    state_->folder = std::move(folder);
+    state_->armed = std::make_shared<Held>();
+    return state_->armed;
   }
 
-  void release(const std::shared_ptr<Held>& held) {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->current = nullptr;
+  static ::testing::AssertionResult reached(Held& held) {
+    if (!held.reached.waitFor(kRecoveryHoldLimit)) {
+      return ::testing::AssertionFailure() << "the held folder's scan never ended its walk";
     }
-    held->released.open();
+    return ::testing::AssertionSuccess();
   }
+
+  static void release(Held& held) { held.released.open(); }
 
  private:
   struct State {
     std::mutex mutex;
-    std::shared_ptr<Held> current;
+    std::string folder;
+    std::shared_ptr<Held> armed;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+bool noSubtreeScanRuns(ScriptedWatch& watch) {
+  return eventually([&] { return !watch.actor->scanStatus().get().scanActivity; });
+}
+
+// Runs the rescan loop dry: whenever nothing is scanned and folders wait for the loop's debounce,
+// the test clock passes it.
 bool subtreeScansSettled(ScriptedWatch& watch) {
   return eventually([&] {
-    const bool idle = !watch.actor->scanStatus().get().scanActivity;
-    return idle && watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty();
+    if (watch.actor->scanStatus().get().scanActivity) {
+      return false;
+    }
+    if (watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees.empty()) {
+      return true;
+    }
+    watch.clock.advance(std::chrono::seconds(2));
+    return false;
   });
 }
 
-// Disabled until reworked: it can wait for ever for the held subtree rescan to begin (seen on a
-// quiet machine), and whether the moved folder also costs a full recovery depends on how far the
-// walkers read before the move.
-TEST(VolumeActorRecoveryTest, DISABLED_ChangesAppliedWhileASubtreeIsScannedStay) {
+TEST(VolumeActorRecoveryTest, ChangesAppliedWhileASubtreeIsScannedStay) {
   VolumeActorTestHooks hooks;
   RecoveryScanHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
   writeRecoveryTree(watch.root);
+  watch.root.writeFile("a/sub/before", std::string(6000, 'r'));
+  testing::makeDirectory(watch.root / "a/sub/inner");
+  watch.root.writeFile("a/sub/inner/kept", std::string(8000, 'k'));
   watch.start();
 
-  // A file removed inside the subtree.
-  auto held = hold.holdNext();
+  // Inside the subtree: a file removed, one created, one renamed and a folder moved out of it.
+  auto held = hold.holdOnceRead(watch.root / "a/sub");
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a/sub", false).get(), VolumeTargetedRescanOutcome::started);
-  held->entered.wait();
+  ASSERT_TRUE(RecoveryScanHold::reached(*held));
   ASSERT_EQ(unlink((watch.root / "a/sub/two").c_str()), 0);
-  watch.deliver({event(watch.root / "a/sub/two", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
-  hold.release(held);
+  watch.root.writeFile("a/sub/new", std::string(4000, 'n'));
+  ASSERT_EQ(rename((watch.root / "a/sub/before").c_str(), (watch.root / "a/sub/after").c_str()), 0);
+  ASSERT_EQ(rename((watch.root / "a/sub/inner").c_str(), (watch.root / "c/inner").c_str()), 0);
+  watch.deliver({event(watch.root / "a/sub/two", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile),
+                 event(watch.root / "a/sub/new", FileEventFlags::itemCreated | FileEventFlags::itemIsFile),
+                 event(watch.root / "a/sub/before", FileEventFlags::itemRenamed | FileEventFlags::itemIsFile),
+                 event(watch.root / "a/sub/after", FileEventFlags::itemRenamed | FileEventFlags::itemIsFile),
+                 event(watch.root / "a/sub/inner", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
+                 event(watch.root / "c/inner", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
+  RecoveryScanHold::release(*held);
+  ASSERT_TRUE(noSubtreeScanRuns(watch));
+  EXPECT_EQ(watch.actor->watchRecoveryRequests().get().pendingTargetedSubtrees,
+            std::vector<std::string>{watch.root / "c/inner"})
+      << "the folder that moved out is rescanned where it went";
   ASSERT_TRUE(subtreeScansSettled(watch));
   EXPECT_FALSE(watch.published("a/sub/two"));
+  EXPECT_TRUE(watch.published("a/sub/new"));
+  EXPECT_FALSE(watch.published("a/sub/before"));
+  EXPECT_TRUE(watch.published("a/sub/after"));
+  EXPECT_FALSE(watch.published("a/sub/inner")) << "the moved folder is not brought back";
+  EXPECT_TRUE(watch.published("c/inner/kept"));
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
 
   // The folder above the subtree moved away.
-  held = hold.holdNext();
+  held = hold.holdOnceRead(watch.root / "b/sub");
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "b/sub", false).get(), VolumeTargetedRescanOutcome::started);
-  watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
-  held->entered.wait();
+  watch.clock.advance(std::chrono::seconds(2));  // the loop waits out its debounce after the rescans above
+  ASSERT_TRUE(RecoveryScanHold::reached(*held));
   ASSERT_EQ(rename((watch.root / "b").c_str(), (watch.root / "moved").c_str()), 0);
   watch.deliver({event(watch.root / "b", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir),
                  event(watch.root / "moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir)});
-  hold.release(held);
+  RecoveryScanHold::release(*held);
   ASSERT_TRUE(subtreeScansSettled(watch));
   EXPECT_FALSE(watch.published("b")) << "the moved folder is not brought back";
   EXPECT_TRUE(watch.published("moved/sub/two"));
@@ -364,23 +418,23 @@ TEST(VolumeActorRecoveryTest, ASubtreeScanKeepsTheSizeOfAHardLinkedFileWhoseName
   expectEachFileCountedOnce("the new link");
 
   // The name outside goes while a is scanned: the names inside carry the size again.
-  auto held = hold.holdNext();
+  auto held = hold.holdOnceRead(watch.root / "a");
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", false).get(), VolumeTargetedRescanOutcome::started);
-  held->entered.wait();
+  ASSERT_TRUE(RecoveryScanHold::reached(*held));
   ASSERT_EQ(unlink((watch.root / "b/two-from-a").c_str()), 0);
   watch.deliver({event(watch.root / "b/two-from-a", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile)});
-  hold.release(held);
+  RecoveryScanHold::release(*held);
   ASSERT_TRUE(subtreeScansSettled(watch));
   expectEachFileCountedOnce("the name outside went");
 
   // A file is written through its name outside while a is scanned: the size the watch saw stays.
-  held = hold.holdNext();
+  held = hold.holdOnceRead(watch.root / "a");
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", false).get(), VolumeTargetedRescanOutcome::started);
   watch.clock.advance(std::chrono::seconds(2));  // the loop was still gathering after the first rescan
-  held->entered.wait();
+  ASSERT_TRUE(RecoveryScanHold::reached(*held));
   watch.root.writeFile("c/one", std::string(20000, 'g'));
   watch.deliver({event(watch.root / "c/one", FileEventFlags::itemModified | FileEventFlags::itemIsFile)});
-  hold.release(held);
+  RecoveryScanHold::release(*held);
   ASSERT_TRUE(subtreeScansSettled(watch));
   expectEachFileCountedOnce("the write through the name outside");
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);

@@ -80,6 +80,11 @@ class Gate {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return isOpen_; });
   }
+  // False when the gate stayed shut for `limit` of real time.
+  [[nodiscard]] bool waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return isOpen_; });
+  }
   bool isOpen() const {
     std::lock_guard lock(mutex_);
     return isOpen_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -340,6 +341,11 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
       }
     }
   };
+  // The full recovery that turning the watch on asks for would replace the owners counted below.
+  auto recoveryReleased = std::make_shared<testing::Gate>();
+  hooks.fullRecoveryEntry = [recoveryReleased] {
+    (void)recoveryReleased->waitFor(std::chrono::seconds(10));  // a failed test still ends
+  };
   ScriptedWatch watch(VolumeTier::liveLocal, hooks);
   writeSingleLinkFiles(watch.root);
   watch.start();
@@ -349,6 +355,8 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   const auto after = watch.actor->identityBookkeeping().get();
   EXPECT_EQ(after.compactedOwnerCount, 4);
   EXPECT_FALSE(after.compactionRunning);
+  recoveryReleased->open();
+  watch.actor->waitForFullRescan().get();
 }
 
 // A watch whose liveness probe reports the item it armed.
