@@ -409,6 +409,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record);
   void decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan);
   void installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay);
+  // Files the scan met with no name outside the subtree that have one outside now.
+  std::unordered_set<HardlinkID> identitiesSharedSinceMet(const TargetedRescan& rescan,
+                                                          const std::vector<IndexedFilesystemPath>& subtreeFiles) const;
   bool holdsParentFolder(const std::string& path) const;
   void finishTargetedRescan(TargetedRescan& rescan);
 

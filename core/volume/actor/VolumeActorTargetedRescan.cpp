@@ -495,6 +495,8 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     // What the subtree holds now: changes applied while it was scanned already retired some of
     // what it held at the start, and added others.
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
+    const std::unordered_set<HardlinkID> sharedSinceMet = identitiesSharedSinceMet(rescan, replaced.files);
+    rescan.shared.insert(sharedSinceMet.begin(), sharedSinceMet.end());
     const std::unordered_map<HardlinkID, std::int64_t> liveSizes = liveSharedFileSizes(rescan.shared);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
       requestFullRecovery(std::nullopt);
@@ -503,6 +505,13 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     index_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());
     if (subtree.kind() == NodeKind::directory && subtree.filesystemIdentity()) {
       storeDirectoryPath(directoryInodeToPath_, *subtree.filesystemIdentity(), rescan.path);
+    }
+    // The subtree's tree charged these files before a name outside appeared: that name's owner
+    // carries the size now, as for any file shared with the rest of the tree.
+    for (const ScanRecord& record : rescan.records) {
+      if (record.kind == NodeKind::file && record.hardlink && sharedSinceMet.contains(*record.hardlink)) {
+        upsertIndexedItem(record.path, 0);
+      }
     }
     for (const ScanRecord& record : rescan.records) {
       const bool repeated = record.hardlink && rescan.repeated.contains(*record.hardlink);
@@ -520,6 +529,23 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
   if (!isShuttingDown_) {
     broadcast(IndexUpdate::Kind::targetedRescan, std::nullopt, {rescan.path});
   }
+}
+
+std::unordered_set<HardlinkID> VolumeActor::identitiesSharedSinceMet(
+    const TargetedRescan& rescan, const std::vector<IndexedFilesystemPath>& subtreeFiles) const {
+  std::unordered_set<std::string> within;
+  for (const IndexedFilesystemPath& file : subtreeFiles) {
+    within.insert(file.path);
+  }
+  std::unordered_set<HardlinkID> shared;
+  const FileIdentityRegistry::Resolver resolver = pathResolver();
+  for (const HardlinkID& identity : rescan.seen) {
+    if (!rescan.shared.contains(identity) &&
+        fileIdentities_.containment(identity, within, resolver) == FileIdentityContainment::someOutside) {
+      shared.insert(identity);
+    }
+  }
+  return shared;
 }
 
 bool VolumeActor::holdsParentFolder(const std::string& path) const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
@@ -437,6 +438,38 @@ TEST(VolumeActorRecoveryTest, ASubtreeScanKeepsTheSizeOfAHardLinkedFileWhoseName
   RecoveryScanHold::release(*held);
   ASSERT_TRUE(subtreeScansSettled(watch));
   expectEachFileCountedOnce("the write through the name outside");
+  EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
+}
+
+TEST(VolumeActorRecoveryTest, AFileLinkedOutsideAfterASubtreeScanMetItsNameStillCountsOnce) {
+  // Holds the subtree scan right after the actor took in its records: the folder holds one file.
+  struct Held {
+    Gate reached;
+    Gate released;
+  };
+  auto held = std::make_shared<Held>();
+  VolumeActorTestHooks hooks;
+  hooks.recoveryScanEvent = [held](const ScanEvent& event) {
+    if (std::holds_alternative<std::vector<ScanRecord>>(event)) {
+      held->reached.open();
+      (void)held->released.waitFor(kRecoveryHoldLimit);
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+
+  // The scan met the file's only name; a second name appears outside before the scan is installed.
+  EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a/sub", false).get(), VolumeTargetedRescanOutcome::started);
+  ASSERT_TRUE(held->reached.waitFor(kRecoveryHoldLimit));
+  ASSERT_EQ(link((watch.root / "a/sub/two").c_str(), (watch.root / "b/two-linked").c_str()), 0);
+  watch.deliver({event(watch.root / "b/two-linked", FileEventFlags::itemCreated | FileEventFlags::itemIsFile)});
+  held->released.open();
+  ASSERT_TRUE(subtreeScansSettled(watch));
+
+  EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+  EXPECT_EQ(watch.published("a/sub/two")->size() + watch.published("b/two-linked")->size(),
+            testing::bruteForceWalk(watch.root / "a/sub").allocatedBytes);
   EXPECT_EQ(watch.actor->currentFullRescanScheduledCount().get(), 0);
 }
 
