@@ -242,6 +242,10 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEvent& event);
   void handleScanBatch(std::vector<ScanRecord>& records);
   std::int64_t handleDirectoryCompletions(const std::vector<ScanDirectoryCompletion>& completions);
+  // Whether a completed folder holds enough below it to be worth sealing in the builder now.
+  bool worthSealing(const ScanDirectoryCompletion& completion) const;
+  // Seals each completed folder worth sealing in the builder of a recovery or subtree rescan.
+  void sealCompletedDirectories(ScanBuilder& builder, const std::vector<ScanDirectoryCompletion>& completions) const;
   void handleUnreadable(const ScanUnreadableUpdate& update);
   void handleProgress(const ScanProgress& progress);
   void handleFinished(const ScanTask& task, const ScanCompletion& completion);

@@ -283,12 +283,7 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
                                record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
-    const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
-    for (const ScanDirectoryCompletion& completion : *completions) {
-      if (minimumSealWork < 1 || completion.representedNodeCount >= minimumSealWork) {
-        (void)recovery.builder->completeDirectory(completion.path, completion.filesystemIdentity);
-      }
-    }
+    sealCompletedDirectories(*recovery.builder, *completions);
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
     if (update->replacedPath) {
       std::erase_if(fullRescanUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {

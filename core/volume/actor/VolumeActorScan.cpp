@@ -373,17 +373,27 @@ void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
   }
 }
 
+bool VolumeActor::worthSealing(const ScanDirectoryCompletion& completion) const {
+  const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
+  return minimumSealWork < 1 || completion.representedNodeCount >= minimumSealWork;
+}
+
+void VolumeActor::sealCompletedDirectories(ScanBuilder& builder,
+                                           const std::vector<ScanDirectoryCompletion>& completions) const {
+  for (const ScanDirectoryCompletion& completion : completions) {
+    if (worthSealing(completion)) {
+      (void)builder.completeDirectory(completion.path, completion.filesystemIdentity);
+    }
+  }
+}
+
 std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirectoryCompletion>& completions) {
   std::int64_t sealed = 0;
   if (!scanBuilder_) {
     return sealed;
   }
-  const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
   for (const ScanDirectoryCompletion& completion : completions) {
-    if (initialScanMutationOverlay_.isFenced(completion.path)) {
-      continue;
-    }
-    if (minimumSealWork > 0 && completion.representedNodeCount < minimumSealWork) {
+    if (initialScanMutationOverlay_.isFenced(completion.path) || !worthSealing(completion)) {
       continue;
     }
     if (scanBuilder_->completeDirectory(completion.path, completion.filesystemIdentity) &&

@@ -393,12 +393,7 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
       }
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
-    const std::int64_t minimumSealWork = std::max<std::int64_t>(0, configuration_.scanBuilderMinimumSealWork);
-    for (const ScanDirectoryCompletion& completion : *completions) {
-      if (minimumSealWork < 1 || completion.representedNodeCount >= minimumSealWork) {
-        (void)rescan.builder->completeDirectory(completion.path, completion.filesystemIdentity);
-      }
-    }
+    sealCompletedDirectories(*rescan.builder, *completions);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
     targetedRescanProgress_ = *progress;
     scheduleScanStatusDelivery(false);
