@@ -208,7 +208,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     int error = 0;  // errno when there is no status
   };
   using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
-  // An lstat of each path, on the calling thread (a broker's worker: it may hang).
+  // An lstat of one path or of each, on the calling thread (a broker's worker: it may hang).
+  static WatchPathStatus lstatPath(const std::string& path);
   static WatchPathStatuses lstatEach(const std::vector<std::string>& paths);
 
   VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);

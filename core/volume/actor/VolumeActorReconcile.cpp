@@ -111,16 +111,7 @@ void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& 
   broker.performThen(
       {}, std::nullopt,
       [gate = rootMetadataPhysicalAccessGate_, generation = *gateGeneration] { gate->release(generation); },
-      [path](const ScanIOControl&) {
-        WatchPathStatus status;
-        struct stat buffer {};
-        if (lstat(path.c_str(), &buffer) == 0) {
-          status.status = buffer;
-        } else {
-          status.error = errno;
-        }
-        return status;
-      },
+      [path](const ScanIOControl&) { return lstatPath(path); },
       *queue_,
       [weakActor = weak_from_this(), reconciliation](ScanIOResult<WatchPathStatus> read) {
         auto actor = weakActor.lock();

@@ -84,16 +84,7 @@ void VolumeActor::readPathStatus(const std::string& path, std::stop_token stop,
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(recovery_scan_detail::kPathReadDeadlineSeconds), clock_);
   broker.performThen(
       std::move(stop),
-      [path](const ScanIOControl&) {
-        WatchPathStatus read;
-        struct stat buffer {};
-        if (lstat(path.c_str(), &buffer) == 0) {
-          read.status = buffer;
-        } else {
-          read.error = errno;
-        }
-        return read;
-      },
+      [path](const ScanIOControl&) { return lstatPath(path); },
       *queue_, std::move(reply));
 }
 

@@ -82,16 +82,21 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
+VolumeActor::WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
+  WatchPathStatus entry;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) {
+    entry.status = status;
+  } else {
+    entry.error = errno;
+  }
+  return entry;
+}
+
 VolumeActor::WatchPathStatuses VolumeActor::lstatEach(const std::vector<std::string>& paths) {
   WatchPathStatuses statuses;
   for (const std::string& path : paths) {
-    WatchPathStatus& entry = statuses[path];
-    struct stat status {};
-    if (lstat(path.c_str(), &status) == 0) {
-      entry.status = status;
-    } else {
-      entry.error = errno;
-    }
+    statuses[path] = lstatPath(path);
   }
   return statuses;
 }
