@@ -72,12 +72,12 @@ TEST_F(ProtectedLocationProbeTest, ReadsTheFirstEntryWithoutFollowingAnyLink) {
       {directory / "outside", unavailable},     // outside the root
       {root + "/../outside", unavailable},
   };
-  const std::size_t descriptorsBefore = testing::openDescriptorCount();
+  const std::size_t descriptorsBefore = testing::openDescriptorCount(directory.path());
   for (const auto& test : cases) {
     SCOPED_TRACE(test.path);
     EXPECT_EQ(probeProtectedLocation(root, test.path, nullptr), test.expected);
   }
-  EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(testing::openDescriptorCount(directory.path()), descriptorsBefore);
 
   // A root that is itself a link fails at its own open; from "/" the walk goes component by component.
   const std::string linkedRoot = directory / "linked-root";
@@ -106,12 +106,12 @@ TEST_F(ProtectedLocationProbeTest, APathOutsideTheRootIsRefusedBeforeAnySystemCa
 // Whenever the control turns inactive, the probe ends as unavailable holding no descriptor; the
 // walk ends accessible only once every check passed.
 TEST_F(ProtectedLocationProbeTest, AStopAtAnyCheckLeavesNoDescriptorOpen) {
-  const std::size_t descriptorsBefore = testing::openDescriptorCount();
+  const std::size_t descriptorsBefore = testing::openDescriptorCount(directory.path());
   for (int activeAnswers = 0;; ++activeAnswers) {
     SCOPED_TRACE(activeAnswers);
     const ProbeStopControl control(activeAnswers);
     const ScanAccessCheckOutcome outcome = probeProtectedLocation(root, root + "/full/sub", &control);
-    EXPECT_EQ(testing::openDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(testing::openDescriptorCount(directory.path()), descriptorsBefore);
     if (outcome == accessible) {
       EXPECT_EQ(control.queries(), activeAnswers);
       break;

@@ -58,7 +58,7 @@ TEST_F(DeleteQuarantineTest, MakesAPrivateFolderBesideTheItem) {
 }
 
 TEST_F(DeleteQuarantineTest, AFailedCreationLeavesNothingBehind) {
-  const std::size_t before = openDescriptorCount();
+  const std::size_t before = openDescriptorCount(scratch.path());
   const auto missing = DeleteQuarantine::make(scratch / "Gone/item", true, FileDescriptor());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().code, ActionErrorCode::underlying);
@@ -75,7 +75,7 @@ TEST_F(DeleteQuarantineTest, AFailedCreationLeavesNothingBehind) {
   const auto orphan = DeleteQuarantine::make(scratch / "Removed/item", true, std::move(removed));
   ASSERT_FALSE(orphan.has_value());
   EXPECT_EQ(orphan.error().cause->errorNumber, ENOENT);
-  EXPECT_EQ(openDescriptorCount(), before);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), before);
 }
 
 TEST_F(DeleteQuarantineTest, MovesTheItemBackUnderItsOwnName) {

@@ -51,7 +51,7 @@ TEST_F(FilesystemActionTargetTest, RefusesTheRootItselfAndWhatLiesOutsideItWitho
       {root() + "/top/x", ActionErrorCode::pathOutsideRoot},  // a file on the way
       {root() + "/outlink/x", ActionErrorCode::pathOutsideRoot},  // a link on the way is never followed
   };
-  const std::size_t before = openDescriptorCount();
+  const std::size_t before = openDescriptorCount(scratch.path());
   for (const Case& testCase : cases) {
     const auto target = FilesystemActionTarget::open(root(), testCase.target);
     ASSERT_FALSE(target.has_value()) << testCase.target;
@@ -62,7 +62,7 @@ TEST_F(FilesystemActionTargetTest, RefusesTheRootItselfAndWhatLiesOutsideItWitho
   const auto missingRoot = FilesystemActionTarget::open(scratch / "Gone", scratch / "Gone/x");
   ASSERT_FALSE(missingRoot.has_value());
   EXPECT_EQ(missingRoot.error().code, ActionErrorCode::pathOutsideRoot);
-  EXPECT_EQ(openDescriptorCount(), before);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), before);
 }
 
 TEST_F(FilesystemActionTargetTest, WalksToTheParentRecordingEveryFolderOnTheWay) {
@@ -104,7 +104,7 @@ TEST_F(FilesystemActionTargetTest, AFolderOnTheWayReplacedByALinkIsNoLongerInsid
 TEST_F(FilesystemActionTargetTest, VerifyingNoticesFoldersOnTheWayThatWereReplacedButNotChangedContents) {
   const auto target = FilesystemActionTarget::open(root(), root() + "/a/b/item");
   ASSERT_TRUE(target.has_value());
-  const std::size_t held = openDescriptorCount();
+  const std::size_t held = openDescriptorCount(scratch.path());
 
   scratch.writeFile("Data/a/new-entry");
   EXPECT_TRUE(target->verifyAncestors().has_value()) << "changed contents keep the folder's identity";
@@ -121,24 +121,24 @@ TEST_F(FilesystemActionTargetTest, VerifyingNoticesFoldersOnTheWayThatWereReplac
   ASSERT_EQ(std::filesystem::remove_all(root() + "/a"), 2u);
   ASSERT_EQ(symlink((scratch / "moved").c_str(), (root() + "/a").c_str()), 0);
   EXPECT_FALSE(target->verifyAncestors().has_value());
-  EXPECT_EQ(openDescriptorCount(), held);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), held);
 }
 
 TEST_F(FilesystemActionTargetTest, HandingOverTheParentLeavesOnlyTheRootToClose) {
-  const std::size_t before = openDescriptorCount();
+  const std::size_t before = openDescriptorCount(scratch.path());
   FileDescriptor parent;
   {
     auto target = FilesystemActionTarget::open(root(), root() + "/a/b/item");
     ASSERT_TRUE(target.has_value());
-    EXPECT_EQ(openDescriptorCount(), before + 2);
+    EXPECT_EQ(openDescriptorCount(scratch.path()), before + 2);
     parent = target->takeParentDescriptor();
     EXPECT_EQ(target->parentDescriptor(), -1);
     EXPECT_EQ(target->statItem(), std::nullopt);
   }
-  EXPECT_EQ(openDescriptorCount(), before + 1);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), before + 1);
   EXPECT_TRUE(statAt(parent.get(), "item").has_value()) << "the handed-over descriptor still works";
   parent.reset();
-  EXPECT_EQ(openDescriptorCount(), before);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), before);
 }
 
 TEST_F(FilesystemActionTargetTest, RenamesIntoItsPlaceNeverReplaceAnItemThere) {
@@ -160,7 +160,7 @@ TEST_F(FilesystemActionTargetTest, RenamesIntoItsPlaceNeverReplaceAnItemThere) {
 }
 
 TEST_F(FilesystemActionTargetTest, AnExternalTargetOpensItsParentAndHasNoAncestors) {
-  const std::size_t before = openDescriptorCount();
+  const std::size_t before = openDescriptorCount(scratch.path());
   {
     const auto external = FilesystemActionTarget::openExternal(scratch / "Data2/./x");
     ASSERT_TRUE(external.has_value());
@@ -175,7 +175,7 @@ TEST_F(FilesystemActionTargetTest, AnExternalTargetOpensItsParentAndHasNoAncesto
   const auto missing = FilesystemActionTarget::openExternal(scratch / "Gone/x");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), ActionError::targetMissing(scratch / "Gone/x"));
-  EXPECT_EQ(openDescriptorCount(), before);
+  EXPECT_EQ(openDescriptorCount(scratch.path()), before);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(OpenatPathTest, OpensWhatLiesBelowTheRootAndRefusesEverythingElse) {
       {"dir/file/below", OpenatPathTarget::file, componentUnavailable, ENOTDIR},
       {"dir/file", OpenatPathTarget::directory, componentUnavailable, ENOTDIR},
   };
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   for (const OpenatCase& test : cases) {
     SCOPED_TRACE(test.below);
     const std::string path = *test.below == '\0' ? root : root + "/" + test.below;
@@ -79,7 +79,7 @@ TEST_F(OpenatPathTest, OpensWhatLiesBelowTheRootAndRefusesEverythingElse) {
     EXPECT_EQ(opened.error().code, *test.error) << opened.error().codeText();
     EXPECT_EQ(opened.error().cause.errorNumber, test.errorNumber);
   }
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST_F(OpenatPathTest, ErrorsNameThePathWhereTheWalkStopped) {
@@ -136,14 +136,14 @@ TEST_F(OpenatPathTest, NulBytesAreRefusedBeforeAnyCall) {
 // stopping at any of those points ends it as cancelled with nothing left open.
 TEST_F(OpenatPathTest, StopsAtEveryCheckWithNothingLeftOpen) {
   const std::string path = root + "/dir/sub";
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   int checks = 0;
   for (int allowed = 0;; ++allowed) {
     SCOPED_TRACE(allowed);
     int asked = 0;
     const auto opened =
         openatPath(root, path, OpenatPathTarget::directory, OpenatPathRoot::asGiven, [&] { return asked++ < allowed; });
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + (opened.has_value() ? 1 : 0));
+    EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore + (opened.has_value() ? 1 : 0));
     if (opened.has_value()) {
       checks = asked;
       break;

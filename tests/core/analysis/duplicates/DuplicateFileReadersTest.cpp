@@ -76,7 +76,7 @@ TEST_F(DuplicateFileReadersTest, OpensOnlyRegularFilesStrictlyBelowTheRootWithou
       {root + "/", DuplicateFileReaderError::notRegularFile},
       {root + "/dir", DuplicateFileReaderError::notRegularFile},
   };
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   for (const auto& test : cases) {
     SCOPED_TRACE(test.path);
     const auto observation = reader.metadataOfOpenFile(test.path, root);
@@ -90,7 +90,7 @@ TEST_F(DuplicateFileReadersTest, OpensOnlyRegularFilesStrictlyBelowTheRootWithou
     EXPECT_EQ(observation->accessRootPath, root);
     EXPECT_EQ(observation->logicalBytes, 7);
   }
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST_F(DuplicateFileReadersTest, ResolvesLinksInTheRootItselfButNotBelowIt) {
@@ -218,11 +218,11 @@ TEST_F(DuplicateFileReadersTest, VerifiedDescriptorOpensOnlyTheObservedVersion) 
   ASSERT_TRUE(openVerifiedDuplicateDescriptor(byPath).has_value());
   ASSERT_TRUE(openVerifiedDuplicateDescriptor(beneathRoot).has_value());
 
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   moveChangeTimeOnly(file, byPath.changeTime);
   EXPECT_EQ(openVerifiedDuplicateDescriptor(byPath).error(), DuplicateFileReaderError::metadataUnavailable);
   EXPECT_EQ(openVerifiedDuplicateDescriptor(beneathRoot).error(), DuplicateFileReaderError::metadataUnavailable);
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST_F(DuplicateFileReadersTest, VerifiedDescriptorRefusesAFileReplacedOrTurnedIntoALink) {

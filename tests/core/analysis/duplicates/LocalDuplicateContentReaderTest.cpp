@@ -108,14 +108,14 @@ TEST(LocalDuplicateContentReader, NeverReadsAFileThatChangedOrWentAwayAfterItsOb
   ASSERT_EQ(rename(newer.c_str(), replaced.c_str()), 0);
   ASSERT_EQ(unlink(removed.c_str()), 0);
 
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   const LocalDuplicateContentReader reader;
   for (const auto* observation : {&truncatedSeen, &replacedSeen, &removedSeen}) {
     EXPECT_EQ(reader.rangeDigest(*observation, 0, 10, 16, kRunning),
               std::unexpected(DuplicateFileReaderError::metadataUnavailable))
         << observation->path;
   }
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST(LocalDuplicateContentReader, AFileCutShortWhileOpenEndsTheReadEarly) {
@@ -153,23 +153,23 @@ TEST(LocalDuplicateContentReader, KeepsTheMostRecentlyUsedDescriptorsOpen) {
   for (int index = 0; index <= 128; ++index) {
     files.push_back(observe(directory.writeFile(fmt::format("file-{}", index), "same")));
   }
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   {
     const LocalDuplicateContentReader reader;
     const LocalDuplicateContentReader copy = reader;  // copies share one cache
     for (const auto& file : files) {
       ASSERT_TRUE(copy.rangeDigest(file, 0, 4, 4, kRunning).has_value()) << file.path;
     }
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 128);
+    EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore + 128);
 
     touchLater(files[0].path);  // evicted: reopened, and refused
     touchLater(files[1].path);  // still cached
     EXPECT_TRUE(reader.rangeDigest(files[1], 0, 4, 4, kRunning).has_value());
     EXPECT_EQ(reader.rangeDigest(files[0], 0, 4, 4, kRunning),
               std::unexpected(DuplicateFileReaderError::metadataUnavailable));
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 127);  // the failed open is not cached
+    EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore + 127);  // the failed open is not cached
   }
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST(LocalDuplicateContentReader, OneReaderServesSeveralThreadsAtOnce) {

@@ -122,15 +122,18 @@ TEST(LocalDuplicateExtentReader, FailsTypedAndClosesForUnsupportedOrChangedFiles
     onTmpfs = observe(tmpfsPath);
   }
 
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const auto descriptorsHeld = [&] { return openDescriptorCount(directory.path()) + openDescriptorCount(tmpfsPath); };
+  const std::size_t descriptorsBefore = descriptorsHeld();
   const LocalDuplicateExtentReader reader;
   EXPECT_EQ(reader.extents(changedSeen, kRunning), std::unexpected(DuplicateFileReaderError::metadataUnavailable));
   EXPECT_EQ(reader.extents(changedSeen, [] { return true; }), std::unexpected(DuplicateFileReaderError::cancelled));
   if (onTmpfs) {
     EXPECT_EQ(reader.extents(*onTmpfs, kRunning), std::unexpected(DuplicateFileReaderError::metadataUnavailable));
+  }
+  EXPECT_EQ(descriptorsHeld(), descriptorsBefore);
+  if (onTmpfs) {
     unlink(tmpfsPath.c_str());
   }
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
 TEST(LocalDuplicateExtentReader, StopsWhenCancelledMidWalkWithNothingLeftOpen) {
@@ -138,12 +141,12 @@ TEST(LocalDuplicateExtentReader, StopsWhenCancelledMidWalkWithNothingLeftOpen) {
   const std::string path = directory / "sparse";
   writeSparseFile(path, 3 * kMiB, kMiB, 8192);
   const DuplicatePathObservation observation = observe(path);
-  const std::size_t descriptorsBefore = openDescriptorCount();
+  const std::size_t descriptorsBefore = openDescriptorCount(directory.path());
   int polls = 0;
   EXPECT_EQ(LocalDuplicateExtentReader().extents(observation, [&] { return ++polls > 1; }),
             std::unexpected(DuplicateFileReaderError::cancelled));
   EXPECT_EQ(polls, 2);
-  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+  EXPECT_EQ(openDescriptorCount(directory.path()), descriptorsBefore);
 }
 
 TEST(DuplicateExtentInBlocks, WidensToWholeBlocks) {
