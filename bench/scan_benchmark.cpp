@@ -74,7 +74,8 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
         }
         if (builder != nullptr) {
           builder->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
+                          std::move(record.prebuiltLeaf));
         }
       }
     } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event);
@@ -143,6 +144,7 @@ int run(int argc, char** argv) {
   }
   {
     Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
+    scanner.prebuildsLeaves = buildsTree;
     ScanEventStream stream = scanner.events(false);
     std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals, tree); });
     consumer.join();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,9 @@ class ScanBuilderChildMap {
   std::span<ScanBuilderChild> entries() noexcept { return entries_; }
   std::span<const ScanBuilderChild> entries() const noexcept { return entries_; }
 
-  Lookup lookup(std::string_view name) noexcept;
+  Lookup lookup(std::string_view name) noexcept { return lookup(name, std::hash<std::string_view>{}(name)); }
+  // The same with the name's std::hash, when the caller has it already.
+  Lookup lookup(std::string_view name, std::size_t nameHash) noexcept;
   ScanBuilderChild* find(std::string_view name) noexcept { return lookup(name).entry; }
   const ScanBuilderChild* find(std::string_view name) const noexcept {
     return const_cast<ScanBuilderChildMap*>(this)->lookup(name).entry;
@@ -50,7 +53,9 @@ class ScanBuilderChildMap {
   void clear() noexcept;
 
  private:
-  static std::uint32_t hashOf(std::string_view name) noexcept;
+  static std::uint32_t foldedHash(std::size_t nameHash) noexcept {
+    return static_cast<std::uint32_t>(nameHash ^ (nameHash >> 32));
+  }
   void grow();
   void rebuildIndex();
   void indexPosition(std::size_t position) noexcept;

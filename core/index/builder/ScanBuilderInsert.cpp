@@ -34,11 +34,25 @@ ScanBuilderLogicalStructureCounts chainCounts(std::span<const std::string> names
 void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
                          SharedItemMetadata metadata, const std::optional<HardlinkID>& filesystemIdentity,
                          std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
-                         ScanFileLinkMultiplicity linkMultiplicity) {
+                         ScanFileLinkMultiplicity linkMultiplicity, std::optional<ScanBuilderLeaf> prebuiltLeaf) {
   requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
   // In scan order most records sit in the directory of the record before them: the cursor then
-  // gives the shell and its ancestors without resolving the path or walking from the root.
-  Node* start = cursorShellFor(path);
+  // gives the shell and its ancestors without resolving the path or walking from the root. A
+  // prebuilt leaf that names the cursor's directory object does not need its path read at all.
+  const std::shared_ptr<const std::string>* leafDirectory = prebuiltLeaf ? &prebuiltLeaf->directory : nullptr;
+  const bool inCursorDirectory = leafDirectory != nullptr && *leafDirectory != nullptr && cursor_.shell != nullptr &&
+                                 *leafDirectory == cursor_.leafDirectory;
+  Node* start = nullptr;
+  if (inCursorDirectory) {
+    componentViews_.assign(1, prebuiltLeaf->node.name());
+    start = cursor_.shell;
+  } else {
+    start = cursorShellFor(path);
+    if (start != nullptr && leafDirectory != nullptr && *leafDirectory != nullptr &&
+        **leafDirectory == cursor_.directoryPath) {
+      cursor_.leafDirectory = *leafDirectory;  // the leaves after this one skip the path comparison
+    }
+  }
   bool plain = false;
   if (start == nullptr) {
     cursor_.shell = nullptr;
@@ -53,13 +67,17 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
     }
     start = root_.get();
   }
-  const ScanBuilderInsertion insertion{componentViews_, size,           mtime, kind, std::move(metadata), filesystemIdentity,
-                                       componentNamePool_.get(), linkMultiplicity};
+  const bool leafFits = inCursorDirectory || (prebuiltLeaf && prebuiltLeaf->node.name() == componentViews_.back());
+  const ScanBuilderInsertion insertion{componentViews_,          size,
+                                       mtime,                    kind,
+                                       std::move(metadata),      filesystemIdentity,
+                                       componentNamePool_.get(), linkMultiplicity,
+                                       leafFits ? &*prebuiltLeaf : nullptr};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
   const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
   if (plain && terminal != nullptr) {
-    placeCursor(path, *terminal);
+    placeCursor(path, *terminal, leafDirectory != nullptr ? *leafDirectory : nullptr);
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
@@ -86,7 +104,7 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
   return cursor_.shell;
 }
 
-void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
+void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::shared_ptr<const std::string> leafDirectory) {
   // Only for a plain path that ends in the item's own name: its directory is the text before.
   const std::string_view name = componentViews_.back();
   if (!path.ends_with(name) || path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') {
@@ -94,6 +112,8 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
   }
   cursor_.directoryPath.assign(path.substr(0, path.size() - name.size() - 1));
   cursor_.shell = &shell;
+  const bool namesCursorDirectory = leafDirectory != nullptr && *leafDirectory == cursor_.directoryPath;
+  cursor_.leafDirectory = namesCursorDirectory ? std::move(leafDirectory) : nullptr;
 }
 
 ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
@@ -106,7 +126,10 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
   ScanBuilderInsertResult result;
   while (true) {
     const bool last = insertion.isLast(index);
-    const ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
+    const std::string_view name = insertion.components[index];
+    const ScanBuilderChildMap::Lookup lookup = last && insertion.prebuiltLeaf != nullptr
+                                                   ? shell->children.lookup(name, insertion.prebuiltLeaf->nameHash)
+                                                   : shell->children.lookup(name);
     Child* existing = lookup.entry;
     if (existing == nullptr) {
       const std::uint64_t capacityBefore = shell->children.capacity();
@@ -227,13 +250,27 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
-  IndexNode leaf(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
-                 insertion.filesystemIdentity);
+  IndexNode leaf = makeLeaf(insertion, name);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
   ownershipTracker_.apply({{}, {1, 0, 0, 0}});
   return Child::immutable(std::move(leaf));
+}
+
+IndexNode ScanBuilder::makeLeaf(const ScanBuilderInsertion& insertion, std::string_view name) {
+  // Called once per insertion, so a prebuilt leaf is taken at most once. A leaf someone else
+  // also holds is not taken: the builder edits its leaves in place on later updates.
+  if (ScanBuilderLeaf* prebuilt = insertion.prebuiltLeaf) {
+    const IndexNode& node = prebuilt->node;
+    if (node.size() == insertion.size && node.mtime() == insertion.mtime && node.kind() == insertion.kind &&
+        node.filesystemIdentity() == insertion.filesystemIdentity && node.storage().isUniquelyReferenced()) {
+      insertion.componentNamePool->observe(name, prebuilt->nameHash);
+      return std::move(prebuilt->node);
+    }
+  }
+  return IndexNode(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
+                   insertion.filesystemIdentity);
 }
 
 void ScanBuilder::attachChild(Node& parent, Child& entry) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace quorrel {
 
@@ -9,11 +10,22 @@ NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(na
 
 NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(name.view(), &name); }
 
+void ScanComponentNamePool::observe(std::string_view name, std::size_t nameHash) {
+  if (NodeName::isHeapBackedLength(name.size())) {
+    (void)internLong(name, nameHash, nullptr, false);
+  }
+}
+
 NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* callerCopy) {
-  const std::size_t byteCount = name.size();
-  if (!NodeName::isHeapBackedLength(byteCount)) {
+  if (!NodeName::isHeapBackedLength(name.size())) {
     return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
+  return internLong(name, ScanComponentNameTable::hashOf(name), callerCopy, true);
+}
+
+NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy,
+                                           bool answers) {
+  const std::size_t byteCount = name.size();
   const std::uint64_t estimatedBytes = NodeName::estimatedHeapBytes(byteCount);
   counters_.heapBackedObservationCount += 1;
   counters_.heapBackedObservationUTF8ByteCount += byteCount;
@@ -22,12 +34,11 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
   if (isSeeded(name)) {
     counters_.seededReuseCount += 1;
     counters_.seededReuseUTF8ByteCount += byteCount;
-    return callerCopy != nullptr ? *callerCopy : NodeName(name);
+    return !answers ? NodeName() : callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
-  const std::size_t hash = ScanComponentNameTable::hashOf(name);
   if (const ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
     countReuse(byteCount);
-    return canonical->name;
+    return answers ? canonical->name : NodeName();
   }
   if (ScanComponentNameTable::Entry* candidate = candidates_.find(name, hash)) {
     const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
@@ -52,8 +63,12 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
     counters_.candidateRetainedUTF8ByteCount = 0;
   }
   NodeName stored = callerCopy != nullptr ? *callerCopy : NodeName(name);
-  candidates_.insert(hash, {stored, 1});
   counters_.candidateRetainedUTF8ByteCount += byteCount;
+  if (!answers) {
+    candidates_.insert(hash, {std::move(stored), 1});
+    return NodeName();
+  }
+  candidates_.insert(hash, {stored, 1});
   return stored;
 }
 

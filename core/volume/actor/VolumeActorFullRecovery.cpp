@@ -243,6 +243,7 @@ void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& re
                   context.observationGeneration, policy, 1, clock_);
   scanner.metadataRootIdentityOverride = context.rootIdentity;
   scanner.expectedScanRootEvidence = state.resolved->rootIdentityEvidence;
+  scanner.prebuildsLeaves = true;
   if (hooks_.configureRecoveryScanner) {
     hooks_.configureRecoveryScanner(scanner);
   }
@@ -280,7 +281,8 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
         continue;
       }
       recovery.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata),
-                               record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+                               record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
+                               std::move(record.prebuiltLeaf));
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*recovery.builder, *completions);

@@ -160,6 +160,104 @@ TEST_F(ScanBuilderTest, ReinsertingAnItemUpdatesItInPlace) {
   expectCountersExact();
 }
 
+TEST_F(ScanBuilderTest, APrebuiltLeafIsLinkedOnlyWhereItEqualsTheNodeTheBuilderWouldMake) {
+  // Every insertion is of "/r/d/a-long-file-name.txt", a file of 100 bytes at second 10 with
+  // inode 9; the leaf differs from that in one fact, or not at all.
+  const std::string name = "a-long-file-name.txt";
+  const struct {
+    const char* label;
+    std::string leafName;
+    std::int64_t leafSize;
+    std::int64_t leafSecond;
+    NodeKind leafKind;
+    std::optional<HardlinkID> leafIdentity;
+    bool heldElsewhere;
+    bool taken;
+  } cases[] = {
+      {"equal", name, 100, 10, NodeKind::file, id(9), false, true},
+      {"a further name charged nothing", name, 0, 10, NodeKind::file, id(9), false, false},
+      {"another date", name, 100, 11, NodeKind::file, id(9), false, false},
+      {"another identity", name, 100, 10, NodeKind::file, id(8), false, false},
+      {"no identity", name, 100, 10, NodeKind::file, std::nullopt, false, false},
+      {"another kind", name, 100, 10, NodeKind::symlink, id(9), false, false},
+      {"another name", "other-long-name.txt", 100, 10, NodeKind::file, id(9), false, false},
+      {"held elsewhere", name, 100, 10, NodeKind::file, id(9), true, false},
+  };
+  for (const auto& example : cases) {
+    ScanBuilder plain("/r", std::nullopt, nullptr, id(1), Policy::unbounded());
+    ScanBuilder prebuilt("/r", std::nullopt, nullptr, id(1), Policy::unbounded());
+    ScanBuilderLeaf leaf = ScanBuilderLeaf::make(example.leafName, example.leafSize, atSecond(example.leafSecond),
+                                                 example.leafKind, example.leafIdentity);
+    const IndexNodeStorage* leafStorage = &leaf.node.storage();
+    const std::optional<IndexNode> holder = example.heldElsewhere ? std::optional(leaf.node) : std::nullopt;
+    for (ScanBuilder* target : {&plain, &prebuilt}) {
+      target->insert("/r/d/" + name, 100, atSecond(10), NodeKind::file, nullptr, id(9), std::nullopt,
+                     ScanFileLinkMultiplicity::single,
+                     target == &prebuilt ? std::optional(std::move(leaf)) : std::nullopt);
+    }
+    const IndexNode built = plain.finalize().root;
+    const IndexNode linked = prebuilt.finalize().root;
+    const IndexNode* node = linked.children().find("d")->children().find(name);
+    ASSERT_NE(node, nullptr) << example.label;
+    EXPECT_EQ(&node->storage() == leafStorage, example.taken) << example.label;
+    const IndexNode& expected = *built.children().find("d")->children().find(name);
+    EXPECT_EQ(node->size(), expected.size()) << example.label;
+    EXPECT_EQ(node->mtime(), expected.mtime()) << example.label;
+    EXPECT_EQ(node->kind(), expected.kind()) << example.label;
+    EXPECT_EQ(node->filesystemIdentity(), expected.filesystemIdentity()) << example.label;
+    EXPECT_EQ(prebuilt.logicalStructureCounts(), plain.logicalStructureCounts()) << example.label;
+    EXPECT_EQ(prebuilt.representationCounts(), plain.representationCounts()) << example.label;
+    EXPECT_EQ(prebuilt.componentNamePool()->counters(), plain.componentNamePool()->counters()) << example.label;
+    EXPECT_TRUE(prebuilt.componentNamePool()->isCandidate(name)) << example.label;
+  }
+}
+
+TEST_F(ScanBuilderTest, APrebuiltLeafForAnItemAlreadyThereIsDroppedAndTheItemUpdated) {
+  file("/r/f", 100, id(9));
+  builder.insert("/r/f", 30, atSecond(12), NodeKind::file, nullptr, id(9), std::nullopt,
+                 ScanFileLinkMultiplicity::single, ScanBuilderLeaf::make("f", 30, atSecond(12), NodeKind::file, id(9)));
+  EXPECT_EQ(builder.root().size, 30);
+  EXPECT_EQ(builder.mtime("/r/f"), atSecond(12));
+  EXPECT_EQ(builder.root().children.size(), 1U);
+  expectCountersExact();
+}
+
+TEST_F(ScanBuilderTest, LeavesSharingADirectoryObjectLandInThatDirectoryAcrossCursorMoves) {
+  const auto a = std::make_shared<const std::string>("/r/a");
+  const auto b = std::make_shared<const std::string>("/r/b");
+  std::uint64_t inode = 100;
+  const auto leaf = [&](const std::shared_ptr<const std::string>& directory, const std::string& name) {
+    const std::string path = *directory + "/" + name;
+    inode += 1;
+    builder.insert(path, 1, atSecond(10), NodeKind::file, nullptr, id(inode), std::nullopt,
+                   ScanFileLinkMultiplicity::single,
+                   ScanBuilderLeaf::make(name, 1, atSecond(10), NodeKind::file, id(inode), directory));
+    return path;
+  };
+  std::vector<std::string> paths;
+  directory("/r/a", id(2));
+  directory("/r/b", id(3));
+  paths.push_back(leaf(a, "x"));
+  paths.push_back(leaf(a, "y"));
+  directory("/r/a/sub", id(4));  // a directory record in between keeps the cursor
+  paths.push_back(leaf(a, "z"));
+  paths.push_back(leaf(b, "w"));
+  paths.push_back(leaf(a, "v"));  // back to a: found by its path, then by its object again
+  paths.push_back(leaf(a, "u"));
+  EXPECT_TRUE(builder.completeDirectory("/r/b", id(3)));  // a seal clears the cursor
+  paths.push_back(leaf(a, "t"));
+  EXPECT_TRUE(builder.remove("/r/a/sub"));  // and so does a removal
+  paths.push_back(leaf(a, "s"));
+
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    EXPECT_EQ(builder.fileSize(paths[index], id(101 + index)), 1) << paths[index];
+  }
+  EXPECT_EQ(child({"a"})->fileCount(), 7U);
+  EXPECT_EQ(child({"b"})->fileCount(), 1U);
+  EXPECT_EQ(builder.root().fileCount(), 8U);
+  expectCountersExact();
+}
+
 TEST_F(ScanBuilderTest, AnItemOfAnotherKindReplacesWhatStandsInItsPlace) {
   file("/r/x", 100, id(9), 10, metadataOf(9));
   EXPECT_EQ(builder.metadataStore().associationCount(), 1);
