@@ -232,6 +232,10 @@ class ScanBuilder {
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
+  // Where a resolved path that is not in the cursor's directory starts: the deepest shell above
+  // the cursor on its way (else the root), whose components it drops from componentViews_.
+  // Clears the cursor and keeps in pathSteps_ the shells above the start.
+  Node* shellAlongCursor();
   // `leafDirectory` is the directory object of the item's prebuilt leaf, if any.
   void placeCursor(std::string_view path, Node& shell, std::shared_ptr<const std::string> leafDirectory);
   ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,

@@ -55,17 +55,17 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   }
   bool plain = false;
   if (start == nullptr) {
-    cursor_.shell = nullptr;
-    pathSteps_.clear();
     if (!resolve(path, componentViews_, componentStorage_, &plain)) {
+      cursor_.shell = nullptr;
       ++ignoredInputCounts_.insertionsOutsideRoot;
       return;
     }
     if (componentViews_.empty()) {
+      cursor_.shell = nullptr;
       ++ignoredInputCounts_.insertionsOfRoot;
       return;
     }
-    start = root_.get();
+    start = shellAlongCursor();
   }
   const bool leafFits = inCursorDirectory || (prebuiltLeaf && prebuiltLeaf->node.name() == componentViews_.back());
   const ScanBuilderInsertion insertion{componentViews_,          size,
@@ -102,6 +102,23 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
   }
   componentViews_.assign(1, name);
   return cursor_.shell;
+}
+
+ScanBuilder::Node* ScanBuilder::shellAlongCursor() {
+  // The walk down to the cursor passed these shells (pathSteps_ still holds them while the cursor
+  // is set); a path that shares their names resumes there instead of at the root.
+  std::size_t depth = 0;
+  if (cursor_.shell != nullptr) {
+    const std::size_t limit = std::min(pathSteps_.size(), componentViews_.size() - 1);
+    while (depth < limit && pathSteps_[depth].entry->name() == componentViews_[depth]) {
+      ++depth;
+    }
+  }
+  Node* start = depth == 0 ? root_.get() : &pathSteps_[depth - 1].entry->shell();
+  pathSteps_.resize(depth);
+  componentViews_.erase(componentViews_.begin(), componentViews_.begin() + static_cast<std::ptrdiff_t>(depth));
+  cursor_.shell = nullptr;
+  return start;
 }
 
 void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::shared_ptr<const std::string> leafDirectory) {

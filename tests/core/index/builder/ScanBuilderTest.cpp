@@ -258,6 +258,36 @@ TEST_F(ScanBuilderTest, LeavesSharingADirectoryObjectLandInThatDirectoryAcrossCu
   expectCountersExact();
 }
 
+TEST_F(ScanBuilderTest, APathOutsideTheCursorsDirectoryResumesAtTheShellsItShares) {
+  // Each insertion leaves the cursor in another directory; the ones above it fill past the
+  // linear limit of their maps in between, so their entries move.
+  std::uint64_t inode = 100;
+  const auto add = [&](const std::string& path) { file(path, 1, id(++inode)); };
+  add("/r/a/b/c/f1");
+  add("/r/a/b/d/f2");  // resumes at b
+  for (int index = 0; index < 20; ++index) {
+    add("/r/a/x" + std::to_string(index));  // resumes at a, whose map grows
+    add("/r/a/b/c/g" + std::to_string(index));
+  }
+  add("/r/a2/f3");  // shares only the root
+  add("/r/a/b/c");  // replaces the directory the cursor stood in with a file
+  add("/r/a/b/c/h");  // and back through it
+
+  const struct {
+    const char* path;
+    std::uint64_t inode;
+    std::optional<std::int64_t> size;
+  } expected[] = {{"/r/a/b/c/f1", 101, std::nullopt}, {"/r/a/b/c/g0", 104, std::nullopt},
+                  {"/r/a/b/d/f2", 102, 1},          {"/r/a/x19", 141, 1},
+                  {"/r/a2/f3", 143, 1},             {"/r/a/b/c", 144, std::nullopt},
+                  {"/r/a/b/c/h", 145, 1}};
+  for (const auto& [path, fileInode, size] : expected) {
+    EXPECT_EQ(builder.fileSize(path, id(fileInode)), size) << path;
+  }
+  EXPECT_EQ(builder.root().fileCount(), 23U);  // f2, x0-x19, f3, h (c became a directory again)
+  expectCountersExact();
+}
+
 TEST_F(ScanBuilderTest, AnItemOfAnotherKindReplacesWhatStandsInItsPlace) {
   file("/r/x", 100, id(9), 10, metadataOf(9));
   EXPECT_EQ(builder.metadataStore().associationCount(), 1);
