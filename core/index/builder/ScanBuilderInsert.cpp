@@ -282,7 +282,7 @@ IndexNode ScanBuilder::makeLeaf(const ScanBuilderInsertion& insertion, std::stri
     const IndexNode& node = prebuilt->node;
     if (node.size() == insertion.size && node.mtime() == insertion.mtime && node.kind() == insertion.kind &&
         node.filesystemIdentity() == insertion.filesystemIdentity && node.storage().isUniquelyReferenced()) {
-      insertion.componentNamePool->observe(name, prebuilt->nameHash);
+      insertion.componentNamePool->observe(node, prebuilt->nameHash);
       return std::move(prebuilt->node);
     }
   }

@@ -19,7 +19,7 @@ std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t ha
     if (!slot.used) {
       return npos;
     }
-    if (slot.hash == hash && slot.entry.name.view() == name) {
+    if (slot.hash == hash && slot.entry.view() == name) {
       return index;
     }
   }

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeName.h"
 
 namespace quorrel {
@@ -14,9 +16,14 @@ namespace quorrel {
 // and an entry costs no allocation of its own. The slots are allocated on the first insertion.
 class ScanComponentNameTable {
  public:
+  // The name's bytes are those of `name`, or of `nameHolder`'s node when one is set (a name met as
+  // the name of a finished node is kept by holding that node rather than by a copy).
   struct Entry {
     NodeName name;
     std::uint8_t observations = 0;
+    std::optional<IndexNode> nameHolder;
+
+    std::string_view view() const noexcept { return nameHolder ? nameHolder->name() : name.view(); }
   };
 
   explicit ScanComponentNameTable(std::size_t limit);
