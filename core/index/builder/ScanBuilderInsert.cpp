@@ -29,6 +29,17 @@ ScanBuilderLogicalStructureCounts chainCounts(std::span<const std::string> names
   return counts;
 }
 
+bool isPlainChildName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+// Whether `path` is a directory of `directoryLength` bytes, a slash and `name`; reads only the
+// path's tail (the caller knows the directory by other means).
+bool namesChildOf(std::string_view path, std::size_t directoryLength, std::string_view name) {
+  return path.size() == directoryLength + 1 + name.size() && path[directoryLength] == '/' && path.ends_with(name) &&
+         isPlainChildName(name);
+}
+
 }  // namespace
 
 void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
@@ -41,7 +52,8 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   // prebuilt leaf that names the cursor's directory object does not need its path read at all.
   const std::shared_ptr<const std::string>* leafDirectory = prebuiltLeaf ? &prebuiltLeaf->directory : nullptr;
   const bool inCursorDirectory = leafDirectory != nullptr && *leafDirectory != nullptr && cursor_.shell != nullptr &&
-                                 *leafDirectory == cursor_.leafDirectory;
+                                 *leafDirectory == cursor_.leafDirectory &&
+                                 namesChildOf(path, cursor_.directoryPath.size(), prebuiltLeaf->node.name());
   Node* start = nullptr;
   if (inCursorDirectory) {
     componentViews_.assign(1, prebuiltLeaf->node.name());
@@ -97,7 +109,7 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
     return nullptr;
   }
   const std::string_view name = path.substr(directory.size() + 1);
-  if (name.find('/') != std::string_view::npos || name == "." || name == "..") {
+  if (!isPlainChildName(name)) {
     return nullptr;
   }
   componentViews_.assign(1, name);
