@@ -102,8 +102,9 @@ class ScanBuilder {
   // predecessor's node is adopted. Records the capture disposition when one is given.
   // `prebuiltLeaf`, made from the same facts on another thread, is linked in place of the file or
   // symbolic link the builder would make when it equals that node; else it is dropped. Its
-  // directory object, when set, must hold `path` up to the slash before the name: a leaf whose
-  // object the cursor already holds is placed by that object, without comparing the path.
+  // directory object, when set, must hold `path` up to the slash before the name, and its name
+  // must be the path's last component: a leaf whose object the cursor already holds is placed by
+  // that object and its name, without reading the path.
   void insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind, SharedItemMetadata metadata,
               const std::optional<HardlinkID>& filesystemIdentity,
               std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,

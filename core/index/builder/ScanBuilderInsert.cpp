@@ -33,11 +33,11 @@ bool isPlainChildName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
-// Whether `path` is a directory of `directoryLength` bytes, a slash and `name`; reads only the
-// path's tail (the caller knows the directory by other means).
-bool namesChildOf(std::string_view path, std::size_t directoryLength, std::string_view name) {
-  return path.size() == directoryLength + 1 + name.size() && path[directoryLength] == '/' && path.ends_with(name) &&
-         isPlainChildName(name);
+// Whether `path` can be a directory of `directoryLength` bytes, a slash and `name`, judged by its
+// length alone: its bytes are not read (a cache miss per record), since the caller knows the
+// directory by other means.
+bool fitsChildOf(std::string_view path, std::size_t directoryLength, std::string_view name) {
+  return path.size() == directoryLength + 1 + name.size() && isPlainChildName(name);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   const std::shared_ptr<const std::string>* leafDirectory = prebuiltLeaf ? &prebuiltLeaf->directory : nullptr;
   const bool inCursorDirectory = leafDirectory != nullptr && *leafDirectory != nullptr && cursor_.shell != nullptr &&
                                  *leafDirectory == cursor_.leafDirectory &&
-                                 namesChildOf(path, cursor_.directoryPath.size(), prebuiltLeaf->node.name());
+                                 fitsChildOf(path, cursor_.directoryPath.size(), prebuiltLeaf->node.name());
   Node* start = nullptr;
   if (inCursorDirectory) {
     componentViews_.assign(1, prebuiltLeaf->node.name());

@@ -248,11 +248,11 @@ TEST_F(ScanBuilderTest, LeavesSharingADirectoryObjectLandInThatDirectoryAcrossCu
   paths.push_back(leaf(a, "t"));
   EXPECT_TRUE(builder.remove("/r/a/sub"));  // and so does a removal
   paths.push_back(leaf(a, "s"));
-  // A leaf named unlike its path is not placed by its object: the path holds.
+  // A leaf whose name cannot be the path's last component is not placed by its object.
   builder.insert("/r/a/p", 1, atSecond(10), NodeKind::file, nullptr, id(200), std::nullopt,
-                 ScanFileLinkMultiplicity::single, ScanBuilderLeaf::make("q", 1, atSecond(10), NodeKind::file, id(200), a));
+                 ScanFileLinkMultiplicity::single, ScanBuilderLeaf::make("qq", 1, atSecond(10), NodeKind::file, id(200), a));
   EXPECT_EQ(builder.fileSize("/r/a/p", id(200)), 1);
-  EXPECT_EQ(builder.fileSize("/r/a/q", id(200)), std::nullopt);
+  EXPECT_EQ(builder.fileSize("/r/a/qq", id(200)), std::nullopt);
 
   for (std::size_t index = 0; index < paths.size(); ++index) {
     EXPECT_EQ(builder.fileSize(paths[index], id(101 + index)), 1) << paths[index];
