@@ -5,13 +5,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <tuple>
 #include <utility>
 
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {
 
@@ -23,7 +23,10 @@ namespace quorrel {
 //
 // Fresh blocks of every size are carved from one stream of memory (a run per thread, taken from
 // the newest chunk), so that a chunk's unused tail is wasted once, not once per size. A thread
-// that ends hands its unused run to the next thread that needs one.
+// that ends hands its unused run to the next thread that needs one. Chunks come from a
+// PrefaultedChunkSource: huge pages where the system offers them, and made resident ahead of use
+// once a second one is needed, so that building a large tree does not stop at page faults. All
+// allocators share the process's source.
 //
 // `Sizes::values` lists the block sizes on offer: multiples of 8, each 8 more than the one before;
 // every use of the template with other sizes is an allocator of its own, with its own counts.
@@ -44,6 +47,8 @@ class FixedBlockAllocator {
   // Bytes taken from the system for blocks (live, cached or free), process-wide.
   static std::uint64_t reservedBytes() noexcept { return shared().reservedBytes.load(std::memory_order_relaxed); }
 
+  static constexpr std::size_t kChunkBytes = PrefaultedChunkSource::kChunkBytes;
+
  private:
 #if defined(__SANITIZE_ADDRESS__)
   static constexpr bool kUseSystemAllocator = true;
@@ -53,7 +58,6 @@ class FixedBlockAllocator {
   static constexpr std::size_t kClassCount = std::size(Sizes::values);
   static constexpr std::size_t kSmallest = Sizes::values.front();
   static constexpr std::size_t kLargest = Sizes::values.back();
-  static constexpr std::size_t kChunkBytes = 1024 * 1024;
   // What a thread carves fresh blocks from before it takes more from the shared chunk.
   static constexpr std::size_t kRunBytes = 16 * 1024;
   // A thread cache holds at most kCacheLimit blocks per size and trades kBatch at a time.
@@ -208,10 +212,7 @@ std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t byte
   }
   if (static_cast<std::size_t>(state.carveEnd - state.carveCursor) < bytes) {
     cutIntoBlocks(state.carveCursor, state.carveEnd, keepShared);
-    auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-    if (chunk == nullptr) {
-      throw std::bad_alloc();
-    }
+    auto* chunk = reinterpret_cast<char*>(PrefaultedChunkSource::shared().take());
     state.reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
     state.carveCursor = chunk;
     state.carveEnd = chunk + kChunkBytes;

@@ -75,7 +75,7 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
     Allocator::deallocate(block, 16);
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
-  EXPECT_LE(Allocator::reservedBytes(), 1024U * 1024U);
+  EXPECT_LE(Allocator::reservedBytes(), Allocator::kChunkBytes);
 }
 
 TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
@@ -97,7 +97,7 @@ TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
     EXPECT_TRUE(starts.insert(block).second);
   }
   if (Allocator::reservedBytes() != 0) {  // nothing is reserved when the system allocator serves
-    EXPECT_EQ(Allocator::reservedBytes(), 1024U * 1024U);
+    EXPECT_EQ(Allocator::reservedBytes(), Allocator::kChunkBytes);
   }
   for (const auto& [block, bytes] : held) {
     Allocator::deallocate(block, bytes);
