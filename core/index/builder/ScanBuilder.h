@@ -312,8 +312,17 @@ class ScanBuilder {
   std::vector<PathStep> pathSteps_;
   std::vector<Node*> shellOrder_;
   struct ChildSortScratch {
-    std::vector<std::pair<std::string_view, IndexNode>> named;
+    // A child with its name and the name's first 8 bytes as a big-endian number, which orders most
+    // pairs of names without a byte-by-byte compare.
+    struct Named {
+      std::uint64_t prefix;
+      std::string_view name;
+      IndexNode node;
+    };
+    std::vector<Named> named;
     std::vector<IndexNode> nodes;
+
+    void add(IndexNode node);
   } sortScratch_;
 };
 

@@ -28,12 +28,28 @@ bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
 
 }  // namespace
 
+void ScanBuilder::ChildSortScratch::add(IndexNode node) {
+  const std::string_view name = node.name();
+  // Zero bytes past a short name keep the order: a name sorts after every proper prefix of it.
+  std::uint64_t prefix = 0;
+  for (std::size_t index = 0; index < sizeof prefix; ++index) {
+    prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+  }
+  named.push_back({prefix, name, std::move(node)});
+}
+
 IndexNodeChildren ScanBuilder::childrenInNameOrder() {
   auto& named = sortScratch_.named;
-  std::sort(named.begin(), named.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+  const auto inNameOrder = [](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
+    return left.prefix != right.prefix ? left.prefix < right.prefix : left.name < right.name;
+  };
+  // Some file systems list a folder in name order; the check costs little where they do not.
+  if (!std::is_sorted(named.begin(), named.end(), inNameOrder)) {
+    std::sort(named.begin(), named.end(), inNameOrder);
+  }
   auto& nodes = sortScratch_.nodes;
   for (auto& entry : named) {
-    nodes.push_back(std::move(entry.second));
+    nodes.push_back(std::move(entry.node));
   }
   named.clear();
   IndexNodeChildren children = IndexNodeChildren::fromSortedNodes(nodes);
@@ -45,9 +61,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // The shell is about to leave the tree: its sealed children move over to its storage, shells
   // through the storages just built for them, and the shell is left empty.
   for (Child& child : shell.children.entries()) {
-    IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
-    const std::string_view name = node.name();
-    sortScratch_.named.emplace_back(name, std::move(node));
+    sortScratch_.add(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
   }
   shell.children.clear();
   return childrenInNameOrder();
@@ -55,8 +69,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
 
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   for (const Child& child : shell.children.entries()) {
-    const IndexNode& node = storageOf(child);
-    sortScratch_.named.emplace_back(node.name(), node);
+    sortScratch_.add(storageOf(child));
   }
   return childrenInNameOrder();
 }
