@@ -81,10 +81,10 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
   lastSealRebuiltNodeCount_ = 0;
 
   // Fast path: a shell with this identity stands at this very path.
-  if (const auto location = mutableDirectoryByIdentity_.find(filesystemIdentity);
-      location != mutableDirectoryByIdentity_.end() && namesLocation(path, location->second)) {
-    const ScanBuilderNodeRef parent = location->second.parent;
-    Child* entry = parent->children.find(location->second.name.view());
+  if (const MutableDirectoryLocation* location = mutableDirectoryByIdentity_.find(filesystemIdentity);
+      location != nullptr && namesLocation(path, *location)) {
+    const ScanBuilderNodeRef parent = location->parent;
+    Child* entry = parent->children.find(location->name.view());
     if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {
       applySealFigures(seal(*parent, *entry));
       return true;
@@ -181,10 +181,14 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
 void ScanBuilder::markAncestorsChanged(Node& shell) {
   for (Node* child = &shell; child->parent != nullptr; child = child->parent) {
     Node& above = *child->parent;
+    // A shell that needs a snapshot and lists this child (or has no storage to list changes
+    // against) has its own ancestors marked already.
+    if (above.needsSnapshot && !above.cachedSnapshot) {
+      return;
+    }
     Child* entry = above.children.find(child->name.view());
     requireInvariant(entry != nullptr && entry->isMutable() && &entry->shell() == child, "shell not held by its parent");
-    // A shell that needs a snapshot and lists this child has its own ancestors marked already.
-    if (above.needsSnapshot && (!above.cachedSnapshot || entry->isMarkedChanged())) {
+    if (above.needsSnapshot && entry->isMarkedChanged()) {
       return;
     }
     above.markChildChanged(*entry);
