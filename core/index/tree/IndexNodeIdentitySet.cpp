@@ -8,7 +8,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kFirstSlotCount = 16;
+constexpr std::size_t kFirstIdentitySlotCount = 16;
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void IndexNodeIdentitySet::clear() noexcept {
 }
 
 void IndexNodeIdentitySet::grow() {
-  std::vector<const IndexNodeStorage*> old(std::max(kFirstSlotCount, 2 * slots_.size()), nullptr);
+  std::vector<const IndexNodeStorage*> old(std::max(kFirstIdentitySlotCount, 2 * slots_.size()), nullptr);
   std::swap(slots_, old);
   for (const IndexNodeStorage* storage : old) {
     if (storage != nullptr) {
