@@ -2,10 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/invariant/Invariant.h"
 #include "platform/memory/HugePages.h"
 
 namespace quorrel {
@@ -48,20 +50,30 @@ std::byte* PrefaultedChunkSource::mapChunk() noexcept {
   return chunk;
 }
 
-std::byte* PrefaultedChunkSource::take() {
-  std::lock_guard lock(mutex_);
+void PrefaultedChunkSource::startChunk() {
   std::byte* chunk = spare_ != nullptr ? std::exchange(spare_, nullptr) : mapChunk();
   if (chunk == nullptr) {
     throw std::bad_alloc();
   }
-  if (demandLasts_) {
-    spare_ = mapChunk();  // none when the system is short: the next take maps its own
+  if (cursor_ != nullptr) {
+    spare_ = mapChunk();  // none when the system is short: the next chunk is mapped when begun
     if (spare_ != nullptr) {
       BlockingWorkExecutor::shared().postWaitingWork([spare = spare_] { makeChunkResident(spare); });
     }
   }
-  demandLasts_ = true;
-  return chunk;
+  cursor_ = chunk;
+  end_ = chunk + kChunkBytes;
+}
+
+std::span<std::byte> PrefaultedChunkSource::take(std::size_t atLeast, std::size_t atMost) {
+  requireInvariant(0 < atLeast && atLeast <= atMost && atMost <= kChunkBytes, "a run the chunks cannot hold");
+  std::lock_guard lock(mutex_);
+  if (static_cast<std::size_t>(end_ - cursor_) < atLeast) {
+    startChunk();
+  }
+  const std::span<std::byte> run(cursor_, std::min(atMost, static_cast<std::size_t>(end_ - cursor_)));
+  cursor_ += run.size();
+  return run;
 }
 
 }  // namespace quorrel

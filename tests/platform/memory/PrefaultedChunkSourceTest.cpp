@@ -4,32 +4,38 @@
 
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <span>
+#include <vector>
 
 namespace quorrel {
 namespace {
 
 constexpr std::size_t kChunk = PrefaultedChunkSource::kChunkBytes;
 
-TEST(PrefaultedChunkSource, ChunksAreAlignedWritableAndDistinctWithOneMadeReadyAheadOnceDemandLasts) {
+TEST(PrefaultedChunkSource, RunsFollowEachOtherInAlignedChunksWithTheNextMadeReadyOnceASecondIsBegun) {
   PrefaultedChunkSource source;
-  std::set<std::byte*> chunks;
-  const auto takeAndFill = [&](int fill) {
-    std::byte* chunk = source.take();
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chunk) % kChunk, 0U) << "not aligned for a huge page";
-    std::memset(chunk, fill, kChunk);
-    EXPECT_TRUE(chunks.insert(chunk).second) << "a chunk was handed out twice";
-  };
+  const std::span<std::byte> first = source.take(16, 1000);
+  EXPECT_EQ(first.size(), 1000U);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first.data()) % kChunk, 0U) << "chunks are aligned for huge pages";
+  EXPECT_EQ(source.mappedBytes(), kChunk) << "one chunk in use needs nothing mapped ahead";
 
-  takeAndFill(1);
-  EXPECT_EQ(source.mappedBytes(), kChunk) << "a single chunk needs nothing mapped ahead";
-  takeAndFill(2);
-  EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "the second chunk maps the next one ahead";
-  takeAndFill(3);
-  takeAndFill(4);
-  EXPECT_EQ(source.mappedBytes(), 5 * kChunk) << "each chunk taken was the one made ready ahead";
-  for (std::byte* chunk : chunks) {
-    EXPECT_EQ(chunk[0], chunk[kChunk - 1]) << "chunks overlap";
+  const std::span<std::byte> second = source.take(16, kChunk);
+  EXPECT_EQ(second.data(), first.data() + first.size()) << "runs are cut one after the other";
+  EXPECT_EQ(second.size(), kChunk - first.size()) << "the last run of a chunk is what is left of it";
+
+  // A chunk with less left than asked for is left; the next one begun has another mapped ahead.
+  std::vector<std::span<std::byte>> runs{first, second};
+  for (int index = 0; index < 3; ++index) {
+    runs.push_back(source.take(kChunk, kChunk));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(runs.back().data()) % kChunk, 0U);
+    EXPECT_EQ(source.mappedBytes(), (index + 3) * kChunk) << "chunks in use and the one made ready";
+  }
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    std::memset(runs[index].data(), static_cast<int>(index + 1), runs[index].size());
+  }
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    EXPECT_EQ(runs[index].front(), runs[index].back()) << "runs overlap";
+    EXPECT_EQ(static_cast<int>(runs[index].front()), static_cast<int>(index + 1)) << "runs overlap";
   }
 }
 
