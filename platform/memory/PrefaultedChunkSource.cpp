@@ -28,7 +28,7 @@ PrefaultedChunkSource& PrefaultedChunkSource::shared() {
   return *source;
 }
 
-std::byte* PrefaultedChunkSource::mapChunk() noexcept {
+std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
   // Twice the size, then the unaligned ends cut off: mmap aligns to pages only.
   const std::size_t span = 2 * kChunkBytes;
   void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -45,18 +45,20 @@ std::byte* PrefaultedChunkSource::mapChunk() noexcept {
     ::munmap(reinterpret_cast<void*>(end), begin + span - end);
   }
   auto* chunk = reinterpret_cast<std::byte*>(aligned);
-  adviseHugePages(chunk, kChunkBytes);
+  if (hugePages) {
+    adviseHugePages(chunk, kChunkBytes);
+  }
   mappedBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
   return chunk;
 }
 
 void PrefaultedChunkSource::startChunk() {
-  std::byte* chunk = spare_ != nullptr ? std::exchange(spare_, nullptr) : mapChunk();
+  std::byte* chunk = spare_ != nullptr ? std::exchange(spare_, nullptr) : mapChunk(false);
   if (chunk == nullptr) {
     throw std::bad_alloc();
   }
   if (cursor_ != nullptr) {
-    spare_ = mapChunk();  // none when the system is short: the next chunk is mapped when begun
+    spare_ = mapChunk(true);  // none when the system is short: the next chunk is mapped when begun
     if (spare_ != nullptr) {
       BlockingWorkExecutor::shared().postWaitingWork([spare = spare_] { makeChunkResident(spare); });
     }

@@ -9,12 +9,14 @@
 namespace quorrel {
 
 // Fresh memory for allocators that carve it into blocks, handed out in runs cut from chunks of
-// kChunkBytes, aligned to their size and advised for huge pages (HugePages.h), taken from the system
-// and never given back. Once a second chunk is begun, demand is taken to last: each chunk begun has
-// the next one mapped behind it and made resident by a background task, so that the threads
+// kChunkBytes, aligned to their size, taken from the system and never given back. Once a second
+// chunk is begun, demand is taken to last: each chunk begun has the next one mapped behind it,
+// advised for huge pages (HugePages.h) and made resident by a background task, so that the threads
 // carving blocks meet no page faults, which on a virtual machine cost more than the work they
-// interrupt. Making memory resident is only a hint to the kernel: where it is refused the first
-// writes fault as usual.
+// interrupt, nor the kernel's search for a free huge page. The first two chunks have small pages
+// faulted in as they are used: a process that needs little memory takes no huge page. Making
+// memory resident is only a hint to the kernel: where it is refused the first writes fault as
+// usual.
 //
 // The block allocators of the process share one source, so that between them they leave one
 // chunk partly used and hold one ready, not one each. Any thread may take memory.
@@ -43,7 +45,7 @@ class PrefaultedChunkSource {
 
  private:
   // A chunk from the system, or nothing when it has none.
-  std::byte* mapChunk() noexcept;
+  std::byte* mapChunk(bool hugePages) noexcept;
   // Moves on to the spare or a new chunk, and has the next one made ready once demand lasts.
   void startChunk();
 
