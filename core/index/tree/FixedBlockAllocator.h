@@ -44,7 +44,7 @@ class FixedBlockAllocator {
 
   // Blocks handed out and not yet freed, process-wide.
   static std::int64_t liveBlockCount() noexcept { return shared().liveBlocks.load(std::memory_order_relaxed); }
-  // Bytes taken from the system for blocks (live, cached or free), process-wide.
+  // Bytes of fresh memory taken for blocks (live, cached or free), process-wide.
   static std::uint64_t reservedBytes() noexcept { return shared().reservedBytes.load(std::memory_order_relaxed); }
 
   // What a thread carves fresh blocks from before it takes more from the source.
