@@ -43,7 +43,8 @@ IndexNodeChildren ScanBuilder::childrenInNameOrder() {
   const auto inNameOrder = [](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
     return left.prefix != right.prefix ? left.prefix < right.prefix : left.name < right.name;
   };
-  // Some file systems list a folder in name order; the check costs little where they do not.
+  // A folder listed in name order needs no sort; where it is not, the check stops at the first
+  // pair out of order.
   if (!std::is_sorted(named.begin(), named.end(), inNameOrder)) {
     std::sort(named.begin(), named.end(), inNameOrder);
   }
