@@ -32,15 +32,16 @@ namespace quorrel {
 //   sending finishes a part of the parent. So a completion comes after everything below it.
 // The root is never completed: finishing its last part ends the walk with `finished`.
 //
-// A walker opens a directory relative to its parent's descriptor, which the parent's walker
-// shares while few descriptors are open, or else component by component from the root. Every
-// open is checked against the device and inode the listing gave, as in DescriptorTreeWalk. The
-// walk never enters another device than the root's, and reports a directory met again below
-// itself as a cycle.
+// While few descriptors are open, the walker that lists a directory opens each subdirectory as it
+// meets it and takes its status from that descriptor, so what it describes is what gets walked.
+// Otherwise a subdirectory is opened later, relative to its parent's descriptor (shared while
+// few are open) or component by component from the root, and that open is checked against the
+// device and inode the listing gave, as in DescriptorTreeWalk. The walk never enters another
+// device than the root's, and reports a directory met again below itself as a cycle.
 class ParallelTreeWalk final : public LocalTreeWalk {
  public:
-  // Descriptors kept open for subdirectories still to be opened; beyond them, subdirectories are
-  // opened from the root, one lookup per component. Walkers leave many subdirectories waiting, so
+  // Descriptors kept open for subdirectories still to be walked; beyond them, subdirectories are
+  // opened when walked, from the root, one lookup per component. Walkers leave many subdirectories waiting, so
   // the walk takes a quarter of the process's open-file limit, between 256 and 4096.
   static int sharedDescriptorLimitFor(std::uint64_t openFileLimit);
   static int defaultSharedDescriptorLimit();
