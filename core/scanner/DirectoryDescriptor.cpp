@@ -60,13 +60,14 @@ std::size_t childPathPrefixLength(std::string_view path) {
   return trimmed == "/" ? 0 : trimmed.size();
 }
 
-int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress) {
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress,
+                       std::size_t walker) {
   for (;;) {
     const ssize_t length = ::getdents64(directory, buffer, directoryReadBufferSize);
     if (length < 0) {
       return errno;
     }
-    progress.note();
+    progress.note(walker);
     if (length == 0) {
       return 0;
     }

@@ -39,8 +39,9 @@ int openDirectoryEntry(int directory, const char* name, struct stat& statBuffer)
 
 // Appends every entry in `directory` but "." and ".." to `names`: its directory-entry type (a
 // DT_ value, DT_UNKNOWN when the file system gives none) in one byte, then its name ending in a
-// NUL. Reads through `buffer` (directoryReadBufferSize bytes) and notes progress after every
-// read. The errno of a failed read, else 0.
-int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress);
+// NUL. Reads through `buffer` (directoryReadBufferSize bytes) and notes progress as `walker` after
+// every read. The errno of a failed read, else 0.
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress,
+                       std::size_t walker = 0);
 
 }  // namespace quorrel

@@ -96,10 +96,11 @@ void addCount(std::atomic<std::int64_t>& total, std::int64_t credit) {
 // One walker's state: its page, and what waits for that page to be sent.
 class ParallelTreeWalk::Walker {
  public:
-  Walker(ParallelTreeWalk& walk, WalkHandover& handover)
+  Walker(ParallelTreeWalk& walk, WalkHandover& handover, std::size_t index)
       : walk_(walk),
         handover_(handover),
         progress_(handover.progress),
+        index_(index),
         page_(handover.takeSparePage()),
         readBuffer_(new char[directoryReadBufferSize]) {}
 
@@ -127,6 +128,7 @@ class ParallelTreeWalk::Walker {
   ParallelTreeWalk& walk_;
   WalkHandover& handover_;
   WalkProgress& progress_;
+  const std::size_t index_;  // its slot in progress_
   std::unique_ptr<WalkPage> page_;
   // Subdirectories whose entries are in page_: they go on the stack once it was sent.
   std::vector<std::shared_ptr<Directory>> toPush_;
@@ -169,18 +171,21 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   if (!opened) {
     // Reported, then completed as a directory that is not walked.
     page_->addIssue(directory->path, opened.error());
-    progress_.note();
+    progress_.note(index_);
     return finishListing(directory, 0);
   }
   const int descriptor = (*opened)->descriptor;
   names_.clear();
-  if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_)) {
+  if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_, index_)) {
     page_->addIssue(directory->path, error);
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
   const std::shared_ptr<OpenDirectory> shared =
       walk_.openDescriptors_.load(std::memory_order_relaxed) < walk_.sharedDescriptorLimit_ ? *opened : nullptr;
   std::int64_t credit = 0;
+  path_.assign(directory->path, 0, directory->childPathLength);
+  path_ += '/';
+  const std::size_t prefixLength = path_.size();
   for (std::size_t next = 0; next < names_.size();) {
     if (progress_.isAbandoned() || !makeRoom()) {
       return;
@@ -189,11 +194,10 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
     const char* name = names_.data() + next + 1;
     const std::size_t nameLength = std::strlen(name);
     next += nameLength + 2;
-    path_.assign(directory->path, 0, directory->childPathLength);
-    path_ += '/';
+    path_.resize(prefixLength);
     path_.append(name, nameLength);
     visit(directory, descriptor, type, name, shared, credit);
-    progress_.note();
+    progress_.note(index_);
   }
   finishListing(directory, credit);
 }
@@ -402,7 +406,8 @@ void ParallelTreeWalk::lookAtRoot() {
 }
 
 void ParallelTreeWalk::run(WalkHandover& handover) {
-  walkerStarted();
+  const std::size_t index = walkerStarted();
+  requireInvariant(index < handover.progress.walkers(), "more walkers ran than their progress has slots for");
   if (loneRootPending_.exchange(false)) {
     // A root that is missing, unreadable or no directory: what was found, then the end.
     std::unique_ptr<WalkPage> page = handover.takeSparePage();
@@ -412,7 +417,7 @@ void ParallelTreeWalk::run(WalkHandover& handover) {
     page->addFinished();
     handover.pages.send(std::move(page));
   } else {
-    Walker(*this, handover).walk();
+    Walker(*this, handover, index).walk();
   }
   walkerEnded();
 }
@@ -480,9 +485,10 @@ std::shared_ptr<ParallelTreeWalk::OpenDirectory> ParallelTreeWalk::rootDirectory
   return root_;
 }
 
-void ParallelTreeWalk::walkerStarted() {
+std::size_t ParallelTreeWalk::walkerStarted() {
   const std::lock_guard lock(mutex_);
   runningWalkers_ += 1;
+  return startedWalkers_++;
 }
 
 void ParallelTreeWalk::walkerEnded() {

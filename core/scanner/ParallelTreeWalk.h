@@ -79,7 +79,8 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   bool hasIdleWalkers() const { return idleWalkers_.load(std::memory_order_relaxed) > 0; }
   void close();
   std::shared_ptr<OpenDirectory> rootDirectory() const;
-  void walkerStarted();
+  // The walker's index, counting from 0 in the order they started.
+  std::size_t walkerStarted();
   void walkerEnded();
 
   const std::string rootPath_;
@@ -99,6 +100,7 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   std::vector<std::shared_ptr<Directory>> stack_;
   bool closed_ = false;
   std::size_t runningWalkers_ = 0;
+  std::size_t startedWalkers_ = 0;
   std::atomic<std::size_t> idleWalkers_{0};
 };
 
