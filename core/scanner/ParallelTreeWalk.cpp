@@ -180,8 +180,7 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
     page_->addIssue(directory->path, error);
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
-  const std::shared_ptr<OpenDirectory> shared =
-      walk_.openDescriptors_.load(std::memory_order_relaxed) < walk_.sharedDescriptorLimit_ ? *opened : nullptr;
+  const std::shared_ptr<OpenDirectory> shared = walk_.mayKeepDescriptors() ? *opened : nullptr;
   std::int64_t credit = 0;
   path_.assign(directory->path, 0, directory->childPathLength);
   path_ += '/';
@@ -234,7 +233,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
   // fails (no directory any more, a link now, no permission, no descriptor left…) the lstat looks
   // at the entry and its walker opens it later, which reports it as it always did.
   std::shared_ptr<OpenDirectory> opened;
-  if (type == DT_DIR && walk_.openDescriptors_.load(std::memory_order_relaxed) < walk_.sharedDescriptorLimit_) {
+  if (type == DT_DIR && walk_.mayKeepDescriptors()) {
     if (const int child = openDirectoryEntry(descriptor, name, statBuffer); child >= 0) {
       opened = std::make_shared<OpenDirectory>(child, walk_.openDescriptors_);
     }

@@ -77,6 +77,10 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   std::shared_ptr<Directory> take();
   std::shared_ptr<Directory> tryTake();
   bool hasIdleWalkers() const { return idleWalkers_.load(std::memory_order_relaxed) > 0; }
+  // Whether fewer descriptors are open than the walk may keep for subdirectories still to walk.
+  bool mayKeepDescriptors() const {
+    return openDescriptors_.load(std::memory_order_relaxed) < sharedDescriptorLimit_;
+  }
   void close();
   std::shared_ptr<OpenDirectory> rootDirectory() const;
   // The walker's index, counting from 0 in the order they started.
