@@ -41,8 +41,9 @@ namespace quorrel {
 class ParallelTreeWalk final : public LocalTreeWalk {
  public:
   // Descriptors kept open for subdirectories still to be walked; beyond them, subdirectories are
-  // opened when walked, from the root, one lookup per component. Walkers leave many subdirectories waiting, so
-  // the walk takes a quarter of the process's open-file limit, between 256 and 4096.
+  // opened when walked, from the root, one lookup per component. Walkers leave many
+  // subdirectories waiting, so the walk takes a quarter of the process's open-file limit, between
+  // 256 and 4096.
   static int sharedDescriptorLimitFor(std::uint64_t openFileLimit);
   static int defaultSharedDescriptorLimit();
 
