@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +42,12 @@ std::expected<int, int> openDirectoryAt(int directory, const char* name, const s
 }
 
 int openDirectoryEntry(int directory, const char* name, struct stat& statBuffer) {
-  const int descriptor = ::openat(directory, name, kDescriptorWalkOpenFlags);
+  // Crossing into another mount is refused, not made: an automount point opened here would be
+  // mounted (perhaps from the network), where an lstat only looks at it and reports a boundary.
+  open_how how{};
+  how.flags = kDescriptorWalkOpenFlags;
+  how.resolve = RESOLVE_NO_XDEV;
+  const int descriptor = static_cast<int>(::syscall(SYS_openat2, directory, name, &how, sizeof how));
   if (descriptor >= 0 && ::fstat(descriptor, &statBuffer) != 0) {
     ::close(descriptor);
     return -1;

@@ -32,9 +32,10 @@ void closeDirectoryDescriptor(int& descriptor);
 // slashes are not repeated ("./tree//" gives "./tree/name", "/" gives "/name").
 std::size_t childPathPrefixLength(std::string_view path);
 
-// Opens `name` inside `directory` when it is a directory now (never through a symbolic link) and
-// takes its status from the descriptor, so no other item can slip in between. A descriptor, or -1
-// for any failure: the caller then looks at the entry the slower way, which reports it.
+// Opens `name` inside `directory` when it is a directory now on the same mount (never through a
+// symbolic link, never mounting an automount point) and takes its status from the descriptor, so
+// no other item can slip in between. A descriptor, or -1 for any failure: the caller then looks at
+// the entry the slower way, which reports it.
 int openDirectoryEntry(int directory, const char* name, struct stat& statBuffer);
 
 // Appends every entry in `directory` but "." and ".." to `names`: its directory-entry type (a

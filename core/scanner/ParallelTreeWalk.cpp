@@ -230,7 +230,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
   struct stat statBuffer;
   // What the listing calls a directory is opened first and described by its descriptor: two calls
   // where an lstat, an open and a check that both found the same item take three. When that open
-  // fails (no directory any more, a link now, no permission, no descriptor left…) the lstat looks
+  // fails (no directory any more, a link now, another mount, no permission, no descriptor left…) the lstat looks
   // at the entry and its walker opens it later, which reports it as it always did.
   std::shared_ptr<OpenDirectory> opened;
   if (type == DT_DIR && walk_.mayKeepDescriptors()) {
