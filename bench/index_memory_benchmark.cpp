@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/memory/PrefaultedChunkSource.h"
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodePathMutation.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
@@ -99,7 +100,7 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
 
 std::uint64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes();
 }
 
 struct TreeCensus {

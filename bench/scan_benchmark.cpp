@@ -26,6 +26,7 @@
 #include <thread>
 #include <variant>
 
+#include "platform/memory/PrefaultedChunkSource.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
@@ -99,10 +100,10 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
   totals.consumerCpuSeconds = threadCpuSeconds();
 }
 
-// Bytes held from the allocator (the node storages' chunks are malloc's blocks too).
+// Bytes held from malloc and the chunks the block allocators of the tree mapped themselves.
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes());
 }
 
 int run(int argc, char** argv) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory/PrefaultedChunkSource.h"
 #include "bench/ProcessMemory.h"
 #include "core/index/builder/ScanBuilder.h"
 
@@ -176,11 +177,10 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publ
   }
 }
 
-// Bytes held from the allocator. The node storages' chunks are malloc's blocks too, so they are
-// in these figures already.
+// Bytes held from malloc and the chunks the block allocators of the tree mapped themselves.
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes());
 }
 
 // Builds the whole tree from the records as a scan with sealing on does, publishing it every

@@ -103,9 +103,9 @@ void DescriptorTreeWalk::visitRoot(WalkPage& page, WalkProgress& progress) {
 
 void DescriptorTreeWalk::visitNextChild(WalkPage& page, WalkProgress& progress) {
   Frame& directory = frames_[depth_ - 1];
-  const char* name = directory.names.data() + directory.nextName;
+  const char* name = directory.names.data() + directory.nextName + 1;  // after its type byte
   const std::size_t nameLength = std::strlen(name);
-  directory.nextName += nameLength + 1;
+  directory.nextName += nameLength + 2;
   path_.resize(directory.pathLength);
   path_ += '/';
   path_.append(name, nameLength);

@@ -65,7 +65,7 @@ class DescriptorTreeWalk final : public LocalTreeWalk {
     int descriptor = -1;  // -1 while closed to bound descriptor use
     // Its children's paths are the first `pathLength` bytes of path_, "/" and their names.
     std::size_t pathLength = 0;
-    std::string names;  // every child's name, each ending in a NUL
+    std::string names;  // every child, as readDirectoryNames gives them
     std::size_t nextName = 0;
     std::int64_t representedNodeCount = 1;
     struct stat statBuffer {};

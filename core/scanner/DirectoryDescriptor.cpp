@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +41,20 @@ std::expected<int, int> openDirectoryAt(int directory, const char* name, const s
   return descriptor;
 }
 
+int openDirectoryEntry(int directory, const char* name, struct stat& statBuffer) {
+  // Crossing into another mount is refused, not made: an automount point opened here would be
+  // mounted (perhaps from the network), where an lstat only looks at it and reports a boundary.
+  open_how how{};
+  how.flags = kDescriptorWalkOpenFlags;
+  how.resolve = RESOLVE_NO_XDEV;
+  const int descriptor = static_cast<int>(::syscall(SYS_openat2, directory, name, &how, sizeof how));
+  if (descriptor >= 0 && ::fstat(descriptor, &statBuffer) != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
 void closeDirectoryDescriptor(int& descriptor) {
   if (descriptor >= 0) {
     ::close(descriptor);
@@ -51,13 +67,14 @@ std::size_t childPathPrefixLength(std::string_view path) {
   return trimmed == "/" ? 0 : trimmed.size();
 }
 
-int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress) {
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress,
+                       std::size_t walker) {
   for (;;) {
     const ssize_t length = ::getdents64(directory, buffer, directoryReadBufferSize);
     if (length < 0) {
       return errno;
     }
-    progress.note();
+    progress.note(walker);
     if (length == 0) {
       return 0;
     }
@@ -65,6 +82,7 @@ int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProg
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
       offset += entry->d_reclen;
       if (!isDotOrDotDot(entry->d_name)) {
+        names += static_cast<char>(entry->d_type);
         names.append(entry->d_name, std::strlen(entry->d_name) + 1);
       }
     }

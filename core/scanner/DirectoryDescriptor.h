@@ -32,9 +32,17 @@ void closeDirectoryDescriptor(int& descriptor);
 // slashes are not repeated ("./tree//" gives "./tree/name", "/" gives "/name").
 std::size_t childPathPrefixLength(std::string_view path);
 
-// Appends every name in `directory` but "." and "..", each ending in a NUL, to `names`, reading
-// through `buffer` (directoryReadBufferSize bytes) and noting progress after every read. The errno
-// of a failed read, else 0.
-int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress);
+// Opens `name` inside `directory` when it is a directory now on the same mount (never through a
+// symbolic link, never mounting an automount point) and takes its status from the descriptor, so
+// no other item can slip in between. A descriptor, or -1 for any failure: the caller then looks at
+// the entry the slower way, which reports it.
+int openDirectoryEntry(int directory, const char* name, struct stat& statBuffer);
+
+// Appends every entry in `directory` but "." and ".." to `names`: its directory-entry type (a
+// DT_ value, DT_UNKNOWN when the file system gives none) in one byte, then its name ending in a
+// NUL. Reads through `buffer` (directoryReadBufferSize bytes) and notes progress as `walker` after
+// every read. The errno of a failed read, else 0.
+int readDirectoryNames(int directory, std::string& names, char* buffer, WalkProgress& progress,
+                       std::size_t walker = 0);
 
 }  // namespace quorrel

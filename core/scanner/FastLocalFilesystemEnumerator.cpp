@@ -38,7 +38,8 @@ FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::shared_ptr<Loc
       readTimeout_(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
       walk_(std::move(walk)),
-      handover_(std::make_shared<WalkHandover>(clock, queuedPageCapacity * walk_->mostWalkers())) {}
+      handover_(std::make_shared<WalkHandover>(clock, walk_->mostWalkers(),
+                                               queuedPageCapacity * walk_->mostWalkers())) {}
 
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
   abandonOnStop_.reset();

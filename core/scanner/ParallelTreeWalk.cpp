@@ -1,5 +1,6 @@
 #include "core/scanner/ParallelTreeWalk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,8 +44,9 @@ struct ParallelTreeWalk::Directory {
   std::string path;
   std::size_t childPathLength = 0;  // children's paths: this much of `path`, "/" and their names
   struct stat statBuffer {};
-  // The parent's descriptor to open it from, until its walker opened it; nothing to open it
-  // from the root.
+  // Until its walker takes it: its own descriptor when the walker that listed it opened it, else
+  // its parent's to open it from; neither to open it from the root.
+  std::shared_ptr<OpenDirectory> descriptor;
   std::shared_ptr<OpenDirectory> parentDescriptor;
   // Itself and every tracked item below it found so far.
   std::atomic<std::int64_t> representedNodeCount{1};
@@ -94,10 +96,11 @@ void addCount(std::atomic<std::int64_t>& total, std::int64_t credit) {
 // One walker's state: its page, and what waits for that page to be sent.
 class ParallelTreeWalk::Walker {
  public:
-  Walker(ParallelTreeWalk& walk, WalkHandover& handover)
+  Walker(ParallelTreeWalk& walk, WalkHandover& handover, std::size_t index)
       : walk_(walk),
         handover_(handover),
         progress_(handover.progress),
+        index_(index),
         page_(handover.takeSparePage()),
         readBuffer_(new char[directoryReadBufferSize]) {}
 
@@ -112,7 +115,7 @@ class ParallelTreeWalk::Walker {
 
   void list(const std::shared_ptr<Directory>& directory);
   std::expected<std::shared_ptr<OpenDirectory>, int> open(Directory& directory);
-  void visit(const std::shared_ptr<Directory>& directory, int descriptor, const char* name,
+  void visit(const std::shared_ptr<Directory>& directory, int descriptor, unsigned char type, const char* name,
              const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit);
   void finishListing(const std::shared_ptr<Directory>& directory, std::int64_t credit);
   void settle(const Settle& due);
@@ -125,6 +128,7 @@ class ParallelTreeWalk::Walker {
   ParallelTreeWalk& walk_;
   WalkHandover& handover_;
   WalkProgress& progress_;
+  const std::size_t index_;  // its slot in progress_
   std::unique_ptr<WalkPage> page_;
   // Subdirectories whose entries are in page_: they go on the stack once it was sent.
   std::vector<std::shared_ptr<Directory>> toPush_;
@@ -167,30 +171,32 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   if (!opened) {
     // Reported, then completed as a directory that is not walked.
     page_->addIssue(directory->path, opened.error());
-    progress_.note();
+    progress_.note(index_);
     return finishListing(directory, 0);
   }
   const int descriptor = (*opened)->descriptor;
   names_.clear();
-  if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_)) {
+  if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_, index_)) {
     page_->addIssue(directory->path, error);
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
-  const std::shared_ptr<OpenDirectory> shared =
-      walk_.openDescriptors_.load(std::memory_order_relaxed) < walk_.sharedDescriptorLimit_ ? *opened : nullptr;
+  const std::shared_ptr<OpenDirectory> shared = walk_.mayKeepDescriptors() ? *opened : nullptr;
   std::int64_t credit = 0;
+  path_.assign(directory->path, 0, directory->childPathLength);
+  path_ += '/';
+  const std::size_t prefixLength = path_.size();
   for (std::size_t next = 0; next < names_.size();) {
     if (progress_.isAbandoned() || !makeRoom()) {
       return;
     }
-    const char* name = names_.data() + next;
+    const auto type = static_cast<unsigned char>(names_[next]);
+    const char* name = names_.data() + next + 1;
     const std::size_t nameLength = std::strlen(name);
-    next += nameLength + 1;
-    path_.assign(directory->path, 0, directory->childPathLength);
-    path_ += '/';
+    next += nameLength + 2;
+    path_.resize(prefixLength);
     path_.append(name, nameLength);
-    visit(directory, descriptor, name, shared, credit);
-    progress_.note();
+    visit(directory, descriptor, type, name, shared, credit);
+    progress_.note(index_);
   }
   finishListing(directory, credit);
 }
@@ -198,6 +204,9 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
 std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTreeWalk::Walker::open(
     Directory& directory) {
   std::expected<int, int> opened = std::unexpected(EBADF);
+  if (directory.descriptor) {
+    return std::exchange(directory.descriptor, nullptr);
+  }
   if (!directory.parent) {
     if (std::shared_ptr<OpenDirectory> root = walk_.rootDirectory()) {
       return root;
@@ -215,10 +224,21 @@ std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTre
   return std::make_shared<OpenDirectory>(*opened, walk_.openDescriptors_);
 }
 
-void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory, int descriptor, const char* name,
+void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory, int descriptor,
+                                     unsigned char type, const char* name,
                                      const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit) {
   struct stat statBuffer;
-  if (::fstatat(descriptor, name, &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
+  // What the listing calls a directory is opened first and described by its descriptor: two calls
+  // where an lstat, an open and a check that both found the same item take three. When that open
+  // fails (no directory any more, a link now, another mount, no permission, no descriptor left…) the lstat looks
+  // at the entry and its walker opens it later, which reports it as it always did.
+  std::shared_ptr<OpenDirectory> opened;
+  if (type == DT_DIR && walk_.mayKeepDescriptors()) {
+    if (const int child = openDirectoryEntry(descriptor, name, statBuffer); child >= 0) {
+      opened = std::make_shared<OpenDirectory>(child, walk_.openDescriptors_);
+    }
+  }
+  if (!opened && ::fstatat(descriptor, name, &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
     page_->addUnstattableEntry(path_, errno);
     return;
   }
@@ -238,7 +258,8 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
       child->path = path_;
       child->childPathLength = path_.size();
       child->statBuffer = statBuffer;
-      child->parentDescriptor = shared;
+      child->descriptor = std::move(opened);
+      child->parentDescriptor = child->descriptor ? nullptr : shared;
       directory->unfinishedParts.fetch_add(1, std::memory_order_relaxed);
       toPush_.push_back(std::move(child));
       return;
@@ -384,7 +405,8 @@ void ParallelTreeWalk::lookAtRoot() {
 }
 
 void ParallelTreeWalk::run(WalkHandover& handover) {
-  walkerStarted();
+  const std::size_t index = walkerStarted();
+  requireInvariant(index < handover.progress.walkers(), "more walkers ran than their progress has slots for");
   if (loneRootPending_.exchange(false)) {
     // A root that is missing, unreadable or no directory: what was found, then the end.
     std::unique_ptr<WalkPage> page = handover.takeSparePage();
@@ -394,7 +416,7 @@ void ParallelTreeWalk::run(WalkHandover& handover) {
     page->addFinished();
     handover.pages.send(std::move(page));
   } else {
-    Walker(*this, handover).walk();
+    Walker(*this, handover, index).walk();
   }
   walkerEnded();
 }
@@ -462,9 +484,10 @@ std::shared_ptr<ParallelTreeWalk::OpenDirectory> ParallelTreeWalk::rootDirectory
   return root_;
 }
 
-void ParallelTreeWalk::walkerStarted() {
+std::size_t ParallelTreeWalk::walkerStarted() {
   const std::lock_guard lock(mutex_);
   runningWalkers_ += 1;
+  return startedWalkers_++;
 }
 
 void ParallelTreeWalk::walkerEnded() {

@@ -32,16 +32,18 @@ namespace quorrel {
 //   sending finishes a part of the parent. So a completion comes after everything below it.
 // The root is never completed: finishing its last part ends the walk with `finished`.
 //
-// A walker opens a directory relative to its parent's descriptor, which the parent's walker
-// shares while few descriptors are open, or else component by component from the root. Every
-// open is checked against the device and inode the listing gave, as in DescriptorTreeWalk. The
-// walk never enters another device than the root's, and reports a directory met again below
-// itself as a cycle.
+// While few descriptors are open, the walker that lists a directory opens each subdirectory as it
+// meets it and takes its status from that descriptor, so what it describes is what gets walked.
+// Otherwise a subdirectory is opened later, relative to its parent's descriptor (shared while
+// few are open) or component by component from the root, and that open is checked against the
+// device and inode the listing gave, as in DescriptorTreeWalk. The walk never enters another
+// device than the root's, and reports a directory met again below itself as a cycle.
 class ParallelTreeWalk final : public LocalTreeWalk {
  public:
-  // Descriptors kept open for subdirectories still to be opened; beyond them, subdirectories are
-  // opened from the root, one lookup per component. Walkers leave many subdirectories waiting, so
-  // the walk takes a quarter of the process's open-file limit, between 256 and 4096.
+  // Descriptors kept open for subdirectories still to be walked; beyond them, subdirectories are
+  // opened when walked, from the root, one lookup per component. Walkers leave many
+  // subdirectories waiting, so the walk takes a quarter of the process's open-file limit, between
+  // 256 and 4096.
   static int sharedDescriptorLimitFor(std::uint64_t openFileLimit);
   static int defaultSharedDescriptorLimit();
 
@@ -76,9 +78,14 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   std::shared_ptr<Directory> take();
   std::shared_ptr<Directory> tryTake();
   bool hasIdleWalkers() const { return idleWalkers_.load(std::memory_order_relaxed) > 0; }
+  // Whether fewer descriptors are open than the walk may keep for subdirectories still to walk.
+  bool mayKeepDescriptors() const {
+    return openDescriptors_.load(std::memory_order_relaxed) < sharedDescriptorLimit_;
+  }
   void close();
   std::shared_ptr<OpenDirectory> rootDirectory() const;
-  void walkerStarted();
+  // The walker's index, counting from 0 in the order they started.
+  std::size_t walkerStarted();
   void walkerEnded();
 
   const std::string rootPath_;
@@ -98,6 +105,7 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   std::vector<std::shared_ptr<Directory>> stack_;
   bool closed_ = false;
   std::size_t runningWalkers_ = 0;
+  std::size_t startedWalkers_ = 0;
   std::atomic<std::size_t> idleWalkers_{0};
 };
 

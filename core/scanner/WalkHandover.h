@@ -17,7 +17,9 @@ namespace quorrel {
 // thread; a walk with several threads sends its pages side by side.
 class WalkHandover {
  public:
-  WalkHandover(Clock& clock, std::size_t queuedPageCapacity) : progress(clock), pages(queuedPageCapacity) {}
+  // For a walk on at most `walkers` threads.
+  WalkHandover(Clock& clock, std::size_t walkers, std::size_t queuedPageCapacity)
+      : progress(clock, walkers), pages(queuedPageCapacity) {}
 
   // An empty page: a spent one when there is one.
   std::unique_ptr<WalkPage> takeSparePage();

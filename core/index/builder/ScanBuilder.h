@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "core/index/tree/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "core/index/builder/ScanBuilderChild.h"
+#include "core/index/builder/ScanBuilderDirectoryTable.h"
 #include "core/index/builder/ScanBuilderIgnoredInputCounts.h"
 #include "core/index/builder/ScanBuilderInsertResult.h"
 #include "core/index/builder/ScanBuilderInsertion.h"
@@ -70,10 +70,7 @@ class ScanBuilder {
   using Child = ScanBuilderChild;
 
   // Where a directory shell with an identity lives, for the fast path of completeDirectory.
-  struct MutableDirectoryLocation {
-    ScanBuilderNodeRef parent;
-    NodeName name;
-  };
+  using MutableDirectoryLocation = quorrel::MutableDirectoryLocation;
 
   struct IndexedPaths {
     std::vector<IndexedFilesystemPath> files;
@@ -143,7 +140,7 @@ class ScanBuilder {
   const std::optional<ScanBuilderPredecessor>& predecessor() const noexcept { return predecessor_; }
   const ScanSubtreeAdoptionStatistics& adoptionStatistics() const noexcept { return adoptionStatistics_.statistics(); }
   const FilesystemMetadataStore& metadataStore() const noexcept { return metadataStore_; }
-  const std::unordered_map<HardlinkID, MutableDirectoryLocation>& mutableDirectoryByIdentity() const noexcept {
+  const ScanBuilderDirectoryTable& mutableDirectoryByIdentity() const noexcept {
     return mutableDirectoryByIdentity_;
   }
 
@@ -303,7 +300,7 @@ class ScanBuilder {
   ScanBuilderRepresentationCounts representation_;
   IndexNodeAllocationOwnershipTracker ownershipTracker_;
   std::uint64_t maximumMutableNodeShellCount_ = 1;
-  std::unordered_map<HardlinkID, MutableDirectoryLocation> mutableDirectoryByIdentity_;
+  ScanBuilderDirectoryTable mutableDirectoryByIdentity_;
   std::int64_t lastConversionRebuiltNodeCount_ = 0;
   std::int64_t lastConversionChildReservationCount_ = 0;
   std::int64_t lastSealShellVisitCount_ = 0;
@@ -327,8 +324,17 @@ class ScanBuilder {
   std::vector<PathStep> pathSteps_;
   std::vector<Node*> shellOrder_;
   struct ChildSortScratch {
-    std::vector<std::pair<std::string_view, IndexNode>> named;
+    // A child with its name and the name's first 8 bytes as a big-endian number, which orders most
+    // pairs of names without a byte-by-byte compare.
+    struct Named {
+      std::uint64_t prefix;
+      std::string_view name;
+      IndexNode node;
+    };
+    std::vector<Named> named;
     std::vector<IndexNode> nodes;
+
+    void add(IndexNode node);
   } sortScratch_;
 };
 

@@ -28,12 +28,29 @@ bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
 
 }  // namespace
 
+void ScanBuilder::ChildSortScratch::add(IndexNode node) {
+  const std::string_view name = node.name();
+  // Zero bytes past a short name keep the order: a name sorts after every proper prefix of it.
+  std::uint64_t prefix = 0;
+  for (std::size_t index = 0; index < sizeof prefix; ++index) {
+    prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+  }
+  named.push_back({prefix, name, std::move(node)});
+}
+
 IndexNodeChildren ScanBuilder::childrenInNameOrder() {
   auto& named = sortScratch_.named;
-  std::sort(named.begin(), named.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+  const auto inNameOrder = [](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
+    return left.prefix != right.prefix ? left.prefix < right.prefix : left.name < right.name;
+  };
+  // A folder listed in name order needs no sort; where it is not, the check stops at the first
+  // pair out of order.
+  if (!std::is_sorted(named.begin(), named.end(), inNameOrder)) {
+    std::sort(named.begin(), named.end(), inNameOrder);
+  }
   auto& nodes = sortScratch_.nodes;
   for (auto& entry : named) {
-    nodes.push_back(std::move(entry.second));
+    nodes.push_back(std::move(entry.node));
   }
   named.clear();
   IndexNodeChildren children = IndexNodeChildren::fromSortedNodes(nodes);
@@ -45,9 +62,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // The shell is about to leave the tree: its sealed children move over to its storage, shells
   // through the storages just built for them, and the shell is left empty.
   for (Child& child : shell.children.entries()) {
-    IndexNode node = child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed();
-    const std::string_view name = node.name();
-    sortScratch_.named.emplace_back(name, std::move(node));
+    sortScratch_.add(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
   }
   shell.children.clear();
   return childrenInNameOrder();
@@ -55,8 +70,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
 
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   for (const Child& child : shell.children.entries()) {
-    const IndexNode& node = storageOf(child);
-    sortScratch_.named.emplace_back(node.name(), node);
+    sortScratch_.add(storageOf(child));
   }
   return childrenInNameOrder();
 }
@@ -68,10 +82,10 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
   lastSealRebuiltNodeCount_ = 0;
 
   // Fast path: a shell with this identity stands at this very path.
-  if (const auto location = mutableDirectoryByIdentity_.find(filesystemIdentity);
-      location != mutableDirectoryByIdentity_.end() && namesLocation(path, location->second)) {
-    const ScanBuilderNodeRef parent = location->second.parent;
-    Child* entry = parent->children.find(location->second.name.view());
+  if (const MutableDirectoryLocation* location = mutableDirectoryByIdentity_.find(filesystemIdentity);
+      location != nullptr && namesLocation(path, *location)) {
+    const ScanBuilderNodeRef parent = location->parent;
+    Child* entry = parent->children.find(location->name.view());
     if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {
       applySealFigures(seal(*parent, *entry));
       return true;
@@ -168,10 +182,14 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
 void ScanBuilder::markAncestorsChanged(Node& shell) {
   for (Node* child = &shell; child->parent != nullptr; child = child->parent) {
     Node& above = *child->parent;
+    // A shell that needs a snapshot and lists this child (or has no storage to list changes
+    // against) has its own ancestors marked already.
+    if (above.needsSnapshot && !above.cachedSnapshot) {
+      return;
+    }
     Child* entry = above.children.find(child->name.view());
     requireInvariant(entry != nullptr && entry->isMutable() && &entry->shell() == child, "shell not held by its parent");
-    // A shell that needs a snapshot and lists this child has its own ancestors marked already.
-    if (above.needsSnapshot && (!above.cachedSnapshot || entry->isMarkedChanged())) {
+    if (above.needsSnapshot && entry->isMarkedChanged()) {
       return;
     }
     above.markChildChanged(*entry);

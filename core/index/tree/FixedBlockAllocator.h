@@ -5,13 +5,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <span>
 #include <tuple>
 #include <utility>
 
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {
 
@@ -21,9 +22,11 @@ namespace quorrel {
 // cache of free blocks per size and trades them with one shared list per size in batches. Freed
 // memory is kept for reuse by later blocks of its size, not returned to the system.
 //
-// Fresh blocks of every size are carved from one stream of memory (a run per thread, taken from
-// the newest chunk), so that a chunk's unused tail is wasted once, not once per size. A thread
-// that ends hands its unused run to the next thread that needs one.
+// Fresh blocks of every size are carved from one stream of memory: a run per thread, taken from the
+// process's PrefaultedChunkSource, which every such allocator shares, so that a chunk's unused tail
+// is wasted once, not once per size or allocator. A thread that ends hands its unused run to the
+// next thread that needs one. The source's chunks are huge pages where the system offers them and
+// made resident ahead of use, so that building a large tree does not stop at page faults.
 //
 // `Sizes::values` lists the block sizes on offer: multiples of 8, each 8 more than the one before;
 // every use of the template with other sizes is an allocator of its own, with its own counts.
@@ -41,8 +44,11 @@ class FixedBlockAllocator {
 
   // Blocks handed out and not yet freed, process-wide.
   static std::int64_t liveBlockCount() noexcept { return shared().liveBlocks.load(std::memory_order_relaxed); }
-  // Bytes taken from the system for blocks (live, cached or free), process-wide.
+  // Bytes of fresh memory taken for blocks (live, cached or free), process-wide.
   static std::uint64_t reservedBytes() noexcept { return shared().reservedBytes.load(std::memory_order_relaxed); }
+
+  // What a thread carves fresh blocks from before it takes more from the source.
+  static constexpr std::size_t kRunBytes = 16 * 1024;
 
  private:
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,9 +59,6 @@ class FixedBlockAllocator {
   static constexpr std::size_t kClassCount = std::size(Sizes::values);
   static constexpr std::size_t kSmallest = Sizes::values.front();
   static constexpr std::size_t kLargest = Sizes::values.back();
-  static constexpr std::size_t kChunkBytes = 1024 * 1024;
-  // What a thread carves fresh blocks from before it takes more from the shared chunk.
-  static constexpr std::size_t kRunBytes = 16 * 1024;
   // A thread cache holds at most kCacheLimit blocks per size and trades kBatch at a time.
   static constexpr std::uint32_t kBatch = 64;
   static constexpr std::uint32_t kCacheLimit = 4 * kBatch;
@@ -79,13 +82,11 @@ class FixedBlockAllocator {
     char* end;
   };
 
-  // Free lists per size, unused runs of ended threads, and the unused tail of the newest chunk.
+  // Free lists per size and unused runs of ended threads.
   struct SharedState {
     std::mutex lock;
     std::array<FreeBlock*, kClassCount> freeLists{};
     FreeRun* freeRuns = nullptr;
-    char* carveCursor = nullptr;
-    char* carveEnd = nullptr;
     std::atomic<std::int64_t> liveBlocks{0};
     std::atomic<std::uint64_t> reservedBytes{0};
   };
@@ -137,8 +138,8 @@ class FixedBlockAllocator {
   }
 
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
-  // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run,
-  // the newest chunk or a new one: where it starts and ends.
+  // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run
+  // or the chunk source: where it starts and ends.
   static std::pair<char*, char*> carveShared(std::size_t bytes, std::size_t wanted);
   // Hands the cache's fresh run to the shared list of runs.
   static void giveRunShared(ThreadCache& cache) noexcept;
@@ -206,19 +207,10 @@ std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t byte
     }
     cutIntoBlocks(begin, end, keepShared);
   }
-  if (static_cast<std::size_t>(state.carveEnd - state.carveCursor) < bytes) {
-    cutIntoBlocks(state.carveCursor, state.carveEnd, keepShared);
-    auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
-    if (chunk == nullptr) {
-      throw std::bad_alloc();
-    }
-    state.reservedBytes.fetch_add(kChunkBytes, std::memory_order_relaxed);
-    state.carveCursor = chunk;
-    state.carveEnd = chunk + kChunkBytes;
-  }
-  char* first = state.carveCursor;
-  state.carveCursor += std::min(wanted, static_cast<std::size_t>(state.carveEnd - first));
-  return {first, state.carveCursor};
+  const std::span<std::byte> run = PrefaultedChunkSource::shared().take(bytes, wanted);
+  state.reservedBytes.fetch_add(run.size(), std::memory_order_relaxed);
+  char* first = reinterpret_cast<char*>(run.data());
+  return {first, first + run.size()};
 }
 
 // Hands `count` blocks from the front of `head` back to the shared free list.

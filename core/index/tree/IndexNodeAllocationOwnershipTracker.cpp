@@ -37,13 +37,12 @@ void IndexNodeAllocationOwnershipTracker::apply(const IndexNodePathDictionaryCha
 }
 
 IndexNodeAllocationShape IndexNodeAllocationOwnershipTracker::releaseOwnership(const IndexNode& node) {
-  const auto owner = dictionaryOwners_.find(&node.storage());
-  if (owner == dictionaryOwners_.end()) {
+  if (!dictionaryOwners_.contains(&node.storage())) {
     return {};
   }
   // The figures are read before the set lets go of what may be the last reference.
   const IndexNodeAllocationShape figures = IndexNodeAllocationShape::childMapOf(node);
-  dictionaryOwners_.erase(owner);
+  dictionaryOwners_.erase(&node.storage());
   return figures;
 }
 
@@ -104,8 +103,7 @@ void IndexNodeAllocationOwnershipTracker::recordRebuiltNode(const IndexNode& old
 
 void IndexNodeAllocationOwnershipTracker::recordCopiedNode(const IndexNode& old, const IndexNode* counterpart,
                                                            const IndexNode& copy) {
-  if (const auto owner = dictionaryOwners_.find(&old.storage()); owner != dictionaryOwners_.end()) {
-    dictionaryOwners_.erase(owner);
+  if (dictionaryOwners_.erase(&old.storage())) {
     dictionaryOwners_.insert(copy);
   }
   apply({{nodeUnlessShared(old, counterpart), 0, 0, 0}, {1, 0, 0, 0}});

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <unordered_set>
-
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationShape.h"
+#include "core/index/tree/IndexNodeIdentitySet.h"
 
 namespace quorrel {
 
@@ -12,7 +11,7 @@ namespace quorrel {
 // child map, which is then counted in the shape; since a storage and its copy share one map
 // until one of them writes, ownership of a map can move to the copy.
 //
-// The owner set holds references to its storages (see IndexNodeIdentityHash), so it keeps them
+// The owner set holds references to its storages, so it keeps them
 // alive until they are recorded as gone or the tracker is reset; a counter that would fall below
 // zero or overflow stops the process. One owner, no lock.
 class IndexNodeAllocationOwnershipTracker {
@@ -46,7 +45,7 @@ class IndexNodeAllocationOwnershipTracker {
   }
 
   IndexNodeAllocationShape shape_;
-  std::unordered_set<IndexNode, IndexNodeIdentityHash, IndexNodeIdentityEqual> dictionaryOwners_;
+  IndexNodeIdentitySet dictionaryOwners_;
 };
 
 }  // namespace quorrel

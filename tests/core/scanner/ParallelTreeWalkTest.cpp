@@ -62,8 +62,11 @@ TEST(ParallelTreeWalkTest, OpensFromTheRootWhatItKeptNoDescriptorFor) {
   const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(root.path()));
   const WalkLog fromParents = walkInParallel(root.path(), policy, ParallelTreeWalk::defaultSharedDescriptorLimit());
   const WalkLog fromRoot = walkInParallel(root.path(), policy, 0);
+  // A few kept: some subdirectories opened as they are met, the others once walked.
+  const WalkLog mixed = walkInParallel(root.path(), policy, 6);
   EXPECT_EQ(fromRoot, testing::walkOrdered(root.path(), policy));
   EXPECT_EQ(fromRoot, fromParents);
+  EXPECT_EQ(fromRoot, mixed);
   EXPECT_EQ(fromRoot.completions.size(), 3U + 9U + 27U + 81U);
   testing::expectSubtreeOrder(fromRoot);
 }

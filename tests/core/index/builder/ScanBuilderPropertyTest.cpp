@@ -206,11 +206,11 @@ class RandomScan {
     EXPECT_EQ(builder_.saturatedOwnershipChangeCount(), 0U);
 
     // Every identity entry names a shell of the tree that carries that identity.
-    for (const auto& [identity, location] : builder_.mutableDirectoryByIdentity()) {
+    builder_.mutableDirectoryByIdentity().forEach([](const HardlinkID& identity, const MutableDirectoryLocation& location) {
       const ScanBuilderChild* entry = location.parent->children.find(location.name.view());
       ASSERT_TRUE(entry != nullptr && entry->isMutable());
       EXPECT_EQ(entry->shell().filesystemIdentity(), identity);
-    }
+    });
 
     reference_.clear();
     testing::collectStorages(root, reference_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/core/index/builder/ScanBuilderTestSupport.h"
 
@@ -344,6 +345,37 @@ TEST_F(ScanBuilderTest, CompletingADirectoryConvertsItsShellsAndMovesOnlyTheMapF
   EXPECT_EQ(builder.lastSealRebuiltNodeCount(), 0);
   EXPECT_TRUE(builder.completeDirectory("/r/d/s", id(4)));  // sealed inside a sealed directory
   EXPECT_EQ(builder.logicalStructureCounts(), after);
+}
+
+TEST_F(ScanBuilderTest, SealedAndPublishedFoldersListTheirChildrenInByteOrderWhateverOrderTheyCameIn) {
+  // Names alike in their first eight bytes, names that are prefixes of others, and bytes above 0x7F
+  // (which sort after ASCII); one folder gets them shuffled, the other already in order.
+  std::vector<std::string> names{"abcdefgh", "abcdefgh2", "abcdefgh10", "abc", "ab", "b", "ab\xff", "\xc3\xa9t\xc3\xa9",
+                                 "abcdefgi", "Z", "abcdefg", "abcdefgh\x01"};
+  std::vector<std::string> ordered = names;
+  std::sort(ordered.begin(), ordered.end());
+  directory("/r/shuffled", id(2));
+  directory("/r/ordered", id(3));
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    file("/r/shuffled/" + names[index], 1);
+    file("/r/ordered/" + ordered[index], 1);
+  }
+  const auto childNames = [](const IndexNode& folder) {
+    std::vector<std::string> listed;
+    for (const IndexNode& child : folder.children()) {
+      listed.emplace_back(child.name());
+    }
+    return listed;
+  };
+  const IndexNode published = builder.snapshot();
+  for (const char* folder : {"shuffled", "ordered"}) {
+    EXPECT_EQ(childNames(*published.children().find(folder)), ordered) << "published " << folder;
+  }
+  ASSERT_TRUE(builder.completeDirectory("/r/shuffled", id(2)));
+  ASSERT_TRUE(builder.completeDirectory("/r/ordered", id(3)));
+  for (const std::string_view folder : {"shuffled", "ordered"}) {
+    EXPECT_EQ(childNames(child({folder})->sealed()), ordered) << "sealed " << folder;
+  }
 }
 
 TEST_F(ScanBuilderTest, CompletionsThatMatchNoDirectoryChangeNothing) {

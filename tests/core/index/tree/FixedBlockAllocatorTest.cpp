@@ -66,7 +66,7 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
   using Allocator = FixedBlockAllocator<BlockTestSizesForThreadExit>;
   // Each thread takes one block of the smallest size for the test to keep and ends. Were the rest
   // of the memory it took in reserve lost at its end, or kept only for another size, 2,000 threads
-  // would use up several chunks; handed back, the first chunk serves them all.
+  // would each take a run; handed back, each run serves threads until it is used up.
   std::vector<void*> kept(2000);
   for (void*& block : kept) {
     std::thread([&block] { block = Allocator::allocate(16); }).join();
@@ -75,13 +75,13 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
     Allocator::deallocate(block, 16);
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
-  EXPECT_LE(Allocator::reservedBytes(), 1024U * 1024U);
+  EXPECT_LE(Allocator::reservedBytes(), kept.size() * 16 + Allocator::kRunBytes);
 }
 
 TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
   using Allocator = FixedBlockAllocator<BlockTestSizesForOneStream>;
-  // A few blocks of every size, taken here and on a thread that ends, share one chunk: a chunk per
-  // size would leave an unused tail per size.
+  // A few blocks of every size, taken here and on a thread that ends, come from one run per thread:
+  // a run per size would leave an unused tail per size.
   std::vector<std::pair<void*, std::size_t>> held;
   for (int round = 0; round < 3; ++round) {
     for (const std::size_t bytes : Allocator::kBlockSizes) {
@@ -97,7 +97,7 @@ TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
     EXPECT_TRUE(starts.insert(block).second);
   }
   if (Allocator::reservedBytes() != 0) {  // nothing is reserved when the system allocator serves
-    EXPECT_EQ(Allocator::reservedBytes(), 1024U * 1024U);
+    EXPECT_EQ(Allocator::reservedBytes(), 2 * Allocator::kRunBytes);
   }
   for (const auto& [block, bytes] : held) {
     Allocator::deallocate(block, bytes);

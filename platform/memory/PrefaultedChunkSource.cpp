@@ -1,0 +1,81 @@
+#include "platform/memory/PrefaultedChunkSource.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/invariant/Invariant.h"
+#include "platform/memory/HugePages.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::uintptr_t kPrefaultedChunkAlignment = PrefaultedChunkSource::kChunkBytes;
+
+// Faults the chunk in on the calling thread. Kernels before 5.14 refuse, which only leaves the
+// faults to the first writes.
+void makeChunkResident(std::byte* chunk) noexcept {
+  static_cast<void>(::madvise(chunk, PrefaultedChunkSource::kChunkBytes, MADV_POPULATE_WRITE));
+}
+
+}  // namespace
+
+PrefaultedChunkSource& PrefaultedChunkSource::shared() {
+  static PrefaultedChunkSource* const source = new PrefaultedChunkSource;
+  return *source;
+}
+
+std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
+  // Twice the size, then the unaligned ends cut off: mmap aligns to pages only.
+  const std::size_t span = 2 * kChunkBytes;
+  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    return nullptr;
+  }
+  const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (begin + kPrefaultedChunkAlignment - 1) & ~(kPrefaultedChunkAlignment - 1);
+  if (aligned != begin) {
+    ::munmap(mapped, aligned - begin);
+  }
+  const std::uintptr_t end = aligned + kChunkBytes;
+  if (end != begin + span) {
+    ::munmap(reinterpret_cast<void*>(end), begin + span - end);
+  }
+  auto* chunk = reinterpret_cast<std::byte*>(aligned);
+  if (hugePages) {
+    adviseHugePages(chunk, kChunkBytes);
+  }
+  mappedBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
+  return chunk;
+}
+
+void PrefaultedChunkSource::startChunk() {
+  std::byte* chunk = spare_ != nullptr ? std::exchange(spare_, nullptr) : mapChunk(false);
+  if (chunk == nullptr) {
+    throw std::bad_alloc();
+  }
+  if (cursor_ != nullptr) {
+    spare_ = mapChunk(true);  // none when the system is short: the next chunk is mapped when begun
+    if (spare_ != nullptr) {
+      BlockingWorkExecutor::shared().postWaitingWork([spare = spare_] { makeChunkResident(spare); });
+    }
+  }
+  cursor_ = chunk;
+  end_ = chunk + kChunkBytes;
+}
+
+std::span<std::byte> PrefaultedChunkSource::take(std::size_t atLeast, std::size_t atMost) {
+  requireInvariant(0 < atLeast && atLeast <= atMost && atMost <= kChunkBytes, "a run the chunks cannot hold");
+  std::lock_guard lock(mutex_);
+  if (static_cast<std::size_t>(end_ - cursor_) < atLeast) {
+    startChunk();
+  }
+  const std::span<std::byte> run(cursor_, std::min(atMost, static_cast<std::size_t>(end_ - cursor_)));
+  cursor_ += run.size();
+  return run;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+namespace quorrel {
+
+// Fresh memory for allocators that carve it into blocks, handed out in runs cut from chunks of
+// kChunkBytes, aligned to their size, taken from the system and never given back. Once a second
+// chunk is begun, demand is taken to last: each chunk begun has the next one mapped behind it,
+// advised for huge pages (HugePages.h) and made resident by a background task, so that the threads
+// carving blocks meet no page faults, which on a virtual machine cost more than the work they
+// interrupt, nor the kernel's search for a free huge page. The first two chunks have small pages
+// faulted in as they are used: a process that needs little memory takes no huge page. Making
+// memory resident is only a hint to the kernel: where it is refused the first writes fault as
+// usual.
+//
+// The block allocators of the process share one source, so that between them they leave one
+// chunk partly used and hold one ready, not one each. Any thread may take memory.
+class PrefaultedChunkSource {
+ public:
+  static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+
+  // The source of the process's block allocators. Never destroyed: blocks outlive everything.
+  static PrefaultedChunkSource& shared();
+
+  PrefaultedChunkSource() = default;
+  PrefaultedChunkSource(const PrefaultedChunkSource&) = delete;
+  PrefaultedChunkSource& operator=(const PrefaultedChunkSource&) = delete;
+  // Leaves everything mapped: blocks carved from the chunks may outlive the source, and so may
+  // the task making the spare resident.
+  ~PrefaultedChunkSource() = default;
+
+  // Fresh memory of at least `atLeast` and at most `atMost` bytes, 8-byte aligned when both are
+  // multiples of 8 (at most kChunkBytes): carved from the current chunk while it has `atLeast`
+  // left, else from the next (the rest of the current one, less than `atLeast`, goes unused).
+  // std::bad_alloc when the system has no memory.
+  std::span<std::byte> take(std::size_t atLeast, std::size_t atMost);
+
+  // Bytes mapped: the chunks begun and the one made ready ahead.
+  std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
+
+ private:
+  // A chunk from the system, or nothing when it has none.
+  std::byte* mapChunk(bool hugePages) noexcept;
+  // Moves on to the spare or a new chunk, and has the next one made ready once demand lasts.
+  void startChunk();
+
+  std::mutex mutex_;
+  std::byte* cursor_ = nullptr;  // the unused rest of the current chunk
+  std::byte* end_ = nullptr;
+  std::byte* spare_ = nullptr;  // mapped ahead, being made resident or already so
+  std::atomic<std::uint64_t> mappedBytes_{0};
+};
+
+}  // namespace quorrel

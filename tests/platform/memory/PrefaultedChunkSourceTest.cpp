@@ -1,0 +1,43 @@
+#include "platform/memory/PrefaultedChunkSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+constexpr std::size_t kChunk = PrefaultedChunkSource::kChunkBytes;
+
+TEST(PrefaultedChunkSource, RunsFollowEachOtherInAlignedChunksWithTheNextMadeReadyOnceASecondIsBegun) {
+  PrefaultedChunkSource source;
+  const std::span<std::byte> first = source.take(16, 1000);
+  EXPECT_EQ(first.size(), 1000U);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first.data()) % kChunk, 0U) << "chunks are aligned for huge pages";
+  EXPECT_EQ(source.mappedBytes(), kChunk) << "one chunk in use needs nothing mapped ahead";
+
+  const std::span<std::byte> second = source.take(16, kChunk);
+  EXPECT_EQ(second.data(), first.data() + first.size()) << "runs are cut one after the other";
+  EXPECT_EQ(second.size(), kChunk - first.size()) << "the last run of a chunk is what is left of it";
+
+  // A chunk with less left than asked for is left; the next one begun has another mapped ahead.
+  std::vector<std::span<std::byte>> runs{first, second};
+  for (int index = 0; index < 3; ++index) {
+    runs.push_back(source.take(kChunk, kChunk));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(runs.back().data()) % kChunk, 0U);
+    EXPECT_EQ(source.mappedBytes(), (index + 3) * kChunk) << "chunks in use and the one made ready";
+  }
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    std::memset(runs[index].data(), static_cast<int>(index + 1), runs[index].size());
+  }
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    EXPECT_EQ(runs[index].front(), runs[index].back()) << "runs overlap";
+    EXPECT_EQ(static_cast<int>(runs[index].front()), static_cast<int>(index + 1)) << "runs overlap";
+  }
+}
+
+}  // namespace
+}  // namespace quorrel
