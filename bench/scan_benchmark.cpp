@@ -75,8 +75,7 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
         }
         if (builder != nullptr) {
           builder->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
-                          std::move(record.prebuiltLeaf));
+                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
         }
       }
     } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event);
@@ -145,7 +144,6 @@ int run(int argc, char** argv) {
   }
   {
     Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
-    scanner.prebuildsLeaves = buildsTree;
     ScanEventStream stream = scanner.events(false);
     std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals, tree); });
     consumer.join();

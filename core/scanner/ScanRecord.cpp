@@ -23,7 +23,7 @@ ScanRecord ScanRecord::make(std::string path, std::int64_t logicalSize, Timestam
   const auto packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
   return ScanRecord{
       std::move(path),    storedSize, mtime, kind, hardlink, std::move(metadata), metadataCaptureDisposition,
-      filesystemBoundary, packedFlags,       std::nullopt};
+      filesystemBoundary, packedFlags};
 }
 
 bool operator==(const ScanRecord& left, const ScanRecord& right) {

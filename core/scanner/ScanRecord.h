@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "core/index/builder/ScanBuilderLeaf.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
 #include "core/index/tree/HardlinkID.h"
@@ -32,10 +31,6 @@ struct ScanRecord {
   FilesystemMetadataCaptureDisposition metadataCaptureDisposition = FilesystemMetadataCaptureDisposition::unavailable;
   std::optional<ScanFilesystemBoundary> filesystemBoundary;  // absent when not evaluated
   std::uint8_t packedFlags = 0;
-  // For a file or symbolic link of a scan whose consumer asked for it (Scanner::prebuildsLeaves):
-  // its node made on the scan's thread from the fields above, charged logicalSize(). Derived from
-  // them, so it takes no part in comparisons.
-  std::optional<ScanBuilderLeaf> prebuiltLeaf;
 
   // Stores the allocated size when it was asked for and is known, else the logical size (an
   // allocated size given without being asked for is dropped), and packs the size mode and the

@@ -9,14 +9,12 @@ namespace quorrel {
 
 ScanRecordMaker::ScanRecordMaker(std::shared_ptr<const ScannerEntryRules> rules,
                                  FilesystemMetadataCapturePolicy capturePolicy, std::int64_t metadataItemOffset,
-                                 SharedRootIdentity metadataRootIdentity, std::uint64_t metadataObservationGeneration,
-                                 bool prebuildsLeaves)
+                                 SharedRootIdentity metadataRootIdentity, std::uint64_t metadataObservationGeneration)
     : rules_(std::move(rules)),
       capturePolicy_(capturePolicy),
       metadataItemOffset_(metadataItemOffset),
       metadataRootIdentity_(std::move(metadataRootIdentity)),
-      metadataObservationGeneration_(metadataObservationGeneration),
-      prebuildsLeaves_(prebuildsLeaves) {}
+      metadataObservationGeneration_(metadataObservationGeneration) {}
 
 ScanRecordMaker::Made ScanRecordMaker::make(std::string path, const struct stat& statBuffer,
                                             const std::optional<EntrySettlement>& presettled) {
@@ -69,9 +67,6 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string path, const struct stat&
                                  std::move(metadata), disposition, boundary, isRepeatedLink,
                                  isRepeatedLink ? std::optional(size) : std::nullopt, multiplicity);
   if (kind != NodeKind::directory) {
-    if (prebuildsLeaves_) {
-      made.record->prebuiltLeaf = prebuiltLeaf(*made.record);
-    }
     counts_.filesSeen += 1;
     // Each size is capped, but a file system may report any number of huge items.
     if (!isRepeatedLink && __builtin_add_overflow(counts_.bytesSeen, size, &counts_.bytesSeen)) {
@@ -96,20 +91,6 @@ std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScanRecordMa
   }
   return {FilesystemItemMetadata::capture(&fileStat, path, kind, metadataRootIdentity_, metadataObservationGeneration_),
           FilesystemMetadataCaptureDisposition::captured};
-}
-
-ScanBuilderLeaf ScanRecordMaker::prebuiltLeaf(const ScanRecord& record) {
-  const std::string_view path = record.path;
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    return ScanBuilderLeaf::make(path, record.logicalSize(), record.mtime, record.kind, record.hardlink);
-  }
-  const std::string_view directory = path.substr(0, slash);
-  if (leafDirectory_ == nullptr || *leafDirectory_ != directory) {
-    leafDirectory_ = std::make_shared<const std::string>(directory);
-  }
-  return ScanBuilderLeaf::make(path.substr(slash + 1), record.logicalSize(), record.mtime, record.kind,
-                               record.hardlink, leafDirectory_);
 }
 
 }  // namespace quorrel

@@ -33,13 +33,13 @@ struct ScanRecordCounts {
 
 // Turns each entry of a walk into a ScanRecord by the scan's rules: the exclusion rules, the kind,
 // the allocated size, the names of a multiply linked file met before (which carry its size but add
-// none), where a directory stands against the root's file system, optional metadata within
-// the capture policy, and on request the finished node of each file and symbolic link. One scan, one maker: it remembers the linked files it met.
+// none), where a directory stands against the root's file system, and optional metadata within
+// the capture policy. One scan, one maker: it remembers the linked files it met.
 class ScanRecordMaker {
  public:
   ScanRecordMaker(std::shared_ptr<const ScannerEntryRules> rules, FilesystemMetadataCapturePolicy capturePolicy,
                   std::int64_t metadataItemOffset, SharedRootIdentity metadataRootIdentity,
-                  std::uint64_t metadataObservationGeneration, bool prebuildsLeaves);
+                  std::uint64_t metadataObservationGeneration);
 
   struct Made {
     std::optional<ScanRecord> record;  // nothing for an excluded entry
@@ -53,9 +53,6 @@ class ScanRecordMaker {
   const ScanRecordCounts& counts() const { return counts_; }
 
  private:
-  // The node of a file or symbolic link record, sharing its directory with the leaf before it
-  // when both are in one directory.
-  ScanBuilderLeaf prebuiltLeaf(const ScanRecord& record);
   // Counts the observation against the capture policy; metadata only when the policy admits it.
   std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> observeMetadata(std::string_view path,
                                                                                      NodeKind kind,
@@ -66,12 +63,10 @@ class ScanRecordMaker {
   const std::int64_t metadataItemOffset_;
   const SharedRootIdentity metadataRootIdentity_;
   const std::uint64_t metadataObservationGeneration_;
-  const bool prebuildsLeaves_;
 
   ScanRecordCounts counts_;
   std::int64_t metadataObservationCount_ = 0;
   std::unordered_set<HardlinkID> seenHardlinks_;
-  std::shared_ptr<const std::string> leafDirectory_;  // of the last leaf made
 };
 
 }  // namespace quorrel

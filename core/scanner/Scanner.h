@@ -60,9 +60,6 @@ class Scanner {
   // the probed one, and the evidence a remembered root must still match.
   SharedRootIdentity metadataRootIdentityOverride;
   std::optional<FilesystemRootIdentityEvidence> expectedScanRootEvidence;
-  // Set by an owner that builds a tree from the records: files and symbolic links then carry their
-  // finished node (ScanRecord::prebuiltLeaf), made on the scan's thread instead of the owner's.
-  bool prebuildsLeaves = false;
 
   // Test hooks; all unset in normal use. They run on the producer thread, except the device
   // hook, which the fast local walk also asks on its own thread.

@@ -147,7 +147,7 @@ bool ScannerProducer::validateRoot(const ScanRootProbe& probe) {
   records_.emplace(entryRules_, configuration_.metadataCapturePolicy(), configuration_.metadataItemOffset(),
                    configuration_.metadataRootIdentityOverride ? configuration_.metadataRootIdentityOverride
                                                                : probe.metadataRootIdentity,
-                   configuration_.metadataObservationGeneration(), configuration_.prebuildsLeaves);
+                   configuration_.metadataObservationGeneration());
   return true;
 }
 

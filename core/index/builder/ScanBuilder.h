@@ -26,7 +26,6 @@
 #include "core/index/builder/ScanBuilderIgnoredInputCounts.h"
 #include "core/index/builder/ScanBuilderInsertResult.h"
 #include "core/index/builder/ScanBuilderInsertion.h"
-#include "core/index/builder/ScanBuilderLeaf.h"
 #include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
 #include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/builder/ScanBuilderPredecessor.h"
@@ -97,15 +96,10 @@ class ScanBuilder {
   // Inserts or updates the item at `path`: missing directories become shells dated `mtime`, an
   // item of another kind in the way is replaced, and a file or symbolic link that matches the
   // predecessor's node is adopted. Records the capture disposition when one is given.
-  // `prebuiltLeaf`, made from the same facts on another thread, is linked in place of the file or
-  // symbolic link the builder would make when it equals that node; else it is dropped. Its
-  // directory object, when set, must hold `path` up to the slash before the name, and its name
-  // must be the path's last component: a leaf whose object the cursor already holds is placed by
-  // that object and its name, without reading the path.
   void insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind, SharedItemMetadata metadata,
               const std::optional<HardlinkID>& filesystemIdentity,
               std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
-              ScanFileLinkMultiplicity linkMultiplicity, std::optional<ScanBuilderLeaf> prebuiltLeaf = std::nullopt);
+              ScanFileLinkMultiplicity linkMultiplicity);
   // Takes out the item at `path` with everything below it; false when nothing is there. Emptied
   // directories stay.
   bool remove(std::string_view path);
@@ -232,12 +226,7 @@ class ScanBuilder {
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
-  // Where a resolved path that is not in the cursor's directory starts: the deepest shell above
-  // the cursor on its way (else the root), whose components it drops from componentViews_.
-  // Clears the cursor and keeps in pathSteps_ the shells above the start.
-  Node* shellAlongCursor();
-  // `leafDirectory` is the directory object of the item's prebuilt leaf, if any.
-  void placeCursor(std::string_view path, Node& shell, std::shared_ptr<const std::string> leafDirectory);
+  void placeCursor(std::string_view path, Node& shell);
   ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                       const ScanBuilderChildMap::Lookup& absent);
   ScanBuilderInsertResult updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion);
@@ -247,8 +236,6 @@ class ScanBuilder {
                                        std::size_t index, std::optional<IndexNode>& displaced);
   BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
   Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
-  // The file or symbolic link `insertion` names, made here or taken from its prebuilt leaf.
-  IndexNode makeLeaf(const ScanBuilderInsertion& insertion, std::string_view name);
   // A child just stored in `parent`: a shell learns its parent and is entered by identity.
   void attachChild(Node& parent, Child& entry);
   // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.
@@ -311,11 +298,9 @@ class ScanBuilder {
 
   // The directory that received the last inserted item, and its shell; pathSteps_ then holds
   // the shells above it. Cleared by every walk from the root, every removal and every seal.
-  // `leafDirectory`, when set, is a prebuilt leaves' directory object holding `directoryPath`.
   struct InsertionCursor {
     std::string directoryPath;
     Node* shell = nullptr;
-    std::shared_ptr<const std::string> leafDirectory;
   } cursor_;
 
   // Scratch space reused by every call, so that the hot path allocates nothing of its own.

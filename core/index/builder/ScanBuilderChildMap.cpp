@@ -16,8 +16,13 @@ constexpr std::size_t kFirstCapacity = 8;
 
 }  // namespace
 
-ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name, std::size_t nameHash) noexcept {
-  Lookup result{foldedHash(nameHash), nullptr};
+std::uint32_t ScanBuilderChildMap::hashOf(std::string_view name) noexcept {
+  const std::size_t hash = std::hash<std::string_view>{}(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) noexcept {
+  Lookup result{hashOf(name), nullptr};
   if (index_.empty()) {
     for (std::size_t position = 0; position < entries_.size(); ++position) {
       if (hashes_[position] == result.hash && entries_[position].name() == name) {
@@ -39,7 +44,7 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name, s
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
-  const Lookup absent{foldedHash(std::hash<std::string_view>{}(child.name())), nullptr};
+  const Lookup absent{hashOf(child.name()), nullptr};
   return insert(std::move(child), absent);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,9 +35,7 @@ class ScanBuilderChildMap {
   std::span<ScanBuilderChild> entries() noexcept { return entries_; }
   std::span<const ScanBuilderChild> entries() const noexcept { return entries_; }
 
-  Lookup lookup(std::string_view name) noexcept { return lookup(name, std::hash<std::string_view>{}(name)); }
-  // The same with the name's std::hash, when the caller has it already.
-  Lookup lookup(std::string_view name, std::size_t nameHash) noexcept;
+  Lookup lookup(std::string_view name) noexcept;
   ScanBuilderChild* find(std::string_view name) noexcept { return lookup(name).entry; }
   const ScanBuilderChild* find(std::string_view name) const noexcept {
     return const_cast<ScanBuilderChildMap*>(this)->lookup(name).entry;
@@ -53,9 +50,7 @@ class ScanBuilderChildMap {
   void clear() noexcept;
 
  private:
-  static std::uint32_t foldedHash(std::size_t nameHash) noexcept {
-    return static_cast<std::uint32_t>(nameHash ^ (nameHash >> 32));
-  }
+  static std::uint32_t hashOf(std::string_view name) noexcept;
   void grow();
   void rebuildIndex();
   void indexPosition(std::size_t position) noexcept;

@@ -29,67 +29,37 @@ ScanBuilderLogicalStructureCounts chainCounts(std::span<const std::string> names
   return counts;
 }
 
-bool isPlainChildName(std::string_view name) {
-  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
-}
-
-// Whether `path` can be a directory of `directoryLength` bytes, a slash and `name`, judged by its
-// length alone: its bytes are not read (a cache miss per record), since the caller knows the
-// directory by other means.
-bool fitsChildOf(std::string_view path, std::size_t directoryLength, std::string_view name) {
-  return path.size() == directoryLength + 1 + name.size() && isPlainChildName(name);
-}
-
 }  // namespace
 
 void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
                          SharedItemMetadata metadata, const std::optional<HardlinkID>& filesystemIdentity,
                          std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
-                         ScanFileLinkMultiplicity linkMultiplicity, std::optional<ScanBuilderLeaf> prebuiltLeaf) {
+                         ScanFileLinkMultiplicity linkMultiplicity) {
   requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
   // In scan order most records sit in the directory of the record before them: the cursor then
-  // gives the shell and its ancestors without resolving the path or walking from the root. A
-  // prebuilt leaf that names the cursor's directory object does not need its path read at all.
-  const std::shared_ptr<const std::string>* leafDirectory = prebuiltLeaf ? &prebuiltLeaf->directory : nullptr;
-  const bool inCursorDirectory = leafDirectory != nullptr && *leafDirectory != nullptr && cursor_.shell != nullptr &&
-                                 *leafDirectory == cursor_.leafDirectory &&
-                                 fitsChildOf(path, cursor_.directoryPath.size(), prebuiltLeaf->node.name());
-  Node* start = nullptr;
-  if (inCursorDirectory) {
-    componentViews_.assign(1, prebuiltLeaf->node.name());
-    start = cursor_.shell;
-  } else {
-    start = cursorShellFor(path);
-    if (start != nullptr && leafDirectory != nullptr && *leafDirectory != nullptr &&
-        **leafDirectory == cursor_.directoryPath) {
-      cursor_.leafDirectory = *leafDirectory;  // the leaves after this one skip the path comparison
-    }
-  }
+  // gives the shell and its ancestors without resolving the path or walking from the root.
+  Node* start = cursorShellFor(path);
   bool plain = false;
   if (start == nullptr) {
+    cursor_.shell = nullptr;
+    pathSteps_.clear();
     if (!resolve(path, componentViews_, componentStorage_, &plain)) {
-      cursor_.shell = nullptr;
       ++ignoredInputCounts_.insertionsOutsideRoot;
       return;
     }
     if (componentViews_.empty()) {
-      cursor_.shell = nullptr;
       ++ignoredInputCounts_.insertionsOfRoot;
       return;
     }
-    start = shellAlongCursor();
+    start = root_.get();
   }
-  const bool leafFits = inCursorDirectory || (prebuiltLeaf && prebuiltLeaf->node.name() == componentViews_.back());
-  const ScanBuilderInsertion insertion{componentViews_,          size,
-                                       mtime,                    kind,
-                                       std::move(metadata),      filesystemIdentity,
-                                       componentNamePool_.get(), linkMultiplicity,
-                                       leafFits ? &*prebuiltLeaf : nullptr};
+  const ScanBuilderInsertion insertion{componentViews_, size,           mtime, kind, std::move(metadata), filesystemIdentity,
+                                       componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
   const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
   if (plain && terminal != nullptr) {
-    placeCursor(path, *terminal, leafDirectory != nullptr ? *leafDirectory : nullptr);
+    placeCursor(path, *terminal);
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
@@ -109,31 +79,14 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
     return nullptr;
   }
   const std::string_view name = path.substr(directory.size() + 1);
-  if (!isPlainChildName(name)) {
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return nullptr;
   }
   componentViews_.assign(1, name);
   return cursor_.shell;
 }
 
-ScanBuilder::Node* ScanBuilder::shellAlongCursor() {
-  // The walk down to the cursor passed these shells (pathSteps_ still holds them while the cursor
-  // is set); a path that shares their names resumes there instead of at the root.
-  std::size_t depth = 0;
-  if (cursor_.shell != nullptr) {
-    const std::size_t limit = std::min(pathSteps_.size(), componentViews_.size() - 1);
-    while (depth < limit && pathSteps_[depth].entry->name() == componentViews_[depth]) {
-      ++depth;
-    }
-  }
-  Node* start = depth == 0 ? root_.get() : &pathSteps_[depth - 1].entry->shell();
-  pathSteps_.resize(depth);
-  componentViews_.erase(componentViews_.begin(), componentViews_.begin() + static_cast<std::ptrdiff_t>(depth));
-  cursor_.shell = nullptr;
-  return start;
-}
-
-void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::shared_ptr<const std::string> leafDirectory) {
+void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
   // Only for a plain path that ends in the item's own name: its directory is the text before.
   const std::string_view name = componentViews_.back();
   if (!path.ends_with(name) || path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') {
@@ -141,8 +94,6 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::shared_pt
   }
   cursor_.directoryPath.assign(path.substr(0, path.size() - name.size() - 1));
   cursor_.shell = &shell;
-  const bool namesCursorDirectory = leafDirectory != nullptr && *leafDirectory == cursor_.directoryPath;
-  cursor_.leafDirectory = namesCursorDirectory ? std::move(leafDirectory) : nullptr;
 }
 
 ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
@@ -155,10 +106,7 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
   ScanBuilderInsertResult result;
   while (true) {
     const bool last = insertion.isLast(index);
-    const std::string_view name = insertion.components[index];
-    const ScanBuilderChildMap::Lookup lookup = last && insertion.prebuiltLeaf != nullptr
-                                                   ? shell->children.lookup(name, insertion.prebuiltLeaf->nameHash)
-                                                   : shell->children.lookup(name);
+    const ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
     Child* existing = lookup.entry;
     if (existing == nullptr) {
       const std::uint64_t capacityBefore = shell->children.capacity();
@@ -279,27 +227,13 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
-  IndexNode leaf = makeLeaf(insertion, name);
+  IndexNode leaf(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
+                 insertion.filesystemIdentity);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
   ownershipTracker_.apply({{}, {1, 0, 0, 0}});
   return Child::immutable(std::move(leaf));
-}
-
-IndexNode ScanBuilder::makeLeaf(const ScanBuilderInsertion& insertion, std::string_view name) {
-  // Called once per insertion, so a prebuilt leaf is taken at most once. A leaf someone else
-  // also holds is not taken: the builder edits its leaves in place on later updates.
-  if (ScanBuilderLeaf* prebuilt = insertion.prebuiltLeaf) {
-    const IndexNode& node = prebuilt->node;
-    if (node.size() == insertion.size && node.mtime() == insertion.mtime && node.kind() == insertion.kind &&
-        node.filesystemIdentity() == insertion.filesystemIdentity && node.storage().isUniquelyReferenced()) {
-      insertion.componentNamePool->observe(node, prebuilt->nameHash);
-      return std::move(prebuilt->node);
-    }
-  }
-  return IndexNode(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
-                   insertion.filesystemIdentity);
 }
 
 void ScanBuilder::attachChild(Node& parent, Child& entry) {

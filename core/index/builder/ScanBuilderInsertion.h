@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "core/index/builder/ScanBuilderLeaf.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/NodeKind.h"
@@ -27,9 +26,6 @@ struct ScanBuilderInsertion {
   std::optional<HardlinkID> filesystemIdentity;
   ScanComponentNamePool* componentNamePool = nullptr;
   ScanFileLinkMultiplicity fileLinkMultiplicity = ScanFileLinkMultiplicity::unknown;
-  // The item's node made ahead, named like the last component; taken (moved from) only where it
-  // matches the node the builder would make.
-  ScanBuilderLeaf* prebuiltLeaf = nullptr;
 
   bool isLast(std::size_t index) const noexcept { return index + 1 == components.size(); }
 };

@@ -243,7 +243,6 @@ void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& re
                   context.observationGeneration, policy, 1, clock_);
   scanner.metadataRootIdentityOverride = context.rootIdentity;
   scanner.expectedScanRootEvidence = state.resolved->rootIdentityEvidence;
-  scanner.prebuildsLeaves = true;
   if (hooks_.configureRecoveryScanner) {
     hooks_.configureRecoveryScanner(scanner);
   }
@@ -281,8 +280,7 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
         continue;
       }
       recovery.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata),
-                               record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
-                               std::move(record.prebuiltLeaf));
+                               record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*recovery.builder, *completions);

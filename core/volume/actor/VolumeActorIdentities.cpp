@@ -180,7 +180,7 @@ bool VolumeActor::recordInitialScanIdentities(ScanRecord& record) {
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   scanBuilder_->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                       record.metadataCaptureDisposition, multiplicity, std::move(record.prebuiltLeaf));
+                       record.metadataCaptureDisposition, multiplicity);
   return false;
 }
 

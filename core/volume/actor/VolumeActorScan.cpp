@@ -258,7 +258,6 @@ void VolumeActor::startScanner(const std::shared_ptr<ScanTask>& task, const File
                   observationGeneration(generation), policy, 1, clock_);
   scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
   scanner.expectedScanRootEvidence = evidence;
-  scanner.prebuildsLeaves = true;
   if (hooks_.configureScanner) {
     hooks_.configureScanner(scanner);
   }

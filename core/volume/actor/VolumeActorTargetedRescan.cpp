@@ -350,7 +350,6 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   Scanner scanner(state.path, configuration_.exclusions, std::move(priorityPaths), generation, policy,
                   heldMetadata + (capturesRoot ? 1 : 0), clock_);
   scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
-  scanner.prebuildsLeaves = true;
   if (hooks_.configureRecoveryScanner) {
     hooks_.configureRecoveryScanner(scanner);
   }
@@ -406,8 +405,6 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
 }
 
 void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record) {
-  // Only the rescan's own builder takes the node; the copies of the record below go without it.
-  std::optional<ScanBuilderLeaf> prebuiltLeaf = std::exchange(record.prebuiltLeaf, std::nullopt);
   if (record.kind == NodeKind::file && record.hardlink) {
     const HardlinkID identity = *record.hardlink;
     const FileIdentityContainment containment =
@@ -447,7 +444,7 @@ void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord 
     }
   }
   rescan.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                         record.metadataCaptureDisposition, record.fileLinkMultiplicity(), std::move(prebuiltLeaf));
+                         record.metadataCaptureDisposition, record.fileLinkMultiplicity());
 }
 
 void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan) {

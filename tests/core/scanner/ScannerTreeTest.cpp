@@ -214,42 +214,6 @@ TEST_P(ScannerTreeTest, AConsumerThatHandsBatchesBackGetsTheSameRecords) {
   EXPECT_EQ(records, sortedExpected);
 }
 
-TEST_P(ScannerTreeTest, LeavesArePrebuiltOnlyOnRequestAndMatchTheirRecords) {
-  SampleTree tree;
-  Scanner scanner = makeScanner(tree.root.path(), GetParam());
-  for (const ScanRecord& record : drain(scanner).records()) {
-    EXPECT_FALSE(record.prebuiltLeaf) << record.path;
-  }
-
-  scanner.prebuildsLeaves = true;
-  const std::vector<ScanRecord> records = drain(scanner).records();
-  EXPECT_EQ(records.size(), tree.expectedPaths().size());
-  for (const ScanRecord& record : records) {
-    if (record.kind == NodeKind::directory) {
-      EXPECT_FALSE(record.prebuiltLeaf) << record.path;
-      continue;
-    }
-    ASSERT_TRUE(record.prebuiltLeaf) << record.path;
-    const IndexNode& node = record.prebuiltLeaf->node;
-    EXPECT_EQ(node.name(), lastPathComponent(record.path));
-    EXPECT_EQ(record.prebuiltLeaf->nameHash, std::hash<std::string_view>{}(node.name()));
-    EXPECT_EQ(node.size(), record.logicalSize()) << record.path;  // 0 for the further name of the linked file
-    EXPECT_EQ(node.mtime(), record.mtime) << record.path;
-    EXPECT_EQ(node.kind(), record.kind) << record.path;
-    EXPECT_EQ(node.filesystemIdentity(), record.hardlink) << record.path;
-    ASSERT_NE(record.prebuiltLeaf->directory, nullptr);
-    EXPECT_EQ(*record.prebuiltLeaf->directory, deletingLastPathComponent(record.path));
-  }
-  // The 1,500 files of one folder come in runs that share their directory object.
-  std::set<const std::string*> manyObjects;
-  for (const ScanRecord& record : records) {
-    if (record.prebuiltLeaf && *record.prebuiltLeaf->directory == tree.root / "many") {
-      manyObjects.insert(record.prebuiltLeaf->directory.get());
-    }
-  }
-  EXPECT_LT(manyObjects.size(), 100u);
-}
-
 TEST_P(ScannerTreeTest, ARootThatVanishesDuringTheWalkEndsWithVolumeDisappeared) {
   SampleTree tree;
   Scanner scanner = makeScanner(tree.root.path(), GetParam());
