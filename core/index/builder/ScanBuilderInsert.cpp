@@ -1,5 +1,6 @@
 // The scan builder's insertion walk: from the cursor or the root down to the item, creating,
 // updating or replacing it, then the figures back up the path.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,8 +228,9 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
-  IndexNode leaf(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
-                 insertion.filesystemIdentity);
+  // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
+  IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
+  insertion.componentNamePool->observe(leaf, std::hash<std::string_view>{}(name));
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
