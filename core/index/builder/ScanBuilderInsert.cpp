@@ -1,6 +1,5 @@
 // The scan builder's insertion walk: from the cursor or the root down to the item, creating,
 // updating or replacing it, then the figures back up the path.
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,7 +229,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
   }
   // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
   IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
-  insertion.componentNamePool->observe(leaf, std::hash<std::string_view>{}(name));
+  insertion.componentNamePool->observe(leaf);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }

@@ -10,9 +10,10 @@ NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(na
 
 NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(name.view(), &name); }
 
-void ScanComponentNamePool::observe(const IndexNode& leaf, std::size_t nameHash) {
-  if (NodeName::isHeapBackedLength(leaf.name().size())) {
-    (void)internLong(leaf.name(), nameHash, nullptr, &leaf);
+void ScanComponentNamePool::observe(const IndexNode& leaf) {
+  const std::string_view name = leaf.name();
+  if (NodeName::isHeapBackedLength(name.size())) {
+    (void)internLong(name, ScanComponentNameTable::hashOf(name), nullptr, &leaf);
   }
 }
 

@@ -49,9 +49,9 @@ class ScanComponentNamePool {
   // kept and returned.
   NodeName intern(const NodeName& name);
   // Counts and remembers the name of `leaf` exactly as intern does, for a caller that keeps the
-  // name in that node and has its std::hash (`nameHash`) already. The pool holds the node instead
-  // of a copy of its name until it forgets the name or first answers it.
-  void observe(const IndexNode& leaf, std::size_t nameHash);
+  // name in that node. The pool holds the node instead of a copy of its name until it forgets
+  // the name or first answers it.
+  void observe(const IndexNode& leaf);
 
   // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
   // without recursion; the root's own name is not collected) as the seeded names; the pool keeps

@@ -57,7 +57,7 @@ TEST(ScanComponentNamePoolTest, ObservingANodesNameCountsAndRemembersItAsInterni
   ScanComponentNamePool observed;
   for (const std::string& name : sightings) {
     interned.intern(name);
-    observed.observe(file(name, 1), std::hash<std::string_view>{}(name));
+    observed.observe(file(name, 1));
   }
   EXPECT_EQ(observed.counters(), interned.counters());
   EXPECT_EQ(observed.candidateCount(), interned.candidateCount());
