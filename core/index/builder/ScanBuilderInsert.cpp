@@ -227,8 +227,9 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
-  IndexNode leaf(insertion.componentNamePool->intern(name).view(), insertion.size, insertion.mtime, insertion.kind,
-                 insertion.filesystemIdentity);
+  // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
+  IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
+  insertion.componentNamePool->observe(leaf);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace quorrel {
 
@@ -9,11 +10,33 @@ NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(na
 
 NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(name.view(), &name); }
 
+void ScanComponentNamePool::observe(const IndexNode& leaf) {
+  const std::string_view name = leaf.name();
+  if (NodeName::isHeapBackedLength(name.size())) {
+    (void)internLong(name, ScanComponentNameTable::hashOf(name), nullptr, &leaf);
+  }
+}
+
 NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* callerCopy) {
-  const std::size_t byteCount = name.size();
-  if (!NodeName::isHeapBackedLength(byteCount)) {
+  if (!NodeName::isHeapBackedLength(name.size())) {
     return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
+  return internLong(name, ScanComponentNameTable::hashOf(name), callerCopy, nullptr);
+}
+
+NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry) {
+  // The first answer from a name kept by its node makes the copy every later answer shares.
+  if (entry.nameHolder) {
+    entry.name = NodeName(entry.nameHolder->name());
+    entry.nameHolder.reset();
+  }
+  return entry.name;
+}
+
+NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy,
+                                           const IndexNode* holder) {
+  const bool answers = holder == nullptr;
+  const std::size_t byteCount = name.size();
   const std::uint64_t estimatedBytes = NodeName::estimatedHeapBytes(byteCount);
   counters_.heapBackedObservationCount += 1;
   counters_.heapBackedObservationUTF8ByteCount += byteCount;
@@ -22,38 +45,42 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
   if (isSeeded(name)) {
     counters_.seededReuseCount += 1;
     counters_.seededReuseUTF8ByteCount += byteCount;
-    return callerCopy != nullptr ? *callerCopy : NodeName(name);
+    return !answers ? NodeName() : callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
-  const std::size_t hash = ScanComponentNameTable::hashOf(name);
-  if (const ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
+  if (ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
     countReuse(byteCount);
-    return canonical->name;
+    return answers ? answerFrom(*canonical) : NodeName();
   }
   if (ScanComponentNameTable::Entry* candidate = candidates_.find(name, hash)) {
     const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
-    NodeName canonical = candidate->name;
+    NodeName answer = answers ? answerFrom(*candidate) : NodeName();
     if (sightings < 3) {
       candidate->observations = sightings;
     } else {
+      ScanComponentNameTable::Entry promoted{candidate->name, 0, candidate->nameHolder};  // erase finds it by its bytes
       candidates_.erase(name, hash);
       counters_.candidateRetainedUTF8ByteCount -= byteCount;
       if (canonicalByValue_.isFull()) {
         canonicalByValue_.clear();
         counters_.canonicalRetainedUTF8ByteCount = 0;
       }
-      canonicalByValue_.insert(hash, {canonical, 0});
+      canonicalByValue_.insert(hash, std::move(promoted));
       counters_.canonicalRetainedUTF8ByteCount += byteCount;
     }
     countReuse(byteCount);
-    return canonical;
+    return answer;
   }
   if (candidates_.isFull()) {
     candidates_.clear();
     counters_.candidateRetainedUTF8ByteCount = 0;
   }
-  NodeName stored = callerCopy != nullptr ? *callerCopy : NodeName(name);
-  candidates_.insert(hash, {stored, 1});
   counters_.candidateRetainedUTF8ByteCount += byteCount;
+  if (!answers) {
+    candidates_.insert(hash, {NodeName(), 1, *holder});
+    return NodeName();
+  }
+  NodeName stored = callerCopy != nullptr ? *callerCopy : NodeName(name);
+  candidates_.insert(hash, {stored, 1, std::nullopt});
   return stored;
 }
 

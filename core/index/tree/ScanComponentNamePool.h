@@ -48,6 +48,10 @@ class ScanComponentNamePool {
   // The same for a name the caller already holds: on a first sighting the caller's own copy is
   // kept and returned.
   NodeName intern(const NodeName& name);
+  // Counts and remembers the name of `leaf` exactly as intern does, for a caller that keeps the
+  // name in that node. The pool holds the node instead of a copy of its name until it forgets
+  // the name or first answers it.
+  void observe(const IndexNode& leaf);
 
   // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
   // without recursion; the root's own name is not collected) as the seeded names; the pool keeps
@@ -65,6 +69,9 @@ class ScanComponentNamePool {
 
  private:
   NodeName intern(std::string_view name, const NodeName* callerCopy);
+  // With a `holder` (observe), the name is `holder`'s and the empty name is returned.
+  NodeName internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy, const IndexNode* holder);
+  static NodeName answerFrom(ScanComponentNameTable::Entry& entry);
   bool isSeeded(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 

@@ -11,15 +11,15 @@ ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
     : limit_(limit), mask_(std::bit_ceil(2 * limit) - 1) {}
 
 std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t hash) const noexcept {
-  if (!slots_) {
+  if (!tags_) {
     return npos;
   }
-  for (std::size_t index = home(hash);; index = (index + 1) & mask_) {
-    const Slot& slot = slots_[index];
-    if (!slot.used) {
+  const std::size_t tag = tagOf(hash);
+  for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
+    if (tags_[index] == 0) {
       return npos;
     }
-    if (slot.hash == hash && slot.entry.name.view() == name) {
+    if (tags_[index] == tag && entries_[index].view() == name) {
       return index;
     }
   }
@@ -27,19 +27,22 @@ std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t ha
 
 ScanComponentNameTable::Entry* ScanComponentNameTable::find(std::string_view name, std::size_t hash) noexcept {
   const std::size_t index = slotOf(name, hash);
-  return index == npos ? nullptr : &slots_[index].entry;
+  return index == npos ? nullptr : &entries_[index];
 }
 
 void ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
   requireInvariant(!isFull(), "a full name table took a name");
-  if (!slots_) {
-    slots_ = std::make_unique<Slot[]>(mask_ + 1);
+  if (!tags_) {
+    tags_ = std::make_unique<std::size_t[]>(mask_ + 1);
+    entries_ = std::make_unique<Entry[]>(mask_ + 1);
   }
-  std::size_t index = home(hash);
-  while (slots_[index].used) {
+  const std::size_t tag = tagOf(hash);
+  std::size_t index = home(tag);
+  while (tags_[index] != 0) {
     index = (index + 1) & mask_;
   }
-  slots_[index] = {hash, true, std::move(entry)};
+  tags_[index] = tag;
+  entries_[index] = std::move(entry);
   size_ += 1;
 }
 
@@ -50,16 +53,18 @@ void ScanComponentNameTable::erase(std::string_view name, std::size_t hash) noex
   if (gap == npos) {
     return;
   }
-  for (std::size_t next = (gap + 1) & mask_; slots_[next].used; next = (next + 1) & mask_) {
+  for (std::size_t next = (gap + 1) & mask_; tags_[next] != 0; next = (next + 1) & mask_) {
     // The slot may fill the gap when its home is not cyclically within (gap, next].
-    const std::size_t distanceFromHome = (next - home(slots_[next].hash)) & mask_;
+    const std::size_t distanceFromHome = (next - home(tags_[next])) & mask_;
     const std::size_t distanceFromGap = (next - gap) & mask_;
     if (distanceFromHome >= distanceFromGap) {
-      slots_[gap] = std::move(slots_[next]);
+      tags_[gap] = tags_[next];
+      entries_[gap] = std::move(entries_[next]);
       gap = next;
     }
   }
-  slots_[gap] = Slot{};
+  tags_[gap] = 0;
+  entries_[gap] = Entry{};
   size_ -= 1;
 }
 
@@ -68,7 +73,10 @@ void ScanComponentNameTable::clear() noexcept {
     return;
   }
   for (std::size_t index = 0; index <= mask_; ++index) {
-    slots_[index] = Slot{};
+    if (tags_[index] != 0) {
+      tags_[index] = 0;
+      entries_[index] = Entry{};
+    }
   }
   size_ = 0;
 }

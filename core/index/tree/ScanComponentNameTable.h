@@ -3,20 +3,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "core/index/tree/IndexNode.h"
 #include "core/index/tree/NodeName.h"
 
 namespace quorrel {
 
 // The name pool's bounded table of long names: open addressing over a power-of-two array of at
 // least twice the limit, so a lookup costs the hash the caller computed once and a probe or two,
-// and an entry costs no allocation of its own. The slots are allocated on the first insertion.
+// and an entry costs no allocation of its own. Probes read a compact array of hash tags (most
+// lookups miss, and then touch nothing else); the entries sit in an array of their own. The
+// arrays are allocated on the first insertion.
 class ScanComponentNameTable {
  public:
+  // The name's bytes are those of `name`, or of `nameHolder`'s node when one is set (a name met as
+  // the name of a finished node is kept by holding that node rather than by a copy).
   struct Entry {
     NodeName name;
     std::uint8_t observations = 0;
+    std::optional<IndexNode> nameHolder;
+
+    std::string_view view() const noexcept { return nameHolder ? nameHolder->name() : name.view(); }
   };
 
   explicit ScanComponentNameTable(std::size_t limit);
@@ -36,20 +45,17 @@ class ScanComponentNameTable {
   bool isFull() const noexcept { return size_ == limit_; }
 
  private:
-  struct Slot {
-    std::size_t hash = 0;
-    bool used = false;
-    Entry entry;
-  };
-
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  std::size_t home(std::size_t hash) const noexcept { return hash & mask_; }
+  // A slot's tag is its name's hash with the low bit set, so that 0 marks a free slot.
+  static std::size_t tagOf(std::size_t hash) noexcept { return hash | 1; }
+  std::size_t home(std::size_t tag) const noexcept { return tag & mask_; }
   std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept;
 
   const std::size_t limit_;
   const std::size_t mask_;
-  std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<std::size_t[]> tags_;
+  std::unique_ptr<Entry[]> entries_;
   std::size_t size_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/core/index/tree/IndexTestSupport.h"
 
@@ -38,6 +40,42 @@ TEST(ScanComponentNamePoolTest, TheFirstCopyIsSharedAndPromotedOnTheThirdSightin
   EXPECT_EQ(pool.counters().canonicalRetainedUTF8ByteCount, 20U);
   EXPECT_EQ(pool.counters().heapBackedObservationEstimatedBytes, 3 * NodeName::estimatedHeapBytes(20));
   EXPECT_TRUE(pool.intern(text).sharesStorageWith(first));
+}
+
+TEST(ScanComponentNamePoolTest, ObservingANodesNameCountsAndRemembersItAsInterningWould) {
+  // The same sightings, interned by name into one pool and observed as nodes' names in the other:
+  // short names, a name seen three times, enough names to empty the candidates wholesale, and a
+  // name answered by intern after it was observed.
+  std::vector<std::string> sightings = {"short", "a-repeated-long-name", "a-repeated-long-name", "x",
+                                       "a-repeated-long-name"};
+  for (int index = 0; index < static_cast<int>(ScanComponentNamePool::kCandidateLimit) + 10; ++index) {
+    sightings.push_back(longName(index));
+  }
+  sightings.push_back("a-repeated-long-name");
+  sightings.push_back(longName(5));
+  ScanComponentNamePool interned;
+  ScanComponentNamePool observed;
+  for (const std::string& name : sightings) {
+    interned.intern(name);
+    observed.observe(file(name, 1));
+  }
+  EXPECT_EQ(observed.counters(), interned.counters());
+  EXPECT_EQ(observed.candidateCount(), interned.candidateCount());
+  EXPECT_EQ(observed.canonicalCount(), interned.canonicalCount());
+  EXPECT_TRUE(observed.isCanonical("a-repeated-long-name"));
+  EXPECT_TRUE(observed.isCandidate(longName(5)));
+
+  // Names kept by their nodes are answered with one shared copy from then on.
+  const NodeName first = observed.intern(std::string("a-repeated-long-name"));
+  EXPECT_EQ(first, "a-repeated-long-name");
+  EXPECT_TRUE(observed.intern(std::string("a-repeated-long-name")).sharesStorageWith(first));
+  const NodeName candidate = observed.intern(longName(5));
+  EXPECT_TRUE(observed.intern(longName(5)).sharesStorageWith(candidate));
+  interned.intern(std::string("a-repeated-long-name"));
+  interned.intern(std::string("a-repeated-long-name"));
+  interned.intern(longName(5));
+  interned.intern(longName(5));
+  EXPECT_EQ(observed.counters(), interned.counters());
 }
 
 TEST(ScanComponentNamePoolTest, FullTablesAreEmptiedWholesale) {

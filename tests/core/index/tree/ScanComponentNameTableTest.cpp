@@ -26,7 +26,7 @@ TEST(ScanComponentNameTableTest, CollidingNamesStayFindableThroughErasuresAndWra
       table.erase(name, crowdedHash(number));
       reference.erase(number);
     } else {
-      table.insert(crowdedHash(number), {NodeName(name), 1});
+      table.insert(crowdedHash(number), {NodeName(name), 1, std::nullopt});
       reference.insert(number);
     }
     ASSERT_EQ(table.size(), reference.size());
@@ -41,7 +41,7 @@ TEST(ScanComponentNameTableTest, IsFullAtItsLimitAndEmptyAfterClearing) {
   ScanComponentNameTable table(3);
   EXPECT_FALSE(table.contains(tableName(0)));  // no slots yet
   for (int number = 0; number < 3; ++number) {
-    table.insert(ScanComponentNameTable::hashOf(tableName(number)), {NodeName(tableName(number)), 2});
+    table.insert(ScanComponentNameTable::hashOf(tableName(number)), {NodeName(tableName(number)), 2, std::nullopt});
   }
   EXPECT_TRUE(table.isFull());
   ScanComponentNameTable::Entry* entry = table.find(tableName(1), ScanComponentNameTable::hashOf(tableName(1)));
