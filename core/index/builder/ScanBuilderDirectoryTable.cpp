@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/index/tree/LinearProbing.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -18,12 +19,7 @@ std::size_t ScanBuilderDirectoryTable::homeSlot(const HardlinkID& identity) cons
 }
 
 std::size_t ScanBuilderDirectoryTable::slotFor(const HardlinkID& identity) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = homeSlot(identity);
-  while (slots_[slot].location.parent && slots_[slot].identity != identity) {
-    slot = (slot + 1) & mask;
-  }
-  return slot;
+  return linearProbe(slots_, homeSlot(identity), isFree, [&](const Slot& slot) { return slot.identity == identity; });
 }
 
 const MutableDirectoryLocation* ScanBuilderDirectoryTable::find(const HardlinkID& identity) const noexcept {
@@ -63,16 +59,7 @@ bool ScanBuilderDirectoryTable::erase(const HardlinkID& identity) noexcept {
   }
   // Let go of last: its references may free shells.
   const MutableDirectoryLocation leaving = std::move(slots_[hole].location);
-  // Backward-shift deletion keeps every remaining entry reachable from its home slot.
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t next = (hole + 1) & mask; slots_[next].location.parent; next = (next + 1) & mask) {
-    const std::size_t home = homeSlot(slots_[next].identity);
-    const bool homeBetweenHoleAndNext = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-    if (!homeBetweenHoleAndNext) {
-      slots_[hole] = std::move(slots_[next]);
-      hole = next;
-    }
-  }
+  hole = closeLinearProbeHole(slots_, hole, isFree, [&](const Slot& slot) { return homeSlot(slot.identity); });
   slots_[hole].location = {};
   --size_;
   return true;

@@ -45,6 +45,7 @@ class ScanBuilderDirectoryTable {
     HardlinkID identity;
     MutableDirectoryLocation location;  // free while the parent is null
   };
+  static bool isFree(const Slot& slot) noexcept { return !slot.location.parent; }
 
   std::size_t homeSlot(const HardlinkID& identity) const noexcept;
   // The slot holding `identity`, or the free slot where it would go.

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/index/tree/LinearProbing.h"
+
 namespace quorrel {
 namespace {
 
 constexpr std::size_t kFirstIdentitySlotCount = 16;
+
+bool isFreeIdentitySlot(const IndexNodeStorage* held) noexcept { return held == nullptr; }
 
 }  // namespace
 
@@ -42,12 +46,8 @@ std::size_t IndexNodeIdentitySet::homeSlot(const IndexNodeStorage* storage) cons
 }
 
 std::size_t IndexNodeIdentitySet::slotFor(const IndexNodeStorage* storage) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = homeSlot(storage);
-  while (slots_[slot] != nullptr && slots_[slot] != storage) {
-    slot = (slot + 1) & mask;
-  }
-  return slot;
+  return linearProbe(slots_, homeSlot(storage), isFreeIdentitySlot,
+                     [storage](const IndexNodeStorage* held) { return held == storage; });
 }
 
 bool IndexNodeIdentitySet::contains(const IndexNodeStorage* storage) const noexcept {
@@ -77,16 +77,8 @@ bool IndexNodeIdentitySet::erase(const IndexNodeStorage* storage) noexcept {
   if (slots_[hole] != storage) {
     return false;
   }
-  // Backward-shift deletion keeps every remaining node reachable from its home slot.
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t next = (hole + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
-    const std::size_t home = homeSlot(slots_[next]);
-    const bool homeBetweenHoleAndNext = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-    if (!homeBetweenHoleAndNext) {
-      slots_[hole] = slots_[next];
-      hole = next;
-    }
-  }
+  hole = closeLinearProbeHole(slots_, hole, isFreeIdentitySlot,
+                              [this](const IndexNodeStorage* held) { return homeSlot(held); });
   slots_[hole] = nullptr;
   --size_;
   IndexNodeStorage::release(storage);  // last: releasing may free other storages
