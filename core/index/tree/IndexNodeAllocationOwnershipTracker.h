@@ -11,9 +11,9 @@ namespace quorrel {
 // child map, which is then counted in the shape; since a storage and its copy share one map
 // until one of them writes, ownership of a map can move to the copy.
 //
-// The owner set holds references to its storages, so it keeps them
-// alive until they are recorded as gone or the tracker is reset; a counter that would fall below
-// zero or overflow stops the process. One owner, no lock.
+// The owner set holds references to its storages, so it keeps them alive until they are recorded
+// as gone or the tracker is reset; a counter that would fall below zero or overflow stops the
+// process. One owner, no lock.
 class IndexNodeAllocationOwnershipTracker {
  public:
   const IndexNodeAllocationShape& shape() const noexcept { return shape_; }
