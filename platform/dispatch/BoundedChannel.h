@@ -73,9 +73,12 @@ class BoundedChannel {
 
  private:
   enum class SenderState { waiting, accepted, refused };
+  // Each blocked send waits on its own condition, so that admitting one wakes only that one: with
+  // many senders blocked, waking them all to find one admitted costs more than the work itself.
   struct WaitingSender {
     T* value;  // the blocked send's own argument, moved into the queue on admission
     SenderState state = SenderState::waiting;
+    std::condition_variable_any decided;
   };
   struct AsyncReceiver {
     Executor* executor;
@@ -91,7 +94,7 @@ class BoundedChannel {
   Observer observer_;
   SenderWaitHook senderWillWait_;
   mutable std::mutex mutex_;
-  std::condition_variable_any changed_;
+  std::condition_variable_any received_;  // the blocking receive waits on it
   std::deque<T> queue_;
   std::deque<WaitingSender*> waitingSenders_;  // oldest first
   bool receiverWaiting_ = false;               // a blocking receive waits for a value
@@ -116,7 +119,7 @@ bool BoundedChannel<T>::send(T value, std::stop_token stop) {
   if (receiverWaiting_) {
     receiverWaiting_ = false;
     handedOver_ = std::move(value);
-    changed_.notify_all();
+    received_.notify_one();
     return true;
   }
   if (asyncReceiver_) {
@@ -131,7 +134,7 @@ bool BoundedChannel<T>::send(T value, std::stop_token stop) {
     report(false);
     return true;
   }
-  WaitingSender self{&value};
+  WaitingSender self{.value = &value, .state = SenderState::waiting, .decided = {}};
   waitingSenders_.push_back(&self);
   report(true);
   if (senderWillWait_) {
@@ -139,7 +142,7 @@ bool BoundedChannel<T>::send(T value, std::stop_token stop) {
     senderWillWait_();
     lock.lock();
   }
-  changed_.wait(lock, stop, [&] { return self.state != SenderState::waiting; });
+  self.decided.wait(lock, stop, [&] { return self.state != SenderState::waiting; });
   if (self.state == SenderState::waiting) {  // stopped before it was admitted or refused
     std::erase(waitingSenders_, &self);
     report(false);
@@ -160,7 +163,7 @@ std::optional<T> BoundedChannel<T>::receive(std::stop_token stop) {
     return std::nullopt;
   }
   receiverWaiting_ = true;
-  changed_.wait(lock, stop, [&] { return handedOver_.has_value() || finished_; });
+  received_.wait(lock, stop, [&] { return handedOver_.has_value() || finished_; });
   receiverWaiting_ = false;
   return std::exchange(handedOver_, std::nullopt);
 }
@@ -234,7 +237,7 @@ T BoundedChannel<T>::takeFront() {
     waitingSenders_.pop_front();
     queue_.push_back(std::move(*admitted->value));
     admitted->state = SenderState::accepted;
-    changed_.notify_all();
+    admitted->decided.notify_one();
   }
   report(false);
   return value;
@@ -245,11 +248,12 @@ template <class T>
 void BoundedChannel<T>::endWaits(std::unique_lock<std::mutex>& lock) {
   for (WaitingSender* sender : waitingSenders_) {
     sender->state = SenderState::refused;
+    sender->decided.notify_one();
   }
   waitingSenders_.clear();
   std::optional<AsyncReceiver> receiver = std::exchange(asyncReceiver_, std::nullopt);
   report(false);
-  changed_.notify_all();
+  received_.notify_one();
   lock.unlock();
   if (receiver) {
     deliver(std::move(*receiver), std::nullopt);
