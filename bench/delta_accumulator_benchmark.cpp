@@ -3,7 +3,6 @@
 // heap beside the estimate its byte budget counts (path bytes + 128), beside the same rule kept
 // with a copy of each path per collection.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory/HeapStatistics.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 
 namespace quorrel {
@@ -34,25 +34,20 @@ const std::vector<std::string>& paths() {
   return kPaths;
 }
 
-std::uint64_t heapBytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 void BM_AddNewPaths(benchmark::State& state) {
   paths();  // made before the first heap reading
   std::int64_t heapPerPath = 0;
   std::int64_t estimatePerPath = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::uint64_t before = heapBytesInUse();
+    const std::int64_t before = heapBytesInUse();
     BoundedFSDeltaAccumulator accumulator;
     state.ResumeTiming();
     for (const std::string& path : paths()) {
       accumulator.add({path, FSDelta::Kind::added, 0});
     }
     state.PauseTiming();
-    heapPerPath = static_cast<std::int64_t>(heapBytesInUse() - before) / static_cast<std::int64_t>(kPathCount);
+    heapPerPath = (heapBytesInUse() - before) / static_cast<std::int64_t>(kPathCount);
     estimatePerPath = accumulator.estimatedRetainedBytes() / static_cast<std::int64_t>(kPathCount);
     state.ResumeTiming();
   }
@@ -69,7 +64,7 @@ void BM_AddNewPathsKeyedByCopies(benchmark::State& state) {
   std::int64_t heapPerPath = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::uint64_t before = heapBytesInUse();
+    const std::int64_t before = heapBytesInUse();
     std::unordered_map<std::string, FSDelta> deltasByPath;
     std::vector<std::string> pathOrder;
     deltasByPath.reserve(8192);
@@ -85,7 +80,7 @@ void BM_AddNewPathsKeyedByCopies(benchmark::State& state) {
       deltasByPath.emplace(delta.path, std::move(delta));
     }
     state.PauseTiming();
-    heapPerPath = static_cast<std::int64_t>(heapBytesInUse() - before) / static_cast<std::int64_t>(kPathCount);
+    heapPerPath = (heapBytesInUse() - before) / static_cast<std::int64_t>(kPathCount);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPathCount));

@@ -6,7 +6,6 @@
 // running number and an extension), measures what the process pays for it, and times an edit of
 // a file ten levels down while the previous version stays alive.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -17,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/memory/PrefaultedChunkSource.h"
+#include "platform/memory/HeapStatistics.h"
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodePathMutation.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
@@ -98,11 +97,6 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
   return std::move(built.at(0));
 }
 
-std::uint64_t heapBytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes();
-}
-
 struct TreeCensus {
   std::uint64_t nodes = 0;
   std::uint64_t storageBytes = 0;  // the node storages' blocks, names included
@@ -161,10 +155,10 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
   BuiltTree& built = tree();
   for (auto _ : state) {
     built.root = IndexNode("unbuilt", 0, Timestamp{}, NodeKind::directory, std::nullopt);
-    malloc_trim(0);
-    const std::uint64_t heapBefore = heapBytesInUse();
+    returnFreeHeapMemory();
+    const std::int64_t heapBefore = heapBytesInUse();
     IndexNode fresh = buildTree(built.shape);
-    const std::uint64_t heapAfter = heapBytesInUse();
+    const std::int64_t heapAfter = heapBytesInUse();
     state.PauseTiming();
     const TreeCensus counted = census(fresh);
     built.root = std::move(fresh);

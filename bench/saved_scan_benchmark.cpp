@@ -12,7 +12,6 @@
 // with a handler that does nothing. The limits are the default policy's but 1 GiB of text: the
 // default 64 MiB holds about 800,000 items of this tree.
 
-#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/HeapStatistics.h"
 #include "bench/ProcessMemory.h"
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "core/documents/savedscan/SavedScanFile.h"
@@ -199,7 +199,7 @@ nlohmann::json importDirection(const std::string& path) {
   const std::int64_t faults = pageFaults() - faultsStart;
   const std::int64_t peak = statusBytes("VmHWM") - baseline;
   document.reset();
-  malloc_trim(0);  // what the freed document held goes back, so the figure is the tree's
+  returnFreeHeapMemory();  // what the freed document held goes back, so the figure is the tree's
   return {{"seconds", seconds},
           {"processorSeconds", processor},
           {"pageFaults", faults},

@@ -11,7 +11,6 @@
 // finished tree and its metadata store hold from the allocator per entry. consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 
-#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -26,7 +25,7 @@
 #include <thread>
 #include <variant>
 
-#include "platform/memory/PrefaultedChunkSource.h"
+#include "platform/memory/HeapStatistics.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
@@ -97,12 +96,6 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
     tree.emplace(builder->finalize());
   }
   totals.consumerCpuSeconds = threadCpuSeconds();
-}
-
-// Bytes held from malloc and the chunks the block allocators of the tree mapped themselves.
-std::int64_t heapBytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes());
 }
 
 int run(int argc, char** argv) {

@@ -4,7 +4,6 @@
 // words with a running number, a few symbolic links and hard links), in scan order: a directory,
 // its entries, its subdirectories, then its completion, which seals it.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory/PrefaultedChunkSource.h"
+#include "platform/memory/HeapStatistics.h"
 #include "bench/ProcessMemory.h"
 #include "core/index/builder/ScanBuilder.h"
 
@@ -177,12 +176,6 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publ
   }
 }
 
-// Bytes held from malloc and the chunks the block allocators of the tree mapped themselves.
-std::int64_t heapBytesInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + PrefaultedChunkSource::shared().mappedBytes());
-}
-
 // Builds the whole tree from the records as a scan with sealing on does, publishing it every
 // 250,000 records and at the end. Cold: one build, the process's first, so that page faults count
 // and no allocator holds memory of an earlier build (the node storages keep their chunks once
@@ -200,7 +193,7 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
     std::int64_t heapBefore = 0;
     std::int64_t residentBefore = 0;
     if (cold) {
-      malloc_trim(0);
+      returnFreeHeapMemory();
       heapBefore = heapBytesInUse();
       residentBefore = statusBytes("VmRSS");
       resetPeakResidentMemory();

@@ -5,10 +5,9 @@
 // Each round runs the bare scan, then the actor; the figures are the fastest of each. Prints one
 // JSON line. Peak memory is the process's VmHWM during the actor's scan, less the resident size
 // before it; memory per entry is the resident size once the scan is done, the builder released
-// and freed memory returned (malloc_trim), less that baseline, divided by the index's entries.
+// and freed memory returned, less that baseline, divided by the index's entries.
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory/HeapStatistics.h"
 #include "bench/ProcessMemory.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/fs/FilePath.h"
@@ -96,7 +96,7 @@ struct ActorRun {
 };
 
 ActorRun runActor(const std::string& root, FilesystemMetadataCapturePolicy policy) {
-  malloc_trim(0);
+  returnFreeHeapMemory();
   const std::int64_t baseline = statusBytes("VmRSS");
   resetPeakResidentMemory();
   VolumeActorConfiguration configuration;
@@ -121,7 +121,7 @@ ActorRun runActor(const std::string& root, FilesystemMetadataCapturePolicy polic
   run.publishedVersion = published.version;
   run.entries = countEntries(published.storage);
   run.allocatedBytes = published.storage.size();
-  malloc_trim(0);
+  returnFreeHeapMemory();
   run.retainedBytes = statusBytes("VmRSS") - baseline;
   actor->shutdown().get();
   return run;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/memory/Jemalloc.h"
+
 namespace quorrel {
 
 namespace {
@@ -11,6 +13,9 @@ constexpr std::size_t kMinimumChunk = 32;
 }  // namespace
 
 std::size_t mallocGoodSize(std::size_t requestedBytes) noexcept {
+  if (runsOnJemalloc()) {
+    return nallocx(std::max<std::size_t>(requestedBytes, 1), 0);
+  }
   const std::size_t chunk = (requestedBytes + kChunkHeader + kChunkAlignment - 1) & ~(kChunkAlignment - 1);
   return std::max(chunk, kMinimumChunk) - kChunkHeader;
 }

@@ -5,10 +5,15 @@
 
 #include <cstdlib>
 
+#include "platform/memory/Jemalloc.h"
+
 namespace quorrel {
 namespace {
 
-TEST(MallocGoodSize, FollowsTheAllocatorsSizeClasses) {
+TEST(MallocGoodSize, FollowsGlibcSizeClasses) {
+  if (runsOnJemalloc()) {
+    GTEST_SKIP() << "this program runs on jemalloc";
+  }
   struct Case { std::size_t request; std::size_t expected; };
   for (const Case c : {Case{0, 24}, {1, 24}, {24, 24}, {25, 40}, {40, 40}, {41, 56}, {58, 72}, {1000, 1000}, {1001, 1016}}) {
     EXPECT_EQ(mallocGoodSize(c.request), c.expected) << c.request;

@@ -1,0 +1,33 @@
+#include "platform/memory/HeapStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+// Whichever allocator runs, the count follows what is allocated and freed.
+TEST(HeapStatistics, CountsWhatIsAllocatedUntilItIsFreed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers replace the allocator";
+#endif
+  constexpr std::int64_t kBlockBytes = 1000;
+  constexpr std::int64_t kBlocks = 8192;
+  const std::int64_t before = heapBytesInUse();
+  std::vector<std::unique_ptr<char[]>> blocks;
+  blocks.reserve(kBlocks);
+  for (std::int64_t index = 0; index < kBlocks; ++index) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+  }
+  const std::int64_t grown = heapBytesInUse() - before;
+  EXPECT_GE(grown, kBlocks * kBlockBytes);
+  EXPECT_LT(grown, kBlocks * kBlockBytes * 5 / 4);
+  blocks.clear();
+  returnFreeHeapMemory();
+  EXPECT_LT(heapBytesInUse() - before, kBlocks * kBlockBytes / 8);
+}
+
+}  // namespace
+}  // namespace quorrel
