@@ -38,7 +38,7 @@ FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::shared_ptr<Loc
       readTimeout_(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
       walk_(std::move(walk)),
-      handover_(std::make_shared<WalkHandover>(clock, walk_->mostWalkers(),
+      handover_(std::make_shared<WalkHandover>(walk_->mostWalkers(),
                                                queuedPageCapacity * walk_->mostWalkers())) {}
 
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
@@ -101,27 +101,34 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   return true;
 }
 
-// Waits until a page arrives, `stop` is requested, or the read timeout has passed both since the
-// wait began and since the walk last got through an item. The walk reads the clock only while
-// this wait watches it. One timer serves many waits: deadlines only move later, so a timer armed
-// for an earlier wait fires early, if at all, and the wait then looks again and re-arms it.
+// Waits until a page arrives, `stop` is requested, or the walk got through no item for the read
+// timeout. The walk counts its items without a clock; the wait looks at the count at least every
+// quarter of the timeout and takes a change as progress made at that look, so a stuck walk times
+// out between the timeout and a quarter more after its last item. One timer serves many waits:
+// looks only move later, so a timer armed for an earlier wait fires early, if at all, and the wait
+// then looks again and re-arms it.
 FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(const std::stop_token& stop) {
-  WalkProgress& progress = handover_->progress;
-  const Clock::TimePoint waitStart = clock_.now();
-  progress.startWatching();
+  const WalkProgress& progress = handover_->progress;
+  std::uint64_t itemsSeen = progress.itemsNoted();
+  Clock::TimePoint lastProgress = clock_.now();
   for (;;) {
-    const Clock::TimePoint deadline = progress.lastProgressSince(waitStart) + readTimeout_;
-    if (clock_.now() >= deadline) {
+    const Clock::TimePoint now = clock_.now();
+    if (const std::uint64_t items = progress.itemsNoted(); items != itemsSeen) {
+      itemsSeen = items;
+      lastProgress = now;
+    }
+    const Clock::TimePoint deadline = lastProgress + readTimeout_;
+    if (now >= deadline) {
       return Wait::timedOut;
     }
     if (!timerWake_.stop_possible() || timerWake_.stop_requested()) {
       timerWake_ = std::stop_source();
-      timer_ = clock_.schedule(deadline, [wake = timerWake_]() mutable { wake.request_stop(); });
+      timer_ = clock_.schedule(std::min(deadline, now + readTimeout_ / 4),
+                               [wake = timerWake_]() mutable { wake.request_stop(); });
     }
     const std::stop_callback wakeOnStop(stop, [wake = timerWake_]() mutable { wake.request_stop(); });
     std::optional<std::unique_ptr<WalkPage>> page = handover_->pages.receive(timerWake_.get_token());
     if (page) {
-      progress.stopWatching();
       page_ = std::move(*page);
       nextStep_ = 0;
       return Wait::page;

@@ -33,10 +33,10 @@ class WalkPage;
 // EntrySettlePolicy; the entry step carries that decision in `presettled` and
 // settleCurrentEntry has nothing left to do.
 //
-// The whole walk counts as the scan root: when the caller has waited for a page for the read
-// timeout since the walk last got through an item, next() yields timedOut for the root. The stuck
-// walk keeps its permit until its call returns, then sees that it was abandoned and closes up; it
-// never reads the clock again once abandoned.
+// The whole walk counts as the scan root: when the caller waits for a page and the walk got
+// through no item for the read timeout (seen by looks a quarter of it apart), next() yields
+// timedOut for the root. The stuck walk keeps its permit until its call returns, then sees that it
+// was abandoned and closes up; the walk never reads the caller's clock.
 class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
  public:
   static constexpr double defaultReadTimeoutSeconds = 10.0;

@@ -8,7 +8,6 @@
 #include "core/scanner/WalkPage.h"
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BoundedChannel.h"
-#include "platform/dispatch/Clock.h"
 
 namespace quorrel {
 
@@ -18,8 +17,8 @@ namespace quorrel {
 class WalkHandover {
  public:
   // For a walk on at most `walkers` threads.
-  WalkHandover(Clock& clock, std::size_t walkers, std::size_t queuedPageCapacity)
-      : progress(clock, walkers), pages(queuedPageCapacity) {}
+  WalkHandover(std::size_t walkers, std::size_t queuedPageCapacity)
+      : progress(walkers), pages(queuedPageCapacity) {}
 
   // An empty page: a spent one when there is one.
   std::unique_ptr<WalkPage> takeSparePage();

@@ -97,6 +97,16 @@ struct StuckWalk {
   BackgroundCall<OrderedFilesystemEnumerationStep> call;  // last: started once the rest exists
 };
 
+// Lets the read timeout pass for a stuck walk as time passes: the wait looks at the walk's count a
+// quarter of the timeout in (seeing whatever the walk got through before it stuck), then the rest
+// of the time passes without a further item.
+void letTheReadTimeoutPass(ManualClock& clock) {
+  clock.waitForPendingTasks(1);  // the wait's timer
+  clock.advance(2500ms);
+  clock.waitForPendingTasks(1);  // armed again after the look
+  clock.advance(10s + 1ms);
+}
+
 class FastLocalFilesystemEnumeratorTest : public ::testing::Test {
  protected:
   void SetUp() override { baselinePermits_ = permitsInUse(); }
@@ -345,8 +355,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, ASlowWalkStaysAliveItemByItem) {
 TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWhenItReturns) {
   root_.writeFile("stuck");
   StuckWalk walk(root_.path(), clock_);
-  clock_.waitForPendingTasks(1);  // the wait's timer
-  clock_.advance(10s + 1ms);
+  letTheReadTimeoutPass(clock_);
   EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
 
   // Released while still stuck: the release does not wait, and the walk keeps its permit until it
@@ -364,8 +373,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AnAbandonedWalkNeverReadsItsClockAgain
     auto clock = std::make_unique<ManualClock>();
     StuckWalk walk(root_.path(), *clock);
     if (timesOut) {
-      clock->waitForPendingTasks(1);
-      clock->advance(10s + 1ms);
+      letTheReadTimeoutPass(*clock);
       EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
     } else {
       walk.call.cancel();

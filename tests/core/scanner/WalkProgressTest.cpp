@@ -1,44 +1,34 @@
-// Progress noted by several walkers, each in its own slot: the caller sees the latest of them,
-// and nothing noted while unwatched or after abandonment.
+// Items counted by several walkers, each in its own slot: the caller sees every one of them, and
+// abandonment reaches every walker.
 
 #include "core/scanner/WalkProgress.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "platform/dispatch/ManualClock.h"
+#include <thread>
+#include <vector>
 
 namespace quorrel {
 namespace {
 
-using namespace std::chrono_literals;
+TEST(WalkProgressTest, TheCallerSeesTheItemsOfEveryWalker) {
+  constexpr std::size_t kWalkers = 3;
+  constexpr std::uint64_t kItemsEach = 10000;
+  WalkProgress progress(kWalkers);
+  EXPECT_EQ(progress.itemsNoted(), 0U);
+  std::vector<std::jthread> walkers;
+  for (std::size_t walker = 0; walker < kWalkers; ++walker) {
+    walkers.emplace_back([&progress, walker] {
+      for (std::uint64_t item = 0; item < kItemsEach; ++item) {
+        progress.note(walker);
+      }
+    });
+  }
+  walkers.clear();
+  EXPECT_EQ(progress.itemsNoted(), kWalkers * kItemsEach);
 
-TEST(WalkProgressTest, TheCallerSeesTheLatestNoteOfAnyWalkerWhileWatching) {
-  ManualClock clock;
-  const Clock::TimePoint start = clock.now();
-  WalkProgress progress(clock, 3);
-
-  progress.note(1);  // unwatched: not timed
-  EXPECT_EQ(progress.lastProgressSince(start), start);
-
-  progress.startWatching();
-  clock.advance(2s);
-  progress.note(2);
-  clock.advance(1s);
-  progress.note(0);
-  clock.advance(1s);
-  EXPECT_EQ(progress.lastProgressSince(start), start + 3s);
-  EXPECT_EQ(progress.lastProgressSince(start + 5s), start + 5s);  // never earlier than asked
-
-  clock.advance(1s);
-  progress.note(2);  // a later note of the walker that noted first
-  EXPECT_EQ(progress.lastProgressSince(start), start + 5s);
-
+  EXPECT_FALSE(progress.isAbandoned());
   progress.abandon();
-  clock.advance(1s);
-  progress.note(1);
-  EXPECT_EQ(progress.lastProgressSince(start), start + 5s);
   EXPECT_TRUE(progress.isAbandoned());
 }
 
