@@ -93,6 +93,8 @@ ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> ro
   std::optional<IndexNode> counterpart;
   if (predecessor_) {
     counterpart = predecessor_->root;
+    // A rescan finds about what the previous tree holds: no table grows step by step.
+    metadataStore_.reserve(predecessor_->metadata.metadataByKey->size(), predecessor_->metadata.keyByStorage->size());
   }
   root_ = ScanBuilderNodeRef::make(rootName_, createdAt_, std::move(rootMetadata), rootIdentity, std::move(counterpart));
 }

@@ -23,6 +23,14 @@ class DeviceScopedIdentityTable {
   const std::unordered_map<std::uint64_t, Value>& localByInode() const noexcept { return localByInode_; }
   const std::unordered_map<HardlinkID, Value>& foreignByIdentity() const noexcept { return foreignByIdentity_; }
   std::size_t size() const noexcept { return localByInode_.size() + foreignByIdentity_.size(); }
+  // Makes room for `count` entries, as a rebuild that expects the size of the table it replaces.
+  void reserve(std::size_t count) {
+    if (domain_.primaryDevice) {
+      localByInode_.reserve(count);
+    } else {
+      foreignByIdentity_.reserve(count);
+    }
+  }
 
   const Value* value(const HardlinkID& identity) const {
     if (isLocal(identity)) {

@@ -87,6 +87,9 @@ class FileIdentityRegistry {
   FileIdentityRegistry() = default;
   FileIdentityRegistry(FilesystemIdentityDomain domain, std::weak_ptr<ScanComponentNamePool> componentNamePool);
 
+  // Makes room for `owners` identities, as a rebuild that expects the size of the registry it replaces.
+  void reserve(std::size_t owners) { ownerSlotByIdentity_.reserve(owners); }
+
   const OwnerSlot* ownerSlot(const HardlinkID& identity) const { return ownerSlotByIdentity_.value(identity); }
   std::optional<std::int64_t> linkedAllocatedSize(const HardlinkID& identity) const;
   const LinkedState* linkedState(const HardlinkID& identity) const { return linkedStateByIdentity_.value(identity); }

@@ -21,6 +21,11 @@ FilesystemMetadataStore::FilesystemMetadataStore(const IndexNode* rootStorage, S
   }
 }
 
+void FilesystemMetadataStore::reserve(std::size_t records, std::size_t bindings) {
+  metadataByKey_.mutate().reserve(records);
+  keyByStorage_.mutate().reserve(bindings);
+}
+
 FilesystemMetadataCaptureDisposition FilesystemMetadataStore::recordObservation(
     FilesystemMetadataCaptureDisposition disposition) {
   ++observationCount_;

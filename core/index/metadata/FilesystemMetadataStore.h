@@ -38,6 +38,9 @@ class FilesystemMetadataStore {
   // Counts the observation; answers the same disposition.
   FilesystemMetadataCaptureDisposition recordObservation(FilesystemMetadataCaptureDisposition disposition);
 
+  // Makes room for `records` records and `bindings` bindings, as a rescan expects its previous tree's.
+  void reserve(std::size_t records, std::size_t bindings);
+
   SharedItemMetadata metadata(const IndexNode& node) const;
   // Files the record (rebound to the store's root identity) and binds the node to its key.
   void associate(SharedItemMetadata record, const IndexNode& node);

@@ -220,6 +220,9 @@ void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& re
   namePool->seedCanonicalNames(index_.root(), full_recovery_detail::kSeededNameLimit);
   state.identities = FileIdentityRegistry(state.domain, namePool);
   state.directoryPaths = DeviceScopedIdentityTable<std::string>(state.domain);
+  // The recovery finds about what the live tree holds: no table grows step by step.
+  state.identities.reserve(fileIdentities_.ownerSlots().size());
+  state.directoryPaths.reserve(directoryInodeToPath_.size());
   std::optional<HardlinkID> rootIdentity;
   if (rootStat) {
     rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
