@@ -163,14 +163,15 @@ class ScanBuilder {
   // storages sealed since the last snapshot once the owner has reset it.
   std::uint64_t saturatedOwnershipChangeCount() const noexcept { return saturatedOwnershipChangeCount_; }
 
-  // The adoption tests and the association transfer of a rescan (ScanBuilderAdoption.cpp).
+  // The adoption tests of a rescan (ScanBuilderAdoption.cpp). On a hit, `previousRecord` holds the
+  // previous tree's metadata record of the counterpart (none when it has none), which the adopted
+  // node then takes over: it is looked up once.
   static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, const IndexNode* counterpart,
-                                                     const FilesystemMetadataSnapshot* predecessorMetadata);
+                                                     const FilesystemMetadataSnapshot* predecessorMetadata,
+                                                     SharedItemMetadata& previousRecord);
   static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
-                                                               const FilesystemMetadataSnapshot* predecessorMetadata);
-  static bool transferPredecessorAssociation(const IndexNode& adopted,
-                                             const FilesystemMetadataSnapshot* predecessorMetadata,
-                                             FilesystemMetadataStore& metadataStore);
+                                                               const FilesystemMetadataSnapshot* predecessorMetadata,
+                                                               SharedItemMetadata& previousRecord);
 
  private:
   struct SubtreeCounts {

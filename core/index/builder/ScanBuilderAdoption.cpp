@@ -1,5 +1,6 @@
 // The adoption checks of a rescan: whether a scanned item, or a finished directory, is the
-// previous tree's node unchanged, and the move of that node's metadata record into this scan.
+// previous tree's node unchanged (with that node's metadata record, which the adoption moves into
+// this scan).
 #include "core/index/builder/ScanBuilder.h"
 
 namespace quorrel {
@@ -15,7 +16,8 @@ bool sameGenerationAndCreation(const FilesystemItemMetadata& previous, const Fil
 
 ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsertion& insertion,
                                                          const IndexNode* counterpart,
-                                                         const FilesystemMetadataSnapshot* predecessorMetadata) {
+                                                         const FilesystemMetadataSnapshot* predecessorMetadata,
+                                                         SharedItemMetadata& previousRecord) {
   if (counterpart == nullptr) {
     return ScanLeafAdoptionOutcome::absent;
   }
@@ -31,12 +33,12 @@ ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsert
   if (counterpart->size() != insertion.size) {
     return ScanLeafAdoptionOutcome::sizeMismatch;
   }
-  const SharedItemMetadata previous = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
-  if (previous && insertion.metadata) {
-    if (previous->linkCount != insertion.metadata->linkCount) {
+  previousRecord = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
+  if (previousRecord && insertion.metadata) {
+    if (previousRecord->linkCount != insertion.metadata->linkCount) {
       return ScanLeafAdoptionOutcome::multiplicityMismatch;
     }
-    if (!sameGenerationAndCreation(*previous, *insertion.metadata)) {
+    if (!sameGenerationAndCreation(*previousRecord, *insertion.metadata)) {
       return ScanLeafAdoptionOutcome::metadataTighteningMismatch;
     }
     return ScanLeafAdoptionOutcome::hit;
@@ -46,7 +48,8 @@ ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsert
 }
 
 ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
-                                                                   const FilesystemMetadataSnapshot* predecessorMetadata) {
+                                                                   const FilesystemMetadataSnapshot* predecessorMetadata,
+                                                                   SharedItemMetadata& previousRecord) {
   if (counterpart == nullptr || counterpart->kind() != NodeKind::directory) {
     return ScanDirectoryAdoptionOutcome::absent;
   }
@@ -56,8 +59,8 @@ ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& s
   if (counterpart->mtime() != shell.mtime) {
     return ScanDirectoryAdoptionOutcome::mtimeMismatch;
   }
-  const SharedItemMetadata previous = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
-  if (previous && shell.metadata && !sameGenerationAndCreation(*previous, *shell.metadata)) {
+  previousRecord = predecessorMetadata != nullptr ? predecessorMetadata->metadata(*counterpart) : nullptr;
+  if (previousRecord && shell.metadata && !sameGenerationAndCreation(*previousRecord, *shell.metadata)) {
     return ScanDirectoryAdoptionOutcome::metadataTighteningMismatch;
   }
   if (!shell.allChildrenAdopted) {
@@ -75,20 +78,6 @@ ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& s
     return ScanDirectoryAdoptionOutcome::crossCheckMismatch;
   }
   return ScanDirectoryAdoptionOutcome::hit;
-}
-
-bool ScanBuilder::transferPredecessorAssociation(const IndexNode& adopted,
-                                                 const FilesystemMetadataSnapshot* predecessorMetadata,
-                                                 FilesystemMetadataStore& metadataStore) {
-  if (predecessorMetadata == nullptr) {
-    return false;
-  }
-  SharedItemMetadata record = predecessorMetadata->metadata(adopted);
-  if (!record) {
-    return false;
-  }
-  metadataStore.associate(std::move(record), adopted);
-  return true;
 }
 
 }  // namespace quorrel

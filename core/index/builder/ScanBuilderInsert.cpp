@@ -217,10 +217,12 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
   }
   if (counterpartParent != nullptr) {
     const FilesystemMetadataSnapshot* predecessorMetadata = predecessor_ ? &predecessor_->metadata : nullptr;
-    const ScanLeafAdoptionOutcome outcome = leafAdoptionOutcome(insertion, counterpart, predecessorMetadata);
+    SharedItemMetadata previousRecord;
+    const ScanLeafAdoptionOutcome outcome = leafAdoptionOutcome(insertion, counterpart, predecessorMetadata, previousRecord);
     adoptionStatistics_.record(outcome);
     if (outcome == ScanLeafAdoptionOutcome::hit) {
-      if (transferPredecessorAssociation(*counterpart, predecessorMetadata, metadataStore_)) {
+      if (previousRecord) {
+        metadataStore_.associate(std::move(previousRecord), *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
       return Child::immutable(*counterpart);

@@ -136,7 +136,9 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
   std::optional<IndexNode> sealed;
   if (parent.retainedCounterpart) {
     const IndexNode* counterpart = shell->retainedCounterpart ? &*shell->retainedCounterpart : nullptr;
-    const ScanDirectoryAdoptionOutcome outcome = directoryAdoptionOutcome(*shell, counterpart, predecessorMetadata);
+    SharedItemMetadata previousRecord;
+    const ScanDirectoryAdoptionOutcome outcome =
+        directoryAdoptionOutcome(*shell, counterpart, predecessorMetadata, previousRecord);
     adoptionStatistics_.record(outcome);
     if (outcome == ScanDirectoryAdoptionOutcome::hit) {
       if (const std::optional<HardlinkID> identity = shell->filesystemIdentity()) {
@@ -147,7 +149,8 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
       if (shell->cachedSnapshot) {
         metadataStore_.transferAssociation(*shell->cachedSnapshot, *counterpart);
       }
-      if (transferPredecessorAssociation(*counterpart, predecessorMetadata, metadataStore_)) {
+      if (previousRecord) {
+        metadataStore_.associate(std::move(previousRecord), *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
       sealed = *counterpart;

@@ -177,7 +177,8 @@ TEST(ScanBuilderAdoptionTest, DirectoryTestsFailOnTheirFirstDifference) {
                    ScanFileLinkMultiplicity::single);
     const ScanBuilderNode& shell = builder.root().children.find("d")->shell();
     const IndexNode* counterpart = shell.retainedCounterpart ? &*shell.retainedCounterpart : nullptr;
-    EXPECT_EQ(ScanBuilder::directoryAdoptionOutcome(shell, counterpart, nullptr), expected);
+    SharedItemMetadata previousRecord;
+    EXPECT_EQ(ScanBuilder::directoryAdoptionOutcome(shell, counterpart, nullptr, previousRecord), expected);
   }
 }
 
