@@ -49,7 +49,7 @@ FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
 
 void FastLocalFilesystemEnumerator::abandonWalk() { AbandonWalk{handover_, walk_}(); }
 
-OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_token stop) {
+OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(const std::stop_token& stop) {
   if (page_ && nextStep_ < page_->size()) {
     return takeStep();
   }
@@ -75,7 +75,7 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(std::stop_t
   return EnumerationCancelled{};
 }
 
-void FastLocalFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool, bool, std::optional<HardlinkID>) {}
+void FastLocalFilesystemEnumerator::settleCurrentEntry(const std::stop_token&, bool, bool, std::optional<HardlinkID>) {}
 
 bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   BlockingWorkExecutor& executor = BlockingWorkExecutor::shared();

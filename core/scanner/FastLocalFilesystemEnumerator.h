@@ -62,9 +62,9 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
 
   // Starts the walk on the first call: workerBudgetExhausted when no permit is free
   // (the walk can be asked for again later). `stop` cancels the walk.
-  OrderedFilesystemEnumerationStep next(std::stop_token stop) override;
+  OrderedFilesystemEnumerationStep next(const std::stop_token& stop) override;
   // Entries arrive settled by the policy, and the walk has already moved past them.
-  void settleCurrentEntry(std::stop_token stop, bool descend, bool tracksCompletion,
+  void settleCurrentEntry(const std::stop_token& stop, bool descend, bool tracksCompletion,
                           std::optional<HardlinkID> filesystemIdentity) override;
 
  private:

@@ -25,11 +25,11 @@ class FilesystemEnumerating {
  public:
   virtual ~FilesystemEnumerating() = default;
 
-  virtual OrderedFilesystemEnumerationStep next(std::stop_token stop) = 0;
+  virtual OrderedFilesystemEnumerationStep next(const std::stop_token& stop) = 0;
 
   // `filesystemIdentity` present: the entry is a directory (or stands for one). `descend` is
   // meaningful only with `tracksCompletion`. An abandoned entry is settled with all three off.
-  virtual void settleCurrentEntry(std::stop_token stop, bool descend, bool tracksCompletion,
+  virtual void settleCurrentEntry(const std::stop_token& stop, bool descend, bool tracksCompletion,
                                   std::optional<HardlinkID> filesystemIdentity) = 0;
 };
 

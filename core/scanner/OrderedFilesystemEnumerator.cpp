@@ -31,7 +31,7 @@ OrderedFilesystemEnumerator::OrderedFilesystemEnumerator(FilesystemPathNamespace
   phases_.push_back({pathNamespace_.selectedRootPath, allPriorityPaths, false});
 }
 
-OrderedFilesystemEnumerationStep OrderedFilesystemEnumerator::next(std::stop_token stop) {
+OrderedFilesystemEnumerationStep OrderedFilesystemEnumerator::next(const std::stop_token& stop) {
   while (true) {
     std::optional<OrderedFilesystemEnumerationStep> step;
     if (!pendingWork_.empty()) {
@@ -49,7 +49,7 @@ OrderedFilesystemEnumerationStep OrderedFilesystemEnumerator::next(std::stop_tok
   }
 }
 
-void OrderedFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool descend, bool tracksCompletion,
+void OrderedFilesystemEnumerator::settleCurrentEntry(const std::stop_token&, bool descend, bool tracksCompletion,
                                                      std::optional<HardlinkID> filesystemIdentity) {
   if (!currentEntry_) {
     return;
@@ -76,7 +76,7 @@ void OrderedFilesystemEnumerator::settleCurrentEntry(std::stop_token, bool desce
 }
 
 std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::perform(PendingWork work,
-                                                                                     std::stop_token& stop) {
+                                                                                     const std::stop_token& stop) {
   if (auto* completion = std::get_if<CompletionWork>(&work)) {
     return complete(*completion->frame);
   }
@@ -110,7 +110,7 @@ std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::sta
 
 std::optional<OrderedFilesystemEnumerationStep> OrderedFilesystemEnumerator::readPage(
     const std::shared_ptr<DirectoryFrame>& frame, std::shared_ptr<DirectoryPageToken> continuation,
-    std::stop_token& stop) {
+    const std::stop_token& stop) {
   DirectoryReadOutcome outcome = reader_->read(stop, frame->path, std::move(continuation));
   switch (outcome.outcome()) {
     case ScanIOOutcome::timedOut: return EnumerationTimedOut{frame->path, frame->isScanRoot};

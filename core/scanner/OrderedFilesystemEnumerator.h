@@ -30,8 +30,8 @@ class OrderedFilesystemEnumerator final : public FilesystemEnumerating {
   OrderedFilesystemEnumerator(FilesystemPathNamespace pathNamespace, std::shared_ptr<DirectoryReading> reader,
                               const std::vector<std::string>& priorityPaths);
 
-  OrderedFilesystemEnumerationStep next(std::stop_token stop) override;
-  void settleCurrentEntry(std::stop_token stop, bool descend, bool tracksCompletion,
+  OrderedFilesystemEnumerationStep next(const std::stop_token& stop) override;
+  void settleCurrentEntry(const std::stop_token& stop, bool descend, bool tracksCompletion,
                           std::optional<HardlinkID> filesystemIdentity) override;
 
  private:
@@ -76,11 +76,11 @@ class OrderedFilesystemEnumerator final : public FilesystemEnumerating {
     std::shared_ptr<DirectoryFrame> parent;
   };
 
-  std::optional<OrderedFilesystemEnumerationStep> perform(PendingWork work, std::stop_token& stop);
+  std::optional<OrderedFilesystemEnumerationStep> perform(PendingWork work, const std::stop_token& stop);
   std::optional<OrderedFilesystemEnumerationStep> startNextPhase();
   std::optional<OrderedFilesystemEnumerationStep> readPage(const std::shared_ptr<DirectoryFrame>& frame,
                                                            std::shared_ptr<DirectoryPageToken> continuation,
-                                                           std::stop_token& stop);
+                                                           const std::stop_token& stop);
   std::optional<OrderedFilesystemEnumerationStep> complete(const DirectoryFrame& frame);
   bool isBlocked(const std::string& path) const;
 

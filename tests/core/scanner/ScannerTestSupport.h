@@ -71,7 +71,7 @@ class ScriptedEnumerator final : public FilesystemEnumerating {
     steps_.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
   }
 
-  OrderedFilesystemEnumerationStep next(std::stop_token) override {
+  OrderedFilesystemEnumerationStep next(const std::stop_token&) override {
     std::lock_guard lock(mutex_);
     if (onStep) {
       onStep(handedOut_);
@@ -85,7 +85,7 @@ class ScriptedEnumerator final : public FilesystemEnumerating {
     return step;
   }
 
-  void settleCurrentEntry(std::stop_token, bool descend, bool tracksCompletion,
+  void settleCurrentEntry(const std::stop_token&, bool descend, bool tracksCompletion,
                           std::optional<HardlinkID> filesystemIdentity) override {
     std::lock_guard lock(mutex_);
     settlements_.push_back({descend, tracksCompletion, filesystemIdentity});

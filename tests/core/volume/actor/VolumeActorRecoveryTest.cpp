@@ -41,8 +41,8 @@ void unpacedRecovery(VolumeActorConfiguration& configuration) {
 // A walk that gives up at once, as one whose reads stayed blocked.
 class FailingEnumerator final : public FilesystemEnumerating {
  public:
-  OrderedFilesystemEnumerationStep next(std::stop_token) override { return EnumerationWorkerBudgetExhausted{}; }
-  void settleCurrentEntry(std::stop_token, bool, bool, std::optional<HardlinkID>) override {}
+  OrderedFilesystemEnumerationStep next(const std::stop_token&) override { return EnumerationWorkerBudgetExhausted{}; }
+  void settleCurrentEntry(const std::stop_token&, bool, bool, std::optional<HardlinkID>) override {}
 };
 
 void writeRecoveryTree(const testing::TemporaryDirectory& root) {

@@ -100,12 +100,12 @@ class Gate {
 // directory read stuck in a hung file system.
 class HangingEnumerator final : public FilesystemEnumerating {
  public:
-  OrderedFilesystemEnumerationStep next(std::stop_token) override {
+  OrderedFilesystemEnumerationStep next(const std::stop_token&) override {
     entered.open();
     released.wait();
     return EnumerationFinished{};
   }
-  void settleCurrentEntry(std::stop_token, bool, bool, std::optional<HardlinkID>) override {}
+  void settleCurrentEntry(const std::stop_token&, bool, bool, std::optional<HardlinkID>) override {}
 
   Gate entered;
   Gate released;
