@@ -365,7 +365,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWh
   walk.release.count_down();
 }
 
-// The walk got stuck while its caller watched the clock; the caller gives up and its clock goes.
+// The walk got stuck while its caller waited for it; the caller gives up and its clock goes.
 // When the walk comes back it must not read that clock (AddressSanitizer sees any read).
 TEST_F(FastLocalFilesystemEnumeratorTest, AnAbandonedWalkNeverReadsItsClockAgain) {
   root_.writeFile("stuck");

@@ -20,6 +20,13 @@ TEST(MallocGoodSize, FollowsGlibcSizeClasses) {
   }
 }
 
+// Callers guard their sums against overflow on this: a size class beyond the largest is no excuse.
+TEST(MallocGoodSize, NeverAnswersLessThanAsked) {
+  for (const std::size_t request : {std::size_t{1} << 40, std::size_t{0x7000000000000001}}) {
+    EXPECT_GE(mallocGoodSize(request), request) << request;
+  }
+}
+
 TEST(MallocGoodSize, MatchesWhatMallocReallyGives) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "sanitizers replace the allocator";
