@@ -12,7 +12,8 @@ namespace quorrel {
 // results, both plain atomics: the walk counts every item it gets through (so that a slow but
 // living walk is told apart from a stuck one: the caller looks at the count from time to time and
 // times the looks itself), and the caller may abandon it, after which the walk stops at its next
-// item. The walk never reads a clock, so a walk stuck in a file system may outlive the caller's.
+// item. The walk never reads a clock, so a walk stuck in a file system may outlive the caller's
+// clock.
 //
 // Each walk thread counts in a slot of its own (`walker`, below the count given), on a cache line
 // of its own: walkers counting side by side never write to the same memory.
