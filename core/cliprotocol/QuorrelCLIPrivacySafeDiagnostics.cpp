@@ -1,5 +1,7 @@
 #include "core/cliprotocol/QuorrelCLIPrivacySafeDiagnostics.h"
 
+#include <utility>
+
 #include "platform/json/JsonRecordReader.h"
 #include "platform/json/JsonWriter.h"
 
@@ -37,7 +39,12 @@ void QuorrelCLIPrivacySafeDiagnostics::countVolumes(std::span<const QuorrelCLIVo
       watchedTargetCount += *status.watchState == QuorrelCLIWatchState::watching ? 1 : 0;
     }
     if (status.performanceDiagnostics) {
-      activeTargetDiagnostics.push_back(*status.performanceDiagnostics);
+      QuorrelCLIPerformanceDiagnostics diagnostics = *status.performanceDiagnostics;
+      // The message is free text for the viewer and may quote a path; its state says enough.
+      if (diagnostics.visualization) {
+        diagnostics.visualization->publicationMessage.reset();
+      }
+      activeTargetDiagnostics.push_back(std::move(diagnostics));
     }
   }
   activeScanCount = static_cast<std::int64_t>(activeTargetDiagnostics.size());

@@ -18,7 +18,7 @@ namespace quorrel {
 
 // The "diagnostics.export" payload: the app's state in a form that names nothing of the user's.
 // Volumes appear only as counts per state and as their diagnostics records, never by path, name
-// or file-system type.
+// or file-system type; a viewer's publication message (free text) is left out.
 struct QuorrelCLIPrivacySafeDiagnostics {
   static constexpr std::int64_t currentSchemaVersion = 2;
 

@@ -10,8 +10,8 @@ namespace quorrel {
 namespace {
 
 // A volume whose every text field names something of the user's: its marker appears in the
-// root path, the volume name, the file-system type, the progress, the coverage and the developer
-// diagnostics.
+// root path, the volume name, the file-system type, the progress, the coverage, the developer
+// diagnostics and the viewer's publication message.
 QuorrelCLIVolumeStatus namedVolume(const std::string& marker, const char* lifecycle, QuorrelCLIWatchState watchState,
                                    bool withDiagnostics) {
   QuorrelCLIVolumeStatus status;
@@ -34,6 +34,7 @@ QuorrelCLIVolumeStatus namedVolume(const std::string& marker, const char* lifecy
     QuorrelCLIVisualizationDiagnostics viewer;
     viewer.selectedKind = "treemap";
     viewer.publicationState = QuorrelCLIViewerPublicationState::settled;
+    viewer.publicationMessage = "Could not draw " + status.rootPath + "/big";
     status.performanceDiagnostics = QuorrelCLIPerformanceDiagnostics{VolumePipelineDiagnostics::empty(), viewer};
   }
   return status;
@@ -65,6 +66,7 @@ TEST(QuorrelCLIPrivacySafeDiagnostics, AnExportOfManyNamedVolumesHoldsNoneOfThei
     EXPECT_EQ(bytes.find(marker.substr(0, 3)), std::string::npos) << marker;
   }
   EXPECT_EQ(bytes.find("/home"), std::string::npos);
+  EXPECT_NE(bytes.find("\"publicationState\""), std::string::npos) << "only the message goes";
   EXPECT_EQ(QuorrelCLIPrivacySafeDiagnostics::fromJson(*parseJson(bytes)), diagnostics);
 }
 
