@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/format/Base64.h"
+#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 #include "platform/json/JsonWriter.h"
 
@@ -11,7 +12,7 @@ namespace quorrel {
 nlohmann::json AuthorizedRootRecord::toJson() const {
   nlohmann::json json = nlohmann::json::object();
   json["id"] = id.toJson();
-  json["displayName"] = displayName;
+  writeFileName(json, "displayName", displayName);
   setIfPresent(json, "resourceIdentity", resourceIdentity);
   json["bookmark"] = base64Encode(bookmark);
   json["resolutionState"] = rawValue(resolutionState);
@@ -23,7 +24,7 @@ JsonResult<AuthorizedRootRecord> AuthorizedRootRecord::fromJson(const nlohmann::
   JsonRecordReader fields(json);
   AuthorizedRootRecord record;
   record.id = fields.required<AuthorizedRoot::ID>("id");
-  record.displayName = fields.required<std::string>("displayName");
+  record.displayName = fields.fileName("displayName");
   record.resourceIdentity = fields.optional<std::string>("resourceIdentity");
   const auto bookmarkText = fields.required<std::string>("bookmark");
   record.resolutionState = fields.orDefault("resolutionState", AuthorizedRootResolutionState::valid);

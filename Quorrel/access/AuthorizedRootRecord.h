@@ -21,7 +21,8 @@ struct AuthorizedRootRecord {
   AuthorizedRootResolutionState resolutionState = AuthorizedRootResolutionState::valid;
   Uuid displayID;  // the identity under which the grant is listed to the user
 
-  // One object of the stored array: the bookmark in base64, the identity left out when absent.
+  // One object of the stored array: the bookmark in base64, the identity left out when absent,
+  // the name in its lossless file-name form (a folder's name need not be UTF-8).
   nlohmann::json toJson() const;
   // An absent or null state reads as `valid`, an absent or null display id as a fresh UUID;
   // an unknown state, a malformed UUID or base64 text fails.

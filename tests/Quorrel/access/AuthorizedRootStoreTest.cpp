@@ -152,6 +152,20 @@ TEST_F(AuthorizedRootStoreTest, WritesCompactSortedRecordsAndRemovesTheKeyForAnE
 }
 
 // What each operation does to the stored list and to the revision.
+TEST_F(AuthorizedRootStoreTest, AFolderNameThatIsNotUTF8IsStoredExactlyBesideItsDisplayForm) {
+  const std::string name = "caf\xE9";
+  knowItem("/" + name, "id-cafe");
+  fake.items().names["/" + name] = name;
+  ASSERT_TRUE(add("/" + name));
+
+  const nlohmann::json json = storedJson();
+  ASSERT_TRUE(json.is_array() && json.size() == 1u);
+  EXPECT_EQ(json[0]["displayName"], "caf\xEF\xBF\xBD") << "an older reader still gets a name to show";
+  const auto records = store.loadRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].displayName, name);
+}
+
 TEST_F(AuthorizedRootStoreTest, EveryWriteOfAnOperationBumpsTheRevisionAndNothingElseDoes) {
   knowItem("/p", "id-p");
   knowItem("/q", "id-q");
