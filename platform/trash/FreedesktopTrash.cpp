@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include "platform/fs/CreateDirectories.h"
 #include "platform/fs/ExclusiveRename.h"
@@ -66,7 +67,13 @@ bool isOnDevice(const std::string& path, std::uint64_t device) {
 
 using namespace trash_detail;
 
-FreedesktopTrash::FreedesktopTrash(std::string dataHome, uid_t uid) : dataHome_(std::move(dataHome)), uid_(uid) {}
+FreedesktopTrash::FreedesktopTrash(std::string dataHome, uid_t uid, TopDirectoryOf topDirectoryOf)
+    : dataHome_(std::move(dataHome)), uid_(uid), topDirectoryOf_(std::move(topDirectoryOf)) {}
+
+std::optional<std::string> FreedesktopTrash::mountPointOf(const std::string& path) {
+  auto mount = mountContaining(path);
+  return mount ? std::optional<std::string>(std::move(mount->mountPoint)) : std::nullopt;
+}
 
 std::optional<FreedesktopTrash> FreedesktopTrash::forCurrentUser() {
   const XdgEnvironment environment = XdgEnvironment::current();
@@ -88,11 +95,11 @@ std::optional<std::string> FreedesktopTrash::trashFolderFor(const std::string& p
       return home;
     }
   }
-  const auto mount = mountContaining(path);
-  if (!mount) {
+  const auto mountPoint = topDirectoryOf_(path);
+  if (!mountPoint) {
     return std::nullopt;
   }
-  const std::string top = mount->mountPoint == "/" ? "" : mount->mountPoint;
+  const std::string top = *mountPoint == "/" ? "" : *mountPoint;
   const std::string uid = std::to_string(uid_);
   // A shared ".Trash" counts only when no one could have put a link or a foreign folder there.
   const auto shared = statPath(top + "/.Trash");

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,12 @@ namespace quorrel {
 // system, never copied.
 class FreedesktopTrash {
  public:
-  // `dataHome` is the XDG data base ($XDG_DATA_HOME, or ~/.local/share).
-  explicit FreedesktopTrash(std::string dataHome, uid_t uid);
+  // The top directory (mount point) of the file system holding `path`; none when unknown.
+  using TopDirectoryOf = std::function<std::optional<std::string>(const std::string& path)>;
+
+  // `dataHome` is the XDG data base ($XDG_DATA_HOME, or ~/.local/share). `topDirectoryOf` is the
+  // mount table's answer unless a test gives a folder in its place.
+  explicit FreedesktopTrash(std::string dataHome, uid_t uid, TopDirectoryOf topDirectoryOf = mountPointOf);
   // The current user's, from the environment; none when the home folder is unknown.
   static std::optional<FreedesktopTrash> forCurrentUser();
 
@@ -38,11 +43,14 @@ class FreedesktopTrash {
   // The contents of an info file: the path percent-encoded, the date in local time.
   static std::string trashInfoText(std::string_view recordedPath, Timestamp deletedAt);
 
+  static std::optional<std::string> mountPointOf(const std::string& path);
+
  private:
   std::optional<std::string> trashFolderFor(const std::string& path, std::uint64_t device) const;
 
   std::string dataHome_;
   uid_t uid_;
+  TopDirectoryOf topDirectoryOf_;
 };
 
 }  // namespace quorrel

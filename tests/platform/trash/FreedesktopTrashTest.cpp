@@ -1,12 +1,17 @@
 #include "platform/trash/FreedesktopTrash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <string>
 
 #include "platform/fs/FileStat.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -65,6 +70,82 @@ TEST(FreedesktopTrashTest, AMissingItemLeavesNoInfoFile) {
   ASSERT_FALSE(trashed);
   EXPECT_EQ(trashed.error(), FileError::fromErrno(ENOENT, "move to the Trash", scratch / "missing"));
   EXPECT_FALSE(statPath(scratch / "data/Trash/info/missing.trashinfo"));
+}
+
+// An item under "volume/" taken for the top of its own file system, with the home Trash unusable
+// (a file in its place), as when the data home lies on another file system.
+TEST(FreedesktopTrashTest, AnItemAwayFromTheHomeTrashGoesToATrashAtTheTopOfItsFileSystem) {
+  const std::string uid = std::to_string(::getuid());
+  const auto stickyShared = [](const std::string& top) {
+    testing::makeDirectory(top + "/.Trash");
+    ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 01777), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& top)> prepare;
+    std::optional<std::string> expectedTrash;  // under the top directory; none: refused
+  };
+  const Case cases[] = {
+      {"a sticky shared .Trash gets a folder of the user's", stickyShared, ".Trash/" + uid},
+      {"without a shared .Trash, the user's own", [](const std::string&) {}, ".Trash-" + uid},
+      {"a shared .Trash that is not sticky is passed over",
+       [](const std::string& top) { testing::makeDirectory(top + "/.Trash", 0777); }, ".Trash-" + uid},
+      {"a link named .Trash is passed over, even to a sticky folder",
+       [&](const std::string& top) {
+         stickyShared(top + "/elsewhere");
+         ASSERT_EQ(::symlink((top + "/elsewhere/.Trash").c_str(), (top + "/.Trash").c_str()), 0);
+       },
+       ".Trash-" + uid},
+      {"a link planted as the user's folder in .Trash is passed over",
+       [&](const std::string& top) {
+         stickyShared(top);
+         testing::makeDirectory(top + "/planted");
+         ASSERT_EQ(::symlink((top + "/planted").c_str(), (top + "/.Trash/" + uid).c_str()), 0);
+       },
+       ".Trash-" + uid},
+      {"refused when neither can be used",
+       [&](const std::string& top) {
+         stickyShared(top);
+         std::ofstream(top + "/.Trash/" + uid) << "not a folder";
+         std::ofstream(top + "/.Trash-" + uid) << "not a folder";
+       },
+       std::nullopt},
+  };
+  for (const Case& testCase : cases) {
+    TemporaryDirectory scratch;
+    const std::string top = scratch / "volume";
+    testing::makeDirectory(scratch / "data");
+    scratch.writeFile("data/Trash", "not a folder");
+    testing::makeDirectory(top);
+    testing::makeDirectory(top + "/elsewhere");
+    testing::makeDirectory(top + "/photos");
+    const std::string item = scratch.writeFile("volume/photos/cat.jpg", "cat");
+    testing::makeDirectory(top + "/staged");
+    testCase.prepare(top);
+    const FreedesktopTrash trash(scratch / "data", ::getuid(), [&](const std::string& path) {
+      EXPECT_EQ(path, top + "/staged/cat.jpg") << testCase.what;
+      return std::optional<std::string>(top);
+    });
+    ASSERT_EQ(::rename(item.c_str(), (top + "/staged/cat.jpg").c_str()), 0);
+
+    const auto trashed = trash.moveToTrash(top + "/staged/cat.jpg", item);
+    if (!testCase.expectedTrash) {
+      ASSERT_FALSE(trashed) << testCase.what;
+      EXPECT_EQ(trashed.error(), FileError::fromErrno(EXDEV, "move to the Trash", item)) << testCase.what;
+      EXPECT_TRUE(statPath(top + "/staged/cat.jpg")) << testCase.what << ": the item stays";
+      continue;
+    }
+    ASSERT_TRUE(trashed) << testCase.what << ": " << trashed.error().message();
+    const std::string folder = top + "/" + *testCase.expectedTrash;
+    EXPECT_EQ(*trashed, folder + "/files/cat.jpg") << testCase.what;
+    EXPECT_EQ(trashFileText(*trashed), "cat") << testCase.what;
+    EXPECT_NE(trashFileText(folder + "/info/cat.jpg.trashinfo").find("Path=" + top + "/photos/cat.jpg\n"),
+              std::string::npos)
+        << testCase.what;
+    const auto record = statPath(folder);
+    ASSERT_TRUE(record) << testCase.what;
+    EXPECT_EQ(record->mode & 0777, 0700u) << testCase.what << ": private to the user";
+  }
 }
 
 TEST(FreedesktopTrashTest, InfoTextPercentEncodesEverythingButUnreservedBytesAndSlashes) {
