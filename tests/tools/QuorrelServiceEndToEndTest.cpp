@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -156,6 +158,14 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
   ASSERT_EQ(mkdir((place / "home").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((place / "scanned").c_str(), 0755), 0);
   place.writeFile("scanned/file.txt", std::string(4096, 'x'));
+  // What a write of a starting scan left when a crash cut it short, two days ago.
+  const std::string baselines = place / "home/data/Quorrel/baselines";
+  std::filesystem::create_directories(baselines + "/path__data");
+  const std::string leftover =
+      place.writeFile("home/data/Quorrel/baselines/path__data/.000001765000000000000.0B1C8F0E-2F36-4B8E-9C1A-6D2E4F5A7B90.qrbase.tmp");
+  const timespec twoDaysAgo{::time(nullptr) - 2 * 86'400, 0};
+  const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+  ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), times, 0), 0);
   const auto environment = privateEnvironment(place);
   const std::string descriptor = place / "run/quorrel/cli-v1.json";
   const std::string lock = place / "run/quorrel/cli-v1.lock";
@@ -164,6 +174,9 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
   ASSERT_GT(service, 0);
   const ChildReaper reaper{service};
   ASSERT_TRUE(eventually([&] { return access(descriptor.c_str(), F_OK) == 0; })) << "the descriptor is published";
+
+  EXPECT_TRUE(eventually([&] { return access(leftover.c_str(), F_OK) != 0; }))
+      << "the starting scans' upkeep runs its start-up clean-up";
 
   const ToolRun health = runTool({"health", "--json"}, environment);
   EXPECT_EQ(health.exitStatus, 0) << health.output;

@@ -10,6 +10,7 @@
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "tools/quorrel-service/HeadlessCommandHandlers.h"
 
 namespace quorrel {
@@ -45,7 +46,10 @@ HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirect
           .events = nullptr,     // the diagnostics log
           .fastState = nullptr,  // the settings as the preference session holds them
           .listenerLimits = {},
-      })) {}
+      })),
+      growthUpkeep_(GrowthBaselineUpkeep::forCurrentUser(Clock::system(), mainQueue)) {}
+
+HeadlessService::~HeadlessService() = default;
 
 void HeadlessService::start(std::string folder, Opened opened) {
   coordinator_->start();

@@ -11,10 +11,12 @@
 namespace quorrel {
 
 class AppCoordinator;
+class GrowthBaselineUpkeep;
 class QuorrelCLIService;
 
 // The app's command-line road without its windows: the real app coordinator scanning one folder,
-// and the local CLI service the `quorrel` tool reaches. Lives on the main queue.
+// the local CLI service the `quorrel` tool reaches, and the upkeep of the stored starting scans.
+// Lives on the main queue.
 class HeadlessService {
  public:
   // Nothing once the folder is being scanned, else why it could not be opened.
@@ -22,6 +24,7 @@ class HeadlessService {
 
   // `serviceDirectory` holds the endpoint descriptor and the owner lock.
   HeadlessService(MainQueue& mainQueue, std::string serviceDirectory);
+  ~HeadlessService();
 
   // Starts the coordinator and the service, then opens `folder` as the command line would.
   void start(std::string folder, Opened opened);
@@ -32,6 +35,7 @@ class HeadlessService {
  private:
   std::shared_ptr<AppCoordinator> coordinator_;
   std::shared_ptr<QuorrelCLIService> service_;
+  std::unique_ptr<GrowthBaselineUpkeep> growthUpkeep_;  // none without a home folder
 };
 
 }  // namespace quorrel

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/app/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
+#include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/dispatch/Semaphore.h"
@@ -141,6 +143,29 @@ TEST_F(BaselineMaintenanceTest, QuickSchedulesLeadToOnePassHalfASecondAfterTheLa
   clock.advance(10s);
   waitForQueuedPasses();
   EXPECT_EQ(announcements(), std::vector<std::string>{});
+}
+
+TEST_F(BaselineMaintenanceTest, TheUpkeepPointsTheLimitSettersAtItsKeeperUntilItGoes) {
+  const std::string older = folder.baseline("path:/photos", kToday - 2h);
+  const std::string newer = folder.baseline("path:/photos", kToday - 1h);
+  const auto keeper = std::make_shared<BaselineMaintenance>(folder.store, clock, mainQueue, center, [] { return kToday; });
+  const auto waitForKeeper = [&] {
+    Semaphore finished;
+    keeper->whenQueuedPassesFinish([&] { finished.signal(); });
+    ASSERT_TRUE(finished.waitFor(10s));
+  };
+  auto upkeep = std::make_unique<GrowthBaselineUpkeep>(keeper);
+  waitForKeeper();
+
+  SettingsStore::setBaselineRetentionCount(1, *standard);
+  clock.advance(BaselineMaintenanceSchedule::kDelay);
+  waitForKeeper();
+  EXPECT_FALSE(std::filesystem::exists(older));
+  EXPECT_TRUE(std::filesystem::exists(newer));
+
+  upkeep.reset();
+  SettingsStore::setBaselineRetentionCount(2, *standard);
+  EXPECT_EQ(clock.pendingTaskCount(), 0u) << "the hook went with the upkeep";
 }
 
 TEST_F(BaselineMaintenanceTest, ADirectPassSupersedesAScheduledOne) {
