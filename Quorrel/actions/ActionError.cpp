@@ -54,6 +54,11 @@ std::string ActionError::errorDescription() const {
       return "This action is unavailable until Quorrel has a selected folder or volume.";
     case ActionErrorCode::operationAccessUnavailable:
       return "Quorrel can no longer access this authorized location. Re-authorize it and try again.";
+    case ActionErrorCode::timedOut:
+      return "The volume stopped responding, so Quorrel gave up waiting. Check the item once the volume responds "
+             "again before trying again.";
+    case ActionErrorCode::fileSystemBusy:
+      return "Too many calls are waiting on volumes that do not respond. Try again later.";
   }
   return {};
 }

@@ -30,11 +30,13 @@ enum class ActionErrorCode {
   safeModeEnabled,
   safeRootRequired,
   operationAccessUnavailable,
+  timedOut,
+  fileSystemBusy,
 };
 
 template <>
 struct RawValueNames<ActionErrorCode> {
-  static constexpr std::array<std::string_view, 18> names{
+  static constexpr std::array<std::string_view, 20> names{
       "target_missing",
       "target_changed",
       "destination_occupied",
@@ -53,6 +55,8 @@ struct RawValueNames<ActionErrorCode> {
       "safe_mode_enabled",
       "safe_root_required",
       "operation_access_unavailable",
+      "timed_out",
+      "file_system_busy",
   };
 };
 
@@ -117,7 +121,7 @@ struct ActionError {
     return error;
   }
   // A case without payload: aiModelCompressionUnavailable, cancelled, safeModeEnabled,
-  // safeRootRequired, operationAccessUnavailable.
+  // safeRootRequired, operationAccessUnavailable, timedOut, fileSystemBusy.
   static ActionError of(ActionErrorCode payloadFree) { return with(payloadFree); }
 
   std::string_view codeText() const noexcept { return rawValue(code); }

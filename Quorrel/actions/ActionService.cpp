@@ -8,6 +8,8 @@
 #include "Quorrel/actions/FileManagerReveal.h"
 #include "Quorrel/actions/ZipArchiveWriter.h"
 #include "Quorrel/app/PreferenceSession.h"
+#include "core/scanner/ScanIOBroker.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
@@ -17,22 +19,26 @@
 #include "platform/trash/FreedesktopTrash.h"
 
 namespace quorrel {
-namespace service_detail {
+namespace {
 
-// Runs `body` with the update-activity observer told before and after.
-ActionService::Result withActivity(const std::function<void(bool)>& observer,
-                                   const std::function<ActionService::Result()>& body) {
-  if (observer) {
-    observer(true);
+// The control of a body run outside the broker: never given up, no deadline to push away.
+class UnbrokeredActionControl final : public ScanIOControl {
+ public:
+  void sendHeartbeat() const override {}
+  bool active() const override { return true; }
+};
+
+ActionError unansweredActionError(ScanIOOutcome outcome) {
+  switch (outcome) {
+    case ScanIOOutcome::timedOut: return ActionError::of(ActionErrorCode::timedOut);
+    case ScanIOOutcome::workerBudgetExhausted: return ActionError::of(ActionErrorCode::fileSystemBusy);
+    case ScanIOOutcome::cancelled:
+    case ScanIOOutcome::value: break;
   }
-  ActionService::Result result = body();
-  if (observer) {
-    observer(false);
-  }
-  return result;
+  return ActionError::of(ActionErrorCode::cancelled);
 }
 
-}  // namespace service_detail
+}  // namespace
 
 std::optional<std::int64_t> ActionService::Providers::defaultCapacity(const std::string& folder) {
   const auto bytes = availableCapacityBytes(folder);
@@ -53,15 +59,16 @@ std::expected<std::optional<std::string>, FileError> ActionService::Providers::d
 }
 
 std::expected<void, FileError> ActionService::Providers::defaultRemove(int folderFd, const std::string& name,
-                                                                       const std::string& shownPath) {
-  return removeTreeAt(folderFd, name, shownPath);
+                                                                       const std::string& shownPath,
+                                                                       const Proceed& proceed) {
+  return removeTreeAt(folderFd, name, shownPath, proceed);
 }
 
 std::int64_t ActionService::Providers::defaultFreeSpace(const std::string& folder) {
   return availableCapacityBytes(folder).value_or(std::numeric_limits<std::int64_t>::max());
 }
 
-std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path) {
+std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path, const Proceed& proceed) {
   const auto item = statPath(path);
   if (!item) {
     return 0;
@@ -74,7 +81,8 @@ std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path
   std::filesystem::recursive_directory_iterator entries(
       path, std::filesystem::directory_options::skip_permission_denied, error);
   std::int64_t total = 0;
-  for (; !error && entries != std::filesystem::recursive_directory_iterator(); entries.increment(error)) {
+  for (; !error && entries != std::filesystem::recursive_directory_iterator() && proceed();
+       entries.increment(error)) {
     // A folder's own size is its listing, not data the archive stores.
     if (const auto record = statPath(entries->path().string()); record && !record->isDirectory()) {
       total += static_cast<std::int64_t>(record->size);
@@ -84,11 +92,14 @@ std::int64_t ActionService::Providers::defaultSourceSize(const std::string& path
 }
 
 std::expected<void, ActionError> ActionService::Providers::defaultArchive(const std::string& source,
-                                                                          const std::string& archive) {
-  return writeZipArchive(source, archive);
+                                                                          const std::string& archive,
+                                                                          const Proceed& proceed) {
+  return writeZipArchive(source, archive, proceed);
 }
 
-void ActionService::Providers::defaultReveal(const std::string& path) { revealInFileManager(path); }
+void ActionService::Providers::defaultReveal(const std::string& path) {
+  MainQueue::shared().post([path] { revealInFileManager(path); });
+}
 
 bool ActionService::Providers::defaultSafeMode() { return isReadOnlyModeEnabled(); }
 
@@ -97,52 +108,128 @@ Timestamp ActionService::Providers::defaultNow() {
 }
 
 ActionService::ActionService(Providers providers, std::optional<std::string> volumeRootPath,
-                             std::shared_ptr<OperationAccessContext> accessContext)
+                             std::shared_ptr<OperationAccessContext> accessContext, Clock& clock)
     : providers_(std::move(providers)),
       volumeRootPath_(std::move(volumeRootPath)),
       accessContext_(std::move(accessContext)),
+      clock_(clock),
       queue_("ca.norrick.Quorrel.file-actions") {}
 
 std::shared_ptr<ActionService> ActionService::make(Providers providers, std::optional<std::string> volumeRootPath,
-                                                   std::shared_ptr<OperationAccessContext> accessContext) {
+                                                   std::shared_ptr<OperationAccessContext> accessContext,
+                                                   Clock& clock) {
   return std::shared_ptr<ActionService>(
-      new ActionService(std::move(providers), std::move(volumeRootPath), std::move(accessContext)));
+      new ActionService(std::move(providers), std::move(volumeRootPath), std::move(accessContext), clock));
 }
 
 void ActionService::perform(ActionRequest request, Executor& replyQueue, Completion completion) {
-  queue_.post([self = shared_from_this(), request = std::move(request), &replyQueue,
-               completion = std::move(completion)]() mutable {
-    const bool reportsActivity = request.kind != ActionRequestKind::reveal;
-    Result result = service_detail::withActivity(reportsActivity ? self->providers_.updateActivity : nullptr,
-                                                 [&] { return self->performIsolated(request); });
-    replyQueue.post([completion = std::move(completion), result = std::move(result)]() mutable {
-      completion(std::move(result));
-    });
-  });
+  const bool reportsActivity = request.kind != ActionRequestKind::reveal;
+  enqueue({[self = shared_from_this(), request = std::move(request)](const ScanIOControl& control) {
+             return self->performIsolated(request, control);
+           },
+           reportsActivity, &replyQueue, std::move(completion)});
 }
 
 void ActionService::restore(TrashHandle handle, Executor& replyQueue, Completion completion) {
-  queue_.post([self = shared_from_this(), handle = std::move(handle), &replyQueue,
-               completion = std::move(completion)]() mutable {
-    Result result = service_detail::withActivity(self->providers_.updateActivity,
-                                                 [&] { return self->restoreIsolated(handle); });
-    replyQueue.post([completion = std::move(completion), result = std::move(result)]() mutable {
-      completion(std::move(result));
-    });
+  enqueue({[self = shared_from_this(), handle = std::move(handle)](const ScanIOControl& control) {
+             return self->restoreIsolated(handle, control);
+           },
+           true, &replyQueue, std::move(completion)});
+}
+
+void ActionService::enqueue(QueuedAction action) {
+  queue_.post([self = shared_from_this(), action = std::move(action)]() mutable {
+    self->waitingActions_.push_back(std::move(action));
+    self->startNextAction();
   });
 }
 
+void ActionService::startNextAction() {
+  if (isActionRunning_ || waitingActions_.empty()) {
+    return;
+  }
+  isActionRunning_ = true;
+  QueuedAction action = std::move(waitingActions_.front());
+  waitingActions_.pop_front();
+  const auto self = shared_from_this();
+  std::move_only_function<void()> bodyReturned;
+  if (action.reportsActivity) {
+    reportActivity(true);
+    // Told when the body really ends, even after it was given up: its changes may go on till then.
+    bodyReturned = [self] { self->queue_.post([self] { self->reportActivity(false); }); };
+  }
+  // A broker per action, held by its answer: an abandoned body keeps the old one busy.
+  const auto broker = std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(callDeadlineSeconds), clock_);
+  broker->performThen(
+      {}, std::nullopt, std::move(bodyReturned), std::move(action.body), queue_,
+      [self, broker, replyQueue = action.replyQueue,
+       completion = std::move(action.completion)](ScanIOResult<Result> answer) mutable {
+        Result result = std::unexpected(unansweredActionError(answer.outcome()));
+        if (answer.hasValue()) {
+          result = std::move(answer).value();
+        }
+        replyQueue->post([completion = std::move(completion), result = std::move(result)]() mutable {
+          completion(std::move(result));
+        });
+        self->isActionRunning_ = false;
+        self->startNextAction();
+      });
+}
+
+void ActionService::reportActivity(bool inProgress) const {
+  if (providers_.updateActivity) {
+    providers_.updateActivity(inProgress);
+  }
+}
+
+std::optional<ActionError> ActionService::refusalToChange(const ScanIOControl& control) const {
+  if (providers_.safeMode()) {
+    return ActionError::of(ActionErrorCode::safeModeEnabled);
+  }
+  if (!control.active()) {
+    return ActionError::of(ActionErrorCode::timedOut);
+  }
+  control.sendHeartbeat();
+  return std::nullopt;
+}
+
+ActionService::Providers::Proceed ActionService::proceedFor(const ScanIOControl& control) {
+  return [&control] {
+    control.sendHeartbeat();
+    return control.active();
+  };
+}
+
+std::map<std::string, ActionTargetPrecondition> ActionService::trashPreconditions() const {
+  const std::lock_guard lock(trashPreconditionsMutex_);
+  return trashPreconditions_;
+}
+
+std::optional<ActionTargetPrecondition> ActionService::recordedTrashPrecondition(const std::string& trashPath) const {
+  const std::lock_guard lock(trashPreconditionsMutex_);
+  const auto entry = trashPreconditions_.find(trashPath);
+  return entry == trashPreconditions_.end() ? std::nullopt : std::optional(entry->second);
+}
+
 ActionService::Result ActionService::performIsolated(const ActionRequest& request) {
+  return performIsolated(request, UnbrokeredActionControl());
+}
+
+ActionService::Result ActionService::restoreIsolated(const TrashHandle& handle) {
+  return restoreIsolated(handle, UnbrokeredActionControl());
+}
+
+ActionService::Result ActionService::performIsolated(const ActionRequest& request, const ScanIOControl& control) {
   const std::unique_ptr<SecurityScopeAccessLease> lease = accessContext_->acquireLease();
   if (!lease) {
     return std::unexpected(ActionError::of(ActionErrorCode::operationAccessUnavailable));
   }
-  Result result = performChecked(request);
+  Result result = performChecked(request, control);
   lease->release();
   return result;
 }
 
-ActionService::Result ActionService::performChecked(const ActionRequest& request) {
+ActionService::Result ActionService::performChecked(const ActionRequest& request, const ScanIOControl& control) {
   const bool isReveal = request.kind == ActionRequestKind::reveal;
   if (!isReveal && providers_.safeMode()) {
     return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
@@ -159,15 +246,15 @@ ActionService::Result ActionService::performChecked(const ActionRequest& request
     return ActionOutcome{ActionOutcome::Revealed{request.target}};
   }
   if (request.kind == ActionRequestKind::compress) {
-    return compress(request.target);
+    return compress(request.target, control);
   }
   const std::string rootPath =
       volumeRootPath_ ? *volumeRootPath_ : std::string(deletingLastPathComponent(standardizePath(absolutePath(request.target))));
   const std::optional<CapacitySample> sample = captureCapacitySample(rootPath);
   if (request.kind == ActionRequestKind::moveToTrash) {
-    return moveToTrash(request, sample, rootPath);
+    return moveToTrash(request, sample, rootPath, control);
   }
-  return deletePermanently(request, sample, rootPath);
+  return deletePermanently(request, sample, rootPath, control);
 }
 
 std::expected<void, ActionError> ActionService::validateTargetWithinRoot(const std::string& target,

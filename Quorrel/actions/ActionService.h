@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,8 @@
 #include "Quorrel/actions/FilesystemActionTarget.h"
 #include "Quorrel/actions/TrashHandle.h"
 #include "core/coverage/reclaim/ReclaimEstimate.h"
+#include "core/scanner/ScanIOControl.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/time/Timestamp.h"
@@ -32,16 +36,30 @@ namespace quorrel {
 // Each viewer window of a live scan owns one for its scan root; the duplicate action of the app
 // makes a short-lived one and calls `performIsolated` directly. Made with `make`: queued work
 // keeps the service alive until it has run.
+//
+// The file-system calls of an action may hang (a vanished network volume), so the service's queue
+// never makes them: each action runs on a blocking-work thread through a scan I/O broker, and the
+// queue only orders the actions and hears their answers. An action that goes `callDeadlineSeconds`
+// without progress is answered `timedOut` and the next one starts; the abandoned one changes
+// nothing more once its call returns.
 class ActionService : public std::enable_shared_from_this<ActionService> {
  public:
   using Result = std::expected<ActionOutcome, ActionError>;
   using Completion = std::move_only_function<void(Result)>;
 
+  // How long an action may go without progress (each step it completes, each entry a deletion or
+  // an archive gets through) before it is given up.
+  static constexpr double callDeadlineSeconds = 30.0;
+
   // What the service asks of the platform; tests put fakes in their place.
   struct Providers {
+    // Asked as a long step advances: keeps the action's deadline away, and answers false once the
+    // action was given up, to stop there.
+    using Proceed = std::function<bool()>;
+
     // Available capacity of the volume of a folder, none when unknown.
     std::function<std::optional<std::int64_t>(const std::string& folder)> capacity = defaultCapacity;
-    // Shows the item in the file manager.
+    // Shows the item in the file manager; must not wait for the file manager.
     std::function<void(const std::string& path)> reveal = defaultReveal;
     // The Read-Only Mode test, asked at every decision point.
     std::function<bool()> safeMode = defaultSafeMode;
@@ -55,26 +73,31 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
                                                                        const std::string& originalPath)>
         trash = defaultTrash;
     // Removes the entry `name` of the open folder `folderFd`, recursively (a deletion).
-    std::function<std::expected<void, FileError>(int folderFd, const std::string& name, const std::string& shownPath)>
+    std::function<std::expected<void, FileError>(int folderFd, const std::string& name, const std::string& shownPath,
+                                                 const Proceed& proceed)>
         remove = defaultRemove;
     // Bytes usable for new data on the volume of a folder (compression).
     std::function<std::int64_t(const std::string& folder)> freeSpace = defaultFreeSpace;
     // Bytes an item will need when compressed.
-    std::function<std::int64_t(const std::string& path)> sourceSize = defaultSourceSize;
+    std::function<std::int64_t(const std::string& path, const Proceed& proceed)> sourceSize = defaultSourceSize;
     // Makes the archive of `source` at exactly `archive`.
-    std::function<std::expected<void, ActionError>(const std::string& source, const std::string& archive)> archive =
-        defaultArchive;
+    std::function<std::expected<void, ActionError>(const std::string& source, const std::string& archive,
+                                                   const Proceed& proceed)>
+        archive = defaultArchive;
 
     static std::optional<std::int64_t> defaultCapacity(const std::string& folder);
     static std::expected<std::optional<std::string>, FileError> defaultTrash(const std::string& path,
                                                                              const std::string& originalPath);
     static std::expected<void, FileError> defaultRemove(int folderFd, const std::string& name,
-                                                        const std::string& shownPath);
+                                                        const std::string& shownPath, const Proceed& proceed);
     // The volume's free bytes; the largest value when the volume reports none.
     static std::int64_t defaultFreeSpace(const std::string& folder);
-    // Nothing there: 0; a folder: the sizes of everything in it; else the item's own size.
-    static std::int64_t defaultSourceSize(const std::string& path);
-    static std::expected<void, ActionError> defaultArchive(const std::string& source, const std::string& archive);
+    // Nothing there: 0; a folder: the sizes of everything in it (what was counted when `proceed`
+    // stops it); else the item's own size.
+    static std::int64_t defaultSourceSize(const std::string& path, const Proceed& proceed);
+    static std::expected<void, ActionError> defaultArchive(const std::string& source, const std::string& archive,
+                                                           const Proceed& proceed);
+    // Hands the item to the main queue (the Qt main thread), which asks the file manager.
     static void defaultReveal(const std::string& path);
     // isReadOnlyModeEnabled(): on for the whole run of a Recovery launch, whatever the stored key.
     static bool defaultSafeMode();
@@ -88,21 +111,26 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     friend bool operator==(const CapacitySample&, const CapacitySample&) = default;
   };
 
-  // `volumeRootPath` absent: no containment test, the target's own folder is the root.
+  // `volumeRootPath` absent: no containment test, the target's own folder is the root. `clock`
+  // times the deadlines and must outlive the service and its unanswered actions.
   static std::shared_ptr<ActionService> make(Providers providers, std::optional<std::string> volumeRootPath,
-                                             std::shared_ptr<OperationAccessContext> accessContext);
+                                             std::shared_ptr<OperationAccessContext> accessContext,
+                                             Clock& clock = Clock::system());
 
-  // Runs `request` on the service's queue and posts the result to `replyQueue`, which must outlive
-  // the call.
+  // Runs `request` after the actions asked before it, and posts the result to `replyQueue`, which
+  // must outlive the call: `timedOut` when it was given up, `fileSystemBusy` when too many calls
+  // hang elsewhere to start it.
   void perform(ActionRequest request, Executor& replyQueue, Completion completion);
-  // The body: the checks, then the action. For the service's queue, or for an owner that uses
-  // the service alone.
+  // The body: the checks, then the action. For the service's worker, or for an owner that uses
+  // the service alone on a thread of its own; `control` ends it early once it was given up.
   Result performIsolated(const ActionRequest& request);
+  Result performIsolated(const ActionRequest& request, const ScanIOControl& control);
 
   // Puts an item this service moved to the Trash back where it was, only while it is unchanged
-  // and only when nothing has taken its place; on the service's queue like `perform`.
+  // and only when nothing has taken its place; in turn with the actions, like `perform`.
   void restore(TrashHandle handle, Executor& replyQueue, Completion completion);
   Result restoreIsolated(const TrashHandle& handle);
+  Result restoreIsolated(const TrashHandle& handle, const ScanIOControl& control);
 
   // Where compressing `target` puts its archive: "<name without extension>.zip" beside it, or
   // "<name> 2.zip" up to "<name> 100.zip" when taken; `outputCollision` when all are.
@@ -120,9 +148,7 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
 
   const std::optional<std::string>& volumeRootPath() const noexcept { return volumeRootPath_; }
   // The identity of every item this service moved to the Trash, by its path there.
-  const std::map<std::string, ActionTargetPrecondition>& trashPreconditions() const noexcept {
-    return trashPreconditions_;
-  }
+  std::map<std::string, ActionTargetPrecondition> trashPreconditions() const;
 
   // Hooks for tests, set before the first action: called with the target just before the staging
   // rename of a Trash or delete action, and with the Trash path just before a restore's rename.
@@ -137,7 +163,7 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
 
  private:
   ActionService(Providers providers, std::optional<std::string> volumeRootPath,
-                std::shared_ptr<OperationAccessContext> accessContext);
+                std::shared_ptr<OperationAccessContext> accessContext, Clock& clock);
 
   // An item moved into its quarantine folder and proven there to be the reviewed one.
   struct StagedItem {
@@ -145,15 +171,36 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     ActionTargetPrecondition precondition;
   };
 
-  Result performChecked(const ActionRequest& request);
+  // An action waiting for its turn on the queue.
+  struct QueuedAction {
+    std::move_only_function<Result(const ScanIOControl& control)> body;  // holds the service
+    bool reportsActivity = true;
+    Executor* replyQueue = nullptr;
+    Completion completion;
+  };
+
+  void enqueue(QueuedAction action);
+  // On the queue: starts the first waiting action unless one is running.
+  void startNextAction();
+  void reportActivity(bool inProgress) const;
+
+  // Why a change must not happen now: Read-Only Mode, or the action was given up. Each ask is
+  // progress that keeps the deadline away.
+  std::optional<ActionError> refusalToChange(const ScanIOControl& control) const;
+  static Providers::Proceed proceedFor(const ScanIOControl& control);
+  std::optional<ActionTargetPrecondition> recordedTrashPrecondition(const std::string& trashPath) const;
+
+  Result performChecked(const ActionRequest& request, const ScanIOControl& control);
   Result moveToTrash(const ActionRequest& request, const std::optional<CapacitySample>& sample,
-                     const std::string& rootPath);
+                     const std::string& rootPath, const ScanIOControl& control);
   Result deletePermanently(const ActionRequest& request, const std::optional<CapacitySample>& sample,
-                           const std::string& rootPath);
-  std::expected<StagedItem, ActionError> stageItem(const ActionRequest& request, bool recoveryNamed) const;
+                           const std::string& rootPath, const ScanIOControl& control);
+  std::expected<StagedItem, ActionError> stageItem(const ActionRequest& request, bool recoveryNamed,
+                                                   const ScanIOControl& control) const;
   std::expected<std::optional<std::string>, ActionError> trashQuarantinedItem(
-      const DeleteQuarantine& quarantine, const ActionTargetPrecondition& precondition) const;
-  Result restoreChecked(const TrashHandle& handle);
+      const DeleteQuarantine& quarantine, const ActionTargetPrecondition& precondition,
+      const ScanIOControl& control) const;
+  Result restoreChecked(const TrashHandle& handle, const ScanIOControl& control);
   std::expected<void, ActionError> restoreThroughDescriptors(const FilesystemActionTarget& original,
                                                              const FilesystemActionTarget& trashed,
                                                              const ActionTargetPrecondition& recorded,
@@ -161,15 +208,20 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
   std::expected<void, ActionError> restoreThroughPath(const std::string& trashPath,
                                                       const FilesystemActionTarget& original,
                                                       const ActionTargetPrecondition& recorded) const;
-  Result compress(const std::string& target) const;
+  Result compress(const std::string& target, const ScanIOControl& control) const;
 
   const Providers providers_;
   const std::optional<std::string> volumeRootPath_;
   const std::shared_ptr<OperationAccessContext> accessContext_;
-  std::map<std::string, ActionTargetPrecondition> trashPreconditions_;  // touched only on the queue
+  Clock& clock_;
+  // Written by the actions' bodies, which an abandoned action may still be running beside the next.
+  mutable std::mutex trashPreconditionsMutex_;
+  std::map<std::string, ActionTargetPrecondition> trashPreconditions_;
   std::function<void(const std::string&)> beforeDescriptorRenameHook_;
   std::function<void(const std::string&)> beforeUndoDescriptorRenameHook_;
   bool forceExternalTrashParentOpenFailure_ = false;
+  std::deque<QueuedAction> waitingActions_;  // touched only on the queue
+  bool isActionRunning_ = false;             // likewise
   SerialQueue queue_;
 };
 

@@ -41,7 +41,7 @@ std::expected<std::string, ActionError> ActionService::compressedArchivePath(con
   return std::unexpected(ActionError::outputCollision(first));
 }
 
-ActionService::Result ActionService::compress(const std::string& target) const {
+ActionService::Result ActionService::compress(const std::string& target, const ScanIOControl& control) const {
   if (isRecognizedModelStorage(target)) {
     return std::unexpected(ActionError::of(ActionErrorCode::aiModelCompressionUnavailable));
   }
@@ -49,15 +49,15 @@ ActionService::Result ActionService::compress(const std::string& target) const {
   if (!archive) {
     return std::unexpected(archive.error());
   }
-  const std::int64_t needed = providers_.sourceSize(target);
+  const std::int64_t needed = providers_.sourceSize(target, proceedFor(control));
   const std::int64_t available = providers_.freeSpace(std::string(deletingLastPathComponent(*archive)));
   if (available < needed) {
     return std::unexpected(ActionError::insufficientSpace(needed, available));
   }
-  if (providers_.safeMode()) {
-    return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    return std::unexpected(std::move(*refusal));
   }
-  if (auto made = providers_.archive(target, *archive); !made) {
+  if (auto made = providers_.archive(target, *archive, proceedFor(control)); !made) {
     return std::unexpected(made.error());
   }
   if (!isTaken(*archive)) {

@@ -25,28 +25,28 @@ ActionError renameFailure(int error, const FilesystemActionTarget& original) {
 
 using namespace restore_detail;
 
-ActionService::Result ActionService::restoreIsolated(const TrashHandle& handle) {
+ActionService::Result ActionService::restoreIsolated(const TrashHandle& handle, const ScanIOControl& control) {
   const std::unique_ptr<SecurityScopeAccessLease> lease = accessContext_->acquireLease();
   if (!lease) {
     return std::unexpected(ActionError::of(ActionErrorCode::operationAccessUnavailable));
   }
-  Result result = restoreChecked(handle);
+  Result result = restoreChecked(handle, control);
   lease->release();
   return result;
 }
 
-ActionService::Result ActionService::restoreChecked(const TrashHandle& handle) {
+ActionService::Result ActionService::restoreChecked(const TrashHandle& handle, const ScanIOControl& control) {
   const std::string& trashPath = handle.trashPath;
-  if (providers_.safeMode()) {
-    return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    return std::unexpected(std::move(*refusal));
   }
-  const auto entry = trashPreconditions_.find(trashPath);
-  if (entry == trashPreconditions_.end()) {
+  const std::optional<ActionTargetPrecondition> found = recordedTrashPrecondition(trashPath);
+  if (!found) {
     // Something there whose identity was never recorded is not ours to move.
     return std::unexpected(ActionTargetPrecondition::capture(trashPath) ? ActionError::targetChanged(trashPath)
                                                                         : ActionError::targetMissing(trashPath));
   }
-  const ActionTargetPrecondition recorded = entry->second;
+  const ActionTargetPrecondition recorded = *found;
   if (!isUnchangedInTrash(trashPath, recorded)) {
     return std::unexpected(ActionError::targetChanged(trashPath));
   }
@@ -60,8 +60,8 @@ ActionService::Result ActionService::restoreChecked(const TrashHandle& handle) {
   if (original->statItem()) {
     return std::unexpected(ActionError::destinationOccupied(handle.originalPath));
   }
-  if (providers_.safeMode()) {
-    return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    return std::unexpected(std::move(*refusal));
   }
   std::optional<FilesystemActionTarget> trashed;
   if (!forceExternalTrashParentOpenFailure_) {
@@ -74,7 +74,10 @@ ActionService::Result ActionService::restoreChecked(const TrashHandle& handle) {
   if (!moved) {
     return std::unexpected(moved.error());
   }
-  trashPreconditions_.erase(trashPath);
+  {
+    const std::lock_guard lock(trashPreconditionsMutex_);
+    trashPreconditions_.erase(trashPath);
+  }
   FreedesktopTrash::forgetTrashedItem(trashPath);
   return ActionOutcome{ActionOutcome::Restored{trashPath, handle.originalPath}};
 }

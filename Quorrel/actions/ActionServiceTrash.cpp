@@ -22,7 +22,8 @@ ActionError asActionError(const FileError& error) { return ActionError::underlyi
 using namespace trash_action_detail;
 
 std::expected<ActionService::StagedItem, ActionError> ActionService::stageItem(const ActionRequest& request,
-                                                                             bool recoveryNamed) const {
+                                                                             bool recoveryNamed,
+                                                                             const ScanIOControl& control) const {
   const std::string& target = request.target;
   const std::optional<ActionTargetPrecondition> precondition =
       request.reviewedPrecondition ? request.reviewedPrecondition : ActionTargetPrecondition::capture(target);
@@ -49,8 +50,8 @@ std::expected<ActionService::StagedItem, ActionError> ActionService::stageItem(c
     parent = opened->takeParentDescriptor();
     anchored.emplace(std::move(*opened));
   }
-  if (providers_.safeMode()) {
-    return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    return std::unexpected(std::move(*refusal));
   }
   if (!isUnchangedAt(target, *precondition)) {
     return std::unexpected(ActionError::targetChanged(target));
@@ -76,8 +77,8 @@ std::expected<ActionService::StagedItem, ActionError> ActionService::stageItem(c
       return abandon(verified.error());
     }
   }
-  if (providers_.safeMode()) {
-    return abandon(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    return abandon(std::move(*refusal));
   }
   if (const int error = quarantine->stageItem(); error != 0) {
     return abandon(error == ENOENT ? ActionError::targetMissing(target)
@@ -93,10 +94,11 @@ std::expected<ActionService::StagedItem, ActionError> ActionService::stageItem(c
 }
 
 std::expected<std::optional<std::string>, ActionError> ActionService::trashQuarantinedItem(
-    const DeleteQuarantine& quarantine, const ActionTargetPrecondition& precondition) const {
+    const DeleteQuarantine& quarantine, const ActionTargetPrecondition& precondition,
+    const ScanIOControl& control) const {
   const auto attempt = [&]() -> std::expected<std::optional<std::string>, ActionError> {
-    if (providers_.safeMode()) {
-      return std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+    if (auto refusal = refusalToChange(control)) {
+      return std::unexpected(std::move(*refusal));
     }
     const std::string original = standardizePath(absolutePath(quarantine.originalPath()));
     auto trashed = providers_.trash(quarantine.itemPath(), original);
@@ -120,12 +122,12 @@ std::expected<std::optional<std::string>, ActionError> ActionService::trashQuara
 
 ActionService::Result ActionService::moveToTrash(const ActionRequest& request,
                                                  const std::optional<CapacitySample>& sample,
-                                                 const std::string& rootPath) {
-  auto staged = stageItem(request, true);
+                                                 const std::string& rootPath, const ScanIOControl& control) {
+  auto staged = stageItem(request, true, control);
   if (!staged) {
     return std::unexpected(staged.error());
   }
-  const auto trashed = trashQuarantinedItem(staged->quarantine, staged->precondition);
+  const auto trashed = trashQuarantinedItem(staged->quarantine, staged->precondition, control);
   if (!trashed) {
     return std::unexpected(trashed.error());
   }
@@ -133,6 +135,7 @@ ActionService::Result ActionService::moveToTrash(const ActionRequest& request,
   // Only a place that holds the very item can later be restored from.
   std::optional<std::string> resultingPath;
   if (*trashed && isUnchangedAt(**trashed, staged->precondition)) {
+    const std::lock_guard lock(trashPreconditionsMutex_);
     trashPreconditions_[**trashed] = staged->precondition;
     resultingPath = **trashed;
   }
@@ -142,17 +145,17 @@ ActionService::Result ActionService::moveToTrash(const ActionRequest& request,
 
 ActionService::Result ActionService::deletePermanently(const ActionRequest& request,
                                                        const std::optional<CapacitySample>& sample,
-                                                       const std::string& rootPath) {
-  auto staged = stageItem(request, false);
+                                                       const std::string& rootPath, const ScanIOControl& control) {
+  auto staged = stageItem(request, false, control);
   if (!staged) {
     return std::unexpected(staged.error());
   }
   const DeleteQuarantine& quarantine = staged->quarantine;
   std::expected<void, ActionError> removal;
-  if (providers_.safeMode()) {
-    removal = std::unexpected(ActionError::of(ActionErrorCode::safeModeEnabled));
+  if (auto refusal = refusalToChange(control)) {
+    removal = std::unexpected(std::move(*refusal));
   } else if (auto removed = providers_.remove(quarantine.directoryDescriptor(), quarantine.itemName(),
-                                              quarantine.itemPath());
+                                              quarantine.itemPath(), proceedFor(control));
              !removed) {
     removal = std::unexpected(asActionError(removed.error()));
   }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QStringList>
 
@@ -13,14 +14,6 @@ namespace {
 
 constexpr int kFileManagerTimeoutMilliseconds = 2'000;
 
-bool showInFileManager(const QUrl& item) {
-  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                     "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{item.toString(QUrl::FullyEncoded)} << QString();
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kFileManagerTimeoutMilliseconds);
-  return reply.type() == QDBusMessage::ReplyMessage;
-}
-
 }  // namespace
 
 QUrl fileManagerURL(const std::string& path) {
@@ -29,10 +22,23 @@ QUrl fileManagerURL(const std::string& path) {
 }
 
 void revealInFileManager(const std::string& path) {
-  if (showInFileManager(fileManagerURL(path))) {
+  const QUrl folder = fileManagerURL(std::string(deletingLastPathComponent(path)));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    QDesktopServices::openUrl(folder);
     return;
   }
-  QDesktopServices::openUrl(fileManagerURL(std::string(deletingLastPathComponent(path))));
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{fileManagerURL(path).toString(QUrl::FullyEncoded)} << QString();
+  // The answer comes back to this thread's event loop; the watcher goes with it.
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMilliseconds));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+    if (done->isError()) {
+      QDesktopServices::openUrl(folder);
+    }
+    done->deleteLater();
+  });
 }
 
 }  // namespace quorrel

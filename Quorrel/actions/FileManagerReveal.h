@@ -7,8 +7,9 @@
 namespace quorrel {
 
 // Shows the item at `path` selected in the desktop's file manager (org.freedesktop.FileManager1
-// ShowItems on the session bus, given two seconds to answer); where no file manager answers, opens
-// the item's folder instead. Callable from any thread.
+// ShowItems on the session bus, given two seconds to answer) without waiting for it; where no file
+// manager answers, opens the item's folder instead. On the Qt main thread, whose event loop hears
+// the answer and opens the folder.
 void revealInFileManager(const std::string& path);
 
 // The file URL of `path` with its exact bytes percent-encoded, so that a name that is not UTF-8

@@ -34,9 +34,14 @@ int failureOf(archive* handle, int status) {
   return error > 0 ? error : EIO;
 }
 
-int copyData(archive* disk, archive* writer) {
+bool mayGoOn(const std::function<bool()>& proceed) { return !proceed || proceed(); }
+
+int copyData(archive* disk, archive* writer, const std::function<bool()>& proceed) {
   std::array<char, 64 * 1024> buffer{};
   for (;;) {
+    if (!mayGoOn(proceed)) {
+      return ECANCELED;
+    }
     const la_ssize_t count = archive_read_data(disk, buffer.data(), buffer.size());
     if (count == 0) {
       return 0;
@@ -51,7 +56,7 @@ int copyData(archive* disk, archive* writer) {
 }
 
 // Reads the tree below `source` (links as links) into `writer`; 0 or an errno.
-int writeEntries(const std::string& source, archive* writer) {
+int writeEntries(const std::string& source, archive* writer, const std::function<bool()>& proceed) {
   const ArchiveHandle disk(archive_read_disk_new());
   if (!disk) {
     return ENOMEM;
@@ -65,6 +70,9 @@ int writeEntries(const std::string& source, archive* writer) {
   const std::size_t prefixLength = deletingLastPathComponent(source).size() + 1;
   const EntryHandle entry(archive_entry_new());
   for (;;) {
+    if (!mayGoOn(proceed)) {
+      return ECANCELED;
+    }
     const int status = archive_read_next_header2(disk.get(), entry.get());
     if (status == ARCHIVE_EOF) {
       return 0;
@@ -79,14 +87,14 @@ int writeEntries(const std::string& source, archive* writer) {
       return error;
     }
     if (archive_entry_filetype(entry.get()) == AE_IFREG) {
-      if (const int error = copyData(disk.get(), writer); error != 0) {
+      if (const int error = copyData(disk.get(), writer, proceed); error != 0) {
         return error;
       }
     }
   }
 }
 
-int writeZip(const std::string& source, int archiveFd) {
+int writeZip(const std::string& source, int archiveFd, const std::function<bool()>& proceed) {
   const ArchiveHandle writer(archive_write_new());
   if (!writer) {
     return ENOMEM;
@@ -97,7 +105,7 @@ int writeZip(const std::string& source, int archiveFd) {
   if (const int error = failureOf(writer.get(), archive_write_open_fd(writer.get(), archiveFd)); error != 0) {
     return error;
   }
-  if (const int error = writeEntries(source, writer.get()); error != 0) {
+  if (const int error = writeEntries(source, writer.get(), proceed); error != 0) {
     return error;
   }
   return failureOf(writer.get(), archive_write_close(writer.get()));
@@ -105,7 +113,8 @@ int writeZip(const std::string& source, int archiveFd) {
 
 }  // namespace zip_detail
 
-std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive) {
+std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive,
+                                                 const std::function<bool()>& proceed) {
   const std::string standardizedSource = standardizePath(absolutePath(source));
   const FileDescriptor output(
       ::open(archive.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -115,7 +124,7 @@ std::expected<void, ActionError> writeZipArchive(const std::string& source, cons
     }
     return std::unexpected(ActionError::underlying(FileError::fromErrno(errno, "create the archive", archive)));
   }
-  const int error = zip_detail::writeZip(standardizedSource, output.get());
+  const int error = zip_detail::writeZip(standardizedSource, output.get(), proceed);
   if (error != 0) {
     // Only the file made here is removed, never one that replaced it under the name.
     struct stat made {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "Quorrel/actions/ActionError.h"
@@ -11,7 +12,9 @@ namespace quorrel {
 // `archive`, which is created exclusively: a name taken meanwhile gives `outputCollision` and the
 // item there is left alone. Entries are named from the item's own name down; symbolic links are
 // stored as links, never followed. On failure the partial archive is removed and the error is
-// `underlying`.
-std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive);
+// `underlying`. `proceed`, when given, is asked before each entry and each block of data (a long
+// archive's sign of life); false stops there with ECANCELED.
+std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive,
+                                                 const std::function<bool()>& proceed = {});
 
 }  // namespace quorrel

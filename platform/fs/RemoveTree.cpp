@@ -47,7 +47,11 @@ std::expected<std::vector<std::string>, int> childNames(int folderFd) {
 
 }  // namespace
 
-std::expected<void, FileError> removeTreeAt(int directoryFd, const std::string& name, const std::string& shownPath) {
+std::expected<void, FileError> removeTreeAt(int directoryFd, const std::string& name, const std::string& shownPath,
+                                            const std::function<bool()>& proceed) {
+  if (proceed && !proceed()) {
+    return removalError(ECANCELED, shownPath);
+  }
   const auto record = statAt(directoryFd, name.c_str());
   if (!record) {
     return removalError(record.error().errorNumber, shownPath);
@@ -63,7 +67,7 @@ std::expected<void, FileError> removeTreeAt(int directoryFd, const std::string& 
       return removalError(names.error(), shownPath);
     }
     for (const std::string& child : *names) {
-      if (auto removed = removeTreeAt(folderFd, child, shownPath + "/" + child); !removed) {
+      if (auto removed = removeTreeAt(folderFd, child, shownPath + "/" + child, proceed); !removed) {
         ::close(folderFd);
         return removed;
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,7 +61,7 @@ class CompressActionTest : public ::testing::Test {
     testing::makeDirectory(scratch / "Data");
     providers.safeMode = [this] { return readOnlyFromAsk <= ++safeModeAsks; };
     providers.freeSpace = [this](const std::string&) { return freeBytes; };
-    providers.sourceSize = [this](const std::string&) {
+    providers.sourceSize = [this](const std::string&, const ActionService::Providers::Proceed&) {
       ++sizeAsks;
       return neededBytes;
     };
@@ -181,11 +182,14 @@ TEST_F(CompressActionTest, RefusesModelStorageLackOfRoomAndReadOnlyModeUntouched
 
 TEST_F(CompressActionTest, AnArchiveThatDoesNotAppearOrANameTakenMeanwhileIsReported) {
   scratch.writeFile("Data/notes.txt", "n");
-  providers.archive = [](const std::string&, const std::string&) { return std::expected<void, ActionError>(); };
+  providers.archive = [](const std::string&, const std::string&, const ActionService::Providers::Proceed&) {
+    return std::expected<void, ActionError>();
+  };
   EXPECT_EQ(compress(root() + "/notes.txt").error(), ActionError::compressProducedNoArchive(root() + "/notes.zip"));
 
   // The name chosen is taken before the archive is written: the newcomer is never overwritten.
-  providers.archive = [this](const std::string& source, const std::string& archive) {
+  providers.archive = [this](const std::string& source, const std::string& archive,
+                             const ActionService::Providers::Proceed&) {
     scratch.writeFile("Data/notes.zip", "newcomer");
     return writeZipArchive(source, archive);
   };
@@ -200,16 +204,25 @@ TEST_F(CompressActionTest, TheSourceSizeCountsTheDataOfEverythingInAFolder) {
   testing::makeDirectory(root() + "/sub");
   scratch.writeFile("Data/a", "abc");
   scratch.writeFile("Data/sub/b", "defg");
-  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root()), 7);
-  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root() + "/a"), 3);
-  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root() + "/missing"), 0);
+  const auto goOn = [] { return true; };
+  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root(), goOn), 7);
+  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root() + "/a", goOn), 3);
+  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root() + "/missing", goOn), 0);
+  EXPECT_EQ(ActionService::Providers::defaultSourceSize(root(), [] { return false; }), 0) << "a given-up walk stops";
 }
 
-TEST_F(CompressActionTest, AFailedArchiveIsRemoved) {
+TEST_F(CompressActionTest, AFailedOrGivenUpArchiveIsRemoved) {
   const auto written = writeZipArchive(root() + "/missing", root() + "/missing.zip");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, ActionErrorCode::underlying);
   EXPECT_FALSE(std::filesystem::exists(root() + "/missing.zip"));
+
+  scratch.writeFile("Data/a", "abc");
+  int asks = 0;
+  const auto stopped = writeZipArchive(root() + "/a", root() + "/a.zip", [&] { return ++asks < 2; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), ActionError::underlying(FileError::fromErrno(ECANCELED, "compress", root() + "/a")));
+  EXPECT_FALSE(std::filesystem::exists(root() + "/a.zip"));
 }
 
 }  // namespace

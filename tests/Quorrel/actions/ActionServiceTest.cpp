@@ -13,6 +13,8 @@
 #include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/actions/ActionService.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
+#include "platform/dispatch/Semaphore.h"
 #include "tests/Quorrel/access/FakeResourceAPI.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -201,6 +203,47 @@ TEST_F(ActionServiceTest, PerformRepliesOnTheCallersQueueAndReportsActivityAroun
   EXPECT_EQ(results[1].error(), ActionError::targetMissing(root() + "/missing"));
   const std::lock_guard lock(record_->mutex);
   EXPECT_EQ(record_->activity, (std::vector<bool>{true, false})) << "told around the deletion, not the reveal";
+}
+
+TEST_F(ActionServiceTest, AHungCallIsGivenUpWhileTheQueueGoesOnServingAndChangesNothingWhenItReturns) {
+  // Kept past the test, as the abandoned call's broker may be.
+  static const auto clock = std::make_shared<ManualClock>();
+  Semaphore entered;
+  Semaphore release;
+  Semaphore bodyEnded;
+  ActionService::Providers hanging = providers();
+  hanging.capacity = [&](const std::string&) {
+    entered.signal();
+    EXPECT_TRUE(release.waitFor(std::chrono::seconds(30))) << "the test releases the hung call";
+    return std::optional<std::int64_t>(1'000);
+  };
+  hanging.updateActivity = [&](bool inProgress) {
+    if (!inProgress) {
+      bodyEnded.signal();
+    }
+  };
+  const auto actions = ActionService::make(hanging, root(), grantedContext(), *clock);
+  MainQueue replies;
+  std::vector<ActionService::Result> results;
+  const auto keep = [&](ActionService::Result result) { results.push_back(std::move(result)); };
+
+  actions->perform(requestFor(RequestKind::delete_, root() + "/file"), replies, keep);
+  ASSERT_TRUE(entered.waitFor(std::chrono::seconds(10))) << "the deletion reads the capacity";
+  actions->perform(requestFor(RequestKind::reveal, root() + "/file"), replies, keep);
+  clock->advance(std::chrono::duration_cast<Clock::Duration>(
+      std::chrono::duration<double>(ActionService::callDeadlineSeconds)));
+  ASSERT_TRUE(replies.drainUntil([&] { return results.size() == 2; }, std::chrono::seconds(10)))
+      << "both answered while the capacity call still hangs";
+  ASSERT_FALSE(results[0].has_value());
+  EXPECT_EQ(results[0].error(), ActionError::of(ActionErrorCode::timedOut));
+  EXPECT_EQ(results[0].error().codeText(), "timed_out");
+  ASSERT_TRUE(results[1].has_value()) << results[1].error().errorDescription();
+  EXPECT_EQ(record_->revealed, std::vector<std::string>{root() + "/file"});
+
+  release.signal();
+  ASSERT_TRUE(bodyEnded.waitFor(std::chrono::seconds(10))) << "the abandoned deletion ends once its call returns";
+  EXPECT_TRUE(statPath(root() + "/file")) << "and deletes nothing then";
+  EXPECT_EQ(leaseCalls("start"), leaseCalls("stop"));
 }
 
 TEST_F(ActionServiceTest, ReclaimEstimateComesFromTheCapacityObservedAroundTheMutation) {

@@ -229,8 +229,8 @@ TEST_F(TrashActionTest, ATrashPlaceThatCannotBeVerifiedAllowsNoUndo) {
 
 TEST_F(TrashActionTest, APartlyRemovableFolderComesBackWithTheRemovalError) {
   const FileError denied = FileError::fromErrno(EACCES, "remove", "b");
-  providers.remove = [&](int folderFd, const std::string& name, const std::string&)
-      -> std::expected<void, FileError> {
+  providers.remove = [&](int folderFd, const std::string& name, const std::string&,
+                         const ActionService::Providers::Proceed&) -> std::expected<void, FileError> {
     const int inner = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_EQ(unlinkat(inner, "a", 0), 0);
     close(inner);
