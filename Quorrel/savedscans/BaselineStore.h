@@ -43,8 +43,9 @@ struct BaselineTemporaryEntry {
 // A value with no cache: every operation reads the file system afresh, so copies may be used on
 // any thread at once. Operations block on the file system and pass its failures on unchanged;
 // items that cannot be inspected (odd names, links, folders, unreadable entries) are skipped, so
-// one odd file never fails a listing. File calls are made directly, without a deadline: the store
-// lies in the user's own data folder, not on a scanned volume (RootIdentity::make is the exception).
+// one odd file never fails a listing. The data folder may lie on a network volume, so a caller
+// whose queue others wait on runs them through a scan I/O broker (as GrowthBaselineLoader does);
+// the maintenance passes run them on their own queue.
 class BaselineStore {
  public:
   // How much the stored starting scans take: a count and a byte sum that saturates instead of

@@ -1,9 +1,11 @@
 #include "Quorrel/savedscans/GrowthBaselineLoader.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "core/documents/baseline/BaselineCodec.h"
+#include "core/scanner/ScanIOBroker.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/random/Uuid.h"
 
@@ -25,12 +27,14 @@ struct GrowthBaselineLoader::Core : std::enable_shared_from_this<Core> {
   using Operation = std::shared_ptr<LoadOperation>;
   using Step = void (Core::*)(const Operation&);
 
-  Core(BaselineStore baselineStore, std::string key, DataReader reader, Decoder documentDecoder, CheckpointHook hook)
+  Core(BaselineStore baselineStore, std::string key, DataReader reader, Decoder documentDecoder, CheckpointHook hook,
+       Clock& callClock)
       : store(std::move(baselineStore)),
         volumeKey(std::move(key)),
         dataReader(std::move(reader)),
         decoder(std::move(documentDecoder)),
-        checkpointHook(std::move(hook)) {}
+        checkpointHook(std::move(hook)),
+        clock(callClock) {}
 
   void start(const Operation& operation) {
     operation->notedGeneration = state.generation;
@@ -40,15 +44,15 @@ struct GrowthBaselineLoader::Core : std::enable_shared_from_this<Core> {
       return;
     }
     ++state.metrics.latestURLCheckCount;
-    auto urls = store.baselineFileURLs(volumeKey);
-    if (!urls) {
-      fail(operation, GrowthBaselineLoadError{urls.error()});
-      return;
-    }
-    if (!urls->empty()) {
-      operation->newestURL = std::move(urls->back());
-    }
-    await(Checkpoint::afterLatestURLCheck, operation, &Core::afterLatestURLCheck);
+    callStore(
+        operation, FileError::fromErrno(ETIMEDOUT, "list the starting scans in", store.baseDirectory()),
+        [store = store, key = volumeKey](const ScanIOControl&) { return store.baselineFileURLs(key); },
+        [](Core& core, const Operation& load, std::vector<std::string> urls) {
+          if (!urls.empty()) {
+            load->newestURL = std::move(urls.back());
+          }
+          core.await(Checkpoint::afterLatestURLCheck, load, &Core::afterLatestURLCheck);
+        });
   }
 
   void afterLatestURLCheck(const Operation& operation) {
@@ -66,13 +70,44 @@ struct GrowthBaselineLoader::Core : std::enable_shared_from_this<Core> {
       return;
     }
     ++state.metrics.dataReadCount;
-    auto bytes = dataReader(*operation->newestURL);
-    if (!bytes) {
-      fail(operation, GrowthBaselineLoadError{bytes.error()});
-      return;
-    }
-    operation->bytes = std::move(*bytes);
-    await(Checkpoint::afterDataRead, operation, &Core::afterDataRead);
+    callStore(
+        operation, FileError::fromErrno(ETIMEDOUT, "read", *operation->newestURL),
+        [reader = dataReader, url = *operation->newestURL](const ScanIOControl&) { return reader(url); },
+        [](Core& core, const Operation& load, std::string bytes) {
+          load->bytes = std::move(bytes);
+          core.await(Checkpoint::afterDataRead, load, &Core::afterDataRead);
+        });
+  }
+
+  // Runs `call` (a store call that may hang) on a blocking-work thread under the deadline, and
+  // goes on with its value as `next` on the queue, which stays free for invalidations meanwhile.
+  // A failed call fails the load with its error, one given up with `timedOut`.
+  template <class Call, class Next>
+  void callStore(const Operation& operation, FileError timedOut, Call call, Next next) {
+    using Answer = ScanIOResult<ScanIOOperationResult<Call>>;
+    const auto broker =
+        std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(fileCallDeadlineSeconds), clock);
+    broker->performThen(operation->stop, std::move(call), queue,
+                        [core = shared_from_this(), operation, broker, timedOut = std::move(timedOut),
+                         next = std::move(next)](Answer answer) mutable {
+                          if (!core->passesGuard(operation)) {
+                            return;
+                          }
+                          if (!answer.hasValue()) {
+                            const bool isBusy = answer.outcome() == ScanIOOutcome::workerBudgetExhausted;
+                            core->fail(operation, GrowthBaselineLoadError{
+                                                      isBusy ? FileError::fromErrno(EBUSY, timedOut.operation,
+                                                                                    timedOut.path)
+                                                             : timedOut});
+                            return;
+                          }
+                          auto& value = answer.value();
+                          if (!value) {
+                            core->fail(operation, GrowthBaselineLoadError{value.error()});
+                            return;
+                          }
+                          next(*core, operation, std::move(*value));
+                        });
   }
 
   void afterDataRead(const Operation& operation) {
@@ -172,19 +207,21 @@ struct GrowthBaselineLoader::Core : std::enable_shared_from_this<Core> {
   DataReader dataReader;
   Decoder decoder;
   CheckpointHook checkpointHook;
+  Clock& clock;
   State state;  // touched only on the queue
   SerialQueue queue{"quorrel.growth.baseline-loader." + Uuid::random().text()};
 };
 
 GrowthBaselineLoader::GrowthBaselineLoader(BaselineStore store, std::string volumeKey, DataReader dataReader,
-                                           Decoder decoder, CheckpointHook checkpointHook)
+                                           Decoder decoder, CheckpointHook checkpointHook, Clock& clock)
     : core_(std::make_shared<Core>(std::move(store), std::move(volumeKey), std::move(dataReader), std::move(decoder),
-                                   std::move(checkpointHook))) {}
+                                   std::move(checkpointHook), clock)) {}
 
-GrowthBaselineLoader::GrowthBaselineLoader(BaselineStore store, std::string volumeKey, CheckpointHook checkpointHook)
+GrowthBaselineLoader::GrowthBaselineLoader(BaselineStore store, std::string volumeKey, CheckpointHook checkpointHook,
+                                           Clock& clock)
     : GrowthBaselineLoader(
           store, std::move(volumeKey), [store](const std::string& url) { return store.readData(url); },
-          [](std::string_view bytes) { return BaselineCodec::decode(bytes); }, std::move(checkpointHook)) {}
+          [](std::string_view bytes) { return BaselineCodec::decode(bytes); }, std::move(checkpointHook), clock) {}
 
 GrowthBaselineLoader::~GrowthBaselineLoader() = default;
 

@@ -15,6 +15,7 @@
 #include "Quorrel/savedscans/GrowthBaselineLoadError.h"
 #include "core/documents/baseline/BaselineDecodeError.h"
 #include "core/documents/baseline/BaselineDocument.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/fs/FileError.h"
 
@@ -31,9 +32,17 @@ namespace quorrel {
 // stop request, at such a point turns the rest of the load into a cancellation that leaves the
 // availability and the cache as the invalidation set them. Queued work keeps the loader's state
 // alive, so the owner may drop the loader at any time.
+//
+// The listing and the read may hang (a data folder on a network volume): each runs on a
+// blocking-work thread through a scan I/O broker and answers the queue as a next step, so the
+// queue keeps serving meanwhile. One that takes longer than `fileCallDeadlineSeconds` fails the
+// load with a `timedOut` file error.
 class GrowthBaselineLoader {
  public:
   enum class Checkpoint { afterLatestURLCheck, afterDataRead, afterDecode };
+
+  // Room for reading a whole starting scan of hundreds of megabytes from a slow disk.
+  static constexpr double fileCallDeadlineSeconds = 60.0;
 
   // Counters since creation.
   struct Metrics {
@@ -63,10 +72,12 @@ class GrowthBaselineLoader {
   using LoadResult = std::expected<std::optional<LoadedGrowthBaseline>, GrowthBaselineLoadError>;
   using LoadReply = std::move_only_function<void(LoadResult)>;
 
+  // `clock` times the deadlines and must outlive the loader and its unanswered calls.
   GrowthBaselineLoader(BaselineStore store, std::string volumeKey, DataReader dataReader, Decoder decoder,
-                       CheckpointHook checkpointHook = {});
+                       CheckpointHook checkpointHook = {}, Clock& clock = Clock::system());
   // The app's loader: reads whole files through the store and decodes them with BaselineCodec.
-  GrowthBaselineLoader(BaselineStore store, std::string volumeKey, CheckpointHook checkpointHook = {});
+  GrowthBaselineLoader(BaselineStore store, std::string volumeKey, CheckpointHook checkpointHook = {},
+                       Clock& clock = Clock::system());
   ~GrowthBaselineLoader();
   GrowthBaselineLoader(const GrowthBaselineLoader&) = delete;
   GrowthBaselineLoader& operator=(const GrowthBaselineLoader&) = delete;

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "core/documents/baseline/BaselineCodec.h"
 #include "core/index/tree/IndexTestSupport.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
 #include "platform/dispatch/Semaphore.h"
 
 namespace quorrel {
@@ -112,6 +118,37 @@ TEST_F(GrowthBaselineLoaderTest, AFileThatCannotBeReadFailsWithItsError) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), GrowthBaselineLoadError{denied});
   EXPECT_EQ(failed.error().codeText(), "file_system");
+}
+
+TEST_F(GrowthBaselineLoaderTest, AHungReadLeavesTheQueueServingAndTimesOut) {
+  // Kept past the test, as the abandoned read may be.
+  static const auto clock = std::make_shared<ManualClock>();
+  const auto entered = std::make_shared<Semaphore>();
+  const auto release = std::make_shared<Semaphore>();
+  const std::string url = save(startingScan(kLocation, kFirstScan), kFirstScan);
+  Loader loader(
+      folder.store, std::string(kLocation),
+      [entered, release](const std::string&) -> std::expected<std::string, FileError> {
+        entered->signal();
+        EXPECT_TRUE(release->waitFor(30s)) << "the test releases the hung read";
+        return std::string();
+      },
+      [](std::string_view bytes) { return BaselineCodec::decode(bytes); }, {}, *clock);
+  std::optional<Loader::LoadResult> result;
+  loader.load({}, mainQueue, [&](Loader::LoadResult outcome) { result = std::move(outcome); });
+  ASSERT_TRUE(entered->waitFor(10s));
+
+  auto state = loader.state();
+  ASSERT_EQ(state.wait_for(10s), std::future_status::ready) << "the queue answers while the read hangs";
+  EXPECT_EQ(state.get().availability, GrowthBaselineAvailability::of(State::loading));
+  clock->advance(std::chrono::duration_cast<Clock::Duration>(
+      std::chrono::duration<double>(Loader::fileCallDeadlineSeconds)));
+  ASSERT_TRUE(mainQueue.drainUntil([&] { return result.has_value(); }, 10s));
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error(), GrowthBaselineLoadError{FileError::fromErrno(ETIMEDOUT, "read", url)});
+  EXPECT_EQ(std::get<FileError>(result->error().payload).kind(), FileErrorCode::timedOut);
+  EXPECT_EQ(loader.state().get().availability, GrowthBaselineAvailability::of(State::failed));
+  release->signal();
 }
 
 TEST_F(GrowthBaselineLoaderTest, AnotherLocationsStartingScanInASharedFolderCountsAsNone) {
