@@ -27,7 +27,7 @@
 
 namespace quorrel {
 
-// The one component that acts on the user's items, one request at a time on its own queue. Before
+// The one component that acts on the user's items, one request at a time in the order asked. Before
 // anything happens it checks, in this order: that a lease on the location can be had, that
 // Read-Only Mode is off (reveal alone runs in it), that the item still exists, and that it lies
 // strictly inside the scan root (the root itself may only be revealed). A refused check leaves the
@@ -40,8 +40,8 @@ namespace quorrel {
 // The file-system calls of an action may hang (a vanished network volume), so the service's queue
 // never makes them: each action runs on a blocking-work thread through a scan I/O broker, and the
 // queue only orders the actions and hears their answers. An action that goes `callDeadlineSeconds`
-// without progress is answered `timedOut` and the next one starts; the abandoned one changes
-// nothing more once its call returns.
+// without progress is answered `timedOut` and the next one starts; once its hung call returns, the
+// abandoned one starts no further change (it still puts back what it had moved aside).
 class ActionService : public std::enable_shared_from_this<ActionService> {
  public:
   using Result = std::expected<ActionOutcome, ActionError>;

@@ -14,6 +14,7 @@
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
+namespace {
 namespace zip_detail {
 
 struct ArchiveFree {
@@ -112,6 +113,7 @@ int writeZip(const std::string& source, int archiveFd, const std::function<bool(
 }
 
 }  // namespace zip_detail
+}  // namespace
 
 std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive,
                                                  const std::function<bool()>& proceed) {
