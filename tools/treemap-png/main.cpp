@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "Quorrel/layout/IcicleRender.h"
-#include "Quorrel/layout/SemanticColorLegendView.h"
+#include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
 #include "Quorrel/layout/SunburstRender.h"
 #include "Quorrel/layout/TreemapRasterizer.h"
 #include "Quorrel/layout/TreemapRender.h"

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/SemanticColorLegendView.h"
+#include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
 
 #include <algorithm>
 #include <cmath>
