@@ -24,6 +24,11 @@ class SemanticColorLegendView : public QFrame {
 
   // Slider positions across the span range.
   static constexpr int kSliderSteps = 1000;
+  // The rows scroll only beyond this height, which every mode's full legend fits.
+  static constexpr int kRowsMaximumHeight = 400;
+
+  // The ideal width, and the height that shows the whole panel at it.
+  QSize sizeHint() const override;
 
  private:
   void addHeader();
