@@ -58,7 +58,8 @@ TEST(TreemapPngTest, DrawsTheLegendAtItsScaleAndInItsAppearance) {
   for (const Case& drawn : {Case{"1", false}, Case{"2", false}, Case{"1", true}, Case{"2", true}}) {
     const std::string what = std::string(drawn.scale) + (drawn.dark ? " dark" : " light");
     const std::string out = place / ("legend-" + std::string(drawn.scale) + (drawn.dark ? "-dark" : "") + ".png");
-    std::vector<std::string> arguments{"--kind", "legend", "--mode", "modifiedAge", "--scale", drawn.scale, "--out", out};
+    std::vector<std::string> arguments{"--kind",  "legend",    "--mode", "modifiedAge",
+                                       "--scale", drawn.scale, "--out",  out};
     if (drawn.dark) {
       arguments.emplace_back("--dark");
     }

@@ -150,8 +150,8 @@ QPalette panelPalette(bool dark) {
 }
 
 bool closeTo(QRgb pixel, const QColor& expected, int tolerance) {
-  return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
-         std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+  return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+         std::abs(qGreen(pixel) - expected.green()) <= tolerance && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
 // The application's palette for as long as it lives: the desktop's appearance, which reaches a
