@@ -149,7 +149,7 @@ QPalette panelPalette(bool dark) {
   return palette;
 }
 
-bool closeTo(QRgb pixel, const QColor& expected, int tolerance) {
+bool legendPixelNear(QRgb pixel, const QColor& expected, int tolerance) {
   return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
          std::abs(qGreen(pixel) - expected.green()) <= tolerance && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
@@ -196,8 +196,8 @@ TEST(SemanticColorLegendViewTest, DrawsInTheDesktopsAppearanceAtAnyDevicePixelRa
       const QPoint rowCentre = row->mapTo(&view, QPoint(0, row->height() / 2));
       const auto device = [scale](QPointF point) { return (point * scale).toPoint(); };
       // The swatch's middle, then plain background right of the label.
-      EXPECT_TRUE(closeTo(picture.pixel(device(QPointF(rowCentre) + QPointF(4.5, 0))), swatch, 12)) << what;
-      EXPECT_TRUE(closeTo(picture.pixel(device(QPointF(view.width() - 20, rowCentre.y()))),
+      EXPECT_TRUE(legendPixelNear(picture.pixel(device(QPointF(rowCentre) + QPointF(4.5, 0))), swatch, 12)) << what;
+      EXPECT_TRUE(legendPixelNear(picture.pixel(device(QPointF(view.width() - 20, rowCentre.y()))),
                           panelPalette(dark).color(QPalette::Window), 6))
           << what;
     }
