@@ -113,7 +113,7 @@ TEST(SemanticColorLegendViewTest, ShowsEveryRowOfTheFullestLegendsWithoutScrolli
   PanelContent::Inputs folders = panelInputs(SemanticColorMode::topFolder);
   for (int slot = 0; slot < 12; ++slot) {
     // Names long enough to wrap onto a second line.
-    const std::string name = "Application Support and other long folder names " + std::to_string(slot);
+    const std::string name = "Application Support and Caches of Old Projects " + std::to_string(slot);
     folders.entries.push_back(SemanticColorPolicy::topFolderDescriptor(name, ColorTheme::classic));
   }
   folders.entries.push_back(SemanticColorPolicy::unknownDescriptor("folder", ColorTheme::classic));
