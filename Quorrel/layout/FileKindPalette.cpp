@@ -21,6 +21,18 @@ double unitClamped(double x) { return std::max(std::min(x, 1.0), 0.0); }
 
 constexpr std::size_t kFirstUnjitteredCategory = static_cast<std::size_t>(FileKindCategory::other);
 
+constexpr std::int64_t kPaletteTopFolderSlots = 12;
+// Consecutive slots step this many twelfths across the band; coprime with twelve, so the twelve
+// slots take twelve different places and neighbours sit far apart even in a narrow band.
+constexpr std::int64_t kPaletteTopFolderSlotStride = 5;
+
+// Where slot `slot` sits across its theme's band, 0 to 1: the middle of one of twelve equal parts.
+double topFolderSlotFraction(std::int64_t slot) {
+  const std::int64_t place = (((slot % kPaletteTopFolderSlots) + kPaletteTopFolderSlots) % kPaletteTopFolderSlots) *
+                             kPaletteTopFolderSlotStride % kPaletteTopFolderSlots;
+  return (static_cast<double>(place) + 0.5) / static_cast<double>(kPaletteTopFolderSlots);
+}
+
 }  // namespace
 
 OKLCh FileKindPalette::oklch(FileKindCategory category, ColorTheme theme) {
@@ -56,7 +68,11 @@ OKLCh FileKindPalette::topFolderSlotColor(std::int64_t slot, ColorTheme theme) {
   if (theme == ColorTheme::custom) {
     return currentCustomColorTheme().slotOKLCh(slot);
   }
-  return proceduralColor("semantic-top-folder-slot-" + std::to_string(slot), ColorMode::dark, theme);
+  // Evenly spread rather than hashed: the hashes of twelve keys that differ in one digit share
+  // their upper bits, and the slots would all take nearly one hue. Dark lightness whatever the
+  // appearance, like the other procedural colours of a folder.
+  const ProceduralBand band = ThemePaletteTable::band(theme);
+  return {0.6, band.strokeChroma, band.hue(topFolderSlotFraction(slot))};
 }
 
 OKLCh FileKindPalette::otherKindColor(std::string_view extension, ColorMode mode, ColorTheme theme) {

@@ -51,10 +51,6 @@ bool hasComponent(const Components& components, std::string_view wanted) {
   return std::ranges::find(components, wanted) != components.end();
 }
 
-bool hasComponentStartingWith(const Components& components, std::string_view prefix) {
-  return std::ranges::any_of(components, [prefix](std::string_view c) { return c.starts_with(prefix); });
-}
-
 // Some component `first` directly followed by `second`.
 bool containsAdjacentComponents(const Components& components, std::string_view first, std::string_view second) {
   for (std::size_t index = 0; index + 1 < components.size(); ++index) {
@@ -95,20 +91,40 @@ std::optional<std::size_t> hexDigitCount(std::string_view text) {
   return count;
 }
 
-std::optional<LocalModelArtifactProvider> hintOf(const Components& components) {
-  if (hasComponent(components, ".ollama") || containsAdjacentComponents(components, "models", "blobs")) {
+// The tool whose store a folder opens, judged from its lower-cased name and its parent's.
+std::optional<LocalModelArtifactProvider> storeOpenedBy(std::string_view lowercasedParent,
+                                                        std::string_view lowercasedName) {
+  if (lowercasedName == ".ollama" || (lowercasedParent == "models" && lowercasedName == "blobs")) {
     return LocalModelArtifactProvider::ollama;
   }
-  if (hasComponent(components, ".lmstudio")) {
+  if (lowercasedName == ".lmstudio") {
     return LocalModelArtifactProvider::lmStudio;
   }
-  if (hasComponent(components, ".mtplx")) {
+  if (lowercasedName == ".mtplx") {
     return LocalModelArtifactProvider::mtplx;
   }
-  if (hasComponentStartingWith(components, "models--")) {
+  if (lowercasedName.starts_with("models--")) {
     return LocalModelArtifactProvider::huggingFace;
   }
   return std::nullopt;
+}
+
+// A path through several stores takes the first of these that it opens.
+constexpr std::array<LocalModelArtifactProvider, 4> kStoreHintPrecedence{
+    LocalModelArtifactProvider::ollama, LocalModelArtifactProvider::lmStudio, LocalModelArtifactProvider::mtplx,
+    LocalModelArtifactProvider::huggingFace};
+
+std::optional<LocalModelArtifactProvider> hintOf(const Components& components) {
+  std::optional<std::size_t> first;
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    const std::string_view parent = index > 0 ? components[index - 1] : std::string_view{};
+    if (const auto provider = storeOpenedBy(parent, components[index])) {
+      const auto rank = static_cast<std::size_t>(std::ranges::find(kStoreHintPrecedence, *provider) -
+                                                 kStoreHintPrecedence.begin());
+      first = std::min(first.value_or(rank), rank);
+    }
+  }
+  return first ? std::optional(kStoreHintPrecedence[*first]) : std::nullopt;
 }
 
 bool isHuggingFaceBlob(std::string_view lowercasedName, const Components& components) {
@@ -154,6 +170,24 @@ std::vector<std::string> LocalModelArtifactClassifier::lowercasedPathComponents(
 std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::providerHint(
     const std::vector<std::string>& components) {
   return hintOf(Components(components.begin(), components.end()));
+}
+
+std::optional<LocalModelArtifactProvider> LocalModelArtifactClassifier::providerHintEntering(
+    std::optional<LocalModelArtifactProvider> inherited, std::string_view parentName, std::string_view name,
+    NodeKind kind) {
+  if (inherited) {
+    return inherited;
+  }
+  // Only names starting like a store's are lower-cased: a walk passes thousands of others.
+  if (kind != NodeKind::directory || name.empty() ||
+      std::string_view(".mMbB").find(name.front()) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return storeOpenedBy(LowercasedText(parentName).view(), LowercasedText(name).view());
+}
+
+bool LocalModelArtifactClassifier::isBlobsFolderName(std::string_view name) {
+  return LowercasedText(name).view() == "blobs";
 }
 
 bool LocalModelArtifactClassifier::isModelFileName(std::string_view lowercasedName) {
@@ -250,7 +284,7 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   }
   // Most items have neither a hint nor a "blobs" folder: they are passed over before their own
   // name is lower-cased.
-  const bool inBlobs = parentName && LowercasedText(*parentName).view() == "blobs";
+  const bool inBlobs = parentName && isBlobsFolderName(*parentName);
   if (!hint && !inBlobs) {
     return std::nullopt;
   }

@@ -40,6 +40,15 @@ class LocalModelArtifactClassifier {
   // The tool whose folders the components run through; never `generic`.
   static std::optional<LocalModelArtifactProvider> providerHint(const std::vector<std::string>& components);
 
+  // The same one folder at a time, as a walk goes down: the store the parent lies in
+  // (`inherited`), else the one this folder opens, judged from its name and its parent's (any
+  // case). The outermost store wins where `providerHint` ranks nested stores.
+  static std::optional<LocalModelArtifactProvider> providerHintEntering(
+      std::optional<LocalModelArtifactProvider> inherited, std::string_view parentName, std::string_view name,
+      NodeKind kind);
+  // Whether a folder's name (any case) makes its files candidates for store blobs.
+  static bool isBlobsFolderName(std::string_view name);
+
   static std::optional<RecognizedStorageKind> recognizedStorageKind(NodeKind kind, std::string_view path);
   // The cheap test before `recognizedStorageKind` splits a path: whether the path names any of
   // the tools' folders at all, ignoring ASCII case.

@@ -30,13 +30,11 @@ constexpr double kSmallestChildArea = 64;
 constexpr std::size_t kAIModelWalkLimit = 4096;
 constexpr std::size_t kWalkPollStride = 256;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) { return lowercased(a) == lowercased(b); }
-
-// The parent name the model-file tests look at: only a "blobs" folder's (any case) changes their
-// answer, so other names are not passed on, and each folder's name is lower-cased once rather
-// than once for each of its items.
+// The parent name the model-file tests look at: only a "blobs" folder's changes their answer, so
+// other names are not passed on, and each folder's name is tested once rather than once for each
+// of its items.
 std::optional<std::string_view> blobsFolderName(std::optional<std::string_view> name) {
-  if (!name || LowercasedText(*name).view() != "blobs") {
+  if (!name || !LocalModelArtifactClassifier::isBlobsFolderName(*name)) {
     return std::nullopt;
   }
   return name;
@@ -68,39 +66,6 @@ bool runsThroughApplicationBundle(std::string_view path) {
     start = slash + 1;
   }
   return false;
-}
-
-// The AI-model store a child folder opens, or the one it inherits.
-std::optional<Provider> aiModelProviderHint(std::optional<Provider> inherited, std::string_view parentName,
-                                            const IndexNodeStorage& child) {
-  if (inherited) {
-    return inherited;
-  }
-  const std::string_view name = child.name();
-  if (child.kind() != NodeKind::directory || name.empty()) {
-    return std::nullopt;
-  }
-  if (name.front() == '.') {
-    const std::string lowered = lowercased(name);
-    if (lowered == ".ollama") {
-      return Provider::ollama;
-    }
-    if (lowered == ".lmstudio") {
-      return Provider::lmStudio;
-    }
-    if (lowered == ".mtplx") {
-      return Provider::mtplx;
-    }
-    return std::nullopt;
-  }
-  if (name.front() == 'm' || name.front() == 'M') {
-    return lowercased(name).starts_with("models--") ? std::optional(Provider::huggingFace) : std::nullopt;
-  }
-  if ((name.front() == 'b' || name.front() == 'B') && equalsIgnoringCase(parentName, "models") &&
-      equalsIgnoringCase(name, "blobs")) {
-    return Provider::ollama;
-  }
-  return std::nullopt;
 }
 
 std::optional<Mark> singleItemMark(const IndexNodeStorage& node, std::optional<Provider> hint,
@@ -346,7 +311,9 @@ class LayoutRun {
       const std::string_view childName = child.name();
       pending.push_back(Level{&child, layoutChildPath(level.path, childName), level.depth + 1, false, rects[index],
                               level.isRoot ? std::optional<NodeName>(child.name()) : level.semanticTopFolder,
-                              aiModelProviderHint(level.providerHint, nodeName, child), childrensBlobsParent,
+                              LocalModelArtifactClassifier::providerHintEntering(level.providerHint, nodeName,
+                                                                                 childName, child.kind()),
+                              childrensBlobsParent,
                               level.pathMayNameToolStorage || mayNameToolStorage(childName)});
     }
     return true;
@@ -460,8 +427,9 @@ class LayoutRun {
       const IndexNodeStorage& node = *item.node;
       if (!node.children().empty()) {
         for (const IndexNode& child : node.children()) {
-          pending.push_back(
-              {&child.storage(), node.name(), aiModelProviderHint(item.hint, node.name(), child.storage())});
+          pending.push_back({&child.storage(), node.name(),
+                             LocalModelArtifactClassifier::providerHintEntering(
+                                 item.hint, node.name(), child.storage().name(), child.storage().kind())});
         }
         continue;
       }

@@ -11,6 +11,7 @@
 // on a usage error.
 
 #include <QApplication>
+#include <QPalette>
 #include <QPixmap>
 
 #include <chrono>
@@ -21,7 +22,7 @@
 #include <string_view>
 
 #include "Quorrel/layout/IcicleRender.h"
-#include "Quorrel/layout/SemanticColorLegendView.h"
+#include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
 #include "Quorrel/layout/SunburstRender.h"
 #include "Quorrel/layout/TreemapRasterizer.h"
 #include "Quorrel/layout/TreemapRender.h"
@@ -182,8 +183,38 @@ bool drawIcicle(const Options& options, const IndexNode& root) {
   return true;
 }
 
-// The legend panel of the sunburst's colours, with a horizon two years back in the age mode.
+// A desktop's dark appearance, for the widgets: the offscreen platform knows only a light one.
+QPalette darkWidgetPalette() {
+  QPalette palette;
+  const QColor window(0x2b, 0x2b, 0x2e);
+  const QColor text(0xe8, 0xe8, 0xea);
+  for (const auto role : {QPalette::Window, QPalette::Button}) {
+    palette.setColor(role, window);
+  }
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText}) {
+    palette.setColor(role, text);
+  }
+  palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+  palette.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x36));
+  palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+  palette.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4e));
+  palette.setColor(QPalette::Midlight, QColor(0x3c, 0x3c, 0x40));
+  palette.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x26));
+  palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1c));
+  palette.setColor(QPalette::Shadow, Qt::black);
+  palette.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xd8));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::ToolTipBase, window);
+  palette.setColor(QPalette::ToolTipText, text);
+  return palette;
+}
+
+// The legend panel of the sunburst's colours, with a horizon two years back in the age mode. The
+// widgets take the scale from the screen (set up in main) and the appearance from the palette.
 bool drawLegend(const Options& options, const IndexNode& root) {
+  if (options.key.colorMode == ColorMode::dark) {
+    QApplication::setPalette(darkWidgetPalette());
+  }
   const SunburstRender render = renderSunburst(options, root);
   SemanticColorLegendContent::Inputs inputs;
   inputs.mode = options.key.semanticColorMode;
@@ -193,7 +224,8 @@ bool drawLegend(const Options& options, const IndexNode& root) {
   inputs.ageHorizonReferenceDate = Timestamp(std::chrono::seconds(render.key.semanticReferenceTime));
   inputs.ageHorizonDate = inputs.ageHorizonReferenceDate - std::chrono::hours(24 * 730);
   SemanticColorLegendView view(inputs, {});
-  view.adjustSize();
+  view.ensurePolished();
+  view.resize(view.sizeHint());
   const QPixmap picture = view.grab();
   if (!savePicture(picture.toImage(), options)) {
     return false;
@@ -213,6 +245,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (options->kind == "legend") {
+    // Widgets draw at the screen's device pixel ratio, as on a display of that scale.
+    setenv("QT_SCALE_FACTOR", std::to_string(options->scale).c_str(), 1);
+  }
   QApplication application(argc, argv);
   const IndexNode root = makeSyntheticTree(options->seed, options->nodes);
   bool drawn = false;

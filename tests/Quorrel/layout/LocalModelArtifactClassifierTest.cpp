@@ -119,6 +119,31 @@ TEST(LocalModelArtifactClassifier, SplitsPathsAndFindsHints) {
   EXPECT_EQ(hint(""), std::nullopt);
 }
 
+// Going down one folder at a time finds the store the whole path shows, and the first one met
+// stays: the treemap hands the hint from each folder to its children.
+TEST(LocalModelArtifactClassifier, FindsTheSameHintFolderByFolder) {
+  const auto walked = [](std::string_view path) {
+    std::optional<Provider> hint;
+    std::string parent;
+    for (const std::string& folder : LocalModelArtifactClassifier::lowercasedPathComponents(path)) {
+      hint = LocalModelArtifactClassifier::providerHintEntering(hint, parent, folder, NodeKind::directory);
+      parent = folder;
+    }
+    return hint;
+  };
+  for (const std::string_view path : {"/h/.ollama/models", "/x/Models/Blobs", "/h/hub/MODELS--org--name/blobs",
+                                      "/h/.LMStudio/models", "/h/.mtplx/x", "/x/blobs/models", "/h/src/models"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(walked(path),
+              LocalModelArtifactClassifier::providerHint(LocalModelArtifactClassifier::lowercasedPathComponents(path)));
+  }
+  EXPECT_EQ(walked("/x/models--a/.mtplx"), Provider::huggingFace);
+  EXPECT_EQ(LocalModelArtifactClassifier::providerHintEntering(std::nullopt, "h", ".ollama", NodeKind::file),
+            std::nullopt);
+  EXPECT_TRUE(LocalModelArtifactClassifier::isBlobsFolderName("BLOBS"));
+  EXPECT_FALSE(LocalModelArtifactClassifier::isBlobsFolderName("blob"));
+}
+
 TEST(LocalModelArtifactClassifier, RecognisesToolStorage) {
   using Kind = RecognizedStorageKind;
   const std::vector<std::pair<std::string, std::optional<Kind>>> cases{

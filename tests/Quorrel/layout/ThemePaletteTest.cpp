@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "Quorrel/layout/FileKindPalette.h"
@@ -56,9 +59,39 @@ TEST(ThemePalette, DerivesProceduralColoursFromTheBand) {
   EXPECT_EQ(other.l, 0.55);
   EXPECT_EQ(other.c, 0.09);
   EXPECT_EQ(FileKindPalette::otherKindColor("xyz", ColorMode::light, ColorTheme::bold).l, 0.78);
-  // Built-in slots use the dark lightness whatever the appearance.
-  EXPECT_EQ(FileKindPalette::topFolderSlotColor(3, ColorTheme::classic),
-            FileKindPalette::proceduralColor("semantic-top-folder-slot-3", ColorMode::dark, ColorTheme::classic));
+}
+
+// Distance in OKLab, where about 0.02 is just noticeable.
+double oklabDistance(const OKLCh& a, const OKLCh& b) {
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+  const double da = a.c * std::cos(a.h * kRadiansPerDegree) - b.c * std::cos(b.h * kRadiansPerDegree);
+  const double db = a.c * std::sin(a.h * kRadiansPerDegree) - b.c * std::sin(b.h * kRadiansPerDegree);
+  return std::hypot(a.l - b.l, da, db);
+}
+
+// Twelve top folders must be told apart in every theme: neighbouring slots clearly, and the twelve
+// as at least eight colours once drawn in 8-bit sRGB.
+TEST(ThemePalette, TopFolderSlotsGiveDistinctColoursInEveryBuiltInTheme) {
+  for (ColorTheme theme : builtInColorThemes()) {
+    const ProceduralBand band = FileKindPalette::proceduralBand(theme);
+    std::set<std::array<long, 3>> drawn;
+    for (std::int64_t slot = 0; slot < 12; ++slot) {
+      const OKLCh colour = FileKindPalette::topFolderSlotColor(slot, theme);
+      // Dark lightness whatever the appearance, the band's stroke chroma.
+      EXPECT_EQ(colour.l, 0.6) << rawValue(theme);
+      EXPECT_EQ(colour.c, band.strokeChroma) << rawValue(theme);
+      const double fromCentre = std::remainder(colour.h - band.center, 360.0);
+      EXPECT_LE(std::abs(fromCentre), band.span / 2) << rawValue(theme) << " slot " << slot;
+      const OKLCh next = FileKindPalette::topFolderSlotColor((slot + 1) % 12, theme);
+      EXPECT_GE(oklabDistance(colour, next), 0.04) << rawValue(theme) << " slots " << slot << " and next";
+      const SRGBComponents rgb = colour.sRGBComponents();
+      drawn.insert({std::lround(rgb[0] * 255), std::lround(rgb[1] * 255), std::lround(rgb[2] * 255)});
+    }
+    EXPECT_GE(drawn.size(), 8U) << rawValue(theme);
+    // Any slot number reads modulo twelve.
+    EXPECT_EQ(FileKindPalette::topFolderSlotColor(-1, theme), FileKindPalette::topFolderSlotColor(11, theme));
+    EXPECT_EQ(FileKindPalette::topFolderSlotColor(12, theme), FileKindPalette::topFolderSlotColor(0, theme));
+  }
 }
 
 TEST(ThemePalette, JittersFilesWithinTheirThemesStrength) {

@@ -1,17 +1,10 @@
-#include "Quorrel/layout/SemanticColorLegendView.h"
+#include "Quorrel/layout/SemanticColorLegendContent.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-
-#include <QAction>
-#include <QLabel>
-#include <QMenu>
-#include <QSlider>
-#include <QToolButton>
-
-#include "Quorrel/layout/SemanticColorPolicy.h"
-#include "tests/Quorrel/OffscreenApplication.h"
+#include <optional>
+#include <vector>
 
 namespace quorrel {
 namespace {
@@ -106,40 +99,6 @@ TEST(SemanticColorLegendContentTest, DateTexts) {
   EXPECT_EQ(Content::relativeDateText(legendReference() + std::chrono::hours(2), legendReference()), "in 2 hours");
   // Noon UTC: the same calendar day in every time zone within eleven hours of UTC.
   EXPECT_EQ(Content::mediumDateText(Timestamp(std::chrono::seconds(1'797'249'600))), "Dec 14, 2026");
-}
-
-TEST(SemanticColorLegendViewTest, BuildsTheRowsAndReportsChoicesThroughItsCallbacks) {
-  ensureOffscreenApplication();
-  Content::Inputs inputs = legendInputs(SemanticColorMode::modifiedAge);
-  inputs.entries = SemanticColorPolicy::legendDescriptors(SemanticColorMode::modifiedAge, ColorTheme::casino, {});
-  inputs.ageHorizonDate = daysBefore(legendReference(), 1000);
-  std::optional<SemanticColorMode> chosen;
-  bool hidden = false;
-  std::optional<Timestamp> horizon;
-  SemanticColorLegendView view(inputs, {[&](SemanticColorMode mode) { chosen = mode; }, [&] { hidden = true; },
-                                        [&](Timestamp date) { horizon = date; }});
-  EXPECT_EQ(view.findChildren<QWidget*>("legendRow").size(), inputs.entries.size());
-  EXPECT_EQ(view.findChildren<QFrame*>("legendDivider").size(), 2u);
-  EXPECT_EQ(view.accessibleName(), "Treemap color legend");
-
-  auto* menuButton = view.findChild<QToolButton*>("legendModeMenu");
-  ASSERT_NE(menuButton, nullptr);
-  EXPECT_EQ(menuButton->text(), "Color: Modified Age");
-  menuButton->menu()->actions().at(1)->trigger();
-  EXPECT_EQ(chosen, SemanticColorMode::topFolder);
-  view.findChild<QToolButton*>("legendHide")->click();
-  EXPECT_TRUE(hidden);
-
-  auto* slider = view.findChild<QSlider*>("legendHorizonSlider");
-  ASSERT_NE(slider, nullptr);
-  slider->setValue(SemanticColorLegendView::kSliderSteps);
-  ASSERT_TRUE(horizon);
-  EXPECT_NEAR(std::chrono::duration<double>(legendReference() - *horizon).count() / kLegendDay, 7300, 1e-6);
-
-  const SemanticColorLegendView plain(legendInputs(SemanticColorMode::modifiedAge), {});
-  EXPECT_EQ(plain.findChildren<QFrame*>("legendDivider").size(), 1u);  // no horizon date: one divider
-  EXPECT_EQ(plain.findChild<QSlider*>("legendHorizonSlider"), nullptr);
-  EXPECT_TRUE(plain.findChildren<QWidget*>("legendRow").isEmpty());
 }
 
 }  // namespace

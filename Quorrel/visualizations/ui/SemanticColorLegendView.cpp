@@ -1,4 +1,4 @@
-#include "Quorrel/layout/SemanticColorLegendView.h"
+#include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,22 +38,67 @@ QFont legendCaptionFont(QWidget* widget, bool semibold) {
   return font;
 }
 
-// A 9 by 9 swatch circle with a faint outline.
-QPixmap legendSwatch(const SemanticColorLegendContent::Row& row, const QColor& outline) {
-  QPixmap pixmap(9, 9);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor::fromRgbF(static_cast<float>(std::clamp(row.red, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(row.green, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(row.blue, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(row.alpha, 0.0, 1.0))));
-  QColor stroke = outline;
-  stroke.setAlphaF(0.22f);
-  painter.setPen(QPen(stroke, 0.5));
-  painter.drawEllipse(QRectF(0.25, 0.25, 8.5, 8.5));
-  return pixmap;
-}
+// A row's 9 by 9 swatch circle with a faint outline, then its symbol in a column 13 wide. Painted
+// rather than held as pixmaps, so that they stay sharp at any device pixel ratio.
+class SemanticLegendRowMarks : public QWidget {
+ public:
+  static constexpr int kSwatch = 9;
+  static constexpr int kSpacing = 6;
+  static constexpr int kSymbolColumn = 13;
+  static constexpr int kSymbol = 11;
+
+  SemanticLegendRowMarks(const SemanticColorLegendContent::Row& row, QWidget* parent)
+      : QWidget(parent),
+        fill_(QColor::fromRgbF(unitComponent(row.red), unitComponent(row.green), unitComponent(row.blue),
+                               unitComponent(row.alpha))),
+        symbol_(QIcon::fromTheme(legendText(row.symbolName))) {
+    setFixedSize(kSwatch + kSpacing + kSymbolColumn, kSymbolColumn);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor stroke = palette().color(QPalette::WindowText);
+    stroke.setAlphaF(0.22f);
+    painter.setPen(QPen(stroke, 0.5));
+    painter.setBrush(fill_);
+    const double top = (height() - kSwatch) / 2.0;
+    painter.drawEllipse(QRectF(0.25, top + 0.25, kSwatch - 0.5, kSwatch - 0.5));
+    if (!symbol_.isNull()) {
+      const int left = kSwatch + kSpacing + (kSymbolColumn - kSymbol) / 2;
+      symbol_.paint(&painter, QRect(left, (height() - kSymbol) / 2, kSymbol, kSymbol));
+    }
+  }
+
+ private:
+  static float unitComponent(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+
+  QColor fill_;
+  QIcon symbol_;
+};
+
+// The list of rows, as tall as the rows at the width it is given up to a limit, and scrolling
+// only beyond it: a list cut short shows its scroll bar's arrows beside the first rows.
+class SemanticLegendRowsArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QWidget* list = widget();
+    if (list == nullptr) {
+      return 0;
+    }
+    const int rows = list->hasHeightForWidth() ? list->heightForWidth(width) : list->sizeHint().height();
+    return std::min(rows, SemanticColorLegendView::kRowsMaximumHeight);
+  }
+  QSize sizeHint() const override {
+    const QSize list = widget() != nullptr ? widget()->sizeHint() : QSize();
+    return {list.width(), heightForWidth(list.width())};
+  }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
 
 }  // namespace
 
@@ -64,7 +109,6 @@ SemanticColorLegendView::SemanticColorLegendView(SemanticColorLegendContent::Inp
   setAccessibleName(legendText(content_.panelAccessibilityLabel()));
   setMinimumWidth(190);
   setMaximumWidth(280);
-  resize(230, sizeHint().height());
   // A rounded panel outlined faintly in the text colour, whatever the appearance.
   const QColor text = palette().color(QPalette::WindowText);
   setStyleSheet(QStringLiteral("#semanticColorLegend { background: palette(window); border-radius: 9px; "
@@ -87,6 +131,12 @@ SemanticColorLegendView::SemanticColorLegendView(SemanticColorLegendContent::Inp
   }
   layout->addWidget(legendDivider(this));
   addRows();
+  resize(sizeHint());
+}
+
+QSize SemanticColorLegendView::sizeHint() const {
+  constexpr int kIdealWidth = 230;
+  return {kIdealWidth, heightForWidth(kIdealWidth)};
 }
 
 void SemanticColorLegendView::addHeader() {
@@ -96,9 +146,14 @@ void SemanticColorLegendView::addHeader() {
   menuButton->setObjectName("legendModeMenu");
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
-  menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  menuButton->setIcon(QIcon::fromTheme("preferences-desktop-color"));
-  menuButton->setText(legendText(content_.menuLabel()));  // the button draws its own menu arrow
+  const QIcon modeIcon = QIcon::fromTheme("preferences-desktop-color");
+  menuButton->setToolButtonStyle(modeIcon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+  menuButton->setIcon(modeIcon);
+  menuButton->setText(legendText(content_.menuLabel()));
+  // The button draws its own menu arrow: in a margin of its own, or it overlaps the text's end.
+  menuButton->setStyleSheet(QStringLiteral("QToolButton { padding-right: 18px; } "
+                                           "QToolButton::menu-indicator { subcontrol-origin: padding; "
+                                           "subcontrol-position: right center; }"));
   menuButton->setFont(legendCaptionFont(this, true));
   menuButton->setToolTip(legendText(content_.menuTooltip()));
   menuButton->setAccessibleName(legendText(content_.menuAccessibilityLabel()));
@@ -171,34 +226,24 @@ void SemanticColorLegendView::addHorizonControl(const SemanticColorLegendContent
 }
 
 void SemanticColorLegendView::addRows() {
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new SemanticLegendRowsArea(this);
   scroll->setObjectName("legendRows");
-  scroll->setMaximumHeight(215);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   auto* list = new QWidget(scroll);
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(5);
-  const QColor primary = palette().color(QPalette::WindowText);
   for (const auto& row : content_.rows()) {
     auto* line = new QWidget(list);
     line->setObjectName("legendRow");
     line->setAccessibleName(legendText(row.label));
     auto* parts = new QHBoxLayout(line);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(6);
-    auto* swatch = new QLabel(line);
-    swatch->setPixmap(legendSwatch(row, primary));
-    parts->addWidget(swatch);
-    auto* symbol = new QLabel(line);
-    symbol->setFixedWidth(13);
-    const QIcon icon = QIcon::fromTheme(legendText(row.symbolName));
-    if (!icon.isNull()) {
-      symbol->setPixmap(icon.pixmap(11, 11));
-    }
-    parts->addWidget(symbol);
+    parts->setSpacing(SemanticLegendRowMarks::kSpacing);
+    parts->addWidget(new SemanticLegendRowMarks(row, line));
     auto* label = new QLabel(legendText(row.label), line);
     label->setObjectName("legendRowLabel");
     label->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QFrame>
+#include <QSize>
 
 #include "Quorrel/layout/SemanticColorLegendContent.h"
 
@@ -24,6 +25,12 @@ class SemanticColorLegendView : public QFrame {
 
   // Slider positions across the span range.
   static constexpr int kSliderSteps = 1000;
+  // The rows scroll only beyond this height: every mode's full legend fits, twelve top folders
+  // with names on two lines too.
+  static constexpr int kRowsMaximumHeight = 400;
+
+  // The ideal width, and the height that shows the whole panel at it.
+  QSize sizeHint() const override;
 
  private:
   void addHeader();
