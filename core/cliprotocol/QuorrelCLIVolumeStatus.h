@@ -15,7 +15,7 @@
 #include "core/cliprotocol/VolumeActorScanStatus.h"
 #include "core/cliprotocol/WatchPerformanceSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

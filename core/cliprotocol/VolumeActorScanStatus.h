@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/coverage/ScanCoverageSnapshot.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
 
 namespace quorrel {

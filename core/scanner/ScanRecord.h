@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/NodeKind.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"

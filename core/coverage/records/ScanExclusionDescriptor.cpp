@@ -1,4 +1,4 @@
-#include "core/scanner/ScanExclusionDescriptor.h"
+#include "core/coverage/records/ScanExclusionDescriptor.h"
 
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"

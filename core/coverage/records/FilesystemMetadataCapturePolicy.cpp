@@ -1,4 +1,4 @@
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 
 #include "platform/json/JsonRecordReader.h"
 

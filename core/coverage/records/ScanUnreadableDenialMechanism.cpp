@@ -1,4 +1,4 @@
-#include "core/scanner/ScanUnreadableDenialMechanism.h"
+#include "core/coverage/records/ScanUnreadableDenialMechanism.h"
 
 #include <cerrno>
 

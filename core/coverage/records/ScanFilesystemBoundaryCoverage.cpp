@@ -1,4 +1,4 @@
-#include "core/scanner/ScanFilesystemBoundaryCoverage.h"
+#include "core/coverage/records/ScanFilesystemBoundaryCoverage.h"
 
 #include <algorithm>
 

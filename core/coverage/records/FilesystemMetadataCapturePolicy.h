@@ -9,7 +9,7 @@
 
 #include "platform/json/JsonDecodeError.h"
 #include "platform/format/RawValueEnum.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
 
 namespace quorrel {
 

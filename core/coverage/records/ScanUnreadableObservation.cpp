@@ -1,4 +1,4 @@
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/json/JsonReader.h"
-#include "core/scanner/ScanExclusionOrigin.h"
+#include "core/coverage/records/ScanExclusionOrigin.h"
 
 namespace quorrel {
 

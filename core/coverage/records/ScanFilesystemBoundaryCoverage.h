@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/json/JsonDecodeError.h"
-#include "core/scanner/ScanCoverageBoundaryReason.h"
+#include "core/coverage/records/ScanCoverageBoundaryReason.h"
 
 namespace quorrel {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/JsonDecodeError.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/scanner/ScanUnreadableReason.h"
+#include "core/coverage/records/ScanUnreadableReason.h"
 
 #include <cerrno>
 

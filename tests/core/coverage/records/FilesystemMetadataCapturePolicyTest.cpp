@@ -1,8 +1,8 @@
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 
 #include <gtest/gtest.h>
 
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {

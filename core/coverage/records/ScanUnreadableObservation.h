@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "platform/json/JsonDecodeError.h"
-#include "core/scanner/ScanUnreadableClassification.h"
-#include "core/scanner/ScanUnreadableDenialMechanism.h"
-#include "core/scanner/ScanUnreadableReason.h"
+#include "core/coverage/records/ScanUnreadableClassification.h"
+#include "core/coverage/records/ScanUnreadableDenialMechanism.h"
+#include "core/coverage/records/ScanUnreadableReason.h"
 
 namespace quorrel {
 

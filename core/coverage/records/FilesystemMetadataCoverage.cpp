@@ -1,4 +1,4 @@
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 
 #include "platform/json/JsonRecordReader.h"
 
