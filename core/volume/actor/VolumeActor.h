@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
-#include "core/cliprotocol/WatchPerformanceSnapshot.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 #include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
 
 namespace quorrel {

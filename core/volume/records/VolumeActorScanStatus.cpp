@@ -1,4 +1,4 @@
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 
 #include <utility>
 

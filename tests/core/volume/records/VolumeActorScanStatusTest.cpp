@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 
 namespace quorrel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TestDataFile.h"
-#include "core/cliprotocol/WatchPerformanceSnapshot.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {

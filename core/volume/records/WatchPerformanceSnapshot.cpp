@@ -1,4 +1,4 @@
-#include "core/cliprotocol/WatchPerformanceSnapshot.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
 
 #include "platform/json/JsonRecordReader.h"
 
