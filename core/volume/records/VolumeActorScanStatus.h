@@ -7,7 +7,7 @@
 
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/records/ScanProgress.h"
-#include "core/volume/delta/WatchRecoveryTrigger.h"
+#include "core/volume/records/WatchRecoveryTrigger.h"
 
 namespace quorrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/volume/records/VolumeActorScanStatus.h"
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "core/volume/diagnostics/ScanEventBufferDiagnostics.h"
+#include "core/volume/records/ScanEventBufferDiagnostics.h"
 
 #include "platform/json/JsonRecordReader.h"
 

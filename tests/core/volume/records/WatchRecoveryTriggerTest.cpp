@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/volume/delta/WatchRecoveryTrigger.h"
+#include "core/volume/records/WatchRecoveryTrigger.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {

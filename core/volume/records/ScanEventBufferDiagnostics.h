@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/scanner/ScanEventBufferMetrics.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnosticKind.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnosticState.h"
+#include "core/volume/records/ScanEventBufferDiagnosticKind.h"
+#include "core/volume/records/ScanEventBufferDiagnosticState.h"
 #include "platform/json/JsonReader.h"
 #include "platform/random/Uuid.h"
 

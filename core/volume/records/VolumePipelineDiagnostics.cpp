@@ -1,4 +1,4 @@
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 
 #include <utility>
 

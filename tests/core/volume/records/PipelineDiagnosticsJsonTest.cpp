@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/TestDataFile.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnostics.h"
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/ScanEventBufferDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {

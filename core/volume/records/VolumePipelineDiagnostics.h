@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/scanner/ScanEventBufferMetrics.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnostics.h"
+#include "core/volume/records/ScanEventBufferDiagnostics.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {
