@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/analysis/query/InvestigationQuery.h"
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
-#include "core/analysis/query/InvestigationQueryResult.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryResult.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {

@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationQueryValidationError.h"
+#include "core/analysis/query/records/InvestigationQueryValidationError.h"
 
 #include "platform/json/JsonRecordReader.h"
 

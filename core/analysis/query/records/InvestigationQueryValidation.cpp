@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/analysis/query/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 
 namespace quorrel {
 namespace {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/analysis/query/InvestigationFilter.h"
-#include "core/analysis/query/InvestigationPredicate.h"
-#include "core/analysis/query/InvestigationQueryValidationError.h"
-#include "core/analysis/query/InvestigationScope.h"
-#include "core/analysis/query/InvestigationSortDescriptor.h"
+#include "core/analysis/query/records/InvestigationFilter.h"
+#include "core/analysis/query/records/InvestigationPredicate.h"
+#include "core/analysis/query/records/InvestigationQueryValidationError.h"
+#include "core/analysis/query/records/InvestigationScope.h"
+#include "core/analysis/query/records/InvestigationSortDescriptor.h"
 #include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {

@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationFilter.h"
+#include "core/analysis/query/records/InvestigationFilter.h"
 
 #include <utility>
 

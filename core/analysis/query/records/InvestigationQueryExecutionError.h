@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/analysis/query/InvestigationQueryValidationError.h"
+#include "core/analysis/query/records/InvestigationQueryValidationError.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/json/JsonDecodeError.h"
 

@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
 
 #include "platform/json/JsonRecordReader.h"
 

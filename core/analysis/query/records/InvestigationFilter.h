@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/analysis/query/InvestigationPredicate.h"
+#include "core/analysis/query/records/InvestigationPredicate.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/json/JsonDecodeError.h"
 

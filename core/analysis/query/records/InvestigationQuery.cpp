@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 
 #include "platform/json/JsonRecordReader.h"
 

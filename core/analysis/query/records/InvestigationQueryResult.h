@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 #include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {

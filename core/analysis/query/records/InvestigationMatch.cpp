@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"

@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationPredicate.h"
+#include "core/analysis/query/records/InvestigationPredicate.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/query/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 #include "platform/json/JsonText.h"
 
 namespace quorrel {

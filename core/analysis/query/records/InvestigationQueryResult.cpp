@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationQueryResult.h"
+#include "core/analysis/query/records/InvestigationQueryResult.h"
 
 #include "platform/json/JsonRecordReader.h"
 

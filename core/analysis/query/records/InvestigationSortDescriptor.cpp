@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationSortDescriptor.h"
+#include "core/analysis/query/records/InvestigationSortDescriptor.h"
 
 #include "platform/json/JsonRecordReader.h"
 

@@ -1,4 +1,4 @@
-#include "core/analysis/query/InvestigationScope.h"
+#include "core/analysis/query/records/InvestigationScope.h"
 
 #include <utility>
 
