@@ -14,7 +14,7 @@
 #include "Quorrel/layout/SmallEnumSet.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "platform/time/Timestamp.h"
 

@@ -19,7 +19,7 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationOwnershipTracker.h"
 #include "core/index/builder/IndexedFilesystemPath.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "core/index/builder/ScanBuilderChild.h"
 #include "core/index/builder/ScanBuilderDirectoryTable.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/json/JsonDecodeError.h"
 
 namespace quorrel {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/json/JsonDecodeError.h"
 
