@@ -23,7 +23,7 @@
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/layout/StableStringHash.h"
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 
 namespace quorrel {
 

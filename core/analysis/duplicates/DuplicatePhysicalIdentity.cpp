@@ -1,6 +1,6 @@
 #include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
 
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
