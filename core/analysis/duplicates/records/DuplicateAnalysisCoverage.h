@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/analysis/duplicates/DuplicateAnalysisIssue.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisIssue.h"
 
 namespace quorrel {
 

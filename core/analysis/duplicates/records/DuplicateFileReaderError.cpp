@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicateFileReaderError.h"
+#include "core/analysis/duplicates/records/DuplicateFileReaderError.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
+#include "core/analysis/duplicates/records/VerifiedDuplicateGroup.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "core/analysis/duplicates/DuplicateFileResidency.h"
+#include "core/analysis/duplicates/records/DuplicateFileResidency.h"
 #include "platform/fs/CloudResidency.h"
 
 namespace quorrel {

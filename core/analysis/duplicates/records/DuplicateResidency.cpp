@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicateResidency.h"
+#include "core/analysis/duplicates/records/DuplicateResidency.h"
 
 namespace quorrel {
 namespace {

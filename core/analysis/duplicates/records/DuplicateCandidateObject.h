@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
-#include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalIdentity.h"
 
 namespace quorrel {
 

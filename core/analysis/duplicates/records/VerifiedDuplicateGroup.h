@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/duplicates/DuplicateCandidateObject.h"
-#include "core/analysis/duplicates/DuplicatePhysicalAllocation.h"
+#include "core/analysis/duplicates/records/DuplicateCandidateObject.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalAllocation.h"
 
 namespace quorrel {
 

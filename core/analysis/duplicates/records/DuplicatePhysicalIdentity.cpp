@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalIdentity.h"
 
 #include "platform/hash/HashCombine.h"
 #include "platform/json/JsonRecordReader.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/duplicates/DuplicateAnalysisCoverage.h"
-#include "core/analysis/duplicates/DuplicateAnalysisRootOutcome.h"
-#include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisCoverage.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisRootOutcome.h"
+#include "core/analysis/duplicates/records/VerifiedDuplicateGroup.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicateAnalysisResult.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisResult.h"
 
 #include <algorithm>
 #include <utility>

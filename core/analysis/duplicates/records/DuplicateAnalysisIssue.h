@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/analysis/duplicates/DuplicateAnalysisIssueCode.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisIssueCode.h"
 
 namespace quorrel {
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "core/analysis/duplicates/DuplicateFileReaderError.h"
-#include "core/analysis/duplicates/DuplicateFileResidency.h"
-#include "core/analysis/duplicates/DuplicateFileTimestamp.h"
-#include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
-#include "core/analysis/duplicates/DuplicateResidency.h"
+#include "core/analysis/duplicates/records/DuplicateFileReaderError.h"
+#include "core/analysis/duplicates/records/DuplicateFileResidency.h"
+#include "core/analysis/duplicates/records/DuplicateFileTimestamp.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalIdentity.h"
+#include "core/analysis/duplicates/records/DuplicateResidency.h"
 
 namespace quorrel {
 

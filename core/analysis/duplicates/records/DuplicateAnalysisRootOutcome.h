@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/analysis/duplicates/DuplicateAnalysisRootStatus.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisRootStatus.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicateAnalysisProgress.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisProgress.h"
 
 #include "platform/json/JsonRecordReader.h"
 

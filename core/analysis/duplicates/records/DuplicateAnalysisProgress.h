@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/duplicates/DuplicateAnalysisPhase.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisPhase.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

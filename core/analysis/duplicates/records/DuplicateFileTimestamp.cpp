@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicateFileTimestamp.h"
+#include "core/analysis/duplicates/records/DuplicateFileTimestamp.h"
 
 #include "platform/json/JsonRecordReader.h"
 

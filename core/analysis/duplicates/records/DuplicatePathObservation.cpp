@@ -1,4 +1,4 @@
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
 
 #include <limits>
 #include <utility>
