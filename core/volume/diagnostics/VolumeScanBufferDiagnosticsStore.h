@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "core/scanner/ScanEventBufferMetricsStore.h"
 #include "core/volume/records/ScanEventBufferDiagnosticKind.h"
 #include "core/volume/records/ScanEventBufferDiagnosticState.h"

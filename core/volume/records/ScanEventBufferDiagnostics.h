@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "core/volume/records/ScanEventBufferDiagnosticKind.h"
 #include "core/volume/records/ScanEventBufferDiagnosticState.h"
 #include "platform/json/JsonReader.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "core/volume/records/ScanEventBufferDiagnostics.h"
 #include "platform/json/JsonReader.h"
 

@@ -1,4 +1,4 @@
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 
 #include "platform/json/JsonRecordReader.h"
 
