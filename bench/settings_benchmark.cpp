@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace quorrel {

@@ -7,7 +7,7 @@
 
 #include "Quorrel/actions/FileManagerReveal.h"
 #include "Quorrel/actions/ZipArchiveWriter.h"
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"

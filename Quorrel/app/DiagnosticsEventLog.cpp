@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Quorrel/app/AppIdentity.h"
+#include "Quorrel/preferences/AppIdentity.h"
 #include "platform/log/Logger.h"
 
 namespace quorrel {

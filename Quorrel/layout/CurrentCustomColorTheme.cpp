@@ -1,7 +1,7 @@
 #include "Quorrel/layout/CurrentCustomColorTheme.h"
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/preferences/ViewerSettingOptions.h"
 #include "Quorrel/layout/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/SemanticColorMode.h"

@@ -8,7 +8,7 @@
 
 #include <QColor>
 
-#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/preferences/ViewerSettingOptions.h"
 #include "Quorrel/layout/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/PointSizedImage.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Quorrel/app/DiagnosticsEventLog.h"
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

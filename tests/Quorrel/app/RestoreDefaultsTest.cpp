@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/app/VolumeIconStore.h"
 
 namespace quorrel {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 
 namespace quorrel {

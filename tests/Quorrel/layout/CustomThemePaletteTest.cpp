@@ -1,8 +1,8 @@
 // The palette and the semantic colours under the custom theme, read through the preference session.
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "Quorrel/layout/CustomColorTheme.h"
 #include "Quorrel/layout/FileKindPalette.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "platform/dispatch/MainQueue.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStore.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"

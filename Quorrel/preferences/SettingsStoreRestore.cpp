@@ -2,8 +2,8 @@
 #include <set>
 #include <string>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
 namespace {

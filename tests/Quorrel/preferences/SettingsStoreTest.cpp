@@ -1,4 +1,4 @@
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 
 namespace quorrel {

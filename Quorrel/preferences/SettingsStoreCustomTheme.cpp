@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/layout/OKLCh.h"
 
 namespace quorrel {

@@ -1,6 +1,6 @@
-#include "Quorrel/app/StandardUserDefaults.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
 
-#include "Quorrel/app/AppIdentity.h"
+#include "Quorrel/preferences/AppIdentity.h"
 #include "platform/log/Logger.h"
 #include "platform/paths/ProductDirectory.h"
 

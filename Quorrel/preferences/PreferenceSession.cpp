@@ -1,10 +1,10 @@
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 
 #include <mutex>
 #include <utility>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/StandardUserDefaults.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
 
 namespace quorrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 
 namespace quorrel {

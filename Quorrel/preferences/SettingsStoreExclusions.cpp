@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {

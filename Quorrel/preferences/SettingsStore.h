@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorrel/app/DockIconBackground.h"
-#include "Quorrel/app/Setting.h"
-#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/preferences/DockIconBackground.h"
+#include "Quorrel/preferences/Setting.h"
+#include "Quorrel/preferences/ViewerSettingOptions.h"
 #include "Quorrel/layout/ColorTheme.h"
 #include "Quorrel/layout/CustomColorTheme.h"
 #include "Quorrel/layout/SemanticColorMode.h"

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 
 namespace quorrel {

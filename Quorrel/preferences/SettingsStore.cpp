@@ -1,10 +1,10 @@
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "platform/json/JsonReader.h"
 

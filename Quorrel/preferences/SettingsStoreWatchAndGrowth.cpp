@@ -3,9 +3,9 @@
 #include <mutex>
 #include <utility>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "Quorrel/app/DockIconBackground.h"
-#include "Quorrel/app/Setting.h"
-#include "Quorrel/app/SettingsNotifications.h"
-#include "Quorrel/app/UIRefreshRate.h"
-#include "Quorrel/app/ViewerSettingOptions.h"
+#include "Quorrel/preferences/DockIconBackground.h"
+#include "Quorrel/preferences/Setting.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
+#include "Quorrel/preferences/ViewerSettingOptions.h"
 #include "Quorrel/layout/ColorTheme.h"
 #include "Quorrel/layout/SemanticColorMode.h"
 #include "Quorrel/menubar/PresentationMode.h"

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <limits>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/app/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineMaintenanceSchedule.h"
 #include "platform/dispatch/Semaphore.h"

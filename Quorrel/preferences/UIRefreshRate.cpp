@@ -1,10 +1,10 @@
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 
 #include <string>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fs/TemporaryDirectory.h"
