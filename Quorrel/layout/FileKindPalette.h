@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/OKLCh.h"
 #include "core/index/records/NodeKind.h"

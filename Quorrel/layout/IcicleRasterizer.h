@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/IcicleLayoutEngine.h"
 #include "Quorrel/layout/PointSizedImage.h"
 

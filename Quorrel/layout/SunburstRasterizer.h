@@ -9,11 +9,11 @@
 #include <QColor>
 #include <QPainterPath>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SunburstLayoutEngine.h"
 
 namespace quorrel {

@@ -10,7 +10,7 @@
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/LocalModelArtifact.h"
 #include "Quorrel/layout/SemanticColorFacts.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SmallEnumSet.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"

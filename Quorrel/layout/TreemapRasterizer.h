@@ -9,7 +9,7 @@
 #include <QColor>
 
 #include "Quorrel/preferences/ViewerSettingOptions.h"
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"

@@ -7,11 +7,11 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/preferences/ViewerSettingOptions.h"
-#include "Quorrel/layout/ColorTheme.h"
-#include "Quorrel/layout/SemanticColorMode.h"
-#include "Quorrel/menubar/PresentationMode.h"
-#include "Quorrel/viewercontent/VisualizationKind.h"
-#include "Quorrel/visualizations/LeaderboardRowDesign.h"
+#include "Quorrel/preferences/ColorTheme.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
+#include "Quorrel/preferences/PresentationMode.h"
+#include "Quorrel/preferences/VisualizationKind.h"
+#include "Quorrel/preferences/LeaderboardRowDesign.h"
 
 // Every user-defaults key of the app with its kind, default, range and change notification.
 // A new key is one line here; SettingsStore::read and SettingsStore::write then serve it.
