@@ -1,12 +1,13 @@
-// The custom colour theme of SettingsStore and its decoded-palette cache.
+#include "Quorrel/layout/CustomColorThemeSetting.h"
+
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/layout/OKLCh.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {
 namespace {
@@ -56,7 +57,7 @@ std::optional<std::string> storedThemeData(const UserDefaults& defaults) {
 
 }  // namespace
 
-CustomColorTheme SettingsStore::customColorTheme(const UserDefaults& defaults) {
+CustomColorTheme CustomColorThemeSetting::read(const UserDefaults& defaults) {
   std::optional<std::string> data = storedThemeData(defaults);
   if (auto cached = customThemeCache().lookUp(defaults.instanceNumber(), data)) {
     return *cached;
@@ -71,7 +72,7 @@ CustomColorTheme SettingsStore::customColorTheme(const UserDefaults& defaults) {
   return theme;
 }
 
-void SettingsStore::setCustomColorTheme(const CustomColorTheme& theme, UserDefaults& defaults) {
+void CustomColorThemeSetting::write(const CustomColorTheme& theme, UserDefaults& defaults) {
   CustomColorTheme complete = CustomColorTheme::overlay(CustomColorTheme::casinoSeed(), theme);
   std::optional<std::string> data = complete.jsonData();
   if (data) {
@@ -82,24 +83,24 @@ void SettingsStore::setCustomColorTheme(const CustomColorTheme& theme, UserDefau
     complete = CustomColorTheme::casinoSeed();
   }
   customThemeCache().replace(defaults.instanceNumber(), std::move(data), complete);
-  announce(settings::colorTheme.notification);
+  NotificationCenter::defaultCenter().post(std::string(settings::colorTheme.notification));
 }
 
-void SettingsStore::updateCustomColorTheme(UserDefaults& defaults,
-                                           const std::function<CustomColorTheme(CustomColorTheme)>& transform) {
-  setCustomColorTheme(transform(customColorTheme(defaults)), defaults);
+void CustomColorThemeSetting::update(UserDefaults& defaults,
+                                     const std::function<CustomColorTheme(CustomColorTheme)>& transform) {
+  write(transform(read(defaults)), defaults);
 }
 
-void SettingsStore::setCustomCategoryColor(FileKindCategory category, double red, double green, double blue,
-                                           UserDefaults& defaults) {
-  updateCustomColorTheme(defaults, [&](const CustomColorTheme& theme) {
+void CustomColorThemeSetting::setCategoryColor(FileKindCategory category, double red, double green, double blue,
+                                               UserDefaults& defaults) {
+  update(defaults, [&](const CustomColorTheme& theme) {
     return theme.settingCategoryColor(category, editedColour(red, green, blue));
   });
 }
 
-void SettingsStore::setCustomAgeRangeColor(SemanticAgeRange range, double red, double green, double blue,
-                                           UserDefaults& defaults) {
-  updateCustomColorTheme(defaults, [&](const CustomColorTheme& theme) {
+void CustomColorThemeSetting::setAgeRangeColor(SemanticAgeRange range, double red, double green, double blue,
+                                               UserDefaults& defaults) {
+  update(defaults, [&](const CustomColorTheme& theme) {
     return theme.settingAgeRangeColor(range, editedColour(red, green, blue));
   });
 }

@@ -79,7 +79,7 @@ inline constexpr IntegerSetting fileBrowserMinimumVisibleColumns{"quorrel.viewer
                                                                  notify::fileBrowserAppearanceChanged};
 inline constexpr EnumSetting<ColorTheme> colorTheme{"quorrel.viz.colorTheme", ColorTheme::casino,
                                                     notify::colorThemeChanged};
-// The palette of the custom theme, JSON data (SettingsStore::customColorTheme).
+// The palette of the custom theme, JSON data (CustomColorThemeSetting in Quorrel/layout).
 inline constexpr std::string_view customColorThemeKey = "quorrel.viz.customColorTheme";
 inline constexpr EnumSetting<SemanticColorMode> semanticColorMode{"quorrel.viz.semanticColorMode",
                                                                   SemanticColorMode::modifiedAge,

@@ -14,7 +14,6 @@
 #include "Quorrel/preferences/Setting.h"
 #include "Quorrel/preferences/ViewerSettingOptions.h"
 #include "Quorrel/preferences/ColorTheme.h"
-#include "Quorrel/layout/CustomColorTheme.h"
 #include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/preferences/FilesystemAccessMode.h"
 #include "Quorrel/preferences/PresentationMode.h"
@@ -173,20 +172,6 @@ class SettingsStore {
   // What the limit setters call to schedule the maintenance of the starting scans; the app
   // installs the starting-scan store's scheduler at launch (none: nothing is scheduled).
   static void setGrowthMaintenanceHook(std::function<void()> scheduleMaintenance);
-
-  // The custom colour theme: the stored palette completed from the casino seed. Stored bytes
-  // that cannot be decoded give the seed and are left as they are. The last palette is cached
-  // for the store and bytes it came from, so an unchanged palette is not decoded again.
-  static CustomColorTheme customColorTheme(const UserDefaults& defaults);
-  // Stores the palette completed from the seed (or, when it cannot be encoded, removes the key)
-  // and posts ".colorThemeChanged".
-  static void setCustomColorTheme(const CustomColorTheme& theme, UserDefaults& defaults);
-  static void updateCustomColorTheme(UserDefaults& defaults,
-                                     const std::function<CustomColorTheme(CustomColorTheme)>& transform);
-  static void setCustomCategoryColor(FileKindCategory category, double red, double green, double blue,
-                                     UserDefaults& defaults);
-  static void setCustomAgeRangeColor(SemanticAgeRange range, double red, double green, double blue,
-                                     UserDefaults& defaults);
 
   // Exclusions. A built-in rule is on unless the user turned its code off.
   struct BuiltInExclusionRule {

@@ -3,7 +3,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "core/scanner/ExclusionRules.h"
 
 namespace quorrel {

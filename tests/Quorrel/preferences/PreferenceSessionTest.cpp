@@ -8,7 +8,7 @@
 
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 
 namespace quorrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 
 namespace quorrel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 
 namespace quorrel {
 namespace {

@@ -6,7 +6,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineMaintenanceSchedule.h"
 #include "platform/dispatch/Semaphore.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
