@@ -1,6 +1,6 @@
 #include "Quorrel/layout/IcicleRender.h"
 
-#include "Quorrel/diagnostics/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/EstimatedBitmapBytes.h"
 #include "Quorrel/diagnostics/SaturatingCount.h"
 #include "Quorrel/layout/IcicleRasterizer.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Quorrel/diagnostics/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/EstimatedBitmapBytes.h"
 #include "Quorrel/diagnostics/SaturatingCount.h"
 
 namespace quorrel {

@@ -1,4 +1,4 @@
-#include "Quorrel/diagnostics/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/EstimatedBitmapBytes.h"
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
 
