@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "Quorrel/app/DiagnosticsEventLog.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/time/Timestamp.h"
 

@@ -1,4 +1,4 @@
-#include "Quorrel/app/DiagnosticsEventLog.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 
 #include <string>
 

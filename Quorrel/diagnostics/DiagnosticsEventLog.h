@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "Quorrel/app/DiagnosticsEvent.h"
+#include "Quorrel/diagnostics/DiagnosticsEvent.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/fs/FileError.h"
 
