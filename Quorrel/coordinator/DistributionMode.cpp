@@ -1,4 +1,4 @@
-#include "Quorrel/app/DistributionMode.h"
+#include "Quorrel/coordinator/DistributionMode.h"
 
 namespace quorrel {
 
