@@ -1,4 +1,4 @@
-#include "Quorrel/access/AuthorizedRootPicker.h"
+#include "Quorrel/access/ui/AuthorizedRootPicker.h"
 
 #include <QFile>
 #include <QFileDialog>
