@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/actions/ZipArchiveWriter.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/fs/FilePath.h"

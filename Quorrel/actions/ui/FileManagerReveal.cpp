@@ -1,4 +1,4 @@
-#include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

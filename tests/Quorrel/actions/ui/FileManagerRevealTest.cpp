@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 
 namespace quorrel {
 namespace {
