@@ -1,8 +1,8 @@
-#include "Quorrel/coordinator/SystemWake.h"
+#include "Quorrel/coordinator/ui/SystemWake.h"
 
 #include <memory>
 
-#include "Quorrel/coordinator/LogindSleepListener.h"
+#include "Quorrel/coordinator/ui/LogindSleepListener.h"
 #include "platform/power/WakeDetector.h"
 
 namespace quorrel {

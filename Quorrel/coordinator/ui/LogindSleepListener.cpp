@@ -1,4 +1,4 @@
-#include "Quorrel/coordinator/LogindSleepListener.h"
+#include "Quorrel/coordinator/ui/LogindSleepListener.h"
 
 #include <QDBusConnection>
 
