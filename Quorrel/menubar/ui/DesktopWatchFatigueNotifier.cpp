@@ -1,4 +1,4 @@
-#include "Quorrel/menubar/DesktopWatchFatigueNotifier.h"
+#include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
