@@ -1,8 +1,8 @@
-#include "Quorrel/layout/TreemapRenderRetainedData.h"
+#include "Quorrel/layout/render/TreemapRenderRetainedData.h"
 
 #include <algorithm>
 
-#include "Quorrel/layout/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/render/EstimatedBitmapBytes.h"
 #include "Quorrel/diagnostics/SaturatingCount.h"
 
 namespace quorrel {

@@ -11,7 +11,7 @@
 
 #include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/IcicleLayoutEngine.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 
 namespace quorrel {
 

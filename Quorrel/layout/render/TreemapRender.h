@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/TreemapInteractionIndex.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "Quorrel/layout/TreemapLayoutSnapshot.h"
-#include "Quorrel/layout/TreemapRenderRetainedData.h"
+#include "Quorrel/layout/render/TreemapRenderRetainedData.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {

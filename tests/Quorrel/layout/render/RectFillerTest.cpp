@@ -1,4 +1,4 @@
-#include "Quorrel/layout/RectFiller.h"
+#include "Quorrel/layout/render/RectFiller.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <QPainter>
 
-#include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 
 namespace quorrel {

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/IcicleRasterizer.h"
+#include "Quorrel/layout/render/IcicleRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include <QPainter>
 
-#include "Quorrel/layout/IcicleRender.h"
-#include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/render/IcicleRender.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 #include "tests/Quorrel/layout/TreemapTestTree.h"
 

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/RectFiller.h"
+#include "Quorrel/layout/render/RectFiller.h"
 
 #include <algorithm>
 #include <cmath>

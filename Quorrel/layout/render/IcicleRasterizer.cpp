@@ -1,4 +1,4 @@
-#include "Quorrel/layout/IcicleRasterizer.h"
+#include "Quorrel/layout/render/IcicleRasterizer.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <QPen>
 
 #include "Quorrel/layout/FileKindPalette.h"
-#include "Quorrel/layout/LayoutRaster.h"
-#include "Quorrel/layout/RectFiller.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
+#include "Quorrel/layout/render/RectFiller.h"
 
 namespace quorrel {
 

@@ -1,10 +1,10 @@
-#include "Quorrel/layout/SunburstRender.h"
+#include "Quorrel/layout/render/SunburstRender.h"
 
 #include <algorithm>
 
-#include "Quorrel/layout/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/render/EstimatedBitmapBytes.h"
 #include "Quorrel/diagnostics/SaturatingCount.h"
-#include "Quorrel/layout/SunburstRasterizer.h"
+#include "Quorrel/layout/render/SunburstRasterizer.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/TreemapRasterizer.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/TreemapRender.h"
+#include "Quorrel/layout/render/TreemapRender.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
 #include "Quorrel/layout/IcicleLayoutEngine.h"
 #include "Quorrel/layout/IcicleLayoutKey.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 
 namespace quorrel {
 

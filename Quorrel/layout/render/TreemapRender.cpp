@@ -1,9 +1,9 @@
-#include "Quorrel/layout/TreemapRender.h"
+#include "Quorrel/layout/render/TreemapRender.h"
 
 #include <future>
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
-#include "Quorrel/layout/TreemapRasterizer.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
 
 namespace quorrel {
 

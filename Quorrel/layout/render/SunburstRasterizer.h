@@ -11,7 +11,7 @@
 
 #include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SunburstLayoutEngine.h"

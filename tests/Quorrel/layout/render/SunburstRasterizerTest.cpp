@@ -1,4 +1,4 @@
-#include "Quorrel/layout/SunburstRasterizer.h"
+#include "Quorrel/layout/render/SunburstRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Quorrel/layout/SemanticColorPolicy.h"
-#include "Quorrel/layout/SunburstRender.h"
+#include "Quorrel/layout/render/SunburstRender.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 #include "tests/Quorrel/layout/TreemapTestTree.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 
 namespace quorrel {
 

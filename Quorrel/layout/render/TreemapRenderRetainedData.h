@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/TreemapInteractionIndex.h"
 #include "Quorrel/layout/TreemapLayoutSnapshot.h"

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Quorrel/layout/TreemapRasterizer.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
 
 #include <algorithm>
 #include <array>
@@ -16,10 +16,10 @@
 #include <QPen>
 
 #include "Quorrel/layout/FileKindPalette.h"
-#include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
 #include "Quorrel/layout/ParallelFor.h"
-#include "Quorrel/layout/RectFiller.h"
+#include "Quorrel/layout/render/RectFiller.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/layout/StableStringHash.h"

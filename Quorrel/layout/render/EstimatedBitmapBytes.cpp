@@ -1,4 +1,4 @@
-#include "Quorrel/layout/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/render/EstimatedBitmapBytes.h"
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
 

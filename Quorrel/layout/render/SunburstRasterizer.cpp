@@ -1,4 +1,4 @@
-#include "Quorrel/layout/SunburstRasterizer.h"
+#include "Quorrel/layout/render/SunburstRasterizer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <QPen>
 
 #include "Quorrel/layout/FileKindPalette.h"
-#include "Quorrel/layout/LayoutRaster.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
-#include "Quorrel/layout/PointSizedImage.h"
+#include "Quorrel/layout/render/PointSizedImage.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/SunburstLayoutEngine.h"
 #include "Quorrel/layout/SunburstLayoutKey.h"

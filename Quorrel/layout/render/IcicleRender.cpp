@@ -1,8 +1,8 @@
-#include "Quorrel/layout/IcicleRender.h"
+#include "Quorrel/layout/render/IcicleRender.h"
 
-#include "Quorrel/layout/EstimatedBitmapBytes.h"
+#include "Quorrel/layout/render/EstimatedBitmapBytes.h"
 #include "Quorrel/diagnostics/SaturatingCount.h"
-#include "Quorrel/layout/IcicleRasterizer.h"
+#include "Quorrel/layout/render/IcicleRasterizer.h"
 
 namespace quorrel {
 
