@@ -18,6 +18,7 @@
 
 namespace quorrel {
 namespace service_detail {
+namespace {
 
 // Runs `body` with the update-activity observer told before and after.
 ActionService::Result withActivity(const std::function<void(bool)>& observer,
@@ -32,6 +33,7 @@ ActionService::Result withActivity(const std::function<void(bool)>& observer,
   return result;
 }
 
+}  // namespace
 }  // namespace service_detail
 
 std::optional<std::int64_t> ActionService::Providers::defaultCapacity(const std::string& folder) {

@@ -15,6 +15,7 @@
 
 namespace quorrel {
 namespace zip_detail {
+namespace {
 
 struct ArchiveFree {
   void operator()(archive* handle) const { archive_free(handle); }
@@ -103,6 +104,7 @@ int writeZip(const std::string& source, int archiveFd) {
   return failureOf(writer.get(), archive_write_close(writer.get()));
 }
 
+}  // namespace
 }  // namespace zip_detail
 
 std::expected<void, ActionError> writeZipArchive(const std::string& source, const std::string& archive) {
