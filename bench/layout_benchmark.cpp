@@ -19,12 +19,12 @@
 #include <QGuiApplication>
 
 #include "Quorrel/layout/FileKindPalette.h"
-#include "Quorrel/layout/IcicleRender.h"
+#include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
-#include "Quorrel/layout/SunburstRender.h"
+#include "Quorrel/layout/render/SunburstRender.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
-#include "Quorrel/layout/TreemapRasterizer.h"
-#include "Quorrel/layout/TreemapRender.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
+#include "Quorrel/layout/render/TreemapRender.h"
 #include "tools/treemap-png/SyntheticTree.h"
 
 namespace quorrel {

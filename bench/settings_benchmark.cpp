@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/layout/CustomColorThemeSetting.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace quorrel {
@@ -13,15 +13,15 @@ namespace {
 
 std::shared_ptr<UserDefaults> storeWithAPalette() {
   auto defaults = UserDefaults::open("ca.norrick.Quorrel.bench", UserDefaultsStorage{});
-  SettingsStore::setCustomCategoryColor(FileKindCategory::video, 0.9, 0.2, 0.1, *defaults);
-  SettingsStore::setCustomAgeRangeColor(SemanticAgeRange::today, 0.1, 0.8, 0.3, *defaults);
+  CustomColorThemeSetting::setCategoryColor(FileKindCategory::video, 0.9, 0.2, 0.1, *defaults);
+  CustomColorThemeSetting::setAgeRangeColor(SemanticAgeRange::today, 0.1, 0.8, 0.3, *defaults);
   return defaults;
 }
 
 void BM_CachedCustomThemeRead(benchmark::State& state) {
   auto defaults = storeWithAPalette();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SettingsStore::customColorTheme(*defaults));
+    benchmark::DoNotOptimize(CustomColorThemeSetting::read(*defaults));
   }
 }
 BENCHMARK(BM_CachedCustomThemeRead);
@@ -35,7 +35,7 @@ void BM_DecodingCustomThemeRead(benchmark::State& state) {
   for (auto _ : state) {
     flip = !flip;
     defaults->set(settings::customColorThemeKey, flip ? stored : DefaultsValue(changed));
-    benchmark::DoNotOptimize(SettingsStore::customColorTheme(*defaults));
+    benchmark::DoNotOptimize(CustomColorThemeSetting::read(*defaults));
   }
 }
 BENCHMARK(BM_DecodingCustomThemeRead);

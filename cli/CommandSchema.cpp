@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/JsonOutput.h"
-#include "core/analysis/query/InvestigationQuery.h"
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
-#include "core/analysis/query/InvestigationQueryValidationError.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryValidationError.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsRecordState.h"
 #include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "core/cliprotocol/QuorrelCLIQueryCommandError.h"
@@ -16,7 +16,7 @@
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanRootKind.h"
-#include "core/volume/recovery/VolumeTargetedRescanOutcome.h"
+#include "core/volume/records/VolumeTargetedRescanOutcome.h"
 
 namespace quorrel::CommandSchema {
 namespace {

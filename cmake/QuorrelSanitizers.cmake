@@ -14,10 +14,19 @@ if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   # compiling a test file. Test code checks its memory accesses through calls rather than inline
   # code, which compiles a test file a fifth faster and runs a little slower.
   set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+  # What the leak checker may overlook in libraries we do not build (tests/lsan-suppressions.txt),
+  # as test properties.
+  set(QUORREL_SANITIZE_TEST_PROPERTIES
+    ENVIRONMENT_MODIFICATION LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt)
 elseif(_quorrel_sanitize STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
   set(QUORREL_THREAD_SANITIZER ON)
 elseif(NOT _quorrel_sanitize STREQUAL "off")
   message(FATAL_ERROR "QUORREL_SANITIZE must be OFF, address or thread (got ${QUORREL_SANITIZE})")
+endif()
+# libstdc++ checks its own preconditions too (an index within a vector or span, front() of a
+# non-empty container, ...), which the sanitizers cannot see inside a valid allocation.
+if(NOT _quorrel_sanitize STREQUAL "off")
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()

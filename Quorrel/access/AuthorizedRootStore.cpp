@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "Quorrel/app/AppIdentity.h"
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/AppIdentity.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonText.h"
 #include "platform/log/Logger.h"

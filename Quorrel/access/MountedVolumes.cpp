@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "Quorrel/app/AppIdentity.h"
+#include "Quorrel/preferences/AppIdentity.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/fs/BlockDeviceNames.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Quorrel/app/AppIdentity.h"
+#include "Quorrel/preferences/AppIdentity.h"
 
 namespace quorrel {
 namespace {

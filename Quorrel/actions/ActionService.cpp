@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "Quorrel/actions/FileManagerReveal.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/actions/ZipArchiveWriter.h"
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"

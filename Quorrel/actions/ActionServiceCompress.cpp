@@ -8,6 +8,7 @@
 
 namespace quorrel {
 namespace compress_detail {
+namespace {
 
 constexpr int kLastArchiveNumber = 100;
 
@@ -20,6 +21,7 @@ std::string_view withoutExtension(std::string_view name) {
 // Anything at all, a dangling link included, takes the name.
 bool isTaken(const std::string& path) { return statPath(path).has_value(); }
 
+}  // namespace
 }  // namespace compress_detail
 
 using namespace compress_detail;

@@ -8,6 +8,7 @@
 
 namespace quorrel {
 namespace restore_detail {
+namespace {
 
 bool isUnchangedInTrash(const std::string& path, const ActionTargetPrecondition& recorded) {
   const auto record = statPath(path);
@@ -21,6 +22,7 @@ ActionError renameFailure(int error, const FilesystemActionTarget& original) {
   return ActionError::underlying(FileError::fromErrno(error, "restore from the Trash to", original.targetPath()));
 }
 
+}  // namespace
 }  // namespace restore_detail
 
 using namespace restore_detail;

@@ -9,6 +9,7 @@
 
 namespace quorrel {
 namespace trash_action_detail {
+namespace {
 
 bool isUnchangedAt(const std::string& path, const ActionTargetPrecondition& precondition) {
   const auto record = statPath(path);
@@ -17,6 +18,7 @@ bool isUnchangedAt(const std::string& path, const ActionTargetPrecondition& prec
 
 ActionError asActionError(const FileError& error) { return ActionError::underlying(error); }
 
+}  // namespace
 }  // namespace trash_action_detail
 
 using namespace trash_action_detail;

@@ -16,6 +16,7 @@
 namespace quorrel {
 namespace {
 namespace zip_detail {
+namespace {
 
 struct ArchiveFree {
   void operator()(archive* handle) const { archive_free(handle); }
@@ -112,6 +113,7 @@ int writeZip(const std::string& source, int archiveFd, const std::function<bool(
   return failureOf(writer.get(), archive_write_close(writer.get()));
 }
 
+}  // namespace
 }  // namespace zip_detail
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/documents/growth/GrowthNode.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 
 namespace quorrel {
 

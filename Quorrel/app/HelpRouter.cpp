@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "Quorrel/app/AppIdentity.h"
+#include "Quorrel/preferences/AppIdentity.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/fs/FilePath.h"
 #include "platform/log/Logger.h"

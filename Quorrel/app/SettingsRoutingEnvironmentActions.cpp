@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Quorrel/app/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {

@@ -1,7 +1,7 @@
 #include "Quorrel/app/VolumeIconStore.h"
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/text/UnicodeText.h"
 

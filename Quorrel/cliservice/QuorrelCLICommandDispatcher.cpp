@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
 #include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"

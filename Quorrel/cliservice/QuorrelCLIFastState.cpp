@@ -1,8 +1,8 @@
 #include "Quorrel/cliservice/QuorrelCLIFastState.h"
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingsStore.h"
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 
 namespace quorrel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Quorrel/app/DiagnosticsEventLog.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 
 namespace quorrel {
 

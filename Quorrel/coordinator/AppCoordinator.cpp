@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
 

@@ -1,8 +1,8 @@
 #include <unordered_set>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsNotifications.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "platform/random/Uuid.h"
 

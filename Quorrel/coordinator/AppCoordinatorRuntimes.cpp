@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/CoordinatorVolumeRules.h"
 #include "platform/fs/FilePath.h"

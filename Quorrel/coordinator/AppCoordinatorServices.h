@@ -10,7 +10,7 @@
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
-#include "Quorrel/app/DistributionMode.h"
+#include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"

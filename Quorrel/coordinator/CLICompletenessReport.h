@@ -9,7 +9,7 @@
 
 #include "Quorrel/access/VolumeInfo.h"
 #include "core/cliprotocol/QuorrelCLICompletenessReport.h"
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
 #include "platform/dispatch/Executor.h"

@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"

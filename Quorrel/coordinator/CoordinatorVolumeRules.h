@@ -7,7 +7,7 @@
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/CLIVolumeActionRejection.h"
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 
 namespace quorrel {
 

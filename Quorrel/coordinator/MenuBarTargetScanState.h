@@ -6,7 +6,7 @@
 #include "Quorrel/coordinator/VolumeActorHandleStatus.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 
 namespace quorrel {
 

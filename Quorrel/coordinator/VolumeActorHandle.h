@@ -8,10 +8,10 @@
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/VolumeActorHandleStatus.h"
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
-#include "core/cliprotocol/VolumeActorScanStatus.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/volume/actor/VolumeTier.h"
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 
 namespace quorrel {
 

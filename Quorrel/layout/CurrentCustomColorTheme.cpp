@@ -1,14 +1,14 @@
 #include "Quorrel/layout/CurrentCustomColorTheme.h"
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/layout/CustomColorThemeSetting.h"
 
 namespace quorrel {
 
 CustomColorTheme currentCustomColorTheme() {
   // The store is fetched under the session's lock and read after it is released.
   const std::shared_ptr<UserDefaults> store = PreferenceSession::defaults();
-  return SettingsStore::customColorTheme(*store);
+  return CustomColorThemeSetting::read(*store);
 }
 
 }  // namespace quorrel

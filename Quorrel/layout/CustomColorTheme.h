@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/OKLCh.h"
 #include "Quorrel/layout/SemanticAgeRange.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/OKLCh.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 
 namespace quorrel {
 

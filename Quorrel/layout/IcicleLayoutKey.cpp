@@ -1,6 +1,6 @@
 #include "Quorrel/layout/IcicleLayoutKey.h"
 
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 
 namespace quorrel {
 

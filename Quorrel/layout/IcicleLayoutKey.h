@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 
 namespace quorrel {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Quorrel/layout/LocalModelArtifact.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 
 namespace quorrel {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Quorrel/layout/FileKindCategory.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

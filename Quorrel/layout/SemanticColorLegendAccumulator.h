@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 
 namespace quorrel {

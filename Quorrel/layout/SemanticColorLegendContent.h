@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Quorrel/layout/SemanticColorDescriptor.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

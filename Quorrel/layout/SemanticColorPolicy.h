@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/SemanticAgeRange.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 #include "Quorrel/layout/SemanticColorFacts.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SemanticRampTransform.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/time/Timestamp.h"

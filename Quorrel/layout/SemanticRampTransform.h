@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/CustomColorTheme.h"
 #include "Quorrel/layout/SemanticColorDescriptor.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Quorrel/layout/SemanticColorFacts.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SunburstLayout.h"
 #include "core/index/tree/IndexNode.h"
 #include "platform/time/Timestamp.h"

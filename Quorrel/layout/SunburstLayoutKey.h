@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 
 namespace quorrel {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/OKLCh.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 
 namespace quorrel {
 

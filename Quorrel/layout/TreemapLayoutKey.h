@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "Quorrel/app/ViewerSettingOptions.h"
-#include "Quorrel/layout/ColorTheme.h"
+#include "Quorrel/preferences/ViewerSettingOptions.h"
+#include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/layout/FileKindCategory.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 
 namespace quorrel {
 

@@ -10,11 +10,11 @@
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/LocalModelArtifact.h"
 #include "Quorrel/layout/SemanticColorFacts.h"
-#include "Quorrel/layout/SemanticColorMode.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/layout/SmallEnumSet.h"
 #include "Quorrel/layout/SquarifiedTreemap.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "platform/time/Timestamp.h"
 

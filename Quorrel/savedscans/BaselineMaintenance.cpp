@@ -3,8 +3,8 @@
 #include <chrono>
 #include <utility>
 
-#include "Quorrel/app/DiagnosticsEventLog.h"
-#include "Quorrel/app/PreferenceSession.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/savedscans/BaselineStore.h"
 
 namespace quorrel {

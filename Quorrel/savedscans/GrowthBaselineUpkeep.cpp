@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Quorrel/app/SettingsStore.h"
+#include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
 

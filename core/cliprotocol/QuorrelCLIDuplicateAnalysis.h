@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/duplicates/DuplicateAnalysisProgress.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisProgress.h"
 #include "core/cliprotocol/QuorrelCLIDuplicateCoverage.h"
 #include "core/cliprotocol/QuorrelCLIDuplicateGroup.h"
 #include "core/cliprotocol/QuorrelCLIScanCoverage.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/duplicates/DuplicateAnalysisResult.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisResult.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/json/JsonReader.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
+#include "core/analysis/duplicates/records/VerifiedDuplicateGroup.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/query/InvestigationQuery.h"
-#include "core/analysis/query/InvestigationQueryResult.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQueryResult.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

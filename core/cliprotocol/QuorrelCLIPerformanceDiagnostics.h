@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

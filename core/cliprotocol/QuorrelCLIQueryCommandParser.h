@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/analysis/query/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 #include "core/cliprotocol/QuorrelCLIQueryCommandError.h"
 
 namespace quorrel {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/query/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsRecordState.h"
 #include "platform/json/JsonReader.h"
 

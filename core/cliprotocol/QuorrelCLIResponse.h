@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsRecord.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsSnapshot.h"
 #include "core/cliprotocol/QuorrelCLIDuplicateAnalysis.h"

@@ -14,8 +14,8 @@
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanFilesystemReadability.h"
-#include "core/scanner/ScanExclusionDescriptor.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanExclusionDescriptor.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/coverage/ScanUnreadableReport.h"
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

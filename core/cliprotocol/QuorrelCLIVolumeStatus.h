@@ -12,10 +12,10 @@
 #include "core/cliprotocol/QuorrelCLIPerformanceDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIScanCoverage.h"
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
-#include "core/cliprotocol/VolumeActorScanStatus.h"
-#include "core/cliprotocol/WatchPerformanceSnapshot.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {

@@ -6,7 +6,7 @@
 #include "core/coverage/CompletenessAssessmentError.h"
 #include "core/coverage/CompletenessBinding.h"
 #include "core/coverage/CompletenessBoundEvidence.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 
 namespace quorrel {
 

@@ -12,13 +12,13 @@
 #include "core/coverage/ScanAccessScope.h"
 #include "core/coverage/ScanCoverageOutcome.h"
 #include "core/coverage/ScanCoverageSource.h"
-#include "core/scanner/ScanExclusionDescriptor.h"
+#include "core/coverage/records/ScanExclusionDescriptor.h"
 #include "core/coverage/ScanFilesystemBoundaryReport.h"
 #include "core/coverage/ScanFilesystemReadability.h"
 #include "core/coverage/ScanUnreadableReport.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
-#include "core/scanner/ScanFilesystemBoundaryCoverage.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/ScanFilesystemBoundaryCoverage.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

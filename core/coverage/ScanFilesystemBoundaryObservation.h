@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/json/JsonDecodeError.h"
-#include "core/scanner/ScanCoverageBoundaryReason.h"
+#include "core/coverage/records/ScanCoverageBoundaryReason.h"
 
 namespace quorrel {
 

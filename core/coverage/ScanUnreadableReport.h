@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/json/JsonDecodeError.h"
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 
 namespace quorrel {
 

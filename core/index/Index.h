@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
 #include "core/index/metadata/FilesystemMetadataStore.h"
 #include "core/index/tree/IndexNode.h"

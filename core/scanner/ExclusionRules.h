@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/scanner/ScanExclusionDescriptor.h"
+#include "core/coverage/records/ScanExclusionDescriptor.h"
 
 namespace quorrel {
 

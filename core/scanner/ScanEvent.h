@@ -6,7 +6,7 @@
 #include "core/scanner/ScanUnreadableUpdate.h"
 #include "core/scanner/ScanCompletion.h"
 #include "core/scanner/ScanDirectoryCompletion.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/scanner/ScanRecord.h"
 
 namespace quorrel {

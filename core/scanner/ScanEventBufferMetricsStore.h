@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "platform/dispatch/Clock.h"
 
 namespace quorrel {

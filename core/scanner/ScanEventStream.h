@@ -5,7 +5,7 @@
 
 #include "core/scanner/BoundedScanEventBuffer.h"
 #include "core/scanner/RecoveryScanThrottle.h"
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "core/scanner/ScanEventBufferMetricsStore.h"
 #include "core/scanner/ScanEventIterator.h"
 #include "core/scanner/ScanEventStreamLifetime.h"

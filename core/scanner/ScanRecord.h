@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
 #include "core/index/tree/HardlinkID.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
 #include "core/scanner/ScanFilesystemBoundary.h"
 #include "platform/time/Timestamp.h"

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 #include "core/index/metadata/FilesystemRootIdentity.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 #include "core/scanner/ScanUnreadableUpdate.h"
 
 namespace quorrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 
 namespace quorrel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 #include "core/index/metadata/FilesystemRootIdentity.h"
 #include "core/index/metadata/FilesystemRootIdentityEvidence.h"
 #include "core/scanner/DirectoryReading.h"

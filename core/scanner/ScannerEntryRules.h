@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/scanner/EntrySettlePolicy.h"
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"

@@ -11,12 +11,12 @@
 #include "core/scanner/FilesystemEnumerating.h"
 #include "core/scanner/FilesystemPathNamespace.h"
 #include "core/scanner/ScanEventBatcher.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/scanner/ScanRecordMaker.h"
 #include "core/scanner/ScanRootProbe.h"
 #include "core/scanner/ScanTerminalResultStore.h"
 #include "core/scanner/ScanUnreadableAccumulator.h"
-#include "core/scanner/ScanUnreadableObservation.h"
+#include "core/coverage/records/ScanUnreadableObservation.h"
 #include "core/scanner/Scanner.h"
 
 namespace quorrel {

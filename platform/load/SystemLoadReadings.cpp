@@ -12,6 +12,7 @@
 namespace quorrel {
 
 namespace load_detail {
+namespace {
 
 std::optional<std::string> firstLine(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -78,6 +79,7 @@ std::optional<ZoneReading> readZone(const std::filesystem::path& zone) {
   return reading;
 }
 
+}  // namespace
 }  // namespace load_detail
 
 std::optional<double> SystemLoadReadings::processCPUSeconds() {

@@ -19,6 +19,7 @@
 
 namespace quorrel {
 namespace trash_detail {
+namespace {
 
 constexpr int kTrashFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kNameAttempts = 1000;
@@ -63,6 +64,7 @@ bool isOnDevice(const std::string& path, std::uint64_t device) {
   return record && record->device == device;
 }
 
+}  // namespace
 }  // namespace trash_detail
 
 using namespace trash_detail;

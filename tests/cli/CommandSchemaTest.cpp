@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CommandSchema.h"
-#include "core/analysis/query/InvestigationQuery.h"
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
-#include "core/analysis/query/InvestigationQueryValidationError.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryValidationError.h"
 #include "core/cliprotocol/QuorrelCLIAnalyticsRecordState.h"
 #include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "core/cliprotocol/QuorrelCLIQueryCommandError.h"

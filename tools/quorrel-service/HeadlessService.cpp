@@ -5,8 +5,8 @@
 
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/StandardUserDefaults.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorBridge.h"

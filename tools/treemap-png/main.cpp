@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
-#include "Quorrel/layout/IcicleRender.h"
+#include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
-#include "Quorrel/layout/SunburstRender.h"
-#include "Quorrel/layout/TreemapRasterizer.h"
-#include "Quorrel/layout/TreemapRender.h"
+#include "Quorrel/layout/render/SunburstRender.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
+#include "Quorrel/layout/render/TreemapRender.h"
 #include "tools/treemap-png/SyntheticTree.h"
 
 namespace quorrel {

@@ -7,7 +7,7 @@
 
 #include "core/analysis/agesize/AgeSizeAnalysisBins.h"
 #include "core/analysis/agesize/FileDistributionMeasure.h"
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

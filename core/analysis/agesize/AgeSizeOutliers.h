@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/analysis/IndexSubtreeWalk.h"
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/InvestigationMatchAccumulator.h"
 #include "core/index/tree/IndexNode.h"
 

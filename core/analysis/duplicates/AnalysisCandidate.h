@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
 
 namespace quorrel {
 

@@ -8,9 +8,9 @@
 
 #include "core/analysis/duplicates/AnalysisCandidate.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
-#include "core/analysis/duplicates/DuplicateAnalysisIssueCode.h"
-#include "core/analysis/duplicates/DuplicateAnalysisRootOutcome.h"
-#include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisIssueCode.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisRootOutcome.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalIdentity.h"
 
 namespace quorrel {
 

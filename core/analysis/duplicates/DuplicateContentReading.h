@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/analysis/duplicates/DuplicateContentDigest.h"
-#include "core/analysis/duplicates/DuplicateFileReaderError.h"
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicateFileReaderError.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
 
 namespace quorrel {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "core/analysis/duplicates/DuplicateFileReaderError.h"
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicateFileReaderError.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
 #include "platform/fs/FileDescriptor.h"
 
 namespace quorrel {

@@ -1,6 +1,6 @@
 #include "core/analysis/duplicates/DuplicatePhysicalExtent.h"
 
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 
 std::size_t std::hash<quorrel::DuplicatePhysicalExtent>::operator()(
     const quorrel::DuplicatePhysicalExtent& extent) const noexcept {

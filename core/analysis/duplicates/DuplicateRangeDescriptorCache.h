@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/analysis/duplicates/DuplicateContentDigest.h"
-#include "core/analysis/duplicates/DuplicateFileReaderError.h"
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/DuplicateFileReaderError.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
 #include "platform/fs/FileDescriptor.h"
 
 namespace quorrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/analysis/duplicates/DuplicatePhysicalAllocation.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalAllocation.h"
 
 namespace quorrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/duplicates/DuplicateFileMetadataReading.h"
-#include "core/analysis/duplicates/DuplicateResidency.h"
+#include "core/analysis/duplicates/records/DuplicateResidency.h"
 
 namespace quorrel {
 

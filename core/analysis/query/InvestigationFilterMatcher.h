@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/query/InvestigationFilter.h"
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationFilter.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 
 namespace quorrel {
 

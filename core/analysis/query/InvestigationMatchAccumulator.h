@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/analysis/query/InvestigationMatch.h"
-#include "core/analysis/query/InvestigationSortDescriptor.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationSortDescriptor.h"
 
 namespace quorrel {
 

@@ -1,7 +1,7 @@
 // InvestigationMatchView is declared beside the record it makes, in InvestigationMatch.h. Its code
 // lives apart from the record's because it lower-cases with the Unicode rules (ICU), which the
 // command-line tool, reading records only, does not link.
-#include "core/analysis/query/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
 
 #include "platform/format/LossyUTF8.h"
 #include "platform/text/UnicodeText.h"

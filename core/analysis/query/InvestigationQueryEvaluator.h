@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/analysis/query/InvestigationFilter.h"
-#include "core/analysis/query/InvestigationMatch.h"
-#include "core/analysis/query/InvestigationQuery.h"
-#include "core/analysis/query/InvestigationQueryExecutionError.h"
-#include "core/analysis/query/InvestigationQueryResult.h"
-#include "core/analysis/query/InvestigationScope.h"
-#include "core/analysis/query/InvestigationSortDescriptor.h"
+#include "core/analysis/query/records/InvestigationFilter.h"
+#include "core/analysis/query/records/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryResult.h"
+#include "core/analysis/query/records/InvestigationScope.h"
+#include "core/analysis/query/records/InvestigationSortDescriptor.h"
 #include "core/index/tree/IndexNode.h"
 #include "platform/time/Timestamp.h"
 

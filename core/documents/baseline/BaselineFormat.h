@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/time/Timestamp.h"
 
 // The layout of a baseline file, shared by its writer and its reader (BaselineCodec.h says what

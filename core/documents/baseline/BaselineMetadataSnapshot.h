@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 
 namespace quorrel {
 

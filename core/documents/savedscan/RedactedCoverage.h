@@ -9,7 +9,7 @@
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanCoverageSource.h"
 #include "core/coverage/ScanFilesystemReadability.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "platform/json/JsonReader.h"
 #include "platform/time/Timestamp.h"
 

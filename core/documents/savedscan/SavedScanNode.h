@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/index/tree/IndexNode.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "platform/memory/HugePageArenaAllocator.h"
 #include "platform/time/Timestamp.h"

@@ -11,7 +11,7 @@
 #include "core/coverage/ScanRootKind.h"
 #include "core/documents/savedscan/RedactedCoverage.h"
 #include "core/documents/savedscan/RedactedStorageAccounting.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/json/JsonReader.h"
 #include "platform/time/Timestamp.h"
 

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
 #include "core/index/metadata/FilesystemMetadataStore.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationOwnershipTracker.h"
 #include "core/index/builder/IndexedFilesystemPath.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 #include "core/index/builder/ScanBuilderChild.h"
 #include "core/index/builder/ScanBuilderDirectoryTable.h"

@@ -6,7 +6,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/IndexNode.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/tree/NodeName.h"
 
 namespace quorrel {

@@ -7,7 +7,7 @@
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/index/tree/HardlinkID.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
 #include "platform/time/Timestamp.h"
 

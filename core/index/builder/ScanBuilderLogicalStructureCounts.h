@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/index/tree/IndexNodeAllocationShape.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 
 namespace quorrel {
 

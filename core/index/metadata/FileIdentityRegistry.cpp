@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/invariant/CheckedArithmetic.h"
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 #include "core/index/metadata/HeapStringBytes.h"
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "platform/invariant/Invariant.h"

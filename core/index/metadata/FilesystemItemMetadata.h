@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/index/metadata/FilesystemItemIdentity.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/fs/FileStat.h"
 #include "platform/time/Timestamp.h"
 

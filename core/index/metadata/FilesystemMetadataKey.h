@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/index/metadata/HashCombine.h"
+#include "platform/hash/HashCombine.h"
 
 namespace quorrel {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 
 namespace quorrel {
 

@@ -5,7 +5,7 @@
 
 #include "core/index/metadata/CopyOnWrite.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
 #include "core/index/tree/IndexNode.h"
 

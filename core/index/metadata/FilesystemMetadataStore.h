@@ -7,9 +7,9 @@
 
 #include "core/index/metadata/CopyOnWrite.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
 #include "core/index/tree/IndexNode.h"

@@ -9,7 +9,7 @@
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/IndexNodeStorage.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

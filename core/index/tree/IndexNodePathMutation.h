@@ -10,7 +10,7 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationOwnershipTracker.h"
 #include "core/index/tree/IndexNodeAllocationShape.h"
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {

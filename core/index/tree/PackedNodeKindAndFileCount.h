@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/index/tree/NodeKind.h"
+#include "core/index/records/NodeKind.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {

@@ -11,7 +11,7 @@
 #include "core/coverage/ScanAccessPreflightReport.h"
 #include "core/coverage/ScanAccessScope.h"
 #include "core/index/builder/ScanSubtreeAdoptionStatistics.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/Scanner.h"

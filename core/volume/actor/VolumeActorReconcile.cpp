@@ -12,6 +12,7 @@
 namespace quorrel {
 
 namespace reconcile_detail {
+namespace {
 
 constexpr double kReadDeadlineSeconds = 10;
 
@@ -27,6 +28,7 @@ std::string standardized(const std::string& path) {
   return normal;
 }
 
+}  // namespace
 }  // namespace reconcile_detail
 
 // What must not change while the paths are read for the reads to still describe this index.

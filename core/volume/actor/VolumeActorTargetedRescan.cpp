@@ -11,6 +11,7 @@
 
 namespace quorrel {
 namespace targeted_rescan_detail {
+namespace {
 
 constexpr Clock::Duration kDebounce = std::chrono::seconds(2);
 
@@ -19,6 +20,7 @@ std::string lastPathComponent(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+}  // namespace
 }  // namespace targeted_rescan_detail
 
 // One subtree rescan, from its start to its end. Confined to the actor's queue.

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 
 namespace quorrel {
 

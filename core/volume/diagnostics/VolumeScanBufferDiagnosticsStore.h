@@ -5,11 +5,11 @@
 #include <mutex>
 #include <optional>
 
-#include "core/scanner/ScanEventBufferMetrics.h"
+#include "core/scanner/records/ScanEventBufferMetrics.h"
 #include "core/scanner/ScanEventBufferMetricsStore.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnosticKind.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnosticState.h"
-#include "core/volume/diagnostics/ScanEventBufferDiagnostics.h"
+#include "core/volume/records/ScanEventBufferDiagnosticKind.h"
+#include "core/volume/records/ScanEventBufferDiagnosticState.h"
+#include "core/volume/records/ScanEventBufferDiagnostics.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/random/Uuid.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 
 namespace quorrel {
 

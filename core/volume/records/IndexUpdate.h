@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/volume/records/FileChange.h"
 
 namespace quorrel {

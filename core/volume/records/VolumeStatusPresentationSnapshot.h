@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 
 namespace quorrel {
 

@@ -5,6 +5,7 @@
 namespace quorrel {
 
 namespace backoff_detail {
+namespace {
 
 RecoveryScanThermalPressure pressureOf(ThermalState state) {
   switch (state) {
@@ -50,6 +51,7 @@ int thermalLevel(RecoveryScanThermalPressure pressure) {
   return 5;
 }
 
+}  // namespace
 }  // namespace backoff_detail
 
 RecoveryScanResourceCounters RecoveryScanResourceCounters::current() {

@@ -5,6 +5,7 @@
 namespace quorrel {
 
 namespace sampled_throttle_detail {
+namespace {
 
 std::optional<double> processLoad(const RecoveryScanResourceCounters& now,
                                   const std::optional<RecoveryScanResourceCounters>& previous, double elapsedSeconds) {
@@ -23,6 +24,7 @@ std::optional<double> hostLoad(const RecoveryScanResourceCounters& now,
   return busyFraction(*now.hostCPUTicks, *previous->hostCPUTicks);
 }
 
+}  // namespace
 }  // namespace sampled_throttle_detail
 
 SampledRecoveryScanThrottle::SampledRecoveryScanThrottle(Clock::Duration sampleInterval,

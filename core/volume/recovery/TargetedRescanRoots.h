@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/scanner/ExclusionRules.h"
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 
 namespace quorrel {
 

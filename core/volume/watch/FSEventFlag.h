@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 
 namespace quorrel {
 

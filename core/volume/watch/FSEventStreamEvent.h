@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 #include "core/volume/watch/FSEventFlag.h"
 
 namespace quorrel {

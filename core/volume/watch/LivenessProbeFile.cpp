@@ -12,6 +12,7 @@
 namespace quorrel {
 
 namespace probe_file_detail {
+namespace {
 
 // A real directory (the descriptor was opened without following a link) that this user owns
 // and may write, on a file system mounted writable.
@@ -33,6 +34,7 @@ std::string joined(const std::string& folder, std::string_view name) {
   return folder.ends_with('/') ? folder + std::string(name) : folder + "/" + std::string(name);
 }
 
+}  // namespace
 }  // namespace probe_file_detail
 
 LivenessProbeFile::Result LivenessProbeFile::writeAndRemove(const std::string& rootPath, const std::string& itemName) {

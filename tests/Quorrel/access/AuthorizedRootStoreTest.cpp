@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/json/JsonReader.h"

@@ -27,7 +27,8 @@ using Plan = std::vector<ProtectedLocationAccessCandidate>;
 
 }  // namespace
 
-void PrintTo(const ProtectedLocationAccessCandidate& candidate, std::ostream* out) {
+// Static: GoogleTest finds it by argument-dependent lookup, which an anonymous namespace would hide.
+static void PrintTo(const ProtectedLocationAccessCandidate& candidate, std::ostream* out) {
   *out << rawValue(candidate.kind) << " " << candidate.path;
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
-#include "Quorrel/app/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "core/scanner/ExclusionRules.h"
 
 namespace quorrel {

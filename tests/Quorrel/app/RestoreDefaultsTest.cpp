@@ -2,11 +2,12 @@
 
 #include <set>
 
-#include "Quorrel/app/PreferenceSession.h"
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
-#include "Quorrel/app/UIRefreshRate.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/layout/CustomColorThemeSetting.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
+#include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/app/VolumeIconStore.h"
 
 namespace quorrel {
@@ -109,7 +110,7 @@ TEST_F(RestoreDefaultsTest, EverySettingReadsItsDefaultAfterwards) {
   SettingsStore::setCustomExclusionPatterns({"/tmp"}, store);
   SettingsStore::setDisabledBuiltInExclusionCodes({"system_volume"}, store);
   SettingsStore::setUpdateChannel(SoftwareUpdateChannel::beta, store);
-  SettingsStore::setCustomCategoryColor(FileKindCategory::video, 1, 1, 1, store);
+  CustomColorThemeSetting::setCategoryColor(FileKindCategory::video, 1, 1, 1, store);
   VolumeInfo usb;
   usb.rootURL = "/media/usb";
   VolumeIconStore::setSymbol("star", usb, store);
@@ -121,7 +122,7 @@ TEST_F(RestoreDefaultsTest, EverySettingReadsItsDefaultAfterwards) {
   EXPECT_TRUE(SettingsStore::customExclusionPatterns(store).empty());
   EXPECT_TRUE(SettingsStore::disabledBuiltInExclusionCodes(store).empty());
   EXPECT_EQ(SettingsStore::updateChannel(store), SoftwareUpdateChannel::production);
-  EXPECT_EQ(SettingsStore::customColorTheme(store), CustomColorTheme::casinoSeed());
+  EXPECT_EQ(CustomColorThemeSetting::read(store), CustomColorTheme::casinoSeed());
   EXPECT_TRUE(VolumeIconStore::storedIcons(store).empty());
   EXPECT_EQ(currentUIRefreshRate(), UIRefreshRate::standard);
 }

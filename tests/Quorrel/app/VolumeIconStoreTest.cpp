@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 
 namespace quorrel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 
 namespace quorrel::testing {

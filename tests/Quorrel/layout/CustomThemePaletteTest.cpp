@@ -1,9 +1,9 @@
 // The palette and the semantic colours under the custom theme, read through the preference session.
 #include <gtest/gtest.h>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/layout/CustomColorThemeSetting.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/layout/CustomColorTheme.h"
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
@@ -56,8 +56,8 @@ TEST_F(CustomThemePaletteTest, WithoutStoredColoursTheCustomThemeIsCasinoThrough
 }
 
 TEST_F(CustomThemePaletteTest, StoredColoursReachThePaletteAndTheRamps) {
-  SettingsStore::setCustomCategoryColor(FileKindCategory::video, 2, -1, 0.5, *standard);
-  SettingsStore::setCustomAgeRangeColor(SemanticAgeRange::today, 0, 0, 1, *standard);
+  CustomColorThemeSetting::setCategoryColor(FileKindCategory::video, 2, -1, 0.5, *standard);
+  CustomColorThemeSetting::setAgeRangeColor(SemanticAgeRange::today, 0, 0, 1, *standard);
   expectNear(FileKindPalette::oklch(FileKindCategory::video, ColorTheme::custom), OKLCh::fromSRGB(1, 0, 0.5).gamutMapped());
   expectNear(FileKindPalette::oklch(FileKindCategory::photo, ColorTheme::custom), casinoRoundTrip(FileKindCategory::photo));
   const SemanticColorSwatch today = SemanticColorPolicy::ageDescriptor(SemanticAgeRange::today, ColorTheme::custom).swatch;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsStore.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "platform/dispatch/MainQueue.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "Quorrel/app/SettingKeys.h"
-#include "Quorrel/app/SettingsTestSupport.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsTestSupport.h"
 #include "Quorrel/savedscans/BaselineStore.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "core/scanner/ChildProcess.h"

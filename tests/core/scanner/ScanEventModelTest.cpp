@@ -5,12 +5,12 @@
 
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonText.h"
-#include "core/scanner/ScanUnreadableDenialMechanism.h"
+#include "core/coverage/records/ScanUnreadableDenialMechanism.h"
 #include "core/scanner/ScanDirectoryCompletion.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
-#include "core/scanner/ScanFilesystemBoundaryCoverage.h"
-#include "core/scanner/ScanProgress.h"
-#include "core/scanner/ScanUnreadableReason.h"
+#include "core/coverage/records/ScanFilesystemBoundaryCoverage.h"
+#include "core/coverage/records/ScanProgress.h"
+#include "core/coverage/records/ScanUnreadableReason.h"
 
 namespace quorrel {
 namespace {

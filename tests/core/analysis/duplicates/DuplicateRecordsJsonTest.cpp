@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "core/analysis/duplicates/DuplicateAnalysisIssueCode.h"
-#include "core/analysis/duplicates/DuplicateAnalysisProgress.h"
-#include "core/analysis/duplicates/DuplicateFileResidency.h"
-#include "core/analysis/duplicates/DuplicateFileTimestamp.h"
-#include "core/analysis/duplicates/DuplicatePhysicalIdentity.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisIssueCode.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisProgress.h"
+#include "core/analysis/duplicates/records/DuplicateFileResidency.h"
+#include "core/analysis/duplicates/records/DuplicateFileTimestamp.h"
+#include "core/analysis/duplicates/records/DuplicatePhysicalIdentity.h"
 #include "platform/json/JsonRecordReader.h"
 #include "platform/json/JsonText.h"
 

@@ -8,9 +8,9 @@
 #include "core/analysis/duplicates/AnalysisState.h"
 #include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
-#include "core/analysis/duplicates/DuplicateAnalysisResult.h"
-#include "core/analysis/duplicates/DuplicatePathObservation.h"
-#include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
+#include "core/analysis/duplicates/records/DuplicateAnalysisResult.h"
+#include "core/analysis/duplicates/records/DuplicatePathObservation.h"
+#include "core/analysis/duplicates/records/VerifiedDuplicateGroup.h"
 #include "tests/core/analysis/duplicates/DuplicateTestSupport.h"
 
 namespace quorrel {

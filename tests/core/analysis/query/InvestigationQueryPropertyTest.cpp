@@ -21,7 +21,7 @@ namespace {
 
 using Predicate = InvestigationPredicate;
 
-constexpr double kReference = 1'000'000;
+constexpr double kPropertyReferenceTime = 1'000'000;
 const std::string kRootPath = "/vol/scan";
 
 struct Entry {
@@ -215,7 +215,7 @@ bool modelPredicate(const Predicate& predicate, const InvestigationMatch& match)
     return inside(match.modifiedAtUnixSeconds, date->earliestUnixSeconds, date->latestUnixSeconds);
   }
   const auto& age = std::get<Predicate::ModifiedAge>(predicate.payload);
-  return inside(std::max(0.0, kReference - match.modifiedAtUnixSeconds), age.minSeconds, age.maxSeconds);
+  return inside(std::max(0.0, kPropertyReferenceTime - match.modifiedAtUnixSeconds), age.minSeconds, age.maxSeconds);
 }
 
 bool modelFilter(const InvestigationFilter& filter, const InvestigationMatch& match) {
@@ -305,7 +305,7 @@ TEST(InvestigationQueryProperty, RandomQueriesAgreeWithABruteForceSort) {
       const InvestigationQuery query = snapshot.randomQuery();
       ASSERT_TRUE(query.validationErrors().empty()) << jsonText(query.toJson());
       const auto result = InvestigationQueryEvaluator::evaluate(
-          query, snapshot.root(), kRootPath, Timestamp(std::chrono::seconds(static_cast<std::int64_t>(kReference))),
+          query, snapshot.root(), kRootPath, Timestamp(std::chrono::seconds(static_cast<std::int64_t>(kPropertyReferenceTime))),
           256, [] { return false; });
       ASSERT_TRUE(result) << result.error().message;
       ASSERT_EQ(*result, bruteForce(query, snapshot.entries()))

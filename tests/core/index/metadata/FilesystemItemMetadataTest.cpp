@@ -1,5 +1,5 @@
 #include "core/index/metadata/FilesystemItemMetadata.h"
-#include "core/index/metadata/FilesystemMetadataCaptureDisposition.h"
+#include "core/coverage/records/FilesystemMetadataCaptureDisposition.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/volume/diagnostics/VolumePipelineDiagnostics.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
 #include "core/volume/diagnostics/VolumeScanBufferDiagnosticsStore.h"
 #include "platform/dispatch/ManualClock.h"
 

@@ -1,0 +1,44 @@
+#include "Quorrel/actions/ui/FileManagerReveal.h"
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QStringList>
+
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+namespace {
+
+constexpr int kFileManagerTimeoutMilliseconds = 2'000;
+
+}  // namespace
+
+QUrl fileManagerURL(const std::string& path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+  return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+void revealInFileManager(const std::string& path) {
+  const QUrl folder = fileManagerURL(std::string(deletingLastPathComponent(path)));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    QDesktopServices::openUrl(folder);
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{fileManagerURL(path).toString(QUrl::FullyEncoded)} << QString();
+  // The answer comes back to this thread's event loop; the watcher goes with it.
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMilliseconds));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+    if (done->isError()) {
+      QDesktopServices::openUrl(folder);
+    }
+    done->deleteLater();
+  });
+}
+
+}  // namespace quorrel

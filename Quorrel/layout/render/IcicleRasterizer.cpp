@@ -1,0 +1,104 @@
+#include "Quorrel/layout/render/IcicleRasterizer.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPen>
+
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
+#include "Quorrel/layout/render/RectFiller.h"
+
+namespace quorrel {
+
+namespace {
+
+constexpr double kLabelInset = 4;
+
+QRectF icicleQRect(const LayoutRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+
+void drawIcicleLabel(QPainter& painter, const QFontMetricsF& metrics, const IcicleLaidOutBox& box,
+                     std::string_view name) {
+  const QRectF area = icicleQRect(box.rect).adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
+  // The first baseline one ascent below the top of the text area, at its left edge; no clipping.
+  painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()),
+                   IcicleRasterizer::labelText(name, metrics, area.width()));
+}
+
+}  // namespace
+
+IcicleBoxStyle IcicleRasterizer::boxStyle(const IcicleLaidOutBox& box, const IcicleLayoutEngine::BoxInfo* info,
+                                          ColorMode colorMode, ColorTheme theme) {
+  const std::string_view name = info ? std::string_view(info->name) : std::string_view();
+  const NodeKind kind = info ? info->kind : NodeKind::file;
+  if (FileKindPalette::category(name, kind, box.id) == FileKindCategory::directory) {
+    const OKLCh colour = FileKindPalette::proceduralColor(box.id, colorMode, theme);
+    const bool thick = box.rect.width >= 20 && box.rect.height >= 20;
+    return {LayoutRaster::srgb(colour, colorMode == ColorMode::dark ? 0.28 : 0.18), LayoutRaster::srgb(colour),
+            thick ? 1.5 : 0.5};
+  }
+  const OKLCh colour = FileKindPalette::jitteredColor(name, box.id, kind, colorMode, theme);
+  const double fade = std::max(1 - 0.07 * static_cast<double>(box.depth), 0.55);
+  return {LayoutRaster::srgb(colour, fade), LayoutRaster::rgba(0, 0, 0, 0.28), 0.5};
+}
+
+bool IcicleRasterizer::hasLabel(const IcicleLaidOutBox& box, std::string_view name) {
+  return box.rect.width >= 80 && box.rect.height >= 30 && !name.empty();
+}
+
+QFont IcicleRasterizer::labelFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Helvetica Neue"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+  font.setWeight(QFont::Medium);
+  font.setPixelSize(11);  // the painter draws in points
+  return font;
+}
+
+QString IcicleRasterizer::labelText(std::string_view name, const QFontMetricsF& metrics, double width) {
+  const QString full = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (metrics.horizontalAdvance(full) <= width) {
+    return full;
+  }
+  const QString elided = metrics.elidedText(full, Qt::ElideRight, width);
+  return elided.isEmpty() ? full : elided;
+}
+
+std::shared_ptr<const PointSizedImage> IcicleRasterizer::renderBitmap(std::span<const IcicleLaidOutBox> boxes,
+                                                                      const IcicleLayoutEngine::BoxInfoMap& info,
+                                                                      ColorMode colorMode, ColorTheme theme,
+                                                                      double width, double height, double scale) {
+  QImage pixels = LayoutRaster::transparentImage(LayoutRaster::pixelLength(width, scale),
+                                                 LayoutRaster::pixelLength(height, scale));
+  if (pixels.isNull()) {
+    return std::make_shared<const PointSizedImage>(PointSizedImage{QImage(), width, height});
+  }
+  {
+    // Boxes and their outlines are plain rectangles, painted without the painter's per-call cost.
+    RectFiller filler(pixels, scale);
+    const auto infoOf = [&](const IcicleLaidOutBox& box) -> const IcicleLayoutEngine::BoxInfo* {
+      const auto found = info.find(box.id);
+      return found == info.end() ? nullptr : &found->second;
+    };
+    for (const IcicleLaidOutBox& box : boxes) {
+      const IcicleBoxStyle style = boxStyle(box, infoOf(box), colorMode, theme);
+      filler.fill(icicleQRect(box.rect), style.fill.rgba());
+      filler.outline(icicleQRect(box.rect), style.stroke.rgba(), style.strokeWidth);
+    }
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font, &pixels);
+    painter.setFont(font);
+    painter.setPen(LayoutRaster::rgba(1, 1, 1));
+    for (const IcicleLaidOutBox& box : boxes) {
+      const IcicleLayoutEngine::BoxInfo* boxInfo = infoOf(box);
+      if (boxInfo != nullptr && hasLabel(box, boxInfo->name)) {
+        drawIcicleLabel(painter, metrics, box, boxInfo->name);
+      }
+    }
+  }
+  return std::make_shared<const PointSizedImage>(PointSizedImage{std::move(pixels), width, height});
+}
+
+}  // namespace quorrel

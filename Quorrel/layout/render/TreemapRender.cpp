@@ -1,0 +1,87 @@
+#include "Quorrel/layout/render/TreemapRender.h"
+
+#include <future>
+
+#include "Quorrel/layout/TreemapLayoutEngine.h"
+#include "Quorrel/layout/render/TreemapRasterizer.h"
+
+namespace quorrel {
+
+TreemapRender TreemapRender::render(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
+                                    LayoutRect rect, std::optional<ColorMode> colorMode, double scale) {
+  TreemapLayoutSnapshot snapshot = TreemapLayoutEngine::layoutSnapshot(key, node, path, rect);
+  // The index and the picture only read the snapshot: the index is built on a thread of its own
+  // meanwhile.
+  auto index = std::async(std::launch::async, [&snapshot, &rect] {
+    return std::make_shared<const TreemapInteractionIndex>(snapshot.leaves, snapshot.containers, rect.width,
+                                                           rect.height);
+  });
+  TreemapBitmap bitmap = TreemapRasterizer::renderBitmap(snapshot, colorMode.value_or(key.colorMode), key.colorTheme,
+                                                         rect.width, rect.height, scale);
+  TreemapRender made;
+  made.key = key;
+  made.interactionIndex = index.get();
+  made.leaves = std::make_shared<const std::vector<Leaf>>(std::move(snapshot.leaves));
+  made.containers = std::make_shared<const std::vector<Container>>(std::move(snapshot.containers));
+  made.legendEntries = std::make_shared<const std::vector<SemanticColorDescriptor>>(std::move(bitmap.legendEntries));
+  made.bitmap = std::move(bitmap.image);
+  made.retentionIdentities = TreemapRenderRetentionIdentities::fresh();
+  made.retainedData = TreemapRenderRetainedData::estimate(*made.leaves, *made.containers, made.interactionIndex.get(),
+                                                          *made.legendEntries, made.bitmap, made.retentionIdentities);
+  return made;
+}
+
+TreemapRender TreemapRender::withoutIndex(TreemapLayoutKey key, std::vector<Leaf> leaves,
+                                          std::vector<Container> containers,
+                                          std::shared_ptr<const PointSizedImage> bitmap,
+                                          std::vector<SemanticColorDescriptor> legendEntries) {
+  TreemapRender made;
+  made.key = std::move(key);
+  made.leaves = std::make_shared<const std::vector<Leaf>>(std::move(leaves));
+  made.containers = std::make_shared<const std::vector<Container>>(std::move(containers));
+  made.legendEntries = std::make_shared<const std::vector<SemanticColorDescriptor>>(std::move(legendEntries));
+  made.bitmap = std::move(bitmap);
+  made.retentionIdentities = TreemapRenderRetentionIdentities::fresh();
+  made.retainedData = TreemapRenderRetainedData::estimate(*made.leaves, *made.containers, nullptr,
+                                                          *made.legendEntries, made.bitmap, made.retentionIdentities);
+  return made;
+}
+
+TreemapRender TreemapRender::withKey(TreemapLayoutKey newKey) const {
+  TreemapRender copy = *this;
+  copy.key = std::move(newKey);
+  return copy;
+}
+
+TreemapRender TreemapRender::applyingDeltaTreemapFacts(
+    const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) const {
+  std::vector<Leaf> updated = *leaves;
+  for (Leaf& leaf : updated) {
+    leaf.deltaTreemapFact.reset();
+    if (TreemapLayoutEngine::isFreeSpacePath(leaf.path)) {
+      continue;
+    }
+    const auto found = facts.find(leaf.path);
+    if (found != facts.end() && found->second.path == leaf.path && found->second.kind == leaf.kind &&
+        found->second.currentSize == leaf.currentSize) {
+      leaf.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(found->second);
+    }
+  }
+  TreemapRender copy = *this;
+  copy.leaves = std::make_shared<const std::vector<Leaf>>(std::move(updated));
+  copy.retentionIdentities.leaves = std::make_shared<const ViewerRetainedAllocationIdentity>();
+  copy.retainedData = TreemapRenderRetainedData::estimate(*copy.leaves, *copy.containers, copy.interactionIndex.get(),
+                                                          *copy.legendEntries, copy.bitmap, copy.retentionIdentities);
+  return copy;
+}
+
+bool TreemapRender::allLeavesHaveDeltaFacts() const {
+  for (const Leaf& leaf : *leaves) {
+    if (!leaf.deltaTreemapFact && !TreemapLayoutEngine::isSyntheticPath(leaf.path)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quorrel

@@ -1,9 +1,0 @@
-#include "core/analysis/duplicates/VerifiedDuplicateGroup.h"
-
-#include <fmt/format.h>
-
-namespace quorrel {
-
-std::string VerifiedDuplicateGroup::identifier(std::int64_t rank) { return fmt::format("duplicate-{:06d}", rank); }
-
-}  // namespace quorrel

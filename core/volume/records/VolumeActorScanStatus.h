@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/records/ScanProgress.h"
+#include "core/volume/records/WatchRecoveryTrigger.h"
+
+namespace quorrel {
+
+// A volume's scan state as its volume actor reports it to windows and to the command-line
+// service, which copies most of it into the volume status it sends. Never sent as JSON itself.
+struct VolumeActorScanStatus {
+  std::string rootPath;
+  std::string tier;              // "live" or "snapshot"
+  std::string scanState;         // "idle", "scanning", "aborted" or "complete"; "scanning" while any activity runs
+  std::string initialScanState;  // the same values, for the scan run itself
+  std::optional<std::string> scanActivity;  // "access_check", "initial", "full_recovery", "targeted_recovery"
+  std::vector<WatchRecoveryTrigger> recoveryTriggers;      // of the full recovery in flight, sorted
+  std::vector<WatchRecoveryTrigger> lastRecoveryTriggers;  // of the last full recovery, sorted
+  std::optional<std::string> degradationReason;            // why the watch degraded, when it did
+  std::uint64_t publishedVersion = 0;
+  std::optional<ScanProgress> progress;  // of the activity in flight
+  std::optional<ScanCoverageSnapshot> coverage;
+
+  // Without an initial-scan state, the scan state stands for it.
+  static VolumeActorScanStatus make(std::string rootPath, std::string tier, std::string scanState,
+                                    std::optional<std::string> initialScanState,
+                                    std::optional<std::string> scanActivity,
+                                    std::vector<WatchRecoveryTrigger> recoveryTriggers,
+                                    std::vector<WatchRecoveryTrigger> lastRecoveryTriggers,
+                                    std::optional<std::string> degradationReason, std::uint64_t publishedVersion,
+                                    std::optional<ScanProgress> progress, std::optional<ScanCoverageSnapshot> coverage);
+
+  friend bool operator==(const VolumeActorScanStatus&, const VolumeActorScanStatus&) = default;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,2 @@
+#include "core/a/A.h"
+#include "core/b/B.h"

@@ -1,0 +1,2 @@
+#include "core/a/A.h"
+#include "Quorrel/x/X.h"
