@@ -17,6 +17,15 @@ bool isUnchangedAt(const std::string& path, const ActionTargetPrecondition& prec
 
 ActionError asActionError(const FileError& error) { return ActionError::underlying(error); }
 
+// A removal's error names the item where the user knows it: the private folder it was staged in
+// is a detail of this action.
+ActionError asRemovalError(FileError error, const DeleteQuarantine& quarantine) {
+  if (isPathInside(error.path, quarantine.itemPath())) {
+    error.path = quarantine.originalPath() + error.path.substr(quarantine.itemPath().size());
+  }
+  return ActionError::underlying(error);
+}
+
 }  // namespace trash_action_detail
 
 using namespace trash_action_detail;
@@ -154,7 +163,7 @@ ActionService::Result ActionService::deletePermanently(const ActionRequest& requ
   } else if (auto removed = providers_.remove(quarantine.directoryDescriptor(), quarantine.itemName(),
                                               quarantine.itemPath());
              !removed) {
-    removal = std::unexpected(asActionError(removed.error()));
+    removal = std::unexpected(asRemovalError(removed.error(), quarantine));
   }
   if (!removal) {
     // What could not be removed goes back if it is still the same item; the removal's error is
