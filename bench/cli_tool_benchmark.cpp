@@ -90,7 +90,7 @@ struct HealthServer {
         const std::string nonce = json.is_object() ? json.value("nonce", "") : "";
         const std::string reply = R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,)"
                                   R"("volumes":[],"proof":")" +
-                                  QuorrelCLIExchangeProof::replyProof("bench", port, nonce) + "\"}\n";
+                                  quorrel::QuorrelCLIExchangeProof::replyProof("bench", port, nonce) + "\"}\n";
         ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(connection);
       }

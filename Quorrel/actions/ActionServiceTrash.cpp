@@ -17,6 +17,10 @@ bool isUnchangedAt(const std::string& path, const ActionTargetPrecondition& prec
 
 ActionError asActionError(const FileError& error) { return ActionError::underlying(error); }
 
+}  // namespace trash_action_detail
+
+namespace {
+
 // A removal's error names the item where the user knows it: the private folder it was staged in
 // is a detail of this action.
 ActionError asRemovalError(FileError error, const DeleteQuarantine& quarantine) {
@@ -26,7 +30,7 @@ ActionError asRemovalError(FileError error, const DeleteQuarantine& quarantine) 
   return ActionError::underlying(error);
 }
 
-}  // namespace trash_action_detail
+}  // namespace
 
 using namespace trash_action_detail;
 

@@ -214,8 +214,9 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
   }
 
-  // Closes the oldest unproven connections while their budget is spent: whoever holds them idle
-  // can delay a client that proves the secret by one of its own connections at most.
+  // Closes the oldest unproven connections while their budget is spent, so that connections held
+  // open idle give way to new ones instead of keeping them out; a client that sends its request
+  // at once has it read on arrival and is never among the oldest.
   void makeRoomForUnproven() {
     std::size_t unproven = 0;
     for (const auto& [id, connection] : connections) {
