@@ -23,7 +23,7 @@ struct QuorrelCLIListenerLimits {
   // is spent the oldest of them is closed for a new one. A proven client is always served.
   std::size_t maximumUnprovenConnections = 16;
   // How long a client may take to send its request line: the tool sends it as soon as it is
-  // connected. A client that sent nothing proven is closed as soon after its refusal.
+  // connected. A client whose request was refused has as long to take the refusal and close.
   std::chrono::milliseconds firstLineDeadline{2'000};
   // How long a proven client may take to take its reply, and then to close.
   std::chrono::milliseconds writeDeadline{30'000};
