@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,22 +322,45 @@ TEST(QuorrelServiceEndToEndTest, AnotherUserOnTheCrashedServicesPortCannotAnswer
       << health.errors;
 }
 
-// Scripts run many at once on a busy machine: a crowd of callers may wait or be told to retry,
-// but is never told the app is not running.
+// The connections to `port` on this machine's loopback that are established on the listening
+// side, accepted or still waiting to be.
+std::size_t establishedConnectionsTo(std::uint16_t port) {
+  char portText[8];
+  std::snprintf(portText, sizeof portText, ":%04X", port);
+  std::size_t count = 0;
+  std::istringstream table(textOfFile("/proc/net/tcp6"));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    count += local.ends_with(portText) && state == "01" ? 1 : 0;
+  }
+  return count;
+}
+
+// Scripts run many at once on a busy machine: here the app is held still while 200 callers
+// connect, so that they all arrive at once. They may wait or be told to retry, but are never told
+// the app is not running.
 TEST(QuorrelServiceEndToEndTest, TwoHundredParallelHealthCallsAreNeverToldQuorrelIsNotRunning) {
+  constexpr std::size_t kCallers = 200;
   EndToEndPlace place;
   const pid_t service = place.startService();
   ASSERT_GT(service, 0);
   const ChildReaper serviceReaper{service};
+  const std::uint16_t port = descriptorPort(place.descriptor());
   const std::string errorPath = place.place / "crowd-stderr.txt";
   const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(kill(service, SIGSTOP), 0);
   std::vector<pid_t> callers;
-  for (int index = 0; index < 200; ++index) {
+  for (std::size_t index = 0; index < kCallers; ++index) {
     callers.push_back(spawnProgram({QUORREL_TOOL_PATH, "health", "--json"}, place.environment(), nowhere, errorFd));
   }
   close(errorFd);
   close(nowhere);
+  EXPECT_TRUE(eventually([&] { return establishedConnectionsTo(port) >= kCallers; })) << "every caller connected";
+  ASSERT_EQ(kill(service, SIGCONT), 0);
   std::vector<int> statuses;
   for (const pid_t caller : callers) {
     ASSERT_GT(caller, 0);
@@ -344,7 +369,9 @@ TEST(QuorrelServiceEndToEndTest, TwoHundredParallelHealthCallsAreNeverToldQuorre
   const std::string errors = textOfFile(errorPath);
   EXPECT_EQ(errors.find("not running"), std::string::npos) << errors;
   EXPECT_EQ(std::ranges::count(statuses, 3), 0) << errors;
-  EXPECT_EQ(std::ranges::count(statuses, 0), 200) << "the others were told to retry: " << errors;
+  // A caller turned away at every attempt, or kept waiting too long by a slow machine, is told so.
+  EXPECT_EQ(std::ranges::count(statuses, 0) + std::ranges::count(statuses, 5), static_cast<std::ptrdiff_t>(kCallers))
+      << errors;
   ASSERT_EQ(kill(service, SIGTERM), 0);
   EXPECT_EQ(exitStatusOf(service), 0);
 }
