@@ -307,7 +307,16 @@ TEST(QuorrelServiceEndToEndTest, AnotherUserOnTheCrashedServicesPortCannotAnswer
   const pid_t attacker = startCurrentTestInChild(std::to_string(port));
   ASSERT_GT(attacker, 0);
   const ChildReaper attackerReaper{attacker};
-  ASSERT_TRUE(eventually([&] { return acceptsConnections(port); })) << "the other user listens on the port";
+  int attackerStatus = 0;
+  bool attackerEnded = false;
+  ASSERT_TRUE(eventually([&] {
+    attackerEnded = waitpid(attacker, &attackerStatus, WNOHANG) == attacker;
+    return attackerEnded || acceptsConnections(port);
+  }));
+  if (attackerEnded && WIFEXITED(attackerStatus) && WEXITSTATUS(attackerStatus) == kChildCannotSetUp) {
+    GTEST_SKIP() << "the other user could not take the port over (see the child's output)";
+  }
+  ASSERT_FALSE(attackerEnded) << "the other user's listener ended early";
 
   const ToolRun health = runTool({"health", "--json"}, place.environment(), place.place);
   EXPECT_EQ(health.exitStatus, 5) << health.output << health.errors;
