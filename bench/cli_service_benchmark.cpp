@@ -20,6 +20,7 @@
 
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "core/cliprotocol/QuorrelCLIEndpointFiles.h"
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/json/JsonText.h"
@@ -86,12 +87,14 @@ Percentiles timeExchanges(std::uint16_t port, const std::string& line) {
   return percentiles(std::move(times));
 }
 
-std::string requestLine(const std::string& command, const std::string& secret) {
+// A request proving `secret` for `port`, as the tool sends it (one nonce serves every run).
+std::string requestLine(const std::string& command, const std::string& secret, std::uint16_t port) {
   QuorrelCLIRequest request;
   request.version = 2;
   request.requestID = "BENCH";
   request.command = command;
-  request.authorization = secret;
+  request.nonce = QuorrelCLIExchangeProof::newNonce();
+  request.authorization = QuorrelCLIExchangeProof::requestProof(secret, port, *request.nonce);
   return jsonText(request.toJson()) + "\n";
 }
 
@@ -118,8 +121,8 @@ int main() {
   service->start();
   if (!mainQueue.drainUntil([&] { return service->listenerPort().has_value(); }, std::chrono::seconds(10))) return 1;
   const std::uint16_t port = *service->listenerPort();
-  const std::string health = requestLine("health", service->authorization());
-  const std::string routed = requestLine("settings.refresh-rate.get", service->authorization());
+  const std::string health = requestLine("health", service->authorization(), port);
+  const std::string routed = requestLine("settings.refresh-rate.get", service->authorization(), port);
 
   std::atomic<bool> draining = true;
   std::thread mainThread([&] {

@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
+
 extern char** environ;
 
 namespace {
@@ -70,16 +74,23 @@ struct HealthServer {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin6_port);
     thread = std::thread([this] {
-      const std::string reply = R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,"volumes":[]})" "\n";
       for (int served = 0; served < runs; ++served) {
         const int connection = ::accept(listener, nullptr, nullptr);
         if (connection < 0) return;
-        // Reads up to the request's line feed, as the app does, before answering.
+        // Reads up to the request's line feed, as the app does, and proves its nonce before
+        // answering.
+        std::string request;
         char chunk[4096];
         ssize_t received = 0;
-        while ((received = ::recv(connection, chunk, sizeof chunk, 0)) > 0 &&
-               std::memchr(chunk, '\n', static_cast<std::size_t>(received)) == nullptr) {
+        while (request.find('\n') == std::string::npos &&
+               (received = ::recv(connection, chunk, sizeof chunk, 0)) > 0) {
+          request.append(chunk, static_cast<std::size_t>(received));
         }
+        const auto json = nlohmann::json::parse(request.substr(0, request.find('\n')), nullptr, false);
+        const std::string nonce = json.is_object() ? json.value("nonce", "") : "";
+        const std::string reply = R"({"version":2,"requestID":"R","ok":true,"code":"healthy","appRunning":true,)"
+                                  R"("volumes":[],"proof":")" +
+                                  quorrel::QuorrelCLIExchangeProof::replyProof("bench", port, nonce) + "\"}\n";
         ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
         ::close(connection);
       }

@@ -22,14 +22,14 @@ std::optional<std::int32_t> processIdentifier(std::string_view name) {
   return identifier;
 }
 
-bool runsTheApp(const std::string& processRoot, std::string_view entry) {
+std::optional<std::string> executableAt(const std::string& processRoot, std::string_view entry) {
   char target[4096];
   const std::string link = processRoot + "/" + std::string(entry) + "/exe";
   const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-  if (length <= 0) return false;  // gone, a kernel thread, or another user's process
+  if (length <= 0) return std::nullopt;  // gone, a kernel thread, or another user's process
   std::string_view path(target, static_cast<std::size_t>(length));
   if (path.ends_with(deletedSuffix)) path.remove_suffix(deletedSuffix.size());
-  return lastPathComponent(path) == appExecutableName;
+  return std::string(lastPathComponent(path));
 }
 
 }  // namespace
@@ -40,11 +40,16 @@ std::vector<std::int32_t> find(const std::string& processRoot) {
   if (directory == nullptr) return found;
   while (const dirent* entry = ::readdir(directory)) {
     const auto identifier = processIdentifier(entry->d_name);
-    if (identifier && runsTheApp(processRoot, entry->d_name)) found.push_back(*identifier);
+    if (identifier && executableAt(processRoot, entry->d_name) == appExecutableName) found.push_back(*identifier);
   }
   ::closedir(directory);
   std::ranges::sort(found);
   return found;
+}
+
+std::optional<std::string> executableName(std::int32_t identifier, const std::string& processRoot) {
+  if (identifier <= 0) return std::nullopt;
+  return executableAt(processRoot, std::to_string(identifier));
 }
 
 std::string unavailableMessage(const std::optional<std::vector<std::int32_t>>& processes) {

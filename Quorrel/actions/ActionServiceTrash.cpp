@@ -21,6 +21,19 @@ ActionError asActionError(const FileError& error) { return ActionError::underlyi
 }  // namespace
 }  // namespace trash_action_detail
 
+namespace {
+
+// A removal's error names the item where the user knows it: the private folder it was staged in
+// is a detail of this action.
+ActionError asRemovalError(FileError error, const DeleteQuarantine& quarantine) {
+  if (isPathInside(error.path, quarantine.itemPath())) {
+    error.path = quarantine.originalPath() + error.path.substr(quarantine.itemPath().size());
+  }
+  return ActionError::underlying(error);
+}
+
+}  // namespace
+
 using namespace trash_action_detail;
 
 std::expected<ActionService::StagedItem, ActionError> ActionService::stageItem(const ActionRequest& request,
@@ -159,7 +172,7 @@ ActionService::Result ActionService::deletePermanently(const ActionRequest& requ
   } else if (auto removed = providers_.remove(quarantine.directoryDescriptor(), quarantine.itemName(),
                                               quarantine.itemPath(), proceedFor(control));
              !removed) {
-    removal = std::unexpected(asActionError(removed.error()));
+    removal = std::unexpected(asRemovalError(removed.error(), quarantine));
   }
   if (!removal) {
     // What could not be removed goes back if it is still the same item; the removal's error is

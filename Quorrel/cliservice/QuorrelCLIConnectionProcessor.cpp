@@ -1,27 +1,13 @@
 #include "Quorrel/cliservice/QuorrelCLIConnectionProcessor.h"
 
 #include <chrono>
-#include <cstddef>
 
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
 #include "core/cliprotocol/QuorrelCLIEndpointDescriptor.h"
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
 #include "platform/json/JsonReader.h"
 
 namespace quorrel {
-namespace {
-
-// Compares the secret without an early exit, so that the time a refusal takes does not tell a
-// local process how much of its guess was right.
-bool sameSecret(std::string_view given, std::string_view expected) {
-  unsigned char difference = given.size() == expected.size() ? 0 : 1;
-  for (std::size_t index = 0; index < expected.size(); ++index) {
-    const unsigned char byte = index < given.size() ? static_cast<unsigned char>(given[index]) : 0;
-    difference |= static_cast<unsigned char>(byte ^ static_cast<unsigned char>(expected[index]));
-  }
-  return difference == 0;
-}
-
-}  // namespace
 
 QuorrelCLIConnectionProcessor::QuorrelCLIConnectionProcessor(std::string authorization,
                                                              QuorrelCLIInstanceIdentity instance, Router router,
@@ -34,42 +20,47 @@ QuorrelCLIConnectionProcessor::QuorrelCLIConnectionProcessor(std::string authori
       healthObserver_(std::move(healthObserver)),
       clock_(clock) {}
 
-void QuorrelCLIConnectionProcessor::process(std::string_view body, std::stop_token cancelled,
+bool QuorrelCLIConnectionProcessor::process(std::string_view body, std::uint16_t port, std::stop_token cancelled,
                                             QuorrelCLIReply reply) const {
+  using QuorrelCLIReplies::unprovenRefusal;
   const std::string unknown(QuorrelCLIReplies::unknownRequestID);
   if (body.empty()) {
-    reply(connectionErrorResponse(unknown, "invalid_request", "request body is empty"));
-    return;
+    reply(unprovenRefusal(unknown, "invalid_request", "request body is empty"));
+    return false;
   }
   const auto json = parseJson(body);
   auto request = json ? QuorrelCLIRequest::fromJson(*json) : std::unexpected(json.error());
   if (!request) {
-    reply(connectionErrorResponse(unknown, "invalid_request", "request must be valid JSON"));
-    return;
+    reply(unprovenRefusal(unknown, "invalid_request", "request must be valid JSON"));
+    return false;
   }
   if (request->version != QuorrelCLIEndpointDescriptor::currentVersion) {
-    reply(connectionErrorResponse(request->requestID, "unsupported_protocol",
-                                  "supported protocol version is " +
-                                      std::to_string(QuorrelCLIEndpointDescriptor::currentVersion)));
-    return;
+    reply(unprovenRefusal(request->requestID, "unsupported_protocol",
+                          "supported protocol version is " +
+                              std::to_string(QuorrelCLIEndpointDescriptor::currentVersion)));
+    return false;
   }
-  if (!request->authorization || !sameSecret(*request->authorization, authorization_)) {
-    reply(connectionErrorResponse(request->requestID, "unauthorized", "local CLI authorization failed"));
-    return;
+  if (!request->authorization || !request->nonce ||
+      !QuorrelCLIExchangeProof::sameProof(*request->authorization,
+                                          QuorrelCLIExchangeProof::requestProof(authorization_, port, *request->nonce))) {
+    reply(unprovenRefusal(request->requestID, "unauthorized", "local CLI authorization failed"));
+    return false;
   }
+  // Proven to the tool alone: a reply without it is one the tool refuses.
+  auto proven = [proof = QuorrelCLIExchangeProof::replyProof(authorization_, port, *request->nonce),
+                 reply = std::move(reply)](QuorrelCLIResponse response) mutable {
+    response.proof = proof;
+    reply(std::move(response));
+  };
   if (request->command == "health") {
-    reply(healthResponse(*request));
-    return;
+    proven(healthResponse(*request));
+    return true;
   }
   router_(std::move(*request), std::move(cancelled),
-          [instance = instance_, reply = std::move(reply)](QuorrelCLIResponse response) mutable {
-            reply(response.withInstance(instance));
+          [instance = instance_, proven = std::move(proven)](QuorrelCLIResponse response) mutable {
+            proven(response.withInstance(instance));
           });
-}
-
-QuorrelCLIResponse QuorrelCLIConnectionProcessor::connectionErrorResponse(std::string requestID, std::string code,
-                                                                          std::string message) const {
-  return QuorrelCLIReplies::refusal(std::move(requestID), std::move(code), std::move(message), fastState_(), instance_);
+  return true;
 }
 
 QuorrelCLIResponse QuorrelCLIConnectionProcessor::healthResponse(const QuorrelCLIRequest& request) const {

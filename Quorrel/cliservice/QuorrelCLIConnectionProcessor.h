@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -15,9 +16,9 @@
 namespace quorrel {
 
 // Turns one request body into one reply: checks that it is a request of our protocol version
-// carrying this launch's secret, answers "health" and the refusals itself from settings readable
-// on any thread, and hands every other command to the router. Holds no mutable state; called
-// from the listener's thread.
+// that proves this launch's secret, answers "health" and the refusals itself from settings
+// readable on any thread, and hands every other command to the router. Holds no mutable state;
+// called from the listener's thread.
 class QuorrelCLIConnectionProcessor {
  public:
   // Answers one request, later and from any thread; `cancelled` is requested when the client
@@ -31,11 +32,11 @@ class QuorrelCLIConnectionProcessor {
                                 FastStateProvider fastState, HealthObserver healthObserver, const Clock& clock);
 
   // Replies at once to health and to a body that is empty, not a request, of another version or
-  // without the right secret; routes everything else. Every routed reply carries this instance.
-  void process(std::string_view body, std::stop_token cancelled, QuorrelCLIReply reply) const;
-
-  // The refusal of a request before routing.
-  QuorrelCLIResponse connectionErrorResponse(std::string requestID, std::string code, std::string message) const;
+  // without the proof of the secret for `port`, the listener's; routes everything else. Every
+  // reply to a proven request carries this instance and the proof of its nonce; a refusal before
+  // that carries nothing about the app, since anyone may have asked. True when the request was
+  // proven.
+  bool process(std::string_view body, std::uint16_t port, std::stop_token cancelled, QuorrelCLIReply reply) const;
 
   const QuorrelCLIInstanceIdentity& instance() const { return instance_; }
 

@@ -48,6 +48,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     SteadyTime deadline;
     std::string received;
     bool endOfInput = false;
+    bool proven = false;  // its request proved the secret
     std::stop_source cancel;
     std::string outgoing;
     std::size_t sent = 0;
@@ -58,9 +59,10 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
         case Phase::draining:
           return POLLIN | POLLRDHUP;
         case Phase::processing:
-          // A client that ended its request by closing its sending side cannot be told apart from
-          // one that left until the reply is written; every other client leaving shows as RDHUP.
-          return endOfInput ? 0 : POLLRDHUP;
+          // Only errors and hang-ups, which poll always reports: the end of the client's input
+          // says nothing, since a client may close its sending side and wait for the reply. A
+          // reset, which the tool sends whenever it leaves, shows as an error.
+          return 0;
         case Phase::writing:
           return POLLOUT;
       }
@@ -68,10 +70,11 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
   };
 
-  Loop(FileDescriptor listeningSocket, FileDescriptor wakeEvent,
+  Loop(FileDescriptor listeningSocket, std::uint16_t listeningPort, FileDescriptor wakeEvent,
        std::shared_ptr<const QuorrelCLIConnectionProcessor> requestProcessor, QuorrelCLIListenerLimits connectionLimits,
        FailureHandler failureHandler)
       : listening(std::move(listeningSocket)),
+        port(listeningPort),
         wake(std::move(wakeEvent)),
         processor(std::move(requestProcessor)),
         limits(connectionLimits),
@@ -150,7 +153,10 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     connections.clear();
   }
 
-  bool acceptingNow() const { return std::chrono::steady_clock::now() >= acceptPausedUntil; }
+  // Beyond the limit, connections wait in the listening socket's queue until one ends.
+  bool acceptingNow() const {
+    return connections.size() < limits.maximumConnections && std::chrono::steady_clock::now() >= acceptPausedUntil;
+  }
 
   int pollTimeout() const {
     SteadyTime nearest = SteadyTime::max();
@@ -159,7 +165,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
         nearest = std::min(nearest, connection.deadline);
       }
     }
-    if (!acceptingNow()) {
+    if (acceptPausedUntil > std::chrono::steady_clock::now()) {
       nearest = std::min(nearest, acceptPausedUntil);
     }
     if (nearest == SteadyTime::max()) {
@@ -193,13 +199,37 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
             return false;
         }
       }
-      if (connections.size() >= limits.maximumConnections) {
-        continue;  // closed at once: the client sees the connection end without a reply
-      }
+      makeRoomForUnproven();
       Connection connection;
       connection.socket = std::move(socket);
-      connection.deadline = std::chrono::steady_clock::now() + limits.readDeadline;
-      connections.emplace(nextID++, std::move(connection));
+      connection.deadline = std::chrono::steady_clock::now() + limits.firstLineDeadline;
+      const std::uint64_t id = nextID++;
+      connections.emplace(id, std::move(connection));
+      // The tool sends its request right after connecting: reading it now takes the connection
+      // out of the unproven budget before more arrivals could push it out.
+      serve(id, POLLIN);
+      if (!acceptingNow()) {
+        return true;
+      }
+    }
+  }
+
+  // Closes the oldest unproven connections while their budget is spent, so that connections held
+  // open idle give way to new ones instead of keeping them out; a client that sends its request
+  // at once has it read on arrival and is never among the oldest.
+  void makeRoomForUnproven() {
+    std::size_t unproven = 0;
+    for (const auto& [id, connection] : connections) {
+      unproven += connection.proven ? 0 : 1;
+    }
+    for (auto entry = connections.begin(); entry != connections.end() && unproven >= limits.maximumUnprovenConnections;) {
+      if (entry->second.proven) {
+        ++entry;
+        continue;
+      }
+      entry->second.cancel.request_stop();
+      entry = connections.erase(entry);
+      --unproven;
     }
   }
 
@@ -217,7 +247,8 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
       Connection& connection = found->second;
       connection.outgoing = QuorrelCLIReplies::line(response);
       connection.phase = Connection::Phase::writing;
-      connection.deadline = std::chrono::steady_clock::now() + limits.writeDeadline;
+      connection.deadline =
+          std::chrono::steady_clock::now() + (connection.proven ? limits.writeDeadline : limits.firstLineDeadline);
       serve(id, POLLOUT);
     }
   }
@@ -234,7 +265,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
         keep = readRequest(id, connection);
         break;
       case Connection::Phase::processing:
-        keep = false;  // the client went away: its command is cancelled below
+        keep = (events & (POLLERR | POLLHUP | POLLNVAL)) == 0;  // else the client left: cancelled below
         break;
       case Connection::Phase::writing:
         keep = (events & POLLERR) == 0 && writeReply(connection);
@@ -266,12 +297,12 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
     connection.phase = Connection::Phase::processing;
     std::string().swap(connection.received);
-    processor->process(*body, connection.cancel.get_token(),
-                       [loop = weak_from_this(), id](QuorrelCLIResponse response) {
-                         if (auto alive = loop.lock()) {
-                           alive->deliver(id, std::move(response));
-                         }
-                       });
+    connection.proven = processor->process(*body, port, connection.cancel.get_token(),
+                                           [loop = weak_from_this(), id](QuorrelCLIResponse response) {
+                                             if (auto alive = loop.lock()) {
+                                               alive->deliver(id, std::move(response));
+                                             }
+                                           });
     return true;
   }
 
@@ -287,7 +318,8 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
     ::shutdown(connection.socket.get(), SHUT_WR);
     connection.phase = Connection::Phase::draining;
-    connection.deadline = std::chrono::steady_clock::now() + limits.readDeadline;
+    connection.deadline =
+        std::chrono::steady_clock::now() + (connection.proven ? limits.readDeadline : limits.firstLineDeadline);
     std::string().swap(connection.outgoing);
     return true;
   }
@@ -308,6 +340,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
   }
 
   FileDescriptor listening;
+  std::uint16_t port;
   FileDescriptor wake;
   std::shared_ptr<const QuorrelCLIConnectionProcessor> processor;
   QuorrelCLIListenerLimits limits;
@@ -349,9 +382,10 @@ std::expected<std::unique_ptr<QuorrelCLIListener>, FileError> QuorrelCLIListener
   if (!wake.isOpen()) {
     return std::unexpected(socketError("make the wake-up event of"));
   }
-  auto loop = std::make_shared<Loop>(std::move(listening), std::move(wake), std::move(processor), limits,
+  const std::uint16_t port = ntohs(address.sin6_port);
+  auto loop = std::make_shared<Loop>(std::move(listening), port, std::move(wake), std::move(processor), limits,
                                      std::move(onFailure));
-  return std::unique_ptr<QuorrelCLIListener>(new QuorrelCLIListener(std::move(loop), ntohs(address.sin6_port)));
+  return std::unique_ptr<QuorrelCLIListener>(new QuorrelCLIListener(std::move(loop), port));
 }
 
 QuorrelCLIListener::QuorrelCLIListener(std::shared_ptr<Loop> loop, std::uint16_t port)

@@ -15,18 +15,28 @@ namespace quorrel {
 
 // Limits that keep a local process from tying the service up.
 struct QuorrelCLIListenerLimits {
-  // Connections served at once; any beyond are closed as soon as they are accepted.
-  std::size_t maximumConnections = 32;
-  // How long a client may take to send its request, and then to take its reply.
-  std::chrono::milliseconds readDeadline{10'000};
+  // Connections served at once; while this many are open, new ones wait in the system's queue of
+  // the listening socket instead of being turned away.
+  std::size_t maximumConnections = 128;
+  // Of those, the connections whose request has not arrived yet or did not prove the secret:
+  // anyone on this computer may open them, so they have a smaller budget of their own, and when it
+  // is spent the oldest of them is closed for a new one. A proven client is always served.
+  std::size_t maximumUnprovenConnections = 16;
+  // How long a client may take to send its request line: the tool sends it as soon as it is
+  // connected. A client whose request was refused has as long to take the refusal and close.
+  std::chrono::milliseconds firstLineDeadline{2'000};
+  // How long a proven client may take to take its reply, and then to close.
   std::chrono::milliseconds writeDeadline{30'000};
+  std::chrono::milliseconds readDeadline{10'000};
 };
 
 // The service's TCP listener on the loopback address "::1", on a port the system picks. One
 // thread of its own waits on the listening socket and every connection at once: it reads one
 // request per connection, hands the body to the connection processor, writes the one reply line
-// and closes. While a routed command runs it watches the connection, and a client that goes away
-// cancels its command. The thread never waits on anything but its sockets, so stopping is prompt.
+// and closes. While a routed command runs it watches the connection: a client that resets it
+// (the tool does whenever it leaves) cancels its command, while one that only closed its sending
+// side still gets its reply. The thread never waits on anything but its sockets, so stopping is
+// prompt.
 class QuorrelCLIListener {
  public:
   // Called on the listener's thread when it can no longer accept connections.

@@ -28,6 +28,17 @@ QuorrelCLIResponse refusal(std::string requestID, std::string code, std::string 
   return response;
 }
 
+QuorrelCLIResponse unprovenRefusal(std::string requestID, std::string code, std::string message) {
+  QuorrelCLIResponse response;
+  response.version = QuorrelCLIEndpointDescriptor::currentVersion;
+  response.requestID = std::move(requestID);
+  response.ok = false;
+  response.code = std::move(code);
+  response.message = std::move(message);
+  response.appRunning = true;
+  return response;
+}
+
 std::string line(const QuorrelCLIResponse& response) {
   try {
     return jsonText(response.toJson()) + "\n";

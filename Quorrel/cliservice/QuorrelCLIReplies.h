@@ -20,6 +20,11 @@ QuorrelCLIResponse reply(std::string requestID, bool ok, std::string code, const
 QuorrelCLIResponse refusal(std::string requestID, std::string code, std::string message,
                            const QuorrelCLIFastState& state, const QuorrelCLIInstanceIdentity& instance);
 
+// A refusal to a request that did not prove the launch's secret: version 2, the ID, `ok` false,
+// `appRunning`, the code and the sentence, an empty volume list, and nothing about the app's
+// instance or settings.
+QuorrelCLIResponse unprovenRefusal(std::string requestID, std::string code, std::string message);
+
 // The reply as it goes on the wire: JSON with sorted keys and one line feed; `{"ok":false}` when
 // it cannot be encoded.
 std::string line(const QuorrelCLIResponse& response);

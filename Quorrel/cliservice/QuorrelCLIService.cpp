@@ -15,17 +15,23 @@
 namespace quorrel {
 namespace {
 
+// Why the service folder could not be prepared: the log's code and a sentence for people.
+struct ServiceDirectoryFailure {
+  DiagnosticsError error;
+  std::string reason;
+};
+
 // Creates the service folder's parents and the folder itself (0700), and checks that it is a real
 // folder of this user that no one else may enter.
-std::optional<DiagnosticsError> prepareServiceDirectory(const std::string& directory) {
+std::optional<ServiceDirectoryFailure> prepareServiceDirectory(const std::string& directory) {
   const std::string parent(deletingLastPathComponent(directory));
   if (!parent.empty()) {
     if (auto created = createDirectories(parent, 0700); !created) {
-      return DiagnosticsError::of(created.error());
+      return ServiceDirectoryFailure{DiagnosticsError::of(created.error()), created.error().message()};
     }
   }
   if (auto prepared = QuorrelCLIEndpointFiles::prepareDirectory(directory); !prepared) {
-    return DiagnosticsError::of(prepared.error().code);
+    return ServiceDirectoryFailure{DiagnosticsError::of(prepared.error().code), prepared.error().message};
   }
   return std::nullopt;
 }
@@ -89,22 +95,29 @@ QuorrelCLIService::QuorrelCLIService(Dependencies dependencies)
 
 QuorrelCLIService::~QuorrelCLIService() { listener_.reset(); }
 
-void QuorrelCLIService::start() {
+void QuorrelCLIService::start(FolderPrepared prepared) {
   if (registrar_->isSupervising() || folderPending_) {
     return;
   }
   folderPending_ = true;
-  fileQueue_.post([directory = serviceDirectory_, self = weak_from_this(), &mainQueue = mainQueue_] {
+  fileQueue_.post([directory = serviceDirectory_, self = weak_from_this(), &mainQueue = mainQueue_,
+                   prepared = std::move(prepared)]() mutable {
     auto failure = prepareServiceDirectory(directory);
-    mainQueue.post([self, failure] {
+    mainQueue.post([self, failure = std::move(failure), prepared = std::move(prepared)]() mutable {
       const auto service = self.lock();
       if (!service) {
         return;
       }
       service->folderPending_ = false;
       if (failure) {
-        service->events_->record(DiagnosticsEvent::cliServiceStartFailed, *failure);
+        service->events_->record(DiagnosticsEvent::cliServiceStartFailed, failure->error);
+        if (prepared) {
+          prepared(std::move(failure->reason));
+        }
         return;
+      }
+      if (prepared) {
+        prepared(std::nullopt);
       }
       if (!service->registrar_->isSupervising()) {
         service->registrar_->start();

@@ -55,9 +55,13 @@ class QuorrelCLIService final : public QuorrelCLIServiceRegistrarDelegate,
   static std::shared_ptr<QuorrelCLIService> create(Dependencies dependencies);
   ~QuorrelCLIService() override;
 
+  // Told on the main queue whether the private service folder was made safe: nothing when it was,
+  // else why not, as a sentence for people.
+  using FolderPrepared = std::move_only_function<void(std::optional<std::string> failure)>;
+
   // Prepares the private service folder, then registers and supervises; once per launch (a call
   // while supervising does nothing). A folder that cannot be made safe leaves the service off.
-  void start();
+  void start(FolderPrepared prepared = {});
 
   // Stops the listener; requests in flight get no reply. Supervision goes on (see registrar()).
   void stop() override;

@@ -36,6 +36,7 @@ nlohmann::json QuorrelCLIRequest::toJson() const {
     writeFileName(json, "rescanPath", *rescanPath);
   }
   setIfPresent(json, "authorization", authorization);
+  setIfPresent(json, "nonce", nonce);
   return json;
 }
 
@@ -62,6 +63,7 @@ JsonResult<QuorrelCLIRequest> QuorrelCLIRequest::fromJson(const nlohmann::json& 
       .duplicateCursor = fields.optional<std::string>("duplicateCursor"),
       .rescanPath = fields.optionalFileName("rescanPath"),
       .authorization = fields.optional<std::string>("authorization"),
+      .nonce = fields.optional<std::string>("nonce"),
   };
   if (fields.failed()) {
     return std::unexpected(*fields.error());

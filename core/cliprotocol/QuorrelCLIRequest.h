@@ -34,8 +34,10 @@ struct QuorrelCLIRequest {
   std::optional<std::int64_t> duplicateLimit;
   std::optional<std::string> duplicateCursor;
   std::optional<std::string> rescanPath;
-  // Left out when the request is built; the tool fills it in from the endpoint descriptor.
+  // Left out when the request is built; the tool fills both in just before sending: a fresh nonce,
+  // and the proof of it under the endpoint descriptor's secret (QuorrelCLIExchangeProof).
   std::optional<std::string> authorization;
+  std::optional<std::string> nonce;
 
   nlohmann::json toJson() const;
   static JsonResult<QuorrelCLIRequest> fromJson(const nlohmann::json& json);

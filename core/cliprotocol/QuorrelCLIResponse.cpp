@@ -65,6 +65,7 @@ nlohmann::json QuorrelCLIResponse::toJson() const {
   setResponseRecordIfPresent(json, "updates", updates);
   setIfPresent(json, "operationDurationMilliseconds", operationDurationMilliseconds);
   setResponseRecordIfPresent(json, "instance", instance);
+  setIfPresent(json, "proof", proof);
   return json;
 }
 
@@ -93,6 +94,7 @@ JsonResult<QuorrelCLIResponse> QuorrelCLIResponse::fromJson(const nlohmann::json
       .updates = fields.optional<QuorrelCLIUpdateStatus>("updates"),
       .operationDurationMilliseconds = fields.optional<double>("operationDurationMilliseconds"),
       .instance = fields.optional<QuorrelCLIInstanceIdentity>("instance"),
+      .proof = fields.optional<std::string>("proof"),
   };
   if (fields.failed()) {
     return std::unexpected(*fields.error());

@@ -45,6 +45,9 @@ struct QuorrelCLIResponse {
   std::optional<QuorrelCLIUpdateStatus> updates;
   std::optional<double> operationDurationMilliseconds;
   std::optional<QuorrelCLIInstanceIdentity> instance;
+  // The app's proof of the request's nonce (QuorrelCLIExchangeProof): on every reply to a request
+  // that proved the secret, never on a refusal before that. The tool drops it once checked.
+  std::optional<std::string> proof;
 
   // This reply as answered by `identity`; nothing else changes.
   QuorrelCLIResponse withInstance(const QuorrelCLIInstanceIdentity& identity) const;

@@ -26,6 +26,14 @@ std::uint32_t decodedScalar(std::string_view bytes, std::size_t length) {
 
 bool isControl(std::uint32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
 
+// Printable code points that a terminal lays out in a way that can make one name look like
+// another: bidirectional embeddings, overrides and isolates, line and paragraph separators, and
+// the noncharacter U+FFFE, which some programs take for a reversed byte-order mark.
+bool changesLayout(std::uint32_t scalar) {
+  return (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0x2028 ||
+         scalar == 0x2029 || scalar == 0xFFFE;
+}
+
 }  // namespace
 
 std::string escapedForTerminal(std::string_view text) {
@@ -40,13 +48,15 @@ std::string escapedForTerminal(std::string_view text) {
       continue;
     }
     const std::uint32_t scalar = decodedScalar(text.substr(at), length);
-    if (scalar == '\t') {
+    if (scalar == '\\') {
+      result += "\\\\";
+    } else if (scalar == '\t') {
       result += "\\t";
     } else if (scalar == '\r') {
       result += "\\r";
     } else if (scalar == '\n') {
       result += "\\n";
-    } else if (isControl(scalar)) {
+    } else if (isControl(scalar) || changesLayout(scalar)) {
       result += fmt::format("\\u{{{:02X}}}", scalar);
     } else {
       result.append(text.substr(at, length));

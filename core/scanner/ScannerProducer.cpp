@@ -227,6 +227,11 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
   switch (resolution.kind) {
     case MetadataResolution::Kind::value: return handleRecord(enumerator, entry, *resolution.statBuffer, stop);
     case MetadataResolution::Kind::failure:
+      if (resolution.errorNumber == ENOENT) {  // removed since it was listed: gone, not unreadable
+        enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
+        return Flow::proceed;
+      }
+      [[fallthrough]];
     case MetadataResolution::Kind::timedOut:
       recordUnreadable(selectedPath(std::move(entry.path)),
                        resolution.kind == MetadataResolution::Kind::timedOut ? ETIMEDOUT : resolution.errorNumber);
@@ -269,8 +274,11 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
 ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop) {
   const std::string path = selectedPath(issue.path);
   const int errorNumber = issue.error.errorNumber;
-  recordUnreadable(path, errorNumber);
   const std::string& rootPath = configuration_.rootPath();
+  if (errorNumber == ENOENT && path != rootPath) {
+    return Flow::proceed;  // a folder removed since it was listed: gone, not unreadable
+  }
+  recordUnreadable(path, errorNumber);
   if (path == rootPath) {
     auto present = performProtected(clock_, stop, [root = rootPath](const ScanIOControl& control) {
       return Scanner::rootStillPresent(root, control);

@@ -176,4 +176,9 @@ bool hasEmbeddedNul(std::string_view path) {
   return path.find('\0') != std::string_view::npos;
 }
 
+bool isSinglePathComponent(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace quorrel

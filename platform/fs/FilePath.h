@@ -51,6 +51,10 @@ std::string homeDirectory();
 // $HOME, standardised; nothing when there is no record or it names no home.
 std::optional<std::string> currentUserHomeDirectoryPath();
 
+// True when `name` can name an item inside a folder: not empty, not "." or "..", and holding no
+// "/" or NUL, so a path joined from such names has exactly one meaning.
+bool isSinglePathComponent(std::string_view name);
+
 // True when the text holds a NUL byte, which no system call can take: it would silently name a
 // shorter path.
 bool hasEmbeddedNul(std::string_view path);

@@ -1,16 +1,22 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/ToolPaths.h"
+#include "tests/core/scanner/ChildProcess.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel::testing {
@@ -44,10 +51,10 @@ std::vector<std::string> privateEnvironment(const TemporaryDirectory& place) {
   return environment;
 }
 
-// Starts `arguments` with `environment`, its standard output into `outputFd` when given; -1 on
-// failure.
+// Starts `arguments` with `environment`, its standard output into `outputFd` and its standard
+// error into `errorFd` when given; -1 on failure.
 pid_t spawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   std::optional<int> outputFd = std::nullopt) {
+                   std::optional<int> outputFd = std::nullopt, std::optional<int> errorFd = std::nullopt) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -62,6 +69,9 @@ pid_t spawnProgram(const std::vector<std::string>& arguments, const std::vector<
   posix_spawn_file_actions_init(&actions);
   if (outputFd) {
     posix_spawn_file_actions_adddup2(&actions, *outputFd, STDOUT_FILENO);
+  }
+  if (errorFd) {
+    posix_spawn_file_actions_adddup2(&actions, *errorFd, STDERR_FILENO);
   }
   pid_t child = -1;
   const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -108,17 +118,36 @@ struct ChildReaper {
 struct ToolRun {
   std::optional<int> exitStatus;
   std::string output;
+  std::string errors;
 };
 
-// Runs the real `quorrel` tool and collects what it prints on standard output.
-ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+std::string textOfFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char buffer[4096];
+  for (ssize_t count = 0; fd >= 0 && (count = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (fd >= 0) {
+    close(fd);
+  }
+  return text;
+}
+
+// Runs `program` (the real `quorrel` tool unless told otherwise) and collects what it prints on
+// standard output and, through a file in `place`, on standard error.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                const TemporaryDirectory& place, const std::string& program = QUORREL_TOOL_PATH) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     return {};
   }
-  std::vector<std::string> command{QUORREL_TOOL_PATH};
+  const std::string errorPath = place / "stderr.txt";
+  const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<std::string> command{program};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const pid_t child = spawnProgram(command, environment, pipeFds[1]);
+  const pid_t child = spawnProgram(command, environment, pipeFds[1], errorFd);
+  close(errorFd);
   close(pipeFds[1]);
   ToolRun run;
   const auto deadline = SteadyClock::now() + kPatience;
@@ -138,6 +167,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::vector<std
   if (child > 0) {
     run.exitStatus = exitStatusOf(child);
   }
+  run.errors = textOfFile(errorPath);
   return run;
 }
 
@@ -178,7 +208,7 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
   EXPECT_TRUE(eventually([&] { return access(leftover.c_str(), F_OK) != 0; }))
       << "the starting scans' upkeep runs its start-up clean-up";
 
-  const ToolRun health = runTool({"health", "--json"}, environment);
+  const ToolRun health = runTool({"health", "--json"}, environment, place);
   EXPECT_EQ(health.exitStatus, 0) << health.output;
   const auto reply = nlohmann::json::parse(health.output, nullptr, false);
   ASSERT_TRUE(reply.is_object()) << health.output;
@@ -187,7 +217,7 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
       << "the answer came from this service";
 
   // A command whose handler lives in the app is refused, never answered with a made-up success.
-  const ToolRun status = runTool({"status", "--json"}, environment);
+  const ToolRun status = runTool({"status", "--json"}, environment, place);
   EXPECT_NE(status.exitStatus, 0) << status.output;
   const auto refusal = nlohmann::json::parse(status.output, nullptr, false);
   EXPECT_EQ(refusal.value("code", ""), "command_unavailable") << status.output;
@@ -196,6 +226,211 @@ TEST(QuorrelServiceEndToEndTest, ServesHealthRefusesWhatItCannotServeAndCleansUp
   EXPECT_EQ(exitStatusOf(service), 0);
   EXPECT_NE(access(descriptor.c_str(), F_OK), 0) << "the descriptor is removed";
   EXPECT_TRUE(lockIsFree(lock)) << "the owner lock is given up";
+}
+
+// A private place with the folders the programs need: the runtime folder (0700), a home and a
+// folder to scan.
+class EndToEndPlace {
+ public:
+  EndToEndPlace() {
+    EXPECT_EQ(mkdir((place / "run").c_str(), 0700), 0);
+    EXPECT_EQ(mkdir((place / "home").c_str(), 0700), 0);
+    EXPECT_EQ(mkdir((place / "scanned").c_str(), 0755), 0);
+  }
+  std::string descriptor() const { return place / "run/quorrel/cli-v1.json"; }
+  std::vector<std::string> environment() const { return privateEnvironment(place); }
+
+  // The service scanning the folder, once its descriptor is published.
+  pid_t startService() const {
+    const pid_t service = spawnProgram({QUORREL_SERVICE_PATH, place / "scanned"}, environment());
+    EXPECT_TRUE(eventually([&] { return access(descriptor().c_str(), F_OK) == 0; })) << "the descriptor is published";
+    return service;
+  }
+
+  TemporaryDirectory place;
+};
+
+std::uint16_t descriptorPort(const std::string& path) {
+  const auto json = nlohmann::json::parse(textOfFile(path), nullptr, false);
+  return json.is_object() ? json.value("port", std::uint16_t{0}) : 0;
+}
+
+// A listener on "::1" at `port` that answers every request line as a process without the secret
+// can: "ok" in Read-Only Mode, with the request's own proof as its "proof". Runs until killed.
+[[noreturn]] void serveForgedReplies(std::uint16_t port) {
+  const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(port);
+  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0) {
+    childCannotSetUp("could not take over the port");
+  }
+  for (;;) {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    std::string line;
+    char byte = 0;
+    while (connection >= 0 && ::recv(connection, &byte, 1, 0) == 1 && byte != '\n') {
+      line += byte;
+    }
+    const auto request = nlohmann::json::parse(line, nullptr, false);
+    nlohmann::json forged{{"version", 2}, {"ok", true}, {"code", "ok"}, {"appRunning", true},
+                          {"volumes", nlohmann::json::array()}, {"safeModeEnabled", true}, {"refreshRate", "fast"}};
+    forged["requestID"] = request.is_object() ? request.value("requestID", "") : "";
+    forged["proof"] = request.is_object() ? request.value("authorization", "") : "";
+    const std::string reply = forged.dump() + "\n";
+    ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    ::close(connection);
+  }
+}
+
+bool acceptsConnections(std::uint16_t port) {
+  const int probe = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(port);
+  const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return connected;
+}
+
+// The app dies without cleaning up; another user takes its port over and answers the tool. The
+// tool sends it no secret and refuses whatever it says.
+TEST(QuorrelServiceEndToEndTest, AnotherUserOnTheCrashedServicesPortCannotAnswerForIt) {
+  if (const auto port = childArgument()) {
+    becomeUnprivileged();
+    serveForgedReplies(static_cast<std::uint16_t>(std::stoi(*port)));
+  }
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to take the port over as another user";
+  }
+  EndToEndPlace place;
+  const pid_t service = place.startService();
+  ASSERT_GT(service, 0);
+  const ChildReaper serviceReaper{service};
+  const std::uint16_t port = descriptorPort(place.descriptor());
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(kill(service, SIGKILL), 0);
+  ASSERT_EQ(waitpid(service, nullptr, 0), service);
+  ASSERT_EQ(access(place.descriptor().c_str(), F_OK), 0) << "a crash leaves the descriptor behind";
+
+  const pid_t attacker = startCurrentTestInChild(std::to_string(port));
+  ASSERT_GT(attacker, 0);
+  const ChildReaper attackerReaper{attacker};
+  int attackerStatus = 0;
+  bool attackerEnded = false;
+  ASSERT_TRUE(eventually([&] {
+    attackerEnded = waitpid(attacker, &attackerStatus, WNOHANG) == attacker;
+    return attackerEnded || acceptsConnections(port);
+  }));
+  if (attackerEnded && WIFEXITED(attackerStatus) && WEXITSTATUS(attackerStatus) == kChildCannotSetUp) {
+    GTEST_SKIP() << "the other user could not take the port over (see the child's output)";
+  }
+  ASSERT_FALSE(attackerEnded) << "the other user's listener ended early";
+
+  const ToolRun health = runTool({"health", "--json"}, place.environment(), place.place);
+  EXPECT_EQ(health.exitStatus, 5) << health.output << health.errors;
+  EXPECT_EQ(health.output, "") << "nothing of the forged reply is printed";
+  EXPECT_NE(health.errors.find("Refused the reply on port " + std::to_string(port) +
+                               ": the process answering there could not prove that it is the Quorrel"),
+            std::string::npos)
+      << health.errors;
+  EXPECT_NE(health.errors.find("Its endpoint names process " + std::to_string(service) +
+                               ", which is not running or belongs to another user."),
+            std::string::npos)
+      << health.errors;
+}
+
+// The connections to `port` on this machine's loopback that are established on the listening
+// side, accepted or still waiting to be.
+std::size_t establishedConnectionsTo(std::uint16_t port) {
+  char portText[8];
+  std::snprintf(portText, sizeof portText, ":%04X", port);
+  std::size_t count = 0;
+  std::istringstream table(textOfFile("/proc/net/tcp6"));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    count += local.ends_with(portText) && state == "01" ? 1 : 0;
+  }
+  return count;
+}
+
+// Scripts run many at once on a busy machine: here the app is held still while 200 callers
+// connect, so that they all arrive at once. They may wait or be told to retry, but are never told
+// the app is not running.
+TEST(QuorrelServiceEndToEndTest, TwoHundredParallelHealthCallsAreNeverToldQuorrelIsNotRunning) {
+  constexpr std::size_t kCallers = 200;
+  EndToEndPlace place;
+  const pid_t service = place.startService();
+  ASSERT_GT(service, 0);
+  const ChildReaper serviceReaper{service};
+  const std::uint16_t port = descriptorPort(place.descriptor());
+  const std::string errorPath = place.place / "crowd-stderr.txt";
+  const int errorFd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(kill(service, SIGSTOP), 0);
+  std::vector<pid_t> callers;
+  for (std::size_t index = 0; index < kCallers; ++index) {
+    callers.push_back(spawnProgram({QUORREL_TOOL_PATH, "health", "--json"}, place.environment(), nowhere, errorFd));
+  }
+  close(errorFd);
+  close(nowhere);
+  EXPECT_TRUE(eventually([&] { return establishedConnectionsTo(port) >= kCallers; })) << "every caller connected";
+  ASSERT_EQ(kill(service, SIGCONT), 0);
+  std::vector<int> statuses;
+  for (const pid_t caller : callers) {
+    ASSERT_GT(caller, 0);
+    statuses.push_back(exitStatusOf(caller).value_or(-1));
+  }
+  const std::string errors = textOfFile(errorPath);
+  EXPECT_EQ(errors.find("not running"), std::string::npos) << errors;
+  EXPECT_EQ(std::ranges::count(statuses, 3), 0) << errors;
+  // A caller turned away at every attempt, or kept waiting too long by a slow machine, is told so.
+  EXPECT_EQ(std::ranges::count(statuses, 0) + std::ranges::count(statuses, 5), static_cast<std::ptrdiff_t>(kCallers))
+      << errors;
+  ASSERT_EQ(kill(service, SIGTERM), 0);
+  EXPECT_EQ(exitStatusOf(service), 0);
+}
+
+TEST(QuorrelServiceEndToEndTest, ADescriptorNamingAPortNobodyListensOnMeansNotRunning) {
+  EndToEndPlace place;
+  ASSERT_EQ(mkdir((place.place / "run/quorrel").c_str(), 0700), 0);
+  std::uint16_t closedPort = 0;
+  {
+    const int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    closedPort = ntohs(address.sin6_port);
+    ::close(socket);
+  }
+  place.place.writeFile("run/quorrel/cli-v1.json",
+                        nlohmann::json{{"version", 2}, {"port", closedPort}, {"authorization", "gone"}}.dump());
+  ASSERT_EQ(chmod(place.descriptor().c_str(), 0600), 0);
+  const ToolRun health = runTool({"health", "--json"}, place.environment(), place.place);
+  EXPECT_EQ(health.exitStatus, 3) << health.errors;
+  EXPECT_EQ(health.errors,
+            "Quorrel is not running: no Quorrel process is alive on this computer. Start Quorrel, then retry.\n");
+}
+
+TEST(QuorrelServiceEndToEndTest, AServiceFolderOthersMayEnterStopsTheServiceAndSaysWhy) {
+  EndToEndPlace place;
+  ASSERT_EQ(mkdir((place.place / "run/quorrel").c_str(), 0755), 0);
+  ASSERT_EQ(chmod((place.place / "run/quorrel").c_str(), 0755), 0);
+  const ToolRun service = runTool({place.place / "scanned"}, place.environment(), place.place, QUORREL_SERVICE_PATH);
+  EXPECT_EQ(service.exitStatus, 1) << service.errors;
+  EXPECT_NE(service.errors.find("quorrel-service: cannot serve the quorrel command: "), std::string::npos)
+      << service.errors;
+  EXPECT_EQ(service.errors.find("try `quorrel health`"), std::string::npos) << service.errors;
 }
 
 }  // namespace

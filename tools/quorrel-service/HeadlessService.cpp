@@ -53,18 +53,27 @@ HeadlessService::~HeadlessService() = default;
 
 void HeadlessService::start(std::string folder, Opened opened) {
   coordinator_->start();
-  service_->start();
-  coordinator_->openScanTarget(
-      std::move(folder), AnalyticsEvent::ScanSource::commandLine,
-      [coordinator = std::weak_ptr(coordinator_), opened = std::move(opened)](ScanTargetOpening opening) mutable {
-        if (opening.opened()) {
-          opened(std::nullopt);
-          return;
-        }
-        const auto self = coordinator.lock();
-        const auto reason = self ? self->authorizationErrorMessage() : std::nullopt;
-        opened(reason.value_or("The folder could not be opened."));
-      });
+  // The folder is opened only once the tool can reach the service: without it this program has
+  // nothing to offer.
+  service_->start([coordinator = std::weak_ptr(coordinator_), folder = std::move(folder),
+                   opened = std::move(opened)](std::optional<std::string> unsafe) mutable {
+    const auto self = coordinator.lock();
+    if (unsafe || !self) {
+      opened("cannot serve the quorrel command: " + unsafe.value_or("stopping"));
+      return;
+    }
+    self->openScanTarget(
+        folder, AnalyticsEvent::ScanSource::commandLine,
+        [coordinator, folder, opened = std::move(opened)](ScanTargetOpening opening) mutable {
+          if (opening.opened()) {
+            opened(std::nullopt);
+            return;
+          }
+          const auto alive = coordinator.lock();
+          const auto reason = alive ? alive->authorizationErrorMessage() : std::nullopt;
+          opened("cannot open " + folder + ": " + reason.value_or("The folder could not be opened."));
+        });
+  });
 }
 
 void HeadlessService::shutDown(Task done) {

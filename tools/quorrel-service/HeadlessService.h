@@ -19,7 +19,8 @@ class QuorrelCLIService;
 // Lives on the main queue.
 class HeadlessService {
  public:
-  // Nothing once the folder is being scanned, else why it could not be opened.
+  // Nothing once the folder is being scanned, else what failed: the service folder (whose reason
+  // is given) or opening the folder.
   using Opened = std::move_only_function<void(std::optional<std::string> failure)>;
 
   // `serviceDirectory` holds the endpoint descriptor and the owner lock.

@@ -6,7 +6,7 @@
 // Only "health" is served; every other command is refused as not served here. SIGINT or SIGTERM
 // removes the endpoint descriptor, gives the owner lock up and shuts the scan down (a second
 // signal ends the process at once). Exit status 0 after a signal, 1 when the folder cannot be
-// opened or no service folder can be named, 2 on a usage error.
+// opened or no safe service folder can be named or made, 2 on a usage error.
 
 #include <pthread.h>
 #include <signal.h>
@@ -83,7 +83,7 @@ int run(int argc, char** argv) {
   const std::string folder = argv[1];
   service.start(folder, [&finish, folder](std::optional<std::string> failure) {
     if (failure) {
-      std::fprintf(stderr, "quorrel-service: cannot open %s: %s\n", folder.c_str(), failure->c_str());
+      std::fprintf(stderr, "quorrel-service: %s\n", failure->c_str());
       finish(1);
       return;
     }

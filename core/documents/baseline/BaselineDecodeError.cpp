@@ -29,6 +29,10 @@ std::string_view describe(BaselineMalformation what) {
       return "a folder lists more items than the file can hold";
     case BaselineMalformation::namesNotAscending:
       return "a folder lists its items out of order or twice";
+    case BaselineMalformation::invalidName:
+      return "an item's name is not a single name";
+    case BaselineMalformation::fileWithChildren:
+      return "a file lists items inside it";
   }
   return "its content is not valid";
 }

@@ -32,14 +32,17 @@ enum class BaselineMalformation {
   treeTooDeep,           // an item deeper than 1024 levels below the root
   tooManyChildren,       // more than 5,000,000 children, or more than the bytes left could hold
   namesNotAscending,     // two children of one folder with the same name, or out of byte order
+  invalidName,           // a name below the root that is not one path component: "", ".", "..", or holding "/" or NUL
+  fileWithChildren,      // an item other than a folder that lists items inside it
 };
 
 template <>
 struct RawValueNames<BaselineMalformation> {
-  static constexpr std::array<std::string_view, 11> names{
+  static constexpr std::array<std::string_view, 13> names{
       "varint_overflow",      "number_too_large",   "invalid_text",           "invalid_date",
       "invalid_kind",         "invalid_completeness", "invalid_residency",    "invalid_capture_policy",
-      "tree_too_deep",        "too_many_children",  "names_not_ascending",
+      "tree_too_deep",        "too_many_children",  "names_not_ascending",    "invalid_name",
+      "file_with_children",
   };
 };
 

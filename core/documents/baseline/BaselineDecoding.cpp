@@ -11,6 +11,7 @@
 #include "core/documents/baseline/BaselineString.h"
 #include "core/documents/baseline/BaselineVarint.h"
 #include "core/index/metadata/FilesystemRootIdentity.h"
+#include "platform/fs/FilePath.h"
 #include "platform/memory/HugePages.h"
 
 namespace quorrel {
@@ -231,6 +232,9 @@ class BodyReader {
       }
       BaselineNode& child = siblings[index];
       if (auto read = nodeFields(child); !read) return read;
+      if (!isSinglePathComponent(child.name)) {
+        return std::unexpected(Error::malformed(Malformation::invalidName));
+      }
       if (index > 0 && !(siblings[index - 1].name < child.name)) {
         return std::unexpected(Error::malformed(Malformation::namesNotAscending));
       }
@@ -266,6 +270,9 @@ class BodyReader {
     // Every child takes at least four bytes (a name, a kind, a size and a count of one each).
     if (count > BaselineCodec::kMaximumChildCount || count > remaining() / 4) {
       return std::unexpected(Error::malformed(Malformation::tooManyChildren));
+    }
+    if (count > 0 && out.kind != NodeKind::directory) {
+      return std::unexpected(Error::malformed(Malformation::fileWithChildren));
     }
     out.children.resize(static_cast<std::size_t>(count));
     return {};

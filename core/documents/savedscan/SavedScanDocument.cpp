@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/index/tree/PackedNodeKindAndFileCount.h"
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
@@ -84,6 +85,11 @@ std::expected<void, DocumentError> validateTree(const SavedScanNode& root, const
       return valid;
     }
     const SavedScanNodes& children = pending.node->children;
+    if (auto valid = SavedScanDocument::validatePlace(pending.node->name.view(), pending.node->kind, children.size(),
+                                                      pending.depth);
+        !valid) {
+      return valid;
+    }
     if (const SavedScanNode* repeated = firstRepeatedName(children, seen)) {
       return std::unexpected(DocumentError{DocumentError::DuplicateChildName{pending.node->name.str(), repeated->name.str()}});
     }
@@ -152,6 +158,19 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validat
   }
   if (static_cast<std::uint64_t>(node.fileCount) > PackedNodeKindAndFileCount::kMaximumFileCount) {
     return std::unexpected(DocumentError{DocumentError::FileCountTooLarge{node.name.str()}});
+  }
+  return {};
+}
+
+std::expected<void, SavedScanDocumentValidationError> SavedScanDocument::validatePlace(std::string_view name,
+                                                                                      NodeKind kind,
+                                                                                      std::size_t childCount,
+                                                                                      std::int64_t depth) {
+  if (depth > 1 && !isSinglePathComponent(name)) {
+    return std::unexpected(DocumentError{DocumentError::InvalidChildName{std::string(name)}});
+  }
+  if (kind != NodeKind::directory && childCount > 0) {
+    return std::unexpected(DocumentError{DocumentError::FileWithChildren{std::string(name)}});
   }
   return {};
 }

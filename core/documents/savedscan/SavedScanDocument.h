@@ -57,6 +57,11 @@ struct SavedScanDocument {
   static std::expected<void, SavedScanDocumentValidationError> validateNode(const SavedScanNode& node,
                                                                             std::int64_t depth, std::int64_t visited,
                                                                             const SavedScanImportPolicy& policy);
+  // The checks of validate's walk that concern a node's place in the tree: a node below the root
+  // (`depth` above 1) is named by one path component, and only a folder has children.
+  static std::expected<void, SavedScanDocumentValidationError> validatePlace(std::string_view name, NodeKind kind,
+                                                                             std::size_t childCount,
+                                                                             std::int64_t depth);
 
   friend bool operator==(const SavedScanDocument&, const SavedScanDocument&) = default;
 };

@@ -714,7 +714,9 @@ void DocumentReader::setName(std::string_view name) {
 // decoding anywhere in it comes before every rule of validate.
 void DocumentReader::check(const OpenNode& closing, std::size_t depth) {
   nodesChecked_ += 1;
-  if (!SavedScanDocument::validateNode(closing.node, static_cast<std::int64_t>(depth), nodesChecked_, *checking_)) {
+  const std::string_view name = depth > 1 ? std::string_view(namesAside_[depth - 1]) : closing.node.name.view();
+  if (!SavedScanDocument::validateNode(closing.node, static_cast<std::int64_t>(depth), nodesChecked_, *checking_) ||
+      !SavedScanDocument::validatePlace(name, closing.node.kind, closing.childCount, static_cast<std::int64_t>(depth))) {
     mayBreakARule_ = true;
   }
   if (depth > 1) {

@@ -46,6 +46,13 @@ struct MessageOf {
   std::string operator()(const E::UnsupportedFileType&) const {
     return "A saved scan can only be read from a regular file, not from a link, folder, pipe or device.";
   }
+  std::string operator()(const E::InvalidChildName& e) const {
+    return fmt::format("The saved scan lists an item named \"{}\", which is not a single name.",
+                       lossyUTF8(e.childName));
+  }
+  std::string operator()(const E::FileWithChildren& e) const {
+    return fmt::format("The item \"{}\" is not a folder but lists items inside it.", lossyUTF8(e.nodeName));
+  }
 };
 
 }  // namespace

@@ -25,15 +25,17 @@ enum class SavedScanDocumentValidationErrorCode {
   emptySourceLabel,
   emptyRootName,
   unsupportedFileType,
+  invalidChildName,
+  fileWithChildren,
 };
 
 template <>
 struct RawValueNames<SavedScanDocumentValidationErrorCode> {
-  static constexpr std::array<std::string_view, 13> names{
+  static constexpr std::array<std::string_view, 15> names{
       "input_too_large",     "json_too_deep",   "invalid_format_identifier", "unsupported_schema_version",
       "negative_size",       "negative_file_count", "file_count_too_large",  "duplicate_child_name",
       "too_many_nodes",      "tree_too_deep",   "empty_source_label",        "empty_root_name",
-      "unsupported_file_type",
+      "unsupported_file_type", "invalid_child_name", "file_with_children",
   };
 };
 
@@ -94,10 +96,22 @@ struct SavedScanDocumentValidationError {
     friend bool operator==(const UnsupportedFileType&, const UnsupportedFileType&) = default;
   };
 
+  // A name below the root that is not one path component: "", ".", "..", or holding "/" or NUL.
+  struct InvalidChildName {
+    std::string childName;
+    friend bool operator==(const InvalidChildName&, const InvalidChildName&) = default;
+  };
+  // An item other than a folder that lists items inside it.
+  struct FileWithChildren {
+    std::string nodeName;
+    friend bool operator==(const FileWithChildren&, const FileWithChildren&) = default;
+  };
+
   // Alternatives in the order of SavedScanDocumentValidationErrorCode.
   using Payload = std::variant<InputTooLarge, JsonTooDeep, InvalidFormatIdentifier, UnsupportedSchemaVersion,
                                NegativeSize, NegativeFileCount, FileCountTooLarge, DuplicateChildName, TooManyNodes,
-                               TreeTooDeep, EmptySourceLabel, EmptyRootName, UnsupportedFileType>;
+                               TreeTooDeep, EmptySourceLabel, EmptyRootName, UnsupportedFileType, InvalidChildName,
+                               FileWithChildren>;
 
   Payload payload;
 

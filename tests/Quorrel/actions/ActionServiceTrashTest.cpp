@@ -243,6 +243,18 @@ TEST_F(TrashActionTest, APartlyRemovableFolderComesBackWithTheRemovalError) {
   EXPECT_EQ(namesIn(root()), (std::vector<std::string>{"file", "folder"}));
 }
 
+TEST_F(TrashActionTest, AFailedDeletionNamesTheItemNotItsStagingFolder) {
+  providers.remove = [](int, const std::string&, const std::string& stagedPath) -> std::expected<void, FileError> {
+    return std::unexpected(FileError::fromErrno(EACCES, "remove", stagedPath + "/b"));
+  };
+  const std::string folder = root() + "/folder";
+  const auto failure = service()->performIsolated(reviewed(ActionRequestKind::delete_, folder));
+  ASSERT_FALSE(failure);
+  EXPECT_EQ(failure.error(), ActionError::underlying(FileError::fromErrno(EACCES, "remove", folder + "/b")));
+  EXPECT_EQ(failure.error().errorDescription().find(".quorrel-delete-"), std::string::npos)
+      << failure.error().errorDescription();
+}
+
 TEST_F(TrashActionTest, RestoreRefusesAnythingThatIsNotTheTrashedItemOrNotFree) {
   struct Case {
     const char* what;

@@ -20,6 +20,7 @@
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/cliservice/QuorrelCLIFastState.h"
 #include "Quorrel/cliservice/QuorrelCLIServiceEvents.h"
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
 #include "core/cliprotocol/QuorrelCLIInstanceIdentity.h"
 #include "core/cliprotocol/QuorrelCLIRequest.h"
 #include "core/cliprotocol/QuorrelCLIResponse.h"
@@ -43,6 +44,20 @@ inline QuorrelCLIRequest request(std::string command, std::optional<std::string>
   built.command = std::move(command);
   built.authorization = std::move(authorization);
   return built;
+}
+
+// `built` with a fresh nonce and its proof of `secret` for the listener on `port`, as the tool
+// sends it.
+inline QuorrelCLIRequest proven(QuorrelCLIRequest built, std::string_view secret, std::uint16_t port) {
+  built.nonce = QuorrelCLIExchangeProof::newNonce();
+  built.authorization = QuorrelCLIExchangeProof::requestProof(secret, port, *built.nonce);
+  return built;
+}
+
+// Whether `reply` proves the nonce of `sent` under `secret` for `port`.
+inline bool provesNonce(const QuorrelCLIResponse& reply, const QuorrelCLIRequest& sent, std::string_view secret,
+                        std::uint16_t port) {
+  return reply.proof && sent.nonce && *reply.proof == QuorrelCLIExchangeProof::replyProof(secret, port, *sent.nonce);
 }
 
 inline std::string requestLine(const QuorrelCLIRequest& built) { return jsonText(built.toJson()) + "\n"; }
@@ -191,6 +206,12 @@ class RawClient {
 
   void finishSending() const { ::shutdown(socket_.get(), SHUT_WR); }
   void close() { socket_.reset(); }
+  // Leaves as the tool does: the connection is reset rather than closed in order.
+  void reset() {
+    const linger resetOnClose{1, 0};
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+    socket_.reset();
+  }
 
   // Everything the service sends until it closes the connection; nothing when it does not close
   // within the (generous) limit, which only a broken service reaches.

@@ -22,6 +22,8 @@ using testing::decodeReply;
 using testing::request;
 using testing::requestLine;
 
+using namespace std::chrono_literals;
+
 constexpr char kListenerSecret[] = "0A1B2C3D-4E5F-4061-8273-948596A7B8C9";
 
 // A listener whose router answers "routed", or holds the reply when asked to, and notes when a
@@ -57,10 +59,25 @@ class QuorrelCLIListenerTest : public ::testing::Test {
     return received ? decodeReply(*received) : std::nullopt;
   }
 
-  // Waits until a routed command is held; only a broken listener makes it wait long.
-  void waitUntilHeld() {
+  // The line of `command` proving the secret, as the tool sends it.
+  std::string provenLine(std::string command) const {
+    return requestLine(testing::proven(request(std::move(command)), kListenerSecret, listener->port()));
+  }
+
+  // Waits until `count` routed commands are held; only a broken listener makes it wait long.
+  void waitUntilHeld(std::size_t count = 1) {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(held.wait_for(lock, std::chrono::seconds(20), [this] { return !heldReplies.empty(); }));
+    ASSERT_TRUE(held.wait_for(lock, std::chrono::seconds(20), [&] { return heldReplies.size() >= count; }));
+  }
+
+  void releaseHeld(std::string code) {
+    QuorrelCLIReply reply;
+    {
+      const std::scoped_lock lock(mutex);
+      reply = std::move(heldReplies.front());
+      heldReplies.erase(heldReplies.begin());
+    }
+    reply(QuorrelCLIReplies::reply("REQ-1", true, std::move(code), testing::sampleFastState(), {}));
   }
 
   std::atomic<bool> holdRoutedReplies = false;  // read on the listener thread
@@ -74,8 +91,8 @@ class QuorrelCLIListenerTest : public ::testing::Test {
 
 TEST_F(QuorrelCLIListenerTest, AnswersOneLineAndClosesWhateverTheClientSends) {
   startListener();
-  const std::string health = requestLine(request("health", kListenerSecret));
-  const std::string status = requestLine(request("status", kListenerSecret));
+  const std::string health = provenLine("health");
+  const std::string status = provenLine("status");
   struct Case {
     const char* name;
     std::string bytes;
@@ -109,7 +126,7 @@ TEST_F(QuorrelCLIListenerTest, AnswersOneLineAndClosesWhateverTheClientSends) {
 }
 
 TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
-  startListener({.readDeadline = std::chrono::milliseconds(200)});
+  startListener({.firstLineDeadline = std::chrono::milliseconds(200)});
   RawClient idle(listener->port());
   RawClient halfSent(listener->port());
   halfSent.send(R"({"version":2,)");
@@ -117,22 +134,88 @@ TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
   EXPECT_EQ(halfSent.readToEnd(), std::string());
 }
 
-TEST_F(QuorrelCLIListenerTest, ClosesConnectionsOverTheCapUntilOthersEnd) {
+TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
+  holdRoutedReplies = true;
   startListener({.maximumConnections = 2});
-  const std::string health = requestLine(request("health", kListenerSecret));
-  auto first = std::make_unique<RawClient>(listener->port());
-  auto second = std::make_unique<RawClient>(listener->port());
-  EXPECT_EQ(exchange(health), std::nullopt) << "a third connection is closed without a reply";
+  RawClient first(listener->port());
+  first.send(provenLine("scan.start"));
+  RawClient second(listener->port());
+  second.send(provenLine("scan.start"));
+  waitUntilHeld(2);
+  RawClient third(listener->port());
+  third.send(provenLine("health"));
+  EXPECT_EQ(third.readToEnd(std::chrono::seconds(1)), std::nullopt) << "waits in the queue, neither served nor closed";
 
-  first.reset();
-  second.reset();
-  // The listener notices the two leaving on its own time; until then a client may still be refused.
-  std::optional<QuorrelCLIResponse> served;
-  for (int attempt = 0; attempt < 200 && !served; ++attempt) {
-    served = exchange(health);
+  releaseHeld("first");
+  const auto firstReply = first.readToEnd();
+  ASSERT_TRUE(firstReply.has_value());
+  EXPECT_EQ(decodeReply(*firstReply)->code, "first");
+  const auto thirdReply = third.readToEnd();
+  ASSERT_TRUE(thirdReply.has_value());
+  EXPECT_EQ(decodeReply(*thirdReply)->code, "ok");
+  releaseHeld("second");
+  EXPECT_TRUE(second.readToEnd().has_value());
+}
+
+// Anyone may open connections and send nothing: they have a budget of their own, the oldest
+// giving way, so that they never keep a client that proves the secret out.
+TEST_F(QuorrelCLIListenerTest, IdleUnprovenConnectionsNeverShutOutProvenClients) {
+  holdRoutedReplies = true;
+  startListener();
+  RawClient kept(listener->port());
+  kept.send(provenLine("scan.start"));
+  waitUntilHeld();
+  holdRoutedReplies = false;
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int index = 0; index < 40; ++index) {
+    idle.push_back(std::make_unique<RawClient>(listener->port()));
   }
-  ASSERT_TRUE(served.has_value());
-  EXPECT_EQ(served->code, "ok");
+  EXPECT_EQ(idle.front()->readToEnd(), std::string()) << "the oldest gave way";
+
+  std::vector<std::future<std::optional<QuorrelCLIResponse>>> calls;
+  for (int index = 0; index < 10; ++index) {
+    calls.push_back(std::async(std::launch::async, [this] { return exchange(provenLine("health")); }));
+  }
+  for (auto& call : calls) {
+    const auto reply = call.get();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->code, "ok");
+  }
+  releaseHeld("kept");
+  const auto heldReply = kept.readToEnd();
+  ASSERT_TRUE(heldReply.has_value());
+  EXPECT_EQ(decodeReply(*heldReply)->code, "kept") << "a proven connection is never closed for an unproven one";
+}
+
+// Scripts often close their sending side once the request is out: only a reset is leaving.
+TEST_F(QuorrelCLIListenerTest, RepliesToEveryHalfClosedRequest) {
+  startListener();
+  constexpr int kBatch = 20;
+  for (int batch = 0; batch < 200 / kBatch; ++batch) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int index = 0; index < kBatch; ++index) {
+      clients.push_back(std::make_unique<RawClient>(listener->port()));
+      clients.back()->send(provenLine(index % 2 == 0 ? "status" : "health"));
+      clients.back()->finishSending();
+    }
+    for (int index = 0; index < kBatch; ++index) {
+      const auto received = clients[index]->readToEnd();
+      ASSERT_TRUE(received.has_value());
+      const auto reply = decodeReply(*received);
+      ASSERT_TRUE(reply.has_value()) << "request " << batch * kBatch + index << " lost its reply";
+      EXPECT_EQ(reply->code, index % 2 == 0 ? "routed" : "ok");
+    }
+  }
+
+  holdRoutedReplies = true;
+  RawClient waiting(listener->port());
+  waiting.send(provenLine("scan.start"));
+  waiting.finishSending();
+  waitUntilHeld();
+  releaseHeld("late");
+  const auto late = waiting.readToEnd();
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(decodeReply(*late)->code, "late") << "a command of a half-closed client is not cancelled";
 }
 
 TEST_F(QuorrelCLIListenerTest, AClientThatLeavesCancelsItsCommandAndOthersAreStillServed) {
@@ -141,11 +224,12 @@ TEST_F(QuorrelCLIListenerTest, AClientThatLeavesCancelsItsCommandAndOthersAreSti
   auto cancellation = cancelledSignal.get_future();
   {
     RawClient leaving(listener->port());
-    leaving.send(requestLine(request("scan.start", kListenerSecret)));
+    leaving.send(provenLine("scan.start"));
     // Health is answered while the command is held.
-    const auto health = exchange(requestLine(request("health", kListenerSecret)));
+    const auto health = exchange(provenLine("health"));
     ASSERT_TRUE(health.has_value());
     EXPECT_EQ(health->code, "ok");
+    leaving.reset();
   }
   EXPECT_EQ(cancellation.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 
@@ -158,7 +242,7 @@ TEST_F(QuorrelCLIListenerTest, AClientThatLeavesCancelsItsCommandAndOthersAreSti
   }
   late(QuorrelCLIReplies::reply("REQ-1", true, "late", testing::sampleFastState(), {}));
   holdRoutedReplies = false;
-  const auto next = exchange(requestLine(request("status", kListenerSecret)));
+  const auto next = exchange(provenLine("status"));
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(next->code, "routed");
 }
@@ -167,7 +251,7 @@ TEST_F(QuorrelCLIListenerTest, StoppingDropsCommandsInFlightAndTheirConnections)
   holdRoutedReplies = true;
   startListener();
   RawClient waiting(listener->port());
-  waiting.send(requestLine(request("scan.start", kListenerSecret)));
+  waiting.send(provenLine("scan.start"));
   auto cancellation = cancelledSignal.get_future();
   waitUntilHeld();
   listener->stop();

@@ -141,9 +141,10 @@ TEST_F(QuorrelCLIRequestRoutingTest, HealthIsAnsweredWhileTheMainQueueIsBusyAndM
   startOwner(service);
   // From here on nothing drains the main queue: it stands for an app busy with other work.
   RawClient routed(*service->listenerPort());
-  routed.send(testing::requestLine(request("status", service->authorization())));
+  const std::uint16_t port = *service->listenerPort();
+  routed.send(testing::requestLine(testing::proven(request("status"), service->authorization(), port)));
   RawClient health(*service->listenerPort());
-  health.send(testing::requestLine(request("health", service->authorization())));
+  health.send(testing::requestLine(testing::proven(request("health"), service->authorization(), port)));
   const auto received = health.readToEnd();
   ASSERT_TRUE(received.has_value());
   const auto reply = decodeReply(*received);
@@ -165,11 +166,12 @@ TEST_F(QuorrelCLIRequestRoutingTest, AClientThatDisconnectsMidCommandCancelsItsH
   handlers->hold = true;
   {
     RawClient client(*service->listenerPort());
-    QuorrelCLIRequest sent = request("scan.abort", service->authorization());
+    QuorrelCLIRequest sent = request("scan.abort");
     sent.rootPath = "/data";
-    client.send(testing::requestLine(sent));
+    client.send(testing::requestLine(testing::proven(sent, service->authorization(), *service->listenerPort())));
     ASSERT_TRUE(drainUntil([&] { return !handlers->calls().empty(); }));
     EXPECT_FALSE(handlers->calls()[0].cancelled.stop_requested());
+    client.reset();
   }
   const std::stop_token cancelled = handlers->calls()[0].cancelled;
   // The listener notices on its own thread; only a broken service makes this wait long.
@@ -191,10 +193,12 @@ TEST_F(QuorrelCLIRequestRoutingTest, ARequestThatOutlivesTheServiceIsToldTheServ
   services.clear();
   service.reset();
   std::optional<QuorrelCLIResponse> reply;
-  processor->process(jsonText(request("status", secret).toJson()), {},
+  processor->process(jsonText(testing::proven(request("status"), secret, 4711).toJson()), 4711, {},
                      [&reply](QuorrelCLIResponse response) { reply = std::move(response); });
   mainQueue.drain();
   ASSERT_TRUE(reply.has_value());
+  ASSERT_TRUE(reply->proof.has_value());
+  reply->proof.reset();
   EXPECT_EQ(*reply, QuorrelCLIReplies::refusal("REQ-1", "service_stopped", "Quorrel's local CLI bridge is stopping",
                                                testing::sampleFastState(), testing::sampleInstance()));
 }

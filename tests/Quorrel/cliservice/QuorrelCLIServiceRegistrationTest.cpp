@@ -52,12 +52,14 @@ TEST_F(QuorrelCLIServiceRegistrationTest, FirstStartPublishesAPrivateEndpointTha
   EXPECT_EQ(service->registrar().lastSupervisionOutcome(), SupervisionOutcome::acquiredOwnership);
 
   RawClient client(descriptor->port);
-  client.send(testing::requestLine(testing::request("health", descriptor->authorization)));
+  const QuorrelCLIRequest sent = testing::proven(testing::request("health"), descriptor->authorization, descriptor->port);
+  client.send(testing::requestLine(sent));
   const auto received = client.readToEnd();
   ASSERT_TRUE(received.has_value());
   const auto reply = decodeReply(*received);
   ASSERT_TRUE(reply.has_value()) << *received;
   EXPECT_TRUE(reply->ok);
+  EXPECT_TRUE(testing::provesNonce(*reply, sent, descriptor->authorization, descriptor->port));
   EXPECT_EQ(reply->instance, service->instance());
 
   service->start();  // already supervising: nothing happens
@@ -150,7 +152,8 @@ TEST_F(QuorrelCLIServiceRegistrationTest, SupervisionRestartsAFailedListenerAndP
             (std::vector<Entry>{{DiagnosticsEvent::cliServiceStartFailed, EIO, true}}));
 
   RawClient client(*service->listenerPort());
-  client.send(testing::requestLine(testing::request("health", service->authorization())));
+  client.send(testing::requestLine(
+      testing::proven(testing::request("health"), service->authorization(), *service->listenerPort())));
   const auto received = client.readToEnd();
   ASSERT_TRUE(received.has_value());
   EXPECT_TRUE(decodeReply(*received).has_value()) << "the secret outlives the restart";

@@ -49,7 +49,7 @@ TEST(QuorrelCLIEnvelope, FullRequestRoundTripsAndAPresentFalseIsKept) {
   InvestigationQuery query;
   query.maximumResults = 5;
   QuorrelCLIRequest full{2, "id", "query.execute", "/home/ana/\xC3\x28", "fast", "enable", false, true, true, "treemap", false,
-                         0.5, QuorrelCLIAnalyticsRecordState::all, 7, query, -1, 500, "cursor", "/home/ana/sub", "secret"};
+                         0.5, QuorrelCLIAnalyticsRecordState::all, 7, query, -1, 500, "cursor", "/home/ana/sub", "secret", "nonce"};
   const auto json = full.toJson();
   EXPECT_EQ(json["watch"], false);
   EXPECT_EQ(envelopeThroughText(full), full);

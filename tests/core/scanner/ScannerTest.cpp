@@ -404,6 +404,7 @@ TEST(ScannerTest, WalkFailuresCloseTheScanWithTheirReasonAfterWhatWasPending) {
 TEST(ScannerTest, UnreadableItemsBelowTheRootAreReportedAndTheWalkGoesOn) {
   ScriptedScan scan;
   const std::uint64_t dev = scan.rootDevice();
+  // Removed between being listed and being looked at: gone, like anything deleted during a scan.
   FilesystemEnumerationEntry vanished{scan / "vanished", std::nullopt, ENOENT, std::nullopt};
   FilesystemEnumerationEntry strange{scan / "strange", std::nullopt, 100000, std::nullopt};
   scan.enumerator->setSteps({
@@ -411,27 +412,27 @@ TEST(ScannerTest, UnreadableItemsBelowTheRootAreReportedAndTheWalkGoesOn) {
       vanished,
       strange,
       DirectoryReadIssue{scan / "locked", FileError::fromErrno(EACCES, "list the folder", scan / "locked")},
+      DirectoryReadIssue{scan / "removed", FileError::fromErrno(ENOENT, "list the folder", scan / "removed")},
       EnumerationTimedOut{scan / "slow", false},
       scriptedEntry(scan / "b", fakeStat(S_IFREG, dev, 2)),
   });
   const DrainedScan drained = drain(scan.scanner);
   // Each unreadable item goes out at the next flush point, ahead of records still pending.
-  EXPECT_EQ(drained.shape(), "uuuubpf");
+  EXPECT_EQ(drained.shape(), "uuubpf");
   std::vector<std::pair<std::string, ScanUnreadableReason>> observed;
-  for (std::size_t index = 0; index < 4; ++index) {
+  for (std::size_t index = 0; index < 3; ++index) {
     const auto& observation = std::get<ScanUnreadableUpdate>(drained.events[index]).observation;
     observed.emplace_back(observation.path, observation.reason);
   }
   EXPECT_EQ(observed, (std::vector<std::pair<std::string, ScanUnreadableReason>>{
-                          {scan / "vanished", ScanUnreadableReason::notFound},
                           {scan / "strange", ScanUnreadableReason::inputOutput},
                           {scan / "locked", ScanUnreadableReason::permissionDenied},
                           {scan / "slow", ScanUnreadableReason::enumerationTimedOut},
                       }));
   EXPECT_EQ(drained.records().size(), 2u);
   EXPECT_EQ(scan.enumerator->settlements()[1], EntrySettlement{});
-  EXPECT_EQ(drained.finalProgress().unreadableCount, 4);
-  EXPECT_EQ(drained.finalProgress().skippedCount, 4);
+  EXPECT_EQ(drained.finalProgress().unreadableCount, 3);
+  EXPECT_EQ(drained.finalProgress().skippedCount, 3);
   EXPECT_EQ(drained.result, (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
 }
 

@@ -347,9 +347,30 @@ TEST(BaselineCodec, ChildCountsBeyondTheLimitOrTheDataAreRefusedBeforeAnyRoomIsM
   const std::string twelve(12, '\0');
   EXPECT_EQ(decodeFailure(BaselineBytes().body().node("r", 0, 0, 4).raw(twelve).bytes()),
             malformed(BaselineMalformation::tooManyChildren));
-  // Three fit that rule; the zero bytes then read as children named "" twice.
+  // Three fit that rule; the zero bytes then read as a child named "", which no item can be.
   EXPECT_EQ(decodeFailure(BaselineBytes().body().node("r", 0, 0, 3).raw(twelve).bytes()),
-            malformed(BaselineMalformation::namesNotAscending));
+            malformed(BaselineMalformation::invalidName));
+}
+
+TEST(BaselineCodec, RefusesTreesNoFolderCouldHold) {
+  const auto oneChild = [](std::string_view name) {
+    return BaselineBytes().body(1).node("/r", 0, 0, 1).node(name, 1, 0, 0).bytes();
+  };
+  for (const std::string& name : {""s, "."s, ".."s, "a/b"s, "/"s, "a\0b"s}) {
+    EXPECT_EQ(decodeFailure(oneChild(name)), malformed(BaselineMalformation::invalidName)) << name;
+  }
+  // A root or child marked as a file or link that lists items.
+  EXPECT_EQ(decodeFailure(BaselineBytes().body(1).node("/r", 1, 0, 1).node("a", 1, 0, 0).bytes()),
+            malformed(BaselineMalformation::fileWithChildren));
+  EXPECT_EQ(decodeFailure(
+                BaselineBytes().body(2).node("/r", 0, 0, 1).node("l", 2, 0, 1).node("a", 1, 0, 0).bytes()),
+            malformed(BaselineMalformation::fileWithChildren));
+  // The root's name is its path, and names that only look odd are names.
+  EXPECT_TRUE(BaselineCodec::decode(oneChild("...")));
+  EXPECT_TRUE(BaselineCodec::decode(oneChild(".hidden")));
+  EXPECT_TRUE(BaselineCodec::decode(oneChild("a\\b")));
+  EXPECT_EQ(malformed(BaselineMalformation::invalidName).codeText(), "malformed");
+  EXPECT_NE(malformed(BaselineMalformation::fileWithChildren).message().find("a file lists items"), std::string::npos);
 }
 
 TEST(BaselineCodec, ChildNamesMustStrictlyAscendByTheirBytes) {

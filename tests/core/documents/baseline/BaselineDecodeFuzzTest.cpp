@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/documents/baseline/BaselineCodec.h"
+#include "platform/fs/FilePath.h"
 #include "tests/core/documents/baseline/BaselineTestSupport.h"
 #include "tests/core/index/tree/IndexTestSupport.h"
 
@@ -76,6 +77,20 @@ std::vector<std::string> fuzzSeeds() {
   return seeds;
 }
 
+// Well-formed files of trees no file system holds: each must be refused, and so must be or
+// decode soundly whatever a mutation makes of it.
+std::vector<std::string> impossibleTreeSeeds() {
+  std::vector<std::string> seeds;
+  for (const std::string_view name : {std::string_view(""), std::string_view("."), std::string_view(".."),
+                                      std::string_view("a/b"), std::string_view("a\0b", 3)}) {
+    seeds.push_back(testing::BaselineBytes().body(1, 1).node("/r", 0, 0, 1).node(name, 1, 1, 0).bytes());
+  }
+  seeds.push_back(testing::BaselineBytes().body(2, 2).node("/r", 1, 1, 1).node("a", 1, 1, 0).bytes());
+  seeds.push_back(
+      testing::BaselineBytes().body(2, 1).node("/r", 0, 0, 1).node("l", 2, 0, 1).node("a", 1, 1, 0).bytes());
+  return seeds;
+}
+
 class BaselineMutator {
  public:
   explicit BaselineMutator(std::uint32_t seed) : random_(seed) {}
@@ -132,12 +147,15 @@ struct TreeFacts {
   std::int64_t files = 0;
   std::int64_t depth = 0;
   bool ordered = true;
+  bool possible = true;  // every name below the root is one component, and no file has children
 };
 
 void gather(const BaselineNode& node, std::int64_t depth, TreeFacts& facts) {
   facts.nodes += 1;
   facts.files += node.kind == NodeKind::directory ? 0 : 1;
   facts.depth = std::max(facts.depth, depth);
+  facts.possible = facts.possible && (depth == 0 || isSinglePathComponent(node.name)) &&
+                   (node.kind == NodeKind::directory || node.children.empty());
   for (std::size_t i = 0; i < node.children.size(); ++i) {
     facts.ordered = facts.ordered && (i == 0 || node.children[i - 1].name < node.children[i].name);
     gather(node.children[i], depth + 1, facts);
@@ -145,9 +163,13 @@ void gather(const BaselineNode& node, std::int64_t depth, TreeFacts& facts) {
 }
 
 TEST(BaselineDecodeFuzz, MutatedFilesDecodeWholeOrFailWithATypedError) {
-  const std::vector<std::string> seeds = fuzzSeeds();
+  std::vector<std::string> seeds = fuzzSeeds();
   for (const std::string& seed : seeds) {
     ASSERT_TRUE(BaselineCodec::decode(seed));
+  }
+  for (std::string& seed : impossibleTreeSeeds()) {
+    ASSERT_FALSE(BaselineCodec::decode(seed));
+    seeds.push_back(std::move(seed));
   }
   BaselineMutator mutator(kFuzzSeed);
   const auto start = std::chrono::steady_clock::now();
@@ -167,6 +189,7 @@ TEST(BaselineDecodeFuzz, MutatedFilesDecodeWholeOrFailWithATypedError) {
     TreeFacts facts;
     gather(document->root, 0, facts);
     EXPECT_TRUE(facts.ordered);
+    EXPECT_TRUE(facts.possible);
     EXPECT_LE(facts.depth, BaselineCodec::kMaximumDepth);
     EXPECT_EQ(document->integrity.decodedFileCount, facts.files);
     EXPECT_LE(document->metadata.keyByDepthFirstIndex.size(), static_cast<std::size_t>(facts.nodes));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
+#include "platform/fs/FilePath.h"
 #include "tests/core/documents/savedscan/SavedScanTestSupport.h"
 #include "tests/TestDataDirectory.h"
 
@@ -43,6 +45,29 @@ std::vector<std::string> seedTexts() {
   seeds.push_back(writeSavedScanDocumentJson(odd));
   seeds.push_back(writeSavedScanDocumentJson(testing::documentWithRoot(testing::nodeChain(40))));
   return seeds;
+}
+
+// Documents of trees no file system holds: each must be refused, and whatever a mutation makes of
+// them must be refused or decode soundly.
+std::vector<std::string> impossibleTreeTexts() {
+  std::vector<std::string> texts;
+  for (const std::string_view name : {std::string_view(""), std::string_view("."), std::string_view(".."),
+                                      std::string_view("a/b"), std::string_view("a\0b", 3)}) {
+    texts.push_back(writeSavedScanDocumentJson(testing::documentWithRoot(folderNode("/r", {fileNode(name)}))));
+  }
+  SavedScanNode fileRoot = folderNode("/r", {fileNode("a")});
+  fileRoot.kind = NodeKind::file;
+  texts.push_back(writeSavedScanDocumentJson(testing::documentWithRoot(std::move(fileRoot))));
+  return texts;
+}
+
+// Whether every name below the root is one path component and no file has children.
+bool isPossibleTree(const SavedScanNode& node, bool isRoot) {
+  if ((!isRoot && !isSinglePathComponent(node.name.view())) ||
+      (node.kind != NodeKind::directory && !node.children.empty())) {
+    return false;
+  }
+  return std::ranges::all_of(node.children, [](const SavedScanNode& child) { return isPossibleTree(child, false); });
 }
 
 class Mutator {
@@ -104,10 +129,14 @@ class Mutator {
 };
 
 TEST(SavedScanDecodeFuzz, MutatedDocumentsDecodeOrFailWithATypedError) {
-  const std::vector<std::string> seeds = seedTexts();
+  std::vector<std::string> seeds = seedTexts();
   ASSERT_EQ(seeds.size(), 3u);
   for (const std::string& seed : seeds) {
     ASSERT_TRUE(SavedScanDocumentCodec::decode(seed, SavedScanImportPolicy::defaultPolicy()));
+  }
+  for (std::string& text : impossibleTreeTexts()) {
+    ASSERT_FALSE(SavedScanDocumentCodec::decode(text, SavedScanImportPolicy::defaultPolicy())) << text;
+    seeds.push_back(std::move(text));
   }
   Mutator mutator(kSeed);
   const auto start = std::chrono::steady_clock::now();
@@ -124,6 +153,7 @@ TEST(SavedScanDecodeFuzz, MutatedDocumentsDecodeOrFailWithATypedError) {
       continue;
     }
     decoded += 1;
+    EXPECT_TRUE(isPossibleTree(document->root, true)) << text;
     // Whatever was accepted writes and reads back the same, unless export's stricter depth
     // limit refuses it.
     auto again = SavedScanDocumentCodec::encode(*document, testing::roomyPolicy());

@@ -228,9 +228,9 @@ TEST(SavedScanExport, EncodeValidatesTheDocumentFirst) {
     EXPECT_EQ(refused.error(), SavedScanCodecError{c.expected}) << c.title;
   }
   // A node limit below 0 counts as 0, which refuses every document.
-  auto none = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy{1 << 20, -4, 1024});
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), SavedScanCodecError{Error{Error::TooManyNodes{0}}});
+  auto refusedAll = SavedScanDocumentCodec::encode(testing::sampleDocument(), SavedScanImportPolicy{1 << 20, -4, 1024});
+  ASSERT_FALSE(refusedAll);
+  EXPECT_EQ(refusedAll.error(), SavedScanCodecError{Error{Error::TooManyNodes{0}}});
 }
 
 // The read-back of export keeps no tree: it must answer "valid" only for text whose document
@@ -259,6 +259,10 @@ TEST(SavedScanExport, TheReadBackCheckTrustsOnlyWhatValidatePasses) {
       {"a node one deeper than the limit", [](SavedScanDocument&) {}, SavedScanImportPolicy::make(1 << 20, 100, 2),
        ReadBack::mayBreakARule},
       {"a blank label", [](SavedScanDocument& d) { d.sourceRoot.label = " "; }, defaults, ReadBack::mayBreakARule},
+      {"a child named \"..\"", [](SavedScanDocument& d) { d.root.children[1].children[0].name = NodeName(".."); },
+       defaults, ReadBack::mayBreakARule},
+      {"a file with children", [](SavedScanDocument& d) { d.root.children[1].kind = NodeKind::file; }, defaults,
+       ReadBack::mayBreakARule},
   };
   for (const Case& c : cases) {
     SavedScanDocument document = testing::sampleDocument();

@@ -242,6 +242,20 @@ TEST(SavedScanImport, ValidationReportsTheFirstFaultInItsOrder) {
        SavedScanImportPolicy::make(1 << 20, 0, 1024)},
       {"a node deeper than the limit", [](SavedScanDocument&) {}, Error{Error::TreeTooDeep{2}},
        SavedScanImportPolicy::make(1 << 20, 100, 2), false},
+      {"a child named \"\"", [](SavedScanDocument& d) { d.root.children[0].name = NodeName(""); },
+       Error{Error::InvalidChildName{""}}},
+      {"a child named \".\"", [](SavedScanDocument& d) { d.root.children[0].name = NodeName("."); },
+       Error{Error::InvalidChildName{"."}}},
+      {"a child named \"..\" deep down", [](SavedScanDocument& d) { d.root.children[1].children[0].name = NodeName(".."); },
+       Error{Error::InvalidChildName{".."}}},
+      {"a child name holding a slash", [](SavedScanDocument& d) { d.root.children[0].name = NodeName("../../etc"); },
+       Error{Error::InvalidChildName{"../../etc"}}},
+      {"a child name holding NUL", [](SavedScanDocument& d) { d.root.children[0].name = NodeName(std::string_view("a\0b", 3)); },
+       Error{Error::InvalidChildName{std::string("a\0b", 3)}}},
+      {"a folder marked as a file keeps its children",
+       [](SavedScanDocument& d) { d.root.children[1].kind = NodeKind::file; }, Error{Error::FileWithChildren{"src"}}},
+      {"a root marked as a file keeps its children", [](SavedScanDocument& d) { d.root.kind = NodeKind::file; },
+       Error{Error::FileWithChildren{"/home/ann/Projects"}}},
   };
   for (const Case& c : cases) {
     SavedScanDocument document = sampleDocument();
@@ -254,6 +268,12 @@ TEST(SavedScanImport, ValidationReportsTheFirstFaultInItsOrder) {
   SavedScanDocument withoutWarnings = sampleDocument();
   withoutWarnings.privacyWarnings.clear();
   EXPECT_TRUE(SavedScanDocumentCodec::decode(textOf(withoutWarnings), kDefaults));
+  auto oddButSingleNames = sampleDocument();
+  oddButSingleNames.root.children = {fileNode("..."), fileNode(".a"), fileNode("a\\b"), fileNode("\xFF")};
+  EXPECT_TRUE(SavedScanDocumentCodec::decode(textOf(oddButSingleNames), kDefaults));
+  EXPECT_EQ(Error{Error::FileWithChildren{"src"}}.codeText(), "file_with_children");
+  EXPECT_EQ(Error{Error::InvalidChildName{".."}}.message(),
+            "The saved scan lists an item named \"..\", which is not a single name.");
   auto largest = sampleDocument();
   largest.root.children[0].fileCount = (std::int64_t{1} << 60) - 1;
   EXPECT_TRUE(largest.validate(kDefaults));
