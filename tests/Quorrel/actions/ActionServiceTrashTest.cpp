@@ -244,7 +244,8 @@ TEST_F(TrashActionTest, APartlyRemovableFolderComesBackWithTheRemovalError) {
 }
 
 TEST_F(TrashActionTest, AFailedDeletionNamesTheItemNotItsStagingFolder) {
-  providers.remove = [](int, const std::string&, const std::string& stagedPath) -> std::expected<void, FileError> {
+  providers.remove = [](int, const std::string&, const std::string& stagedPath,
+                        const std::function<bool()>&) -> std::expected<void, FileError> {
     return std::unexpected(FileError::fromErrno(EACCES, "remove", stagedPath + "/b"));
   };
   const std::string folder = root() + "/folder";

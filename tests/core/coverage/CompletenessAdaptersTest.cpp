@@ -13,7 +13,7 @@ using testing::binding;
 using E = CompletenessAssessmentError;
 using R = CompletenessReason;
 using Lifecycle = CompletenessScanLifecycle;
-using Policy = CompletenessPackageTraversalPolicy;
+using TraversalPolicy = CompletenessPackageTraversalPolicy;
 
 // A readable, unexcluded, boundary-free snapshot of version 7, adjusted by `adjust`.
 CompletenessBoundEvidence<ScanCoverageSnapshot> evidence(
@@ -30,7 +30,7 @@ CompletenessBoundEvidence<ScanCoverageSnapshot> evidence(
 
 std::expected<CompletenessAssessment, E> treePath(const CompletenessBoundEvidence<ScanCoverageSnapshot>& given,
                                                   Lifecycle lifecycle = Lifecycle::complete,
-                                                  Policy policy = Policy::descendAndAccountExactlyOnce) {
+                                                  TraversalPolicy policy = TraversalPolicy::descendAndAccountExactlyOnce) {
   return ScanCoverageCompletenessAdapter::treePathEnumerationAssessment(given, binding(7), lifecycle, policy);
 }
 
@@ -53,70 +53,70 @@ TEST(ScanCoverageCompletenessAdapterTest, CollectsReasonsFromTheSnapshotAndLifec
     const char* name;
     std::function<void(Fields&)> adjust;
     Lifecycle lifecycle;
-    Policy policy;
+    TraversalPolicy policy;
     std::vector<R> reasons;
   };
   const Case cases[] = {
       {"outcome failed",
        [](Fields& f) { f.outcome = ScanCoverageOutcome::failed; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::scanFailed}},
       {"outcome in progress",
        [](Fields& f) { f.outcome = ScanCoverageOutcome::inProgress; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::scanInProgress}},
       {"outcome partial adds nothing",
        [](Fields& f) { f.outcome = ScanCoverageOutcome::partial; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {}},
       {"aborted whatever the outcome",
        [](Fields& f) { f.outcome = ScanCoverageOutcome::failed; },
        Lifecycle::aborted,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::scanAborted}},
       {"unknown readability, no report",
        [](Fields& f) { f.filesystemReadability = ScanFilesystemReadability::unknown; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {}},
       {"report with nothing observed",
        [](Fields& f) { f.unreadableReport = ScanUnreadableReport{}; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {}},
       {"readable but three observed",
        [](Fields& f) { f.unreadableReport = ScanUnreadableReport::make({}, 3, 0); },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::unreadable}},
       {"partially readable",
        [](Fields& f) { f.filesystemReadability = ScanFilesystemReadability::partiallyReadable; },
        Lifecycle::inProgress,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::scanInProgress, R::unreadable}},
       {"undescribed rules",
        [](Fields& f) { f.undescribedExclusionRuleCount = 2; },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::exclusionsOrPruning}},
       {"both boundaries",
        [](Fields& f) {
          f.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{1, 1};
        },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {R::boundaryIdentityUnavailable, R::mountBoundary}},
       {"negative boundary counts",
        [](Fields& f) {
          f.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{-1, 0};
        },
        Lifecycle::complete,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        {}},
-      {"package policy", [](Fields&) {}, Lifecycle::failed, Policy::unknown, {R::packagePolicy, R::scanFailed}},
+      {"package policy", [](Fields&) {}, Lifecycle::failed, TraversalPolicy::unknown, {R::packagePolicy, R::scanFailed}},
   };
   for (const Case& c : cases) {
     auto assessment = treePath(evidence(c.adjust), c.lifecycle, c.policy);
@@ -149,7 +149,7 @@ TEST(AnalysisEligibilityCompletenessAdapterTest, DecidesStateAndReasons) {
     Scope scope;
     Access access;
     Cloud cloud;
-    Policy policy;
+    TraversalPolicy policy;
     Membership membership;
     CompletenessState state;
     std::vector<R> reasons;
@@ -158,42 +158,42 @@ TEST(AnalysisEligibilityCompletenessAdapterTest, DecidesStateAndReasons) {
       {Scope::wholeRoot,
        Access::available,
        Cloud::notObserved,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        Membership::wholeScope,
        CompletenessState::complete,
        {}},
       {Scope::subtree,
        Access::available,
        Cloud::residentWithoutHydration,
-       Policy::skipDescendants,
+       TraversalPolicy::skipDescendants,
        Membership::wholeScope,
        CompletenessState::partial,
        {R::packagePolicy, R::subtreeScope}},
       {Scope::boundedFilter,
        Access::available,
        Cloud::notObserved,
-       Policy::descendAndAccountExactlyOnce,
+       TraversalPolicy::descendAndAccountExactlyOnce,
        Membership::boundedFilter,
        CompletenessState::partial,
        {R::boundedFilterMembership}},
       {Scope::wholeRoot,
        Access::authorizationLost,
        Cloud::offlineWithoutHydration,
-       Policy::unknown,
+       TraversalPolicy::unknown,
        Membership::wholeScope,
        CompletenessState::unavailable,
        {R::authorizationLost}},
       {Scope::wholeRoot,
        Access::available,
        Cloud::offlineWithoutHydration,
-       Policy::unknown,
+       TraversalPolicy::unknown,
        Membership::wholeScope,
        CompletenessState::unavailable,
        {R::cloudResidencyOffline}},
       {Scope::subtree,
        Access::available,
        Cloud::unknownWithoutHydration,
-       Policy::unknown,
+       TraversalPolicy::unknown,
        Membership::wholeScope,
        CompletenessState::unavailable,
        {R::cloudResidencyUnknown}},
@@ -212,14 +212,14 @@ TEST(AnalysisEligibilityCompletenessAdapterTest, DecidesStateAndReasons) {
 TEST(AnalysisEligibilityCompletenessAdapterTest, FilterScopeMismatchComesFirst) {
   auto mismatch = AnalysisEligibilityCompletenessAdapter::assessment(
       binding(7, CompletenessScope::boundedFilter), CompletenessAccessState::authorizationLost,
-      CompletenessCloudPlaceholderEvidence::notObserved, Policy::descendAndAccountExactlyOnce,
+      CompletenessCloudPlaceholderEvidence::notObserved, TraversalPolicy::descendAndAccountExactlyOnce,
       CompletenessFilterMembership::wholeScope);
   ASSERT_FALSE(mismatch.has_value());
   EXPECT_EQ(mismatch.error(),
             (E{E::FilterScopeMismatch{CompletenessScope::boundedFilter, CompletenessFilterMembership::wholeScope}}));
   EXPECT_FALSE(AnalysisEligibilityCompletenessAdapter::assessment(
                    binding(7), CompletenessAccessState::available, CompletenessCloudPlaceholderEvidence::notObserved,
-                   Policy::descendAndAccountExactlyOnce, CompletenessFilterMembership::boundedFilter)
+                   TraversalPolicy::descendAndAccountExactlyOnce, CompletenessFilterMembership::boundedFilter)
                    .has_value());
 }
 
