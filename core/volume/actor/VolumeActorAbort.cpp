@@ -36,9 +36,12 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   if (cancelled) {
     cancelled->stop.request_stop();
   }
+  // The aborted tree stays as it is: nothing of the watch may change it or degrade it later.
+  fsEventConsumerGeneration_ += 1;
   cancelTargetedRescanLoop();
   cancelFullRecovery();
   pendingLivenessProbeAfterScan_ = false;
+  cancelLivenessProbe();
   clearRecoveryQueues();
   (void)publishIfNeeded(true);
   scanInProgress_ = false;
@@ -46,6 +49,9 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanBuilder_.reset();
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
+  if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {
+    source->stop();
+  }
   if (cancelled && wasScanning) {
     awaitAbortConvergence(std::move(cancelled), generation, std::move(reason), std::move(reply));
     return;

@@ -405,6 +405,24 @@ TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheInd
   EXPECT_FALSE(watch.published(".TemporaryItems"));
 }
 
+TEST(VolumeActorWatchTest, AnAbortFreezesAWatchedTreeAndDisarmsItsLivenessProbe) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  ASSERT_TRUE(watch.actor->abortScanWithReason("withdrawn").get());
+  EXPECT_TRUE(eventually([&] { return !watch.streams->isLive(); })) << "the event source stopped";
+
+  watch.root.writeFile("late", "x");
+  EXPECT_FALSE(watch.streams->deliver({event(watch.root / "late", FileEventFlags::itemCreated)}));
+  watch.clock.advance(std::chrono::seconds(10));
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.degradationReason, "withdrawn") << "the probe never fired";
+  EXPECT_FALSE(watch.published("late"));
+}
+
 TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNothingWatches) {
   struct Case {
     const char* name;
