@@ -451,6 +451,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                         const std::vector<IndexedFilesystemPath>& directories);
   ScanBuilder::IndexedPaths indexedPathsInIndex(std::string_view path) const;
   void upsertIndexedItem(const std::string& path, std::int64_t size);
+  // Whether the scan builder holds a metadata record for the item at `path`.
+  bool builderHoldsMetadata(std::string_view path);
   SharedItemMetadata observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
                                          bool alreadyHoldsMetadata,
                                          std::optional<FilesystemMetadataCaptureDisposition>& disposition);

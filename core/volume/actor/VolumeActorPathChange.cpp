@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
 #include "core/scanner/FileSizePolicy.h"
 #include "core/volume/actor/VolumeActor.h"
@@ -138,7 +139,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
   }
   const FileStat fileStat = FileStat::fromStat(*status);
   std::optional<FilesystemMetadataCaptureDisposition> disposition;
-  const bool holdsMetadata = scanBuilder_ ? false : index_.metadata(path) != nullptr;
+  const bool holdsMetadata = scanBuilder_ ? builderHoldsMetadata(path) : index_.metadata(path) != nullptr;
   SharedItemMetadata metadata = observeLiveMetadata(*status, path, kind, holdsMetadata, disposition);
   if (scanBuilder_) {
     scanBuilder_->insert(path, size, fileStat.modificationTime, kind, std::move(metadata),
@@ -185,6 +186,23 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
     }
   }
   return true;
+}
+
+bool VolumeActor::builderHoldsMetadata(std::string_view path) {
+  const auto components = PathContainment::relativeComponents(path, scanBuilder_->scanRootPath());
+  if (!components) {
+    return false;
+  }
+  if (components->empty()) {
+    return scanBuilder_->root().metadata != nullptr;
+  }
+  std::vector<std::string_view> views(components->begin(), components->end());
+  const std::optional<ScanBuilder::Child> child = scanBuilder_->root().descendant(views);
+  if (!child) {
+    return false;
+  }
+  return child->isMutable() ? child->shell().metadata != nullptr
+                            : scanBuilder_->metadataStore().metadata(child->sealed()) != nullptr;
 }
 
 SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,

@@ -176,6 +176,40 @@ TEST(VolumeActorWatchTest, ChangesDuringTheInitialScanReachTheTreeBeingBuilt) {
   EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
 }
 
+TEST(VolumeActorWatchTest, AChangeDuringTheInitialScanRenewsMetadataTheScanAlreadyCaptured) {
+  // The scan is held once its records are in the tree being built, whose metadata budget (the
+  // root and one file) is then spent.
+  auto scanMayGoOn = std::make_shared<testing::Gate>();
+  auto scanHeld = std::make_shared<testing::Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.scanEvent = [scanMayGoOn, scanHeld](const ScanEvent& event) {
+    if (std::holds_alternative<std::vector<ScanRecord>>(event)) {
+      scanHeld->open();
+      scanMayGoOn->wait();
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, [](VolumeActorConfiguration& configuration) {
+    configuration.filesystemMetadataCapturePolicy = FilesystemMetadataCapturePolicy::bounded(2);
+  });
+  watch.root.writeFile("file", "short");
+  watch.actor = VolumeActor::make(watch.configuration(), watch.hooks());
+  watch.actor->start().get();
+  scanHeld->wait();
+
+  watch.root.writeFile("file", std::string(5000, 'x'));
+  ASSERT_TRUE(watch.streams->deliver({event(watch.root / "file", FileEventFlags::itemModified)}));
+  ASSERT_TRUE(eventually([&] { return watch.batchesHandled() == 1; }));
+  scanMayGoOn->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+
+  const SharedItemMetadata metadata = watch.actor->indexNode(watch.root / "file").get();
+  ASSERT_TRUE(metadata);
+  EXPECT_EQ(metadata->logicalSize, 5000);
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  ASSERT_TRUE(status.coverage);
+  EXPECT_EQ(status.coverage->metadataCoverage().budgetExceededObservationCount, 0);
+}
+
 TEST(VolumeActorWatchTest, AFileMovedToAPathListedFirstKeepsItsIdentity) {
   ScriptedWatch watch;
   watch.root.writeFile("A", std::string(20000, 'm'));
