@@ -1,3 +1,4 @@
+#include "core/volume/actor/ScanBuilderPublication.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 
@@ -46,15 +47,8 @@ bool VolumeActor::publishIfNeeded(bool force) {
   } else {
     const std::int64_t generation = scanBuilderGeneration_.value_or(scanGeneration_);
     const Clock::TimePoint started = clock_.now();
-    if (force) {
-      ScanBuilder::FinalizedTree finalized = scanBuilder_->finalize();
-      index_.replaceTree(std::move(finalized.root), std::move(finalized.metadataStore));
-    } else {
-      // Interim versions carry no item metadata; the final one carries the builder's store.
-      IndexNode snapshot = scanBuilder_->snapshot();
-      index_.replaceTree(std::move(snapshot),
-                         FilesystemMetadataStore(nullptr, nullptr, FilesystemMetadataCapturePolicy::disabled()));
-    }
+    ScanBuilder::FinalizedTree converted = ScanBuilderPublication::convert(*scanBuilder_, force);
+    index_.replaceTree(std::move(converted.root), std::move(converted.metadataStore));
     const Clock::TimePoint finished = clock_.now();
     recordPublicationCost(finished - started, finished);
     storePublishedRoot(advanced);
