@@ -58,7 +58,8 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       publishedRootSlot_(index_.root()),
       scanBufferDiagnosticsStore_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
-      accessPreflightReport_(ScanAccessPreflightReport::empty()) {
+      coverage_(configuration_.exclusions, configuration_.accessScope,
+                configuration_.filesystemMetadataCapturePolicy) {
   streams_ = VolumeUpdateStreams::make(queue_, [this] {
     return VolumeUpdateStreams::PublicationState{indexVersion_, lastPublishedVersion_};
   });
@@ -92,7 +93,7 @@ void VolumeActor::startOnQueue() {
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  resetScanCoverage();
+  coverage_.reset(lastPublishedVersion_);
   scheduleScanStatusDelivery(true);
   startScanTask(false);
 }
@@ -125,7 +126,7 @@ void VolumeActor::rescanOnQueue() {
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  resetScanCoverage();
+  coverage_.reset(lastPublishedVersion_);
   scheduleScanStatusDelivery(true);
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   cancelLivenessProbe();

@@ -35,6 +35,7 @@
 #include "core/volume/actor/ScanPublishCadence.h"
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
+#include "core/volume/actor/VolumeCoverageCollector.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
@@ -201,7 +202,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     std::optional<FileStat> statBuffer;
     FilesystemRootIdentityEvidence rootIdentityEvidence;
   };
-  enum class CoverageFallback { none, current };
   // What an lstat of a path found.
   struct WatchPathStatus {
     std::optional<struct stat> status;
@@ -247,13 +247,10 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool worthSealing(const ScanDirectoryCompletion& completion) const;
   // Seals each completed folder worth sealing in the builder of a recovery or subtree rescan.
   void sealCompletedDirectories(ScanBuilder& builder, const std::vector<ScanDirectoryCompletion>& completions) const;
-  void handleUnreadable(const ScanUnreadableUpdate& update);
   void handleProgress(const ScanProgress& progress);
   void handleFinished(const ScanTask& task, const ScanCompletion& completion);
   void afterScanEvents(const ScanTask& task);
   void finishScanBuilding(std::int64_t generation);
-  static std::pair<std::int64_t, std::int64_t> collectBoundaryObservations(
-      const std::vector<ScanRecord>& records, std::vector<ScanFilesystemBoundaryObservation>& observations);
   void dropScanBuilder();
   // Forgets every pending and running subtree rescan and any full recovery request.
   void clearRecoveryQueues();
@@ -272,22 +269,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void broadcastScanBatchIfPublished(bool published, bool hadBuilder);
   void broadcast(IndexUpdate::Kind kind, std::optional<std::string> reason,
                  std::vector<std::string> changedPaths = {}, std::optional<ScanProgress> progress = std::nullopt);
-
-  // Coverage (VolumeActorCoverage.cpp).
-  void resetScanCoverage();
-  void updateInitialScanCoverage(const ScanProgress& progress);
-  void finishInitialScanCoverage(const ScanCompletion& completion, const std::optional<ScanProgress>& progress,
-                                 bool mutationRecoveryPending);
-  void abortInitialScanCoverage(const std::optional<std::string>& reason);
-  void updateFullRecoveryCoverage(const std::optional<ScanProgress>& progress, std::uint64_t publishedVersion);
-  void refreshCoverageForPublication();
-  void replaceCoveragePreflightReport();
-  ScanCoverageSnapshot::Fields commonCoverageFields() const;
-  void fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress,
-                          const ScanFilesystemBoundaryCoverage& observed,
-                          const std::vector<ScanFilesystemBoundaryObservation>& observations) const;
-  std::optional<ScanUnreadableReport> unreadableReport(const std::optional<ScanProgress>& progress,
-                                                       CoverageFallback fallback) const;
 
   // Status (VolumeActorStatus.cpp).
   std::optional<VolumeScanActivity> currentScanActivity() const;
@@ -539,9 +520,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::shared_ptr<FullRecovery> fullRescanTask_;
   std::uint64_t fullRecoveryGeneration_ = 0;
   std::optional<ScanProgress> fullRescanProgress_;
-  std::vector<ScanUnreadableObservation> fullRescanUnreadableObservations_;
-  std::vector<ScanFilesystemBoundaryObservation> fullRescanFilesystemBoundaryObservations_;
-  ScanFilesystemBoundaryCoverage fullRescanObservedFilesystemBoundaryCoverage_{};
   std::int64_t fullRescanScheduledCount_ = 0;
   std::function<void(std::int64_t)> fullRescanScheduledSink_;
 
@@ -557,12 +535,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Coverage.
   std::optional<std::int64_t> accessPreflightGeneration_;
-  ScanAccessPreflightReport accessPreflightReport_;
-  std::vector<ScanUnreadableObservation> initialUnreadableObservations_;
-  std::optional<ScanUnreadableUpdate> latestInitialUnreadableUpdate_;
-  std::vector<ScanFilesystemBoundaryObservation> initialFilesystemBoundaryObservations_;
-  ScanFilesystemBoundaryCoverage initialObservedFilesystemBoundaryCoverage_{};
-  std::optional<ScanCoverageSnapshot> scanCoverage_;
+  VolumeCoverageCollector coverage_;
 
   // Publication.
   std::uint64_t indexVersion_ = 0;

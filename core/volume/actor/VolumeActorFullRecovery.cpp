@@ -130,9 +130,7 @@ void VolumeActor::cancelFullRecovery() {
   fullRescanInFlight_ = false;
   fullRescanBufferedDeltas_.removeAll();
   fullRescanProgress_.reset();
-  fullRescanUnreadableObservations_.clear();
-  fullRescanFilesystemBoundaryObservations_.clear();
-  fullRescanObservedFilesystemBoundaryCoverage_ = {};
+  coverage_.forgetFullRecovery();
   pendingFullRescan_ = false;
   pendingFullRecoveryTriggers_.clear();
   activeFullRecoveryTriggers_.clear();
@@ -144,12 +142,13 @@ std::optional<ScanBuilderPredecessor> VolumeActor::recoveryAdoptionSource(std::o
   if (!configuration_.subtreeAdoptionEnabled || initialOverlayRecoveryPending_) {
     return std::nullopt;
   }
-  if (primaryDevice != filesystemIdentityDomain_.primaryDevice || !scanCoverage_) {
+  const std::optional<ScanCoverageSnapshot>& coverage = coverage_.current();
+  if (primaryDevice != filesystemIdentityDomain_.primaryDevice || !coverage) {
     return std::nullopt;
   }
   // Adopted nodes carry what the old rules and policy made of them.
-  if (!(scanCoverage_->metadataCoverage().policy == configuration_.filesystemMetadataCapturePolicy) ||
-      scanCoverage_->exclusionDescriptors() != configuration_.exclusions.descriptors()) {
+  if (!(coverage->metadataCoverage().policy == configuration_.filesystemMetadataCapturePolicy) ||
+      coverage->exclusionDescriptors() != configuration_.exclusions.descriptors()) {
     return std::nullopt;
   }
   return ScanBuilderPredecessor{index_.root(), index_.metadataSnapshot()};
@@ -163,9 +162,7 @@ void VolumeActor::performFullRecoveryScan(const std::shared_ptr<FullRecovery>& r
   fullRescanInFlight_ = true;
   fullRescanBufferedDeltas_.removeAll();
   fullRescanProgress_.reset();
-  fullRescanUnreadableObservations_.clear();
-  fullRescanFilesystemBoundaryObservations_.clear();
-  fullRescanObservedFilesystemBoundaryCoverage_ = {};
+  coverage_.forgetFullRecovery();
   scheduleScanStatusDelivery(true);
   fullRescanScheduledCount_ += 1;
   if (fullRescanScheduledSink_) {
@@ -267,10 +264,7 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
     return false;
   }
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
-    const auto [mounts, unavailable] = collectBoundaryObservations(*records, fullRescanFilesystemBoundaryObservations_);
-    ScanFilesystemBoundaryCoverage& observed = fullRescanObservedFilesystemBoundaryCoverage_;
-    observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mounts);
-    observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + unavailable);
+    coverage_.recordFullRecoveryRecords(*records);
     for (ScanRecord& record : *records) {
       if (record.kind == NodeKind::directory && record.hardlink) {
         storeDirectoryPath(recovery.directoryPaths, *record.hardlink, record.path);
@@ -288,12 +282,7 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*recovery.builder, *completions);
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
-    if (update->replacedPath) {
-      std::erase_if(fullRescanUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {
-        return observation.path == *update->replacedPath;
-      });
-    }
-    fullRescanUnreadableObservations_.push_back(update->observation);
+    coverage_.recordFullRecoveryUnreadable(*update);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
     fullRescanProgress_ = *progress;
     scheduleScanStatusDelivery(false);
@@ -373,7 +362,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
     recordIndexMutation();
   }
   const bool completesInitialScan = std::exchange(initialOverlayRecoveryPending_, false);
-  updateFullRecoveryCoverage(fullRescanProgress_, indexVersion_);
+  coverage_.finishFullRecovery(fullRescanProgress_, index_.metadataCoverage(), indexVersion_);
   (void)publishIfNeeded(false);
   if (!isShuttingDown_) {
     broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,

@@ -61,7 +61,8 @@ bool VolumeActor::publishIfNeeded(bool force) {
       scanBuilder_.reset();
     }
   }
-  refreshCoverageForPublication();
+  coverage_.refreshForPublication(scanBuilder_ ? scanBuilder_->metadataStore().coverage() : index_.metadataCoverage(),
+                                  lastPublishedVersion_);
   mutationsSinceLastPublish_ = 0;
   return true;
 }

@@ -72,7 +72,7 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),
                                      sortedByRawValue(lastFullRecoveryTriggers_), degradationReason_,
-                                     lastPublishedVersion_, std::move(progress), scanCoverage_);
+                                     lastPublishedVersion_, std::move(progress), coverage_.current());
 }
 
 VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue() const {
