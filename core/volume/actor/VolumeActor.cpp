@@ -57,6 +57,7 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       publishedFilesystemRootIdentity_(filesystemMetadataContext_.rootIdentity),
       publishedRootSlot_(index_.root()),
       scanBufferDiagnosticsStore_(clock_),
+      statusDelivery_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
       coverage_(configuration_.exclusions, configuration_.accessScope,
                 configuration_.filesystemMetadataCapturePolicy) {
@@ -71,9 +72,6 @@ VolumeActor::~VolumeActor() {
   }
   if (publishTimer_) {
     publishTimer_->tryCancel();
-  }
-  if (scanStatusFlush_) {
-    scanStatusFlush_->tryCancel();
   }
 }
 

@@ -36,6 +36,7 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
@@ -493,10 +494,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<Uuid> activeDiagnosticsIdentifier_;
 
   // Status delivery.
-  std::function<void(const VolumeActorScanStatus&)> scanStatusSink_;
-  std::optional<DelayedTask> scanStatusFlush_;
-  std::uint64_t scanStatusFlushGeneration_ = 0;
-  std::optional<Clock::TimePoint> lastScanStatusSinkDelivery_;
+  VolumeStatusDelivery statusDelivery_;
 
   // Lifecycle flags and tasks.
   bool isShuttingDown_ = false;

@@ -3,7 +3,6 @@
 
 #include "core/coverage/CompletenessAssessmentError.h"
 #include "core/coverage/CompletenessRootIdentity.h"
-#include "core/volume/actor/ScanStatusDeliveryGate.h"
 #include "core/volume/actor/VolumeActor.h"
 
 namespace quorrel {
@@ -107,63 +106,35 @@ std::optional<VolumeCompletenessBindingEvidence> VolumeActor::completenessBindin
 }
 
 void VolumeActor::setScanStatusSinkOnQueue(std::function<void(const VolumeActorScanStatus&)> sink) {
-  const bool cleared = !sink;
-  scanStatusSink_ = std::move(sink);
-  if (!cleared || streams_->presentationSubscriberCount() > 0) {
-    return;
-  }
-  cancelPendingStatusFlush();
-  lastScanStatusSinkDelivery_.reset();
+  statusDelivery_.setSink(std::move(sink), streams_->presentationSubscriberCount() > 0);
 }
 
 void VolumeActor::scheduleScanStatusDelivery(bool force) {
-  const Clock::TimePoint now = clock_.now();
-  const bool hasAudience = scanStatusSink_ || streams_->presentationSubscriberCount() > 0;
-  switch (ScanStatusDeliveryGate::decide(lastScanStatusSinkDelivery_, now, force, hasAudience,
-                                         scanStatusFlush_.has_value())) {
-    case ScanStatusDeliveryGate::Decision::nothing:
-      return;
-    case ScanStatusDeliveryGate::Decision::deliverNow:
-      cancelPendingStatusFlush();
-      deliverScanStatusNow();
-      return;
-    case ScanStatusDeliveryGate::Decision::deliverLater:
-      break;
-  }
-  const std::uint64_t flushGeneration = scanStatusFlushGeneration_;
-  const Clock::Duration wait = ScanStatusDeliveryGate::spacing - (now - *lastScanStatusSinkDelivery_);
-  scanStatusFlush_ = clock_.scheduleAfter(wait, [weakActor = weak_from_this(), queue = queue_, flushGeneration] {
+  auto flushWhenDue = [weakActor = weak_from_this(), queue = queue_](std::uint64_t flushGeneration) {
     queue->post([weakActor, flushGeneration] {
       if (auto actor = weakActor.lock()) {
         actor->deliverScanStatus(flushGeneration);
       }
     });
-  });
+  };
+  if (statusDelivery_.requestDelivery(force, streams_->presentationSubscriberCount() > 0, flushWhenDue)) {
+    deliverScanStatusNow();
+  }
 }
 
 void VolumeActor::deliverScanStatus(std::uint64_t flushGeneration) {
-  if (flushGeneration != scanStatusFlushGeneration_ || isShuttingDown_) {
-    return;  // cancelled after its timer had already fired
+  if (!isShuttingDown_ && statusDelivery_.takeDueFlush(flushGeneration)) {
+    deliverScanStatusNow();
   }
-  scanStatusFlush_.reset();
-  scanStatusFlushGeneration_ += 1;
-  deliverScanStatusNow();
 }
 
 void VolumeActor::deliverScanStatusNow() {
-  lastScanStatusSinkDelivery_ = clock_.now();
   streams_->recordScanStatusDelivery();
-  if (scanStatusSink_) {
-    scanStatusSink_(scanStatusOnQueue());
+  if (const VolumeStatusDelivery::Sink& sink = statusDelivery_.sink()) {
+    sink(scanStatusOnQueue());
   }
 }
 
-void VolumeActor::cancelPendingStatusFlush() {
-  if (scanStatusFlush_) {
-    scanStatusFlush_->tryCancel();
-    scanStatusFlush_.reset();
-  }
-  scanStatusFlushGeneration_ += 1;
-}
+void VolumeActor::cancelPendingStatusFlush() { statusDelivery_.cancelPending(); }
 
 }  // namespace quorrel
