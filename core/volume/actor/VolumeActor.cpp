@@ -60,18 +60,16 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       statusDelivery_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
       coverage_(configuration_.exclusions, configuration_.accessScope,
-                configuration_.filesystemMetadataCapturePolicy) {
+                configuration_.filesystemMetadataCapturePolicy),
+      publication_(clock_, configuration_.publishPolicy) {
   streams_ = VolumeUpdateStreams::make(queue_, [this] {
-    return VolumeUpdateStreams::PublicationState{indexVersion_, lastPublishedVersion_};
+    return VolumeUpdateStreams::PublicationState{publication_.indexVersion(), publication_.lastPublishedVersion()};
   });
 }
 
 VolumeActor::~VolumeActor() {
   if (scanTask_) {
     scanTask_->stop.request_stop();
-  }
-  if (publishTimer_) {
-    publishTimer_->tryCancel();
   }
 }
 
@@ -91,7 +89,7 @@ void VolumeActor::startOnQueue() {
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  coverage_.reset(lastPublishedVersion_);
+  coverage_.reset(publication_.lastPublishedVersion());
   scheduleScanStatusDelivery(true);
   startScanTask(false);
 }
@@ -124,7 +122,7 @@ void VolumeActor::rescanOnQueue() {
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  coverage_.reset(lastPublishedVersion_);
+  coverage_.reset(publication_.lastPublishedVersion());
   scheduleScanStatusDelivery(true);
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   cancelLivenessProbe();
@@ -250,7 +248,7 @@ std::future<std::optional<VolumeCompletenessBindingEvidence>> VolumeActor::compl
 }
 
 std::future<std::uint64_t> VolumeActor::currentIndexVersion() {
-  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.indexVersion_; });
+  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.publication_.indexVersion(); });
 }
 
 std::future<std::int64_t> VolumeActor::currentInitialScanSuccessfulSealCount() {

@@ -36,6 +36,7 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
@@ -260,9 +261,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void recordIndexMutation();
   void publishIfDue();
   bool publishIfNeeded(bool force);
-  void storePublishedRoot(bool useIndexVersion);
-  void recordPublicationCost(Clock::Duration cost, Clock::TimePoint finishedAt);
-  void resetPublicationCadenceState();
+  void storePublishedRoot(std::uint64_t version);
   void setScanPublishCadenceOnQueue(std::optional<ScanPublishCadence> cadence);
   void startPublishTask();
   void cancelPublishTask();
@@ -536,17 +535,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   VolumeCoverageCollector coverage_;
 
   // Publication.
-  std::uint64_t indexVersion_ = 0;
-  std::int64_t mutationsSinceLastPublish_ = 0;
-  std::uint64_t lastPublishedVersion_ = 0;
+  VolumePublicationCadence publication_;
   std::int64_t invalidationCounter_ = 0;
-  std::optional<ScanPublishCadence> scanPublishCadenceOverride_;
-  Clock::Duration scanPublishCostBackoff_{};
-  std::optional<Clock::TimePoint> nextAdaptiveScanPublishAt_;
-  std::optional<Clock::Duration> lastScanPublicationConversionDuration_;
-  std::optional<Clock::TimePoint> lastScanPublicationFinishedAt_;
-  std::optional<DelayedTask> publishTimer_;
-  std::uint64_t publishLoopGeneration_ = 0;
 
   // Live watch.
   std::shared_ptr<FSEventSource> fsEventSource_;

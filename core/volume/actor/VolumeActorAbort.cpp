@@ -27,7 +27,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanRunState_ = ScanRunState::abortedPartial;
   abortConvergencePending_ = wasScanning;
   if (wasScanning) {
-    coverage_.abortInitialScan(reason, initialScanProgress_, index_.metadataCoverage(), lastPublishedVersion_);
+    coverage_.abortInitialScan(reason, initialScanProgress_, index_.metadataCoverage(), publication_.lastPublishedVersion());
   } else if (reason) {
     degradationReason_ = reason;
   }

@@ -362,7 +362,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
     recordIndexMutation();
   }
   const bool completesInitialScan = std::exchange(initialOverlayRecoveryPending_, false);
-  coverage_.finishFullRecovery(fullRescanProgress_, index_.metadataCoverage(), indexVersion_);
+  coverage_.finishFullRecovery(fullRescanProgress_, index_.metadataCoverage(), publication_.indexVersion());
   (void)publishIfNeeded(false);
   if (!isShuttingDown_) {
     broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,

@@ -87,7 +87,7 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
   std::vector<std::string> inFlight = targetedRescanInFlight_;
   std::ranges::sort(inFlight);
-  return {scanGeneration_,          indexVersion_,       scanBuilderGeneration_,
+  return {scanGeneration_,          publication_.indexVersion(), scanBuilderGeneration_,
           fullRecoveryGeneration_,  fullRescanInFlight_, std::move(inFlight)};
 }
 

@@ -162,7 +162,7 @@ void VolumeActor::abandonScanBeforeEnumeration(std::int64_t generation, ScanAcce
   }
   scanRunState_ = ScanRunState::abortedPartial;
   coverage_.finishInitialScan(ScanCompletion::failed(message), std::nullopt, false, index_.metadataCoverage(),
-                              lastPublishedVersion_);
+                              publication_.lastPublishedVersion());
   volumeActorLogger().notice("scan of a volume was not started: {}", logPublic(message));
   if (!isShuttingDown_) {
     broadcast(IndexUpdate::Kind::scanAborted, message);
@@ -213,7 +213,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   initialScanProgress_.reset();
   coverage_.beginInitialScan();
   initialIdentityReconciliationPending_ = false;
-  resetPublicationCadenceState();
+  publication_.resetAdaptivePacing();
 
   resetFileIdentities(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool, rootIdentity);
 
@@ -327,7 +327,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
     if (task->isRescan) {
       // The first publication of a rescan replaces the previous tree with the new one.
       publishedScanDataGeneration_.reset();
-      indexVersion_ += 1;
+      publication_.advanceIndexVersion();
       (void)publishIfNeeded(false);
       if (!isShuttingDown_) {
         broadcast(IndexUpdate::Kind::scanBatch, std::nullopt);
@@ -398,7 +398,7 @@ std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirec
 void VolumeActor::handleProgress(const ScanProgress& progress) {
   initialScanProgress_ = progress;
   if (scanRunState_ == ScanRunState::scanning) {
-    coverage_.updateInitialScan(progress, lastPublishedVersion_);
+    coverage_.updateInitialScan(progress, publication_.lastPublishedVersion());
   }
   if (!initialScanRootIdentityHandshakePending_) {
     recordIndexMutation();
@@ -435,7 +435,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   initialScanRootIdentityHandshakePending_ = false;
   const bool recoveryPending = overlayLatched || identitiesPending;
   coverage_.finishInitialScan(completion, initialScanProgress_, recoveryPending, index_.metadataCoverage(),
-                              lastPublishedVersion_);
+                              publication_.lastPublishedVersion());
   if (keepsPreviousTree) {
     (void)publishIfNeeded(false);
   }

@@ -71,7 +71,7 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),
                                      sortedByRawValue(lastFullRecoveryTriggers_), degradationReason_,
-                                     lastPublishedVersion_, std::move(progress), coverage_.current());
+                                     publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
 }
 
 VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue() const {
@@ -80,22 +80,22 @@ VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue(
       streams_->presentationSubscriberCount(), streams_->presentationNotificationDropCount());
   return VolumeStatusPresentationSnapshot::make(
       streams_->presentationRevision(), streams_->statusPresentationRevision(),
-      streams_->lifecyclePresentationRevision(), scanGeneration_, lastPublishedVersion_, scanStatusOnQueue(),
+      streams_->lifecyclePresentationRevision(), scanGeneration_, publication_.lastPublishedVersion(), scanStatusOnQueue(),
       !isShuttingDown_, streams_->unavailableReason(), std::move(diagnostics));
 }
 
 std::optional<FilesystemMetadataLookup> VolumeActor::publishedNodeOnQueue(std::string_view path,
                                                                            std::uint64_t version) {
-  if (scanBuilder_ || version != lastPublishedVersion_ || version != indexVersion_) {
+  if (scanBuilder_ || version != publication_.lastPublishedVersion() || version != publication_.indexVersion()) {
     return std::nullopt;
   }
   const FilesystemMetadataCoverage coverage = index_.metadataSnapshot().coverage;
-  return FilesystemMetadataLookup{lastPublishedVersion_, index_.metadata(path), coverage};
+  return FilesystemMetadataLookup{publication_.lastPublishedVersion(), index_.metadata(path), coverage};
 }
 
 std::optional<VolumeCompletenessBindingEvidence> VolumeActor::completenessBindingEvidenceOnQueue(
     std::uint64_t version) const {
-  if (version == 0 || version != lastPublishedVersion_ || scanGeneration_ < 0) {
+  if (version == 0 || version != publication_.lastPublishedVersion() || scanGeneration_ < 0) {
     return std::nullopt;
   }
   auto identity = CompletenessRootIdentity::make(publishedFilesystemRootIdentity_->rawValue());

@@ -143,10 +143,10 @@ void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool im
     reply(VolumeTargetedRescanOutcome::started);
     return;
   }
-  const std::uint64_t versionBefore = indexVersion_;
+  const std::uint64_t versionBefore = publication_.indexVersion();
   runPendingTargetedRescans({path}, 0, targetedRescanStop_.get_token(),
                             [this, versionBefore, reply = std::move(reply)]() mutable {
-                              if (indexVersion_ > versionBefore) {
+                              if (publication_.indexVersion() > versionBefore) {
                                 reply(VolumeTargetedRescanOutcome::started);
                               } else if (fullRescanInFlight_ || pendingFullRescan_) {
                                 reply(VolumeTargetedRescanOutcome::escalatedToFullRescan);

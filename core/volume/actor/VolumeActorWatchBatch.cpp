@@ -158,7 +158,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
     }
     if (streams_->changeJournal().epoch() != 0 && !changes.empty()) {
       streams_->changeJournal().append(
-          changes, indexVersion_, currentTimestamp());
+          changes, publication_.indexVersion(), currentTimestamp());
     }
     if (!scanBuilder_) {
       (void)publishIfNeeded(false);
@@ -168,7 +168,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
       update.kind = IndexUpdate::Kind::fsEventDelta;
       update.changedPaths = changed;
       update.changes = std::move(changes);
-      update.indexVersion = indexVersion_;
+      update.indexVersion = publication_.indexVersion();
       streams_->broadcastIndexUpdate(std::move(update));
     }
   }
