@@ -36,6 +36,7 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeScanActivity.h"
@@ -410,10 +411,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
   void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
   std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
-  struct IndexedIdentity {
-    std::optional<HardlinkID> identity;
-    std::optional<NodeKind> kind;
-  };
+  using IndexedIdentity = VolumeIdentityLedger::Tree::Item;
   IndexedIdentity indexedIdentity(std::string_view path);
   const IndexNode* indexNodeAt(std::string_view path) const;
 
@@ -438,41 +436,20 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                                          bool alreadyHoldsMetadata,
                                          std::optional<FilesystemMetadataCaptureDisposition>& disposition);
 
-  // File identities (VolumeActorIdentities.cpp).
-  void resetFileIdentities(std::optional<std::uint64_t> primaryDevice, std::weak_ptr<ScanComponentNamePool> namePool,
-                           const std::optional<HardlinkID>& rootIdentity);
-  void storeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity, std::string path);
-  void removeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity);
-  FileIdentityRegistry::PathReference pathReference(std::string_view path);
-  std::optional<std::string> directoryPath(const FileIdentityRegistry::PathReference& reference) const;
-  static std::optional<std::string> directoryPathIn(const DeviceScopedIdentityTable<std::string>& table,
-                                                    const FileIdentityRegistry::PathReference& reference);
-  // The forms used while a scan fills a builder with a directory table of its own.
-  static FileIdentityRegistry::PathReference scanPathReference(std::string_view path, ScanBuilder& builder,
-                                                               const DeviceScopedIdentityTable<std::string>& table);
-  static std::optional<HardlinkID> builderIdentity(ScanBuilder& builder, std::string_view path);
-  FileIdentityRegistry::Resolver pathResolver() const;
-  FileIdentityRegistry::RemovalOutcome removeIdentityReference(const HardlinkID& identity, const std::string& path);
+  // File identities (VolumeActorIdentities.cpp): the live tree as the identity ledger reads it.
+  class LiveIdentityTree final : public VolumeIdentityLedger::Tree {
+   public:
+    explicit LiveIdentityTree(VolumeActor& actor) : actor_(actor) {}
+    Item itemAt(std::string_view path) override;
+    std::optional<std::int64_t> fileSize(const std::string& path, const HardlinkID& identity) override;
+    ScanBuilder::IndexedPaths indexedPaths(std::string_view path) override;
+    void chargeFile(const std::string& path, std::int64_t size) override;
+
+   private:
+    VolumeActor& actor_;
+  };
   bool recordInitialScanIdentities(ScanRecord& record);
-  // The size to charge a scanned record, or nothing when its identity cannot be settled.
-  std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record, ScanBuilder& builder,
-                                                            FileIdentityRegistry& registry,
-                                                            const DeviceScopedIdentityTable<std::string>& table,
-                                                            bool snapshotTier,
-                                                            const std::unordered_set<HardlinkID>& excluded);
-  // A record a subtree rescan installed in the index; `shared`: the file has names outside it.
-  void registerScanRecordIdentity(const ScanRecord& record, bool shared);
-  // The sizes the live tree holds for files shared between a subtree and the rest of the tree.
-  std::unordered_map<HardlinkID, std::int64_t> liveSharedFileSizes(const std::unordered_set<HardlinkID>& shared);
-  void recordTargetedScanIdentities(const std::vector<ScanRecord>& records,
-                                    const std::unordered_set<HardlinkID>& shared,
-                                    const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
-  std::optional<std::int64_t> indexedFileSize(const std::string& path, const HardlinkID& identity);
-  std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
-                                                      const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
-  void restoreOwnerPath(const std::string& path, const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
-  void moveIdentityReferences(const std::string& oldPath, const std::string& newPath);
-  void reindexDirectoryPaths(const HardlinkID& movedIdentity, const std::string& path);
+  bool isSnapshotTier() const { return tier_ == VolumeTier::snapshot; }
 
   // Identity and configuration.
   const VolumeActorConfiguration configuration_;
@@ -564,10 +541,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
 
   // Hard links and directory identities.
-  FilesystemIdentityDomain filesystemIdentityDomain_;
-  FileIdentityRegistry fileIdentities_;
-  DeviceScopedIdentityTable<std::string> directoryInodeToPath_;
-  std::uint64_t liveIdentityLookupCount_ = 0;
+  VolumeIdentityLedger identities_;
+  LiveIdentityTree liveTree_{*this};
   std::uint64_t ownerCompactionGeneration_ = 0;
   bool ownerCompactionRunning_ = false;
 };

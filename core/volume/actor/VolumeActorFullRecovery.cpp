@@ -20,10 +20,8 @@ struct VolumeActor::FullRecovery {
   std::shared_ptr<TaskCompletion> completion = std::make_shared<TaskCompletion>();
   // What the scan builds beside the live tree, set once the root was read.
   std::optional<ResolvedRootMetadata> resolved;
-  FilesystemIdentityDomain domain;
   std::unique_ptr<ScanBuilder> builder;
-  FileIdentityRegistry identities;
-  DeviceScopedIdentityTable<std::string> directoryPaths;
+  VolumeIdentityLedger identities;
   bool inconsistent = false;  // a record's hard-link identity could not be settled
   std::optional<ScanCompletion> terminal;
 };
@@ -143,7 +141,7 @@ std::optional<ScanBuilderPredecessor> VolumeActor::recoveryAdoptionSource(std::o
     return std::nullopt;
   }
   const std::optional<ScanCoverageSnapshot>& coverage = coverage_.current();
-  if (primaryDevice != filesystemIdentityDomain_.primaryDevice || !coverage) {
+  if (primaryDevice != identities_.domain().primaryDevice || !coverage) {
     return std::nullopt;
   }
   // Adopted nodes carry what the old rules and policy made of them.
@@ -210,21 +208,18 @@ void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& re
   FullRecovery& state = *recovery;
   state.resolved = resolveRootIdentity(probe, observationGeneration(scanGeneration_));
   const std::optional<FileStat>& rootStat = state.resolved->statBuffer;
-  state.domain = FilesystemIdentityDomain{rootStat ? std::optional(rootStat->device) : std::nullopt};
-  std::optional<ScanBuilderPredecessor> adoption = recoveryAdoptionSource(state.domain.primaryDevice);
+  const std::optional<std::uint64_t> primaryDevice = rootStat ? std::optional(rootStat->device) : std::nullopt;
+  std::optional<ScanBuilderPredecessor> adoption = recoveryAdoptionSource(primaryDevice);
 
   auto namePool = std::make_shared<ScanComponentNamePool>();
   namePool->seedCanonicalNames(index_.root(), full_recovery_detail::kSeededNameLimit);
-  state.identities = FileIdentityRegistry(state.domain, namePool);
-  state.directoryPaths = DeviceScopedIdentityTable<std::string>(state.domain);
-  // The recovery finds about what the live tree holds: no table grows step by step.
-  state.identities.reserve(fileIdentities_.ownerSlots().size());
-  state.directoryPaths.reserve(directoryInodeToPath_.size());
   std::optional<HardlinkID> rootIdentity;
   if (rootStat) {
     rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
-    storeDirectoryPath(state.directoryPaths, *rootIdentity, configuration_.rootPath);
   }
+  state.identities = VolumeIdentityLedger(primaryDevice, namePool, configuration_.rootPath, rootIdentity);
+  // The recovery finds about what the live tree holds: no table grows step by step.
+  state.identities.reserveLike(identities_);
   const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
   const FilesystemMetadataContext& context = state.resolved->context;
   SharedItemMetadata rootMetadata =
@@ -266,12 +261,8 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     coverage_.recordFullRecoveryRecords(*records);
     for (ScanRecord& record : *records) {
-      if (record.kind == NodeKind::directory && record.hardlink) {
-        storeDirectoryPath(recovery.directoryPaths, *record.hardlink, record.path);
-      }
       const std::optional<std::int64_t> charge =
-          registerBuilderRecordIdentity(record, *recovery.builder, recovery.identities, recovery.directoryPaths,
-                                        tier_ == VolumeTier::snapshot, {});
+          recovery.identities.registerScanRecord(record, *recovery.builder, isSnapshotTier());
       if (!charge) {
         recovery.inconsistent = true;
         continue;
@@ -350,9 +341,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
   if (hooks_.fullRecoveryInstalled) {
     hooks_.fullRecoveryInstalled(recovery.builder->adoptionStatistics());
   }
-  filesystemIdentityDomain_ = recovery.domain;
-  fileIdentities_ = std::move(recovery.identities);
-  directoryInodeToPath_ = std::move(recovery.directoryPaths);
+  identities_ = std::move(recovery.identities);
   index_.replaceTree(std::move(finalized.root), std::move(finalized.metadataStore));
   filesystemMetadataContext_ = recovery.resolved->context;
   for (const FSDelta& delta : replay) {

@@ -121,7 +121,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
   } else if (S_ISREG(status->st_mode)) {
     identity = HardlinkID::fromStat(*status);
     const std::optional<std::int64_t> charge =
-        reconcileLinkedIdentity(path, allocatedSize, *identity, linkMultiplicity(*status));
+        identities_.reconcileFile(liveTree_, path, allocatedSize, *identity, linkMultiplicity(*status), isSnapshotTier());
     if (!charge) {
       requestFullRecovery(std::nullopt);
       return reconciledIgnored;
@@ -135,7 +135,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     return reconciledIgnored;
   }
   if (kind == NodeKind::directory) {
-    storeDirectoryPath(directoryInodeToPath_, *identity, path);
+    identities_.storeDirectoryPath(*identity, path);
   }
   const FileStat fileStat = FileStat::fromStat(*status);
   std::optional<FilesystemMetadataCaptureDisposition> disposition;
@@ -260,7 +260,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
     return false;
   }
   const HardlinkID identity = HardlinkID::fromStat(*examined.status);
-  const std::string* stored = directoryInodeToPath_.value(identity);
+  const std::string* stored = identities_.directoryPath(identity);
   if (stored == nullptr || *stored == path || indexNodeAt(*stored) == nullptr) {
     return false;
   }
@@ -289,8 +289,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
       index_.metadataStore().associate(movedMetadata, *installed);
     }
   }
-  reindexDirectoryPaths(identity, path);
-  moveIdentityReferences(oldPath, path);
+  identities_.moveFolder(liveTree_, identity, oldPath, path);
   // An item made in the folder just before the move, in the same batch, was looked for under
   // the old path and missed; a rescan of the new path finds it.
   queueTargetedRescan(path);
@@ -303,7 +302,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (!file.identity) {
       continue;
     }
-    const FileIdentityRegistry::RemovalOutcome outcome = removeIdentityReference(*file.identity, file.path);
+    const FileIdentityRegistry::RemovalOutcome outcome = identities_.removeReference(liveTree_, *file.identity, file.path);
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
@@ -316,10 +315,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (!directory.identity) {
       continue;
     }
-    const std::string* stored = directoryInodeToPath_.value(*directory.identity);
-    if (stored != nullptr && *stored == directory.path) {
-      removeDirectoryPath(directoryInodeToPath_, *directory.identity);
-    }
+    identities_.forgetDirectoryPath(*directory.identity, directory.path);
   }
   return true;
 }

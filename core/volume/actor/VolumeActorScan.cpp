@@ -215,7 +215,8 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   initialIdentityReconciliationPending_ = false;
   publication_.resetAdaptivePacing();
 
-  resetFileIdentities(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool, rootIdentity);
+  identities_ = VolumeIdentityLedger(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool,
+                                     configuration_.rootPath, rootIdentity);
 
   const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
   const bool watchWaits = startsWatch || deferredWatchPromotionSinceEventID_.has_value();

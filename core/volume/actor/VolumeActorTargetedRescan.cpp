@@ -35,8 +35,7 @@ struct VolumeActor::TargetedRescan {
   std::unordered_set<HardlinkID> repeated;
   std::vector<ScanRecord> records;
   std::unique_ptr<ScanBuilder> builder;
-  FileIdentityRegistry identities;
-  DeviceScopedIdentityTable<std::string> directoryPaths;
+  VolumeIdentityLedger identities;
   bool hardLinkUnsafe = false;
   std::optional<ScanCompletion> terminal;
 };
@@ -339,9 +338,7 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   state.builder = std::make_unique<ScanBuilder>(state.path, rootName, std::move(rootMetadata), rootIdentity, policy,
                                                 namePool, std::nullopt);
   collectPreviousSubtree(state);
-  state.identities = FileIdentityRegistry(filesystemIdentityDomain_, namePool);
-  state.directoryPaths = DeviceScopedIdentityTable<std::string>(filesystemIdentityDomain_);
-  storeDirectoryPath(state.directoryPaths, rootIdentity, state.path);
+  state.identities = VolumeIdentityLedger(identities_.domain().primaryDevice, namePool, state.path, rootIdentity);
 
   std::vector<std::string> priorityPaths;
   if (configuration_.scanPriorityPathsProvider) {
@@ -372,10 +369,8 @@ void VolumeActor::collectPreviousSubtree(TargetedRescan& rescan) {
       rescan.previousIdentities.insert(*file.identity);
     }
   }
-  const FileIdentityRegistry::Resolver resolver = pathResolver();
   for (const HardlinkID& identity : rescan.previousIdentities) {
-    if (fileIdentities_.containment(identity, rescan.previousFilePaths, resolver) ==
-        FileIdentityContainment::someOutside) {
+    if (identities_.containment(identity, rescan.previousFilePaths) == FileIdentityContainment::someOutside) {
       rescan.shared.insert(identity);
     }
   }
@@ -407,8 +402,7 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
 void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record) {
   if (record.kind == NodeKind::file && record.hardlink) {
     const HardlinkID identity = *record.hardlink;
-    const FileIdentityContainment containment =
-        fileIdentities_.containment(identity, rescan.previousFilePaths, pathResolver());
+    const FileIdentityContainment containment = identities_.containment(identity, rescan.previousFilePaths);
     if (containment == FileIdentityContainment::someOutside) {
       rescan.shared.insert(identity);
     } else if (containment == FileIdentityContainment::undetermined && !scanBuilder_ &&
@@ -428,11 +422,8 @@ void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord 
     }
   }
   rescan.records.push_back(record);
-  if (record.kind == NodeKind::directory && record.hardlink) {
-    storeDirectoryPath(rescan.directoryPaths, *record.hardlink, record.path);
-  }
-  const std::optional<std::int64_t> charge = registerBuilderRecordIdentity(
-      record, *rescan.builder, rescan.identities, rescan.directoryPaths, false, rescan.shared);
+  const std::optional<std::int64_t> charge =
+      rescan.identities.registerScanRecord(record, *rescan.builder, false, rescan.shared);
   if (!charge) {
     rescan.hardLinkUnsafe = true;
     return;
@@ -492,14 +483,15 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
     const std::unordered_set<HardlinkID> sharedSinceMet = identitiesSharedSinceMet(rescan, replaced.files);
     rescan.shared.insert(sharedSinceMet.begin(), sharedSinceMet.end());
-    const std::unordered_map<HardlinkID, std::int64_t> liveSizes = liveSharedFileSizes(rescan.shared);
+    const std::unordered_map<HardlinkID, std::int64_t> liveSizes =
+        identities_.liveSharedFileSizes(liveTree_, rescan.shared);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
       requestFullRecovery(std::nullopt);
       return;
     }
     index_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());
     if (subtree.kind() == NodeKind::directory && subtree.filesystemIdentity()) {
-      storeDirectoryPath(directoryInodeToPath_, *subtree.filesystemIdentity(), rescan.path);
+      identities_.storeDirectoryPath(*subtree.filesystemIdentity(), rescan.path);
     }
     // The subtree's tree charged these files before a name outside appeared: that name's owner
     // carries the size now, as for any file shared with the rest of the tree.
@@ -510,9 +502,9 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     }
     for (const ScanRecord& record : rescan.records) {
       const bool repeated = record.hardlink && rescan.repeated.contains(*record.hardlink);
-      registerScanRecordIdentity(record, repeated);
+      identities_.registerInstalledRecord(liveTree_, record, repeated, isSnapshotTier());
     }
-    recordTargetedScanIdentities(rescan.records, rescan.shared, liveSizes);
+    identities_.settleSharedFiles(liveTree_, rescan.records, rescan.shared, liveSizes);
   }
   for (const FSDelta& delta : replay) {
     (void)applyWatchDelta(delta);
@@ -533,10 +525,9 @@ std::unordered_set<HardlinkID> VolumeActor::identitiesSharedSinceMet(
     within.insert(file.path);
   }
   std::unordered_set<HardlinkID> shared;
-  const FileIdentityRegistry::Resolver resolver = pathResolver();
   for (const HardlinkID& identity : rescan.seen) {
     if (!rescan.shared.contains(identity) &&
-        fileIdentities_.containment(identity, within, resolver) == FileIdentityContainment::someOutside) {
+        identities_.containment(identity, within) == FileIdentityContainment::someOutside) {
       shared.insert(identity);
     }
   }

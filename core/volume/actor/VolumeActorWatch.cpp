@@ -190,16 +190,7 @@ std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQ
 
 void VolumeActor::scheduleOwnerCompaction() {
   const std::uint64_t generation = ++ownerCompactionGeneration_;
-  auto candidates = std::make_shared<std::vector<HardlinkID>>();
-  const DeviceScopedIdentityTable<FileIdentityRegistry::OwnerSlot>& slots = fileIdentities_.ownerSlots();
-  if (const auto& primary = filesystemIdentityDomain_.primaryDevice) {
-    for (const auto& [inode, slot] : slots.localByInode()) {
-      candidates->push_back({*primary, inode});
-    }
-  }
-  for (const auto& [identity, slot] : slots.foreignByIdentity()) {
-    candidates->push_back(identity);
-  }
+  auto candidates = std::make_shared<std::vector<HardlinkID>>(identities_.compactionCandidates());
   ownerCompactionRunning_ = true;
   queue_->post([weakActor = weak_from_this(), generation, candidates] {
     if (auto actor = weakActor.lock()) {
@@ -226,7 +217,7 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
       1, hooks_.ownerCompactionBatchSize.value_or(kOwnerCompactionBatchSize)));
   const std::size_t end = std::min(candidates->size(), nextCandidate + batchSize);
   for (std::size_t index = nextCandidate; index < end; ++index) {
-    (void)fileIdentities_.compactOwner((*candidates)[index]);
+    identities_.compactOwner((*candidates)[index]);
   }
   // Other work of the actor runs between batches.
   auto nextBatch = [weakActor = weak_from_this(), generation, candidates, end] {
@@ -279,14 +270,14 @@ std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryReques
 
 std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping() {
   return onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
-    const FileIdentityRegistry& registry = actor.fileIdentities_;
+    const FileIdentityRegistry& registry = actor.identities_.registry();
     return IdentityBookkeeping{registry.ownerSlots().size(),
                                registry.compactedOwnerCount(),
                                registry.fullPathReferenceCount(),
                                registry.localLeafReferenceCount(),
                                registry.aliasCount(),
                                registry.multiplicityUncertainOwners().size(),
-                               actor.directoryInodeToPath_.size(),
+                               actor.identities_.directoryPaths().size(),
                                actor.ownerCompactionRunning_};
   });
 }
