@@ -83,7 +83,7 @@ void VolumeActor::startOnQueue() {
   }
   hasStarted_ = true;
   if (tier_ == VolumeTier::liveLocal) {
-    watchStartEventID_ = FileEventIds::current();
+    watch_.setFirstScanStartEventID(FileEventIds::current());
   }
   startPublishTask();
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
@@ -163,7 +163,6 @@ void VolumeActor::shutdownOnQueue() {
     scanTask_->stop.request_stop();
     scanTask_.reset();
   }
-  fsEventConsumerGeneration_ += 1;
   cancelTargetedRescanLoop();
   cancelFullRecovery();
   cancelOwnerCompaction();
@@ -173,7 +172,7 @@ void VolumeActor::shutdownOnQueue() {
   targetedRescanProgress_.reset();
   (void)publishIfNeeded(true);
   dropScanBuilder();
-  if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {
+  if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
     source->stop();
   }
   streams_->finishShutdown();

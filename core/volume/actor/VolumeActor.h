@@ -37,6 +37,7 @@
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
+#include "core/volume/actor/VolumeLiveWatch.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeScanActivity.h"
@@ -81,7 +82,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view rootDisappearedReason = "volume disappeared";
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
-  static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view livenessProbePrefix = VolumeLiveWatch::probeItemPrefix;
   static constexpr std::string_view livenessProbeDeadReason =
       "no FSEvents delivered within 5s of a local write — stream appears dead";
   static constexpr std::string_view watchPathsUnansweredReason =
@@ -294,12 +295,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void closeActiveDiagnostics(ScanEventBufferDiagnosticState state);
 
   // Live watch (VolumeActorWatch.cpp).
-  struct WatchWorkSample {
-    Clock::TimePoint finishedAt;
-    Clock::Duration duration{};
-    std::int64_t eventsReceived = 0;
-    std::int64_t changedPathsApplied = 0;
-  };
   bool enableWatchOnQueue();
   void disableWatchOnQueue(std::move_only_function<void(bool)> reply);
   // Creates and starts the event source; `started` runs on the actor's queue once the stream
@@ -310,7 +305,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void stopWatch(std::string reason, bool stopsDetachedSource);
   void shutdownForRootChange();
   void recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived, std::int64_t changedPathsApplied);
-  void pruneWatchWorkSamples(Clock::TimePoint now);
   std::optional<WatchPerformanceSnapshot> watchPerformanceSnapshotOnQueue();
   void scheduleOwnerCompaction();
   void cancelOwnerCompaction();
@@ -516,15 +510,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::int64_t invalidationCounter_ = 0;
 
   // Live watch.
-  std::shared_ptr<FSEventSource> fsEventSource_;
-  std::uint64_t fsEventConsumerGeneration_ = 0;  // advanced to end the running consumer
-  std::optional<std::uint64_t> deferredWatchPromotionSinceEventID_;
-  std::optional<std::uint64_t> watchStartEventID_;  // recorded by start() for the first scan's watch
-  std::optional<std::string> livenessProbeCreatedDirectoryPath_;
-  std::optional<std::string> livenessProbePath_;  // whose event is awaited
-  std::optional<DelayedTask> livenessProbeTimer_;
-  std::vector<WatchWorkSample> watchWorkSamples_;
-  std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
+  VolumeLiveWatch watch_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
   // What recovery rescans hold while they run and what the watch asks of them.

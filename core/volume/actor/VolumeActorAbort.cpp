@@ -37,7 +37,6 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
     cancelled->stop.request_stop();
   }
   // The aborted tree stays as it is: nothing of the watch may change it or degrade it later.
-  fsEventConsumerGeneration_ += 1;
   cancelTargetedRescanLoop();
   cancelFullRecovery();
   pendingLivenessProbeAfterScan_ = false;
@@ -49,7 +48,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanBuilder_.reset();
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
-  if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {
+  if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
     source->stop();
   }
   if (cancelled && wasScanning) {

@@ -29,7 +29,7 @@ std::string lastComponent(std::string_view path) {
 }  // namespace
 
 bool VolumeActor::isLivenessProbePath(std::string_view path) const {
-  return lastComponent(path).starts_with(livenessProbePrefix) || path == livenessProbeCreatedDirectoryPath_;
+  return watch_.isProbePath(path);
 }
 
 bool VolumeActor::applyWatchDelta(const FSDelta& delta) {

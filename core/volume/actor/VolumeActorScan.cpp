@@ -219,11 +219,9 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
                                      configuration_.rootPath, rootIdentity);
 
   const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
-  const bool watchWaits = startsWatch || deferredWatchPromotionSinceEventID_.has_value();
-  if (watchWaits && tier_ == VolumeTier::liveLocal && !fsEventSource_) {
-    const std::optional<std::uint64_t> sinceEventID =
-        deferredWatchPromotionSinceEventID_ ? deferredWatchPromotionSinceEventID_ : watchStartEventID_;
-    deferredWatchPromotionSinceEventID_.reset();
+  const bool watchWaits = startsWatch || watch_.isDeferred();
+  if (watchWaits && tier_ == VolumeTier::liveLocal && !watch_.source()) {
+    const std::optional<std::uint64_t> sinceEventID = watch_.takeStartEventID();
     if (!hooks_.suppressFSEventSource) {
       // The scanner starts once every folder is watched, so it cannot miss a change.
       startWatchSource(sinceEventID, [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {

@@ -11,10 +11,7 @@ namespace quorrel {
 
 namespace {
 
-constexpr Clock::Duration kTelemetryWindow = std::chrono::seconds(60);
 constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
-
-double secondsOf(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 }  // namespace
 
@@ -32,10 +29,9 @@ bool VolumeActor::enableWatchOnQueue() {
   const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
   tier_ = VolumeTier::liveLocal;
   degradationReason_.reset();
-  watchTelemetryStartedAt_ = clock_.now();
-  watchWorkSamples_.clear();
+  watch_.restartTelemetry(clock_.now(), true);
   if (sourceMustWait) {
-    deferredWatchPromotionSinceEventID_ = sinceEventID;
+    watch_.deferUntilScanTree(sinceEventID);
   } else if (!hooks_.suppressFSEventSource) {
     startWatchSource(sinceEventID, [] {});
   }
@@ -65,7 +61,7 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
   pendingTargetedRescanSubtrees_.clear();
   targetedRescanSkipsNextDebounce_ = false;
   cancelFullRecovery();
-  std::shared_ptr<FSEventSource> source = fsEventSource_;
+  std::shared_ptr<FSEventSource> source = watch_.source();
   stopWatch(std::string(watchTurnedOffReason), false);
   if (!source) {
     reply(true);
@@ -77,7 +73,7 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
 }
 
 void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started) {
-  watchTelemetryStartedAt_ = clock_.now();
+  watch_.restartTelemetry(clock_.now(), false);
   FSEventSource::Options options;
   options.rootPath = configuration_.rootPath;
   options.sinceEventId = sinceEventID;
@@ -85,17 +81,16 @@ void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, st
   options.coalescingLatency = hooks_.fsEventCoalescingLatency.value_or(std::chrono::seconds(1));
   options.clock = &clock_;
   options.streamFactory = configuration_.fileEventStreamFactory;
-  fsEventSource_ = FSEventSource::make(std::move(options));
-  const std::uint64_t consumerGeneration = ++fsEventConsumerGeneration_;
+  const std::uint64_t consumerGeneration = watch_.attachSource(FSEventSource::make(std::move(options)));
   consumeNextFSEvent(consumerGeneration);
-  fsEventSource_->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
+  watch_.source()->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
 }
 
 void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
-  if (!fsEventSource_) {
+  if (!watch_.source()) {
     return;
   }
-  fsEventSource_->delivery()->next(
+  watch_.source()->delivery()->next(
       [weakActor = weak_from_this(), queue = queue_, consumerGeneration](std::optional<FSEventStreamEvent> event) {
         queue->post([weakActor, consumerGeneration, event = std::move(event)]() mutable {
           if (auto actor = weakActor.lock()) {
@@ -106,12 +101,12 @@ void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
 }
 
 void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std::optional<FSEventStreamEvent> event) {
-  if (consumerGeneration != fsEventConsumerGeneration_ || isShuttingDown_ || !event) {
+  if (!watch_.isCurrentConsumer(consumerGeneration) || isShuttingDown_ || !event) {
     return;
   }
   if (auto* batch = std::get_if<FSEventBatch>(&event->value)) {
     handleFSEventBatch(std::move(*batch), [this, consumerGeneration] {
-      if (consumerGeneration == fsEventConsumerGeneration_ && !isShuttingDown_) {
+      if (watch_.isCurrentConsumer(consumerGeneration) && !isShuttingDown_) {
         consumeNextFSEvent(consumerGeneration);
       }
     });
@@ -127,13 +122,12 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   pendingLivenessProbeAfterScan_ = false;
   cancelLivenessProbe();
-  deferredWatchPromotionSinceEventID_.reset();
+  watch_.cancelDeferral();
   tier_ = VolumeTier::snapshot;
   degradationReason_ = reason;
   (void)publishIfNeeded(false);
   broadcast(IndexUpdate::Kind::streamDegraded, std::move(reason));
-  std::shared_ptr<FSEventSource> detached = std::exchange(fsEventSource_, nullptr);
-  fsEventConsumerGeneration_ += 1;
+  std::shared_ptr<FSEventSource> detached = watch_.detachSource();
   if (stopsDetachedSource && detached) {
     detached->stop();
   }
@@ -155,37 +149,16 @@ std::future<std::optional<WatchPerformanceSnapshot>> VolumeActor::watchPerforman
 
 void VolumeActor::recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived,
                                         std::int64_t changedPathsApplied) {
-  if (tier_ != VolumeTier::liveLocal) {
-    return;
+  if (tier_ == VolumeTier::liveLocal) {
+    watch_.recordWork(clock_.now(), duration, eventsReceived, changedPathsApplied);
   }
-  const Clock::TimePoint now = clock_.now();
-  watchWorkSamples_.push_back({now, duration, eventsReceived, changedPathsApplied});
-  pruneWatchWorkSamples(now);
-}
-
-void VolumeActor::pruneWatchWorkSamples(Clock::TimePoint now) {
-  const Clock::TimePoint cutOff = now - kTelemetryWindow;
-  std::erase_if(watchWorkSamples_, [&](const WatchWorkSample& sample) { return sample.finishedAt < cutOff; });
 }
 
 std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQueue() {
-  if (tier_ != VolumeTier::liveLocal || !watchTelemetryStartedAt_) {
+  if (tier_ != VolumeTier::liveLocal) {
     return std::nullopt;
   }
-  const Clock::TimePoint now = clock_.now();
-  pruneWatchWorkSamples(now);
-  WatchPerformanceSnapshot snapshot;
-  Clock::Duration work{};
-  for (const WatchWorkSample& sample : watchWorkSamples_) {
-    work += sample.duration;
-    snapshot.eventsReceived += sample.eventsReceived;
-    snapshot.changedPathsApplied += sample.changedPathsApplied;
-  }
-  snapshot.batchesReceived = static_cast<std::int64_t>(watchWorkSamples_.size());
-  snapshot.handlerWorkSeconds = secondsOf(work);
-  snapshot.windowSeconds = std::max(1.0, std::min(secondsOf(kTelemetryWindow), secondsOf(now - *watchTelemetryStartedAt_)));
-  snapshot.handlerUtilizationPercent = std::min(100.0, snapshot.handlerWorkSeconds / snapshot.windowSeconds * 100);
-  return snapshot;
+  return watch_.performanceSnapshot(clock_.now());
 }
 
 void VolumeActor::scheduleOwnerCompaction() {
