@@ -61,7 +61,6 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
 
 void VolumeActor::awaitAbortConvergence(std::shared_ptr<ScanTask> task, std::int64_t generation,
                                         std::optional<std::string> reason, AbortReply reply) {
-  const Clock::Duration timeout = hooks_.abortConvergenceTimeout.value_or(abortConvergenceDeadline);
   auto lateCompletion = [weakActor = weak_from_this(), queue = queue_, generation, reason] {
     queue->post([weakActor, generation, reason] {
       if (auto actor = weakActor.lock()) {
@@ -91,7 +90,7 @@ void VolumeActor::awaitAbortConvergence(std::shared_ptr<ScanTask> task, std::int
       reply(ScanAbortOutcome::aborted);
     });
   };
-  TaskCompletionDeadline::wait(task->completion, timeout, clock_, std::move(lateCompletion), std::move(resume));
+  TaskCompletionDeadline::wait(task->completion, abortConvergenceDeadline, clock_, std::move(lateCompletion), std::move(resume));
 }
 
 void VolumeActor::finishAbortConvergence(std::int64_t generation, const std::optional<std::string>& reason) {

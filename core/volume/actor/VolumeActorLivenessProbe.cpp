@@ -21,7 +21,7 @@ void VolumeActor::startLivenessProbe() {
   if (!std::exchange(pendingLivenessProbeAfterScan_, false)) {
     return;
   }
-  if (tier_ != VolumeTier::liveLocal || isShuttingDown_ || (!watch_.source() && !hooks_.suppressFSEventSource)) {
+  if (tier_ != VolumeTier::liveLocal || isShuttingDown_ || !watch_.source()) {
     return;
   }
   if (!configuration_.allowsLivenessProbe || !configuration_.allowsLivenessProbe()) {
@@ -68,7 +68,7 @@ void VolumeActor::armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>
     watch_.noteProbeDirectory(*probe.createdDirectoryPath);
   }
   watch_.armProbe(probe.itemPath, clock_.scheduleAfter(
-      hooks_.livenessProbeTimeout.value_or(liveness_probe_detail::kProbeTimeout),
+      liveness_probe_detail::kProbeTimeout,
       [weakActor = weak_from_this(), queue = queue_, path = probe.itemPath] {
         queue->post([weakActor, path] {
           if (auto actor = weakActor.lock()) {

@@ -221,18 +221,16 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
   const bool watchWaits = startsWatch || watch_.isDeferred();
   if (watchWaits && tier_ == VolumeTier::liveLocal && !watch_.source()) {
-    const std::optional<std::uint64_t> sinceEventID = watch_.takeStartEventID();
-    if (!hooks_.suppressFSEventSource) {
-      // The scanner starts once every folder is watched, so it cannot miss a change.
-      startWatchSource(sinceEventID, [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
-        if (auto actor = weakActor.lock()) {
-          actor->startScanner(task, evidence);
-        } else {
-          task->completion->finish();
-        }
-      });
-      return;
-    }
+    // The scanner starts once every folder is watched, so it cannot miss a change.
+    startWatchSource(watch_.takeStartEventID(),
+                     [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
+                       if (auto actor = weakActor.lock()) {
+                         actor->startScanner(task, evidence);
+                       } else {
+                         task->completion->finish();
+                       }
+                     });
+    return;
   }
   startScanner(task, resolved.rootIdentityEvidence);
 }

@@ -32,7 +32,7 @@ bool VolumeActor::enableWatchOnQueue() {
   watch_.restartTelemetry(clock_.now(), true);
   if (sourceMustWait) {
     watch_.deferUntilScanTree(sinceEventID);
-  } else if (!hooks_.suppressFSEventSource) {
+  } else {
     startWatchSource(sinceEventID, [] {});
   }
   // Whatever changed while nothing watched is reconciled by a full recovery.
