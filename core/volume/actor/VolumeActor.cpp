@@ -61,7 +61,8 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
       coverage_(configuration_.exclusions, configuration_.accessScope,
                 configuration_.filesystemMetadataCapturePolicy),
-      publication_(clock_, configuration_.publishPolicy) {
+      publication_(clock_, configuration_.publishPolicy),
+      targetedRescans_(configuration_.rootPath) {
   streams_ = VolumeUpdateStreams::make(queue_, [this] {
     return VolumeUpdateStreams::PublicationState{publication_.indexVersion(), publication_.lastPublishedVersion()};
   });
@@ -130,11 +131,7 @@ void VolumeActor::rescanOnQueue() {
 }
 
 void VolumeActor::clearRecoveryQueues() {
-  pendingTargetedRescanSubtrees_.clear();
-  targetedRescanInFlight_.clear();
-  targetedRescanSkipsNextDebounce_ = false;
-  targetedRescanBufferedDeltas_.removeAll();
-  targetedRescanProgress_.reset();
+  targetedRescans_.clear();
   fullRescanBufferedDeltas_.removeAll();
   pendingFullRescan_ = false;
 }
@@ -169,7 +166,7 @@ void VolumeActor::shutdownOnQueue() {
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
-  targetedRescanProgress_.reset();
+  targetedRescans_.forgetProgress();
   (void)publishIfNeeded(true);
   dropScanBuilder();
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {

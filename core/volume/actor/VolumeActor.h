@@ -40,6 +40,7 @@
 #include "core/volume/actor/VolumeLiveWatch.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
+#include "core/volume/actor/VolumeTargetedRescanQueue.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/delta/WatchRecoveryTrigger.h"
@@ -98,7 +99,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view recoveryEndedEarlyReason = "Watch recovery ended before consistency was restored";
   static constexpr std::string_view recoveryFailedPrefix = "Watch recovery failed: ";
   static constexpr double watchPathStatusTimeoutSeconds = 30;
-  static constexpr std::int64_t targetedRescanRootLimit = 1024;
+  static constexpr std::int64_t targetedRescanRootLimit = VolumeTargetedRescanQueue::rootLimit;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
 
   static std::shared_ptr<VolumeActor> make(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks = {});
@@ -328,7 +329,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Requests from the watch to the recovery rescans.
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
-  void mergeTargetedRescanRoots(const std::vector<std::string>& paths);
 
   // Recovery scans (VolumeActorRecoveryScan.cpp): a scanner whose events, paced by the recovery
   // throttle, are applied on the actor's queue one at a time; `onEvent` answers false to stop.
@@ -344,7 +344,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Looks at the paths of deltas to replay (off the queue, under a deadline), together with those
   // `buffer` received meanwhile. `done` gets them while what was found is at hand for
   // applyWatchDelta, or nothing when the replay is no longer wanted or the look timed out.
-  using ReplayBuffer = BoundedFSDeltaAccumulator VolumeActor::*;
+  using ReplayBuffer = BoundedFSDeltaAccumulator*;  // the actor's own
   using ReplayReady = std::move_only_function<void(const std::vector<FSDelta>* replay)>;
   void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
                      ReplayReady done);
@@ -514,15 +514,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
   // What recovery rescans hold while they run and what the watch asks of them.
-  std::vector<std::string> pendingTargetedRescanSubtrees_;
-  std::vector<std::string> targetedRescanInFlight_;
-  BoundedFSDeltaAccumulator targetedRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
-  std::optional<ScanProgress> targetedRescanProgress_;
-  std::optional<DelayedTask> targetedRescanTask_;  // the loop's debounce; present while the loop runs
-  bool targetedRescanLoopRunning_ = false;
-  std::uint64_t targetedRescanLoopGeneration_ = 0;
-  bool targetedRescanSkipsNextDebounce_ = false;
-  std::stop_source targetedRescanStop_;  // stops the loop's running rescans
+  VolumeTargetedRescanQueue targetedRescans_;
   bool fullRescanInFlight_ = false;
   BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
 

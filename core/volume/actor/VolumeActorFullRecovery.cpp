@@ -56,7 +56,7 @@ void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigge
   }
   pendingFullRescan_ = true;
   // Whatever runs now picks the request up when it ends.
-  if (scanRunState_ == ScanRunState::scanning || fullRescanInFlight_ || !targetedRescanInFlight_.empty() ||
+  if (scanRunState_ == ScanRunState::scanning || fullRescanInFlight_ || targetedRescans_.isRescanning() ||
       fullRescanTask_ || isShuttingDown_) {
     return;
   }
@@ -78,7 +78,7 @@ bool VolumeActor::isCurrent(const FullRecovery& recovery) const {
 
 void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery) {
   const bool proceeds = isCurrent(*recovery) && pendingFullRescan_ && scanRunState_ == ScanRunState::complete &&
-                        targetedRescanInFlight_.empty();
+                        !targetedRescans_.isRescanning();
   if (!proceeds) {
     // The request stays pending for whatever runs now.
     if (recovery->generation == fullRecoveryGeneration_) {
@@ -314,7 +314,7 @@ void VolumeActor::decideFullRecovery(const std::shared_ptr<FullRecovery>& recove
     return;
   }
   examineReplay(
-      std::move(*replay), &VolumeActor::fullRescanBufferedDeltas_,
+      std::move(*replay), &fullRescanBufferedDeltas_,
       [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !pendingFullRescan_; },
       [this, recovery](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {

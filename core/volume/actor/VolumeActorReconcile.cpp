@@ -85,7 +85,7 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 }
 
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
-  std::vector<std::string> inFlight = targetedRescanInFlight_;
+  std::vector<std::string> inFlight = targetedRescans_.inFlight();
   std::ranges::sort(inFlight);
   return {scanGeneration_,          publication_.indexVersion(), scanBuilderGeneration_,
           fullRecoveryGeneration_,  fullRescanInFlight_, std::move(inFlight)};

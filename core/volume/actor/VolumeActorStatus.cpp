@@ -30,7 +30,7 @@ std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
   if (initialOverlayRecoveryPending_ || fullRescanInFlight_) {
     return VolumeScanActivity::fullRecovery;
   }
-  if (!targetedRescanInFlight_.empty()) {
+  if (targetedRescans_.isRescanning()) {
     return VolumeScanActivity::targetedRecovery;
   }
   if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
@@ -66,7 +66,7 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   } else if (activity == VolumeScanActivity::fullRecovery) {
     progress = fullRescanProgress_;
   } else if (activity == VolumeScanActivity::targetedRecovery) {
-    progress = targetedRescanProgress_;
+    progress = targetedRescans_.progress();
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),

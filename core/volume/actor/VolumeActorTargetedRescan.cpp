@@ -87,17 +87,14 @@ std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanRejection(
 }
 
 std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanDisposition(const std::string& path) {
-  auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
-  if (fullRescanInFlight_ || pendingFullRescan_ || fullRescanTask_ ||
-      std::ranges::any_of(targetedRescanInFlight_, covers) ||
-      std::ranges::any_of(pendingTargetedRescanSubtrees_, covers)) {
+  if (fullRescanInFlight_ || pendingFullRescan_ || fullRescanTask_ || targetedRescans_.covers(path, true)) {
     return VolumeTargetedRescanOutcome::coveredByInFlightRescan;
   }
   if (scanRunState_ == ScanRunState::complete && !abortConvergencePending_) {
     return std::nullopt;
   }
   // The loop starts when the scan completes.
-  mergeTargetedRescanRoots({path});
+  targetedRescans_.add({path});
   return VolumeTargetedRescanOutcome::queuedUntilScanCompletes;
 }
 
@@ -136,14 +133,14 @@ void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool im
     return;
   }
   if (!immediate) {
-    targetedRescanSkipsNextDebounce_ = true;
-    mergeTargetedRescanRoots({path});
+    targetedRescans_.skipNextDebounce();
+    targetedRescans_.add({path});
     ensureTargetedRescanLoop();
     reply(VolumeTargetedRescanOutcome::started);
     return;
   }
   const std::uint64_t versionBefore = publication_.indexVersion();
-  runPendingTargetedRescans({path}, 0, targetedRescanStop_.get_token(),
+  runPendingTargetedRescans({path}, 0, targetedRescans_.stopToken(),
                             [this, versionBefore, reply = std::move(reply)]() mutable {
                               if (publication_.indexVersion() > versionBefore) {
                                 reply(VolumeTargetedRescanOutcome::started);
@@ -173,72 +170,61 @@ bool VolumeActor::reconcileOneItem(const std::string& path, const WatchPathStatu
 }
 
 void VolumeActor::ensureTargetedRescanLoop() {
-  if (scanRunState_ == ScanRunState::scanning || targetedRescanLoopRunning_ || pendingTargetedRescanSubtrees_.empty()) {
+  if (scanRunState_ == ScanRunState::scanning) {
     return;
   }
-  targetedRescanLoopRunning_ = true;
-  queue_->post([weakActor = weak_from_this(), generation = targetedRescanLoopGeneration_] {
+  const std::optional<std::uint64_t> loop = targetedRescans_.startLoop();
+  if (!loop) {
+    return;
+  }
+  queue_->post([weakActor = weak_from_this(), generation = *loop] {
     if (auto actor = weakActor.lock()) {
       actor->targetedRescanLoopPass(generation, true);
     }
   });
 }
 
-void VolumeActor::cancelTargetedRescanLoop() {
-  targetedRescanLoopGeneration_ += 1;
-  if (targetedRescanTask_) {
-    (void)targetedRescanTask_->tryCancel();
-    targetedRescanTask_.reset();
-  }
-  targetedRescanLoopRunning_ = false;
-  targetedRescanStop_.request_stop();
-  targetedRescanStop_ = std::stop_source();
-}
+void VolumeActor::cancelTargetedRescanLoop() { targetedRescans_.cancelLoop(); }
 
 void VolumeActor::targetedRescanLoopPass(std::uint64_t generation, bool firstPass) {
-  if (generation != targetedRescanLoopGeneration_) {
+  if (!targetedRescans_.isCurrentLoop(generation)) {
     return;  // cancelled; the canceller ended the loop
   }
   if (isShuttingDown_ || (!firstPass && fullRescanInFlight_)) {
     endTargetedRescanLoop(generation);
     return;
   }
-  if (std::exchange(targetedRescanSkipsNextDebounce_, false)) {
+  if (targetedRescans_.takeDebounceSkip()) {
     takeTargetedRescanPass(generation);
     return;
   }
   // Bursts of folder events are gathered for a while and rescanned together.
-  targetedRescanTask_ = clock_.scheduleAfter(
+  targetedRescans_.holdDebounce(clock_.scheduleAfter(
       targeted_rescan_detail::kDebounce, [weakActor = weak_from_this(), queue = queue_, generation] {
         queue->post([weakActor, generation] {
           if (auto actor = weakActor.lock()) {
             actor->takeTargetedRescanPass(generation);
           }
         });
-      });
+      }));
 }
 
 void VolumeActor::takeTargetedRescanPass(std::uint64_t generation) {
-  if (generation != targetedRescanLoopGeneration_) {
+  if (!targetedRescans_.isCurrentLoop(generation)) {
     return;
   }
-  targetedRescanTask_.reset();
-  if (isShuttingDown_ || pendingTargetedRescanSubtrees_.empty()) {
+  targetedRescans_.debounceEnded();
+  if (isShuttingDown_ || !targetedRescans_.hasPending()) {
     endTargetedRescanLoop(generation);
     return;
   }
-  std::vector<std::string> paths = std::exchange(pendingTargetedRescanSubtrees_, {});
-  std::ranges::sort(paths);
-  runPendingTargetedRescans(std::move(paths), 0, targetedRescanStop_.get_token(), [this, generation] {
+  runPendingTargetedRescans(targetedRescans_.takePending(), 0, targetedRescans_.stopToken(), [this, generation] {
     targetedRescanLoopPass(generation, false);
   });
 }
 
 void VolumeActor::endTargetedRescanLoop(std::uint64_t generation) {
-  if (generation == targetedRescanLoopGeneration_) {
-    targetedRescanLoopRunning_ = false;
-    targetedRescanTask_.reset();
-  }
+  targetedRescans_.endLoop(generation);
 }
 
 void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
@@ -251,13 +237,12 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
     if (fullRescanInFlight_) {
       // Kept for after the recovery.
       std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end());
-      mergeTargetedRescanRoots(rest);
+      targetedRescans_.add(rest);
       done();
       return;
     }
     const std::string path = paths[next];
-    auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
-    if (configuration_.exclusions.isExcluded(path) || std::ranges::any_of(targetedRescanInFlight_, covers)) {
+    if (configuration_.exclusions.isExcluded(path) || targetedRescans_.covers(path, false)) {
       continue;
     }
     if (path == configuration_.rootPath) {
@@ -285,9 +270,7 @@ void VolumeActor::performTargetedRescan(const std::string& path, std::stop_token
   rescan->path = path;
   rescan->stop = stop;
   rescan->done = std::move(done);
-  targetedRescanInFlight_.push_back(path);
-  targetedRescanBufferedDeltas_.removeAll();
-  targetedRescanProgress_.reset();
+  targetedRescans_.beginRescan(path);
   scheduleScanStatusDelivery(true);
   readPathStatus(path, std::move(stop), [weakActor = weak_from_this(), rescan](ScanIOResult<WatchPathStatus> read) {
     if (auto actor = weakActor.lock()) {
@@ -304,7 +287,7 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   }
   if (!read.hasValue()) {
     cancelTargetedRescanLoop();
-    pendingTargetedRescanSubtrees_.clear();
+    targetedRescans_.clearPending();
     if (tier_ == VolumeTier::liveLocal && !degradationReason_) {
       stopWatch(std::string(subtreeCheckUnfinishedReason), true);
     }
@@ -390,7 +373,7 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*rescan.builder, *completions);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
-    targetedRescanProgress_ = *progress;
+    targetedRescans_.setProgress(*progress);
     scheduleScanStatusDelivery(false);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
     rescan.terminal = *completion;
@@ -444,7 +427,7 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     finishTargetedRescan(*rescan);
     return;
   }
-  BoundedFSDeltaAccumulator::Drained drained = targetedRescanBufferedDeltas_.drain();
+  BoundedFSDeltaAccumulator::Drained drained = targetedRescans_.bufferedDeltas().drain();
   if (isShuttingDown_ || pendingFullRescan_ || drained.overflowed) {
     finishTargetedRescan(*rescan);
     return;
@@ -460,7 +443,7 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     return;
   }
   examineReplay(
-      std::move(drained.deltas), &VolumeActor::targetedRescanBufferedDeltas_,
+      std::move(drained.deltas), &targetedRescans_.bufferedDeltas(),
       [this, rescan] { return !isShuttingDown_ && !pendingFullRescan_ && !rescan->stop.stop_requested(); },
       [this, rescan](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
@@ -545,10 +528,7 @@ bool VolumeActor::holdsParentFolder(const std::string& path) const {
 }
 
 void VolumeActor::finishTargetedRescan(TargetedRescan& rescan) {
-  if (const auto found = std::ranges::find(targetedRescanInFlight_, rescan.path); found != targetedRescanInFlight_.end()) {
-    targetedRescanInFlight_.erase(found);
-  }
-  targetedRescanProgress_.reset();
+  targetedRescans_.endRescan(rescan.path);
   scheduleScanStatusDelivery(true);
   if (rescan.done) {
     std::exchange(rescan.done, nullptr)();

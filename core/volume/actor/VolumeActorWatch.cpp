@@ -56,10 +56,7 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
     return;
   }
   cancelTargetedRescanLoop();
-  targetedRescanInFlight_.clear();
-  targetedRescanBufferedDeltas_.removeAll();
-  pendingTargetedRescanSubtrees_.clear();
-  targetedRescanSkipsNextDebounce_ = false;
+  targetedRescans_.clear();
   cancelFullRecovery();
   std::shared_ptr<FSEventSource> source = watch_.source();
   stopWatch(std::string(watchTurnedOffReason), false);
@@ -210,12 +207,12 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
-  mergeTargetedRescanRoots({path});
+  targetedRescans_.add({path});
   ensureTargetedRescanLoop();
 }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
-  mergeTargetedRescanRoots(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
+  targetedRescans_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
@@ -224,20 +221,10 @@ void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
   }
 }
 
-// A pending set holding the scan root stands for a full recovery, which the loop requests.
-void VolumeActor::mergeTargetedRescanRoots(const std::vector<std::string>& paths) {
-  if (paths.empty()) {
-    return;
-  }
-  pendingTargetedRescanSubtrees_ = TargetedRescanRoots::merge(std::move(pendingTargetedRescanSubtrees_), paths,
-                                                              targetedRescanInFlight_, configuration_.rootPath,
-                                                              targetedRescanRootLimit);
-}
-
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
   return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
     return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
-                                 actor.pendingTargetedRescanSubtrees_};
+                                 actor.targetedRescans_.pending()};
   });
 }
 

@@ -25,16 +25,6 @@ constexpr std::array<std::pair<FSEventFlag, WatchRecoveryTrigger>, 6> kLossFlagT
     {FSEventFlag::clientBufferOverflow, WatchRecoveryTrigger::legacyClientBufferOverflow},
 }};
 
-bool isUnderSubtree(std::string_view path, std::string_view root) {
-  if (path == root) {
-    return true;
-  }
-  if (!root.empty() && root.back() == '/') {
-    return path.starts_with(root);
-  }
-  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
-}
-
 // Which indexed path holds a file identity among the sources of a batch's renames: one path, or
 // several (hard links), in which case none can be matched to a destination.
 struct RenameSourceCandidate {
@@ -215,16 +205,8 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
       markReplayOverflow();
     }
   }
-  if (!targetedRescanInFlight_.empty()) {
-    for (const FSDelta& delta : deltas) {
-      if (std::ranges::any_of(targetedRescanInFlight_,
-                              [&](const std::string& root) { return isUnderSubtree(delta.path, root); })) {
-        targetedRescanBufferedDeltas_.add(delta);
-      }
-    }
-    if (targetedRescanBufferedDeltas_.overflowed()) {
-      markReplayOverflow();
-    }
+  if (targetedRescans_.bufferDuringRescans(deltas)) {
+    markReplayOverflow();
   }
 }
 
