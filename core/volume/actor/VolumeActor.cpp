@@ -132,8 +132,8 @@ void VolumeActor::rescanOnQueue() {
 
 void VolumeActor::clearRecoveryQueues() {
   targetedRescans_.clear();
-  fullRescanBufferedDeltas_.removeAll();
-  pendingFullRescan_ = false;
+  fullRecovery_.bufferedDeltas().removeAll();
+  fullRecovery_.withdraw();
 }
 
 void VolumeActor::dropScanBuilder() {

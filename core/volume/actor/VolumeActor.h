@@ -36,6 +36,7 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeFullRecoveryRequests.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumeLiveWatch.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
@@ -275,7 +276,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Status (VolumeActorStatus.cpp).
   std::optional<VolumeScanActivity> currentScanActivity() const;
-  std::vector<WatchRecoveryTrigger> currentRecoveryTriggers() const;
   VolumeActorScanStatus scanStatusOnQueue() const;
   VolumeStatusPresentationSnapshot statusPresentationSnapshotOnQueue() const;
   std::optional<FilesystemMetadataLookup> publishedNodeOnQueue(std::string_view path, std::uint64_t version);
@@ -479,17 +479,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool pendingLivenessProbeAfterScan_ = false;
 
   // Full recovery.
-  std::vector<WatchRecoveryTrigger> pendingFullRecoveryTriggers_;
-  std::vector<WatchRecoveryTrigger> activeFullRecoveryTriggers_;
-  std::vector<WatchRecoveryTrigger> lastFullRecoveryTriggers_;
-  bool pendingFullRescan_ = false;
+  VolumeFullRecoveryRequests fullRecovery_;
   bool initialOverlayRecoveryPending_ = false;
   bool initialIdentityReconciliationPending_ = false;
   std::shared_ptr<FullRecovery> fullRescanTask_;
   std::uint64_t fullRecoveryGeneration_ = 0;
-  std::optional<ScanProgress> fullRescanProgress_;
-  std::int64_t fullRescanScheduledCount_ = 0;
-  std::function<void(std::int64_t)> fullRescanScheduledSink_;
 
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
@@ -515,8 +509,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // What recovery rescans hold while they run and what the watch asks of them.
   VolumeTargetedRescanQueue targetedRescans_;
-  bool fullRescanInFlight_ = false;
-  BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
 
   // Hard links and directory identities.
   VolumeIdentityLedger identities_;

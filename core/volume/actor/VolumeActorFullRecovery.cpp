@@ -27,12 +27,12 @@ struct VolumeActor::FullRecovery {
 };
 
 std::future<std::int64_t> VolumeActor::currentFullRescanScheduledCount() {
-  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRescanScheduledCount_; });
+  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRecovery_.scheduledCount(); });
 }
 
 std::future<void> VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
   return onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable {
-    actor.fullRescanScheduledSink_ = std::move(sink);
+    actor.fullRecovery_.setScheduledSink(std::move(sink));
   });
 }
 
@@ -50,13 +50,11 @@ std::future<void> VolumeActor::waitForFullRescan() {
 }
 
 void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
-  if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
-    pendingFullRecoveryTriggers_.push_back(*trigger);
+  if (fullRecovery_.request(trigger)) {
     volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
   }
-  pendingFullRescan_ = true;
   // Whatever runs now picks the request up when it ends.
-  if (scanRunState_ == ScanRunState::scanning || fullRescanInFlight_ || targetedRescans_.isRescanning() ||
+  if (scanRunState_ == ScanRunState::scanning || fullRecovery_.isScanning() || targetedRescans_.isRescanning() ||
       fullRescanTask_ || isShuttingDown_) {
     return;
   }
@@ -77,7 +75,7 @@ bool VolumeActor::isCurrent(const FullRecovery& recovery) const {
 }
 
 void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery) {
-  const bool proceeds = isCurrent(*recovery) && pendingFullRescan_ && scanRunState_ == ScanRunState::complete &&
+  const bool proceeds = isCurrent(*recovery) && fullRecovery_.isRequested() && scanRunState_ == ScanRunState::complete &&
                         !targetedRescans_.isRescanning();
   if (!proceeds) {
     // The request stays pending for whatever runs now.
@@ -87,9 +85,7 @@ void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery)
     recovery->completion->finish();
     return;
   }
-  pendingFullRescan_ = false;
-  activeFullRecoveryTriggers_ = std::exchange(pendingFullRecoveryTriggers_, {});
-  lastFullRecoveryTriggers_ = activeFullRecoveryTriggers_;
+  fullRecovery_.takeRequest();
   performFullRecoveryScan(recovery);
 }
 
@@ -100,17 +96,7 @@ void VolumeActor::afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& rec
   }
   // A request made while the recovery ran means the tree it built may already be stale; rather
   // than chase the changes, live updates pause.
-  const bool overtaken = pendingFullRescan_;
-  if (overtaken) {
-    for (const WatchRecoveryTrigger trigger : pendingFullRecoveryTriggers_) {
-      if (std::ranges::find(lastFullRecoveryTriggers_, trigger) == lastFullRecoveryTriggers_.end()) {
-        lastFullRecoveryTriggers_.push_back(trigger);
-      }
-    }
-  }
-  pendingFullRescan_ = false;
-  pendingFullRecoveryTriggers_.clear();
-  activeFullRecoveryTriggers_.clear();
+  const bool overtaken = fullRecovery_.endRequest();
   if (overtaken && !degradationReason_ && !isShuttingDown_) {
     stopWatch(std::string(recoveryOvertakenReason), true);
   }
@@ -125,13 +111,9 @@ void VolumeActor::cancelFullRecovery() {
     fullRescanTask_->stop.request_stop();
     fullRescanTask_.reset();
   }
-  fullRescanInFlight_ = false;
-  fullRescanBufferedDeltas_.removeAll();
-  fullRescanProgress_.reset();
+  fullRecovery_.endScan();
   coverage_.forgetFullRecovery();
-  pendingFullRescan_ = false;
-  pendingFullRecoveryTriggers_.clear();
-  activeFullRecoveryTriggers_.clear();
+  fullRecovery_.withdraw();
   initialOverlayRecoveryPending_ = false;
   initialIdentityReconciliationPending_ = false;
 }
@@ -153,19 +135,13 @@ std::optional<ScanBuilderPredecessor> VolumeActor::recoveryAdoptionSource(std::o
 }
 
 void VolumeActor::performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
-  if (!isCurrent(*recovery) || fullRescanInFlight_) {
+  if (!isCurrent(*recovery) || fullRecovery_.isScanning()) {
     afterFullRecoveryScan(recovery);
     return;
   }
-  fullRescanInFlight_ = true;
-  fullRescanBufferedDeltas_.removeAll();
-  fullRescanProgress_.reset();
+  fullRecovery_.beginScan();
   coverage_.forgetFullRecovery();
   scheduleScanStatusDelivery(true);
-  fullRescanScheduledCount_ += 1;
-  if (fullRescanScheduledSink_) {
-    fullRescanScheduledSink_(fullRescanScheduledCount_);
-  }
   auto probe = [weakActor = weak_from_this(), recovery] {
     auto actor = weakActor.lock();
     if (!actor) {
@@ -275,7 +251,7 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
     coverage_.recordFullRecoveryUnreadable(*update);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
-    fullRescanProgress_ = *progress;
+    fullRecovery_.setProgress(*progress);
     scheduleScanStatusDelivery(false);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
     recovery.terminal = *completion;
@@ -314,8 +290,8 @@ void VolumeActor::decideFullRecovery(const std::shared_ptr<FullRecovery>& recove
     return;
   }
   examineReplay(
-      std::move(*replay), &fullRescanBufferedDeltas_,
-      [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !pendingFullRescan_; },
+      std::move(*replay), &fullRecovery_.bufferedDeltas(),
+      [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !fullRecovery_.isRequested(); },
       [this, recovery](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
           installFullRecovery(*recovery, *ready);
@@ -329,8 +305,8 @@ std::optional<std::vector<FSDelta>> VolumeActor::drainFullRescanBufferedDeltas(
   if (isShuttingDown_ || !outcome || outcome->kind != ScanCompletion::Kind::completed) {
     return std::nullopt;
   }
-  BoundedFSDeltaAccumulator::Drained drained = fullRescanBufferedDeltas_.drain();
-  if (pendingFullRescan_ || drained.overflowed) {
+  BoundedFSDeltaAccumulator::Drained drained = fullRecovery_.bufferedDeltas().drain();
+  if (fullRecovery_.isRequested() || drained.overflowed) {
     return std::nullopt;
   }
   return std::move(drained.deltas);
@@ -351,7 +327,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
     recordIndexMutation();
   }
   const bool completesInitialScan = std::exchange(initialOverlayRecoveryPending_, false);
-  coverage_.finishFullRecovery(fullRescanProgress_, index_.metadataCoverage(), publication_.indexVersion());
+  coverage_.finishFullRecovery(fullRecovery_.progress(), index_.metadataCoverage(), publication_.indexVersion());
   (void)publishIfNeeded(false);
   if (!isShuttingDown_) {
     broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,
@@ -361,9 +337,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
 
 void VolumeActor::finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
   if (recovery->generation == fullRecoveryGeneration_) {
-    fullRescanInFlight_ = false;
-    fullRescanBufferedDeltas_.removeAll();
-    fullRescanProgress_.reset();
+    fullRecovery_.endScan();
     scheduleScanStatusDelivery(true);
   }
   afterFullRecoveryScan(recovery);

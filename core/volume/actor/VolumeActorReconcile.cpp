@@ -88,7 +88,7 @@ VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
   std::vector<std::string> inFlight = targetedRescans_.inFlight();
   std::ranges::sort(inFlight);
   return {scanGeneration_,          publication_.indexVersion(), scanBuilderGeneration_,
-          fullRecoveryGeneration_,  fullRescanInFlight_, std::move(inFlight)};
+          fullRecoveryGeneration_,  fullRecovery_.isScanning(), std::move(inFlight)};
 }
 
 void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {

@@ -208,7 +208,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   recordedScanBuilderInstallationCount_ += 1;
   initialScanMutationOverlay_.begin(generation);
 
-  lastFullRecoveryTriggers_.clear();
+  fullRecovery_.forgetLastTriggers();
   scanInProgress_ = true;
   initialScanProgress_.reset();
   coverage_.beginInitialScan();
@@ -495,7 +495,7 @@ void VolumeActor::finishScanBuilding(std::int64_t generation) {
     dropScanBuilder();
   }
   // A request made while the scan ran waited for it.
-  if (scanRunState_ == ScanRunState::complete && pendingFullRescan_) {
+  if (scanRunState_ == ScanRunState::complete && fullRecovery_.isRequested()) {
     requestFullRecovery(std::nullopt);
   }
 }

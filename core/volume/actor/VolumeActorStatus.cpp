@@ -18,16 +18,10 @@ std::string_view runStateText(VolumeActor::ScanRunState state) {
   return "idle";
 }
 
-std::vector<WatchRecoveryTrigger> sortedByRawValue(std::vector<WatchRecoveryTrigger> triggers) {
-  std::ranges::sort(triggers, {}, [](WatchRecoveryTrigger trigger) { return rawValue(trigger); });
-  triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
-  return triggers;
-}
-
 }  // namespace
 
 std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
-  if (initialOverlayRecoveryPending_ || fullRescanInFlight_) {
+  if (initialOverlayRecoveryPending_ || fullRecovery_.isScanning()) {
     return VolumeScanActivity::fullRecovery;
   }
   if (targetedRescans_.isRescanning()) {
@@ -42,14 +36,6 @@ std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
   return std::nullopt;
 }
 
-std::vector<WatchRecoveryTrigger> VolumeActor::currentRecoveryTriggers() const {
-  if (currentScanActivity() != VolumeScanActivity::fullRecovery) {
-    return {};
-  }
-  return sortedByRawValue(activeFullRecoveryTriggers_.empty() ? pendingFullRecoveryTriggers_
-                                                              : activeFullRecoveryTriggers_);
-}
-
 VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   const std::optional<VolumeScanActivity> activity = currentScanActivity();
   std::string initialScanState(abortConvergencePending_ ? "scanning" : runStateText(scanRunState_));
@@ -60,17 +46,21 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   } else if (activity) {
     activityText = std::string(rawValue(*activity));
   }
+  std::vector<WatchRecoveryTrigger> runningTriggers;
   std::optional<ScanProgress> progress;
+  if (activity == VolumeScanActivity::fullRecovery) {
+    runningTriggers = fullRecovery_.runningTriggers();
+  }
   if (activity == VolumeScanActivity::initial) {
     progress = initialScanProgress_;
   } else if (activity == VolumeScanActivity::fullRecovery) {
-    progress = fullRescanProgress_;
+    progress = fullRecovery_.progress();
   } else if (activity == VolumeScanActivity::targetedRecovery) {
     progress = targetedRescans_.progress();
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
-                                     std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),
-                                     sortedByRawValue(lastFullRecoveryTriggers_), degradationReason_,
+                                     std::move(initialScanState), std::move(activityText), std::move(runningTriggers),
+                                     fullRecovery_.lastTriggers(), degradationReason_,
                                      publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
 }
 

@@ -56,7 +56,7 @@ void VolumeActor::rescanSubtreeOnQueue(const std::string& path, bool immediate, 
     return;
   }
   if (path == configuration_.rootPath) {
-    const bool fullRecoveryIdle = !fullRescanInFlight_ && !pendingFullRescan_ && !fullRescanTask_;
+    const bool fullRecoveryIdle = !fullRecovery_.isScanning() && !fullRecovery_.isRequested() && !fullRescanTask_;
     if (scanRunState_ == ScanRunState::scanning || abortConvergencePending_ || !fullRecoveryIdle) {
       reply(VolumeTargetedRescanOutcome::coveredByInFlightRescan);
       return;
@@ -87,7 +87,7 @@ std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanRejection(
 }
 
 std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanDisposition(const std::string& path) {
-  if (fullRescanInFlight_ || pendingFullRescan_ || fullRescanTask_ || targetedRescans_.covers(path, true)) {
+  if (fullRecovery_.isScanning() || fullRecovery_.isRequested() || fullRescanTask_ || targetedRescans_.covers(path, true)) {
     return VolumeTargetedRescanOutcome::coveredByInFlightRescan;
   }
   if (scanRunState_ == ScanRunState::complete && !abortConvergencePending_) {
@@ -144,7 +144,7 @@ void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool im
                             [this, versionBefore, reply = std::move(reply)]() mutable {
                               if (publication_.indexVersion() > versionBefore) {
                                 reply(VolumeTargetedRescanOutcome::started);
-                              } else if (fullRescanInFlight_ || pendingFullRescan_) {
+                              } else if (fullRecovery_.isScanning() || fullRecovery_.isRequested()) {
                                 reply(VolumeTargetedRescanOutcome::escalatedToFullRescan);
                               } else {
                                 reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
@@ -190,7 +190,7 @@ void VolumeActor::targetedRescanLoopPass(std::uint64_t generation, bool firstPas
   if (!targetedRescans_.isCurrentLoop(generation)) {
     return;  // cancelled; the canceller ended the loop
   }
-  if (isShuttingDown_ || (!firstPass && fullRescanInFlight_)) {
+  if (isShuttingDown_ || (!firstPass && fullRecovery_.isScanning())) {
     endTargetedRescanLoop(generation);
     return;
   }
@@ -234,7 +234,7 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
       done();  // the rest is dropped with the queue
       return;
     }
-    if (fullRescanInFlight_) {
+    if (fullRecovery_.isScanning()) {
       // Kept for after the recovery.
       std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end());
       targetedRescans_.add(rest);
@@ -251,7 +251,7 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
     }
     performTargetedRescan(path, stop,
                           [this, paths = std::move(paths), next, stop, done = std::move(done)]() mutable {
-                            if (pendingFullRescan_) {
+                            if (fullRecovery_.isRequested()) {
                               // The full recovery covers the rest of the pass.
                               requestFullRecovery(std::nullopt);
                               done();
@@ -428,7 +428,7 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     return;
   }
   BoundedFSDeltaAccumulator::Drained drained = targetedRescans_.bufferedDeltas().drain();
-  if (isShuttingDown_ || pendingFullRescan_ || drained.overflowed) {
+  if (isShuttingDown_ || fullRecovery_.isRequested() || drained.overflowed) {
     finishTargetedRescan(*rescan);
     return;
   }
@@ -444,7 +444,7 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
   }
   examineReplay(
       std::move(drained.deltas), &targetedRescans_.bufferedDeltas(),
-      [this, rescan] { return !isShuttingDown_ && !pendingFullRescan_ && !rescan->stop.stop_requested(); },
+      [this, rescan] { return !isShuttingDown_ && !fullRecovery_.isRequested() && !rescan->stop.stop_requested(); },
       [this, rescan](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
           installTargetedRescan(*rescan, *ready);

@@ -216,14 +216,14 @@ void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
-  if (!fullRescanInFlight_) {
+  if (!fullRecovery_.isScanning()) {
     ensureTargetedRescanLoop();
   }
 }
 
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
   return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
-    return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
+    return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
                                  actor.targetedRescans_.pending()};
   });
 }

@@ -197,13 +197,8 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   // The running rescan cannot be replayed on: it ends as overtaken (a request cannot start
   // anything while a rescan runs).
   auto markReplayOverflow = [this] { requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow); };
-  if (fullRescanInFlight_) {
-    for (const FSDelta& delta : deltas) {
-      fullRescanBufferedDeltas_.add(delta);
-    }
-    if (fullRescanBufferedDeltas_.overflowed()) {
-      markReplayOverflow();
-    }
+  if (fullRecovery_.bufferDuringScan(deltas)) {
+    markReplayOverflow();
   }
   if (targetedRescans_.bufferDuringRescans(deltas)) {
     markReplayOverflow();
