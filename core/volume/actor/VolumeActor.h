@@ -67,6 +67,11 @@ namespace quorrel {
 // posted back, so the queue keeps answering status questions and aborts while a read hangs.
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
+//
+// Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
+// coverage collector, the status delivery, the publication cadence, the identity ledger, the live
+// watch, the full-recovery requests and the subtree-rescan queue. The actor owns them and is the
+// one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
   enum class ScanRunState { idle, scanning, abortedPartial, complete };
@@ -507,7 +512,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   VolumeLiveWatch watch_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
-  // What recovery rescans hold while they run and what the watch asks of them.
+  // Subtree rescans, waiting and running.
   VolumeTargetedRescanQueue targetedRescans_;
 
   // Hard links and directory identities.
