@@ -57,22 +57,20 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       publishedFilesystemRootIdentity_(filesystemMetadataContext_.rootIdentity),
       publishedRootSlot_(index_.root()),
       scanBufferDiagnosticsStore_(clock_),
+      statusDelivery_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
-      accessPreflightReport_(ScanAccessPreflightReport::empty()) {
+      coverage_(configuration_.exclusions, configuration_.accessScope,
+                configuration_.filesystemMetadataCapturePolicy),
+      publication_(clock_, configuration_.publishPolicy),
+      targetedRescans_(configuration_.rootPath) {
   streams_ = VolumeUpdateStreams::make(queue_, [this] {
-    return VolumeUpdateStreams::PublicationState{indexVersion_, lastPublishedVersion_};
+    return VolumeUpdateStreams::PublicationState{publication_.indexVersion(), publication_.lastPublishedVersion()};
   });
 }
 
 VolumeActor::~VolumeActor() {
   if (scanTask_) {
     scanTask_->stop.request_stop();
-  }
-  if (publishTimer_) {
-    publishTimer_->tryCancel();
-  }
-  if (scanStatusFlush_) {
-    scanStatusFlush_->tryCancel();
   }
 }
 
@@ -86,13 +84,13 @@ void VolumeActor::startOnQueue() {
   }
   hasStarted_ = true;
   if (tier_ == VolumeTier::liveLocal) {
-    watchStartEventID_ = FileEventIds::current();
+    watch_.setFirstScanStartEventID(FileEventIds::current());
   }
   startPublishTask();
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  resetScanCoverage();
+  coverage_.reset(publication_.lastPublishedVersion());
   scheduleScanStatusDelivery(true);
   startScanTask(false);
 }
@@ -125,7 +123,7 @@ void VolumeActor::rescanOnQueue() {
   dropScanBuilder();
   scanRunState_ = ScanRunState::scanning;
   initialScanProgress_.reset();
-  resetScanCoverage();
+  coverage_.reset(publication_.lastPublishedVersion());
   scheduleScanStatusDelivery(true);
   pendingLivenessProbeAfterScan_ = tier_ == VolumeTier::liveLocal;
   cancelLivenessProbe();
@@ -133,13 +131,9 @@ void VolumeActor::rescanOnQueue() {
 }
 
 void VolumeActor::clearRecoveryQueues() {
-  pendingTargetedRescanSubtrees_.clear();
-  targetedRescanInFlight_.clear();
-  targetedRescanSkipsNextDebounce_ = false;
-  targetedRescanBufferedDeltas_.removeAll();
-  targetedRescanProgress_.reset();
-  fullRescanBufferedDeltas_.removeAll();
-  pendingFullRescan_ = false;
+  targetedRescans_.clear();
+  fullRecovery_.bufferedDeltas().removeAll();
+  fullRecovery_.withdraw();
 }
 
 void VolumeActor::dropScanBuilder() {
@@ -166,17 +160,16 @@ void VolumeActor::shutdownOnQueue() {
     scanTask_->stop.request_stop();
     scanTask_.reset();
   }
-  fsEventConsumerGeneration_ += 1;
   cancelTargetedRescanLoop();
   cancelFullRecovery();
   cancelOwnerCompaction();
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
-  targetedRescanProgress_.reset();
+  targetedRescans_.forgetProgress();
   (void)publishIfNeeded(true);
   dropScanBuilder();
-  if (std::shared_ptr<FSEventSource> source = std::exchange(fsEventSource_, nullptr)) {
+  if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
     source->stop();
   }
   streams_->finishShutdown();
@@ -251,7 +244,7 @@ std::future<std::optional<VolumeCompletenessBindingEvidence>> VolumeActor::compl
 }
 
 std::future<std::uint64_t> VolumeActor::currentIndexVersion() {
-  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.indexVersion_; });
+  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.publication_.indexVersion(); });
 }
 
 std::future<std::int64_t> VolumeActor::currentInitialScanSuccessfulSealCount() {

@@ -35,6 +35,13 @@
 #include "core/volume/actor/ScanPublishCadence.h"
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
+#include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeFullRecoveryRequests.h"
+#include "core/volume/actor/VolumeIdentityLedger.h"
+#include "core/volume/actor/VolumeLiveWatch.h"
+#include "core/volume/actor/VolumePublicationCadence.h"
+#include "core/volume/actor/VolumeStatusDelivery.h"
+#include "core/volume/actor/VolumeTargetedRescanQueue.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
@@ -60,6 +67,11 @@ namespace quorrel {
 // posted back, so the queue keeps answering status questions and aborts while a read hangs.
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
+//
+// Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
+// coverage collector, the status delivery, the publication cadence, the identity ledger, the live
+// watch, the full-recovery requests and the subtree-rescan queue. The actor owns them and is the
+// one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
   enum class ScanRunState { idle, scanning, abortedPartial, complete };
@@ -77,7 +89,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view rootDisappearedReason = "volume disappeared";
   static constexpr std::string_view watchTurnedOffReason = "Live updates were turned off.";
   static constexpr std::string_view rootMovedReason = "The scanned folder was moved or deleted; live updates stopped.";
-  static constexpr std::string_view livenessProbePrefix = ".quorrel-probe";
+  static constexpr std::string_view livenessProbePrefix = VolumeLiveWatch::probeItemPrefix;
   static constexpr std::string_view livenessProbeDeadReason =
       "no FSEvents delivered within 5s of a local write — stream appears dead";
   static constexpr std::string_view watchPathsUnansweredReason =
@@ -93,7 +105,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view recoveryEndedEarlyReason = "Watch recovery ended before consistency was restored";
   static constexpr std::string_view recoveryFailedPrefix = "Watch recovery failed: ";
   static constexpr double watchPathStatusTimeoutSeconds = 30;
-  static constexpr std::int64_t targetedRescanRootLimit = 1024;
+  static constexpr std::int64_t targetedRescanRootLimit = VolumeTargetedRescanQueue::rootLimit;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
 
   static std::shared_ptr<VolumeActor> make(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks = {});
@@ -201,7 +213,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     std::optional<FileStat> statBuffer;
     FilesystemRootIdentityEvidence rootIdentityEvidence;
   };
-  enum class CoverageFallback { none, current };
   // What an lstat of a path found.
   struct WatchPathStatus {
     std::optional<struct stat> status;
@@ -247,13 +258,10 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool worthSealing(const ScanDirectoryCompletion& completion) const;
   // Seals each completed folder worth sealing in the builder of a recovery or subtree rescan.
   void sealCompletedDirectories(ScanBuilder& builder, const std::vector<ScanDirectoryCompletion>& completions) const;
-  void handleUnreadable(const ScanUnreadableUpdate& update);
   void handleProgress(const ScanProgress& progress);
   void handleFinished(const ScanTask& task, const ScanCompletion& completion);
   void afterScanEvents(const ScanTask& task);
   void finishScanBuilding(std::int64_t generation);
-  static std::pair<std::int64_t, std::int64_t> collectBoundaryObservations(
-      const std::vector<ScanRecord>& records, std::vector<ScanFilesystemBoundaryObservation>& observations);
   void dropScanBuilder();
   // Forgets every pending and running subtree rescan and any full recovery request.
   void clearRecoveryQueues();
@@ -262,9 +270,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void recordIndexMutation();
   void publishIfDue();
   bool publishIfNeeded(bool force);
-  void storePublishedRoot(bool useIndexVersion);
-  void recordPublicationCost(Clock::Duration cost, Clock::TimePoint finishedAt);
-  void resetPublicationCadenceState();
+  void storePublishedRoot(std::uint64_t version);
   void setScanPublishCadenceOnQueue(std::optional<ScanPublishCadence> cadence);
   void startPublishTask();
   void cancelPublishTask();
@@ -273,25 +279,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void broadcast(IndexUpdate::Kind kind, std::optional<std::string> reason,
                  std::vector<std::string> changedPaths = {}, std::optional<ScanProgress> progress = std::nullopt);
 
-  // Coverage (VolumeActorCoverage.cpp).
-  void resetScanCoverage();
-  void updateInitialScanCoverage(const ScanProgress& progress);
-  void finishInitialScanCoverage(const ScanCompletion& completion, const std::optional<ScanProgress>& progress,
-                                 bool mutationRecoveryPending);
-  void abortInitialScanCoverage(const std::optional<std::string>& reason);
-  void updateFullRecoveryCoverage(const std::optional<ScanProgress>& progress, std::uint64_t publishedVersion);
-  void refreshCoverageForPublication();
-  void replaceCoveragePreflightReport();
-  ScanCoverageSnapshot::Fields commonCoverageFields() const;
-  void fillBoundaryCounts(ScanCoverageSnapshot::Fields& fields, const std::optional<ScanProgress>& progress,
-                          const ScanFilesystemBoundaryCoverage& observed,
-                          const std::vector<ScanFilesystemBoundaryObservation>& observations) const;
-  std::optional<ScanUnreadableReport> unreadableReport(const std::optional<ScanProgress>& progress,
-                                                       CoverageFallback fallback) const;
-
   // Status (VolumeActorStatus.cpp).
   std::optional<VolumeScanActivity> currentScanActivity() const;
-  std::vector<WatchRecoveryTrigger> currentRecoveryTriggers() const;
   VolumeActorScanStatus scanStatusOnQueue() const;
   VolumeStatusPresentationSnapshot statusPresentationSnapshotOnQueue() const;
   std::optional<FilesystemMetadataLookup> publishedNodeOnQueue(std::string_view path, std::uint64_t version);
@@ -312,12 +301,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void closeActiveDiagnostics(ScanEventBufferDiagnosticState state);
 
   // Live watch (VolumeActorWatch.cpp).
-  struct WatchWorkSample {
-    Clock::TimePoint finishedAt;
-    Clock::Duration duration{};
-    std::int64_t eventsReceived = 0;
-    std::int64_t changedPathsApplied = 0;
-  };
   bool enableWatchOnQueue();
   void disableWatchOnQueue(std::move_only_function<void(bool)> reply);
   // Creates and starts the event source; `started` runs on the actor's queue once the stream
@@ -328,7 +311,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void stopWatch(std::string reason, bool stopsDetachedSource);
   void shutdownForRootChange();
   void recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived, std::int64_t changedPathsApplied);
-  void pruneWatchWorkSamples(Clock::TimePoint now);
   std::optional<WatchPerformanceSnapshot> watchPerformanceSnapshotOnQueue();
   void scheduleOwnerCompaction();
   void cancelOwnerCompaction();
@@ -352,7 +334,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Requests from the watch to the recovery rescans.
   void queueTargetedRescan(const std::string& path);
   void queueTargetedRescans(const std::vector<FSDelta>& deltas);
-  void mergeTargetedRescanRoots(const std::vector<std::string>& paths);
 
   // Recovery scans (VolumeActorRecoveryScan.cpp): a scanner whose events, paced by the recovery
   // throttle, are applied on the actor's queue one at a time; `onEvent` answers false to stop.
@@ -368,7 +349,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Looks at the paths of deltas to replay (off the queue, under a deadline), together with those
   // `buffer` received meanwhile. `done` gets them while what was found is at hand for
   // applyWatchDelta, or nothing when the replay is no longer wanted or the look timed out.
-  using ReplayBuffer = BoundedFSDeltaAccumulator VolumeActor::*;
+  using ReplayBuffer = BoundedFSDeltaAccumulator*;  // the actor's own
   using ReplayReady = std::move_only_function<void(const std::vector<FSDelta>* replay)>;
   void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
                      ReplayReady done);
@@ -429,10 +410,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
   void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
   std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
-  struct IndexedIdentity {
-    std::optional<HardlinkID> identity;
-    std::optional<NodeKind> kind;
-  };
+  using IndexedIdentity = VolumeIdentityLedger::Tree::Item;
   IndexedIdentity indexedIdentity(std::string_view path);
   const IndexNode* indexNodeAt(std::string_view path) const;
 
@@ -451,45 +429,26 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
                         const std::vector<IndexedFilesystemPath>& directories);
   ScanBuilder::IndexedPaths indexedPathsInIndex(std::string_view path) const;
   void upsertIndexedItem(const std::string& path, std::int64_t size);
+  // Whether the scan builder holds a metadata record for the item at `path`.
+  bool builderHoldsMetadata(std::string_view path);
   SharedItemMetadata observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
                                          bool alreadyHoldsMetadata,
                                          std::optional<FilesystemMetadataCaptureDisposition>& disposition);
 
-  // File identities (VolumeActorIdentities.cpp).
-  void resetFileIdentities(std::optional<std::uint64_t> primaryDevice, std::weak_ptr<ScanComponentNamePool> namePool,
-                           const std::optional<HardlinkID>& rootIdentity);
-  void storeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity, std::string path);
-  void removeDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const HardlinkID& identity);
-  FileIdentityRegistry::PathReference pathReference(std::string_view path);
-  std::optional<std::string> directoryPath(const FileIdentityRegistry::PathReference& reference) const;
-  static std::optional<std::string> directoryPathIn(const DeviceScopedIdentityTable<std::string>& table,
-                                                    const FileIdentityRegistry::PathReference& reference);
-  // The forms used while a scan fills a builder with a directory table of its own.
-  static FileIdentityRegistry::PathReference scanPathReference(std::string_view path, ScanBuilder& builder,
-                                                               const DeviceScopedIdentityTable<std::string>& table);
-  static std::optional<HardlinkID> builderIdentity(ScanBuilder& builder, std::string_view path);
-  FileIdentityRegistry::Resolver pathResolver() const;
-  FileIdentityRegistry::RemovalOutcome removeIdentityReference(const HardlinkID& identity, const std::string& path);
+  // File identities (VolumeActorIdentities.cpp): the live tree as the identity ledger reads it.
+  class LiveIdentityTree final : public VolumeIdentityLedger::Tree {
+   public:
+    explicit LiveIdentityTree(VolumeActor& actor) : actor_(actor) {}
+    Item itemAt(std::string_view path) override;
+    std::optional<std::int64_t> fileSize(const std::string& path, const HardlinkID& identity) override;
+    ScanBuilder::IndexedPaths indexedPaths(std::string_view path) override;
+    void chargeFile(const std::string& path, std::int64_t size) override;
+
+   private:
+    VolumeActor& actor_;
+  };
   bool recordInitialScanIdentities(ScanRecord& record);
-  // The size to charge a scanned record, or nothing when its identity cannot be settled.
-  std::optional<std::int64_t> registerBuilderRecordIdentity(const ScanRecord& record, ScanBuilder& builder,
-                                                            FileIdentityRegistry& registry,
-                                                            const DeviceScopedIdentityTable<std::string>& table,
-                                                            bool snapshotTier,
-                                                            const std::unordered_set<HardlinkID>& excluded);
-  // A record a subtree rescan installed in the index; `shared`: the file has names outside it.
-  void registerScanRecordIdentity(const ScanRecord& record, bool shared);
-  // The sizes the live tree holds for files shared between a subtree and the rest of the tree.
-  std::unordered_map<HardlinkID, std::int64_t> liveSharedFileSizes(const std::unordered_set<HardlinkID>& shared);
-  void recordTargetedScanIdentities(const std::vector<ScanRecord>& records,
-                                    const std::unordered_set<HardlinkID>& shared,
-                                    const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
-  std::optional<std::int64_t> indexedFileSize(const std::string& path, const HardlinkID& identity);
-  std::optional<std::int64_t> reconcileLinkedIdentity(const std::string& path, std::int64_t allocatedSize,
-                                                      const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
-  void restoreOwnerPath(const std::string& path, const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity);
-  void moveIdentityReferences(const std::string& oldPath, const std::string& newPath);
-  void reindexDirectoryPaths(const HardlinkID& movedIdentity, const std::string& path);
+  bool isSnapshotTier() const { return tier_ == VolumeTier::snapshot; }
 
   // Identity and configuration.
   const VolumeActorConfiguration configuration_;
@@ -510,10 +469,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<Uuid> activeDiagnosticsIdentifier_;
 
   // Status delivery.
-  std::function<void(const VolumeActorScanStatus&)> scanStatusSink_;
-  std::optional<DelayedTask> scanStatusFlush_;
-  std::uint64_t scanStatusFlushGeneration_ = 0;
-  std::optional<Clock::TimePoint> lastScanStatusSinkDelivery_;
+  VolumeStatusDelivery statusDelivery_;
 
   // Lifecycle flags and tasks.
   bool isShuttingDown_ = false;
@@ -528,20 +484,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool pendingLivenessProbeAfterScan_ = false;
 
   // Full recovery.
-  std::vector<WatchRecoveryTrigger> pendingFullRecoveryTriggers_;
-  std::vector<WatchRecoveryTrigger> activeFullRecoveryTriggers_;
-  std::vector<WatchRecoveryTrigger> lastFullRecoveryTriggers_;
-  bool pendingFullRescan_ = false;
+  VolumeFullRecoveryRequests fullRecovery_;
   bool initialOverlayRecoveryPending_ = false;
   bool initialIdentityReconciliationPending_ = false;
   std::shared_ptr<FullRecovery> fullRescanTask_;
   std::uint64_t fullRecoveryGeneration_ = 0;
-  std::optional<ScanProgress> fullRescanProgress_;
-  std::vector<ScanUnreadableObservation> fullRescanUnreadableObservations_;
-  std::vector<ScanFilesystemBoundaryObservation> fullRescanFilesystemBoundaryObservations_;
-  ScanFilesystemBoundaryCoverage fullRescanObservedFilesystemBoundaryCoverage_{};
-  std::int64_t fullRescanScheduledCount_ = 0;
-  std::function<void(std::int64_t)> fullRescanScheduledSink_;
 
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
@@ -555,56 +502,22 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Coverage.
   std::optional<std::int64_t> accessPreflightGeneration_;
-  ScanAccessPreflightReport accessPreflightReport_;
-  std::vector<ScanUnreadableObservation> initialUnreadableObservations_;
-  std::optional<ScanUnreadableUpdate> latestInitialUnreadableUpdate_;
-  std::vector<ScanFilesystemBoundaryObservation> initialFilesystemBoundaryObservations_;
-  ScanFilesystemBoundaryCoverage initialObservedFilesystemBoundaryCoverage_{};
-  std::optional<ScanCoverageSnapshot> scanCoverage_;
+  VolumeCoverageCollector coverage_;
 
   // Publication.
-  std::uint64_t indexVersion_ = 0;
-  std::int64_t mutationsSinceLastPublish_ = 0;
-  std::uint64_t lastPublishedVersion_ = 0;
+  VolumePublicationCadence publication_;
   std::int64_t invalidationCounter_ = 0;
-  std::optional<ScanPublishCadence> scanPublishCadenceOverride_;
-  Clock::Duration scanPublishCostBackoff_{};
-  std::optional<Clock::TimePoint> nextAdaptiveScanPublishAt_;
-  std::optional<Clock::Duration> lastScanPublicationConversionDuration_;
-  std::optional<Clock::TimePoint> lastScanPublicationFinishedAt_;
-  std::optional<DelayedTask> publishTimer_;
-  std::uint64_t publishLoopGeneration_ = 0;
 
   // Live watch.
-  std::shared_ptr<FSEventSource> fsEventSource_;
-  std::uint64_t fsEventConsumerGeneration_ = 0;  // advanced to end the running consumer
-  std::optional<std::uint64_t> deferredWatchPromotionSinceEventID_;
-  std::optional<std::uint64_t> watchStartEventID_;  // recorded by start() for the first scan's watch
-  std::optional<std::string> livenessProbeCreatedDirectoryPath_;
-  std::optional<std::string> livenessProbePath_;  // whose event is awaited
-  std::optional<DelayedTask> livenessProbeTimer_;
-  std::vector<WatchWorkSample> watchWorkSamples_;
-  std::optional<Clock::TimePoint> watchTelemetryStartedAt_;
+  VolumeLiveWatch watch_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
-  // What recovery rescans hold while they run and what the watch asks of them.
-  std::vector<std::string> pendingTargetedRescanSubtrees_;
-  std::vector<std::string> targetedRescanInFlight_;
-  BoundedFSDeltaAccumulator targetedRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
-  std::optional<ScanProgress> targetedRescanProgress_;
-  std::optional<DelayedTask> targetedRescanTask_;  // the loop's debounce; present while the loop runs
-  bool targetedRescanLoopRunning_ = false;
-  std::uint64_t targetedRescanLoopGeneration_ = 0;
-  bool targetedRescanSkipsNextDebounce_ = false;
-  std::stop_source targetedRescanStop_;  // stops the loop's running rescans
-  bool fullRescanInFlight_ = false;
-  BoundedFSDeltaAccumulator fullRescanBufferedDeltas_ = BoundedFSDeltaAccumulator::forRescanReplay();
+  // Subtree rescans, waiting and running.
+  VolumeTargetedRescanQueue targetedRescans_;
 
   // Hard links and directory identities.
-  FilesystemIdentityDomain filesystemIdentityDomain_;
-  FileIdentityRegistry fileIdentities_;
-  DeviceScopedIdentityTable<std::string> directoryInodeToPath_;
-  std::uint64_t liveIdentityLookupCount_ = 0;
+  VolumeIdentityLedger identities_;
+  LiveIdentityTree liveTree_{*this};
   std::uint64_t ownerCompactionGeneration_ = 0;
   bool ownerCompactionRunning_ = false;
 };

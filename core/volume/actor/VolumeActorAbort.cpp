@@ -27,7 +27,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanRunState_ = ScanRunState::abortedPartial;
   abortConvergencePending_ = wasScanning;
   if (wasScanning) {
-    abortInitialScanCoverage(reason);
+    coverage_.abortInitialScan(reason, initialScanProgress_, index_.metadataCoverage(), publication_.lastPublishedVersion());
   } else if (reason) {
     degradationReason_ = reason;
   }
@@ -36,9 +36,11 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   if (cancelled) {
     cancelled->stop.request_stop();
   }
+  // The aborted tree stays as it is: nothing of the watch may change it or degrade it later.
   cancelTargetedRescanLoop();
   cancelFullRecovery();
   pendingLivenessProbeAfterScan_ = false;
+  cancelLivenessProbe();
   clearRecoveryQueues();
   (void)publishIfNeeded(true);
   scanInProgress_ = false;
@@ -46,6 +48,9 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   scanBuilder_.reset();
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
+  if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {
+    source->stop();
+  }
   if (cancelled && wasScanning) {
     awaitAbortConvergence(std::move(cancelled), generation, std::move(reason), std::move(reply));
     return;
@@ -56,7 +61,6 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
 
 void VolumeActor::awaitAbortConvergence(std::shared_ptr<ScanTask> task, std::int64_t generation,
                                         std::optional<std::string> reason, AbortReply reply) {
-  const Clock::Duration timeout = hooks_.abortConvergenceTimeout.value_or(abortConvergenceDeadline);
   auto lateCompletion = [weakActor = weak_from_this(), queue = queue_, generation, reason] {
     queue->post([weakActor, generation, reason] {
       if (auto actor = weakActor.lock()) {
@@ -86,7 +90,7 @@ void VolumeActor::awaitAbortConvergence(std::shared_ptr<ScanTask> task, std::int
       reply(ScanAbortOutcome::aborted);
     });
   };
-  TaskCompletionDeadline::wait(task->completion, timeout, clock_, std::move(lateCompletion), std::move(resume));
+  TaskCompletionDeadline::wait(task->completion, abortConvergenceDeadline, clock_, std::move(lateCompletion), std::move(resume));
 }
 
 void VolumeActor::finishAbortConvergence(std::int64_t generation, const std::optional<std::string>& reason) {

@@ -60,13 +60,10 @@ struct VolumeActorTestHooks {
   // Replaces the blocking read of the root's metadata.
   std::function<VolumeRootMetadataProbeResult(const std::string& rootPath, const ScanIOControl&)> rootMetadataOperation;
   std::function<void()> rootMetadataCompletion;  // when a root-metadata read really returned
-  std::optional<Clock::Duration> abortConvergenceTimeout;
-  bool suppressFSEventSource = false;  // a watching actor creates no event source
   std::optional<Clock::Duration> fsEventStreamLatency;      // replaces 1 s
   std::optional<Clock::Duration> fsEventCoalescingLatency;  // replaces 1 s
   std::optional<std::int64_t> ownerCompactionBatchSize;     // replaces 4096; must be positive
   std::function<void()> ownerCompactionBatchHook;           // on a worker thread after every batch
-  std::optional<Clock::Duration> livenessProbeTimeout;      // replaces 5 s
   std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
   std::function<void()> fullRecoveryEntry;  // on a worker thread as each full recovery scan starts
   std::function<void(const ScanEvent&)> recoveryScanEvent;  // after the actor applied each recovery scan event

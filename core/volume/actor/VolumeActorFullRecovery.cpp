@@ -20,21 +20,19 @@ struct VolumeActor::FullRecovery {
   std::shared_ptr<TaskCompletion> completion = std::make_shared<TaskCompletion>();
   // What the scan builds beside the live tree, set once the root was read.
   std::optional<ResolvedRootMetadata> resolved;
-  FilesystemIdentityDomain domain;
   std::unique_ptr<ScanBuilder> builder;
-  FileIdentityRegistry identities;
-  DeviceScopedIdentityTable<std::string> directoryPaths;
+  VolumeIdentityLedger identities;
   bool inconsistent = false;  // a record's hard-link identity could not be settled
   std::optional<ScanCompletion> terminal;
 };
 
 std::future<std::int64_t> VolumeActor::currentFullRescanScheduledCount() {
-  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRescanScheduledCount_; });
+  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRecovery_.scheduledCount(); });
 }
 
 std::future<void> VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
   return onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable {
-    actor.fullRescanScheduledSink_ = std::move(sink);
+    actor.fullRecovery_.setScheduledSink(std::move(sink));
   });
 }
 
@@ -52,13 +50,11 @@ std::future<void> VolumeActor::waitForFullRescan() {
 }
 
 void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {
-  if (trigger && std::ranges::find(pendingFullRecoveryTriggers_, *trigger) == pendingFullRecoveryTriggers_.end()) {
-    pendingFullRecoveryTriggers_.push_back(*trigger);
+  if (fullRecovery_.request(trigger)) {
     volumeActorLogger().notice("Watch full recovery requested: {}", logPublic(std::string(rawValue(*trigger))));
   }
-  pendingFullRescan_ = true;
   // Whatever runs now picks the request up when it ends.
-  if (scanRunState_ == ScanRunState::scanning || fullRescanInFlight_ || !targetedRescanInFlight_.empty() ||
+  if (scanRunState_ == ScanRunState::scanning || fullRecovery_.isScanning() || targetedRescans_.isRescanning() ||
       fullRescanTask_ || isShuttingDown_) {
     return;
   }
@@ -79,8 +75,8 @@ bool VolumeActor::isCurrent(const FullRecovery& recovery) const {
 }
 
 void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery) {
-  const bool proceeds = isCurrent(*recovery) && pendingFullRescan_ && scanRunState_ == ScanRunState::complete &&
-                        targetedRescanInFlight_.empty();
+  const bool proceeds = isCurrent(*recovery) && fullRecovery_.isRequested() && scanRunState_ == ScanRunState::complete &&
+                        !targetedRescans_.isRescanning();
   if (!proceeds) {
     // The request stays pending for whatever runs now.
     if (recovery->generation == fullRecoveryGeneration_) {
@@ -89,9 +85,7 @@ void VolumeActor::runFullRecovery(const std::shared_ptr<FullRecovery>& recovery)
     recovery->completion->finish();
     return;
   }
-  pendingFullRescan_ = false;
-  activeFullRecoveryTriggers_ = std::exchange(pendingFullRecoveryTriggers_, {});
-  lastFullRecoveryTriggers_ = activeFullRecoveryTriggers_;
+  fullRecovery_.takeRequest();
   performFullRecoveryScan(recovery);
 }
 
@@ -102,17 +96,7 @@ void VolumeActor::afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& rec
   }
   // A request made while the recovery ran means the tree it built may already be stale; rather
   // than chase the changes, live updates pause.
-  const bool overtaken = pendingFullRescan_;
-  if (overtaken) {
-    for (const WatchRecoveryTrigger trigger : pendingFullRecoveryTriggers_) {
-      if (std::ranges::find(lastFullRecoveryTriggers_, trigger) == lastFullRecoveryTriggers_.end()) {
-        lastFullRecoveryTriggers_.push_back(trigger);
-      }
-    }
-  }
-  pendingFullRescan_ = false;
-  pendingFullRecoveryTriggers_.clear();
-  activeFullRecoveryTriggers_.clear();
+  const bool overtaken = fullRecovery_.endRequest();
   if (overtaken && !degradationReason_ && !isShuttingDown_) {
     stopWatch(std::string(recoveryOvertakenReason), true);
   }
@@ -127,15 +111,9 @@ void VolumeActor::cancelFullRecovery() {
     fullRescanTask_->stop.request_stop();
     fullRescanTask_.reset();
   }
-  fullRescanInFlight_ = false;
-  fullRescanBufferedDeltas_.removeAll();
-  fullRescanProgress_.reset();
-  fullRescanUnreadableObservations_.clear();
-  fullRescanFilesystemBoundaryObservations_.clear();
-  fullRescanObservedFilesystemBoundaryCoverage_ = {};
-  pendingFullRescan_ = false;
-  pendingFullRecoveryTriggers_.clear();
-  activeFullRecoveryTriggers_.clear();
+  fullRecovery_.endScan();
+  coverage_.forgetFullRecovery();
+  fullRecovery_.withdraw();
   initialOverlayRecoveryPending_ = false;
   initialIdentityReconciliationPending_ = false;
 }
@@ -144,33 +122,26 @@ std::optional<ScanBuilderPredecessor> VolumeActor::recoveryAdoptionSource(std::o
   if (!configuration_.subtreeAdoptionEnabled || initialOverlayRecoveryPending_) {
     return std::nullopt;
   }
-  if (primaryDevice != filesystemIdentityDomain_.primaryDevice || !scanCoverage_) {
+  const std::optional<ScanCoverageSnapshot>& coverage = coverage_.current();
+  if (primaryDevice != identities_.domain().primaryDevice || !coverage) {
     return std::nullopt;
   }
   // Adopted nodes carry what the old rules and policy made of them.
-  if (!(scanCoverage_->metadataCoverage().policy == configuration_.filesystemMetadataCapturePolicy) ||
-      scanCoverage_->exclusionDescriptors() != configuration_.exclusions.descriptors()) {
+  if (!(coverage->metadataCoverage().policy == configuration_.filesystemMetadataCapturePolicy) ||
+      coverage->exclusionDescriptors() != configuration_.exclusions.descriptors()) {
     return std::nullopt;
   }
   return ScanBuilderPredecessor{index_.root(), index_.metadataSnapshot()};
 }
 
 void VolumeActor::performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
-  if (!isCurrent(*recovery) || fullRescanInFlight_) {
+  if (!isCurrent(*recovery) || fullRecovery_.isScanning()) {
     afterFullRecoveryScan(recovery);
     return;
   }
-  fullRescanInFlight_ = true;
-  fullRescanBufferedDeltas_.removeAll();
-  fullRescanProgress_.reset();
-  fullRescanUnreadableObservations_.clear();
-  fullRescanFilesystemBoundaryObservations_.clear();
-  fullRescanObservedFilesystemBoundaryCoverage_ = {};
+  fullRecovery_.beginScan();
+  coverage_.forgetFullRecovery();
   scheduleScanStatusDelivery(true);
-  fullRescanScheduledCount_ += 1;
-  if (fullRescanScheduledSink_) {
-    fullRescanScheduledSink_(fullRescanScheduledCount_);
-  }
   auto probe = [weakActor = weak_from_this(), recovery] {
     auto actor = weakActor.lock();
     if (!actor) {
@@ -213,21 +184,18 @@ void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& re
   FullRecovery& state = *recovery;
   state.resolved = resolveRootIdentity(probe, observationGeneration(scanGeneration_));
   const std::optional<FileStat>& rootStat = state.resolved->statBuffer;
-  state.domain = FilesystemIdentityDomain{rootStat ? std::optional(rootStat->device) : std::nullopt};
-  std::optional<ScanBuilderPredecessor> adoption = recoveryAdoptionSource(state.domain.primaryDevice);
+  const std::optional<std::uint64_t> primaryDevice = rootStat ? std::optional(rootStat->device) : std::nullopt;
+  std::optional<ScanBuilderPredecessor> adoption = recoveryAdoptionSource(primaryDevice);
 
   auto namePool = std::make_shared<ScanComponentNamePool>();
   namePool->seedCanonicalNames(index_.root(), full_recovery_detail::kSeededNameLimit);
-  state.identities = FileIdentityRegistry(state.domain, namePool);
-  state.directoryPaths = DeviceScopedIdentityTable<std::string>(state.domain);
-  // The recovery finds about what the live tree holds: no table grows step by step.
-  state.identities.reserve(fileIdentities_.ownerSlots().size());
-  state.directoryPaths.reserve(directoryInodeToPath_.size());
   std::optional<HardlinkID> rootIdentity;
   if (rootStat) {
     rootIdentity = HardlinkID{rootStat->device, rootStat->inode};
-    storeDirectoryPath(state.directoryPaths, *rootIdentity, configuration_.rootPath);
   }
+  state.identities = VolumeIdentityLedger(primaryDevice, namePool, configuration_.rootPath, rootIdentity);
+  // The recovery finds about what the live tree holds: no table grows step by step.
+  state.identities.reserveLike(identities_);
   const FilesystemMetadataCapturePolicy& policy = configuration_.filesystemMetadataCapturePolicy;
   const FilesystemMetadataContext& context = state.resolved->context;
   SharedItemMetadata rootMetadata =
@@ -267,17 +235,10 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
     return false;
   }
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
-    const auto [mounts, unavailable] = collectBoundaryObservations(*records, fullRescanFilesystemBoundaryObservations_);
-    ScanFilesystemBoundaryCoverage& observed = fullRescanObservedFilesystemBoundaryCoverage_;
-    observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mounts);
-    observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + unavailable);
+    coverage_.recordFullRecoveryRecords(*records);
     for (ScanRecord& record : *records) {
-      if (record.kind == NodeKind::directory && record.hardlink) {
-        storeDirectoryPath(recovery.directoryPaths, *record.hardlink, record.path);
-      }
       const std::optional<std::int64_t> charge =
-          registerBuilderRecordIdentity(record, *recovery.builder, recovery.identities, recovery.directoryPaths,
-                                        tier_ == VolumeTier::snapshot, {});
+          recovery.identities.registerScanRecord(record, *recovery.builder, isSnapshotTier());
       if (!charge) {
         recovery.inconsistent = true;
         continue;
@@ -288,14 +249,9 @@ bool VolumeActor::handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& eve
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*recovery.builder, *completions);
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
-    if (update->replacedPath) {
-      std::erase_if(fullRescanUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {
-        return observation.path == *update->replacedPath;
-      });
-    }
-    fullRescanUnreadableObservations_.push_back(update->observation);
+    coverage_.recordFullRecoveryUnreadable(*update);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
-    fullRescanProgress_ = *progress;
+    fullRecovery_.setProgress(*progress);
     scheduleScanStatusDelivery(false);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
     recovery.terminal = *completion;
@@ -334,8 +290,8 @@ void VolumeActor::decideFullRecovery(const std::shared_ptr<FullRecovery>& recove
     return;
   }
   examineReplay(
-      std::move(*replay), &VolumeActor::fullRescanBufferedDeltas_,
-      [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !pendingFullRescan_; },
+      std::move(*replay), &fullRecovery_.bufferedDeltas(),
+      [this, recovery] { return isCurrent(*recovery) && scanRunState_ == ScanRunState::complete && !fullRecovery_.isRequested(); },
       [this, recovery](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
           installFullRecovery(*recovery, *ready);
@@ -349,8 +305,8 @@ std::optional<std::vector<FSDelta>> VolumeActor::drainFullRescanBufferedDeltas(
   if (isShuttingDown_ || !outcome || outcome->kind != ScanCompletion::Kind::completed) {
     return std::nullopt;
   }
-  BoundedFSDeltaAccumulator::Drained drained = fullRescanBufferedDeltas_.drain();
-  if (pendingFullRescan_ || drained.overflowed) {
+  BoundedFSDeltaAccumulator::Drained drained = fullRecovery_.bufferedDeltas().drain();
+  if (fullRecovery_.isRequested() || drained.overflowed) {
     return std::nullopt;
   }
   return std::move(drained.deltas);
@@ -361,9 +317,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
   if (hooks_.fullRecoveryInstalled) {
     hooks_.fullRecoveryInstalled(recovery.builder->adoptionStatistics());
   }
-  filesystemIdentityDomain_ = recovery.domain;
-  fileIdentities_ = std::move(recovery.identities);
-  directoryInodeToPath_ = std::move(recovery.directoryPaths);
+  identities_ = std::move(recovery.identities);
   index_.replaceTree(std::move(finalized.root), std::move(finalized.metadataStore));
   filesystemMetadataContext_ = recovery.resolved->context;
   for (const FSDelta& delta : replay) {
@@ -373,7 +327,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
     recordIndexMutation();
   }
   const bool completesInitialScan = std::exchange(initialOverlayRecoveryPending_, false);
-  updateFullRecoveryCoverage(fullRescanProgress_, indexVersion_);
+  coverage_.finishFullRecovery(fullRecovery_.progress(), index_.metadataCoverage(), publication_.indexVersion());
   (void)publishIfNeeded(false);
   if (!isShuttingDown_) {
     broadcast(completesInitialScan ? IndexUpdate::Kind::scanComplete : IndexUpdate::Kind::targetedRescan,
@@ -383,9 +337,7 @@ void VolumeActor::installFullRecovery(FullRecovery& recovery, const std::vector<
 
 void VolumeActor::finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery) {
   if (recovery->generation == fullRecoveryGeneration_) {
-    fullRescanInFlight_ = false;
-    fullRescanBufferedDeltas_.removeAll();
-    fullRescanProgress_.reset();
+    fullRecovery_.endScan();
     scheduleScanStatusDelivery(true);
   }
   afterFullRecoveryScan(recovery);

@@ -21,7 +21,7 @@ void VolumeActor::startLivenessProbe() {
   if (!std::exchange(pendingLivenessProbeAfterScan_, false)) {
     return;
   }
-  if (tier_ != VolumeTier::liveLocal || isShuttingDown_ || (!fsEventSource_ && !hooks_.suppressFSEventSource)) {
+  if (tier_ != VolumeTier::liveLocal || isShuttingDown_ || !watch_.source()) {
     return;
   }
   if (!configuration_.allowsLivenessProbe || !configuration_.allowsLivenessProbe()) {
@@ -57,7 +57,7 @@ void VolumeActor::armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>
   }
   if (const auto* failed = std::get_if<LivenessProbeFile::WriteFailed>(&written.value())) {
     if (failed->createdDirectoryPath) {
-      livenessProbeCreatedDirectoryPath_ = failed->createdDirectoryPath;
+      watch_.noteProbeDirectory(*failed->createdDirectoryPath);
     }
     volumeActorLogger().info("Skipped FSEvents liveness probe: write failed category={} code={}", logPublic("posix"),
                              logPublic(failed->error));
@@ -65,54 +65,35 @@ void VolumeActor::armLivenessProbe(const ScanIOResult<LivenessProbeFile::Result>
   }
   const auto& probe = std::get<LivenessProbeFile::Written>(written.value());
   if (probe.createdDirectoryPath) {
-    livenessProbeCreatedDirectoryPath_ = probe.createdDirectoryPath;
+    watch_.noteProbeDirectory(*probe.createdDirectoryPath);
   }
-  livenessProbePath_ = probe.itemPath;
-  livenessProbeTimer_ = clock_.scheduleAfter(
-      hooks_.livenessProbeTimeout.value_or(liveness_probe_detail::kProbeTimeout),
+  watch_.armProbe(probe.itemPath, clock_.scheduleAfter(
+      liveness_probe_detail::kProbeTimeout,
       [weakActor = weak_from_this(), queue = queue_, path = probe.itemPath] {
         queue->post([weakActor, path] {
           if (auto actor = weakActor.lock()) {
             actor->livenessProbeTimedOut(path);
           }
         });
-      });
+      }));
   if (hooks_.livenessProbeArmed) {
     hooks_.livenessProbeArmed(probe.itemPath);
   }
 }
 
 void VolumeActor::livenessProbeObserved(const std::vector<FSDelta>& deltas) {
-  if (!livenessProbePath_) {
-    return;
-  }
-  const bool seen = std::ranges::any_of(deltas, [](const FSDelta& delta) {
-    const std::size_t slash = delta.path.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(delta.path)
-                                                             : std::string_view(delta.path).substr(slash + 1);
-    return name.starts_with(std::string(livenessProbePrefix) + "-");
-  });
-  if (seen) {
-    cancelLivenessProbe();
+  if (watch_.observeProbe(deltas)) {
     volumeActorLogger().info("FSEvents liveness probe succeeded");
   }
 }
 
 void VolumeActor::livenessProbeTimedOut(const std::string& path) {
-  if (livenessProbePath_ != path || tier_ != VolumeTier::liveLocal || isShuttingDown_) {
-    return;  // it succeeded, a newer probe replaced it, or the watch is gone
+  if (tier_ != VolumeTier::liveLocal || isShuttingDown_ || !watch_.takeTimedOutProbe(path)) {
+    return;  // the watch is gone, the probe succeeded or a newer one replaced it
   }
-  livenessProbePath_.reset();
-  livenessProbeTimer_.reset();
   stopWatch(std::string(livenessProbeDeadReason), true);
 }
 
-void VolumeActor::cancelLivenessProbe() {
-  if (livenessProbeTimer_) {
-    (void)livenessProbeTimer_->tryCancel();
-    livenessProbeTimer_.reset();
-  }
-  livenessProbePath_.reset();
-}
+void VolumeActor::cancelLivenessProbe() { watch_.cancelProbe(); }
 
 }  // namespace quorrel

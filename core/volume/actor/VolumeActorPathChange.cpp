@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
 #include "core/scanner/FileSizePolicy.h"
 #include "core/volume/actor/VolumeActor.h"
@@ -28,7 +29,7 @@ std::string lastComponent(std::string_view path) {
 }  // namespace
 
 bool VolumeActor::isLivenessProbePath(std::string_view path) const {
-  return lastComponent(path).starts_with(livenessProbePrefix) || path == livenessProbeCreatedDirectoryPath_;
+  return watch_.isProbePath(path);
 }
 
 bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
@@ -120,7 +121,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
   } else if (S_ISREG(status->st_mode)) {
     identity = HardlinkID::fromStat(*status);
     const std::optional<std::int64_t> charge =
-        reconcileLinkedIdentity(path, allocatedSize, *identity, linkMultiplicity(*status));
+        identities_.reconcileFile(liveTree_, path, allocatedSize, *identity, linkMultiplicity(*status), isSnapshotTier());
     if (!charge) {
       requestFullRecovery(std::nullopt);
       return reconciledIgnored;
@@ -134,11 +135,11 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     return reconciledIgnored;
   }
   if (kind == NodeKind::directory) {
-    storeDirectoryPath(directoryInodeToPath_, *identity, path);
+    identities_.storeDirectoryPath(*identity, path);
   }
   const FileStat fileStat = FileStat::fromStat(*status);
   std::optional<FilesystemMetadataCaptureDisposition> disposition;
-  const bool holdsMetadata = scanBuilder_ ? false : index_.metadata(path) != nullptr;
+  const bool holdsMetadata = scanBuilder_ ? builderHoldsMetadata(path) : index_.metadata(path) != nullptr;
   SharedItemMetadata metadata = observeLiveMetadata(*status, path, kind, holdsMetadata, disposition);
   if (scanBuilder_) {
     scanBuilder_->insert(path, size, fileStat.modificationTime, kind, std::move(metadata),
@@ -185,6 +186,23 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
     }
   }
   return true;
+}
+
+bool VolumeActor::builderHoldsMetadata(std::string_view path) {
+  const auto components = PathContainment::relativeComponents(path, scanBuilder_->scanRootPath());
+  if (!components) {
+    return false;
+  }
+  if (components->empty()) {
+    return scanBuilder_->root().metadata != nullptr;
+  }
+  std::vector<std::string_view> views(components->begin(), components->end());
+  const std::optional<ScanBuilder::Child> child = scanBuilder_->root().descendant(views);
+  if (!child) {
+    return false;
+  }
+  return child->isMutable() ? child->shell().metadata != nullptr
+                            : scanBuilder_->metadataStore().metadata(child->sealed()) != nullptr;
 }
 
 SharedItemMetadata VolumeActor::observeLiveMetadata(const struct stat& status, const std::string& path, NodeKind kind,
@@ -242,7 +260,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
     return false;
   }
   const HardlinkID identity = HardlinkID::fromStat(*examined.status);
-  const std::string* stored = directoryInodeToPath_.value(identity);
+  const std::string* stored = identities_.directoryPath(identity);
   if (stored == nullptr || *stored == path || indexNodeAt(*stored) == nullptr) {
     return false;
   }
@@ -271,8 +289,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
       index_.metadataStore().associate(movedMetadata, *installed);
     }
   }
-  reindexDirectoryPaths(identity, path);
-  moveIdentityReferences(oldPath, path);
+  identities_.moveFolder(liveTree_, identity, oldPath, path);
   // An item made in the folder just before the move, in the same batch, was looked for under
   // the old path and missed; a rescan of the new path finds it.
   queueTargetedRescan(path);
@@ -285,7 +302,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (!file.identity) {
       continue;
     }
-    const FileIdentityRegistry::RemovalOutcome outcome = removeIdentityReference(*file.identity, file.path);
+    const FileIdentityRegistry::RemovalOutcome outcome = identities_.removeReference(liveTree_, *file.identity, file.path);
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
@@ -298,10 +315,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (!directory.identity) {
       continue;
     }
-    const std::string* stored = directoryInodeToPath_.value(*directory.identity);
-    if (stored != nullptr && *stored == directory.path) {
-      removeDirectoryPath(directoryInodeToPath_, *directory.identity);
-    }
+    identities_.forgetDirectoryPath(*directory.identity, directory.path);
   }
   return true;
 }

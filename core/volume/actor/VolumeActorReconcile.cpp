@@ -87,10 +87,10 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 }
 
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
-  std::vector<std::string> inFlight = targetedRescanInFlight_;
+  std::vector<std::string> inFlight = targetedRescans_.inFlight();
   std::ranges::sort(inFlight);
-  return {scanGeneration_,          indexVersion_,       scanBuilderGeneration_,
-          fullRecoveryGeneration_,  fullRescanInFlight_, std::move(inFlight)};
+  return {scanGeneration_,          publication_.indexVersion(), scanBuilderGeneration_,
+          fullRecoveryGeneration_,  fullRecovery_.isScanning(), std::move(inFlight)};
 }
 
 void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {

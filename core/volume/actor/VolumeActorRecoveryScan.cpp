@@ -123,7 +123,7 @@ void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer
           return;
         }
         // Changes that arrived while the paths were looked at are examined with them first.
-        BoundedFSDeltaAccumulator::Drained newer = ((*actor).*buffer).drain();
+        BoundedFSDeltaAccumulator::Drained newer = buffer->drain();
         if (newer.overflowed) {
           done(nullptr);
           return;

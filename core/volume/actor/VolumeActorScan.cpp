@@ -16,7 +16,6 @@ namespace quorrel {
 namespace {
 
 constexpr double rootMetadataProbeTimeoutSeconds = 10;
-constexpr std::size_t maximumBoundaryObservations = 500;
 
 }  // namespace
 
@@ -98,8 +97,7 @@ void VolumeActor::scanAfterPreflight(const std::shared_ptr<ScanTask>& task, std:
     task->completion->finish();
     return;
   }
-  accessPreflightReport_ = report;
-  replaceCoveragePreflightReport();
+  coverage_.replaceAccessPreflightReport(report);
   scheduleScanStatusDelivery(true);
   if (report.requiresRetryBeforeRecursiveScan) {
     abandonScanBeforeEnumeration(task->generation, std::move(report), std::string(accessCheckIncompleteMessage));
@@ -157,14 +155,14 @@ void VolumeActor::abandonScanBeforeEnumeration(std::int64_t generation, ScanAcce
   if (accessPreflightGeneration_ == generation) {
     accessPreflightGeneration_.reset();
   }
-  accessPreflightReport_ = std::move(report);
-  replaceCoveragePreflightReport();
+  coverage_.replaceAccessPreflightReport(std::move(report));
   cancelFullRecovery();
   if (tier_ == VolumeTier::liveLocal) {
     stopWatch(message, true);
   }
   scanRunState_ = ScanRunState::abortedPartial;
-  finishInitialScanCoverage(ScanCompletion::failed(message), std::nullopt, false);
+  coverage_.finishInitialScan(ScanCompletion::failed(message), std::nullopt, false, index_.metadataCoverage(),
+                              publication_.lastPublishedVersion());
   volumeActorLogger().notice("scan of a volume was not started: {}", logPublic(message));
   if (!isShuttingDown_) {
     broadcast(IndexUpdate::Kind::scanAborted, message);
@@ -179,7 +177,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
     return;
   }
   if (!probe.hasValue()) {
-    abandonScanBeforeEnumeration(task->generation, ScanAccessPreflightReport{accessPreflightReport_.observations, true},
+    abandonScanBeforeEnumeration(task->generation, ScanAccessPreflightReport{coverage_.accessPreflightReport().observations, true},
                                  std::string(rootCheckUnfinishedMessage));
     task->completion->finish();
     return;
@@ -210,35 +208,29 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   recordedScanBuilderInstallationCount_ += 1;
   initialScanMutationOverlay_.begin(generation);
 
-  lastFullRecoveryTriggers_.clear();
+  fullRecovery_.forgetLastTriggers();
   scanInProgress_ = true;
   initialScanProgress_.reset();
-  initialUnreadableObservations_.clear();
-  initialFilesystemBoundaryObservations_.clear();
-  latestInitialUnreadableUpdate_.reset();
-  initialObservedFilesystemBoundaryCoverage_ = {};
+  coverage_.beginInitialScan();
   initialIdentityReconciliationPending_ = false;
-  resetPublicationCadenceState();
+  publication_.resetAdaptivePacing();
 
-  resetFileIdentities(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool, rootIdentity);
+  identities_ = VolumeIdentityLedger(rootStat != nullptr ? std::optional(rootStat->device) : std::nullopt, namePool,
+                                     configuration_.rootPath, rootIdentity);
 
   const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
-  const bool watchWaits = startsWatch || deferredWatchPromotionSinceEventID_.has_value();
-  if (watchWaits && tier_ == VolumeTier::liveLocal && !fsEventSource_) {
-    const std::optional<std::uint64_t> sinceEventID =
-        deferredWatchPromotionSinceEventID_ ? deferredWatchPromotionSinceEventID_ : watchStartEventID_;
-    deferredWatchPromotionSinceEventID_.reset();
-    if (!hooks_.suppressFSEventSource) {
-      // The scanner starts once every folder is watched, so it cannot miss a change.
-      startWatchSource(sinceEventID, [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
-        if (auto actor = weakActor.lock()) {
-          actor->startScanner(task, evidence);
-        } else {
-          task->completion->finish();
-        }
-      });
-      return;
-    }
+  const bool watchWaits = startsWatch || watch_.isDeferred();
+  if (watchWaits && tier_ == VolumeTier::liveLocal && !watch_.source()) {
+    // The scanner starts once every folder is watched, so it cannot miss a change.
+    startWatchSource(watch_.takeStartEventID(),
+                     [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
+                       if (auto actor = weakActor.lock()) {
+                         actor->startScanner(task, evidence);
+                       } else {
+                         task->completion->finish();
+                       }
+                     });
+    return;
   }
   startScanner(task, resolved.rootIdentityEvidence);
 }
@@ -332,7 +324,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
     if (task->isRescan) {
       // The first publication of a rescan replaces the previous tree with the new one.
       publishedScanDataGeneration_.reset();
-      indexVersion_ += 1;
+      publication_.advanceIndexVersion();
       (void)publishIfNeeded(false);
       if (!isShuttingDown_) {
         broadcast(IndexUpdate::Kind::scanBatch, std::nullopt);
@@ -344,7 +336,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     initialScanSuccessfulSealCount_ += handleDirectoryCompletions(*completions);
   } else if (const auto* update = std::get_if<ScanUnreadableUpdate>(&event)) {
-    handleUnreadable(*update);
+    coverage_.recordInitialScanUnreadable(*update);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
     handleProgress(*progress);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
@@ -354,11 +346,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
 }
 
 void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
-  const auto [mountBoundaries, identityUnavailable] =
-      collectBoundaryObservations(records, initialFilesystemBoundaryObservations_);
-  ScanFilesystemBoundaryCoverage& observed = initialObservedFilesystemBoundaryCoverage_;
-  observed.mountBoundaryCount = std::max<std::int64_t>(0, observed.mountBoundaryCount + mountBoundaries);
-  observed.identityUnavailableCount = std::max<std::int64_t>(0, observed.identityUnavailableCount + identityUnavailable);
+  coverage_.recordInitialScanRecords(records);
   if (scanBuilder_) {
     for (ScanRecord& record : records) {
       if (recordInitialScanIdentities(record)) {
@@ -404,19 +392,11 @@ std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirec
   return sealed;
 }
 
-void VolumeActor::handleUnreadable(const ScanUnreadableUpdate& update) {
-  if (update.replacedPath) {
-    std::erase_if(initialUnreadableObservations_, [&](const ScanUnreadableObservation& observation) {
-      return observation.path == *update.replacedPath;
-    });
-  }
-  initialUnreadableObservations_.push_back(update.observation);
-  latestInitialUnreadableUpdate_ = update;
-}
-
 void VolumeActor::handleProgress(const ScanProgress& progress) {
   initialScanProgress_ = progress;
-  updateInitialScanCoverage(progress);
+  if (scanRunState_ == ScanRunState::scanning) {
+    coverage_.updateInitialScan(progress, publication_.lastPublishedVersion());
+  }
   if (!initialScanRootIdentityHandshakePending_) {
     recordIndexMutation();
   }
@@ -451,7 +431,8 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
   const bool recoveryPending = overlayLatched || identitiesPending;
-  finishInitialScanCoverage(completion, initialScanProgress_, recoveryPending);
+  coverage_.finishInitialScan(completion, initialScanProgress_, recoveryPending, index_.metadataCoverage(),
+                              publication_.lastPublishedVersion());
   if (keepsPreviousTree) {
     (void)publishIfNeeded(false);
   }
@@ -514,34 +495,9 @@ void VolumeActor::finishScanBuilding(std::int64_t generation) {
     dropScanBuilder();
   }
   // A request made while the scan ran waited for it.
-  if (scanRunState_ == ScanRunState::complete && pendingFullRescan_) {
+  if (scanRunState_ == ScanRunState::complete && fullRecovery_.isRequested()) {
     requestFullRecovery(std::nullopt);
   }
-}
-
-std::pair<std::int64_t, std::int64_t> VolumeActor::collectBoundaryObservations(
-    const std::vector<ScanRecord>& records, std::vector<ScanFilesystemBoundaryObservation>& observations) {
-  std::int64_t mountBoundaries = 0;
-  std::int64_t identityUnavailable = 0;
-  for (const ScanRecord& record : records) {
-    if (!record.filesystemBoundary || *record.filesystemBoundary == ScanFilesystemBoundary::sameFilesystem) {
-      continue;
-    }
-    const bool isMount = *record.filesystemBoundary == ScanFilesystemBoundary::differentFilesystem;
-    (isMount ? mountBoundaries : identityUnavailable) += 1;
-    if (observations.size() >= maximumBoundaryObservations) {
-      continue;
-    }
-    std::string path = standardizePath(record.path);
-    const bool known =
-        std::ranges::any_of(observations, [&](const auto& observation) { return observation.path == path; });
-    if (!known) {
-      observations.push_back(
-          {std::move(path), isMount ? ScanCoverageBoundaryReason::mountBoundary
-                                    : ScanCoverageBoundaryReason::filesystemIdentityUnavailable});
-    }
-  }
-  return {mountBoundaries, identityUnavailable};
 }
 
 }  // namespace quorrel

@@ -3,7 +3,6 @@
 
 #include "core/coverage/CompletenessAssessmentError.h"
 #include "core/coverage/CompletenessRootIdentity.h"
-#include "core/volume/actor/ScanStatusDeliveryGate.h"
 #include "core/volume/actor/VolumeActor.h"
 
 namespace quorrel {
@@ -19,19 +18,13 @@ std::string_view runStateText(VolumeActor::ScanRunState state) {
   return "idle";
 }
 
-std::vector<WatchRecoveryTrigger> sortedByRawValue(std::vector<WatchRecoveryTrigger> triggers) {
-  std::ranges::sort(triggers, {}, [](WatchRecoveryTrigger trigger) { return rawValue(trigger); });
-  triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
-  return triggers;
-}
-
 }  // namespace
 
 std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
-  if (initialOverlayRecoveryPending_ || fullRescanInFlight_) {
+  if (initialOverlayRecoveryPending_ || fullRecovery_.isScanning()) {
     return VolumeScanActivity::fullRecovery;
   }
-  if (!targetedRescanInFlight_.empty()) {
+  if (targetedRescans_.isRescanning()) {
     return VolumeScanActivity::targetedRecovery;
   }
   if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
@@ -41,14 +34,6 @@ std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
     return VolumeScanActivity::initial;
   }
   return std::nullopt;
-}
-
-std::vector<WatchRecoveryTrigger> VolumeActor::currentRecoveryTriggers() const {
-  if (currentScanActivity() != VolumeScanActivity::fullRecovery) {
-    return {};
-  }
-  return sortedByRawValue(activeFullRecoveryTriggers_.empty() ? pendingFullRecoveryTriggers_
-                                                              : activeFullRecoveryTriggers_);
 }
 
 VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
@@ -61,18 +46,22 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   } else if (activity) {
     activityText = std::string(rawValue(*activity));
   }
+  std::vector<WatchRecoveryTrigger> runningTriggers;
   std::optional<ScanProgress> progress;
+  if (activity == VolumeScanActivity::fullRecovery) {
+    runningTriggers = fullRecovery_.runningTriggers();
+  }
   if (activity == VolumeScanActivity::initial) {
     progress = initialScanProgress_;
   } else if (activity == VolumeScanActivity::fullRecovery) {
-    progress = fullRescanProgress_;
+    progress = fullRecovery_.progress();
   } else if (activity == VolumeScanActivity::targetedRecovery) {
-    progress = targetedRescanProgress_;
+    progress = targetedRescans_.progress();
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
-                                     std::move(initialScanState), std::move(activityText), currentRecoveryTriggers(),
-                                     sortedByRawValue(lastFullRecoveryTriggers_), degradationReason_,
-                                     lastPublishedVersion_, std::move(progress), scanCoverage_);
+                                     std::move(initialScanState), std::move(activityText), std::move(runningTriggers),
+                                     fullRecovery_.lastTriggers(), degradationReason_,
+                                     publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
 }
 
 VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue() const {
@@ -81,22 +70,22 @@ VolumeStatusPresentationSnapshot VolumeActor::statusPresentationSnapshotOnQueue(
       streams_->presentationSubscriberCount(), streams_->presentationNotificationDropCount());
   return VolumeStatusPresentationSnapshot::make(
       streams_->presentationRevision(), streams_->statusPresentationRevision(),
-      streams_->lifecyclePresentationRevision(), scanGeneration_, lastPublishedVersion_, scanStatusOnQueue(),
+      streams_->lifecyclePresentationRevision(), scanGeneration_, publication_.lastPublishedVersion(), scanStatusOnQueue(),
       !isShuttingDown_, streams_->unavailableReason(), std::move(diagnostics));
 }
 
 std::optional<FilesystemMetadataLookup> VolumeActor::publishedNodeOnQueue(std::string_view path,
                                                                            std::uint64_t version) {
-  if (scanBuilder_ || version != lastPublishedVersion_ || version != indexVersion_) {
+  if (scanBuilder_ || version != publication_.lastPublishedVersion() || version != publication_.indexVersion()) {
     return std::nullopt;
   }
   const FilesystemMetadataCoverage coverage = index_.metadataSnapshot().coverage;
-  return FilesystemMetadataLookup{lastPublishedVersion_, index_.metadata(path), coverage};
+  return FilesystemMetadataLookup{publication_.lastPublishedVersion(), index_.metadata(path), coverage};
 }
 
 std::optional<VolumeCompletenessBindingEvidence> VolumeActor::completenessBindingEvidenceOnQueue(
     std::uint64_t version) const {
-  if (version == 0 || version != lastPublishedVersion_ || scanGeneration_ < 0) {
+  if (version == 0 || version != publication_.lastPublishedVersion() || scanGeneration_ < 0) {
     return std::nullopt;
   }
   auto identity = CompletenessRootIdentity::make(publishedFilesystemRootIdentity_->rawValue());
@@ -107,63 +96,35 @@ std::optional<VolumeCompletenessBindingEvidence> VolumeActor::completenessBindin
 }
 
 void VolumeActor::setScanStatusSinkOnQueue(std::function<void(const VolumeActorScanStatus&)> sink) {
-  const bool cleared = !sink;
-  scanStatusSink_ = std::move(sink);
-  if (!cleared || streams_->presentationSubscriberCount() > 0) {
-    return;
-  }
-  cancelPendingStatusFlush();
-  lastScanStatusSinkDelivery_.reset();
+  statusDelivery_.setSink(std::move(sink), streams_->presentationSubscriberCount() > 0);
 }
 
 void VolumeActor::scheduleScanStatusDelivery(bool force) {
-  const Clock::TimePoint now = clock_.now();
-  const bool hasAudience = scanStatusSink_ || streams_->presentationSubscriberCount() > 0;
-  switch (ScanStatusDeliveryGate::decide(lastScanStatusSinkDelivery_, now, force, hasAudience,
-                                         scanStatusFlush_.has_value())) {
-    case ScanStatusDeliveryGate::Decision::nothing:
-      return;
-    case ScanStatusDeliveryGate::Decision::deliverNow:
-      cancelPendingStatusFlush();
-      deliverScanStatusNow();
-      return;
-    case ScanStatusDeliveryGate::Decision::deliverLater:
-      break;
-  }
-  const std::uint64_t flushGeneration = scanStatusFlushGeneration_;
-  const Clock::Duration wait = ScanStatusDeliveryGate::spacing - (now - *lastScanStatusSinkDelivery_);
-  scanStatusFlush_ = clock_.scheduleAfter(wait, [weakActor = weak_from_this(), queue = queue_, flushGeneration] {
+  auto flushWhenDue = [weakActor = weak_from_this(), queue = queue_](std::uint64_t flushGeneration) {
     queue->post([weakActor, flushGeneration] {
       if (auto actor = weakActor.lock()) {
         actor->deliverScanStatus(flushGeneration);
       }
     });
-  });
+  };
+  if (statusDelivery_.requestDelivery(force, streams_->presentationSubscriberCount() > 0, flushWhenDue)) {
+    deliverScanStatusNow();
+  }
 }
 
 void VolumeActor::deliverScanStatus(std::uint64_t flushGeneration) {
-  if (flushGeneration != scanStatusFlushGeneration_ || isShuttingDown_) {
-    return;  // cancelled after its timer had already fired
+  if (!isShuttingDown_ && statusDelivery_.takeDueFlush(flushGeneration)) {
+    deliverScanStatusNow();
   }
-  scanStatusFlush_.reset();
-  scanStatusFlushGeneration_ += 1;
-  deliverScanStatusNow();
 }
 
 void VolumeActor::deliverScanStatusNow() {
-  lastScanStatusSinkDelivery_ = clock_.now();
   streams_->recordScanStatusDelivery();
-  if (scanStatusSink_) {
-    scanStatusSink_(scanStatusOnQueue());
+  if (const VolumeStatusDelivery::Sink& sink = statusDelivery_.sink()) {
+    sink(scanStatusOnQueue());
   }
 }
 
-void VolumeActor::cancelPendingStatusFlush() {
-  if (scanStatusFlush_) {
-    scanStatusFlush_->tryCancel();
-    scanStatusFlush_.reset();
-  }
-  scanStatusFlushGeneration_ += 1;
-}
+void VolumeActor::cancelPendingStatusFlush() { statusDelivery_.cancelPending(); }
 
 }  // namespace quorrel

@@ -37,8 +37,7 @@ struct VolumeActor::TargetedRescan {
   std::unordered_set<HardlinkID> repeated;
   std::vector<ScanRecord> records;
   std::unique_ptr<ScanBuilder> builder;
-  FileIdentityRegistry identities;
-  DeviceScopedIdentityTable<std::string> directoryPaths;
+  VolumeIdentityLedger identities;
   bool hardLinkUnsafe = false;
   std::optional<ScanCompletion> terminal;
 };
@@ -59,7 +58,7 @@ void VolumeActor::rescanSubtreeOnQueue(const std::string& path, bool immediate, 
     return;
   }
   if (path == configuration_.rootPath) {
-    const bool fullRecoveryIdle = !fullRescanInFlight_ && !pendingFullRescan_ && !fullRescanTask_;
+    const bool fullRecoveryIdle = !fullRecovery_.isScanning() && !fullRecovery_.isRequested() && !fullRescanTask_;
     if (scanRunState_ == ScanRunState::scanning || abortConvergencePending_ || !fullRecoveryIdle) {
       reply(VolumeTargetedRescanOutcome::coveredByInFlightRescan);
       return;
@@ -90,17 +89,14 @@ std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanRejection(
 }
 
 std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanDisposition(const std::string& path) {
-  auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
-  if (fullRescanInFlight_ || pendingFullRescan_ || fullRescanTask_ ||
-      std::ranges::any_of(targetedRescanInFlight_, covers) ||
-      std::ranges::any_of(pendingTargetedRescanSubtrees_, covers)) {
+  if (fullRecovery_.isScanning() || fullRecovery_.isRequested() || fullRescanTask_ || targetedRescans_.covers(path, true)) {
     return VolumeTargetedRescanOutcome::coveredByInFlightRescan;
   }
   if (scanRunState_ == ScanRunState::complete && !abortConvergencePending_) {
     return std::nullopt;
   }
   // The loop starts when the scan completes.
-  mergeTargetedRescanRoots({path});
+  targetedRescans_.add({path});
   return VolumeTargetedRescanOutcome::queuedUntilScanCompletes;
 }
 
@@ -139,18 +135,18 @@ void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool im
     return;
   }
   if (!immediate) {
-    targetedRescanSkipsNextDebounce_ = true;
-    mergeTargetedRescanRoots({path});
+    targetedRescans_.skipNextDebounce();
+    targetedRescans_.add({path});
     ensureTargetedRescanLoop();
     reply(VolumeTargetedRescanOutcome::started);
     return;
   }
-  const std::uint64_t versionBefore = indexVersion_;
-  runPendingTargetedRescans({path}, 0, targetedRescanStop_.get_token(),
+  const std::uint64_t versionBefore = publication_.indexVersion();
+  runPendingTargetedRescans({path}, 0, targetedRescans_.stopToken(),
                             [this, versionBefore, reply = std::move(reply)]() mutable {
-                              if (indexVersion_ > versionBefore) {
+                              if (publication_.indexVersion() > versionBefore) {
                                 reply(VolumeTargetedRescanOutcome::started);
-                              } else if (fullRescanInFlight_ || pendingFullRescan_) {
+                              } else if (fullRecovery_.isScanning() || fullRecovery_.isRequested()) {
                                 reply(VolumeTargetedRescanOutcome::escalatedToFullRescan);
                               } else {
                                 reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
@@ -176,72 +172,61 @@ bool VolumeActor::reconcileOneItem(const std::string& path, const WatchPathStatu
 }
 
 void VolumeActor::ensureTargetedRescanLoop() {
-  if (scanRunState_ == ScanRunState::scanning || targetedRescanLoopRunning_ || pendingTargetedRescanSubtrees_.empty()) {
+  if (scanRunState_ == ScanRunState::scanning) {
     return;
   }
-  targetedRescanLoopRunning_ = true;
-  queue_->post([weakActor = weak_from_this(), generation = targetedRescanLoopGeneration_] {
+  const std::optional<std::uint64_t> loop = targetedRescans_.startLoop();
+  if (!loop) {
+    return;
+  }
+  queue_->post([weakActor = weak_from_this(), generation = *loop] {
     if (auto actor = weakActor.lock()) {
       actor->targetedRescanLoopPass(generation, true);
     }
   });
 }
 
-void VolumeActor::cancelTargetedRescanLoop() {
-  targetedRescanLoopGeneration_ += 1;
-  if (targetedRescanTask_) {
-    (void)targetedRescanTask_->tryCancel();
-    targetedRescanTask_.reset();
-  }
-  targetedRescanLoopRunning_ = false;
-  targetedRescanStop_.request_stop();
-  targetedRescanStop_ = std::stop_source();
-}
+void VolumeActor::cancelTargetedRescanLoop() { targetedRescans_.cancelLoop(); }
 
 void VolumeActor::targetedRescanLoopPass(std::uint64_t generation, bool firstPass) {
-  if (generation != targetedRescanLoopGeneration_) {
+  if (!targetedRescans_.isCurrentLoop(generation)) {
     return;  // cancelled; the canceller ended the loop
   }
-  if (isShuttingDown_ || (!firstPass && fullRescanInFlight_)) {
+  if (isShuttingDown_ || (!firstPass && fullRecovery_.isScanning())) {
     endTargetedRescanLoop(generation);
     return;
   }
-  if (std::exchange(targetedRescanSkipsNextDebounce_, false)) {
+  if (targetedRescans_.takeDebounceSkip()) {
     takeTargetedRescanPass(generation);
     return;
   }
   // Bursts of folder events are gathered for a while and rescanned together.
-  targetedRescanTask_ = clock_.scheduleAfter(
+  targetedRescans_.holdDebounce(clock_.scheduleAfter(
       targeted_rescan_detail::kDebounce, [weakActor = weak_from_this(), queue = queue_, generation] {
         queue->post([weakActor, generation] {
           if (auto actor = weakActor.lock()) {
             actor->takeTargetedRescanPass(generation);
           }
         });
-      });
+      }));
 }
 
 void VolumeActor::takeTargetedRescanPass(std::uint64_t generation) {
-  if (generation != targetedRescanLoopGeneration_) {
+  if (!targetedRescans_.isCurrentLoop(generation)) {
     return;
   }
-  targetedRescanTask_.reset();
-  if (isShuttingDown_ || pendingTargetedRescanSubtrees_.empty()) {
+  targetedRescans_.debounceEnded();
+  if (isShuttingDown_ || !targetedRescans_.hasPending()) {
     endTargetedRescanLoop(generation);
     return;
   }
-  std::vector<std::string> paths = std::exchange(pendingTargetedRescanSubtrees_, {});
-  std::ranges::sort(paths);
-  runPendingTargetedRescans(std::move(paths), 0, targetedRescanStop_.get_token(), [this, generation] {
+  runPendingTargetedRescans(targetedRescans_.takePending(), 0, targetedRescans_.stopToken(), [this, generation] {
     targetedRescanLoopPass(generation, false);
   });
 }
 
 void VolumeActor::endTargetedRescanLoop(std::uint64_t generation) {
-  if (generation == targetedRescanLoopGeneration_) {
-    targetedRescanLoopRunning_ = false;
-    targetedRescanTask_.reset();
-  }
+  targetedRescans_.endLoop(generation);
 }
 
 void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
@@ -251,16 +236,15 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
       done();  // the rest is dropped with the queue
       return;
     }
-    if (fullRescanInFlight_) {
+    if (fullRecovery_.isScanning()) {
       // Kept for after the recovery.
       std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end());
-      mergeTargetedRescanRoots(rest);
+      targetedRescans_.add(rest);
       done();
       return;
     }
     const std::string path = paths[next];
-    auto covers = [&](const std::string& root) { return TargetedRescanRoots::liesIn(path, root); };
-    if (configuration_.exclusions.isExcluded(path) || std::ranges::any_of(targetedRescanInFlight_, covers)) {
+    if (configuration_.exclusions.isExcluded(path) || targetedRescans_.covers(path, false)) {
       continue;
     }
     if (path == configuration_.rootPath) {
@@ -269,7 +253,7 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
     }
     performTargetedRescan(path, stop,
                           [this, paths = std::move(paths), next, stop, done = std::move(done)]() mutable {
-                            if (pendingFullRescan_) {
+                            if (fullRecovery_.isRequested()) {
                               // The full recovery covers the rest of the pass.
                               requestFullRecovery(std::nullopt);
                               done();
@@ -288,9 +272,7 @@ void VolumeActor::performTargetedRescan(const std::string& path, std::stop_token
   rescan->path = path;
   rescan->stop = stop;
   rescan->done = std::move(done);
-  targetedRescanInFlight_.push_back(path);
-  targetedRescanBufferedDeltas_.removeAll();
-  targetedRescanProgress_.reset();
+  targetedRescans_.beginRescan(path);
   scheduleScanStatusDelivery(true);
   readPathStatus(path, std::move(stop), [weakActor = weak_from_this(), rescan](ScanIOResult<WatchPathStatus> read) {
     if (auto actor = weakActor.lock()) {
@@ -307,7 +289,7 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   }
   if (!read.hasValue()) {
     cancelTargetedRescanLoop();
-    pendingTargetedRescanSubtrees_.clear();
+    targetedRescans_.clearPending();
     if (tier_ == VolumeTier::liveLocal && !degradationReason_) {
       stopWatch(std::string(subtreeCheckUnfinishedReason), true);
     }
@@ -341,9 +323,7 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   state.builder = std::make_unique<ScanBuilder>(state.path, rootName, std::move(rootMetadata), rootIdentity, policy,
                                                 namePool, std::nullopt);
   collectPreviousSubtree(state);
-  state.identities = FileIdentityRegistry(filesystemIdentityDomain_, namePool);
-  state.directoryPaths = DeviceScopedIdentityTable<std::string>(filesystemIdentityDomain_);
-  storeDirectoryPath(state.directoryPaths, rootIdentity, state.path);
+  state.identities = VolumeIdentityLedger(identities_.domain().primaryDevice, namePool, state.path, rootIdentity);
 
   std::vector<std::string> priorityPaths;
   if (configuration_.scanPriorityPathsProvider) {
@@ -374,10 +354,8 @@ void VolumeActor::collectPreviousSubtree(TargetedRescan& rescan) {
       rescan.previousIdentities.insert(*file.identity);
     }
   }
-  const FileIdentityRegistry::Resolver resolver = pathResolver();
   for (const HardlinkID& identity : rescan.previousIdentities) {
-    if (fileIdentities_.containment(identity, rescan.previousFilePaths, resolver) ==
-        FileIdentityContainment::someOutside) {
+    if (identities_.containment(identity, rescan.previousFilePaths) == FileIdentityContainment::someOutside) {
       rescan.shared.insert(identity);
     }
   }
@@ -397,7 +375,7 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     sealCompletedDirectories(*rescan.builder, *completions);
   } else if (const auto* progress = std::get_if<ScanProgress>(&event)) {
-    targetedRescanProgress_ = *progress;
+    targetedRescans_.setProgress(*progress);
     scheduleScanStatusDelivery(false);
   } else if (const auto* completion = std::get_if<ScanCompletion>(&event)) {
     rescan.terminal = *completion;
@@ -409,8 +387,7 @@ bool VolumeActor::handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& e
 void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record) {
   if (record.kind == NodeKind::file && record.hardlink) {
     const HardlinkID identity = *record.hardlink;
-    const FileIdentityContainment containment =
-        fileIdentities_.containment(identity, rescan.previousFilePaths, pathResolver());
+    const FileIdentityContainment containment = identities_.containment(identity, rescan.previousFilePaths);
     if (containment == FileIdentityContainment::someOutside) {
       rescan.shared.insert(identity);
     } else if (containment == FileIdentityContainment::undetermined && !scanBuilder_ &&
@@ -430,11 +407,8 @@ void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord 
     }
   }
   rescan.records.push_back(record);
-  if (record.kind == NodeKind::directory && record.hardlink) {
-    storeDirectoryPath(rescan.directoryPaths, *record.hardlink, record.path);
-  }
-  const std::optional<std::int64_t> charge = registerBuilderRecordIdentity(
-      record, *rescan.builder, rescan.identities, rescan.directoryPaths, false, rescan.shared);
+  const std::optional<std::int64_t> charge =
+      rescan.identities.registerScanRecord(record, *rescan.builder, false, rescan.shared);
   if (!charge) {
     rescan.hardLinkUnsafe = true;
     return;
@@ -455,8 +429,8 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     finishTargetedRescan(*rescan);
     return;
   }
-  BoundedFSDeltaAccumulator::Drained drained = targetedRescanBufferedDeltas_.drain();
-  if (isShuttingDown_ || pendingFullRescan_ || drained.overflowed) {
+  BoundedFSDeltaAccumulator::Drained drained = targetedRescans_.bufferedDeltas().drain();
+  if (isShuttingDown_ || fullRecovery_.isRequested() || drained.overflowed) {
     finishTargetedRescan(*rescan);
     return;
   }
@@ -471,8 +445,8 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     return;
   }
   examineReplay(
-      std::move(drained.deltas), &VolumeActor::targetedRescanBufferedDeltas_,
-      [this, rescan] { return !isShuttingDown_ && !pendingFullRescan_ && !rescan->stop.stop_requested(); },
+      std::move(drained.deltas), &targetedRescans_.bufferedDeltas(),
+      [this, rescan] { return !isShuttingDown_ && !fullRecovery_.isRequested() && !rescan->stop.stop_requested(); },
       [this, rescan](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
           installTargetedRescan(*rescan, *ready);
@@ -494,14 +468,15 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(rescan.path);
     const std::unordered_set<HardlinkID> sharedSinceMet = identitiesSharedSinceMet(rescan, replaced.files);
     rescan.shared.insert(sharedSinceMet.begin(), sharedSinceMet.end());
-    const std::unordered_map<HardlinkID, std::int64_t> liveSizes = liveSharedFileSizes(rescan.shared);
+    const std::unordered_map<HardlinkID, std::int64_t> liveSizes =
+        identities_.liveSharedFileSizes(liveTree_, rescan.shared);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
       requestFullRecovery(std::nullopt);
       return;
     }
     index_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());
     if (subtree.kind() == NodeKind::directory && subtree.filesystemIdentity()) {
-      storeDirectoryPath(directoryInodeToPath_, *subtree.filesystemIdentity(), rescan.path);
+      identities_.storeDirectoryPath(*subtree.filesystemIdentity(), rescan.path);
     }
     // The subtree's tree charged these files before a name outside appeared: that name's owner
     // carries the size now, as for any file shared with the rest of the tree.
@@ -512,9 +487,9 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     }
     for (const ScanRecord& record : rescan.records) {
       const bool repeated = record.hardlink && rescan.repeated.contains(*record.hardlink);
-      registerScanRecordIdentity(record, repeated);
+      identities_.registerInstalledRecord(liveTree_, record, repeated, isSnapshotTier());
     }
-    recordTargetedScanIdentities(rescan.records, rescan.shared, liveSizes);
+    identities_.settleSharedFiles(liveTree_, rescan.records, rescan.shared, liveSizes);
   }
   for (const FSDelta& delta : replay) {
     (void)applyWatchDelta(delta);
@@ -535,10 +510,9 @@ std::unordered_set<HardlinkID> VolumeActor::identitiesSharedSinceMet(
     within.insert(file.path);
   }
   std::unordered_set<HardlinkID> shared;
-  const FileIdentityRegistry::Resolver resolver = pathResolver();
   for (const HardlinkID& identity : rescan.seen) {
     if (!rescan.shared.contains(identity) &&
-        fileIdentities_.containment(identity, within, resolver) == FileIdentityContainment::someOutside) {
+        identities_.containment(identity, within) == FileIdentityContainment::someOutside) {
       shared.insert(identity);
     }
   }
@@ -556,10 +530,7 @@ bool VolumeActor::holdsParentFolder(const std::string& path) const {
 }
 
 void VolumeActor::finishTargetedRescan(TargetedRescan& rescan) {
-  if (const auto found = std::ranges::find(targetedRescanInFlight_, rescan.path); found != targetedRescanInFlight_.end()) {
-    targetedRescanInFlight_.erase(found);
-  }
-  targetedRescanProgress_.reset();
+  targetedRescans_.endRescan(rescan.path);
   scheduleScanStatusDelivery(true);
   if (rescan.done) {
     std::exchange(rescan.done, nullptr)();

@@ -11,10 +11,7 @@ namespace quorrel {
 
 namespace {
 
-constexpr Clock::Duration kTelemetryWindow = std::chrono::seconds(60);
 constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
-
-double secondsOf(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 }  // namespace
 
@@ -32,11 +29,10 @@ bool VolumeActor::enableWatchOnQueue() {
   const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
   tier_ = VolumeTier::liveLocal;
   degradationReason_.reset();
-  watchTelemetryStartedAt_ = clock_.now();
-  watchWorkSamples_.clear();
+  watch_.restartTelemetry(clock_.now(), true);
   if (sourceMustWait) {
-    deferredWatchPromotionSinceEventID_ = sinceEventID;
-  } else if (!hooks_.suppressFSEventSource) {
+    watch_.deferUntilScanTree(sinceEventID);
+  } else {
     startWatchSource(sinceEventID, [] {});
   }
   // Whatever changed while nothing watched is reconciled by a full recovery.
@@ -60,12 +56,9 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
     return;
   }
   cancelTargetedRescanLoop();
-  targetedRescanInFlight_.clear();
-  targetedRescanBufferedDeltas_.removeAll();
-  pendingTargetedRescanSubtrees_.clear();
-  targetedRescanSkipsNextDebounce_ = false;
+  targetedRescans_.clear();
   cancelFullRecovery();
-  std::shared_ptr<FSEventSource> source = fsEventSource_;
+  std::shared_ptr<FSEventSource> source = watch_.source();
   stopWatch(std::string(watchTurnedOffReason), false);
   if (!source) {
     reply(true);
@@ -77,7 +70,7 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
 }
 
 void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started) {
-  watchTelemetryStartedAt_ = clock_.now();
+  watch_.restartTelemetry(clock_.now(), false);
   FSEventSource::Options options;
   options.rootPath = configuration_.rootPath;
   options.sinceEventId = sinceEventID;
@@ -85,17 +78,16 @@ void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, st
   options.coalescingLatency = hooks_.fsEventCoalescingLatency.value_or(std::chrono::seconds(1));
   options.clock = &clock_;
   options.streamFactory = configuration_.fileEventStreamFactory;
-  fsEventSource_ = FSEventSource::make(std::move(options));
-  const std::uint64_t consumerGeneration = ++fsEventConsumerGeneration_;
+  const std::uint64_t consumerGeneration = watch_.attachSource(FSEventSource::make(std::move(options)));
   consumeNextFSEvent(consumerGeneration);
-  fsEventSource_->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
+  watch_.source()->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
 }
 
 void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
-  if (!fsEventSource_) {
+  if (!watch_.source()) {
     return;
   }
-  fsEventSource_->delivery()->next(
+  watch_.source()->delivery()->next(
       [weakActor = weak_from_this(), queue = queue_, consumerGeneration](std::optional<FSEventStreamEvent> event) {
         queue->post([weakActor, consumerGeneration, event = std::move(event)]() mutable {
           if (auto actor = weakActor.lock()) {
@@ -106,12 +98,12 @@ void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
 }
 
 void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std::optional<FSEventStreamEvent> event) {
-  if (consumerGeneration != fsEventConsumerGeneration_ || isShuttingDown_ || !event) {
+  if (!watch_.isCurrentConsumer(consumerGeneration) || isShuttingDown_ || !event) {
     return;
   }
   if (auto* batch = std::get_if<FSEventBatch>(&event->value)) {
     handleFSEventBatch(std::move(*batch), [this, consumerGeneration] {
-      if (consumerGeneration == fsEventConsumerGeneration_ && !isShuttingDown_) {
+      if (watch_.isCurrentConsumer(consumerGeneration) && !isShuttingDown_) {
         consumeNextFSEvent(consumerGeneration);
       }
     });
@@ -127,13 +119,12 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   pendingLivenessProbeAfterScan_ = false;
   cancelLivenessProbe();
-  deferredWatchPromotionSinceEventID_.reset();
+  watch_.cancelDeferral();
   tier_ = VolumeTier::snapshot;
   degradationReason_ = reason;
   (void)publishIfNeeded(false);
   broadcast(IndexUpdate::Kind::streamDegraded, std::move(reason));
-  std::shared_ptr<FSEventSource> detached = std::exchange(fsEventSource_, nullptr);
-  fsEventConsumerGeneration_ += 1;
+  std::shared_ptr<FSEventSource> detached = watch_.detachSource();
   if (stopsDetachedSource && detached) {
     detached->stop();
   }
@@ -155,51 +146,21 @@ std::future<std::optional<WatchPerformanceSnapshot>> VolumeActor::watchPerforman
 
 void VolumeActor::recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived,
                                         std::int64_t changedPathsApplied) {
-  if (tier_ != VolumeTier::liveLocal) {
-    return;
+  if (tier_ == VolumeTier::liveLocal) {
+    watch_.recordWork(clock_.now(), duration, eventsReceived, changedPathsApplied);
   }
-  const Clock::TimePoint now = clock_.now();
-  watchWorkSamples_.push_back({now, duration, eventsReceived, changedPathsApplied});
-  pruneWatchWorkSamples(now);
-}
-
-void VolumeActor::pruneWatchWorkSamples(Clock::TimePoint now) {
-  const Clock::TimePoint cutOff = now - kTelemetryWindow;
-  std::erase_if(watchWorkSamples_, [&](const WatchWorkSample& sample) { return sample.finishedAt < cutOff; });
 }
 
 std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQueue() {
-  if (tier_ != VolumeTier::liveLocal || !watchTelemetryStartedAt_) {
+  if (tier_ != VolumeTier::liveLocal) {
     return std::nullopt;
   }
-  const Clock::TimePoint now = clock_.now();
-  pruneWatchWorkSamples(now);
-  WatchPerformanceSnapshot snapshot;
-  Clock::Duration work{};
-  for (const WatchWorkSample& sample : watchWorkSamples_) {
-    work += sample.duration;
-    snapshot.eventsReceived += sample.eventsReceived;
-    snapshot.changedPathsApplied += sample.changedPathsApplied;
-  }
-  snapshot.batchesReceived = static_cast<std::int64_t>(watchWorkSamples_.size());
-  snapshot.handlerWorkSeconds = secondsOf(work);
-  snapshot.windowSeconds = std::max(1.0, std::min(secondsOf(kTelemetryWindow), secondsOf(now - *watchTelemetryStartedAt_)));
-  snapshot.handlerUtilizationPercent = std::min(100.0, snapshot.handlerWorkSeconds / snapshot.windowSeconds * 100);
-  return snapshot;
+  return watch_.performanceSnapshot(clock_.now());
 }
 
 void VolumeActor::scheduleOwnerCompaction() {
   const std::uint64_t generation = ++ownerCompactionGeneration_;
-  auto candidates = std::make_shared<std::vector<HardlinkID>>();
-  const DeviceScopedIdentityTable<FileIdentityRegistry::OwnerSlot>& slots = fileIdentities_.ownerSlots();
-  if (const auto& primary = filesystemIdentityDomain_.primaryDevice) {
-    for (const auto& [inode, slot] : slots.localByInode()) {
-      candidates->push_back({*primary, inode});
-    }
-  }
-  for (const auto& [identity, slot] : slots.foreignByIdentity()) {
-    candidates->push_back(identity);
-  }
+  auto candidates = std::make_shared<std::vector<HardlinkID>>(identities_.compactionCandidates());
   ownerCompactionRunning_ = true;
   queue_->post([weakActor = weak_from_this(), generation, candidates] {
     if (auto actor = weakActor.lock()) {
@@ -226,7 +187,7 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
       1, hooks_.ownerCompactionBatchSize.value_or(kOwnerCompactionBatchSize)));
   const std::size_t end = std::min(candidates->size(), nextCandidate + batchSize);
   for (std::size_t index = nextCandidate; index < end; ++index) {
-    (void)fileIdentities_.compactOwner((*candidates)[index]);
+    identities_.compactOwner((*candidates)[index]);
   }
   // Other work of the actor runs between batches.
   auto nextBatch = [weakActor = weak_from_this(), generation, candidates, end] {
@@ -246,47 +207,37 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
-  mergeTargetedRescanRoots({path});
+  targetedRescans_.add({path});
   ensureTargetedRescanLoop();
 }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
-  mergeTargetedRescanRoots(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
+  targetedRescans_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
-  if (!fullRescanInFlight_) {
+  if (!fullRecovery_.isScanning()) {
     ensureTargetedRescanLoop();
   }
 }
 
-// A pending set holding the scan root stands for a full recovery, which the loop requests.
-void VolumeActor::mergeTargetedRescanRoots(const std::vector<std::string>& paths) {
-  if (paths.empty()) {
-    return;
-  }
-  pendingTargetedRescanSubtrees_ = TargetedRescanRoots::merge(std::move(pendingTargetedRescanSubtrees_), paths,
-                                                              targetedRescanInFlight_, configuration_.rootPath,
-                                                              targetedRescanRootLimit);
-}
-
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
   return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
-    return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
-                                 actor.pendingTargetedRescanSubtrees_};
+    return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
+                                 actor.targetedRescans_.pending()};
   });
 }
 
 std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping() {
   return onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
-    const FileIdentityRegistry& registry = actor.fileIdentities_;
+    const FileIdentityRegistry& registry = actor.identities_.registry();
     return IdentityBookkeeping{registry.ownerSlots().size(),
                                registry.compactedOwnerCount(),
                                registry.fullPathReferenceCount(),
                                registry.localLeafReferenceCount(),
                                registry.aliasCount(),
                                registry.multiplicityUncertainOwners().size(),
-                               actor.directoryInodeToPath_.size(),
+                               actor.identities_.directoryPaths().size(),
                                actor.ownerCompactionRunning_};
   });
 }

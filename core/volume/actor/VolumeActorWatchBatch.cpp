@@ -25,16 +25,6 @@ constexpr std::array<std::pair<FSEventFlag, WatchRecoveryTrigger>, 6> kLossFlagT
     {FSEventFlag::clientBufferOverflow, WatchRecoveryTrigger::legacyClientBufferOverflow},
 }};
 
-bool isUnderSubtree(std::string_view path, std::string_view root) {
-  if (path == root) {
-    return true;
-  }
-  if (!root.empty() && root.back() == '/') {
-    return path.starts_with(root);
-  }
-  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
-}
-
 // Which indexed path holds a file identity among the sources of a batch's renames: one path, or
 // several (hard links), in which case none can be matched to a destination.
 struct RenameSourceCandidate {
@@ -158,7 +148,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
     }
     if (streams_->changeJournal().epoch() != 0 && !changes.empty()) {
       streams_->changeJournal().append(
-          changes, indexVersion_, currentTimestamp());
+          changes, publication_.indexVersion(), currentTimestamp());
     }
     if (!scanBuilder_) {
       (void)publishIfNeeded(false);
@@ -168,7 +158,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
       update.kind = IndexUpdate::Kind::fsEventDelta;
       update.changedPaths = changed;
       update.changes = std::move(changes);
-      update.indexVersion = indexVersion_;
+      update.indexVersion = publication_.indexVersion();
       streams_->broadcastIndexUpdate(std::move(update));
     }
   }
@@ -207,24 +197,11 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   // The running rescan cannot be replayed on: it ends as overtaken (a request cannot start
   // anything while a rescan runs).
   auto markReplayOverflow = [this] { requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow); };
-  if (fullRescanInFlight_) {
-    for (const FSDelta& delta : deltas) {
-      fullRescanBufferedDeltas_.add(delta);
-    }
-    if (fullRescanBufferedDeltas_.overflowed()) {
-      markReplayOverflow();
-    }
+  if (fullRecovery_.bufferDuringScan(deltas)) {
+    markReplayOverflow();
   }
-  if (!targetedRescanInFlight_.empty()) {
-    for (const FSDelta& delta : deltas) {
-      if (std::ranges::any_of(targetedRescanInFlight_,
-                              [&](const std::string& root) { return isUnderSubtree(delta.path, root); })) {
-        targetedRescanBufferedDeltas_.add(delta);
-      }
-    }
-    if (targetedRescanBufferedDeltas_.overflowed()) {
-      markReplayOverflow();
-    }
+  if (targetedRescans_.bufferDuringRescans(deltas)) {
+    markReplayOverflow();
   }
 }
 

@@ -176,6 +176,40 @@ TEST(VolumeActorWatchTest, ChangesDuringTheInitialScanReachTheTreeBeingBuilt) {
   EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan);
 }
 
+TEST(VolumeActorWatchTest, AChangeDuringTheInitialScanRenewsMetadataTheScanAlreadyCaptured) {
+  // The scan is held once its records are in the tree being built, whose metadata budget (the
+  // root and one file) is then spent.
+  auto scanMayGoOn = std::make_shared<testing::Gate>();
+  auto scanHeld = std::make_shared<testing::Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.scanEvent = [scanMayGoOn, scanHeld](const ScanEvent& event) {
+    if (std::holds_alternative<std::vector<ScanRecord>>(event)) {
+      scanHeld->open();
+      scanMayGoOn->wait();
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, [](VolumeActorConfiguration& configuration) {
+    configuration.filesystemMetadataCapturePolicy = FilesystemMetadataCapturePolicy::bounded(2);
+  });
+  watch.root.writeFile("file", "short");
+  watch.actor = VolumeActor::make(watch.configuration(), watch.hooks());
+  watch.actor->start().get();
+  scanHeld->wait();
+
+  watch.root.writeFile("file", std::string(5000, 'x'));
+  ASSERT_TRUE(watch.streams->deliver({event(watch.root / "file", FileEventFlags::itemModified)}));
+  ASSERT_TRUE(eventually([&] { return watch.batchesHandled() == 1; }));
+  scanMayGoOn->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watch.actor); }));
+
+  const SharedItemMetadata metadata = watch.actor->indexNode(watch.root / "file").get();
+  ASSERT_TRUE(metadata);
+  EXPECT_EQ(metadata->logicalSize, 5000);
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  ASSERT_TRUE(status.coverage);
+  EXPECT_EQ(status.coverage->metadataCoverage().budgetExceededObservationCount, 0);
+}
+
 TEST(VolumeActorWatchTest, AFileMovedToAPathListedFirstKeepsItsIdentity) {
   ScriptedWatch watch;
   watch.root.writeFile("A", std::string(20000, 'm'));
@@ -403,6 +437,24 @@ TEST(VolumeActorWatchTest, ALivenessProbeEventKeepsTheWatchAndNeverReachesTheInd
   watch.clock.advance(std::chrono::seconds(10));
   EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
   EXPECT_FALSE(watch.published(".TemporaryItems"));
+}
+
+TEST(VolumeActorWatchTest, AnAbortFreezesAWatchedTreeAndDisarmsItsLivenessProbe) {
+  ProbedWatch probed;
+  ScriptedWatch& watch = probed.watch;
+  watch.allowLivenessProbe(true);
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return probed.armed().has_value(); }));
+  ASSERT_TRUE(watch.actor->abortScanWithReason("withdrawn").get());
+  EXPECT_TRUE(eventually([&] { return !watch.streams->isLive(); })) << "the event source stopped";
+
+  watch.root.writeFile("late", "x");
+  EXPECT_FALSE(watch.streams->deliver({event(watch.root / "late", FileEventFlags::itemCreated)}));
+  watch.clock.advance(std::chrono::seconds(10));
+  const VolumeActorScanStatus status = watch.actor->scanStatus().get();
+  EXPECT_EQ(status.scanState, "aborted");
+  EXPECT_EQ(status.degradationReason, "withdrawn") << "the probe never fired";
+  EXPECT_FALSE(watch.published("late"));
 }
 
 TEST(VolumeActorWatchTest, NoLivenessProbeWhenWritesAreOffTheRootIsReadOnlyOrNothingWatches) {

@@ -1,0 +1,421 @@
+#include "core/volume/actor/VolumeIdentityLedger.h"
+
+#include "core/index/builder/ScanBuilderNode.h"
+#include "core/index/metadata/HeapStringBytes.h"
+#include "core/index/tree/PathContainment.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::size_t kLedgerInlinePathBytes = 15;
+
+// Parent and leaf of an absolute path; nothing when the path has no parent to refer to.
+std::optional<std::pair<std::string, std::string>> ledgerParentAndLeaf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash + 1 == path.size()) {
+    return std::nullopt;
+  }
+  return std::pair{std::string(slash == 0 ? std::string_view("/") : path.substr(0, slash)),
+                   std::string(path.substr(slash + 1))};
+}
+
+void accountLedgerDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const std::string& path, int sign) {
+  if (path.size() <= kLedgerInlinePathBytes) {
+    return;
+  }
+  table.heapBackedStringValueCount += sign;
+  table.heapBackedStringValueUTF8ByteCount += static_cast<std::uint64_t>(sign) * path.size();
+  table.heapBackedStringValueEstimatedBytes += static_cast<std::uint64_t>(sign) * estimatedHeapStringBytes(path.size());
+}
+
+// The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
+// when the scan could not tell.
+std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
+  const bool sizeUnknown = (record.packedFlags & 0b11) == 0b01;
+  return sizeUnknown || record.storedSize <= 0 ? std::nullopt : std::optional(record.storedSize);
+}
+
+std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::string_view path) {
+  const auto components = PathContainment::relativeComponents(path, builder.scanRootPath());
+  if (!components) {
+    return std::nullopt;
+  }
+  if (components->empty()) {
+    return builder.root().filesystemIdentity();
+  }
+  std::vector<std::string_view> views(components->begin(), components->end());
+  const std::optional<ScanBuilder::Child> child = builder.root().descendant(views);
+  return child ? child->filesystemIdentity() : std::nullopt;
+}
+
+}  // namespace
+
+VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice,
+                                           std::weak_ptr<ScanComponentNamePool> namePool, const std::string& rootPath,
+                                           const std::optional<HardlinkID>& rootIdentity)
+    : domain_{primaryDevice}, registry_(domain_, std::move(namePool)), directoryPaths_(domain_) {
+  if (rootIdentity) {
+    storeDirectoryPath(*rootIdentity, rootPath);
+  }
+}
+
+void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
+  registry_.reserve(other.registry_.ownerSlots().size());
+  directoryPaths_.reserve(other.directoryPaths_.size());
+}
+
+void VolumeIdentityLedger::storeDirectoryPath(const HardlinkID& identity, std::string path) {
+  if (const std::string* previous = directoryPaths_.value(identity)) {
+    if (*previous == path) {
+      return;
+    }
+    accountLedgerDirectoryPath(directoryPaths_, *previous, -1);
+  }
+  accountLedgerDirectoryPath(directoryPaths_, path, 1);
+  directoryPaths_.set(identity, std::move(path));
+}
+
+void VolumeIdentityLedger::forgetDirectoryPath(const HardlinkID& identity, const std::string& path) {
+  const std::string* stored = directoryPaths_.value(identity);
+  if (stored == nullptr || *stored != path) {
+    return;
+  }
+  if (std::optional<std::string> removed = directoryPaths_.remove(identity)) {
+    accountLedgerDirectoryPath(directoryPaths_, *removed, -1);
+  }
+}
+
+FileIdentityRegistry::PathReference VolumeIdentityLedger::pathReference(Tree& tree, std::string_view path) const {
+  const auto split = ledgerParentAndLeaf(path);
+  if (!split) {
+    return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+  }
+  const auto& [parent, leaf] = *split;
+  const std::optional<HardlinkID> parentIdentity = tree.itemAt(parent).identity;
+  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev) {
+    const std::string* stored = directoryPaths_.value(*parentIdentity);
+    if (stored != nullptr && *stored == parent) {
+      return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
+    }
+  }
+  return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+}
+
+FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(std::string_view path,
+                                                                              ScanBuilder& builder) const {
+  const auto split = ledgerParentAndLeaf(path);
+  if (!split) {
+    return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+  }
+  const auto& [parent, leaf] = *split;
+  const std::optional<HardlinkID> parentIdentity = ledgerBuilderIdentity(builder, parent);
+  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev) {
+    const std::string* stored = directoryPaths_.value(*parentIdentity);
+    if (stored != nullptr && *stored == parent) {
+      return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
+    }
+  }
+  return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+}
+
+std::optional<std::string> VolumeIdentityLedger::resolve(const FileIdentityRegistry::PathReference& reference) const {
+  if (const auto* full = std::get_if<FileIdentityRegistry::PathReference::FullPath>(&reference.value)) {
+    return full->path;
+  }
+  const auto& local = std::get<FileIdentityRegistry::PathReference::LocalDirectory>(reference.value);
+  const auto& localPaths = directoryPaths_.localByInode();
+  const auto found = localPaths.find(local.parentInode);
+  if (found == localPaths.end()) {
+    return std::nullopt;
+  }
+  std::string path = found->second == "/" ? std::string() : found->second;
+  path += '/';
+  path += local.leafName.view();
+  return path;
+}
+
+FileIdentityRegistry::Resolver VolumeIdentityLedger::resolver() const {
+  return [this](const FileIdentityRegistry::PathReference& reference) { return resolve(reference); };
+}
+
+FileIdentityContainment VolumeIdentityLedger::containment(const HardlinkID& identity,
+                                                          const std::unordered_set<std::string>& within) const {
+  return registry_.containment(identity, within, resolver());
+}
+
+std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanRecord& record, ScanBuilder& builder,
+                                                                     bool snapshotTier,
+                                                                     const std::unordered_set<HardlinkID>& excluded) {
+  if (record.kind == NodeKind::directory && record.hardlink) {
+    storeDirectoryPath(*record.hardlink, record.path);
+  }
+  const int sizeMode = record.packedFlags & 0b11;
+  const std::int64_t storedCharge = (sizeMode & 0b01) == 0 ? record.storedSize : 0;
+  const std::int64_t plainCharge = sizeMode == 1 ? 0 : record.storedSize;
+  if (record.kind != NodeKind::file || !record.hardlink) {
+    return storedCharge;
+  }
+  const HardlinkID& identity = *record.hardlink;
+  if (excluded.contains(identity)) {
+    return 0;
+  }
+  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
+  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
+  if (slot == nullptr) {
+    if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
+      registry_.registerCompactedOwner(identity);
+      return plainCharge;
+    }
+    registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
+    if (multiplicity != ScanFileLinkMultiplicity::single) {
+      registry_.multiplicityUncertainOwners().insert(identity);
+    }
+    return plainCharge;
+  }
+  if (slot->isCompacted()) {
+    if (builder.fileSize(record.path, identity) == std::nullopt) {
+      return std::nullopt;
+    }
+    if (!(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single)) {
+      registry_.restoreOwnerPath(identity, builderPathReference(record.path, builder));
+      if (multiplicity != ScanFileLinkMultiplicity::single) {
+        registry_.multiplicityUncertainOwners().insert(identity);
+      }
+    }
+    return storedCharge;
+  }
+  const std::optional<std::string> ownerPath = resolve(*slot->retained);
+  if (!ownerPath) {
+    return std::nullopt;
+  }
+  if (*ownerPath != record.path) {
+    const std::int64_t size = registry_.linkedAllocatedSize(identity)
+                                  .or_else([&] { return builder.fileSize(*ownerPath, identity); })
+                                  .value_or(plainCharge);
+    registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
+    registry_.raiseLinkedAllocatedSize(identity, storedCharge);
+    return 0;
+  }
+  registry_.raiseLinkedAllocatedSize(identity, storedCharge);
+  return storedCharge;
+}
+
+FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree& tree, const HardlinkID& identity,
+                                                                          const std::string& path) {
+  // A reference was stored in the form that held when it was made: as a full path while its
+  // folder was not yet known, compactly once it was. Try the form of now first, then the others.
+  const FileIdentityRegistry::PathReference current = pathReference(tree, path);
+  FileIdentityRegistry::RemovalOutcome outcome = registry_.removeReference(identity, current, resolver());
+  if (outcome.kind != FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+    return outcome;
+  }
+  std::vector<FileIdentityRegistry::PathReference> others{FileIdentityRegistry::PathReference::fullPath(path)};
+  if (const auto split = ledgerParentAndLeaf(path)) {
+    const std::optional<HardlinkID> parent = tree.itemAt(split->first).identity;
+    if (parent && domain_.primaryDevice == parent->dev) {
+      others.push_back(FileIdentityRegistry::PathReference::localDirectory(parent->ino, NodeName(split->second)));
+    }
+  }
+  for (const FileIdentityRegistry::PathReference& other : others) {
+    if (other == current) {
+      continue;
+    }
+    outcome = registry_.removeReference(identity, other, resolver());
+    if (outcome.kind != FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
+std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, const std::string& path,
+                                                                std::int64_t allocatedSize, const HardlinkID& identity,
+                                                                ScanFileLinkMultiplicity multiplicity,
+                                                                bool snapshotTier) {
+  const std::optional<HardlinkID> old = tree.itemAt(path).identity;
+  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
+  if (old && *old != identity && (slot == nullptr || !slot->isCompacted())) {
+    // The path now names another file: retire the one it named.
+    const FileIdentityRegistry::RemovalOutcome outcome = removeReference(tree, *old, path);
+    if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
+      return std::nullopt;
+    }
+    if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
+      tree.chargeFile(outcome.promotedPath, outcome.allocatedSize);
+    }
+    slot = registry_.ownerSlot(identity);
+  }
+  if (slot == nullptr) {
+    const bool retains = !(multiplicity == ScanFileLinkMultiplicity::single && snapshotTier);
+    registry_.registerFirstOwner(identity, pathReference(tree, path), retains);
+    if (multiplicity != ScanFileLinkMultiplicity::single) {
+      registry_.multiplicityUncertainOwners().insert(identity);
+    }
+    return allocatedSize;
+  }
+  if (slot->isCompacted()) {
+    const Tree::Item indexed = tree.itemAt(path);
+    if (indexed.kind == NodeKind::file && indexed.identity == identity) {
+      restoreOwnerPath(tree, path, identity, multiplicity, snapshotTier);
+      return allocatedSize;
+    }
+    return std::nullopt;
+  }
+  const std::optional<std::string> ownerPath = resolve(*slot->retained);
+  if (!ownerPath) {
+    return std::nullopt;
+  }
+  if (*ownerPath == path) {
+    registry_.setLinkedAllocatedSize(identity, allocatedSize);
+    return allocatedSize;
+  }
+  registry_.recordLink(identity, pathReference(tree, path), allocatedSize, true);
+  tree.chargeFile(*ownerPath, allocatedSize);
+  return 0;
+}
+
+void VolumeIdentityLedger::restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
+                                            ScanFileLinkMultiplicity multiplicity, bool snapshotTier) {
+  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
+    return;
+  }
+  registry_.restoreOwnerPath(identity, pathReference(tree, path));
+  if (multiplicity != ScanFileLinkMultiplicity::single) {
+    registry_.multiplicityUncertainOwners().insert(identity);
+  }
+}
+
+void VolumeIdentityLedger::moveFolder(Tree& tree, const HardlinkID& movedIdentity, const std::string& oldPath,
+                                      const std::string& newPath) {
+  const ScanBuilder::IndexedPaths moved = tree.indexedPaths(newPath);
+  for (const IndexedFilesystemPath& directory : moved.directories) {
+    if (directory.identity) {
+      storeDirectoryPath(*directory.identity, directory.path);
+    } else if (directory.path == newPath) {
+      storeDirectoryPath(movedIdentity, directory.path);
+    }
+  }
+  if (registry_.fullPathReferenceCount() < 1) {
+    return;
+  }
+  for (const IndexedFilesystemPath& file : moved.files) {
+    if (!file.identity) {
+      continue;
+    }
+    const std::string former = file.path == newPath ? oldPath : oldPath + file.path.substr(newPath.size());
+    registry_.moveReference(*file.identity, former, pathReference(tree, file.path));
+  }
+}
+
+void VolumeIdentityLedger::registerInstalledRecord(Tree& tree, const ScanRecord& record, bool shared,
+                                                   bool snapshotTier) {
+  if (!record.hardlink) {
+    return;
+  }
+  const HardlinkID& identity = *record.hardlink;
+  if (record.kind == NodeKind::directory) {
+    storeDirectoryPath(identity, record.path);
+    return;
+  }
+  if (record.kind != NodeKind::file) {
+    return;
+  }
+  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
+  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
+  if (slot == nullptr) {
+    const bool retains = !(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && !shared);
+    registry_.registerFirstOwner(identity, pathReference(tree, record.path), retains);
+    if (retains && multiplicity != ScanFileLinkMultiplicity::single) {
+      registry_.multiplicityUncertainOwners().insert(identity);
+    }
+    return;
+  }
+  if (slot->isCompacted()) {
+    return;
+  }
+  const std::optional<std::string> ownerPath = resolve(*slot->retained);
+  if (!ownerPath) {
+    return;
+  }
+  // A further name carries the file's size too, though it is not charged to it: the installed tree
+  // holds no size for a file shared with the rest of the tree.
+  const std::optional<std::int64_t> carried = ledgerCarriedFileSize(record);
+  if (*ownerPath != record.path) {
+    if (carried) {
+      registry_.recordLink(identity, pathReference(tree, record.path), *carried, true);
+      return;
+    }
+    const std::int64_t plainCharge = (record.packedFlags & 0b11) == 1 ? 0 : record.storedSize;
+    const std::int64_t size = registry_.linkedAllocatedSize(identity)
+                                  .or_else([&] { return tree.fileSize(*ownerPath, identity); })
+                                  .value_or(plainCharge);
+    registry_.recordLink(identity, pathReference(tree, record.path), size, false);
+    return;
+  }
+  if (carried) {
+    registry_.setLinkedAllocatedSize(identity, *carried);
+  }
+}
+
+std::unordered_map<HardlinkID, std::int64_t> VolumeIdentityLedger::liveSharedFileSizes(
+    Tree& tree, const std::unordered_set<HardlinkID>& shared) const {
+  std::unordered_map<HardlinkID, std::int64_t> sizes;
+  for (const HardlinkID& identity : shared) {
+    const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
+    if (slot == nullptr || slot->isCompacted()) {
+      continue;
+    }
+    const std::optional<std::string> ownerPath = resolve(*slot->retained);
+    std::optional<std::int64_t> size = registry_.linkedAllocatedSize(identity);
+    if (!size && ownerPath) {
+      size = tree.fileSize(*ownerPath, identity);
+    }
+    if (size) {
+      sizes.emplace(identity, *size);
+    }
+  }
+  return sizes;
+}
+
+void VolumeIdentityLedger::settleSharedFiles(Tree& tree, const std::vector<ScanRecord>& records,
+                                             const std::unordered_set<HardlinkID>& shared,
+                                             const std::unordered_map<HardlinkID, std::int64_t>& liveSizes) {
+  if (shared.empty()) {
+    return;
+  }
+  // The subtree's tree charged nothing for these files: their size goes to whichever name owns it
+  // now, inside the subtree or out. The live size wins over the scanned one: a change made through
+  // a name outside the subtree since the scan read the file is not replayed.
+  for (const ScanRecord& record : records) {
+    const std::optional<std::int64_t> carried = ledgerCarriedFileSize(record);
+    if (record.kind != NodeKind::file || !carried || !record.hardlink || !shared.contains(*record.hardlink)) {
+      continue;
+    }
+    const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(*record.hardlink);
+    if (slot == nullptr || slot->isCompacted()) {
+      continue;
+    }
+    const auto live = liveSizes.find(*record.hardlink);
+    const std::int64_t size = live != liveSizes.end() ? live->second : *carried;
+    registry_.setLinkedAllocatedSize(*record.hardlink, size);
+    if (const std::optional<std::string> ownerPath = resolve(*slot->retained)) {
+      tree.chargeFile(*ownerPath, size);
+    }
+  }
+}
+
+std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
+  std::vector<HardlinkID> candidates;
+  const DeviceScopedIdentityTable<FileIdentityRegistry::OwnerSlot>& slots = registry_.ownerSlots();
+  if (domain_.primaryDevice) {
+    for (const auto& [inode, slot] : slots.localByInode()) {
+      candidates.push_back({*domain_.primaryDevice, inode});
+    }
+  }
+  for (const auto& [identity, slot] : slots.foreignByIdentity()) {
+    candidates.push_back(identity);
+  }
+  return candidates;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/index/builder/ScanBuilder.h"
+#include "core/index/metadata/DeviceScopedIdentityTable.h"
+#include "core/index/metadata/FileIdentityRegistry.h"
+#include "core/index/tree/ScanComponentNamePool.h"
+#include "core/scanner/ScanRecord.h"
+
+namespace quorrel {
+
+// The hard-link and directory bookkeeping of one tree: which name of each multiply linked file
+// carries its size (the registry of owners and aliases) and where each directory lives by its
+// identity. It is what lets the watch count a file once however its names come and go, and find
+// a moved folder again. A scan builds a ledger beside its tree, and the live tree's is replaced
+// when that tree is.
+//
+// Confined to the volume actor's queue. Where the live tree must be read (or a size moved to
+// another name), the caller hands it in as a Tree.
+class VolumeIdentityLedger {
+ public:
+  // What the ledger reads of the live tree (the scan builder's while one fills, else the index)
+  // and the one change it makes there.
+  class Tree {
+   public:
+    struct Item {
+      std::optional<HardlinkID> identity;
+      std::optional<NodeKind> kind;
+    };
+    virtual Item itemAt(std::string_view path) = 0;
+    // The size of the file at `path` when it carries `identity`.
+    virtual std::optional<std::int64_t> fileSize(const std::string& path, const HardlinkID& identity) = 0;
+    // The files and directories at and below `path` in the index.
+    virtual ScanBuilder::IndexedPaths indexedPaths(std::string_view path) = 0;
+    // The file at `path` now carries `size`: the name that owns a shared file's size changed.
+    virtual void chargeFile(const std::string& path, std::int64_t size) = 0;
+
+   protected:
+    ~Tree() = default;
+  };
+
+  VolumeIdentityLedger() = default;
+  // An empty ledger for a tree on `primaryDevice`; the root directory is known when its identity is.
+  VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice, std::weak_ptr<ScanComponentNamePool> namePool,
+                       const std::string& rootPath, const std::optional<HardlinkID>& rootIdentity);
+
+  const FilesystemIdentityDomain& domain() const noexcept { return domain_; }
+  const FileIdentityRegistry& registry() const noexcept { return registry_; }
+  const DeviceScopedIdentityTable<std::string>& directoryPaths() const noexcept { return directoryPaths_; }
+  // Room for what `other` holds, for a ledger rebuilt beside it.
+  void reserveLike(const VolumeIdentityLedger& other);
+
+  void storeDirectoryPath(const HardlinkID& identity, std::string path);
+  // Forgets the directory when `path` is where the ledger has it.
+  void forgetDirectoryPath(const HardlinkID& identity, const std::string& path);
+  const std::string* directoryPath(const HardlinkID& identity) const { return directoryPaths_.value(identity); }
+
+  // A scanned record entering `builder`, whose ledger this is: the size to charge it, or nothing
+  // when its identity cannot be settled. Files in `excluded` are charged nothing.
+  std::optional<std::int64_t> registerScanRecord(const ScanRecord& record, ScanBuilder& builder, bool snapshotTier,
+                                                 const std::unordered_set<HardlinkID>& excluded = {});
+
+  // Where each identity's names lie against the set of paths `within`.
+  FileIdentityContainment containment(const HardlinkID& identity, const std::unordered_set<std::string>& within) const;
+
+  // Live changes. A name of `identity` at `path` went away.
+  FileIdentityRegistry::RemovalOutcome removeReference(Tree& tree, const HardlinkID& identity, const std::string& path);
+  // A regular file read at `path`: the size to charge that name, or nothing when the bookkeeping
+  // is inconsistent (the caller then asks for a full recovery).
+  std::optional<std::int64_t> reconcileFile(Tree& tree, const std::string& path, std::int64_t allocatedSize,
+                                            const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity,
+                                            bool snapshotTier);
+  // A folder moved from `oldPath` to `newPath` with everything below it.
+  void moveFolder(Tree& tree, const HardlinkID& movedIdentity, const std::string& oldPath, const std::string& newPath);
+
+  // A subtree rescan installed its records; `shared`: the file has names outside the subtree.
+  void registerInstalledRecord(Tree& tree, const ScanRecord& record, bool shared, bool snapshotTier);
+  // The sizes the live tree holds for files shared between a subtree and the rest of the tree.
+  std::unordered_map<HardlinkID, std::int64_t> liveSharedFileSizes(Tree& tree,
+                                                                   const std::unordered_set<HardlinkID>& shared) const;
+  // Gives each shared file's size to the name that owns it now, the live size before the scanned.
+  void settleSharedFiles(Tree& tree, const std::vector<ScanRecord>& records,
+                         const std::unordered_set<HardlinkID>& shared,
+                         const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
+
+  // Owners without aliases are kept compactly; compaction walks them in batches.
+  std::vector<HardlinkID> compactionCandidates() const;
+  void compactOwner(const HardlinkID& identity) { (void)registry_.compactOwner(identity); }
+
+ private:
+  FileIdentityRegistry::PathReference pathReference(Tree& tree, std::string_view path) const;
+  std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
+  FileIdentityRegistry::Resolver resolver() const;
+  FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
+  void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
+                        ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
+
+  FilesystemIdentityDomain domain_;
+  FileIdentityRegistry registry_;
+  DeviceScopedIdentityTable<std::string> directoryPaths_;
+};
+
+}  // namespace quorrel

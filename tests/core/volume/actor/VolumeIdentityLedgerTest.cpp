@@ -1,0 +1,147 @@
+#include "core/volume/actor/VolumeIdentityLedger.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorrel {
+namespace {
+
+using Removal = FileIdentityRegistry::RemovalOutcome::Kind;
+
+HardlinkID inode(std::uint64_t number) { return {1, number}; }
+
+// A live tree held as a map of paths.
+class MapTree final : public VolumeIdentityLedger::Tree {
+ public:
+  struct Entry {
+    HardlinkID identity;
+    NodeKind kind = NodeKind::file;
+    std::int64_t size = 0;
+  };
+
+  Item itemAt(std::string_view path) override {
+    const auto found = entries.find(std::string(path));
+    return found == entries.end() ? Item{} : Item{found->second.identity, found->second.kind};
+  }
+  std::optional<std::int64_t> fileSize(const std::string& path, const HardlinkID& identity) override {
+    const auto found = entries.find(path);
+    if (found == entries.end() || found->second.kind != NodeKind::file || found->second.identity != identity) {
+      return std::nullopt;
+    }
+    return found->second.size;
+  }
+  ScanBuilder::IndexedPaths indexedPaths(std::string_view path) override {
+    ScanBuilder::IndexedPaths paths;
+    for (const auto& [entryPath, entry] : entries) {
+      if (entryPath == path || entryPath.starts_with(std::string(path) + "/")) {
+        (entry.kind == NodeKind::directory ? paths.directories : paths.files).push_back({entryPath, entry.identity});
+      }
+    }
+    return paths;
+  }
+  void chargeFile(const std::string& path, std::int64_t size) override {
+    charges.emplace_back(path, size);
+    entries[path].size = size;
+  }
+
+  std::map<std::string, Entry> entries;
+  std::vector<std::pair<std::string, std::int64_t>> charges;
+};
+
+ScanRecord scannedRecord(const std::string& path, NodeKind kind, HardlinkID identity, std::int64_t allocated,
+                         ScanFileLinkMultiplicity multiplicity) {
+  return ScanRecord::make(path, allocated, Timestamp{}, kind, identity, nullptr,
+                          FilesystemMetadataCaptureDisposition::policyDisabled, std::nullopt, true, allocated,
+                          multiplicity);
+}
+
+TEST(VolumeIdentityLedgerTest, AScanChargesAHardLinkedFileOnceAndKnowsItsFolders) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                      std::nullopt);
+  VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+  auto scan = [&](const ScanRecord& record, bool snapshotTier) {
+    const std::optional<std::int64_t> charge = ledger.registerScanRecord(record, builder, snapshotTier, {inode(9)});
+    if (charge) {
+      builder.insert(record.path, *charge, record.mtime, record.kind, nullptr, record.hardlink, std::nullopt,
+                     record.fileLinkMultiplicity());
+    }
+    return charge;
+  };
+  constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
+  EXPECT_EQ(scan(scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple), false), 0);
+  ASSERT_NE(ledger.directoryPath(inode(2)), nullptr);
+  EXPECT_EQ(*ledger.directoryPath(inode(2)), "/r/d");
+  EXPECT_EQ(scan(scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple), false), 4096);
+  EXPECT_EQ(scan(scannedRecord("/r/d/b", NodeKind::file, inode(5), 4096, multiple), false), 0) << "a further name";
+  EXPECT_EQ(ledger.registry().aliasCount(), 1);
+  EXPECT_EQ(scan(scannedRecord("/r/d/c", NodeKind::file, inode(7), 100, ScanFileLinkMultiplicity::single), true), 100);
+  EXPECT_TRUE(ledger.registry().ownerSlot(inode(7))->isCompacted()) << "one name on a snapshot: nothing to follow";
+  EXPECT_EQ(scan(scannedRecord("/r/d/x", NodeKind::file, inode(9), 100, multiple), false), 0) << "excluded";
+}
+
+struct LiveLedger {
+  MapTree tree;
+  VolumeIdentityLedger ledger{1, std::make_shared<ScanComponentNamePool>(), "/r", inode(1)};
+
+  LiveLedger() { tree.entries["/r"] = {inode(1), NodeKind::directory}; }
+  std::optional<std::int64_t> read(const std::string& path, HardlinkID identity, std::int64_t size,
+                                   ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::multiple) {
+    // As the watch does: the bookkeeping first, against the tree as it was, then the tree.
+    const std::optional<std::int64_t> charge = ledger.reconcileFile(tree, path, size, identity, multiplicity, false);
+    tree.entries[path] = {identity, NodeKind::file, charge.value_or(0)};
+    return charge;
+  }
+};
+
+TEST(VolumeIdentityLedgerTest, TheWatchMovesAFilesSizeBetweenItsNamesAsTheyComeAndGo) {
+  LiveLedger live;
+  EXPECT_EQ(live.read("/r/a", inode(5), 4096), 4096);
+  EXPECT_EQ(live.read("/r/b", inode(5), 8192), 0) << "the owner carries the grown size";
+  EXPECT_EQ(live.tree.charges, (std::vector<std::pair<std::string, std::int64_t>>{{"/r/a", 8192}}));
+
+  const FileIdentityRegistry::RemovalOutcome owner = live.ledger.removeReference(live.tree, inode(5), "/r/a");
+  EXPECT_EQ(owner.kind, Removal::promoted);
+  EXPECT_EQ(owner.promotedPath, "/r/b");
+  EXPECT_EQ(owner.allocatedSize, 8192);
+  EXPECT_EQ(live.ledger.removeReference(live.tree, inode(5), "/r/a").kind, Removal::unchanged)
+      << "a name removed twice is an inconsistency";
+
+  // The path names another file now: the old one loses that name, the new one is charged there.
+  EXPECT_EQ(live.read("/r/b", inode(6), 10), 10);
+  EXPECT_EQ(live.ledger.registry().ownerSlot(inode(5)), nullptr);
+}
+
+TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlong) {
+  LiveLedger live;
+  live.tree.entries["/r/old"] = {inode(2), NodeKind::directory};
+  EXPECT_EQ(live.read("/r/old/early", inode(4), 10), 10) << "met before its folder was known: a full path";
+  live.ledger.storeDirectoryPath(inode(2), "/r/old");
+  EXPECT_EQ(live.read("/r/old/f", inode(3), 10), 10) << "met after: by its folder";
+  EXPECT_EQ(live.ledger.registry().fullPathReferenceCount(), 1);
+
+  std::map<std::string, MapTree::Entry> moved;
+  for (const auto& [path, entry] : live.tree.entries) {
+    moved[path.starts_with("/r/old") ? "/r/new" + path.substr(6) : path] = entry;
+  }
+  moved["/r/new/sub"] = {inode(8), NodeKind::directory};
+  live.tree.entries = moved;
+  live.ledger.moveFolder(live.tree, inode(2), "/r/old", "/r/new");
+
+  EXPECT_EQ(*live.ledger.directoryPath(inode(2)), "/r/new");
+  EXPECT_EQ(*live.ledger.directoryPath(inode(8)), "/r/new/sub");
+  EXPECT_EQ(live.ledger.removeReference(live.tree, inode(4), "/r/new/early").kind, Removal::ownerRemoved);
+  EXPECT_EQ(live.ledger.removeReference(live.tree, inode(3), "/r/new/f").kind, Removal::ownerRemoved);
+
+  live.ledger.forgetDirectoryPath(inode(8), "/r/elsewhere");
+  EXPECT_NE(live.ledger.directoryPath(inode(8)), nullptr) << "only where the ledger has it";
+  live.ledger.forgetDirectoryPath(inode(8), "/r/new/sub");
+  EXPECT_EQ(live.ledger.directoryPath(inode(8)), nullptr);
+}
+
+}  // namespace
+}  // namespace quorrel
