@@ -9,13 +9,13 @@
 #include "core/coverage/ScanAccessScope.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanFilesystemBoundaryObservation.h"
-#include "core/index/metadata/FilesystemMetadataCapturePolicy.h"
-#include "core/index/metadata/FilesystemMetadataCoverage.h"
+#include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
+#include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/ScanCompletion.h"
 #include "core/scanner/ScanRecord.h"
-#include "core/scanner/ScanFilesystemBoundaryCoverage.h"
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanFilesystemBoundaryCoverage.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/scanner/ScanUnreadableUpdate.h"
 
 namespace quorrel {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
-#include "core/volume/delta/FSDelta.h"
-#include "core/volume/delta/WatchRecoveryTrigger.h"
+#include "core/volume/records/FSDelta.h"
+#include "core/volume/records/WatchRecoveryTrigger.h"
 
 namespace quorrel {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cliprotocol/WatchPerformanceSnapshot.h"
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
+#include "core/volume/records/FSDelta.h"
 #include "core/volume/watch/FSEventSource.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/cliprotocol/VolumeActorScanStatus.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/scanner/ScanProgress.h"
+#include "core/coverage/records/ScanProgress.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
-#include "core/volume/delta/FSDelta.h"
+#include "core/volume/records/FSDelta.h"
 #include "platform/dispatch/DelayedTask.h"
 
 namespace quorrel {
