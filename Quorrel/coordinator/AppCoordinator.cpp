@@ -11,7 +11,11 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices serv
   return std::shared_ptr<AppCoordinator>(new AppCoordinator(std::move(services)));
 }
 
-AppCoordinator::AppCoordinator(AppCoordinatorServices services) : services_(std::move(services)) {
+AppCoordinator::AppCoordinator(AppCoordinatorServices services)
+    : services_(std::move(services)),
+      duplicateAnalysis_(services_.duplicateAnalysis
+                             ? services_.duplicateAnalysis
+                             : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)) {
   watchFatigueMonitor_.clock = services_.clock;
   watchFatigueMonitor_.launchDate = services_.clock->now();
   watchFatigueMonitor_.notifier = services_.watchFatigueNotifier;
@@ -110,9 +114,7 @@ void AppCoordinator::shutDown(Done done) {
     scanTargetResolution_->request_stop();
     scanTargetResolution_.reset();
   }
-  if (services_.duplicateAnalysis.cancelRunningJobs) {
-    services_.duplicateAnalysis.cancelRunningJobs();
-  }
+  duplicateAnalysis_->cancelRunningJobs();
   stopScanMemoryGovernor();
   if (mountStream_) {
     mountStream_->cancel();

@@ -1,19 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "Quorrel/access/AuthorizedRoot.h"
+#include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/SecurityScopeAccessLease.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/coordinator/AppCoordinatorServices.h"
+#include "Quorrel/coordinator/CLIInvestigationSnapshot.h"
+#include "Quorrel/coordinator/CLIViewerRuntimeSample.h"
+#include "Quorrel/coordinator/CLIVolumeActionRejection.h"
+#include "Quorrel/coordinator/CoordinatedViewer.h"
+#include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
 #include "Quorrel/coordinator/ScanMemoryGovernor.h"
 #include "Quorrel/coordinator/ScanMemoryRetention.h"
@@ -21,6 +30,9 @@
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/menubar/UpdateInstallSafetyGate.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "core/cliprotocol/QuorrelCLIPrivacySafeDiagnostics.h"
+#include "core/cliprotocol/QuorrelCLIViewerControlDiagnostics.h"
+#include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
 
 namespace quorrel {
@@ -54,6 +66,12 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
  public:
   using ScanSource = AnalyticsEvent::ScanSource;
   using Done = std::move_only_function<void()>;
+  template <class T>
+  using Reply = std::move_only_function<void(T)>;
+  using Rejection = std::optional<CLIVolumeActionRejection>;  // none: the request was accepted
+  using RootResolution = std::expected<VolumeInfo, CLIVolumeActionRejection>;
+  using RescanAnswer = std::expected<VolumeTargetedRescanOutcome, CLIVolumeActionRejection>;
+  using DuplicateStart = std::expected<DuplicateAnalysisCoordinator::StartDisposition, DuplicateAnalysisRequestFailure>;
 
   static constexpr std::string_view releasedFromMemoryReason = "Completed scan was released from memory.";
   static constexpr std::string_view forgottenReason = "Scan was forgotten to free memory.";
@@ -95,6 +113,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
   void setAuthorizedRoots(std::vector<AuthorizedRoot> roots) { authorizedRoots_ = std::move(roots); }
   bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
+  // Applies the store's current grants (none outside the App Store build), then runs `done`.
+  void refreshAuthorizedRootsAndWait(Done done);
+  DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
   const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
   WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
@@ -171,6 +192,76 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   bool isWatchFatigued(const std::string& rootURL) const;
   void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
 
+  // Open viewers, one per root. The viewer window registers itself once shown and is forgotten
+  // when it closes; openViewer asks the app's presenter (none when headless) to show one.
+  void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer);
+  void forgetViewer(const std::string& rootURL);
+  void openViewer(const VolumeInfo& volume, ScanSource source);
+  const std::map<std::string, std::shared_ptr<CoordinatedViewer>>& viewerControllers() const {
+    return viewerControllers_;
+  }
+  VolumeActorScanStatus viewerScanStatusSummary(const CoordinatedViewer& viewer) const;
+
+  // Exact roots: a root path matches a root only when equal to its canonical path.
+  std::optional<VolumeInfo> activeVolumeInfo(const std::string& exactRootPath) const;
+  std::optional<VolumeInfo> knownVolumeInfo(const std::string& exactRootPath) const;
+  // The volume as the root at `resolvedURL` (its own root without one), both paths memoised.
+  VolumeInfo canonicalVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL);
+  VolumeInfo authorizedRootVolumeInfo(const AuthorizedRoot& root) const;
+  // The root's handle's actor, else its viewer's.
+  std::shared_ptr<CoordinatedVolumeActor> volumeActor(const std::string& rootURL) const;
+  // The actor of the innermost root holding `path`; a handle wins over a viewer of equal depth.
+  std::shared_ptr<CoordinatedVolumeActor> volumeActorContaining(const std::string& path) const;
+  std::optional<VolumeInfo> volumeInfo(const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
+
+  // Command-line volume requests. Each answers once, on the main queue, with what it did or why
+  // it refused; a refusal changes nothing but what resolving the root publishes.
+  void resolveCLIScanRoot(const std::string& rootPath, Reply<RootResolution> reply);
+  void cliStartScan(const std::string& rootPath, bool watch, bool openViewer, Reply<Rejection> reply);
+  void cliAbortScan(const std::string& rootPath, Reply<Rejection> reply);
+  void cliStartWatch(const std::string& rootPath, Reply<Rejection> reply);
+  void cliStopWatch(const std::string& rootPath, Reply<Rejection> reply);
+  void cliRescan(const std::string& rescanPath, const std::optional<std::string>& rootPath, Reply<RescanAnswer> reply);
+  void cliOpenViewer(const std::string& rootPath, Reply<Rejection> reply);
+  // Restarts the root's scan, or starts a snapshot-tier one; never asks the user anything.
+  void startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  bool admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source);
+  CLIVolumeActionRejection scanPausedMessage(const VolumeInfo& volume, std::string_view requestedRootPath) const;
+
+  // Command-line status lists, sorted by root path.
+  void cliVolumeStatuses(const std::optional<std::string>& rootPath, bool includeWatchPerformance,
+                         bool includePerformanceDiagnostics, Reply<std::vector<QuorrelCLIVolumeStatus>> reply);
+  void cliVolumeStatus(const VolumeInfo& volume, bool includeWatchPerformance, bool includePerformanceDiagnostics,
+                       const std::optional<QuorrelCLIViewerControlDiagnostics>& control,
+                       const std::optional<CLIViewerRuntimeSample>& sample, Reply<QuorrelCLIVolumeStatus> reply);
+  std::optional<QuorrelCLIExactRootDeveloperDiagnostics> exactRootDeveloperDiagnostics(
+      const std::string& rootURL, const std::optional<QuorrelCLIViewerControlDiagnostics>& control,
+      const std::optional<CLIViewerRuntimeSample>& suppliedSample);
+  // The active scans only, handles before viewers.
+  std::vector<QuorrelCLIVolumeStatus> performanceDiagnostics(bool includePerformanceDiagnostics) const;
+  QuorrelCLIPrivacySafeDiagnostics diagnosticsExportPayload(bool debugDiagnosticsEnabled) const;
+
+  // Query snapshots and duplicate analyses, by the root a scan's actor reports.
+  void cliCanonicalRootPath(const std::string& rootPath, Reply<std::string> reply);
+  void cliInvestigationSnapshot(const std::string& rootPath, Reply<std::optional<CLIInvestigationSnapshot>> reply);
+  void prepareDuplicateAnalysis(const std::string& rootPath, const DuplicateAnalysisConfiguration& configuration,
+                                Reply<DuplicateStart> reply);
+  void startDuplicateAnalysis(const std::vector<std::string>& rootPaths,
+                              const DuplicateAnalysisConfiguration& configuration, Reply<DuplicateStart> reply);
+  // The root's shared context; possibly one that grants nothing.
+  std::shared_ptr<OperationAccessContext> operationAccessContext(const std::string& rootPath);
+  void cancelDuplicateAnalysis(const std::string& rootPath);
+
+  // Viewer runtime samples and the viewer-control diagnostic.
+  std::optional<CLIViewerRuntimeSample> cliViewerRuntimeSample(const std::string& rootURL);
+  // `kind` 0 (treemap) to 5 (growth); 6 asks for nothing and answers none.
+  void cliViewerDiagnostics(const std::string& rootURL, const CLIViewerRuntimeSample& before, int kind,
+                            bool closeViewer, Clock::Duration timeout,
+                            Reply<std::optional<QuorrelCLIViewerControlDiagnostics>> reply);
+  QuorrelCLIViewerControlDiagnostics cliCloseViewerDiagnostics(const std::string& rootURL,
+                                                               const CLIViewerRuntimeSample& before);
+
  private:
   using ActorKey = std::weak_ptr<CoordinatedVolumeActor>;
   template <class Value>
@@ -217,6 +308,28 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
+  // Command-line helpers.
+  struct ResolutionContext;
+  void resolveAfterMounts(std::shared_ptr<ResolutionContext> context);
+  void resolveAfterAuthorization(std::shared_ptr<ResolutionContext> context);
+  void resolveAfterClassification(std::shared_ptr<ResolutionContext> context, CoordinatorFilesystemPathResolution resolution);
+  void readMountedVolumes(Reply<std::vector<VolumeInfo>> reply);
+  std::optional<VolumeInfo> listedVolume(const std::vector<VolumeInfo>& volumes, const std::string& exactRootPath) const;
+  std::optional<AuthorizedRoot> authorizedRoot(const std::string& exactRootPath) const;
+  void abortResolvedScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void stopResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> actor, std::optional<VolumeInfo> target,
+                       CoordinatorFilesystemPathResolution resolution, std::string rescanPath, Reply<RescanAnswer> reply);
+  struct ActorSearch;
+  void findScanActor(const std::string& exactRootPath,
+                     Reply<std::optional<std::pair<std::shared_ptr<CoordinatedVolumeActor>, VolumeActorScanStatus>>> reply);
+  void prepareDuplicateRoot(const std::string& rootPath, std::uint64_t generation,
+                            Reply<std::optional<std::pair<DuplicateAnalysisRootSnapshot, std::unique_ptr<SecurityScopeAccessLease>>>> reply);
+  QuorrelCLIVolumeStatus statusRecord(const VolumeInfo& volume, const VolumeActorHandle* handle, bool hasViewer,
+                                      const std::optional<VolumeActorScanStatus>& scanStatus) const;
+  std::optional<QuorrelCLIPerformanceDiagnostics> performanceDiagnosticsRecord(
+      const std::optional<VolumePipelineDiagnostics>& base, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+      const CoordinatedViewer* viewer) const;
   void finishShutDown(Done done);
 
   AppCoordinatorServices services_;
@@ -246,6 +359,17 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::string> canonicalRootPathCache_;
   std::uint64_t scanTargetResolutionGeneration_ = 0;
   std::optional<std::stop_source> scanTargetResolution_;
+  std::shared_ptr<DuplicateAnalysisCoordinator> duplicateAnalysis_;
+  std::uint64_t duplicateAuthorizationGeneration_ = 0;
+  std::map<AuthorizedRoot::ID, std::set<std::string>> duplicateAuthorizedRootPaths_;
+  std::map<std::string, std::shared_ptr<CoordinatedViewer>> viewerControllers_;
+  std::map<std::string, VolumeInfo> viewerTargetInfos_;
+  std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
+  std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;
+  std::map<std::string, std::optional<std::string>> viewerResourceIdentities_;
+  std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
+  std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
+  std::uint64_t authorizedRootRefreshGeneration_ = 0;
 };
 
 }  // namespace quorrel

@@ -249,17 +249,13 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
 void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& reason, bool keepsViewerOpen,
                                  bool rootUnavailable) {
   const std::string rootPath(trimmingTrailingSlashes(standardizePath(rootURL)));
-  const DuplicateAnalysisJobControl& duplicates = services_.duplicateAnalysis;
   if (rootUnavailable && keepsViewerOpen) {
-    if (duplicates.cancelJob) {
-      duplicates.cancelJob(rootPath);
-    }
+    duplicateAnalysis_->cancelJob(rootPath);
   } else if (rootUnavailable) {
-    if (duplicates.discardJob) {
-      duplicates.discardJob(rootPath);
-    }
-  } else if (duplicates.discardJobsInvolving) {
-    duplicates.discardJobsInvolving(rootPath);
+    duplicateAnalysis_->discardJob(rootPath);
+  } else {
+    ++duplicateAuthorizationGeneration_;
+    duplicateAnalysis_->discardJobs(rootPath);
   }
   if (const auto task = handlePresentationTasks_.find(rootURL); task != handlePresentationTasks_.end()) {
     task->second->stop.request_stop();

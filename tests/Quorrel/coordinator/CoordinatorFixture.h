@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
@@ -41,6 +43,18 @@ class CoordinatorFixture : public ::testing::Test {
     services.watchFatigueNotifier = notifier;
     services.notifications = &notifications;
     services.recordAnalytics = [this](const AnalyticsEvent::ScanStarted& event) { analytics.push_back(event); };
+    services.duplicateAnalysis = DuplicateAnalysisCoordinator::make(
+        queue, clock,
+        [this](const std::vector<DuplicateAnalysisRootSnapshot>& roots, const DuplicateAnalysisConfiguration&,
+               const DuplicateAnalysisCoordinator::ProgressHandler&, std::stop_token) {
+          DuplicateAnalysisResult result;
+          for (const DuplicateAnalysisRootSnapshot& root : roots) {
+            result.rootPaths.push_back(root.rootPath);
+          }
+          duplicateRunRoots.push_back(result.rootPaths);
+          return std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>(std::move(result));
+        },
+        [this](Task run) { heldDuplicateRuns.push_back(std::move(run)); });
   }
 
   ~CoordinatorFixture() override {
@@ -80,6 +94,18 @@ class CoordinatorFixture : public ::testing::Test {
     queue.drain();
   }
 
+  // Lets every duplicate run started so far read and finish.
+  void finishDuplicateRuns() {
+    for (Task& run : std::exchange(heldDuplicateRuns, {})) {
+      run();
+    }
+    queue.drain();
+  }
+
+  static IndexNode emptyTree(const std::string& name = "root") {
+    return IndexNode(name, 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  }
+
   static ScanProgress progressWithFiles(std::int64_t files) {
     ScanProgress progress;
     progress.filesSeen = files;
@@ -98,6 +124,8 @@ class CoordinatorFixture : public ::testing::Test {
   bool readOnlyMode = false;
   AppCoordinatorServices services;
   std::vector<std::shared_ptr<FakeVolumeActor>> actors;
+  std::vector<Task> heldDuplicateRuns;  // duplicate runs wait here until finishDuplicateRuns()
+  std::vector<std::vector<std::string>> duplicateRunRoots;
   std::shared_ptr<AppCoordinator> coordinator;
 };
 
