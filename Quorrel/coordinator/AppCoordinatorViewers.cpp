@@ -1,8 +1,27 @@
+#include <unistd.h>
+
 #include <utility>
 
+#include "Quorrel/app/SettingsStore.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 
 namespace quorrel {
+namespace {
+
+// Where the footprint of a runtime sample comes from.
+constexpr std::string_view footprintMeasurement = "linux.proc_self_status.rss_anon_shmem_swap";
+
+std::uint64_t installedPhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+double unixSeconds(Timestamp at) {
+  return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+}  // namespace
 
 CoordinatedViewer::~CoordinatedViewer() = default;
 
@@ -50,6 +69,66 @@ VolumeActorScanStatus AppCoordinator::viewerScanStatusSummary(const CoordinatedV
                                      state.scanFailureReason, state.snapshotIndexVersion,
                                      state.recoveryProgress ? state.recoveryProgress : state.scanProgress,
                                      state.scanCoverage);
+}
+
+std::optional<CLIViewerRuntimeSample> AppCoordinator::cliViewerRuntimeSample(const std::string& rootURL) {
+  const auto viewer = viewerControllers_.find(rootURL);
+  const std::shared_ptr<CoordinatedViewer> open = viewer != viewerControllers_.end() ? viewer->second : nullptr;
+  const std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(rootURL);
+  if (!actor) {
+    return std::nullopt;
+  }
+  CLIViewerRuntimeSample sample;
+  sample.actorObjectID = actor;
+  if (open) {
+    sample.viewerInstanceID = std::weak_ptr<const void>(open);
+    sample.presentationRevision = open->presentationRevision();
+  }
+  sample.actorInstanceID = Uuid::fromText(memoryTimelineScanID(actor)).value_or(Uuid{});
+  const auto generation = memoryTimelineGenerations_.find(actor);
+  sample.scanGeneration =
+      generation != memoryTimelineGenerations_.end() ? static_cast<std::uint64_t>(std::max<std::int64_t>(generation->second, 0)) : 0;
+  sample.publishedVersion = actor->publishedVersion();
+  sample.viewerPresent = open != nullptr;
+  sample.capturedAt = currentTimestamp();
+  if (const std::optional<ProcessMemorySnapshot> memory = services_.memoryReader ? services_.memoryReader() : std::nullopt) {
+    sample.processPhysicalFootprintBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(memory->usedBytes, 0));
+  }
+  sample.installedPhysicalMemoryBytes = installedPhysicalMemoryBytes();
+  return sample;
+}
+
+std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRootDeveloperDiagnostics(
+    const std::string& rootURL, const std::optional<QuorrelCLIViewerControlDiagnostics>& control,
+    const std::optional<CLIViewerRuntimeSample>& suppliedSample) {
+  const std::optional<CLIViewerRuntimeSample> current = cliViewerRuntimeSample(rootURL);
+  const std::optional<CLIViewerRuntimeSample>& chosen = current ? current : suppliedSample;
+  if (!chosen) {
+    return std::nullopt;
+  }
+  QuorrelCLIExactRootDeveloperDiagnostics diagnostics;
+  diagnostics.capturedAtUnixSeconds = unixSeconds(chosen->capturedAt);
+  diagnostics.runtimeSamplePhase =
+      current ? QuorrelCLIDiagnosticSamplePhase::postOperation : QuorrelCLIDiagnosticSamplePhase::preOperationFallback;
+  diagnostics.runtimePresentAfterOperation = current.has_value();
+  diagnostics.exactRootPath = rootURL;
+  diagnostics.actorInstanceID = chosen->actorInstanceID;
+  diagnostics.scanGeneration = chosen->scanGeneration;
+  diagnostics.publishedVersion = chosen->publishedVersion;
+  diagnostics.viewerPresent = current && current->viewerPresent;
+  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+    const bool selected = control && control->action == "select";
+    diagnostics.viewer = viewer->second->cliViewerDiagnostics(
+        chosen->capturedAt, selected ? std::optional(control->outcome) : std::nullopt,
+        control ? control->message : std::nullopt);
+  }
+  diagnostics.processPhysicalFootprintBytes = chosen->processPhysicalFootprintBytes;
+  diagnostics.installedPhysicalMemoryBytes = chosen->installedPhysicalMemoryBytes;
+  diagnostics.processMemoryMeasurement = std::string(footprintMeasurement);
+  diagnostics.automaticCompletedScanReleaseEnabled = isAutomaticCompletedScanReleaseEnabled();
+  diagnostics.maximumRetainedClosedScans = SettingsStore::maximumRetainedClosedScans(*services_.defaults);
+  diagnostics.control = control;
+  return diagnostics;
 }
 
 }  // namespace quorrel
