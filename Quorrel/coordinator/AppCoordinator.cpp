@@ -38,6 +38,26 @@ void AppCoordinator::start() {
     return;
   }
   isStarted_ = true;
+  // A running analysis holds an update's relaunch, and a scan kept only for it may go once it stops.
+  duplicateAnalysis_->setActivityObserver([weak = weak_from_this()](const std::string& rootKey, bool isActive) {
+    const auto self = weak.lock();
+    if (!self) {
+      return;
+    }
+    const UpdateInstallSafetyGate::ActiveWork work{UpdateInstallSafetyGate::Activity::duplicateAnalysis, rootKey};
+    if (isActive) {
+      self->updateInstallSafetyGate_.activeWork.insert(work);
+    } else {
+      self->updateInstallSafetyGate_.activeWork.erase(work);
+      self->updateInstallSafetyGate_.runPostponedRelaunchHandlersIfIdle();
+      self->mainQueue().post([weak] {
+        if (const auto current = weak.lock()) {
+          current->enforceRetainedScanLimit();
+        }
+      });
+    }
+    self->updateInstallSafetyGate_.notifyReadinessChanged();
+  });
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();
   }

@@ -22,7 +22,8 @@ bool AppCoordinator::canReleaseCompletedScan(const std::string& rootURL) const {
   }
   const VolumeActorHandle& handle = found->second;
   return handle.tier == VolumeTier::snapshot && handle.status == VolumeActorHandleStatus::snapshot &&
-         !handle.scanActivity && !isDuplicateJobRunning(*duplicateAnalysis_, rootURL);
+         !handle.scanActivity && !viewerControllers_.contains(rootURL) &&
+         !isDuplicateJobRunning(*duplicateAnalysis_, rootURL);
 }
 
 bool AppCoordinator::canForgetScan(const std::string& rootURL) const {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <array>
 #include <utility>
 
 #include "Quorrel/app/SettingsStore.h"
@@ -20,6 +21,37 @@ std::uint64_t installedPhysicalMemoryBytes() {
 double unixSeconds(Timestamp at) {
   return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
+
+constexpr std::array<std::string_view, 6> visualizationKindNames{"treemap", "sunburst", "leaderboard",
+                                                                 "columns", "heatmap",  "growth"};
+constexpr std::string_view noViewerMessage =
+    "No production viewer is open for this exact root. Run `quorrel viewer open ROOT` first.";
+constexpr std::string_view changedBeforeMessage =
+    "The exact-root scan runtime or production viewer changed before publication began.";
+constexpr std::string_view changedWhilePendingMessage =
+    "The exact-root scan runtime or production viewer changed while publication was pending; the old result was "
+    "discarded.";
+constexpr std::string_view releasedOnCloseMessage =
+    "Closing the viewer also released the completed runtime under the current retention setting.";
+
+// A viewer-control record with its before and after fields filled from the two samples.
+QuorrelCLIViewerControlDiagnostics viewerControlRecord(std::string action, const CLIViewerRuntimeSample& before,
+                                                       const std::optional<CLIViewerRuntimeSample>& after) {
+  QuorrelCLIViewerControlDiagnostics record;
+  record.action = std::move(action);
+  record.beforeActorInstanceID = before.actorInstanceID;
+  record.beforeScanGeneration = before.scanGeneration;
+  record.beforeViewerPresent = before.viewerPresent;
+  record.beforePresentationRevision = before.presentationRevision;
+  if (after) {
+    record.afterActorInstanceID = after->actorInstanceID;
+    record.afterScanGeneration = after->scanGeneration;
+    record.afterViewerPresent = after->viewerPresent;
+    record.afterPresentationRevision = after->presentationRevision;
+  }
+  return record;
+}
+
 
 }  // namespace
 
@@ -129,6 +161,65 @@ std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRoot
   diagnostics.maximumRetainedClosedScans = SettingsStore::maximumRetainedClosedScans(*services_.defaults);
   diagnostics.control = control;
   return diagnostics;
+}
+
+void AppCoordinator::cliViewerDiagnostics(const std::string& rootURL, const CLIViewerRuntimeSample& before, int kind,
+                                          bool closeViewer, Clock::Duration timeout,
+                                          Reply<std::optional<QuorrelCLIViewerControlDiagnostics>> reply) {
+  if (closeViewer) {
+    reply(cliCloseViewerDiagnostics(rootURL, before));
+    return;
+  }
+  if (kind < 0 || kind >= static_cast<int>(visualizationKindNames.size())) {
+    reply(std::nullopt);
+    return;
+  }
+  // Publication settled: compare the runtime now with the one before, and drop a result that
+  // belongs to another one.
+  auto answer = [weak = weak_from_this(), rootURL, before, kind,
+                 reply = std::move(reply)](CoordinatedViewer::Publication publication) mutable {
+    const auto self = weak.lock();
+    if (!self) {
+      return;
+    }
+    const std::optional<CLIViewerRuntimeSample> after = self->cliViewerRuntimeSample(rootURL);
+    if (!after || !before.describesSameRuntime(*after)) {
+      publication = {QuorrelCLIViewerPublicationState::unavailable, std::string(changedWhilePendingMessage)};
+    }
+    QuorrelCLIViewerControlDiagnostics record = viewerControlRecord("select", before, after);
+    record.requestedKind = std::string(visualizationKindNames[static_cast<std::size_t>(kind)]);
+    record.outcome = publication.state;
+    record.message = std::move(publication.message);
+    reply(std::move(record));
+  };
+  if (!before.viewerPresent) {
+    answer({QuorrelCLIViewerPublicationState::absent, std::string(noViewerMessage)});
+    return;
+  }
+  const auto viewer = viewerControllers_.find(rootURL);
+  if (viewer == viewerControllers_.end() || !before.isOf(viewer->second->volumeActor(), viewer->second)) {
+    answer({QuorrelCLIViewerPublicationState::unavailable, std::string(changedBeforeMessage)});
+    return;
+  }
+  viewer->second->waitForCLIVisualizationPublication(kind, timeout, std::move(answer));
+}
+
+QuorrelCLIViewerControlDiagnostics AppCoordinator::cliCloseViewerDiagnostics(const std::string& rootURL,
+                                                                             const CLIViewerRuntimeSample& before) {
+  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+    const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
+    closing->close();
+    if (const auto still = viewerControllers_.find(rootURL); still != viewerControllers_.end() && still->second == closing) {
+      forgetViewer(rootURL);
+    }
+  }
+  const std::optional<CLIViewerRuntimeSample> after = cliViewerRuntimeSample(rootURL);
+  QuorrelCLIViewerControlDiagnostics record = viewerControlRecord("close", before, after);
+  record.outcome = after ? QuorrelCLIViewerPublicationState::settled : QuorrelCLIViewerPublicationState::unavailable;
+  if (!after) {
+    record.message = std::string(releasedOnCloseMessage);
+  }
+  return record;
 }
 
 }  // namespace quorrel
