@@ -115,5 +115,59 @@ TEST(AppCoordinatorLiveScanTest, MissingRootsAndFilesAreNotOpened) {
   EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
 }
 
+// The command line's road with the real actor: resolve a root, start its scan, list its status
+// and find nothing left to abort once it completed.
+TEST(AppCoordinatorLiveScanTest, TheCommandLineScansAnExactRootAndReportsIt) {
+  TemporaryDirectory root;
+  root.writeFile("a.txt", std::string(3000, 'a'));
+  MainQueue queue;
+  NotificationCenter notifications;
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("coordinator-live-cli-test", {});
+  services.notifications = &notifications;
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  services.makeVolumeActor = VolumeActorBridge::factory();
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  const auto await = [&]<class Answer>(std::optional<Answer>& answer) {
+    return queue.drainUntil([&] { return answer.has_value(); }, 20s);
+  };
+
+  std::optional<AppCoordinator::RootResolution> resolved;
+  coordinator->resolveCLIScanRoot(root.path() + "/", [&](AppCoordinator::RootResolution given) { resolved = given; });
+  ASSERT_TRUE(await(resolved));
+  ASSERT_TRUE(resolved->has_value()) << resolved->error().code;
+  EXPECT_EQ((*resolved)->rootURL, root.path());
+
+  std::optional<AppCoordinator::Rejection> started;
+  coordinator->cliStartScan(root.path(), false, false, [&](AppCoordinator::Rejection given) { started = given; });
+  ASSERT_TRUE(await(started));
+  EXPECT_EQ(*started, std::nullopt);
+  const auto completed = [&] {
+    const auto handle = coordinator->handles().find(root.path());
+    return handle != coordinator->handles().end() && handle->second.status == VolumeActorHandleStatus::snapshot;
+  };
+  ASSERT_TRUE(queue.drainUntil(completed, 20s)) << "the scan completes as a snapshot";
+
+  std::optional<std::vector<QuorrelCLIVolumeStatus>> statuses;
+  coordinator->cliVolumeStatuses(root.path(), false, false, [&](auto given) { statuses = std::move(given); });
+  ASSERT_TRUE(await(statuses));
+  ASSERT_EQ(statuses->size(), 1u);
+  EXPECT_EQ(statuses->front().scanState, "complete");
+  EXPECT_EQ(statuses->front().lifecycleStatus, "snapshot");
+  EXPECT_EQ(statuses->front().tier, "snapshot");
+
+  std::optional<AppCoordinator::Rejection> aborted;
+  coordinator->cliAbortScan(root.path(), [&](AppCoordinator::Rejection given) { aborted = given; });
+  ASSERT_TRUE(await(aborted));
+  EXPECT_EQ(*aborted, CLIVolumeActionRejection::noAbortableInitialScan(root.path(), root.path()));
+
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
 }  // namespace
 }  // namespace quorrel::testing
