@@ -15,7 +15,8 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
-                             : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)) {
+                             : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),
+      accessWaitTracker_(*services_.clock) {
   watchFatigueMonitor_.clock = services_.clock;
   watchFatigueMonitor_.launchDate = services_.clock->now();
   watchFatigueMonitor_.notifier = services_.watchFatigueNotifier;
@@ -130,6 +131,10 @@ void AppCoordinator::shutDown(Done done) {
     services_.crashLoop.recordTerminationIntent();
   }
   ++scanTargetResolutionGeneration_;
+  if (authorizedRootRefresh_) {
+    authorizedRootRefresh_->request_stop();
+    authorizedRootRefresh_.reset();
+  }
   if (scanTargetResolution_) {
     scanTargetResolution_->request_stop();
     scanTargetResolution_.reset();

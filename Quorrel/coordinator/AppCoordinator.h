@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Quorrel/access/AuthorizedRoot.h"
+#include "Quorrel/access/AuthorizedRootAuthorizationStatus.h"
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/SecurityScopeAccessLease.h"
 #include "Quorrel/access/VolumeInfo.h"
@@ -30,6 +31,7 @@
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/menubar/UpdateInstallSafetyGate.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/viewerwindow/AccessWaitTracker.h"
 #include "core/cliprotocol/QuorrelCLIPrivacySafeDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIViewerControlDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
@@ -110,11 +112,25 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::vector<VolumeInfo>& availableVolumes() const { return availableVolumes_; }
   const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
   void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
-  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
-  void setAuthorizedRoots(std::vector<AuthorizedRoot> roots) { authorizedRoots_ = std::move(roots); }
   bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
-  // Applies the store's current grants (none outside the App Store build), then runs `done`.
+
+  // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
+  // nothing is asked. A refresh applies the store's grants unless a newer refresh started
+  // meanwhile, releasing every runtime whose grant went away or moved.
+  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
+  const std::vector<AuthorizedRootAuthorizationStatus>& authorizationStatuses() const { return authorizationStatuses_; }
+  void refreshAuthorizedRoots();
+  // The same, running `done` once this refresh was applied or dropped.
   void refreshAuthorizedRootsAndWait(Done done);
+  // Asks the user for a folder or volume to grant, starting at `startingAt`; none when cancelled
+  // or not saved (with a message then).
+  void authorizeNewRoot(std::optional<std::string> startingAt, Reply<std::optional<AuthorizedRoot>> reply);
+  void reauthorizeRoot(const AuthorizedRoot::ID& id, std::optional<std::string> startingAt,
+                       Reply<std::optional<AuthorizedRoot>> reply);
+  void forgetAuthorizedRoot(const AuthorizedRoot::ID& id);
+  // Releases every runtime and viewer opened under the grant, closing the viewers.
+  void releaseScans(const AuthorizedRoot::ID& id, const std::string& reason);
+  const AccessWaitTracker& accessWaitTracker() const { return accessWaitTracker_; }
   DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
   const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
@@ -194,7 +210,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   // Open viewers, one per root. The viewer window registers itself once shown and is forgotten
   // when it closes; openViewer asks the app's presenter (none when headless) to show one.
-  void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer);
+  void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
+                      const std::optional<AuthorizedRoot>& underGrant = std::nullopt);
   void forgetViewer(const std::string& rootURL);
   void openViewer(const VolumeInfo& volume, ScanSource source);
   const std::map<std::string, std::shared_ptr<CoordinatedViewer>>& viewerControllers() const {
@@ -308,6 +325,11 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
+  void performAuthorizedRootRefresh(std::uint64_t generation, std::stop_token stop, Done done);
+  void applyAuthorizedRootResolution(std::vector<AuthorizedRoot> roots,
+                                     std::vector<AuthorizedRootAuthorizationStatus> statuses);
+  void finishAuthorization(std::uint64_t wait, std::expected<AuthorizedRoot, FilesystemAccessError> granted,
+                           std::optional<AuthorizedRoot::ID> replacing, Reply<std::optional<AuthorizedRoot>> reply);
   // Command-line helpers.
   struct ResolutionContext;
   void resolveAfterMounts(std::shared_ptr<ResolutionContext> context);
@@ -370,6 +392,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
   std::uint64_t authorizedRootRefreshGeneration_ = 0;
+  std::optional<std::stop_source> authorizedRootRefresh_;
+  std::vector<AuthorizedRootAuthorizationStatus> authorizationStatuses_;
+  AccessWaitTracker accessWaitTracker_;
 };
 
 }  // namespace quorrel

@@ -247,26 +247,5 @@ void AppCoordinator::resolveAfterClassification(std::shared_ptr<ResolutionContex
   }
 }
 
-void AppCoordinator::refreshAuthorizedRootsAndWait(Done done) {
-  if (!requiresAuthorizedRoots()) {
-    authorizedRoots_.clear();
-    done();
-    return;
-  }
-  if (!services_.authorizedRootStore) {
-    done();
-    return;
-  }
-  const std::uint64_t generation = ++authorizedRootRefreshGeneration_;
-  services_.authorizedRootStore->resolveAll(
-      {}, [weak = weak_from_this(), generation,
-           done = std::move(done)](std::optional<AuthorizedRootStore::Resolution> resolution) mutable {
-        const auto self = weak.lock();
-        if (self && !self->isShuttingDown_ && generation == self->authorizedRootRefreshGeneration_ && resolution) {
-          self->authorizedRoots_ = std::move(resolution->roots);
-        }
-        done();
-      });
-}
 
 }  // namespace quorrel

@@ -82,6 +82,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
         services_.authorizedRootStore->recordAccessFailure(root->id, FilesystemAccessError::permissionDenied);
       }
       authorizationErrorMessage_ = std::string(leaseRefusedMessage);
+      refreshAuthorizedRoots();
       return nullptr;
     }
     authorizationErrorMessage_.reset();

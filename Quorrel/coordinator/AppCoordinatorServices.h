@@ -64,6 +64,9 @@ struct AppCoordinatorServices {
   std::function<bool()> isReadOnlyModeEnabled;
   std::shared_ptr<SecurityScopeAccessController> securityScopeAccess;
   std::shared_ptr<AuthorizedRootStore> authorizedRootStore;  // none outside the App Store build
+  // The modal chooser of a folder or volume to grant, opening at the given folder; none when
+  // cancelled. None: nothing is asked.
+  std::function<std::optional<std::string>(const std::optional<std::string>& startingAt)> chooseAuthorizedRoot;
   // None: one on the verified-duplicates engine.
   std::shared_ptr<DuplicateAnalysisCoordinator> duplicateAnalysis;
   ScanCrashLoopHooks crashLoop;

@@ -57,9 +57,14 @@ QuorrelCLIViewerControlDiagnostics viewerControlRecord(std::string action, const
 
 CoordinatedViewer::~CoordinatedViewer() = default;
 
-void AppCoordinator::registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer) {
+void AppCoordinator::registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
+                                    const std::optional<AuthorizedRoot>& underGrant) {
   viewerControllers_.insert_or_assign(volume.rootURL, std::move(viewer));
   viewerTargetInfos_.insert_or_assign(volume.rootURL, volume);
+  if (underGrant) {
+    viewerAuthorizedRootIDs_.insert_or_assign(volume.rootURL, underGrant->id);
+    viewerResourceIdentities_.insert_or_assign(volume.rootURL, underGrant->resourceIdentity);
+  }
   noteScanAccessed(volume.rootURL, services_.clock->now());
 }
 

@@ -24,13 +24,6 @@ class AppCoordinatorCLIDuplicatesTest : public CommandLineFixture {
     actor.published = PublishedIndexSnapshot{emptyTree(), 7, 1};
     return actor;
   }
-  void authorize(const std::vector<std::string>& paths) {
-    std::vector<AuthorizedRoot> roots;
-    for (const std::string& path : paths) {
-      roots.emplace_back(AuthorizedRoot::ID{"grant:" + path}, path, path, std::nullopt);
-    }
-    coordinator->setAuthorizedRoots(std::move(roots));
-  }
   AppCoordinator::DuplicateStart start(const std::vector<std::string>& paths) {
     return await<AppCoordinator::DuplicateStart>(
         [&](auto reply) { coordinator->startDuplicateAnalysis(paths, {}, std::move(reply)); });
@@ -84,7 +77,7 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, OnlyAnIdleCompleteScanIsAnalysed) {
 TEST_F(AppCoordinatorCLIDuplicatesTest, AnAuthorizationChangeWhileWaitingStartsNothingAndHoldsNoLease) {
   services.distributionMode = DistributionMode::appStore;
   make().start();
-  authorize({"/a", "/b"});
+  grant({"/a", "/b"});
   viewerScan("/a");
   FakeVolumeActor& b = viewerScan("/b");
   for (const bool multiRoot : {false, true}) {
@@ -107,7 +100,7 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, AnAuthorizationChangeWhileWaitingStartsN
 TEST_F(AppCoordinatorCLIDuplicatesTest, AMultiRootSearchLeavesOutARootStillScanningAndItsJobOwnsTheLeases) {
   services.distributionMode = DistributionMode::appStore;
   make().start();
-  authorize({"/r1", "/r2", "/r3"});
+  grant({"/r1", "/r2", "/r3"});
   viewerScan("/r1");
   viewerScan("/r2", "scanning", "initial");
   viewerScan("/r3");

@@ -29,8 +29,6 @@ TEST_F(AppCoordinatorCLIStatusTest, EachRootIsListedOnceFromItsLastSourceInPathO
   make().start();
   VolumeInfo disk = volume("/mnt/disk");
   coordinator->applyMountedVolumes({disk, volume("/")});
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:disk"}, "/mnt/disk", "Granted", std::nullopt),
-                                   AuthorizedRoot({"grant:far"}, "/far", "Far", std::nullopt)});
   FakeVolumeActor& watched = watch("/srv");
   report(watched, "live", "complete");
   watched.completeness = QuorrelCLICompletenessReport{};
@@ -39,21 +37,17 @@ TEST_F(AppCoordinatorCLIStatusTest, EachRootIsListedOnceFromItsLastSourceInPathO
   coordinator->registerViewer(shown, std::make_shared<FakeViewer>(nullptr, "/mnt/disk"));
 
   const std::vector<QuorrelCLIVolumeStatus> all = statuses(std::nullopt);
-  ASSERT_EQ(roots(all), (std::vector<std::string>{"/", "/far", "/mnt/disk", "/srv"}));
+  ASSERT_EQ(roots(all), (std::vector<std::string>{"/", "/mnt/disk", "/srv"}));
   const QuorrelCLIVolumeStatus& plain = all[0];
   EXPECT_FALSE(plain.hasViewer);
   EXPECT_FALSE(plain.scanState.has_value());
   EXPECT_FALSE(plain.lifecycleStatus.has_value());
   EXPECT_EQ(plain.watchState, QuorrelCLIWatchState::snapshot);
   EXPECT_EQ(plain.watchRiskCategory, QuorrelCLIWatchRiskCategory::wholeVolume);
-  const QuorrelCLIVolumeStatus& far = all[1];
-  EXPECT_EQ(far.rootKind, ScanRootKind::directory) << "an authorised root known by its grant alone";
-  EXPECT_EQ(far.fileSystemType, "");
-  EXPECT_FALSE(far.supportsLiveUpdates);
-  EXPECT_EQ(all[2].name, "Shown") << "the viewer's information wins";
-  EXPECT_TRUE(all[2].hasViewer);
-  EXPECT_FALSE(all[2].isWatching) << "a root known only through its viewer is not watched";
-  const QuorrelCLIVolumeStatus& live = all[3];
+  EXPECT_EQ(all[1].name, "Shown") << "the viewer's information wins";
+  EXPECT_TRUE(all[1].hasViewer);
+  EXPECT_FALSE(all[1].isWatching) << "a root known only through its viewer is not watched";
+  const QuorrelCLIVolumeStatus& live = all[2];
   EXPECT_TRUE(live.isWatching);
   EXPECT_EQ(live.lifecycleStatus, "watching");
   EXPECT_EQ(live.scanState, "complete");
@@ -70,10 +64,24 @@ TEST_F(AppCoordinatorCLIStatusTest, EachRootIsListedOnceFromItsLastSourceInPathO
 TEST_F(AppCoordinatorCLIStatusTest, AppStoreBuildsListOnlyKnownRoots) {
   services.distributionMode = DistributionMode::appStore;
   directory("/home/me/photos", "/home/me/photos");
+  grantResources.items().names["/far"] = "Far";
   make().start();
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:a"}, "/home/me/docs", "Docs", std::nullopt)});
+  VolumeInfo disk = volume("/mnt/disk");
+  coordinator->applyMountedVolumes({disk});
+  grant({"/home/me/docs", "/far", "/mnt/disk"});
   EXPECT_TRUE(statuses("/home/me/photos").empty());
   EXPECT_EQ(roots(statuses("/home/me/docs/")), std::vector<std::string>{"/home/me/docs"});
+
+  disk.name = "Shown";
+  coordinator->registerViewer(disk, std::make_shared<FakeViewer>(nullptr, "/mnt/disk"));
+  const std::vector<QuorrelCLIVolumeStatus> all = statuses(std::nullopt);
+  ASSERT_EQ(roots(all), (std::vector<std::string>{"/far", "/home/me/docs", "/mnt/disk"}))
+      << "mounted, authorised and open in a viewer: listed once";
+  EXPECT_EQ(all[0].name, "Far");
+  EXPECT_EQ(all[0].rootKind, ScanRootKind::directory) << "an authorised root known by its grant alone";
+  EXPECT_EQ(all[0].fileSystemType, "");
+  EXPECT_FALSE(all[0].supportsLiveUpdates);
+  EXPECT_EQ(all[2].name, "Shown") << "the viewer's information wins";
 }
 
 TEST_F(AppCoordinatorCLIStatusTest, ScansListAndExportCountOnlyActiveWorkAndDiagnosticsNeedDebug) {

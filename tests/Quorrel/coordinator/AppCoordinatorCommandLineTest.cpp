@@ -75,9 +75,7 @@ TEST_F(AppCoordinatorCommandLineTest, AppStoreBuildsResolveOnlyAuthorizedRootsAn
   resources.items().refusedURLs.insert("/refused");
   make().start();
   coordinator->applyMountedVolumes({volume("/"), volume("/mnt/disk")});
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:a"}, "/granted", "Granted", std::nullopt),
-                                   AuthorizedRoot({"grant:b"}, "/refused", "Refused", std::nullopt),
-                                   AuthorizedRoot({"grant:c"}, "/mnt/disk", "Disk", std::nullopt)});
+  grant({"/granted", "/refused", "/mnt/disk"});
 
   const std::vector<ResolutionCase> cases = {
       {"an authorised folder", "/granted/", "/granted", {}},

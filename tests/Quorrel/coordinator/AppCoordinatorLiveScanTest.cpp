@@ -23,6 +23,7 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   root.writeFile("docs/b.txt", std::string(100, 'b'));
   MainQueue queue;
   FakeResourceAPI resources;
+  FakeResourceAPI grantResources;
   NotificationCenter notifications;
   std::weak_ptr<VolumeActor> realActor;
 
@@ -31,6 +32,8 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   services.defaults = UserDefaults::open("coordinator-live-test", {});
   services.distributionMode = DistributionMode::appStore;
   services.securityScopeAccess = std::make_shared<SecurityScopeAccessController>(resources.api());
+  services.authorizedRootStore = std::make_shared<AuthorizedRootStore>(
+      services.defaults, AuthorizedRootBookmarkWorker(grantResources.api()), queue);
   services.notifications = &notifications;
   services.isReadOnlyModeEnabled = [] { return true; };
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
@@ -41,7 +44,11 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   };
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:live"}, root.path(), "Live", std::nullopt)});
+  bool granted = false;
+  services.authorizedRootStore->add(root.path(), {}, [&](auto) {
+    coordinator->refreshAuthorizedRootsAndWait([&] { granted = true; });
+  });
+  ASSERT_TRUE(queue.drainUntil([&] { return granted; }, 20s));
 
   const VolumeInfo volume = VolumeInfo::make(root.path(), ScanRootKind::directory, "/", "Live", true, false, false,
                                              true, "ext4", std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class CoordinatorFixture : public ::testing::Test {
     };
     services.isReadOnlyModeEnabled = [this] { return readOnlyMode; };
     services.securityScopeAccess = std::make_shared<SecurityScopeAccessController>(resources.api());
+    services.authorizedRootStore = std::make_shared<AuthorizedRootStore>(
+        services.defaults, AuthorizedRootBookmarkWorker(grantResources.api()), queue);
     services.memoryReader = [] { return std::optional<ProcessMemorySnapshot>(); };
     services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
     services.watchFatigueNotifier = notifier;
@@ -94,6 +97,18 @@ class CoordinatorFixture : public ::testing::Test {
     queue.drain();
   }
 
+  // Grants each location through the store, as the chooser would, and applies the grants.
+  void grant(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      bool added = false;
+      services.authorizedRootStore->add(path, {}, [&](auto) { added = true; });
+      ASSERT_TRUE(queue.drainUntil([&] { return added; }, std::chrono::seconds(20))) << path;
+    }
+    bool refreshed = false;
+    coordinator->refreshAuthorizedRootsAndWait([&] { refreshed = true; });
+    ASSERT_TRUE(queue.drainUntil([&] { return refreshed; }, std::chrono::seconds(20)));
+  }
+
   // Lets every duplicate run started so far read and finish.
   void finishDuplicateRuns() {
     for (Task& run : std::exchange(heldDuplicateRuns, {})) {
@@ -118,7 +133,8 @@ class CoordinatorFixture : public ::testing::Test {
   MainQueue queue;
   ManualClock clock;
   NotificationCenter notifications;
-  FakeResourceAPI resources;
+  FakeResourceAPI resources;       // the leases' access
+  FakeResourceAPI grantResources;  // the grants' bookmarks
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
   std::vector<AnalyticsEvent::ScanStarted> analytics;
   bool readOnlyMode = false;
