@@ -62,6 +62,7 @@ void AppCoordinator::start() {
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();
   }
+  refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
   installMemoryTimelineSettingsObserver();
   installScanMemoryGovernor();

@@ -338,8 +338,14 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void readMountedVolumes(Reply<std::vector<VolumeInfo>> reply);
   std::optional<VolumeInfo> listedVolume(const std::vector<VolumeInfo>& volumes, const std::string& exactRootPath) const;
   std::optional<AuthorizedRoot> authorizedRoot(const std::string& exactRootPath) const;
+  // Resolves the command line's root, answers its refusal, or goes on with `step`.
+  using ResolvedStep = void (AppCoordinator::*)(const VolumeInfo& volume, const std::string& rootPath,
+                                                Reply<Rejection> reply);
+  void onResolvedRoot(const std::string& rootPath, Reply<Rejection> reply, ResolvedStep step);
   void abortResolvedScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
   void stopResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void startResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void openResolvedViewer(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
   void rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> actor, std::optional<VolumeInfo> target,
                        CoordinatorFilesystemPathResolution resolution, std::string rescanPath, Reply<RescanAnswer> reply);
   struct ActorSearch;

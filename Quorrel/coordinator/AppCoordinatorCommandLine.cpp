@@ -85,19 +85,15 @@ void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::s
 }
 
 void AppCoordinator::cliStartWatch(const std::string& rootPath, Reply<Rejection> reply) {
-  resolveCLIScanRoot(rootPath, [weak = weak_from_this(), rootPath, reply = std::move(reply)](RootResolution resolved) mutable {
-    const auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (!resolved) {
-      reply(std::move(resolved.error()));
-    } else if (!resolved->supportsLiveUpdates()) {
-      reply(CLIVolumeActionRejection::watchUnsupported(rootPath, resolved->rootURL));
-    } else {
-      self->startCommandLineWatch(*resolved, rootPath, std::move(reply));
-    }
-  });
+  onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::startResolvedWatch);
+}
+
+void AppCoordinator::startResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply) {
+  if (!volume.supportsLiveUpdates()) {
+    reply(CLIVolumeActionRejection::watchUnsupported(rootPath, volume.rootURL));
+    return;
+  }
+  startCommandLineWatch(volume, rootPath, std::move(reply));
 }
 
 void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath,
@@ -158,8 +154,9 @@ void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::
   reply(std::nullopt);
 }
 
-void AppCoordinator::cliAbortScan(const std::string& rootPath, Reply<Rejection> reply) {
-  resolveCLIScanRoot(rootPath, [weak = weak_from_this(), rootPath, reply = std::move(reply)](RootResolution resolved) mutable {
+void AppCoordinator::onResolvedRoot(const std::string& rootPath, Reply<Rejection> reply, ResolvedStep step) {
+  resolveCLIScanRoot(rootPath, [weak = weak_from_this(), rootPath, step,
+                                reply = std::move(reply)](RootResolution resolved) mutable {
     const auto self = weak.lock();
     if (!self) {
       return;
@@ -168,8 +165,12 @@ void AppCoordinator::cliAbortScan(const std::string& rootPath, Reply<Rejection> 
       reply(std::move(resolved.error()));
       return;
     }
-    self->abortResolvedScan(*resolved, rootPath, std::move(reply));
+    ((*self).*step)(*resolved, rootPath, std::move(reply));
   });
+}
+
+void AppCoordinator::cliAbortScan(const std::string& rootPath, Reply<Rejection> reply) {
+  onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::abortResolvedScan);
 }
 
 void AppCoordinator::abortResolvedScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply) {
@@ -207,17 +208,7 @@ void AppCoordinator::abortResolvedScan(const VolumeInfo& volume, const std::stri
 }
 
 void AppCoordinator::cliStopWatch(const std::string& rootPath, Reply<Rejection> reply) {
-  resolveCLIScanRoot(rootPath, [weak = weak_from_this(), rootPath, reply = std::move(reply)](RootResolution resolved) mutable {
-    const auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (!resolved) {
-      reply(std::move(resolved.error()));
-      return;
-    }
-    self->stopResolvedWatch(*resolved, rootPath, std::move(reply));
-  });
+  onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::stopResolvedWatch);
 }
 
 void AppCoordinator::stopResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply) {
@@ -331,18 +322,12 @@ void AppCoordinator::rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> act
 }
 
 void AppCoordinator::cliOpenViewer(const std::string& rootPath, Reply<Rejection> reply) {
-  resolveCLIScanRoot(rootPath, [weak = weak_from_this(), reply = std::move(reply)](RootResolution resolved) mutable {
-    const auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (!resolved) {
-      reply(std::move(resolved.error()));
-      return;
-    }
-    self->openViewer(*resolved, ScanSource::commandLine);
-    reply(std::nullopt);
-  });
+  onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::openResolvedViewer);
+}
+
+void AppCoordinator::openResolvedViewer(const VolumeInfo& volume, const std::string&, Reply<Rejection> reply) {
+  openViewer(volume, ScanSource::commandLine);
+  reply(std::nullopt);
 }
 
 }  // namespace quorrel
