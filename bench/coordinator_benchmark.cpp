@@ -10,7 +10,8 @@
 // A last run scans once more through the coordinator while the command line asks, one request
 // after the other, for the root's exact path and its volume status, as a script polling
 // `quorrel status --root` would; it reports the longest task the main queue ran (goal: at most
-// 8 ms) and the median time from asking for the status to its answer.
+// 8 ms) and the median time from asking for the status to its answer, and apart from them the
+// longest task of the shutdown that follows, which lets go of the whole tree.
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorBridge.h"
@@ -111,7 +113,8 @@ class TimedMainQueue final : public Executor {
       longest_ = std::max(longest_, Seconds(std::chrono::steady_clock::now() - start).count());
     });
   }
-  double longestMilliseconds() const { return longest_ * 1000; }
+  // The longest task since the last call.
+  double takeLongestMilliseconds() { return std::exchange(longest_, 0) * 1000; }
 
  private:
   MainQueue& queue_;
@@ -120,6 +123,7 @@ class TimedMainQueue final : public Executor {
 
 struct QueryRun {
   double longestMainQueueTaskMs = 0;
+  double longestShutdownTaskMs = 0;
   double statusMsP50 = 0;
   std::int64_t statusRequests = 0;
   std::string scanState;
@@ -158,7 +162,7 @@ QueryRun runCoordinatorWhileQuerying(const std::string& root) {
     queue.drainUntil([&] { return !asking || finished(); }, std::chrono::milliseconds(50));
   }
   QueryRun run;
-  run.longestMainQueueTaskMs = timed.longestMilliseconds();
+  run.longestMainQueueTaskMs = timed.takeLongestMilliseconds();
   run.statusRequests = static_cast<std::int64_t>(statusMilliseconds.size());
   if (!statusMilliseconds.empty()) {
     std::ranges::nth_element(statusMilliseconds, statusMilliseconds.begin() + statusMilliseconds.size() / 2);
@@ -169,6 +173,7 @@ QueryRun runCoordinatorWhileQuerying(const std::string& root) {
   bool shutDown = false;
   coordinator->shutDown([&] { shutDown = true; });
   queue.drainUntil([&] { return shutDown; }, std::chrono::minutes(1));
+  run.longestShutdownTaskMs = timed.takeLongestMilliseconds();
   return run;
 }
 
@@ -236,6 +241,7 @@ int run(int argc, char** argv) {
       {"coordinatorScanState", bestCoordinator.scanState},
       {"longestMainQueueTaskMs", queried.longestMainQueueTaskMs},
       {"goalLongestMainQueueTaskMs", 8},
+      {"longestShutdownMainQueueTaskMs", queried.longestShutdownTaskMs},
       {"cliVolumeStatusesMsP50", queried.statusMsP50},
       {"cliStatusRequests", queried.statusRequests},
       {"queriedScanState", queried.scanState},

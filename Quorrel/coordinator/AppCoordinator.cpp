@@ -172,6 +172,13 @@ void AppCoordinator::shutDown(Done done) {
         actors.push_back(handle.actor);
       }
     }
+    for (const auto& [rootURL, viewer] : std::exchange(self->viewerControllers_, {})) {
+      const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor();
+      if (actor && std::ranges::find(actors, actor) == actors.end()) {
+        actors.push_back(actor);
+      }
+      viewer->close();
+    }
     self->shutDownActors(std::move(actors), 0, std::move(done));
   });
   auto taskFinished = [pending, afterTasks] {
@@ -212,6 +219,13 @@ void AppCoordinator::finishShutDown(Done done) {
   memoryTimelineGenerations_.clear();
   handleAccessLeases_.clear();
   handleAuthorizedRootIDs_.clear();
+  viewerTargetInfos_.clear();
+  viewerAccessLeases_.clear();
+  viewerAuthorizedRootIDs_.clear();
+  viewerResourceIdentities_.clear();
+  for (const auto& [rootURL, context] : std::exchange(viewerOperationAccessContexts_, {})) {
+    context->invalidate(FilesystemAccessError::unavailable);
+  }
   canonicalRootPathCache_.clear();
   memoryTimelineSettingsObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});

@@ -112,5 +112,17 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ClosingTheViewerOfACompletedScanMayR
   EXPECT_FALSE(coordinator->handles().contains("/done"));
 }
 
+TEST_F(AppCoordinatorViewerDiagnosticsTest, ShuttingDownClosesEveryViewerAndShutsItsActorDown) {
+  make().start();
+  const std::shared_ptr<FakeViewer> viewer = openFakeViewer("/v");
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  queue.drain();
+  EXPECT_TRUE(shutDown);
+  EXPECT_EQ(viewer->calls, std::vector<std::string>{"close"});
+  EXPECT_EQ(viewerActors.back()->count("shutdown"), 1);
+  EXPECT_TRUE(coordinator->viewerControllers().empty());
+}
+
 }  // namespace
 }  // namespace quorrel::testing
