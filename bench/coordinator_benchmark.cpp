@@ -7,9 +7,9 @@
 // two taking turns to go first. Both run live, watching the tree, as the coordinator's runtimes
 // do. The figures are the fastest of each; prints one JSON line. The goal is a ratio of at most
 // 1.1.
-// A last run scans once more through the coordinator while the command line asks, one request
-// after the other, for the root's exact path and its volume status, as a script polling
-// `quorrel status --root` would; it reports the longest task the main queue ran (goal: at most
+// A last run scans once more through the coordinator while the command line asks, every 5 ms,
+// for the root's exact path and its volume status, as a script polling `quorrel status --root`
+// would; it reports the longest task the main queue ran (goal: at most
 // 8 ms) and the median time from asking for the status to its answer, and apart from them the
 // longest task of the shutdown that follows, which lets go of the whole tree.
 
@@ -148,10 +148,12 @@ QueryRun runCoordinatorWhileQuerying(const std::string& root) {
   };
   std::vector<double> statusMilliseconds;
   bool asking = false;
+  auto lastAsked = std::chrono::steady_clock::now();
   while (!finished()) {
-    if (!asking) {
+    if (!asking && std::chrono::steady_clock::now() - lastAsked >= std::chrono::milliseconds(5)) {
       asking = true;
       const auto askedAt = std::chrono::steady_clock::now();
+      lastAsked = askedAt;
       coordinator->resolveCLIScanRoot(root, [&, askedAt](AppCoordinator::RootResolution) {
         coordinator->cliVolumeStatuses(root, false, false, [&, askedAt](std::vector<QuorrelCLIVolumeStatus>) {
           statusMilliseconds.push_back(Seconds(std::chrono::steady_clock::now() - askedAt).count() * 1000);
@@ -159,7 +161,11 @@ QueryRun runCoordinatorWhileQuerying(const std::string& root) {
         });
       });
     }
-    queue.drainUntil([&] { return !asking || finished(); }, std::chrono::milliseconds(50));
+    queue.drainUntil(
+        [&] {
+          return finished() || (!asking && std::chrono::steady_clock::now() - lastAsked >= std::chrono::milliseconds(5));
+        },
+        std::chrono::milliseconds(5));
   }
   QueryRun run;
   run.longestMainQueueTaskMs = timed.takeLongestMilliseconds();

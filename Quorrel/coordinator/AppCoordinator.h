@@ -17,6 +17,8 @@
 #include "Quorrel/access/SecurityScopeAccessLease.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/actions/ActionError.h"
+#include "Quorrel/actions/ActionOutcome.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/coordinator/AppCoordinatorServices.h"
 #include "Quorrel/coordinator/CLIInvestigationSnapshot.h"
@@ -269,6 +271,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // The root's shared context; possibly one that grants nothing.
   std::shared_ptr<OperationAccessContext> operationAccessContext(const std::string& rootPath);
   void cancelDuplicateAnalysis(const std::string& rootPath);
+  // Reveals a member of a duplicate group under the root's access context, through `reveal`.
+  void performDuplicateFileAction(const std::string& memberPath, const std::string& rootPath,
+                                  std::function<void(const std::string& path)> reveal,
+                                  Reply<std::expected<ActionOutcome, ActionError>> reply);
 
   // Viewer runtime samples and the viewer-control diagnostic.
   std::optional<CLIViewerRuntimeSample> cliViewerRuntimeSample(const std::string& rootURL);

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "Quorrel/actions/ActionService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/CoordinatorVolumeRules.h"
 #include "platform/fs/FilePath.h"
@@ -268,5 +269,39 @@ std::shared_ptr<OperationAccessContext> AppCoordinator::operationAccessContext(c
 }
 
 void AppCoordinator::cancelDuplicateAnalysis(const std::string& rootPath) { duplicateAnalysis_->cancelJob(rootPath); }
+
+void AppCoordinator::performDuplicateFileAction(const std::string& memberPath, const std::string& rootPath,
+                                                std::function<void(const std::string& path)> reveal,
+                                                Reply<std::expected<ActionOutcome, ActionError>> reply) {
+  const std::string trimmed(trimmingTrailingSlashes(rootPath));
+  std::optional<std::string> root;
+  const auto matches = [&](const std::string& rootURL) {
+    return trimmingTrailingSlashes(rootURL) == trimmed || canonicalRootPath(rootURL) == trimmed;
+  };
+  for (const auto& [rootURL, handle] : handles_) {
+    if (!root && matches(rootURL)) {
+      root = rootURL;
+    }
+  }
+  for (const auto& [rootURL, context] : viewerOperationAccessContexts_) {
+    if (!root && matches(rootURL)) {
+      root = rootURL;
+    }
+  }
+  if (isShuttingDown_ || !root) {
+    reply(std::unexpected(ActionError::of(ActionErrorCode::operationAccessUnavailable)));
+    return;
+  }
+  const std::string volumeRootPath = canonicalRootPath(*root);
+  ActionService::Providers providers;
+  providers.reveal = std::move(reveal);
+  // The service lives for this one request.
+  auto service = ActionService::make(std::move(providers), volumeRootPath, operationAccessContext(volumeRootPath));
+  ActionRequest request;
+  request.kind = ActionRequestKind::reveal;
+  request.target = memberPath;
+  service->perform(std::move(request), mainQueue(),
+                   [service, reply = std::move(reply)](ActionService::Result result) mutable { reply(std::move(result)); });
+}
 
 }  // namespace quorrel

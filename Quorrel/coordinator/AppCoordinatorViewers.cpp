@@ -65,6 +65,17 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, std::shared_ptr<Co
     viewerAuthorizedRootIDs_.insert_or_assign(volume.rootURL, underGrant->id);
     viewerResourceIdentities_.insert_or_assign(volume.rootURL, underGrant->resourceIdentity);
   }
+  // The context the viewer's file operations and its root's duplicate analyses share.
+  std::shared_ptr<OperationAccessContext> context;
+  if (underGrant && services_.securityScopeAccess) {
+    context = std::make_shared<OperationAccessContext>(
+        OperationAccessContext::SecurityScoped{services_.securityScopeAccess, *underGrant});
+  } else if (requiresAuthorizedRoots()) {
+    context = OperationAccessContext::invalidated(FilesystemAccessError::authorizationRequired);
+  } else {
+    context = std::make_shared<OperationAccessContext>();
+  }
+  viewerOperationAccessContexts_.insert_or_assign(volume.rootURL, std::move(context));
   noteScanAccessed(volume.rootURL, services_.clock->now());
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/Quorrel/coordinator/CommandLineFixture.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel::testing {
 namespace {
@@ -130,6 +131,27 @@ TEST_F(AppCoordinatorCLIDuplicatesTest, CancellingByAPathWithATrailingSlashStops
   EXPECT_EQ(coordinator->duplicateAnalysisCoordinator().snapshot("/c")->state,
             DuplicateAnalysisCoordinator::JobState::cancelled)
       << "a run that ends after its cancellation changes nothing";
+}
+
+TEST_F(AppCoordinatorCLIDuplicatesTest, AMemberIsRevealedUnderItsRootsContextEvenWithOnlyAViewer) {
+  TemporaryDirectory root;
+  const std::string member = root.writeFile("copy.txt", "same");
+  make().start();
+  openFakeViewer(root.path());
+  std::vector<std::string> revealed;
+  const auto reveal = [&](const std::string& rootPath) {
+    return await<std::expected<ActionOutcome, ActionError>>([&](auto reply) {
+      coordinator->performDuplicateFileAction(
+          member, rootPath, [&](const std::string& shown) { revealed.push_back(shown); }, std::move(reply));
+    });
+  };
+  EXPECT_TRUE(reveal(root.path() + "/").has_value());
+  EXPECT_EQ(revealed, std::vector<std::string>{member});
+  const ActionError unavailable = ActionError::of(ActionErrorCode::operationAccessUnavailable);
+  EXPECT_EQ(reveal("/elsewhere").error(), unavailable);
+  coordinator->shutDown([] {});
+  EXPECT_EQ(reveal(root.path()).error(), unavailable) << "nothing is revealed while shutting down";
+  EXPECT_EQ(revealed.size(), 1u);
 }
 
 }  // namespace

@@ -69,14 +69,17 @@ class CommandLineFixture : public CoordinatorFixture {
         [&](auto reply) { coordinator->cliStartScan(path, watchIt, openViewer, std::move(reply)); });
   }
 
-  // A viewer of `path` with its own fake actor, registered as the window would register it.
+  // A viewer of `path` with its own fake actor, registered as the window would register it
+  // (under the grant of that path, when there is one).
   std::shared_ptr<FakeViewer> openFakeViewer(const std::string& path) {
     VolumeActorConfiguration configuration;
     configuration.rootPath = path;
     auto actor = std::make_shared<FakeVolumeActor>(configuration);
     viewerActors.push_back(actor);
     auto viewer = std::make_shared<FakeViewer>(actor, path);
-    coordinator->registerViewer(folder(path), viewer);
+    const auto grant = std::ranges::find(coordinator->authorizedRoots(), path, &AuthorizedRoot::url);
+    coordinator->registerViewer(folder(path), viewer,
+                                grant != coordinator->authorizedRoots().end() ? std::optional(*grant) : std::nullopt);
     return viewer;
   }
 
