@@ -8,6 +8,8 @@
 #include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
+#include "tests/core/volume/actor/VolumeActorTestSupport.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel::testing {
 namespace {
@@ -98,6 +100,36 @@ TEST_F(DuplicateAnalysisCoordinatorTest, CancelledAndDiscardedJobsIgnoreTheirRun
   EXPECT_EQ(jobs->snapshot("/a")->state, Coordinator::JobState::cancelled);
   EXPECT_FALSE(jobs->snapshot("/a")->result.has_value());
   EXPECT_FALSE(jobs->snapshot("/a\n/b").has_value()) << "the multi-root job was discarded";
+}
+
+// A real scan's published tree through the verified-duplicates engine, off the main queue.
+TEST(DuplicateAnalysisCoordinatorEngineTest, FindsTheCopiesInAScannedTreeAndReleasesTheLeaseAfterwards) {
+  TemporaryDirectory root;
+  makeDirectory(root / "a");
+  root.writeFile("a/one.bin", std::string(70000, 'x'));
+  root.writeFile("two.bin", std::string(70000, 'x'));
+  root.writeFile("other.bin", std::string(70000, 'y'));
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root.path();
+  configuration.publishPolicy = PublishPolicy::immediate();
+  auto actor = VolumeActor::make(configuration);
+  actor->start().get();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*actor); }));
+  const PublishedIndexSnapshot published = actor->publishedIndexSnapshot();
+
+  MainQueue queue;
+  auto jobs = DuplicateAnalysisCoordinator::make(queue, Clock::system());
+  std::atomic<int> released = 0;
+  EXPECT_EQ(jobs->startAnalysis(published.storage, root.path(), published.version, std::nullopt, {},
+                                std::make_unique<SecurityScopeAccessLease>([&] { ++released; })),
+            Disposition::started);
+  ASSERT_TRUE(queue.drainUntil([&] { return !jobs->isJobRunning(root.path()); }, std::chrono::seconds(60)));
+  const auto job = jobs->snapshot(root.path());
+  ASSERT_TRUE(job && job->result) << (job && job->error ? rawValue(*job->error) : "no result");
+  ASSERT_EQ(job->result->groups.size(), 1u);
+  EXPECT_EQ(job->result->groups[0].logicalBytesPerObject, 70000);
+  EXPECT_EQ(released, 1);
+  actor->shutdown().get();
 }
 
 }  // namespace
