@@ -60,7 +60,9 @@ struct RetainedScanMemoryItem {
 
 // The app's hub for scan roots: one scan runtime (a volume actor and its handle) per root; it
 // starts, watches, aborts and releases scans, keeps each handle in step with what its actor
-// reports, retains completed scans within a limit and releases them under memory pressure.
+// reports, retains completed scans within a limit and releases them under memory pressure. It
+// keeps the open viewers and the granted roots, and carries out the command line's volume,
+// status, query, viewer and duplicate requests on exact roots.
 //
 // Everything lives on the main queue and nothing there waits: each request to an actor is posted
 // and its reply comes back as a posted task, which checks again that the coordinator is running
