@@ -100,6 +100,38 @@ void AppCoordinator::receiveMountedVolumes(std::shared_ptr<MountedVolumes::Volum
 void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
   releaseReplacedMounts(availableVolumes_);
+  handleEjectedVolumes(availableVolumes_);
+}
+
+void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes) {
+  std::vector<std::pair<std::string, AuthorizedRoot::ID>> ejected;
+  const auto consider = [&](const std::string& rootURL, const AuthorizedRoot::ID& id, const VolumeInfo& volume) {
+    if (volume.rootKind == ScanRootKind::volume && std::ranges::find(volumes, rootURL, &VolumeInfo::rootURL) == volumes.end() &&
+        std::ranges::find(ejected, rootURL, &std::pair<std::string, AuthorizedRoot::ID>::first) == ejected.end()) {
+      ejected.emplace_back(rootURL, id);
+    }
+  };
+  for (const auto& [rootURL, id] : handleAuthorizedRootIDs_) {
+    if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
+      consider(rootURL, id, handle->second.info);
+    }
+  }
+  for (const auto& [rootURL, id] : viewerAuthorizedRootIDs_) {
+    if (const auto volume = viewerTargetInfos_.find(rootURL); volume != viewerTargetInfos_.end()) {
+      consider(rootURL, id, volume->second);
+    }
+  }
+  if (ejected.empty()) {
+    return;
+  }
+  // The viewer stays, so that the user sees what went away.
+  for (const auto& [rootURL, id] : ejected) {
+    releaseScan(rootURL, std::string(ejectedVolumeReason), true, true);
+    if (services_.authorizedRootStore) {
+      services_.authorizedRootStore->recordAccessFailure(id, FilesystemAccessError::unavailable);
+    }
+  }
+  refreshAuthorizedRoots();
 }
 
 void AppCoordinator::releaseReplacedMounts(const std::vector<VolumeInfo>& volumes) {

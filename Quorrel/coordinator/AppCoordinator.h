@@ -82,6 +82,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   static constexpr std::string_view releasedFromMemoryReason = "Completed scan was released from memory.";
   static constexpr std::string_view forgottenReason = "Scan was forgotten to free memory.";
   static constexpr std::string_view replacedMountReason = "A different volume replaced this mount.";
+  static constexpr std::string_view ejectedVolumeReason = "Authorized volume ejected.";
   static constexpr std::string_view monitoringStoppedReason = "Monitoring stopped.";
   static constexpr std::string_view authorizeFirstMessage = "Authorize this folder before scanning it.";
   static constexpr std::string_view leaseRefusedMessage =
@@ -188,6 +189,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Volumes and wake.
   void applyMountedVolumes(std::vector<VolumeInfo> volumes);
   void releaseReplacedMounts(const std::vector<VolumeInfo>& volumes);
+  // Releases the runtimes of granted volumes that are no longer mounted.
+  void handleEjectedVolumes(const std::vector<VolumeInfo>& volumes);
   void handleSystemWake();
 
   // Retained scans.

@@ -118,5 +118,30 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, AReplacedGrantReleasesWhatRanUnderTheO
   EXPECT_TRUE(coordinator->handles().empty()) << "nothing starts for the new grant";
 }
 
+TEST_F(AppCoordinatorAuthorizedRootsTest, AGrantedVolumeThatWasEjectedIsReleasedAndMarkedUnavailable) {
+  services.distributionMode = DistributionMode::appStore;
+  grantResources.items().names["/mnt/usb"] = "USB";
+  make().start();
+  coordinator->applyMountedVolumes({volume("/mnt/usb"), volume("/mnt/other")});
+  grant({"/mnt/usb", "/mnt/other"});
+  coordinator->startWatching(volume("/mnt/usb"), AnalyticsEvent::ScanSource::menu);
+  coordinator->startWatching(volume("/mnt/other"), AnalyticsEvent::ScanSource::menu);
+  queue.drain();
+  ASSERT_EQ(coordinator->handles().size(), 2u);
+  coordinator->applyMountedVolumes({volume("/mnt/other")});
+  queue.drainUntil([&] { return coordinator->authorizationStatuses().size() == 2 &&
+                                std::ranges::any_of(coordinator->authorizationStatuses(), [](const auto& status) {
+                                  return status.state == AuthorizedRootResolutionState::unavailable;
+                                }); },
+                   std::chrono::seconds(20));
+  EXPECT_FALSE(coordinator->handles().contains("/mnt/usb"));
+  EXPECT_TRUE(coordinator->handles().contains("/mnt/other"));
+  EXPECT_EQ(actors[0]->count("abort: Authorized volume ejected."), 1);
+  const auto usb = std::ranges::find(coordinator->authorizationStatuses(), "USB",
+                                     &AuthorizedRootAuthorizationStatus::displayName);
+  ASSERT_NE(usb, coordinator->authorizationStatuses().end());
+  EXPECT_EQ(usb->state, AuthorizedRootResolutionState::unavailable);
+}
+
 }  // namespace
 }  // namespace quorrel::testing
