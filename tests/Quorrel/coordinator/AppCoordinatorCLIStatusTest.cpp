@@ -135,6 +135,18 @@ TEST_F(AppCoordinatorCLIStatusTest, DeveloperDiagnosticsFallBackToTheSampleTaken
   EXPECT_EQ(diagnostics->processMemoryMeasurement, "linux.proc_self_status.rss_anon_shmem_swap");
   EXPECT_EQ(diagnostics->control, control);
   EXPECT_FALSE(coordinator->exactRootDeveloperDiagnostics("/r", control, std::nullopt).has_value());
+
+  openFakeViewer("/v");
+  control.outcome = QuorrelCLIViewerPublicationState::timedOut;
+  control.message = "slow";
+  EXPECT_FALSE(coordinator->exactRootDeveloperDiagnostics("/v", control, std::nullopt)->viewer->publicationState)
+      << "only a selection hands its outcome to the viewer's figures";
+  control.action = "select";
+  const auto selected = coordinator->exactRootDeveloperDiagnostics("/v", control, std::nullopt);
+  EXPECT_EQ(selected->viewer->publicationState, QuorrelCLIViewerPublicationState::timedOut);
+  EXPECT_EQ(selected->viewer->publicationMessage, "slow");
+  EXPECT_EQ(selected->runtimeSamplePhase, QuorrelCLIDiagnosticSamplePhase::postOperation);
+  EXPECT_TRUE(selected->viewerPresent);
 }
 
 }  // namespace
