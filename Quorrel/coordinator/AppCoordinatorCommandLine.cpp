@@ -60,14 +60,21 @@ void AppCoordinator::cliStartScan(const std::string& rootPath, bool watch, bool 
 void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath,
                                           Reply<Rejection> reply) {
   // A root with a runtime or a viewer scans again in place; its actor takes its own root as a
-  // rescan of the whole tree.
+  // rescan of the whole tree. An actor that can no longer scan is not reported as scanning.
   if (const std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(volume.rootURL)) {
     actor->rescanSubtree(canonicalRootPath(volume.rootURL), mainQueue(),
-                         [weak = weak_from_this(), rootPath, reply = std::move(reply)](VolumeTargetedRescanOutcome) mutable {
-                           if (const auto self = weak.lock()) {
-                             self->cancelDuplicateAnalysis(rootPath);
-                             reply(std::nullopt);
+                         [weak = weak_from_this(), rootPath, rootURL = volume.rootURL,
+                          reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
+                           const auto self = weak.lock();
+                           if (!self) {
+                             return;
                            }
+                           if (outcome == VolumeTargetedRescanOutcome::rejectedUnavailable) {
+                             reply(CLIVolumeActionRejection::noActiveScan(rootPath, rootURL));
+                             return;
+                           }
+                           self->cancelDuplicateAnalysis(rootPath);
+                           reply(std::nullopt);
                          });
     return;
   }

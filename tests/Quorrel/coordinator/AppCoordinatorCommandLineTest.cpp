@@ -213,6 +213,8 @@ TEST_F(AppCoordinatorCommandLineTest, WatchOnANetworkFileSystemIsRefusedAndOpens
   EXPECT_EQ(startScan("/local"), std::nullopt) << "a second start rescans in place";
   EXPECT_EQ(actors.size(), 2u);
   EXPECT_EQ(actors.back()->count("rescanSubtree /local"), 1);
+  actors.back()->rescanOutcome = VolumeTargetedRescanOutcome::rejectedUnavailable;
+  EXPECT_EQ(startScan("/local"), Rejection::noActiveScan("/local", "/local")) << "an actor that cannot scan any more";
 }
 
 }  // namespace
