@@ -7,15 +7,22 @@
 // two taking turns to go first. Both run live, watching the tree, as the coordinator's runtimes
 // do. The figures are the fastest of each; prints one JSON line. The goal is a ratio of at most
 // 1.1.
+// A last run scans once more through the coordinator while the command line asks, every 5 ms,
+// for the root's exact path and its volume status, as a script polling `quorrel status --root`
+// would; it reports the longest task the main queue ran (goal: at most
+// 8 ms) and the median time from asking for the status to its answer, and apart from them the
+// longest task of the shutdown that follows, which lets go of the whole tree.
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorBridge.h"
@@ -95,6 +102,87 @@ Run runCoordinator(const std::string& root, VolumeActorConfiguration& configurat
   return run;
 }
 
+// Times every task that passes through it on its way to the main queue.
+class TimedMainQueue final : public Executor {
+ public:
+  explicit TimedMainQueue(MainQueue& queue) : queue_(queue) {}
+  void post(Task task) override {
+    queue_.post([this, task = std::move(task)]() mutable {
+      const auto start = std::chrono::steady_clock::now();
+      task();
+      longest_ = std::max(longest_, Seconds(std::chrono::steady_clock::now() - start).count());
+    });
+  }
+  // The longest task since the last call.
+  double takeLongestMilliseconds() { return std::exchange(longest_, 0) * 1000; }
+
+ private:
+  MainQueue& queue_;
+  double longest_ = 0;
+};
+
+struct QueryRun {
+  double longestMainQueueTaskMs = 0;
+  double longestShutdownTaskMs = 0;
+  double statusMsP50 = 0;
+  std::int64_t statusRequests = 0;
+  std::string scanState;
+};
+
+// Through the coordinator, with the command line asking about the root all along.
+QueryRun runCoordinatorWhileQuerying(const std::string& root) {
+  MainQueue queue;
+  TimedMainQueue timed(queue);
+  NotificationCenter notifications;
+  AppCoordinatorServices services = benchmarkServices(queue, notifications, [](const auto&) {});
+  services.mainQueue = &timed;
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  auto coordinator = AppCoordinator::make(std::move(services));
+  coordinator->start();
+  const VolumeInfo volume =
+      VolumeInfo::make(root, ScanRootKind::directory, "/", "Benchmark", true, false, false, true, "ext4", std::nullopt);
+  coordinator->startWatching(volume, AnalyticsEvent::ScanSource::commandLine);
+  const auto finished = [&] {
+    const auto handle = coordinator->handles().find(root);
+    return handle == coordinator->handles().end() || handle->second.status != VolumeActorHandleStatus::scanning;
+  };
+  std::vector<double> statusMilliseconds;
+  bool asking = false;
+  auto lastAsked = std::chrono::steady_clock::now();
+  while (!finished()) {
+    if (!asking && std::chrono::steady_clock::now() - lastAsked >= std::chrono::milliseconds(5)) {
+      asking = true;
+      const auto askedAt = std::chrono::steady_clock::now();
+      lastAsked = askedAt;
+      coordinator->resolveCLIScanRoot(root, [&, askedAt](AppCoordinator::RootResolution) {
+        coordinator->cliVolumeStatuses(root, false, false, [&, askedAt](std::vector<QuorrelCLIVolumeStatus>) {
+          statusMilliseconds.push_back(Seconds(std::chrono::steady_clock::now() - askedAt).count() * 1000);
+          asking = false;
+        });
+      });
+    }
+    queue.drainUntil(
+        [&] {
+          return finished() || (!asking && std::chrono::steady_clock::now() - lastAsked >= std::chrono::milliseconds(5));
+        },
+        std::chrono::milliseconds(5));
+  }
+  QueryRun run;
+  run.longestMainQueueTaskMs = timed.takeLongestMilliseconds();
+  run.statusRequests = static_cast<std::int64_t>(statusMilliseconds.size());
+  if (!statusMilliseconds.empty()) {
+    std::ranges::nth_element(statusMilliseconds, statusMilliseconds.begin() + statusMilliseconds.size() / 2);
+    run.statusMsP50 = statusMilliseconds[statusMilliseconds.size() / 2];
+  }
+  const auto handle = coordinator->handles().find(root);
+  run.scanState = handle != coordinator->handles().end() ? std::string(rawValue(handle->second.status)) : "none";
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  queue.drainUntil([&] { return shutDown; }, std::chrono::minutes(1));
+  run.longestShutdownTaskMs = timed.takeLongestMilliseconds();
+  return run;
+}
+
 // The actor alone, made with the coordinator's configuration.
 Run runActor(VolumeActorConfiguration configuration) {
   auto actor = VolumeActor::make(std::move(configuration));
@@ -144,6 +232,7 @@ int run(int argc, char** argv) {
       }
     }
   }
+  const QueryRun queried = runCoordinatorWhileQuerying(root);
   const double ratio = bestCoordinator.seconds / bestActor.seconds;
   nlohmann::json line{
       {"rounds", rounds},
@@ -156,6 +245,12 @@ int run(int argc, char** argv) {
       {"coordinatorEntries", bestCoordinator.entries},
       {"actorScanState", bestActor.scanState},
       {"coordinatorScanState", bestCoordinator.scanState},
+      {"longestMainQueueTaskMs", queried.longestMainQueueTaskMs},
+      {"goalLongestMainQueueTaskMs", 8},
+      {"longestShutdownMainQueueTaskMs", queried.longestShutdownTaskMs},
+      {"cliVolumeStatusesMsP50", queried.statusMsP50},
+      {"cliStatusRequests", queried.statusRequests},
+      {"queriedScanState", queried.scanState},
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;

@@ -11,7 +11,12 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices serv
   return std::shared_ptr<AppCoordinator>(new AppCoordinator(std::move(services)));
 }
 
-AppCoordinator::AppCoordinator(AppCoordinatorServices services) : services_(std::move(services)) {
+AppCoordinator::AppCoordinator(AppCoordinatorServices services)
+    : services_(std::move(services)),
+      duplicateAnalysis_(services_.duplicateAnalysis
+                             ? services_.duplicateAnalysis
+                             : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),
+      accessWaitTracker_(*services_.clock) {
   watchFatigueMonitor_.clock = services_.clock;
   watchFatigueMonitor_.launchDate = services_.clock->now();
   watchFatigueMonitor_.notifier = services_.watchFatigueNotifier;
@@ -34,9 +39,30 @@ void AppCoordinator::start() {
     return;
   }
   isStarted_ = true;
+  // A running analysis holds an update's relaunch, and a scan kept only for it may go once it stops.
+  duplicateAnalysis_->setActivityObserver([weak = weak_from_this()](const std::string& rootKey, bool isActive) {
+    const auto self = weak.lock();
+    if (!self) {
+      return;
+    }
+    const UpdateInstallSafetyGate::ActiveWork work{UpdateInstallSafetyGate::Activity::duplicateAnalysis, rootKey};
+    if (isActive) {
+      self->updateInstallSafetyGate_.activeWork.insert(work);
+    } else {
+      self->updateInstallSafetyGate_.activeWork.erase(work);
+      self->updateInstallSafetyGate_.runPostponedRelaunchHandlersIfIdle();
+      self->mainQueue().post([weak] {
+        if (const auto current = weak.lock()) {
+          current->enforceRetainedScanLimit();
+        }
+      });
+    }
+    self->updateInstallSafetyGate_.notifyReadinessChanged();
+  });
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();
   }
+  refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
   installMemoryTimelineSettingsObserver();
   installScanMemoryGovernor();
@@ -74,6 +100,38 @@ void AppCoordinator::receiveMountedVolumes(std::shared_ptr<MountedVolumes::Volum
 void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
   releaseReplacedMounts(availableVolumes_);
+  handleEjectedVolumes(availableVolumes_);
+}
+
+void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes) {
+  std::vector<std::pair<std::string, AuthorizedRoot::ID>> ejected;
+  const auto consider = [&](const std::string& rootURL, const AuthorizedRoot::ID& id, const VolumeInfo& volume) {
+    if (volume.rootKind == ScanRootKind::volume && std::ranges::find(volumes, rootURL, &VolumeInfo::rootURL) == volumes.end() &&
+        std::ranges::find(ejected, rootURL, &std::pair<std::string, AuthorizedRoot::ID>::first) == ejected.end()) {
+      ejected.emplace_back(rootURL, id);
+    }
+  };
+  for (const auto& [rootURL, id] : handleAuthorizedRootIDs_) {
+    if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
+      consider(rootURL, id, handle->second.info);
+    }
+  }
+  for (const auto& [rootURL, id] : viewerAuthorizedRootIDs_) {
+    if (const auto volume = viewerTargetInfos_.find(rootURL); volume != viewerTargetInfos_.end()) {
+      consider(rootURL, id, volume->second);
+    }
+  }
+  if (ejected.empty()) {
+    return;
+  }
+  // The viewer stays, so that the user sees what went away.
+  for (const auto& [rootURL, id] : ejected) {
+    releaseScan(rootURL, std::string(ejectedVolumeReason), true, true);
+    if (services_.authorizedRootStore) {
+      services_.authorizedRootStore->recordAccessFailure(id, FilesystemAccessError::unavailable);
+    }
+  }
+  refreshAuthorizedRoots();
 }
 
 void AppCoordinator::releaseReplacedMounts(const std::vector<VolumeInfo>& volumes) {
@@ -106,13 +164,15 @@ void AppCoordinator::shutDown(Done done) {
     services_.crashLoop.recordTerminationIntent();
   }
   ++scanTargetResolutionGeneration_;
+  if (authorizedRootRefresh_) {
+    authorizedRootRefresh_->request_stop();
+    authorizedRootRefresh_.reset();
+  }
   if (scanTargetResolution_) {
     scanTargetResolution_->request_stop();
     scanTargetResolution_.reset();
   }
-  if (services_.duplicateAnalysis.cancelRunningJobs) {
-    services_.duplicateAnalysis.cancelRunningJobs();
-  }
+  duplicateAnalysis_->cancelRunningJobs();
   stopScanMemoryGovernor();
   if (mountStream_) {
     mountStream_->cancel();
@@ -143,6 +203,13 @@ void AppCoordinator::shutDown(Done done) {
       if (std::ranges::find(actors, handle.actor) == actors.end()) {
         actors.push_back(handle.actor);
       }
+    }
+    for (const auto& [rootURL, viewer] : std::exchange(self->viewerControllers_, {})) {
+      const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor();
+      if (actor && std::ranges::find(actors, actor) == actors.end()) {
+        actors.push_back(actor);
+      }
+      viewer->close();
     }
     self->shutDownActors(std::move(actors), 0, std::move(done));
   });
@@ -184,6 +251,13 @@ void AppCoordinator::finishShutDown(Done done) {
   memoryTimelineGenerations_.clear();
   handleAccessLeases_.clear();
   handleAuthorizedRootIDs_.clear();
+  viewerTargetInfos_.clear();
+  viewerAccessLeases_.clear();
+  viewerAuthorizedRootIDs_.clear();
+  viewerResourceIdentities_.clear();
+  for (const auto& [rootURL, context] : std::exchange(viewerOperationAccessContexts_, {})) {
+    context->invalidate(FilesystemAccessError::unavailable);
+  }
   canonicalRootPathCache_.clear();
   memoryTimelineSettingsObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});

@@ -1,19 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "Quorrel/access/AuthorizedRoot.h"
+#include "Quorrel/access/AuthorizedRootAuthorizationStatus.h"
+#include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/SecurityScopeAccessLease.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/actions/ActionError.h"
+#include "Quorrel/actions/ActionOutcome.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/coordinator/AppCoordinatorServices.h"
+#include "Quorrel/coordinator/CLIInvestigationSnapshot.h"
+#include "Quorrel/coordinator/CLIViewerRuntimeSample.h"
+#include "Quorrel/coordinator/CLIVolumeActionRejection.h"
+#include "Quorrel/coordinator/CoordinatedViewer.h"
+#include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
 #include "Quorrel/coordinator/ScanMemoryGovernor.h"
 #include "Quorrel/coordinator/ScanMemoryRetention.h"
@@ -21,6 +33,10 @@
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/menubar/UpdateInstallSafetyGate.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/viewerwindow/AccessWaitTracker.h"
+#include "core/cliprotocol/QuorrelCLIPrivacySafeDiagnostics.h"
+#include "core/cliprotocol/QuorrelCLIViewerControlDiagnostics.h"
+#include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
 
 namespace quorrel {
@@ -44,7 +60,9 @@ struct RetainedScanMemoryItem {
 
 // The app's hub for scan roots: one scan runtime (a volume actor and its handle) per root; it
 // starts, watches, aborts and releases scans, keeps each handle in step with what its actor
-// reports, retains completed scans within a limit and releases them under memory pressure.
+// reports, retains completed scans within a limit and releases them under memory pressure. It
+// keeps the open viewers and the granted roots, and carries out the command line's volume,
+// status, query, viewer and duplicate requests on exact roots.
 //
 // Everything lives on the main queue and nothing there waits: each request to an actor is posted
 // and its reply comes back as a posted task, which checks again that the coordinator is running
@@ -54,10 +72,17 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
  public:
   using ScanSource = AnalyticsEvent::ScanSource;
   using Done = std::move_only_function<void()>;
+  template <class T>
+  using Reply = std::move_only_function<void(T)>;
+  using Rejection = std::optional<CLIVolumeActionRejection>;  // none: the request was accepted
+  using RootResolution = std::expected<VolumeInfo, CLIVolumeActionRejection>;
+  using RescanAnswer = std::expected<VolumeTargetedRescanOutcome, CLIVolumeActionRejection>;
+  using DuplicateStart = std::expected<DuplicateAnalysisCoordinator::StartDisposition, DuplicateAnalysisRequestFailure>;
 
   static constexpr std::string_view releasedFromMemoryReason = "Completed scan was released from memory.";
   static constexpr std::string_view forgottenReason = "Scan was forgotten to free memory.";
   static constexpr std::string_view replacedMountReason = "A different volume replaced this mount.";
+  static constexpr std::string_view ejectedVolumeReason = "Authorized volume ejected.";
   static constexpr std::string_view monitoringStoppedReason = "Monitoring stopped.";
   static constexpr std::string_view authorizeFirstMessage = "Authorize this folder before scanning it.";
   static constexpr std::string_view leaseRefusedMessage =
@@ -92,9 +117,26 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::vector<VolumeInfo>& availableVolumes() const { return availableVolumes_; }
   const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
   void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
-  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
-  void setAuthorizedRoots(std::vector<AuthorizedRoot> roots) { authorizedRoots_ = std::move(roots); }
   bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
+
+  // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
+  // nothing is asked. A refresh applies the store's grants unless a newer refresh started
+  // meanwhile, releasing every runtime whose grant went away or moved.
+  const std::vector<AuthorizedRoot>& authorizedRoots() const { return authorizedRoots_; }
+  const std::vector<AuthorizedRootAuthorizationStatus>& authorizationStatuses() const { return authorizationStatuses_; }
+  void refreshAuthorizedRoots();
+  // The same, running `done` once this refresh was applied or dropped.
+  void refreshAuthorizedRootsAndWait(Done done);
+  // Asks the user for a folder or volume to grant, starting at `startingAt`; none when cancelled
+  // or not saved (with a message then).
+  void authorizeNewRoot(std::optional<std::string> startingAt, Reply<std::optional<AuthorizedRoot>> reply);
+  void reauthorizeRoot(const AuthorizedRoot::ID& id, std::optional<std::string> startingAt,
+                       Reply<std::optional<AuthorizedRoot>> reply);
+  void forgetAuthorizedRoot(const AuthorizedRoot::ID& id);
+  // Releases every runtime and viewer opened under the grant, closing the viewers.
+  void releaseScans(const AuthorizedRoot::ID& id, const std::string& reason);
+  const AccessWaitTracker& accessWaitTracker() const { return accessWaitTracker_; }
+  DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
   const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
   WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
@@ -147,6 +189,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Volumes and wake.
   void applyMountedVolumes(std::vector<VolumeInfo> volumes);
   void releaseReplacedMounts(const std::vector<VolumeInfo>& volumes);
+  // Releases the runtimes of granted volumes that are no longer mounted.
+  void handleEjectedVolumes(const std::vector<VolumeInfo>& volumes);
   void handleSystemWake();
 
   // Retained scans.
@@ -170,6 +214,81 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Watch fatigue.
   bool isWatchFatigued(const std::string& rootURL) const;
   void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
+
+  // Open viewers, one per root. The viewer window registers itself once shown and is forgotten
+  // when it closes; openViewer asks the app's presenter (none when headless) to show one.
+  void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
+                      const std::optional<AuthorizedRoot>& underGrant = std::nullopt);
+  void forgetViewer(const std::string& rootURL);
+  void openViewer(const VolumeInfo& volume, ScanSource source);
+  const std::map<std::string, std::shared_ptr<CoordinatedViewer>>& viewerControllers() const {
+    return viewerControllers_;
+  }
+  VolumeActorScanStatus viewerScanStatusSummary(const CoordinatedViewer& viewer) const;
+
+  // Exact roots: a root path matches a root only when equal to its canonical path.
+  std::optional<VolumeInfo> activeVolumeInfo(const std::string& exactRootPath) const;
+  std::optional<VolumeInfo> knownVolumeInfo(const std::string& exactRootPath) const;
+  // The volume as the root at `resolvedURL` (its own root without one), both paths memoised.
+  VolumeInfo canonicalVolumeInfo(const VolumeInfo& volume, const std::optional<std::string>& resolvedURL);
+  VolumeInfo authorizedRootVolumeInfo(const AuthorizedRoot& root) const;
+  // The root's handle's actor, else its viewer's.
+  std::shared_ptr<CoordinatedVolumeActor> volumeActor(const std::string& rootURL) const;
+  // The actor of the innermost root holding `path`; a handle wins over a viewer of equal depth.
+  std::shared_ptr<CoordinatedVolumeActor> volumeActorContaining(const std::string& path) const;
+  std::optional<VolumeInfo> volumeInfo(const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
+
+  // Command-line volume requests. Each answers once, on the main queue, with what it did or why
+  // it refused; a refusal changes nothing but what resolving the root publishes.
+  void resolveCLIScanRoot(const std::string& rootPath, Reply<RootResolution> reply);
+  void cliStartScan(const std::string& rootPath, bool watch, bool openViewer, Reply<Rejection> reply);
+  void cliAbortScan(const std::string& rootPath, Reply<Rejection> reply);
+  void cliStartWatch(const std::string& rootPath, Reply<Rejection> reply);
+  void cliStopWatch(const std::string& rootPath, Reply<Rejection> reply);
+  void cliRescan(const std::string& rescanPath, const std::optional<std::string>& rootPath, Reply<RescanAnswer> reply);
+  void cliOpenViewer(const std::string& rootPath, Reply<Rejection> reply);
+  // Restarts the root's scan, or starts a snapshot-tier one; never asks the user anything.
+  void startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  bool admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source);
+  CLIVolumeActionRejection scanPausedMessage(const VolumeInfo& volume, std::string_view requestedRootPath) const;
+
+  // Command-line status lists, sorted by root path.
+  void cliVolumeStatuses(const std::optional<std::string>& rootPath, bool includeWatchPerformance,
+                         bool includePerformanceDiagnostics, Reply<std::vector<QuorrelCLIVolumeStatus>> reply);
+  void cliVolumeStatus(const VolumeInfo& volume, bool includeWatchPerformance, bool includePerformanceDiagnostics,
+                       const std::optional<QuorrelCLIViewerControlDiagnostics>& control,
+                       const std::optional<CLIViewerRuntimeSample>& sample, Reply<QuorrelCLIVolumeStatus> reply);
+  std::optional<QuorrelCLIExactRootDeveloperDiagnostics> exactRootDeveloperDiagnostics(
+      const std::string& rootURL, const std::optional<QuorrelCLIViewerControlDiagnostics>& control,
+      const std::optional<CLIViewerRuntimeSample>& suppliedSample);
+  // The active scans only, handles before viewers.
+  std::vector<QuorrelCLIVolumeStatus> performanceDiagnostics(bool includePerformanceDiagnostics) const;
+  QuorrelCLIPrivacySafeDiagnostics diagnosticsExportPayload(bool debugDiagnosticsEnabled) const;
+
+  // Query snapshots and duplicate analyses, by the root a scan's actor reports.
+  void cliCanonicalRootPath(const std::string& rootPath, Reply<std::string> reply);
+  void cliInvestigationSnapshot(const std::string& rootPath, Reply<std::optional<CLIInvestigationSnapshot>> reply);
+  void prepareDuplicateAnalysis(const std::string& rootPath, const DuplicateAnalysisConfiguration& configuration,
+                                Reply<DuplicateStart> reply);
+  void startDuplicateAnalysis(const std::vector<std::string>& rootPaths,
+                              const DuplicateAnalysisConfiguration& configuration, Reply<DuplicateStart> reply);
+  // The root's shared context; possibly one that grants nothing.
+  std::shared_ptr<OperationAccessContext> operationAccessContext(const std::string& rootPath);
+  void cancelDuplicateAnalysis(const std::string& rootPath);
+  // Reveals a member of a duplicate group under the root's access context, through `reveal`.
+  void performDuplicateFileAction(const std::string& memberPath, const std::string& rootPath,
+                                  std::function<void(const std::string& path)> reveal,
+                                  Reply<std::expected<ActionOutcome, ActionError>> reply);
+
+  // Viewer runtime samples and the viewer-control diagnostic.
+  std::optional<CLIViewerRuntimeSample> cliViewerRuntimeSample(const std::string& rootURL);
+  // `kind` 0 (treemap) to 5 (growth); 6 asks for nothing and answers none.
+  void cliViewerDiagnostics(const std::string& rootURL, const CLIViewerRuntimeSample& before, int kind,
+                            bool closeViewer, Clock::Duration timeout,
+                            Reply<std::optional<QuorrelCLIViewerControlDiagnostics>> reply);
+  QuorrelCLIViewerControlDiagnostics cliCloseViewerDiagnostics(const std::string& rootURL,
+                                                               const CLIViewerRuntimeSample& before);
 
  private:
   using ActorKey = std::weak_ptr<CoordinatedVolumeActor>;
@@ -208,8 +327,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void presentationUpdate(const std::shared_ptr<PresentationTask>& task,
                           const std::shared_ptr<CoordinatedVolumeActor>& actor, const VolumeUpdateNotification& update);
   static void finishPresentationTask(const std::shared_ptr<PresentationTask>& task);
-  void retireActors(std::shared_ptr<CoordinatedVolumeActor> actor, std::string reason,
-                    std::unique_ptr<SecurityScopeAccessLease> lease);
+  void retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,
+                    std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases);
   void endMemoryTimelineScan(const VolumeActorHandle& handle);
   void installScanMemoryGovernor();
   void stopScanMemoryGovernor();
@@ -217,6 +336,39 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
+  void performAuthorizedRootRefresh(std::uint64_t generation, std::stop_token stop, Done done);
+  void applyAuthorizedRootResolution(std::vector<AuthorizedRoot> roots,
+                                     std::vector<AuthorizedRootAuthorizationStatus> statuses);
+  void finishAuthorization(std::uint64_t wait, std::expected<AuthorizedRoot, FilesystemAccessError> granted,
+                           std::optional<AuthorizedRoot::ID> replacing, Reply<std::optional<AuthorizedRoot>> reply);
+  // Command-line helpers.
+  struct ResolutionContext;
+  void resolveAfterMounts(std::shared_ptr<ResolutionContext> context);
+  void resolveAfterAuthorization(std::shared_ptr<ResolutionContext> context);
+  void resolveAfterClassification(std::shared_ptr<ResolutionContext> context, CoordinatorFilesystemPathResolution resolution);
+  void readMountedVolumes(Reply<std::vector<VolumeInfo>> reply);
+  std::optional<VolumeInfo> listedVolume(const std::vector<VolumeInfo>& volumes, const std::string& exactRootPath) const;
+  std::optional<AuthorizedRoot> authorizedRoot(const std::string& exactRootPath) const;
+  // Resolves the command line's root, answers its refusal, or goes on with `step`.
+  using ResolvedStep = void (AppCoordinator::*)(const VolumeInfo& volume, const std::string& rootPath,
+                                                Reply<Rejection> reply);
+  void onResolvedRoot(const std::string& rootPath, Reply<Rejection> reply, ResolvedStep step);
+  void abortResolvedScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void stopResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void startResolvedWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void openResolvedViewer(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
+  void rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> actor, std::optional<VolumeInfo> target,
+                       CoordinatorFilesystemPathResolution resolution, std::string rescanPath, Reply<RescanAnswer> reply);
+  struct ActorSearch;
+  void findScanActor(const std::string& exactRootPath,
+                     Reply<std::optional<std::pair<std::shared_ptr<CoordinatedVolumeActor>, VolumeActorScanStatus>>> reply);
+  void prepareDuplicateRoot(const std::string& rootPath, std::uint64_t generation,
+                            Reply<std::optional<std::pair<DuplicateAnalysisRootSnapshot, std::unique_ptr<SecurityScopeAccessLease>>>> reply);
+  QuorrelCLIVolumeStatus statusRecord(const VolumeInfo& volume, const VolumeActorHandle* handle, bool hasViewer,
+                                      const std::optional<VolumeActorScanStatus>& scanStatus) const;
+  std::optional<QuorrelCLIPerformanceDiagnostics> performanceDiagnosticsRecord(
+      const std::optional<VolumePipelineDiagnostics>& base, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+      const CoordinatedViewer* viewer) const;
   void finishShutDown(Done done);
 
   AppCoordinatorServices services_;
@@ -246,6 +398,20 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::string> canonicalRootPathCache_;
   std::uint64_t scanTargetResolutionGeneration_ = 0;
   std::optional<std::stop_source> scanTargetResolution_;
+  std::shared_ptr<DuplicateAnalysisCoordinator> duplicateAnalysis_;
+  std::uint64_t duplicateAuthorizationGeneration_ = 0;
+  std::map<AuthorizedRoot::ID, std::set<std::string>> duplicateAuthorizedRootPaths_;
+  std::map<std::string, std::shared_ptr<CoordinatedViewer>> viewerControllers_;
+  std::map<std::string, VolumeInfo> viewerTargetInfos_;
+  std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
+  std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;
+  std::map<std::string, std::optional<std::string>> viewerResourceIdentities_;
+  std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
+  std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
+  std::uint64_t authorizedRootRefreshGeneration_ = 0;
+  std::optional<std::stop_source> authorizedRootRefresh_;
+  std::vector<AuthorizedRootAuthorizationStatus> authorizationStatuses_;
+  AccessWaitTracker accessWaitTracker_;
 };
 
 }  // namespace quorrel

@@ -9,8 +9,8 @@
 namespace quorrel {
 namespace {
 
-bool isJobRunning(const DuplicateAnalysisJobControl& duplicates, const std::string& rootURL) {
-  return duplicates.isJobRunning && duplicates.isJobRunning(std::string(trimmingTrailingSlashes(rootURL)));
+bool isDuplicateJobRunning(const DuplicateAnalysisCoordinator& duplicates, const std::string& rootURL) {
+  return duplicates.isJobRunning(std::string(trimmingTrailingSlashes(rootURL)));
 }
 
 }  // namespace
@@ -22,7 +22,8 @@ bool AppCoordinator::canReleaseCompletedScan(const std::string& rootURL) const {
   }
   const VolumeActorHandle& handle = found->second;
   return handle.tier == VolumeTier::snapshot && handle.status == VolumeActorHandleStatus::snapshot &&
-         !handle.scanActivity && !isJobRunning(services_.duplicateAnalysis, rootURL);
+         !handle.scanActivity && !viewerControllers_.contains(rootURL) &&
+         !isDuplicateJobRunning(*duplicateAnalysis_, rootURL);
 }
 
 bool AppCoordinator::canForgetScan(const std::string& rootURL) const {
@@ -34,7 +35,7 @@ bool AppCoordinator::canForgetScan(const std::string& rootURL) const {
   const bool settled = handle.status == VolumeActorHandleStatus::watching ||
                        handle.status == VolumeActorHandleStatus::snapshot ||
                        handle.status == VolumeActorHandleStatus::aborted;
-  return settled && !handle.scanActivity && !isJobRunning(services_.duplicateAnalysis, rootURL);
+  return settled && !handle.scanActivity && !isDuplicateJobRunning(*duplicateAnalysis_, rootURL);
 }
 
 std::vector<ScanMemoryRetentionCandidate> AppCoordinator::scanMemoryRetentionCandidates() const {
@@ -95,9 +96,7 @@ void AppCoordinator::enforceRetainedScanLimit() {
     if (!canReleaseCompletedScan(rootURL)) {
       continue;
     }
-    if (services_.duplicateAnalysis.discardJob) {
-      services_.duplicateAnalysis.discardJob(rootURL);
-    }
+    duplicateAnalysis_->discardJob(rootURL);
     releaseScan(rootURL, std::string(releasedFromMemoryReason), false, false);
   }
 }
@@ -123,9 +122,7 @@ bool AppCoordinator::relieveScanMemory(const ScanMemoryReliefTrigger& trigger) {
     if (!canReleaseCompletedScan(rootURL)) {
       continue;
     }
-    if (services_.duplicateAnalysis.discardJob) {
-      services_.duplicateAnalysis.discardJob(rootURL);
-    }
+    duplicateAnalysis_->discardJob(rootURL);
     releaseScan(rootURL, std::string(releasedFromMemoryReason), false, false);
     released = true;
   }

@@ -82,6 +82,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
         services_.authorizedRootStore->recordAccessFailure(root->id, FilesystemAccessError::permissionDenied);
       }
       authorizationErrorMessage_ = std::string(leaseRefusedMessage);
+      refreshAuthorizedRoots();
       return nullptr;
     }
     authorizationErrorMessage_.reset();
@@ -249,17 +250,13 @@ void AppCoordinator::stopWatching(const VolumeInfo& volume) {
 void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& reason, bool keepsViewerOpen,
                                  bool rootUnavailable) {
   const std::string rootPath(trimmingTrailingSlashes(standardizePath(rootURL)));
-  const DuplicateAnalysisJobControl& duplicates = services_.duplicateAnalysis;
   if (rootUnavailable && keepsViewerOpen) {
-    if (duplicates.cancelJob) {
-      duplicates.cancelJob(rootPath);
-    }
+    duplicateAnalysis_->cancelJob(rootPath);
   } else if (rootUnavailable) {
-    if (duplicates.discardJob) {
-      duplicates.discardJob(rootPath);
-    }
-  } else if (duplicates.discardJobsInvolving) {
-    duplicates.discardJobsInvolving(rootPath);
+    duplicateAnalysis_->discardJob(rootPath);
+  } else {
+    ++duplicateAuthorizationGeneration_;
+    duplicateAnalysis_->discardJobs(rootPath);
   }
   if (const auto task = handlePresentationTasks_.find(rootURL); task != handlePresentationTasks_.end()) {
     task->second->stop.request_stop();
@@ -278,32 +275,70 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     endMemoryTimelineScan(*removed);
     registerScanWork(rootURL, false);
   }
-  std::unique_ptr<SecurityScopeAccessLease> lease;
+  std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases;
   if (const auto held = handleAccessLeases_.find(rootURL); held != handleAccessLeases_.end()) {
-    lease = std::move(held->second);
+    leases.push_back(std::move(held->second));
     handleAccessLeases_.erase(held);
   }
   handleAuthorizedRootIDs_.erase(rootURL);
-  if (!removed) {
-    if (lease) {
+  if (const auto context = viewerOperationAccessContexts_.find(rootURL); context != viewerOperationAccessContexts_.end()) {
+    context->second->invalidate(FilesystemAccessError::unavailable);
+    viewerOperationAccessContexts_.erase(context);
+  }
+  std::shared_ptr<CoordinatedVolumeActor> viewerActor;
+  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+    viewerActor = viewer->second->volumeActor();
+    if (!keepsViewerOpen) {
+      const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
+      viewerControllers_.erase(viewer);
+      closing->close();
+    }
+  }
+  if (!keepsViewerOpen) {
+    viewerTargetInfos_.erase(rootURL);
+    viewerAuthorizedRootIDs_.erase(rootURL);
+    viewerResourceIdentities_.erase(rootURL);
+  }
+  if (const auto held = viewerAccessLeases_.find(rootURL); held != viewerAccessLeases_.end()) {
+    leases.push_back(std::move(held->second));
+    viewerAccessLeases_.erase(held);
+  }
+  std::vector<std::shared_ptr<CoordinatedVolumeActor>> retiring;
+  if (removed) {
+    retiring.push_back(removed->actor);
+  }
+  if (viewerActor && viewerActor != (removed ? removed->actor : nullptr)) {
+    retiring.push_back(viewerActor);
+  }
+  retireActors(std::move(retiring), reason, std::move(leases));
+}
+
+void AppCoordinator::retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,
+                                  std::vector<std::unique_ptr<SecurityScopeAccessLease>> leases) {
+  if (actors.empty()) {
+    for (const auto& lease : leases) {
       lease->release();
     }
     return;
   }
-  retireActors(removed->actor, reason, std::move(lease));
-}
-
-void AppCoordinator::retireActors(std::shared_ptr<CoordinatedVolumeActor> actor, std::string reason,
-                                  std::unique_ptr<SecurityScopeAccessLease> lease) {
+  // One actor after the other is aborted and shut down; the leases end after the last one.
+  const std::shared_ptr<CoordinatedVolumeActor> actor = actors.front();
+  actors.erase(actors.begin());
   Executor& queue = mainQueue();
-  actor->abortScanWithReason(std::move(reason), queue,
-                             [actor, &queue, lease = std::shared_ptr<SecurityScopeAccessLease>(std::move(lease))]() mutable {
-                               actor->shutdown(queue, [lease = std::move(lease)] {
-                                 if (lease) {
-                                   lease->release();
-                                 }
-                               });
-                             });
+  actor->abortScanWithReason(
+      reason, queue,
+      [weak = weak_from_this(), actor, &queue, actors = std::move(actors), reason,
+       leases = std::make_shared<std::vector<std::unique_ptr<SecurityScopeAccessLease>>>(std::move(leases))]() mutable {
+        actor->shutdown(queue, [weak, actors = std::move(actors), reason = std::move(reason), leases]() mutable {
+          if (const auto self = weak.lock()) {
+            self->retireActors(std::move(actors), std::move(reason), std::move(*leases));
+          } else {
+            for (const auto& lease : *leases) {
+              lease->release();
+            }
+          }
+        });
+      });
 }
 
 bool AppCoordinator::isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const {

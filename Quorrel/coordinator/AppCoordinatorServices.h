@@ -9,6 +9,7 @@
 #include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/VolumeInfo.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
@@ -24,22 +25,17 @@
 
 namespace quorrel {
 
-// The duplicate-analysis jobs as the coordinator steers them, by root path. Unset functions do
-// nothing and report no running job.
-struct DuplicateAnalysisJobControl {
-  std::function<void(const std::string& rootPath)> cancelJob;            // kept listed with its results
-  std::function<void(const std::string& rootPath)> cancelJobsInvolving;  // every job whose roots hold the path
-  std::function<void(const std::string& rootPath)> discardJob;
-  std::function<void(const std::string& rootPath)> discardJobsInvolving;
-  std::function<bool(const std::string& rootPath)> isJobRunning;
-  std::function<void()> cancelRunningJobs;  // at shutdown
-};
-
 // Scan crash-loop protection as the coordinator asks it. Unset functions admit every scan and
 // record nothing.
 struct ScanCrashLoopHooks {
   std::function<bool(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> admitScan;
   std::function<void(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor)> beginInitialAttempt;
+  // A rescan the command line asked for: of the whole root, or of a path inside it.
+  std::function<void(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor, bool wholeRoot)>
+      beginRescanAttempt;
+  std::function<void(const std::shared_ptr<CoordinatedVolumeActor>& actor, VolumeTargetedRescanOutcome outcome,
+                     bool pathIsFile)>
+      noteTargetedRescanOutcome;
   // Ends the running attempt of that actor's scan with an outcome code (1: runtime released).
   std::function<void(const std::shared_ptr<CoordinatedVolumeActor>& actor, int outcome)> endAttempt;
   // Sees every status a runtime reports.
@@ -68,7 +64,11 @@ struct AppCoordinatorServices {
   std::function<bool()> isReadOnlyModeEnabled;
   std::shared_ptr<SecurityScopeAccessController> securityScopeAccess;
   std::shared_ptr<AuthorizedRootStore> authorizedRootStore;  // none outside the App Store build
-  DuplicateAnalysisJobControl duplicateAnalysis;
+  // The modal chooser of a folder or volume to grant, opening at the given folder; none when
+  // cancelled. None: nothing is asked.
+  std::function<std::optional<std::string>(const std::optional<std::string>& startingAt)> chooseAuthorizedRoot;
+  // None: one on the verified-duplicates engine.
+  std::shared_ptr<DuplicateAnalysisCoordinator> duplicateAnalysis;
   ScanCrashLoopHooks crashLoop;
   std::function<std::optional<ProcessMemorySnapshot>()> memoryReader = &readProcessMemory;
   MemoryPressureMonitor::Reader memoryPressureReader = &MemoryPressureMonitor::readLevel;
@@ -76,6 +76,8 @@ struct AppCoordinatorServices {
   // Asks the user before a whole volume is watched; none: no question.
   std::function<bool()> confirmWholeVolumeWatch;
   std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
+  // Shows the root's viewer window, which then registers itself; none when headless.
+  std::function<void(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> presentViewer;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   // Receives every scan-start event while analytics collection is on.

@@ -51,8 +51,8 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
     return;
   }
   const bool isActive = isActiveScanStatus(status);
-  if (isActive && services_.duplicateAnalysis.cancelJobsInvolving) {
-    services_.duplicateAnalysis.cancelJobsInvolving(status.rootPath);
+  if (isActive) {
+    duplicateAnalysis_->cancelJobs(status.rootPath);
   }
   VolumeActorHandle& handle = found->second;
   const bool isLive = status.tier == "live";

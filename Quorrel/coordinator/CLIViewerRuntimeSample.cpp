@@ -1,15 +1,15 @@
 #include "Quorrel/coordinator/CLIViewerRuntimeSample.h"
 
 namespace quorrel {
-namespace {
 
-// Two references to one object, or both to none, share their owner; a freed object's identity is
-// never taken by a new one while a weak reference to it exists.
-bool isSameObject(const std::weak_ptr<const void>& left, const std::weak_ptr<const void>& right) {
+bool CLIViewerRuntimeSample::isSameObject(const std::weak_ptr<const void>& left, const std::weak_ptr<const void>& right) {
   return !left.owner_before(right) && !right.owner_before(left);
 }
 
-}  // namespace
+bool CLIViewerRuntimeSample::isOf(const std::shared_ptr<const void>& actor,
+                                  const std::shared_ptr<const void>& viewer) const {
+  return viewer && viewerInstanceID && isSameObject(*viewerInstanceID, viewer) && isSameObject(actorObjectID, actor);
+}
 
 bool CLIViewerRuntimeSample::describesSameRuntime(const CLIViewerRuntimeSample& other) const {
   const bool sameViewer = viewerInstanceID.has_value() == other.viewerInstanceID.has_value() &&

@@ -27,6 +27,12 @@ struct CLIViewerRuntimeSample {
 
   // The same actor, scan generation and viewer (both absent counts as the same viewer).
   bool describesSameRuntime(const CLIViewerRuntimeSample& other) const;
+  // Whether the sample's viewer and actor are these very objects.
+  bool isOf(const std::shared_ptr<const void>& actor, const std::shared_ptr<const void>& viewer) const;
+
+  // Two references to one object, or both to none, share their owner; a freed object's identity
+  // is never taken by a new one while a weak reference to it exists.
+  static bool isSameObject(const std::weak_ptr<const void>& left, const std::weak_ptr<const void>& right);
 };
 
 }  // namespace quorrel

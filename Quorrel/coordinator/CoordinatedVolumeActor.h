@@ -6,10 +6,16 @@
 #include <stop_token>
 #include <string>
 
+#include "Quorrel/access/VolumeInfo.h"
+#include "core/cliprotocol/QuorrelCLICompletenessReport.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
+#include "core/index/tree/PublishedRootSlot.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
+#include "core/volume/records/ScanEventBufferDiagnostics.h"
+#include "core/volume/records/VolumeTargetedRescanOutcome.h"
 #include "core/volume/records/VolumeUpdateNotification.h"
 #include "platform/dispatch/Executor.h"
 
@@ -52,6 +58,17 @@ class CoordinatedVolumeActor {
 
   // Readable from any thread without entering the actor.
   virtual std::uint64_t publishedVersion() const = 0;
+
+  // What the command-line service asks. An actor that cannot tell gives the answer named here:
+  // a rescan it cannot take is rejectedUnavailable, the rest nothing.
+  virtual void rescanSubtree(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply);
+  virtual void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply);
+  // The status and the completeness evidence of one moment, made into the volume's report.
+  virtual void completenessReport(VolumeInfo volume, Executor& replyQueue,
+                                  Reply<std::optional<QuorrelCLICompletenessReport>> reply);
+  // Readable from any thread without entering the actor.
+  virtual std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const;
+  virtual std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const;
 };
 
 // Makes the actor of one scan root; creation never fails and does not start scanning.

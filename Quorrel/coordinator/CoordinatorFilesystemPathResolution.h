@@ -32,6 +32,22 @@ struct CoordinatorFilesystemPathResolution {
 
   std::variant<Directory, File, Missing, Unavailable> value;
 
+  // The path it names: a directory's real root, else the path it carries.
+  std::string path() const {
+    if (const auto* directory = std::get_if<Directory>(&value)) {
+      return directory->volume.rootURL;
+    }
+    return std::visit(
+        [](const auto& other) {
+          if constexpr (requires { other.canonicalPath; }) {
+            return other.canonicalPath;
+          } else {
+            return std::string();
+          }
+        },
+        value);
+  }
+
   // Equal in case and payload; directories compare by their root alone.
   friend bool operator==(const CoordinatorFilesystemPathResolution&,
                          const CoordinatorFilesystemPathResolution&) = default;

@@ -23,6 +23,7 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   root.writeFile("docs/b.txt", std::string(100, 'b'));
   MainQueue queue;
   FakeResourceAPI resources;
+  FakeResourceAPI grantResources;
   NotificationCenter notifications;
   std::weak_ptr<VolumeActor> realActor;
 
@@ -31,6 +32,8 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   services.defaults = UserDefaults::open("coordinator-live-test", {});
   services.distributionMode = DistributionMode::appStore;
   services.securityScopeAccess = std::make_shared<SecurityScopeAccessController>(resources.api());
+  services.authorizedRootStore = std::make_shared<AuthorizedRootStore>(
+      services.defaults, AuthorizedRootBookmarkWorker(grantResources.api()), queue);
   services.notifications = &notifications;
   services.isReadOnlyModeEnabled = [] { return true; };
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
@@ -41,7 +44,11 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   };
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:live"}, root.path(), "Live", std::nullopt)});
+  bool granted = false;
+  services.authorizedRootStore->add(root.path(), {}, [&](auto) {
+    coordinator->refreshAuthorizedRootsAndWait([&] { granted = true; });
+  });
+  ASSERT_TRUE(queue.drainUntil([&] { return granted; }, 20s));
 
   const VolumeInfo volume = VolumeInfo::make(root.path(), ScanRootKind::directory, "/", "Live", true, false, false,
                                              true, "ext4", std::nullopt);
@@ -110,6 +117,60 @@ TEST(AppCoordinatorLiveScanTest, MissingRootsAndFilesAreNotOpened) {
     EXPECT_EQ(coordinator->authorizationErrorMessage(), std::string(AppCoordinator::notADirectoryMessage)) << path;
   }
   EXPECT_EQ(actorsMade, 0);
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));
+}
+
+// The command line's road with the real actor: resolve a root, start its scan, list its status
+// and find nothing left to abort once it completed.
+TEST(AppCoordinatorLiveScanTest, TheCommandLineScansAnExactRootAndReportsIt) {
+  TemporaryDirectory root;
+  root.writeFile("a.txt", std::string(3000, 'a'));
+  MainQueue queue;
+  NotificationCenter notifications;
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("coordinator-live-cli-test", {});
+  services.notifications = &notifications;
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  services.makeVolumeActor = VolumeActorBridge::factory();
+  auto coordinator = AppCoordinator::make(services);
+  coordinator->start();
+  const auto await = [&]<class Answer>(std::optional<Answer>& answer) {
+    return queue.drainUntil([&] { return answer.has_value(); }, 20s);
+  };
+
+  std::optional<AppCoordinator::RootResolution> resolved;
+  coordinator->resolveCLIScanRoot(root.path() + "/", [&](AppCoordinator::RootResolution given) { resolved = given; });
+  ASSERT_TRUE(await(resolved));
+  ASSERT_TRUE(resolved->has_value()) << resolved->error().code;
+  EXPECT_EQ((*resolved)->rootURL, root.path());
+
+  std::optional<AppCoordinator::Rejection> started;
+  coordinator->cliStartScan(root.path(), false, false, [&](AppCoordinator::Rejection given) { started = given; });
+  ASSERT_TRUE(await(started));
+  EXPECT_EQ(*started, std::nullopt);
+  const auto completed = [&] {
+    const auto handle = coordinator->handles().find(root.path());
+    return handle != coordinator->handles().end() && handle->second.status == VolumeActorHandleStatus::snapshot;
+  };
+  ASSERT_TRUE(queue.drainUntil(completed, 20s)) << "the scan completes as a snapshot";
+
+  std::optional<std::vector<QuorrelCLIVolumeStatus>> statuses;
+  coordinator->cliVolumeStatuses(root.path(), false, false, [&](auto given) { statuses = std::move(given); });
+  ASSERT_TRUE(await(statuses));
+  ASSERT_EQ(statuses->size(), 1u);
+  EXPECT_EQ(statuses->front().scanState, "complete");
+  EXPECT_EQ(statuses->front().lifecycleStatus, "snapshot");
+  EXPECT_EQ(statuses->front().tier, "snapshot");
+
+  std::optional<AppCoordinator::Rejection> aborted;
+  coordinator->cliAbortScan(root.path(), [&](AppCoordinator::Rejection given) { aborted = given; });
+  ASSERT_TRUE(await(aborted));
+  EXPECT_EQ(*aborted, CLIVolumeActionRejection::noAbortableInitialScan(root.path(), root.path()));
+
   bool shutDown = false;
   coordinator->shutDown([&] { shutDown = true; });
   EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 20s));

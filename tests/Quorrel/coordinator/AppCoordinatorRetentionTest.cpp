@@ -85,8 +85,6 @@ TEST_F(AppCoordinatorRetentionTest, LimitReleasesTheLeastRecentlyUsedRetainedSca
 }
 
 TEST_F(AppCoordinatorRetentionTest, BusyOrWatchedScansAreNeverReleased) {
-  bool duplicateRunning = true;
-  services.duplicateAnalysis.isJobRunning = [&](const std::string& root) { return duplicateRunning && root == "/dup"; };
   make().start();
   FakeVolumeActor& watched = watch("/watched");
   report(watched, "live", "complete");
@@ -95,6 +93,7 @@ TEST_F(AppCoordinatorRetentionTest, BusyOrWatchedScansAreNeverReleased) {
   watch("/scanning");
   FakeVolumeActor& duplicate = watch("/dup");
   retainSnapshot(duplicate);
+  coordinator->duplicateAnalysisCoordinator().startAnalysis(emptyTree(), "/dup", 1, std::nullopt, {}, nullptr);
   for (const auto& root : {"/watched", "/recovering", "/scanning", "/dup"}) {
     coordinator->noteScanAccessed(root, Clock::TimePoint(1h));
   }
@@ -105,7 +104,7 @@ TEST_F(AppCoordinatorRetentionTest, BusyOrWatchedScansAreNeverReleased) {
   EXPECT_FALSE(coordinator->forgetScan("/scanning")) << "a running scan cannot be forgotten";
   EXPECT_FALSE(coordinator->forgetScan("/dup")) << "nor one whose duplicate analysis runs";
 
-  duplicateRunning = false;
+  coordinator->cancelDuplicateAnalysis("/dup");
   EXPECT_TRUE(coordinator->relieveScanMemory({ScanMemoryReliefTrigger::Kind::memoryPressureCritical, {}}));
   EXPECT_EQ(remainingRoots().size(), 3u);
   EXPECT_TRUE(coordinator->forgetScan("/watched"));

@@ -101,7 +101,7 @@ TEST_F(AppCoordinatorRuntimeTest, SecondWatchOfARootResumesTheRetainedSnapshotIn
 TEST_F(AppCoordinatorRuntimeTest, AppStoreBuildWatchesOnlyAuthorizedRootsAndHoldsTheirLease) {
   services.distributionMode = DistributionMode::appStore;
   make().start();
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:1"}, "/data/photos", "Photos", std::nullopt)});
+  grant({"/data/photos"});
 
   coordinator->startWatching(localFolder("/data/photo"), Source::menu);
   EXPECT_EQ(coordinator->authorizationErrorMessage(), std::string(AppCoordinator::authorizeFirstMessage));
@@ -126,7 +126,7 @@ TEST_F(AppCoordinatorRuntimeTest, RefusedLeaseStartsNothing) {
   services.distributionMode = DistributionMode::appStore;
   resources.items().refusedURLs.insert("/data");
   make().start();
-  coordinator->setAuthorizedRoots({AuthorizedRoot({"grant:1"}, "/data", "Data", std::nullopt)});
+  grant({"/data"});
   coordinator->startWatching(localFolder("/data"), Source::menu);
   queue.drain();
   EXPECT_TRUE(actors.empty());

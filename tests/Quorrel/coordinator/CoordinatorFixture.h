@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
@@ -36,11 +39,25 @@ class CoordinatorFixture : public ::testing::Test {
     };
     services.isReadOnlyModeEnabled = [this] { return readOnlyMode; };
     services.securityScopeAccess = std::make_shared<SecurityScopeAccessController>(resources.api());
+    services.authorizedRootStore = std::make_shared<AuthorizedRootStore>(
+        services.defaults, AuthorizedRootBookmarkWorker(grantResources.api()), queue);
     services.memoryReader = [] { return std::optional<ProcessMemorySnapshot>(); };
     services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
     services.watchFatigueNotifier = notifier;
     services.notifications = &notifications;
     services.recordAnalytics = [this](const AnalyticsEvent::ScanStarted& event) { analytics.push_back(event); };
+    services.duplicateAnalysis = DuplicateAnalysisCoordinator::make(
+        queue, clock,
+        [this](const std::vector<DuplicateAnalysisRootSnapshot>& roots, const DuplicateAnalysisConfiguration&,
+               const DuplicateAnalysisCoordinator::ProgressHandler&, std::stop_token) {
+          DuplicateAnalysisResult result;
+          for (const DuplicateAnalysisRootSnapshot& root : roots) {
+            result.rootPaths.push_back(root.rootPath);
+          }
+          duplicateRunRoots.push_back(result.rootPaths);
+          return std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>(std::move(result));
+        },
+        [this](Task run) { heldDuplicateRuns.push_back(std::move(run)); });
   }
 
   ~CoordinatorFixture() override {
@@ -80,6 +97,30 @@ class CoordinatorFixture : public ::testing::Test {
     queue.drain();
   }
 
+  // Grants each location through the store, as the chooser would, and applies the grants.
+  void grant(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      bool added = false;
+      services.authorizedRootStore->add(path, {}, [&](auto) { added = true; });
+      ASSERT_TRUE(queue.drainUntil([&] { return added; }, std::chrono::seconds(20))) << path;
+    }
+    bool refreshed = false;
+    coordinator->refreshAuthorizedRootsAndWait([&] { refreshed = true; });
+    ASSERT_TRUE(queue.drainUntil([&] { return refreshed; }, std::chrono::seconds(20)));
+  }
+
+  // Lets every duplicate run started so far read and finish.
+  void finishDuplicateRuns() {
+    for (Task& run : std::exchange(heldDuplicateRuns, {})) {
+      run();
+    }
+    queue.drain();
+  }
+
+  static IndexNode emptyTree(const std::string& name = "root") {
+    return IndexNode(name, 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  }
+
   static ScanProgress progressWithFiles(std::int64_t files) {
     ScanProgress progress;
     progress.filesSeen = files;
@@ -92,12 +133,15 @@ class CoordinatorFixture : public ::testing::Test {
   MainQueue queue;
   ManualClock clock;
   NotificationCenter notifications;
-  FakeResourceAPI resources;
+  FakeResourceAPI resources;       // the leases' access
+  FakeResourceAPI grantResources;  // the grants' bookmarks
   std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
   std::vector<AnalyticsEvent::ScanStarted> analytics;
   bool readOnlyMode = false;
   AppCoordinatorServices services;
   std::vector<std::shared_ptr<FakeVolumeActor>> actors;
+  std::vector<Task> heldDuplicateRuns;  // duplicate runs wait here until finishDuplicateRuns()
+  std::vector<std::vector<std::string>> duplicateRunRoots;
   std::shared_ptr<AppCoordinator> coordinator;
 };
 

@@ -33,6 +33,10 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
   bool disableWatchAnswer = true;
   ScanAbortOutcome abortOutcome = ScanAbortOutcome::aborted;
   std::uint64_t version = 0;
+  VolumeTargetedRescanOutcome rescanOutcome = VolumeTargetedRescanOutcome::started;
+  std::optional<PublishedIndexSnapshot> published;
+  std::optional<QuorrelCLICompletenessReport> completeness;
+  std::optional<WatchPerformanceSnapshot> watchPerformance;
   bool holdReplies = false;
   std::vector<std::string> calls;
   std::function<void(std::int64_t)> fullRescanSink;
@@ -107,6 +111,20 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
         stop, std::function<void()>([this] { endStream(); }));
   }
   void setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) override { fullRescanSink = std::move(sink); }
+  void rescanSubtree(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) override {
+    calls.push_back("rescanSubtree " + path);
+    answer(replyQueue, [reply = std::move(reply), outcome = rescanOutcome]() mutable { reply(outcome); });
+  }
+  void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply) override {
+    calls.push_back("watchPerformanceSnapshot");
+    answer(replyQueue, [reply = std::move(reply), value = watchPerformance]() mutable { reply(value); });
+  }
+  void completenessReport(VolumeInfo, Executor& replyQueue,
+                          Reply<std::optional<QuorrelCLICompletenessReport>> reply) override {
+    calls.push_back("completenessReport");
+    answer(replyQueue, [reply = std::move(reply), value = completeness]() mutable { reply(value); });
+  }
+  std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override { return published; }
   std::uint64_t publishedVersion() const override { return version; }
 
  private:

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
+#include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
+#include "core/volume/records/VolumeActorScanStatus.h"
+#include "core/coverage/ScanCoverageSnapshot.h"
+#include "core/coverage/records/ScanProgress.h"
+#include "core/volume/records/VolumePipelineDiagnostics.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+// The scan state a viewer's model shows, as the coordinator reads it to describe the root.
+struct CoordinatedViewerScanState {
+  enum class Phase { scanning, aborted, complete };
+  enum class Recovery { full, targeted };
+
+  std::string rootPath;
+  Phase phase = Phase::scanning;
+  std::optional<Recovery> recoveryActivity;
+  std::optional<ScanProgress> scanProgress;
+  std::optional<ScanProgress> recoveryProgress;
+  bool isSnapshotTier = false;
+  std::vector<WatchRecoveryTrigger> recoveryTriggers;
+  std::optional<std::string> scanFailureReason;
+  std::uint64_t snapshotIndexVersion = 0;
+  std::optional<ScanCoverageSnapshot> scanCoverage;
+};
+
+// What the coordinator needs of one open viewer window: its volume actor, its model's scan
+// state and diagnostics, a visualisation publication to wait for, and closing it. The window
+// registers itself with the coordinator and is told apart by object identity. Main queue only.
+class CoordinatedViewer {
+ public:
+  struct Publication {
+    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::unavailable;
+    std::optional<std::string> message;
+  };
+
+  virtual ~CoordinatedViewer();
+
+  virtual std::shared_ptr<CoordinatedVolumeActor> volumeActor() const = 0;
+  virtual CoordinatedViewerScanState scanState() const = 0;
+  virtual QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(
+      Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> publicationState,
+      std::optional<std::string> publicationMessage) const = 0;
+  // The presentation revision of the model's pipeline activity.
+  virtual std::uint64_t presentationRevision() const = 0;
+  // Shows visualisation `kind` (0 treemap to 5 growth) and answers, on the main queue, once its
+  // publication settled, turned out unavailable or unsupported, or `timeout` passed.
+  virtual void waitForCLIVisualizationPublication(int kind, Clock::Duration timeout,
+                                                  std::move_only_function<void(Publication)> reply) = 0;
+  virtual std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const = 0;
+  virtual void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) = 0;
+  virtual void applyActorStatus(const VolumeActorScanStatus& status) = 0;
+  // Closes the window; its close path tells the coordinator to forget it.
+  virtual void close() = 0;
+};
+
+}  // namespace quorrel

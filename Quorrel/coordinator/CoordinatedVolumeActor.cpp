@@ -1,0 +1,27 @@
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+
+#include <utility>
+
+namespace quorrel {
+
+void CoordinatedVolumeActor::rescanSubtree(std::string, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) {
+  replyQueue.post([reply = std::move(reply)]() mutable { reply(VolumeTargetedRescanOutcome::rejectedUnavailable); });
+}
+
+void CoordinatedVolumeActor::watchPerformanceSnapshot(Executor& replyQueue,
+                                                      Reply<std::optional<WatchPerformanceSnapshot>> reply) {
+  replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
+}
+
+void CoordinatedVolumeActor::completenessReport(VolumeInfo, Executor& replyQueue,
+                                                Reply<std::optional<QuorrelCLICompletenessReport>> reply) {
+  replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
+}
+
+std::optional<ScanEventBufferDiagnostics> CoordinatedVolumeActor::currentScanBufferDiagnostics() const {
+  return std::nullopt;
+}
+
+std::optional<PublishedIndexSnapshot> CoordinatedVolumeActor::publishedIndexSnapshot() const { return std::nullopt; }
+
+}  // namespace quorrel
