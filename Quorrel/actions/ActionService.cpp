@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/actions/ZipArchiveWriter.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "core/scanner/ScanIOBroker.h"
-#include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 #include "platform/fs/RealPath.h"
@@ -95,10 +93,6 @@ std::expected<void, ActionError> ActionService::Providers::defaultArchive(const 
                                                                           const std::string& archive,
                                                                           const Proceed& proceed) {
   return writeZipArchive(source, archive, proceed);
-}
-
-void ActionService::Providers::defaultReveal(const std::string& path) {
-  MainQueue::shared().post([path] { revealInFileManager(path); });
 }
 
 bool ActionService::Providers::defaultSafeMode() { return isReadOnlyModeEnabled(); }
@@ -242,6 +236,9 @@ ActionService::Result ActionService::performChecked(const ActionRequest& request
     return std::unexpected(contained.error());
   }
   if (isReveal) {
+    if (!providers_.reveal) {
+      return std::unexpected(ActionError::underlying(FileError::fromErrno(ENOTSUP, "reveal", request.target)));
+    }
     providers_.reveal(request.target);
     return ActionOutcome{ActionOutcome::Revealed{request.target}};
   }

@@ -59,8 +59,9 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
 
     // Available capacity of the volume of a folder, none when unknown.
     std::function<std::optional<std::int64_t>(const std::string& folder)> capacity = defaultCapacity;
-    // Shows the item in the file manager; must not wait for the file manager.
-    std::function<void(const std::string& path)> reveal = defaultReveal;
+    // Shows the item in the file manager; must not wait for the file manager. The app hands in the
+    // desktop's (postRevealInFileManager); without one a reveal is refused as not supported.
+    std::function<void(const std::string& path)> reveal;
     // The Read-Only Mode test, asked at every decision point.
     std::function<bool()> safeMode = defaultSafeMode;
     // Told true before and false after the body of every action but a reveal (the install safety
@@ -98,7 +99,6 @@ class ActionService : public std::enable_shared_from_this<ActionService> {
     static std::expected<void, ActionError> defaultArchive(const std::string& source, const std::string& archive,
                                                            const Proceed& proceed);
     // Hands the item to the main queue (the Qt main thread), which asks the file manager.
-    static void defaultReveal(const std::string& path);
     // isReadOnlyModeEnabled(): on for the whole run of a Recovery launch, whatever the stored key.
     static bool defaultSafeMode();
     static Timestamp defaultNow();

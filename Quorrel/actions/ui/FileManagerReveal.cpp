@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QStringList>
 
+#include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -39,6 +40,10 @@ void revealInFileManager(const std::string& path) {
     }
     done->deleteLater();
   });
+}
+
+void postRevealInFileManager(const std::string& path) {
+  MainQueue::shared().post([path] { revealInFileManager(path); });
 }
 
 }  // namespace quorrel

@@ -11,6 +11,8 @@ namespace quorrel {
 // manager answers, opens the item's folder instead. On the Qt main thread, whose event loop hears
 // the answer and opens the folder.
 void revealInFileManager(const std::string& path);
+// The same from any thread: posted to the main queue. What the app hands the action service.
+void postRevealInFileManager(const std::string& path);
 
 // The file URL of `path` with its exact bytes percent-encoded, so that a name that is not UTF-8
 // reaches the file manager unchanged.
