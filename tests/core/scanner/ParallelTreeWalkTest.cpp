@@ -179,6 +179,7 @@ TEST_F(ParallelEnumeratorLifeTest, WithOnePermitFreeOneWalkerWalksItAll) {
 TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
   std::latch release{1};
   std::atomic<bool> stuckOnce{false};
+  std::atomic<int> otherFoldersCompleted{0};
   const EntrySettlePolicy scanner = scannerPolicy();
   auto enumerator = open([&](std::string_view path, const struct stat& statBuffer) {
     if (path == root_ / "d3/f7" && !stuckOnce.exchange(true)) {
@@ -189,17 +190,22 @@ TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
   BackgroundCall<OrderedFilesystemEnumerationStep> call([&](std::stop_token stop) {
     for (;;) {
       OrderedFilesystemEnumerationStep step = enumerator->next(stop);
-      if (!std::holds_alternative<FilesystemEnumerationEntry>(step) &&
-          !std::holds_alternative<FilesystemDirectoryCompletionCandidate>(step)) {
+      if (const auto* completed = std::get_if<FilesystemDirectoryCompletionCandidate>(&step)) {
+        otherFoldersCompleted += completed->path != root_.path() ? 1 : 0;
+        continue;
+      }
+      if (!std::holds_alternative<FilesystemEnumerationEntry>(step)) {
         return step;
       }
     }
   });
-  waitUntil([&] { return stuckOnce.load(); });
-  for (int tick = 0; tick < 2000 && !call.hasReturned(); ++tick) {
-    clock_.advance(std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Every folder but the stuck one is through, so no walker notes an item from now on: the read
+  // timeout passes as its looks see nothing new.
+  waitUntil([&] { return stuckOnce.load() && otherFoldersCompleted.load() == 15; });
+  clock_.waitForPendingTasks(1);
+  clock_.advance(std::chrono::milliseconds(2500));
+  clock_.waitForPendingTasks(1);
+  clock_.advance(std::chrono::seconds(10) + std::chrono::milliseconds(1));
   EXPECT_EQ(testing::describeStep(call.get()), "timedOut " + root_.path() + " root");
   enumerator.reset();
   EXPECT_GE(permitsInUse(), baselinePermits_ + 1);
