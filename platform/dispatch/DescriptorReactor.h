@@ -69,7 +69,8 @@ class DescriptorWatch {
   ~DescriptorWatch();
 
   // Ends the watch. Once it returns the callback is not running and never runs again, except when
-  // called from that callback itself, which may end its own watch and then returns as usual.
+  // called from that callback itself, which may end its own watch and then returns as usual. Never
+  // end a watch under a lock its callback takes.
   void reset();
   // Watches for `interest` from now on (a connection switching from reading to writing, or
   // pausing with none).

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -179,33 +181,34 @@ TEST_F(ParallelEnumeratorLifeTest, WithOnePermitFreeOneWalkerWalksItAll) {
 TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
   std::latch release{1};
   std::atomic<bool> stuckOnce{false};
-  std::atomic<int> otherFoldersCompleted{0};
+  std::atomic<int> otherFilesSettled{0};
   const EntrySettlePolicy scanner = scannerPolicy();
   auto enumerator = open([&](std::string_view path, const struct stat& statBuffer) {
     if (path == root_ / "d3/f7" && !stuckOnce.exchange(true)) {
       release.wait();
     }
+    const std::string_view inTree = path.substr(std::min(path.size(), root_.path().size()));
+    otherFilesSettled += inTree.find("/f") != std::string_view::npos && !inTree.starts_with("/d3/") ? 1 : 0;
     return scanner(path, statBuffer);
   });
   BackgroundCall<OrderedFilesystemEnumerationStep> call([&](std::stop_token stop) {
     for (;;) {
       OrderedFilesystemEnumerationStep step = enumerator->next(stop);
-      if (const auto* completed = std::get_if<FilesystemDirectoryCompletionCandidate>(&step)) {
-        otherFoldersCompleted += completed->path != root_.path() ? 1 : 0;
-        continue;
-      }
-      if (!std::holds_alternative<FilesystemEnumerationEntry>(step)) {
+      if (!std::holds_alternative<FilesystemEnumerationEntry>(step) &&
+          !std::holds_alternative<FilesystemDirectoryCompletionCandidate>(step)) {
         return step;
       }
     }
   });
-  // Every folder but the stuck one is through, so no walker notes an item from now on: the read
-  // timeout passes as its looks see nothing new.
-  waitUntil([&] { return stuckOnce.load() && otherFoldersCompleted.load() == 15; });
-  clock_.waitForPendingTasks(1);
-  clock_.advance(std::chrono::milliseconds(2500));
-  clock_.waitForPendingTasks(1);
-  clock_.advance(std::chrono::seconds(10) + std::chrono::milliseconds(1));
+  // Once the other walkers are through their folders, at most a last item or two gets noted: the
+  // wait's looks then see nothing new, and time passes from look to look until the read timeout.
+  waitUntil([&] { return stuckOnce.load() && otherFilesSettled.load() == 15 * 200; });
+  ASSERT_FALSE(HasFatalFailure());
+  while (!call.hasReturned()) {
+    waitUntil([&] { return call.hasReturned() || clock_.pendingTaskCount() > 0; });
+    ASSERT_FALSE(HasFatalFailure());
+    clock_.advanceUntilIdle();
+  }
   EXPECT_EQ(testing::describeStep(call.get()), "timedOut " + root_.path() + " root");
   enumerator.reset();
   EXPECT_GE(permitsInUse(), baselinePermits_ + 1);
