@@ -137,6 +137,4 @@ void ComputeExecutor::parallelFor(std::size_t count, const std::function<void(st
   run->waitForAll();
 }
 
-std::size_t ComputeExecutor::threadCount() const { return state_->threadLimit; }
-
 }  // namespace quorrel

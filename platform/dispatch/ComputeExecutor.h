@@ -35,8 +35,6 @@ class ComputeExecutor final : public Executor {
   // first exception `work` throws reaches the caller once every index has run.
   void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
-  std::size_t threadCount() const;
-
  private:
   struct State;
   struct ParallelRun;
