@@ -63,7 +63,7 @@ TEST(DescriptorReactor, RunsCallbacksAndTasksOnItsThreadUntilTheWatchEnds) {
   reactor.sync([] {});
   EXPECT_EQ(calls, 1) << "no callback after the watch ended";
 
-  TemporaryDirectory folder;
+  testing::TemporaryDirectory folder;
   folder.writeFile("plain");
   const FileDescriptor plain(::open((folder / "plain").c_str(), O_RDONLY | O_CLOEXEC));
   const auto refused = reactor.watch(plain.get(), DescriptorReadiness::readable, [](std::uint32_t) {});
