@@ -11,8 +11,8 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LayoutTree.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
-#include "Quorrel/layout/ParallelFor.h"
 #include "core/index/tree/Instrumentation.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -212,13 +212,13 @@ class LayoutRun {
            !level.node->children().empty() && !TreemapLayoutEngine::isTooSmallToSubdivide(level.rect);
   }
 
-  // Lays out the handed-off folders on this thread and one per other core, then puts their tiles
+  // Lays out the handed-off folders on this thread and the compute threads, then puts their tiles
   // and frames in place.
   void layOutHandedOff() {
     if (handedOff_.empty()) {
       return;
     }
-    parallelFor(handedOff_.size(), [this](std::size_t index) {
+    ComputeExecutor::shared().parallelFor(handedOff_.size(), [this](std::size_t index) {
       HandedOff& part = handedOff_[index];
       LayoutRun run(highlightedCategory_, ordering_);
       std::vector<Level> pending;

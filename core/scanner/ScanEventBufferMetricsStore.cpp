@@ -1,11 +1,15 @@
 #include "core/scanner/ScanEventBufferMetricsStore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorrel {
 
 ScanEventBufferMetricsStore::ScanEventBufferMetricsStore(std::int64_t capacity, Clock& clock)
-    : clock_(clock), state_{ScanEventBufferMetrics{.capacity = capacity}, clock.now()} {}
+    : ScanEventBufferMetricsStore(capacity, std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &clock)) {}
+
+ScanEventBufferMetricsStore::ScanEventBufferMetricsStore(std::int64_t capacity, std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), state_{ScanEventBufferMetrics{.capacity = capacity}, clock_->now()} {}
 
 ScanEventBufferMetrics ScanEventBufferMetricsStore::metrics() const {
   std::lock_guard lock(mutex_);
@@ -18,7 +22,7 @@ ScanEventBufferMetricsStore::State::Sample ScanEventBufferMetricsStore::sample(C
 }
 
 void ScanEventBufferMetricsStore::update(std::int64_t depth, std::int64_t waitingProducers, bool backpressure) {
-  const Clock::TimePoint now = clock_.now();
+  const Clock::TimePoint now = clock_->now();
   std::lock_guard lock(mutex_);
   ScanEventBufferMetrics& metrics = state_.metrics;
   metrics.currentDepth = depth;

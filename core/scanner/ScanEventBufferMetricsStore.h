@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "core/scanner/records/ScanEventBufferMetrics.h"
@@ -24,8 +25,10 @@ class ScanEventBufferMetricsStore {
     Sample sample(Clock::TimePoint at) const { return {metrics, at - lastUpdatedAt}; }
   };
 
-  // The buffer's capacity, zero counters, updated now.
+  // The buffer's capacity, zero counters, updated now. `clock` outlives the store.
   explicit ScanEventBufferMetricsStore(std::int64_t capacity, Clock& clock = Clock::system());
+  // The same on a clock the store shares in owning: a scan's own, which outlives its consumer.
+  ScanEventBufferMetricsStore(std::int64_t capacity, std::shared_ptr<Clock> clock);
 
   ScanEventBufferMetrics metrics() const;
   State::Sample sample(Clock::TimePoint at) const;
@@ -34,7 +37,7 @@ class ScanEventBufferMetricsStore {
   void update(std::int64_t depth, std::int64_t waitingProducers, bool backpressure);
 
  private:
-  Clock& clock_;
+  const std::shared_ptr<Clock> clock_;  // owning, or not (aliasing nothing)
   mutable std::mutex mutex_;
   State state_;
 };

@@ -25,8 +25,9 @@ struct ScanEventStreamLifetime::ProducerRun {
   }
 };
 
-ScanEventStreamLifetime::ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer)
-    : buffer_(std::move(buffer)) {}
+ScanEventStreamLifetime::ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer,
+                                                 std::shared_ptr<RevocableClock> producerClock)
+    : buffer_(std::move(buffer)), producerClock_(std::move(producerClock)) {}
 
 ScanEventStreamLifetime::~ScanEventStreamLifetime() {
   cancel();
@@ -49,6 +50,9 @@ void ScanEventStreamLifetime::cancel() {
     producer->stop.request_stop();
   }
   buffer_->cancel();
+  if (producerClock_) {
+    producerClock_->revoke();  // waits out a reading in progress, never the producer
+  }
 }
 
 void ScanEventStreamLifetime::startProducer(Producer producer) {

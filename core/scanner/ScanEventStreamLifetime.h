@@ -8,6 +8,7 @@
 #include "core/scanner/BoundedScanEventBuffer.h"
 #include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/ScanEventIterator.h"
+#include "platform/dispatch/RevocableClock.h"
 
 namespace quorrel {
 
@@ -18,7 +19,10 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
  public:
   using Producer = std::move_only_function<void(std::stop_token)>;
 
-  explicit ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer);
+  // `producerClock`, when given, is revoked as the producer is cancelled: the consumer's clock
+  // need outlive only the consumer, however long a stuck producer takes to return.
+  explicit ScanEventStreamLifetime(std::shared_ptr<BoundedScanEventBuffer> buffer,
+                                   std::shared_ptr<RevocableClock> producerClock = nullptr);
   // Cancels, then waits for the producer to return (unless it is the producer that lets this
   // object go). The producer blocks only in brokered calls, walks and sends, all of which return
   // at once once stopped.
@@ -44,6 +48,7 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
   struct ProducerRun;
 
   const std::shared_ptr<BoundedScanEventBuffer> buffer_;
+  const std::shared_ptr<RevocableClock> producerClock_;
   mutable std::mutex mutex_;
   std::shared_ptr<ProducerRun> producer_;
   bool isCancelled_ = false;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/scanner/ScannerProducer.h"
+#include "platform/dispatch/RevocableClock.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/FileStat.h"
 
@@ -35,12 +36,18 @@ ScanEventStream Scanner::events(bool recordingBufferMetrics) const {
   const std::int64_t capacity =
       eventBufferCapacityForTesting ? std::max<std::int64_t>(*eventBufferCapacityForTesting, 1)
                                     : kDefaultEventBufferCapacity;
+  // The producer and the buffer read time through a clock the stream revokes as it cancels them:
+  // a producer stuck in a file system may return long after the consumer and its clock are gone.
+  auto producerClock = std::make_shared<RevocableClock>(*clock_);
   auto metricsStore =
-      recordingBufferMetrics ? std::make_shared<ScanEventBufferMetricsStore>(capacity, *clock_) : nullptr;
+      recordingBufferMetrics ? std::make_shared<ScanEventBufferMetricsStore>(capacity, producerClock) : nullptr;
   auto buffer = std::make_shared<BoundedScanEventBuffer>(capacity, metricsStore, bufferBackpressureForTesting);
-  auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer);
+  auto lifetime = std::make_shared<ScanEventStreamLifetime>(buffer, producerClock);
   auto terminalResultStore = std::make_shared<ScanTerminalResultStore>();
-  lifetime->startProducer([configuration = *this, buffer, terminalResultStore](std::stop_token stop) mutable {
+  Scanner configuration = *this;
+  configuration.clock_ = producerClock.get();
+  lifetime->startProducer([configuration = std::move(configuration), producerClock, buffer,
+                           terminalResultStore](std::stop_token stop) mutable {
     ScannerProducer(std::move(configuration), buffer, terminalResultStore).run(stop);
     buffer->finish();  // buffered events stay readable
   });

@@ -15,19 +15,19 @@ MainQueue& MainQueue::shared() {
 
 void MainQueue::post(Task task) {
   requireInvariant(static_cast<bool>(task), "an empty task was posted to the main queue");
-  std::shared_ptr<const std::function<void()>> wake;
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
     posted_.notify_all();
-    wake = wakeHandler_;
   }
-  if (wake && *wake) {
-    (*wake)();
-  }
+  wake();
 }
 
 std::size_t MainQueue::drain() {
+  {
+    std::lock_guard lock(mutex_);
+    wakePending_ = false;
+  }
   std::size_t count = 0;
   while (Task task = takeNext()) {
     task();
@@ -36,7 +36,30 @@ std::size_t MainQueue::drain() {
   return count;
 }
 
+std::size_t MainQueue::drain(Clock::Duration slice, const Clock& clock) {
+  {
+    std::lock_guard lock(mutex_);
+    wakePending_ = false;
+  }
+  const Clock::TimePoint end = clock.now() + slice;
+  std::size_t count = 0;
+  while (Task task = takeNext()) {
+    task();
+    task = nullptr;  // what it captured goes within its slice too
+    ++count;
+    if (clock.now() >= end) {
+      wake();  // the rest in the next slice, if any remain
+      break;
+    }
+  }
+  return count;
+}
+
 bool MainQueue::drainUntil(const std::function<bool()>& predicate, Clock::Duration timeout) {
+  {
+    std::lock_guard lock(mutex_);
+    wakePending_ = false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!predicate()) {
     Task task;
@@ -57,6 +80,19 @@ void MainQueue::setWakeHandler(std::function<void()> handler) {
   auto shared = std::make_shared<const std::function<void()>>(std::move(handler));
   std::lock_guard lock(mutex_);
   wakeHandler_ = std::move(shared);
+}
+
+void MainQueue::wake() {
+  std::shared_ptr<const std::function<void()>> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (wakePending_ || tasks_.empty() || !wakeHandler_ || !*wakeHandler_) {
+      return;
+    }
+    wakePending_ = true;
+    handler = wakeHandler_;
+  }
+  (*handler)();
 }
 
 Task MainQueue::takeNext() {

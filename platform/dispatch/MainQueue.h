@@ -14,8 +14,8 @@
 namespace quorrel {
 
 // The queue of work for the main thread. Any thread may post; tasks run only when the owner
-// drains the queue: the app from its event loop (the wake handler tells it to schedule a drain),
-// a test by calling drain() itself.
+// drains the queue: the app from its event loop, a slice at a time (the wake handler tells it to
+// schedule a drain), a test by calling drain() itself.
 class MainQueue final : public Executor {
  public:
   // The process's main queue.
@@ -31,20 +31,29 @@ class MainQueue final : public Executor {
   // many ran.
   std::size_t drain();
 
+  // Runs tasks in order until none is pending or `slice` of `clock`'s time has passed (looked at
+  // after each task, so a task is never cut short); returns how many ran. When tasks remain, the
+  // wake handler is called again: the event loop paints and handles input before the next slice,
+  // however fast tasks keep coming.
+  std::size_t drain(Clock::Duration slice, const Clock& clock = Clock::system());
+
   // Runs tasks as they come until `predicate` holds (checked before the first and after every
   // task) or `timeout` of real time passed; returns the predicate's final value.
   bool drainUntil(const std::function<bool()>& predicate, Clock::Duration timeout);
 
-  // Called after each post, on the posting thread, so that an event loop can schedule a drain.
+  // Called on the posting thread when a post finds no wake-up pending, so that an event loop can
+  // schedule a drain: at most one wake-up is pending at a time, until a drain begins.
   void setWakeHandler(std::function<void()> handler);
 
  private:
   Task takeNext();
+  void wake();
 
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Task> tasks_;
   std::shared_ptr<const std::function<void()>> wakeHandler_;
+  bool wakePending_ = false;
 };
 
 }  // namespace quorrel

@@ -22,10 +22,10 @@ bool ManualClock::sleepUntil(TimePoint deadline, std::stop_token stop) {
   if (now_ >= deadline) {
     return true;
   }
-  ++sleepers_;
+  const auto sleeper = sleeperDeadlines_.insert(deadline);
   changed_.notify_all();
   changed_.wait(lock, stop, [&] { return now_ >= deadline; });
-  --sleepers_;
+  sleeperDeadlines_.erase(sleeper);
   return now_ >= deadline;  // not the wait's result, which libstdc++ 12 gets wrong on a stop
 }
 
@@ -41,9 +41,21 @@ void ManualClock::advanceTo(TimePoint target) {
   moveTo(target);
 }
 
+bool ManualClock::advanceUntilIdle(Duration horizon) {
+  const TimePoint limit = now() + horizon;
+  while (const std::optional<TimePoint> next = nextDeadline()) {
+    if (*next > limit) {
+      advanceTo(limit);
+      return false;
+    }
+    advanceTo(*next);
+  }
+  return true;
+}
+
 void ManualClock::waitForSleepers(std::size_t count) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return sleepers_ >= count; });
+  changed_.wait(lock, [&] { return sleeperDeadlines_.size() >= count; });
 }
 
 void ManualClock::waitForPendingTasks(std::size_t count) {
@@ -52,6 +64,16 @@ void ManualClock::waitForPendingTasks(std::size_t count) {
 
 std::size_t ManualClock::pendingTaskCount() const {
   return schedule_->size();
+}
+
+std::optional<Clock::TimePoint> ManualClock::nextDeadline() const {
+  std::optional<TimePoint> next = schedule_->earliestDeadline();
+  std::lock_guard lock(mutex_);
+  // A sleeper whose deadline has passed is waking up, not waiting for time.
+  if (const auto sleeper = sleeperDeadlines_.upper_bound(now_); sleeper != sleeperDeadlines_.end()) {
+    next = next ? std::min(*next, *sleeper) : *sleeper;
+  }
+  return next;
 }
 
 void ManualClock::moveTo(TimePoint time) {

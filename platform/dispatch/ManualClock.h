@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stop_token>
 
 namespace quorrel {
@@ -29,6 +31,11 @@ class ManualClock final : public Clock {
   void advance(Duration duration);
   void advanceTo(TimePoint target);
 
+  // Moves time from deadline to deadline, as advance does, until no task is pending and no thread
+  // sleeps towards a later time; true then. A timer that keeps re-arming itself never lets the
+  // clock go idle: it stops short of `horizon` from now and answers false.
+  bool advanceUntilIdle(Duration horizon = std::chrono::hours(24));
+
   // Block until at least `count` threads are asleep in sleepUntil, or at least `count` tasks
   // are scheduled, so that a test advances only after the code under test got there.
   void waitForSleepers(std::size_t count);
@@ -38,12 +45,13 @@ class ManualClock final : public Clock {
 
  private:
   void moveTo(TimePoint time);
+  std::optional<TimePoint> nextDeadline() const;
 
   std::shared_ptr<TimerSchedule> schedule_;
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;
   TimePoint now_;
-  std::size_t sleepers_ = 0;
+  std::multiset<TimePoint> sleeperDeadlines_;
 };
 
 }  // namespace quorrel

@@ -53,6 +53,14 @@ std::size_t TimerSchedule::size() const {
   return tasks_.size();
 }
 
+std::optional<Clock::TimePoint> TimerSchedule::earliestDeadline() const {
+  std::lock_guard lock(mutex_);
+  if (tasks_.empty()) {
+    return std::nullopt;
+  }
+  return tasks_.begin()->first.first;
+}
+
 void TimerSchedule::remove(const ScheduledTask& task) {
   std::shared_ptr<ScheduledTask> removed;  // released after the lock
   std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -34,6 +35,8 @@ class TimerSchedule : public std::enable_shared_from_this<TimerSchedule> {
   void waitForSize(std::size_t count);
 
   std::size_t size() const;
+  // The earliest pending deadline, if any task is pending.
+  std::optional<Clock::TimePoint> earliestDeadline() const;
 
   void remove(const ScheduledTask& task);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/Clock.h"
 #include "platform/fsevents/FileEvent.h"
 
 namespace quorrel {
@@ -28,12 +29,14 @@ struct FileEventStreamOptions {
   std::string rootPath;  // the path the kernel is asked to watch (already resolved)
   // Events after the first of a quiet period are gathered this long and handed on together.
   std::chrono::nanoseconds latency = std::chrono::seconds(1);
+  Clock* clock = &Clock::system();  // times the latency; outlives the stream
 };
 
-// A source of file events for one root, recursively. The handler runs on the stream's own thread,
-// one batch at a time in event order; it must not block for long (it typically posts). A failure
-// after start (the stream can no longer watch everything) is reported once through the failure
-// handler, after a batch carrying the dropped-events flags; no batch follows it.
+// A source of file events for one root, recursively. The handler runs on a thread the stream
+// shares with others (the descriptor reactor's), one batch at a time in event order; it must not
+// block (it typically posts). A failure after start (the stream can no longer watch everything)
+// is reported once through the failure handler, after a batch carrying the dropped-events flags;
+// no batch follows it.
 class FileEventStream {
  public:
   using BatchHandler = std::function<void(std::vector<FileEvent>)>;

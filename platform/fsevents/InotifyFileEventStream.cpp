@@ -1,6 +1,4 @@
 #include <dirent.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,13 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "platform/dispatch/DescriptorReactor.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
@@ -60,15 +58,16 @@ std::string maximumUserWatchesText() {
 }
 
 // Watches a tree with one inotify watch per directory, plus the root's ancestors for a move or
-// removal of the root itself. Everything but stop() runs on the reader thread once started.
-class InotifyFileEventStream final : public FileEventStream {
+// removal of the root itself. Once started, everything runs on the descriptor reactor's thread;
+// the batch latency is timed on the options' clock, whose firing posts the batch there.
+class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
-  explicit InotifyFileEventStream(FileEventStreamOptions options) : options_(std::move(options)) {}
-  ~InotifyFileEventStream() override { stop(); }
+  explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
 
-  std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) override;
-  void stop() override;
-  std::size_t watchCount() const override { return watchCount_.load(std::memory_order_relaxed); }
+  std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
+                                                  FileEventStream::FailureHandler onFailure);
+  void stop();
+  std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
   struct PendingMove {
@@ -81,7 +80,10 @@ class InotifyFileEventStream final : public FileEventStream {
   // Watches `directory` and every folder below it on the root's device. With `reportContents`,
   // everything found below is reported as created: it may predate the watch.
   std::expected<void, FileEventStreamError> watchTree(const std::string& directory, bool reportContents);
-  void read(std::stop_token stop);
+  void read();
+  void armBatch();
+  void deliverBatch();
+  void end();
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
   void renameWatchedPaths(const std::string& from, const std::string& to);
@@ -91,10 +93,10 @@ class InotifyFileEventStream final : public FileEventStream {
   FileEventStreamError watchLimitError(std::string_view context) const;
 
   const FileEventStreamOptions options_;
-  BatchHandler onBatch_;
-  FailureHandler onFailure_;
+  DescriptorReactor& reactor_ = DescriptorReactor::shared();
+  FileEventStream::BatchHandler onBatch_;
+  FileEventStream::FailureHandler onFailure_;
   FileDescriptor inotify_;
-  FileDescriptor wake_;
   std::unordered_map<int, std::string> pathByWatch_;
   std::unordered_set<int> ancestorWatches_;
   int rootWatch_ = -1;
@@ -102,24 +104,44 @@ class InotifyFileEventStream final : public FileEventStream {
   std::vector<PendingMove> pendingMoves_;
   std::vector<FileEvent> pending_;
   std::optional<FileEventStreamError> failure_;
+  DelayedTask batchTimer_;
+  bool batchArmed_ = false;
+  bool stopped_ = false;
   std::atomic<std::size_t> watchCount_{0};
-  std::mutex stopMutex_;
-  std::jthread reader_;
+  DescriptorWatch watch_;  // last: ends before what its callback reads
 };
 
-FileEventStreamError InotifyFileEventStream::watchLimitError(std::string_view context) const {
+// The stream its owner holds: stops the watch when it goes. Batches armed on the clock hold the
+// watch only weakly, so a stopped stream ends at once.
+class InotifyFileEventStream final : public FileEventStream {
+ public:
+  explicit InotifyFileEventStream(FileEventStreamOptions options)
+      : watch_(std::make_shared<InotifyTreeWatch>(std::move(options))) {}
+  ~InotifyFileEventStream() override { watch_->stop(); }
+
+  std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) override {
+    return watch_->start(std::move(onBatch), std::move(onFailure));
+  }
+  void stop() override { watch_->stop(); }
+  std::size_t watchCount() const override { return watch_->watchCount(); }
+
+ private:
+  std::shared_ptr<InotifyTreeWatch> watch_;
+};
+
+FileEventStreamError InotifyTreeWatch::watchLimitError(std::string_view context) const {
   return {FileEventStreamError::Code::watchLimitReached,
           fmt::format("The system's limit on watched folders (fs.inotify.max_user_watches = {}) was reached {}; "
                       "raise the limit to keep this folder up to date.",
                       maximumUserWatchesText(), context)};
 }
 
-std::expected<void, FileEventStreamError> InotifyFileEventStream::start(BatchHandler onBatch, FailureHandler onFailure) {
+std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStream::BatchHandler onBatch,
+                                                                  FileEventStream::FailureHandler onFailure) {
   onBatch_ = std::move(onBatch);
   onFailure_ = std::move(onFailure);
   inotify_ = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  wake_ = FileDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!inotify_.isOpen() || !wake_.isOpen()) {
+  if (!inotify_.isOpen()) {
     return std::unexpected(FileEventStreamError{
         FileEventStreamError::Code::unavailable,
         fmt::format("File-system events are unavailable: {} (fs.inotify.max_user_instances may be reached).",
@@ -138,12 +160,27 @@ std::expected<void, FileEventStreamError> InotifyFileEventStream::start(BatchHan
   if (auto watched = watchAncestors(); !watched) {
     return watched;
   }
-  std::lock_guard lock(stopMutex_);
-  reader_ = std::jthread([this](std::stop_token stop) { read(stop); });
+  std::optional<FileEventStreamError> refused;
+  reactor_.sync([&] {
+    if (stopped_) {
+      return;
+    }
+    // The watch belongs to this object and ends before it: the callback may use `this`.
+    auto watched = reactor_.watch(inotify_.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
+    if (watched) {
+      watch_ = std::move(*watched);
+    } else {
+      refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
+                                     fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
+    }
+  });
+  if (refused) {
+    return std::unexpected(std::move(*refused));
+  }
   return {};
 }
 
-std::expected<void, FileEventStreamError> InotifyFileEventStream::watchAncestors() {
+std::expected<void, FileEventStreamError> InotifyTreeWatch::watchAncestors() {
   std::string path = options_.rootPath;
   while (path.size() > 1) {
     const std::size_t slash = path.find_last_of('/');
@@ -158,7 +195,7 @@ std::expected<void, FileEventStreamError> InotifyFileEventStream::watchAncestors
   return {};
 }
 
-std::expected<void, FileEventStreamError> InotifyFileEventStream::watchTree(const std::string& directory,
+std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std::string& directory,
                                                                             bool reportContents) {
   std::vector<std::string> stack{directory};
   while (!stack.empty()) {
@@ -208,63 +245,63 @@ std::expected<void, FileEventStreamError> InotifyFileEventStream::watchTree(cons
   return {};
 }
 
-void InotifyFileEventStream::stop() {
-  std::lock_guard lock(stopMutex_);
-  if (!reader_.joinable()) {
+void InotifyTreeWatch::stop() {
+  // Handlers run only on the reactor's thread: once this has run there, none runs or will.
+  reactor_.sync([this] { end(); });
+}
+
+void InotifyTreeWatch::end() {
+  stopped_ = true;
+  watch_.reset();
+  batchTimer_.tryCancel();  // a firing already under way finds the watch stopped
+}
+
+void InotifyTreeWatch::read() {
+  alignas(inotify_event) char buffer[64 * 1024];
+  while (true) {
+    const ssize_t length = ::read(inotify_.get(), buffer, sizeof buffer);
+    if (length <= 0) {
+      break;
+    }
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      translate(*event);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    settleUnpairedMoves();
+  }
+  if (failure_) {
+    deliverBatch();
+    onFailure_(*failure_);
+    end();
+  } else if (!pending_.empty()) {
+    armBatch();
+  }
+}
+
+// Events after the first of a quiet period wait out the latency, then go together.
+void InotifyTreeWatch::armBatch() {
+  if (batchArmed_) {
     return;
   }
-  reader_.request_stop();
-  const std::uint64_t one = 1;
-  (void)::write(wake_.get(), &one, sizeof one);
-  reader_.join();
-  reader_ = std::jthread();
+  batchArmed_ = true;
+  batchTimer_ = options_.clock->scheduleAfter(options_.latency, [&reactor = reactor_, weakWatch = weak_from_this()] {
+    reactor.post([weakWatch] {
+      if (const auto watch = weakWatch.lock(); watch && !watch->stopped_) {
+        watch->deliverBatch();
+      }
+    });
+  });
 }
 
-void InotifyFileEventStream::read(std::stop_token stop) {
-  alignas(inotify_event) char buffer[64 * 1024];
-  std::optional<std::chrono::steady_clock::time_point> batchDeadline;
-  while (!stop.stop_requested()) {
-    int timeout = -1;
-    if (batchDeadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*batchDeadline - std::chrono::steady_clock::now());
-      timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-    }
-    pollfd descriptors[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-    const int ready = poll(descriptors, 2, timeout);
-    if (stop.stop_requested()) {
-      return;
-    }
-    if (ready > 0 && (descriptors[0].revents & POLLIN) != 0) {
-      while (true) {
-        const ssize_t length = ::read(inotify_.get(), buffer, sizeof buffer);
-        if (length <= 0) {
-          break;
-        }
-        for (ssize_t offset = 0; offset < length;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-          translate(*event);
-          offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-        settleUnpairedMoves();
-      }
-      if (!pending_.empty() && !batchDeadline) {
-        batchDeadline = std::chrono::steady_clock::now() + options_.latency;
-      }
-    }
-    if (failure_ || (batchDeadline && std::chrono::steady_clock::now() >= *batchDeadline)) {
-      batchDeadline.reset();
-      if (!pending_.empty()) {
-        onBatch_(std::exchange(pending_, {}));
-      }
-      if (failure_) {
-        onFailure_(*failure_);
-        return;
-      }
-    }
+void InotifyTreeWatch::deliverBatch() {
+  batchArmed_ = false;
+  if (!pending_.empty()) {
+    onBatch_(std::exchange(pending_, {}));
   }
 }
 
-void InotifyFileEventStream::translate(const inotify_event& event) {
+void InotifyTreeWatch::translate(const inotify_event& event) {
   if ((event.mask & IN_Q_OVERFLOW) != 0) {
     emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
     return;
@@ -327,7 +364,7 @@ void InotifyFileEventStream::translate(const inotify_event& event) {
   }
 }
 
-void InotifyFileEventStream::watchArrivedDirectory(const std::string& path) {
+void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
   if (auto watched = watchTree(path, true); !watched) {
     if (!failure_) {
       failure_ = watchLimitError("while watching a new folder");
@@ -336,7 +373,7 @@ void InotifyFileEventStream::watchArrivedDirectory(const std::string& path) {
   }
 }
 
-void InotifyFileEventStream::renameWatchedPaths(const std::string& from, const std::string& to) {
+void InotifyTreeWatch::renameWatchedPaths(const std::string& from, const std::string& to) {
   for (auto& [watch, path] : pathByWatch_) {
     if (isAtOrBelow(path, from)) {
       path = to + path.substr(from.size());
@@ -344,7 +381,7 @@ void InotifyFileEventStream::renameWatchedPaths(const std::string& from, const s
   }
 }
 
-void InotifyFileEventStream::forgetWatchesBelow(const std::string& path) {
+void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
   std::erase_if(pathByWatch_, [&](const auto& entry) {
     if (!isAtOrBelow(entry.second, path)) {
       return false;
@@ -355,7 +392,7 @@ void InotifyFileEventStream::forgetWatchesBelow(const std::string& path) {
   watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
-void InotifyFileEventStream::settleUnpairedMoves() {
+void InotifyTreeWatch::settleUnpairedMoves() {
   // A move whose other side is not in this read left the watched tree.
   for (const PendingMove& move : std::exchange(pendingMoves_, {})) {
     if (move.isDirectory) {
@@ -364,7 +401,7 @@ void InotifyFileEventStream::settleUnpairedMoves() {
   }
 }
 
-void InotifyFileEventStream::emit(std::string path, std::uint32_t flags) {
+void InotifyTreeWatch::emit(std::string path, std::uint32_t flags) {
   pending_.push_back({std::move(path), flags, FileEventIds::next()});
 }
 

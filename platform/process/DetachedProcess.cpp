@@ -2,18 +2,67 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <memory>
 
 #include <fmt/format.h>
 
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/dispatch/DescriptorReactor.h"
 #include "platform/format/LossyUTF8.h"
 
 namespace quorrel {
+namespace {
+
+// Where the kernel offers no process descriptor: a thread that waits for this child alone.
+void reapOnAWaitingThread(pid_t child) {
+  BlockingWorkExecutor::shared().postWaitingWork([child] {
+    int ignored = 0;
+    while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
+    }
+  });
+}
+
+// The child's process descriptor becomes readable when it ends: the reactor reaps it then, so no
+// zombie is left and no thread waits for it. The watch ends itself, letting the reaper go.
+struct DetachedChildReaper {
+  pid_t child = 0;
+  int processFd = -1;
+  DescriptorWatch watch;
+
+  static void start(pid_t child) {
+    const int processFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (processFd < 0) {
+      return reapOnAWaitingThread(child);
+    }
+    DescriptorReactor& reactor = DescriptorReactor::shared();
+    // Watched from the reactor's own thread, so the watch is in place before its callback can run.
+    reactor.post([&reactor, reaper = std::make_shared<DetachedChildReaper>(child, processFd)] {
+      auto watched = reactor.watch(reaper->processFd, DescriptorReadiness::readable,
+                                   [reaper](std::uint32_t) { reaper->reap(); });
+      if (!watched) {
+        ::close(reaper->processFd);
+        return reapOnAWaitingThread(reaper->child);
+      }
+      reaper->watch = std::move(*watched);
+    });
+  }
+
+  void reap() {
+    siginfo_t ignored{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(processFd), &ignored, WEXITED | WNOHANG) < 0 && errno == EINTR) {
+    }
+    watch.reset();
+    ::close(processFd);
+  }
+};
+
+}  // namespace
 
 std::string ProcessLaunchError::message() const {
   return fmt::format("Could not start “{}”: {}.", lossyUTF8(program), strerrordesc_np(errorNumber));
@@ -38,12 +87,7 @@ std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<
   if (status != 0) {
     return std::unexpected(ProcessLaunchError{status, arguments.front()});
   }
-  // A short-lived thread of its own reaps the child, so no zombie is left behind.
-  std::thread([child] {
-    int ignored = 0;
-    while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  DetachedChildReaper::start(child);
   return {};
 }
 

@@ -18,12 +18,12 @@
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/render/LayoutRaster.h"
 #include "Quorrel/layout/OKLCh.h"
-#include "Quorrel/layout/ParallelFor.h"
 #include "Quorrel/layout/render/RectFiller.h"
 #include "Quorrel/layout/SemanticColorLegendAccumulator.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
 #include "Quorrel/layout/StableStringHash.h"
 #include "platform/hash/HashCombine.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
@@ -119,7 +119,7 @@ class TileColoring {
       return colors;
     }
     constexpr std::size_t kRun = 4096;
-    parallelFor((leaves.size() + kRun - 1) / kRun, [&](std::size_t run) {
+    ComputeExecutor::shared().parallelFor((leaves.size() + kRun - 1) / kRun, [&](std::size_t run) {
       TreemapRasterizer::FileKindColorCache cache;
       cache.reserve(std::min(kRun, TreemapRasterizer::kFileKindColorCacheLimit));
       for (std::size_t index = run * kRun; index < std::min(leaves.size(), (run + 1) * kRun); ++index) {

@@ -1,26 +1,30 @@
 #include "Quorrel/layout/render/TreemapRender.h"
 
-#include <future>
-
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/layout/render/TreemapRasterizer.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
 TreemapRender TreemapRender::render(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
                                     LayoutRect rect, std::optional<ColorMode> colorMode, double scale) {
   TreemapLayoutSnapshot snapshot = TreemapLayoutEngine::layoutSnapshot(key, node, path, rect);
-  // The index and the picture only read the snapshot: the index is built on a thread of its own
-  // meanwhile.
-  auto index = std::async(std::launch::async, [&snapshot, &rect] {
-    return std::make_shared<const TreemapInteractionIndex>(snapshot.leaves, snapshot.containers, rect.width,
-                                                           rect.height);
+  // The index and the picture only read the snapshot: a compute thread builds one while this one
+  // draws the other, or this one does both when none is free.
+  std::shared_ptr<const TreemapInteractionIndex> index;
+  TreemapBitmap bitmap;
+  ComputeExecutor::shared().parallelFor(2, [&](std::size_t part) {
+    if (part == 0) {
+      bitmap = TreemapRasterizer::renderBitmap(snapshot, colorMode.value_or(key.colorMode), key.colorTheme, rect.width,
+                                               rect.height, scale);
+    } else {
+      index = std::make_shared<const TreemapInteractionIndex>(snapshot.leaves, snapshot.containers, rect.width,
+                                                              rect.height);
+    }
   });
-  TreemapBitmap bitmap = TreemapRasterizer::renderBitmap(snapshot, colorMode.value_or(key.colorMode), key.colorTheme,
-                                                         rect.width, rect.height, scale);
   TreemapRender made;
   made.key = key;
-  made.interactionIndex = index.get();
+  made.interactionIndex = std::move(index);
   made.leaves = std::make_shared<const std::vector<Leaf>>(std::move(snapshot.leaves));
   made.containers = std::make_shared<const std::vector<Container>>(std::move(snapshot.containers));
   made.legendEntries = std::make_shared<const std::vector<SemanticColorDescriptor>>(std::move(bitmap.legendEntries));

@@ -46,7 +46,7 @@ void FSEventSource::startOnQueue() {
     return;
   }
   hasStarted_ = true;
-  FileEventStreamOptions streamOptions{pathNamespace_.resolvedRootPath, options_.streamLatency};
+  FileEventStreamOptions streamOptions{pathNamespace_.resolvedRootPath, options_.streamLatency, options_.clock};
   stream_ = options_.streamFactory ? options_.streamFactory(streamOptions) : makeInotifyFileEventStream(streamOptions);
   auto onBatch = [weakSource = weak_from_this(), queue = queue_](std::vector<FileEvent> events) {
     queue->post([weakSource, events = std::move(events)] {

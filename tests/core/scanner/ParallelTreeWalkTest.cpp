@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -179,11 +181,14 @@ TEST_F(ParallelEnumeratorLifeTest, WithOnePermitFreeOneWalkerWalksItAll) {
 TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
   std::latch release{1};
   std::atomic<bool> stuckOnce{false};
+  std::atomic<int> otherFilesSettled{0};
   const EntrySettlePolicy scanner = scannerPolicy();
   auto enumerator = open([&](std::string_view path, const struct stat& statBuffer) {
     if (path == root_ / "d3/f7" && !stuckOnce.exchange(true)) {
       release.wait();
     }
+    const std::string_view inTree = path.substr(std::min(path.size(), root_.path().size()));
+    otherFilesSettled += inTree.find("/f") != std::string_view::npos && !inTree.starts_with("/d3/") ? 1 : 0;
     return scanner(path, statBuffer);
   });
   BackgroundCall<OrderedFilesystemEnumerationStep> call([&](std::stop_token stop) {
@@ -195,10 +200,14 @@ TEST_F(ParallelEnumeratorLifeTest, AStuckWalkerTimesOutTheRootOnceNoneGetsOn) {
       }
     }
   });
-  waitUntil([&] { return stuckOnce.load(); });
-  for (int tick = 0; tick < 2000 && !call.hasReturned(); ++tick) {
-    clock_.advance(std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Once the other walkers are through their folders, at most a last item or two gets noted: the
+  // wait's looks then see nothing new, and time passes from look to look until the read timeout.
+  waitUntil([&] { return stuckOnce.load() && otherFilesSettled.load() == 15 * 200; });
+  ASSERT_FALSE(HasFatalFailure());
+  while (!call.hasReturned()) {
+    waitUntil([&] { return call.hasReturned() || clock_.pendingTaskCount() > 0; });
+    ASSERT_FALSE(HasFatalFailure());
+    clock_.advanceUntilIdle();
   }
   EXPECT_EQ(testing::describeStep(call.get()), "timedOut " + root_.path() + " root");
   enumerator.reset();

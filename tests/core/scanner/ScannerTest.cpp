@@ -338,6 +338,33 @@ TEST(ScannerTest, AThousandPendingCompletionsFlushWithTheRecordsBeforeThem) {
   EXPECT_EQ(std::get<std::vector<ScanDirectoryCompletion>>(drained.events[2]).size(), 1u);
 }
 
+// The walk got stuck, its consumer cancelled the scan and its clock went: when the walk comes back
+// with an entry, the producer must not read that clock (AddressSanitizer sees any read).
+TEST(ScannerTest, AnAbandonedScanNeverReadsItsClockAgain) {
+  TemporaryDirectory root;
+  struct stat rootStat {};
+  ASSERT_EQ(lstat(root.path().c_str(), &rootStat), 0);
+  auto enumerator = std::make_shared<ScriptedEnumerator>();
+  enumerator->setSteps({scriptedEntry(root / "f", fakeStat(S_IFREG, rootStat.st_dev, 1))});
+  std::latch entered{1};
+  std::latch release{1};
+  enumerator->onStep = [&](std::size_t index) {
+    if (index == 0) {
+      entered.count_down();
+      release.wait();
+    }
+  };
+  auto clock = std::make_unique<ManualClock>();
+  Scanner scanner(root.path(), {}, {}, 7, FilesystemMetadataCapturePolicy::disabled(), 0, *clock);
+  scanner.enumeratorForTesting = enumerator;
+  const ScanEventStream stream = scanner.events(true);
+  entered.wait();
+
+  stream.lifetime->cancel();
+  clock.reset();
+  release.count_down();  // the entry is recorded, then the producer sees the cancellation
+}
+
 TEST(ScannerTest, ProgressAlsoComesAfterHalfASecondButOnlyWithNewFiles) {
   ScriptedScan scan;
   const std::uint64_t dev = scan.rootDevice();

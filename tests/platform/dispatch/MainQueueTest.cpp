@@ -1,10 +1,12 @@
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,15 +33,44 @@ TEST(MainQueue, RunsNothingUntilDrainedThenEverythingIncludingWhatTasksPost) {
   EXPECT_EQ(queue.drain(), 0U);
 }
 
-TEST(MainQueue, TellsTheWakeHandlerAfterEachPost) {
+TEST(MainQueue, KeepsOneWakeUpPendingUntilADrainBegins) {
   MainQueue queue;
   std::atomic<int> wakes{0};
   queue.setWakeHandler([&] { ++wakes; });
   std::jthread poster([&] { queue.post([] {}); });
   poster.join();
   queue.post([] {});
-  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(wakes, 1);
   EXPECT_EQ(queue.drain(), 2U);
+  queue.post([] {});
+  EXPECT_EQ(wakes, 2);
+}
+
+// Every task takes a millisecond of the clock's time and posts the next, so the queue is never
+// empty: each slice still ends, and asks the event loop for the next one.
+TEST(MainQueue, ASliceEndsInItsTimeWhileTasksKeepPostingAndAsksForTheNext) {
+  MainQueue queue;
+  ManualClock clock;
+  int wakes = 0;
+  queue.setWakeHandler([&] { ++wakes; });
+  std::function<void()> busy = [&] {
+    clock.advance(1ms);
+    queue.post(busy);
+  };
+  queue.post(busy);
+  ASSERT_EQ(wakes, 1);
+
+  EXPECT_EQ(queue.drain(5ms, clock), 5U);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(queue.drain(0ms, clock), 1U) << "a slice runs at least one task";
+  EXPECT_EQ(wakes, 3);
+
+  MainQueue quiet;
+  quiet.setWakeHandler([&] { ++wakes; });
+  quiet.post([] {});
+  quiet.post([] {});
+  EXPECT_EQ(quiet.drain(5ms, clock), 2U) << "no time passes: the queue runs dry first";
+  EXPECT_EQ(wakes, 4) << "only the first post woke; nothing remains to wake for";
 }
 
 TEST(MainQueue, DrainUntilRunsTasksPostedFromOtherThreadsUntilThePredicateHolds) {

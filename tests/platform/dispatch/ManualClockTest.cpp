@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -87,6 +88,44 @@ TEST(ManualClock, ATestCanWaitUntilAnotherThreadHasScheduledATask) {
 
   clock.advance(5s);
   EXPECT_TRUE(ran);
+}
+
+TEST(ManualClock, AdvanceUntilIdleFollowsTimersAndSleepersToTheLastDeadline) {
+  ManualClock clock;
+  const Clock::TimePoint start = clock.now();
+  std::vector<Clock::Duration> ran;
+  clock.scheduleAfter(1s, [&] {
+    ran.push_back(clock.now() - start);
+    clock.scheduleAfter(2s, [&] { ran.push_back(clock.now() - start); });
+  });
+  Semaphore woke;
+  std::jthread sleeper([&] {
+    clock.sleepFor(10s);
+    woke.signal();
+  });
+  clock.waitForSleepers(1);
+
+  EXPECT_TRUE(clock.advanceUntilIdle());
+  EXPECT_THAT(ran, ElementsAre(1s, 3s));
+  EXPECT_EQ(clock.now() - start, 10s) << "the sleeper's deadline is the last";
+  woke.wait();
+  EXPECT_TRUE(clock.advanceUntilIdle()) << "nothing pending: time stands";
+  EXPECT_EQ(clock.now() - start, 10s);
+}
+
+TEST(ManualClock, AdvanceUntilIdleStopsAtItsHorizonForATimerThatNeverEnds) {
+  ManualClock clock;
+  const Clock::TimePoint start = clock.now();
+  int ticks = 0;
+  std::function<void()> tick = [&] {
+    ++ticks;
+    clock.scheduleAfter(1s, tick);
+  };
+  clock.scheduleAfter(1s, tick);
+
+  EXPECT_FALSE(clock.advanceUntilIdle(10s));
+  EXPECT_EQ(ticks, 10);
+  EXPECT_EQ(clock.now() - start, 10s);
 }
 
 }  // namespace

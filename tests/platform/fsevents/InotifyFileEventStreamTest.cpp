@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventStream.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -168,6 +169,30 @@ TEST(InotifyFileEventStreamTest, ReportsTheRootsRemovalAndAnAncestorsMoveAsRootC
   auto watched = startStream(holder / "moved/root");
   ASSERT_EQ(rmdir((holder / "moved/root").c_str()), 0);
   EXPECT_TRUE(watched->log.waitFor(holder / "moved/root", FileEventFlags::rootChanged));
+}
+
+TEST(InotifyFileEventStreamTest, ABatchWaitsOutItsLatencyOnTheStreamsClockAndNeverComesAfterStop) {
+  TemporaryDirectory root;
+  ManualClock clock;
+  auto stream = makeInotifyFileEventStream({root.path(), std::chrono::seconds(1), &clock});
+  EventLog log;
+  ASSERT_TRUE(stream->start(log.batchHandler(), log.failureHandler()));
+
+  root.writeFile("first", "x");
+  clock.waitForPendingTasks(1);  // armed once the event was read
+  clock.advance(std::chrono::milliseconds(999));
+  EXPECT_TRUE(log.events().empty()) << "the latency has not passed";
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(log.waitFor(root / "first", FileEventFlags::itemCreated));
+
+  root.writeFile("second", "x");
+  clock.waitForPendingTasks(1);
+  stream->stop();
+  EXPECT_EQ(clock.pendingTaskCount(), 0U) << "stopping cancels the armed batch";
+  clock.advance(std::chrono::seconds(1));
+  for (const FileEvent& event : log.events()) {
+    EXPECT_NE(event.path, root / "second");
+  }
 }
 
 TEST(InotifyFileEventStreamTest, ARootThatIsNotAFolderFailsToStartWithAReason) {

@@ -71,16 +71,26 @@ TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
   NotificationCenter center;
   std::promise<void> entered;
   std::promise<void> release;
+  std::atomic<int> calls = 0;
   std::atomic<bool> finished = false;
   auto token = center.addObserver("n", [&](const Notification&) {
+    if (calls++ > 0) {
+      return;  // a probe of the releaser's, below
+    }
     entered.set_value();
     release.get_future().wait();
     finished = true;
   });
   std::jthread poster([&] { center.post("n"); });
   entered.get_future().wait();
+  // Releases the handler once removal has begun: a post then reaches no observer, and removal
+  // has only its wait for the running handler left.
   std::jthread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int before = 0;
+    do {
+      before = calls;
+      center.post("n");
+    } while (calls != before);
     release.set_value();
   });
   token.reset();

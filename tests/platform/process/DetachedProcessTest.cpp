@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/fs/TemporaryDirectory.h"
@@ -21,6 +22,30 @@ TEST(DetachedProcess, PassesArgumentsVerbatimWithoutAShell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(std::filesystem::exists(name));
+}
+
+// The children of this process that the kernel still lists: running, or ended and not reaped.
+int listedChildCount() {
+  int listed = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (int child = 0; children >> child;) {
+      ++listed;
+    }
+  }
+  return listed;
+}
+
+TEST(DetachedProcess, ReapsEveryChildItStarted) {
+  for (int index = 0; index < 20; ++index) {
+    ASSERT_TRUE(launchDetachedProcess({"true"}).has_value());
+  }
+  int listed = listedChildCount();
+  for (int wait = 0; wait < 1000 && listed > 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    listed = listedChildCount();
+  }
+  EXPECT_EQ(listed, 0) << "a child that ended was left a zombie";
 }
 
 TEST(DetachedProcess, ReportsAProgramThatCannotBeStarted) {

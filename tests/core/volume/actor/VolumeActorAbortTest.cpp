@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +20,8 @@ using testing::scanEnded;
 using testing::TemporaryDirectory;
 using Outcome = VolumeActor::ScanAbortOutcome;
 
-// An actor whose scan walk hangs in its first read until the test releases it.
-// A scan abandoned by its actor still closes up on a thread of its own after the test has ended,
-// and reads the clock as it does: each test's clock lives until the test program ends.
-ManualClock& clockOutlivingItsScan() {
-  static std::vector<std::unique_ptr<ManualClock>> clocks;
-  return *clocks.emplace_back(std::make_unique<ManualClock>());
-}
-
+// An actor whose scan walk hangs in its first read until the test releases it. The scan may close
+// up on a thread of its own after the test has ended, but no longer reads the test's clock then.
 struct HangingScan {
   HangingScan() {
     VolumeActorConfiguration configuration;
@@ -39,20 +35,20 @@ struct HangingScan {
   ~HangingScan() { walk->released.open(); }
 
   TemporaryDirectory root;
-  ManualClock& clock = clockOutlivingItsScan();
+  ManualClock clock;
   std::shared_ptr<testing::HangingEnumerator> walk = std::make_shared<testing::HangingEnumerator>();
   std::shared_ptr<VolumeActor> actor;
 };
 
-// Moves time on by the abort's safety deadline until the abort answers; a wait of less never
-// answers, since the scan stays stuck.
-Outcome afterDeadline(ManualClock& clock, std::future<Outcome>& abort) {
-  EXPECT_EQ(abort.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
-  const auto started = clock.now();
-  while (abort.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-    clock.advance(std::chrono::milliseconds(500));
-  }
-  EXPECT_GE(clock.now() - started, std::chrono::seconds(5));
+// Moves time to the abort's safety deadline, which answers it; a moment less never answers, since
+// the scan stays stuck.
+Outcome afterDeadline(HangingScan& scan, std::future<Outcome>& abort) {
+  (void)scan.actor->scanStatus().get();  // the abort was taken in: its deadline is armed
+  scan.clock.advance(std::chrono::seconds(5) - std::chrono::milliseconds(1));
+  (void)scan.actor->scanStatus().get();  // and what that time set off has run
+  EXPECT_EQ(abort.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered before its deadline";
+  scan.clock.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(abort.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the deadline never answered";
   return abort.get();
 }
 
@@ -68,7 +64,7 @@ TEST(VolumeActorAbortTest, AnAbortOfAHungScanTimesOutAtItsDeadlineAndConvergesWh
   EXPECT_EQ(status.scanState, "scanning");
   EXPECT_EQ(status.initialScanState, "scanning");
   EXPECT_EQ(status.scanActivity, "initial");
-  EXPECT_EQ(afterDeadline(scan.clock, first), Outcome::timedOut);
+  EXPECT_EQ(afterDeadline(scan, first), Outcome::timedOut);
   status = scan.actor->scanStatus().get();
   EXPECT_EQ(status.degradationReason, std::string(VolumeActor::cancellationStillPendingReason));
   EXPECT_EQ(status.scanState, "scanning");
@@ -112,7 +108,7 @@ TEST(VolumeActorAbortTest, AnAbortWhoseScanEndsInTimeConvergesAtOnceWithItsReaso
 
 TEST(VolumeActorAbortTest, AbortsOutsideARunningScanAnswerByState) {
   TemporaryDirectory root;
-  ManualClock& clock = clockOutlivingItsScan();
+  ManualClock clock;
   VolumeActorConfiguration configuration;
   configuration.rootPath = root.path();
   configuration.clock = &clock;
@@ -133,7 +129,7 @@ TEST(VolumeActorAbortTest, ARootThatDisappearsAbortsTheVolumeButASlowOneDoesNot)
   TemporaryDirectory parent;
   const std::string rootPath = parent / "root";
   testing::makeDirectory(rootPath);
-  ManualClock& clock = clockOutlivingItsScan();
+  ManualClock clock;
   VolumeActorConfiguration configuration;
   configuration.rootPath = rootPath;
   configuration.clock = &clock;
@@ -157,7 +153,7 @@ TEST(VolumeActorAbortTest, ShutdownEndsEveryStreamOnceAndALateConvergenceChanges
   scan.actor->start().get();
   scan.walk->entered.wait();
   auto abort = scan.actor->requestScanAbort();
-  EXPECT_EQ(afterDeadline(scan.clock, abort), Outcome::timedOut);
+  EXPECT_EQ(afterDeadline(scan, abort), Outcome::timedOut);
   scan.actor->shutdown().get();
   scan.actor->shutdown().get();
   scan.walk->released.open();

@@ -1,0 +1,140 @@
+#include "platform/dispatch/ComputeExecutor.h"
+
+#include "platform/invariant/Invariant.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quorrel {
+
+struct ComputeExecutor::State {
+  explicit State(std::size_t count) : threadLimit(std::max<std::size_t>(count, 1)) {}
+
+  const std::size_t threadLimit;
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<Task> work;
+  std::vector<std::thread> threads;
+  std::size_t idleThreads = 0;
+  bool stopping = false;
+
+  void run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      ++idleThreads;
+      posted.wait(lock, [this] { return !work.empty() || stopping; });
+      --idleThreads;
+      if (work.empty()) {
+        return;  // stopping, and everything posted has run
+      }
+      Task task = std::move(work.front());
+      work.pop_front();
+      lock.unlock();
+      task();
+      task = nullptr;  // what it captured goes before the thread looks for more
+      lock.lock();
+    }
+  }
+};
+
+// One parallelFor call, shared with the threads that help it: they may start after the call
+// returned, and then find no index left.
+struct ComputeExecutor::ParallelRun {
+  ParallelRun(std::size_t total, const std::function<void(std::size_t)>& indexWork)
+      : count(total), work(&indexWork) {}
+
+  const std::size_t count;
+  const std::function<void(std::size_t)>* const work;  // valid until `finished` reaches `count`
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable allFinished;
+  std::size_t finished = 0;
+  std::exception_ptr failure;
+
+  void takeTurns() {
+    std::size_t ranHere = 0;
+    for (std::size_t index = next++; index < count; index = next++) {
+      try {
+        (*work)(index);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!failure) {
+          failure = std::current_exception();
+        }
+      }
+      ++ranHere;
+    }
+    if (ranHere > 0) {
+      std::lock_guard lock(mutex);
+      finished += ranHere;
+      if (finished == count) {
+        allFinished.notify_all();
+      }
+    }
+  }
+
+  void waitForAll() {
+    std::unique_lock lock(mutex);
+    allFinished.wait(lock, [this] { return finished == count; });
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+  }
+};
+
+ComputeExecutor& ComputeExecutor::shared() {
+  static ComputeExecutor* const executor = new ComputeExecutor(std::thread::hardware_concurrency());
+  return *executor;
+}
+
+ComputeExecutor::ComputeExecutor(std::size_t threadCount) : state_(std::make_unique<State>(threadCount)) {}
+
+ComputeExecutor::~ComputeExecutor() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->posted.notify_all();
+    threads = std::move(state_->threads);
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+}
+
+void ComputeExecutor::post(Task task) {
+  requireInvariant(static_cast<bool>(task), "an empty task was posted to the compute executor");
+  std::lock_guard lock(state_->mutex);
+  state_->work.push_back(std::move(task));
+  if (state_->idleThreads >= state_->work.size() || state_->threads.size() >= state_->threadLimit) {
+    state_->posted.notify_one();
+    return;
+  }
+  try {
+    state_->threads.emplace_back([state = state_.get()] { state->run(); });
+  } catch (const std::system_error&) {
+    invariantFailure("could not start a thread of the compute executor");
+  }
+}
+
+void ComputeExecutor::parallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) {
+    return;
+  }
+  auto run = std::make_shared<ParallelRun>(count, work);
+  for (std::size_t helper = 1; helper < std::min(count, state_->threadLimit + 1); ++helper) {
+    post([run] { run->takeTurns(); });
+  }
+  run->takeTurns();
+  run->waitForAll();
+}
+
+}  // namespace quorrel
