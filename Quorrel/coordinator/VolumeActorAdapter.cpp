@@ -1,100 +1,111 @@
-#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
 
-#include <future>
+#include <optional>
 #include <utility>
-
-#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 namespace {
 
-// Waits for `future` on a waiting thread and posts its value to `reply` on `replyQueue`.
-template <class T>
-void replyWhenReady(std::future<T> future, Executor& replyQueue, std::move_only_function<void(T)> reply) {
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [future = std::move(future), &replyQueue, reply = std::move(reply)]() mutable {
-        T value = future.get();
-        replyQueue.post([value = std::move(value), reply = std::move(reply)]() mutable { reply(std::move(value)); });
-      });
-}
+// One follower of an actor's presentation updates, owned by its pending receive: each update is
+// handed on and the next receive posted from the reply queue; a stop request ends the stream,
+// which answers the pending receive with the end.
+class PresentationFollower : public std::enable_shared_from_this<PresentationFollower> {
+ public:
+  PresentationFollower(Executor& replyQueue, std::function<void(VolumeUpdateNotification)> onUpdate,
+                       CoordinatedVolumeActor::Done onFinished)
+      : replyQueue_(replyQueue), onUpdate_(std::move(onUpdate)), onFinished_(std::move(onFinished)) {}
 
-void doneWhenReady(std::future<void> future, Executor& replyQueue, std::move_only_function<void()> done) {
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [future = std::move(future), &replyQueue, done = std::move(done)]() mutable {
-        future.get();
-        replyQueue.post(std::move(done));
-      });
-}
+  void follow(LatestValueSubscription<VolumeUpdateNotification> updates, std::stop_token stop) {
+    updates_ = std::move(updates);
+    onStop_.emplace(std::move(stop), CancelUpdates{this});
+    readNext();
+  }
+
+ private:
+  struct CancelUpdates {
+    PresentationFollower* follower;
+    void operator()() const { follower->updates_->cancel(); }
+  };
+
+  void readNext() {
+    updates_->nextAsync(replyQueue_, [self = shared_from_this()](std::optional<VolumeUpdateNotification> update) {
+      if (!update) {
+        self->onStop_.reset();
+        std::exchange(self->onFinished_, nullptr)();
+        return;
+      }
+      self->onUpdate_(*update);
+      self->readNext();
+    });
+  }
+
+  Executor& replyQueue_;
+  const std::function<void(VolumeUpdateNotification)> onUpdate_;
+  CoordinatedVolumeActor::Done onFinished_;
+  std::optional<LatestValueSubscription<VolumeUpdateNotification>> updates_;
+  std::optional<std::stop_callback<CancelUpdates>> onStop_;
+};
 
 }  // namespace
 
 CoordinatedVolumeActor::~CoordinatedVolumeActor() = default;
 
-VolumeActorBridge::VolumeActorBridge(std::shared_ptr<VolumeActor> actor) : actor_(std::move(actor)) {}
+VolumeActorAdapter::VolumeActorAdapter(std::shared_ptr<VolumeActor> actor) : actor_(std::move(actor)) {}
 
-CoordinatedVolumeActorFactory VolumeActorBridge::factory() {
+CoordinatedVolumeActorFactory VolumeActorAdapter::factory() {
   return [](VolumeActorConfiguration configuration) -> std::shared_ptr<CoordinatedVolumeActor> {
-    return std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
+    return std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
   };
 }
 
-void VolumeActorBridge::start(Executor& replyQueue, Done done) {
-  doneWhenReady(actor_->start(), replyQueue, std::move(done));
+void VolumeActorAdapter::start(Executor& replyQueue, Done done) { actor_->start(replyQueue, std::move(done)); }
+
+void VolumeActorAdapter::shutdown(Executor& replyQueue, Done done) { actor_->shutdown(replyQueue, std::move(done)); }
+
+void VolumeActorAdapter::abortScanWithReason(std::string reason, Executor& replyQueue, Done done) {
+  actor_->abortScanWithReason(std::move(reason), replyQueue, [done = std::move(done)](bool) mutable { done(); });
 }
 
-void VolumeActorBridge::shutdown(Executor& replyQueue, Done done) {
-  doneWhenReady(actor_->shutdown(), replyQueue, std::move(done));
+void VolumeActorAdapter::requestScanAbort(Executor& replyQueue, Reply<ScanAbortOutcome> reply) {
+  actor_->requestScanAbort(replyQueue, std::move(reply));
 }
 
-void VolumeActorBridge::abortScanWithReason(std::string reason, Executor& replyQueue, Done done) {
-  replyWhenReady<bool>(actor_->abortScanWithReason(std::move(reason)), replyQueue,
-                       [done = std::move(done)](bool) mutable { done(); });
+void VolumeActorAdapter::enableWatch(Executor& replyQueue, Reply<bool> reply) {
+  actor_->enableWatch(replyQueue, std::move(reply));
 }
 
-void VolumeActorBridge::requestScanAbort(Executor& replyQueue, Reply<ScanAbortOutcome> reply) {
-  replyWhenReady(actor_->requestScanAbort(), replyQueue, std::move(reply));
+void VolumeActorAdapter::disableWatch(Executor& replyQueue, Reply<bool> reply) {
+  actor_->disableWatch(replyQueue, std::move(reply));
 }
 
-void VolumeActorBridge::enableWatch(Executor& replyQueue, Reply<bool> reply) {
-  replyWhenReady(actor_->enableWatch(), replyQueue, std::move(reply));
+void VolumeActorAdapter::checkRootAvailability(Executor& replyQueue, Done done) {
+  actor_->checkRootAvailability(replyQueue, std::move(done));
 }
 
-void VolumeActorBridge::disableWatch(Executor& replyQueue, Reply<bool> reply) {
-  replyWhenReady(actor_->disableWatch(), replyQueue, std::move(reply));
+void VolumeActorAdapter::scanStatus(Executor& replyQueue, Reply<VolumeActorScanStatus> reply) {
+  actor_->scanStatus(replyQueue, std::move(reply));
 }
 
-void VolumeActorBridge::checkRootAvailability(Executor& replyQueue, Done done) {
-  doneWhenReady(actor_->checkRootAvailability(), replyQueue, std::move(done));
+void VolumeActorAdapter::statusPresentationSnapshot(Executor& replyQueue,
+                                                    Reply<VolumeStatusPresentationSnapshot> reply) {
+  actor_->statusPresentationSnapshot(replyQueue, std::move(reply));
 }
 
-void VolumeActorBridge::scanStatus(Executor& replyQueue, Reply<VolumeActorScanStatus> reply) {
-  replyWhenReady(actor_->scanStatus(), replyQueue, std::move(reply));
-}
-
-void VolumeActorBridge::statusPresentationSnapshot(Executor& replyQueue,
-                                                   Reply<VolumeStatusPresentationSnapshot> reply) {
-  replyWhenReady(actor_->statusPresentationSnapshot(), replyQueue, std::move(reply));
-}
-
-void VolumeActorBridge::followPresentationUpdates(std::stop_token stop, Executor& replyQueue,
-                                                  std::function<void(VolumeUpdateNotification)> onUpdate,
-                                                  Done onFinished) {
-  BlockingWorkExecutor::shared().postWaitingWork([subscribing = actor_->presentationUpdates(), stop, &replyQueue,
-                                                  onUpdate = std::move(onUpdate),
-                                                  onFinished = std::move(onFinished)]() mutable {
-    LatestValueSubscription<VolumeUpdateNotification> updates = subscribing.get();
-    while (std::optional<VolumeUpdateNotification> update = updates.next(stop)) {
-      replyQueue.post([onUpdate, update = *update] { onUpdate(update); });
-    }
-    replyQueue.post(std::move(onFinished));
+void VolumeActorAdapter::followPresentationUpdates(std::stop_token stop, Executor& replyQueue,
+                                                   std::function<void(VolumeUpdateNotification)> onUpdate,
+                                                   Done onFinished) {
+  auto follower = std::make_shared<PresentationFollower>(replyQueue, std::move(onUpdate), std::move(onFinished));
+  actor_->presentationUpdates(replyQueue, [follower, stop = std::move(stop)](
+                                              LatestValueSubscription<VolumeUpdateNotification> updates) mutable {
+    follower->follow(std::move(updates), std::move(stop));
   });
 }
 
-void VolumeActorBridge::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
+void VolumeActorAdapter::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
   // Set on the actor's queue ahead of any later request; nothing waits for it.
   static_cast<void>(actor_->setFullRescanScheduledSink(std::move(sink)));
 }
 
-std::uint64_t VolumeActorBridge::publishedVersion() const { return actor_->publishedVersion(); }
+std::uint64_t VolumeActorAdapter::publishedVersion() const { return actor_->publishedVersion(); }
 
 }  // namespace quorrel

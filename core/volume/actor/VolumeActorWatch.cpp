@@ -18,8 +18,12 @@ double secondsOf(Clock::Duration duration) { return std::chrono::duration<double
 
 }  // namespace
 
+void VolumeActor::enableWatch(Executor& replyQueue, Reply<bool> reply) {
+  onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); }, replyQueue, std::move(reply));
+}
+
 std::future<bool> VolumeActor::enableWatch() {
-  return onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); });
+  return awaitReply<bool>([this](Executor& replyQueue, Reply<bool> reply) { enableWatch(replyQueue, std::move(reply)); });
 }
 
 bool VolumeActor::enableWatchOnQueue() {
@@ -45,13 +49,14 @@ bool VolumeActor::enableWatchOnQueue() {
   return true;
 }
 
-std::future<bool> VolumeActor::disableWatch() {
-  auto promise = std::make_shared<std::promise<bool>>();
-  std::future<bool> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    self->disableWatchOnQueue([promise](bool accepted) { promise->set_value(accepted); });
+void VolumeActor::disableWatch(Executor& replyQueue, Reply<bool> reply) {
+  queue_->post([self = shared_from_this(), reply = postedTo<bool>(replyQueue, std::move(reply))]() mutable {
+    self->disableWatchOnQueue(std::move(reply));
   });
-  return future;
+}
+
+std::future<bool> VolumeActor::disableWatch() {
+  return awaitReply<bool>([this](Executor& replyQueue, Reply<bool> reply) { disableWatch(replyQueue, std::move(reply)); });
 }
 
 void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply) {
@@ -148,9 +153,15 @@ void VolumeActor::shutdownForRootChange() {
   shutdownOnQueue();
 }
 
+void VolumeActor::watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply) {
+  onQueue<std::optional<WatchPerformanceSnapshot>>(
+      [](VolumeActor& actor) { return actor.watchPerformanceSnapshotOnQueue(); }, replyQueue, std::move(reply));
+}
+
 std::future<std::optional<WatchPerformanceSnapshot>> VolumeActor::watchPerformanceSnapshot() {
-  return onQueue<std::optional<WatchPerformanceSnapshot>>(
-      [](VolumeActor& actor) { return actor.watchPerformanceSnapshotOnQueue(); });
+  using Snapshot = std::optional<WatchPerformanceSnapshot>;
+  return awaitReply<Snapshot>(
+      [this](Executor& replyQueue, Reply<Snapshot> reply) { watchPerformanceSnapshot(replyQueue, std::move(reply)); });
 }
 
 void VolumeActor::recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived,
@@ -270,15 +281,29 @@ void VolumeActor::mergeTargetedRescanRoots(const std::vector<std::string>& paths
                                                               targetedRescanRootLimit);
 }
 
+void VolumeActor::watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
+  onQueue<WatchRecoveryRequests>(
+      [](VolumeActor& actor) {
+        return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
+                                     actor.pendingTargetedRescanSubtrees_};
+      },
+      replyQueue, std::move(reply));
+}
+
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
-  return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
-    return WatchRecoveryRequests{actor.pendingFullRescan_, actor.pendingFullRecoveryTriggers_,
-                                 actor.pendingTargetedRescanSubtrees_};
+  return awaitReply<WatchRecoveryRequests>([this](Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
+    watchRecoveryRequests(replyQueue, std::move(reply));
   });
 }
 
 std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping() {
-  return onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
+  return awaitReply<IdentityBookkeeping>([this](Executor& replyQueue, Reply<IdentityBookkeeping> reply) {
+    identityBookkeeping(replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookkeeping> reply) {
+  onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
     const FileIdentityRegistry& registry = actor.fileIdentities_;
     return IdentityBookkeeping{registry.ownerSlots().size(),
                                registry.compactedOwnerCount(),
@@ -288,7 +313,7 @@ std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping()
                                registry.multiplicityUncertainOwners().size(),
                                actor.directoryInodeToPath_.size(),
                                actor.ownerCompactionRunning_};
-  });
+  }, replyQueue, std::move(reply));
 }
 
 }  // namespace quorrel

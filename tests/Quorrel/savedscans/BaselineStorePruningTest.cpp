@@ -18,7 +18,7 @@ using testing::lastComponents;
 using testing::namesIn;
 using testing::secondsSinceEpoch;
 
-constexpr std::int64_t kDay = 86'400;
+constexpr std::int64_t kPruningDay = 86'400;
 constexpr std::int64_t kGibibyte = 1'073'741'824;
 const Timestamp kNow = secondsSinceEpoch(1'765'000'000);
 
@@ -31,7 +31,7 @@ class BaselineStorePruningTest : public ::testing::Test {
   std::vector<std::string> daily(std::string_view key, int count, std::int64_t size = 0) {
     std::vector<std::string> paths;
     for (int day = count; day >= 1; --day) {
-      paths.push_back(folder.baseline(key, kNow - std::chrono::seconds(day * kDay), size));
+      paths.push_back(folder.baseline(key, kNow - std::chrono::seconds(day * kPruningDay), size));
     }
     return paths;
   }
@@ -64,10 +64,10 @@ TEST_F(BaselineStorePruningTest, EqualDatesCountTheSmallerPathAsOlder) {
 }
 
 TEST_F(BaselineStorePruningTest, AnAgeLimitRemovesOnlyWhatIsStrictlyOlder) {
-  const std::string onTheLimit = folder.baseline("path:/photos", kNow - std::chrono::seconds(30 * kDay));
-  const std::string beyond = folder.baseline("path:/photos", kNow - std::chrono::seconds(30 * kDay) - 1us);
+  const std::string onTheLimit = folder.baseline("path:/photos", kNow - std::chrono::seconds(30 * kPruningDay));
+  const std::string beyond = folder.baseline("path:/photos", kNow - std::chrono::seconds(30 * kPruningDay) - 1us);
   auto policy = generous();
-  policy.maximumAge = 30.0 * kDay;
+  policy.maximumAge = 30.0 * kPruningDay;
   EXPECT_EQ(store.prune(policy, kNow)->removedURLs, std::vector{beyond});
   EXPECT_EQ(store.baselineFileURLs("path:/photos"), std::vector{onTheLimit});
 }
@@ -171,7 +171,7 @@ class BaselineRetentionSettingsTest : public testing::PreferenceSessionTest {
 };
 
 TEST_F(BaselineRetentionSettingsTest, ThePolicyFollowsTheGrowthSettings) {
-  EXPECT_EQ(BaselineStore::currentRetentionPolicy(), (BaselineStore::RetentionPolicy{10, 5 * kGibibyte, 365.0 * kDay, 2048}));
+  EXPECT_EQ(BaselineStore::currentRetentionPolicy(), (BaselineStore::RetentionPolicy{10, 5 * kGibibyte, 365.0 * kPruningDay, 2048}));
 
   standard->set(settings::baselineRetentionCount.key, std::int64_t{3});
   standard->set(settings::baselineStorageBudgetBytes.key, std::int64_t{2 * kGibibyte});
