@@ -59,9 +59,18 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       scanBufferDiagnosticsStore_(clock_),
       initialScanMutationOverlay_(std::nullopt, overlayMemoryBudgetBytes, overlayReservedFenceCount),
       accessPreflightReport_(ScanAccessPreflightReport::empty()) {
-  streams_ = VolumeUpdateStreams::make(queue_, [this] {
-    return VolumeUpdateStreams::PublicationState{indexVersion_, lastPublishedVersion_};
-  });
+  streams_ = VolumeUpdateStreams::make(
+      queue_, [this] { return VolumeUpdateStreams::PublicationState{indexVersion_, lastPublishedVersion_}; },
+      [this] {
+        // With nobody left to tell, a pending status flush would only advance revisions and hold
+        // the next subscriber's first status back. Runs on the queue from a task that holds only
+        // the streams, so the actor may be going away.
+        const std::shared_ptr<VolumeActor> self = weak_from_this().lock();
+        if (self && !self->scanStatusSink_) {
+          self->cancelPendingStatusFlush();
+          self->lastScanStatusSinkDelivery_.reset();
+        }
+      });
 }
 
 VolumeActor::~VolumeActor() {
