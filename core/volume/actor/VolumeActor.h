@@ -57,9 +57,10 @@ namespace quorrel {
 //
 // All its state lives on its own serial queue. Public operations post there and post their answer
 // to the caller's queue (or, for callers that may block, fulfil a future); the three published
-// reads take only the published slot's lock. The scan itself runs on a thread of its own that hands each event to the
-// queue, and every blocking file-system call goes through a deadline broker whose answer is
-// posted back, so the queue keeps answering status questions and aborts while a read hangs.
+// reads take only the published slot's lock. The scan's producer runs on threads of its own and
+// the queue takes its events by posted receives, one at a time; every blocking file-system call
+// goes through a deadline broker whose answer is posted back, so the queue keeps answering status
+// questions and aborts while a read hangs.
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {

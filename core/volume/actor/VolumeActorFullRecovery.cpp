@@ -41,8 +41,9 @@ std::future<std::int64_t> VolumeActor::currentFullRescanScheduledCount() {
 
 void VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink, Executor& replyQueue,
                                              Reply<void> done) {
-  onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable { actor.fullRescanScheduledSink_ = std::move(sink); },
-                replyQueue, std::move(done));
+  onQueue<void>(
+      [sink = std::move(sink)](VolumeActor& actor) mutable { actor.fullRescanScheduledSink_ = std::move(sink); },
+      replyQueue, std::move(done));
 }
 
 std::future<void> VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {

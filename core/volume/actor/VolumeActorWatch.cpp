@@ -23,7 +23,8 @@ void VolumeActor::enableWatch(Executor& replyQueue, Reply<bool> reply) {
 }
 
 std::future<bool> VolumeActor::enableWatch() {
-  return awaitReply<bool>([this](Executor& replyQueue, Reply<bool> reply) { enableWatch(replyQueue, std::move(reply)); });
+  return awaitReply<bool>(
+      [this](Executor& replyQueue, Reply<bool> reply) { enableWatch(replyQueue, std::move(reply)); });
 }
 
 bool VolumeActor::enableWatchOnQueue() {
@@ -56,7 +57,8 @@ void VolumeActor::disableWatch(Executor& replyQueue, Reply<bool> reply) {
 }
 
 std::future<bool> VolumeActor::disableWatch() {
-  return awaitReply<bool>([this](Executor& replyQueue, Reply<bool> reply) { disableWatch(replyQueue, std::move(reply)); });
+  return awaitReply<bool>(
+      [this](Executor& replyQueue, Reply<bool> reply) { disableWatch(replyQueue, std::move(reply)); });
 }
 
 void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply) {
@@ -303,17 +305,19 @@ std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping()
 }
 
 void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookkeeping> reply) {
-  onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
-    const FileIdentityRegistry& registry = actor.fileIdentities_;
-    return IdentityBookkeeping{registry.ownerSlots().size(),
-                               registry.compactedOwnerCount(),
-                               registry.fullPathReferenceCount(),
-                               registry.localLeafReferenceCount(),
-                               registry.aliasCount(),
-                               registry.multiplicityUncertainOwners().size(),
-                               actor.directoryInodeToPath_.size(),
-                               actor.ownerCompactionRunning_};
-  }, replyQueue, std::move(reply));
+  onQueue<IdentityBookkeeping>(
+      [](VolumeActor& actor) {
+        const FileIdentityRegistry& registry = actor.fileIdentities_;
+        return IdentityBookkeeping{registry.ownerSlots().size(),
+                                   registry.compactedOwnerCount(),
+                                   registry.fullPathReferenceCount(),
+                                   registry.localLeafReferenceCount(),
+                                   registry.aliasCount(),
+                                   registry.multiplicityUncertainOwners().size(),
+                                   actor.directoryInodeToPath_.size(),
+                                   actor.ownerCompactionRunning_};
+      },
+      replyQueue, std::move(reply));
 }
 
 }  // namespace quorrel

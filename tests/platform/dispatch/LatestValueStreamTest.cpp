@@ -163,7 +163,7 @@ TEST(LatestValueStream, APostedReceiveKeepsOneWakeUpAndTakesTheNewestValue) {
   EXPECT_EQ(executor.drain(), 1U);
   EXPECT_THAT(received, ElementsAre(Optional(100)));
 
-  stream->publish(101);  // already there: the wake-up is posted at once
+  stream->publish(101);  // a value waits: the wake-up is posted at once
   stream->nextAsync(executor, handler);
   stream->publish(102);
   EXPECT_EQ(executor.drain(), 1U);
