@@ -1,6 +1,9 @@
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 namespace quorrel {
