@@ -9,6 +9,7 @@
 #include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/ScanEvent.h"
 #include "core/scanner/ScanEventIteratorLifetime.h"
+#include "platform/dispatch/Executor.h"
 
 namespace quorrel {
 
