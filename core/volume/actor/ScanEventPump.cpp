@@ -9,8 +9,8 @@ namespace quorrel {
 
 void ScanEventPump::start(ScanEventStream stream, std::shared_ptr<Executor> queue, std::stop_token stop,
                           EventHandler onEvent, EventObserver observer, EndHandler onEnd) {
-  auto pump = std::make_shared<ScanEventPump>(std::move(stream), std::move(queue), std::move(onEvent),
-                                              std::move(observer), std::move(onEnd));
+  std::shared_ptr<ScanEventPump> pump(new ScanEventPump(std::move(stream), std::move(queue), std::move(onEvent),
+                                                        std::move(observer), std::move(onEnd)));
   pump->onStop_.emplace(std::move(stop), CancelStream{pump->stream_.lifetime});
   pump->readNext();
 }

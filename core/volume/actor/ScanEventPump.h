@@ -30,11 +30,10 @@ class ScanEventPump : public std::enable_shared_from_this<ScanEventPump> {
   static void start(ScanEventStream stream, std::shared_ptr<Executor> queue, std::stop_token stop,
                     EventHandler onEvent, EventObserver observer, EndHandler onEnd);
 
-  // Public for std::make_shared only; use start().
+ private:
   ScanEventPump(ScanEventStream stream, std::shared_ptr<Executor> queue, EventHandler onEvent,
                 EventObserver observer, EndHandler onEnd);
 
- private:
   struct CancelStream {
     std::shared_ptr<ScanEventStreamLifetime> lifetime;
     void operator()() const { lifetime->cancel(); }
