@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
-#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/FileNameJson.h"
@@ -60,9 +60,9 @@ AppCoordinatorServices benchmarkServices(MainQueue& queue, NotificationCenter& n
   services.isReadOnlyModeEnabled = [] { return true; };
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
   services.makeVolumeActor = [made = std::move(made)](VolumeActorConfiguration configuration) {
-    auto bridge = std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
-    made(bridge->actor());
-    return bridge;
+    auto adapter = std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
+    made(adapter->actor());
+    return adapter;
   };
   return services;
 }

@@ -40,6 +40,10 @@ class BoundedScanEventBuffer {
   // The oldest event, waiting for one; nothing once the buffer is finished and drained. Only one
   // consumer may wait at a time: a second one stops the process.
   std::optional<ScanEvent> next() { return channel_.receive(); }
+  // Like next(), without blocking: the event, or nothing at the end, goes to `handler` on `executor`.
+  void nextAsync(Executor& executor, BoundedChannel<ScanEvent>::ReceiveHandler handler) {
+    channel_.receiveAsync(executor, std::move(handler));
+  }
 
   // No more events are accepted; queued events stay readable. Waiting producers get false.
   void finish() { channel_.finish(); }

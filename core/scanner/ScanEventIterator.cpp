@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/scanner/ScanEventStreamLifetime.h"
+#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -44,6 +45,36 @@ std::optional<ScanEvent> ScanEventIterator::next(std::stop_token stop) {
     return std::nullopt;  // the event is dropped with the cancelled stream
   }
   return event;
+}
+
+void ScanEventIterator::nextAsync(Executor& executor, EventHandler handler) {
+  if (!iteratorLifetime_) {
+    executor.post([handler = std::move(handler)]() mutable { handler(std::nullopt); });
+    return;
+  }
+  buffer_->nextAsync(executor, [throttle = recoveryThrottle_, lifetime = iteratorLifetime_, &executor,
+                                handler = std::move(handler)](std::optional<ScanEvent> event) mutable {
+    const Clock::Duration delay = event && throttle && isPaced(*event) ? throttle->nextDelay() : Clock::Duration{};
+    if (delay <= Clock::Duration::zero()) {
+      handler(lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
+      return;
+    }
+    // Only a pause blocks a thread, and only while the machine is busy enough to call for one.
+    BlockingWorkExecutor::shared().postWaitingWork([throttle, lifetime, delay, &executor, event = std::move(event),
+                                                    handler = std::move(handler)]() mutable {
+      std::stop_source pauseStop;
+      {
+        const std::stop_callback onCancel(lifetime->lifetime().stopToken(), [&pauseStop] { pauseStop.request_stop(); });
+        try {
+          throttle->sleeper(delay, pauseStop.get_token());
+        } catch (...) {  // a failed pause is no reason to stop reading
+        }
+      }
+      executor.post([lifetime, event = std::move(event), handler = std::move(handler)]() mutable {
+        handler(lifetime->lifetime().isCancelled() ? std::nullopt : std::move(event));
+      });
+    });
+  });
 }
 
 void ScanEventIterator::recycle(ScanEvent event) {

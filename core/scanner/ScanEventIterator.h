@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -8,6 +9,7 @@
 #include "core/scanner/RecoveryScanThrottle.h"
 #include "core/scanner/ScanEvent.h"
 #include "core/scanner/ScanEventIteratorLifetime.h"
+#include "platform/dispatch/Executor.h"
 
 namespace quorrel {
 
@@ -25,6 +27,13 @@ class ScanEventIterator {
   // meanwhile (or already was), the whole stream is cancelled and nothing is returned. With a
   // throttle, batches of records and completions are handed out only after its pause.
   std::optional<ScanEvent> next(std::stop_token stop = {});
+
+  // Like next(), without blocking a thread while it waits for the scan: the event, or nothing at
+  // the end, goes to `handler` on `executor`, which must outlive the wait. The consumer ends the
+  // stream by cancelling it (ScanEventStreamLifetime::cancel); a throttle's pause, when one is
+  // due, is taken on a waiting thread of its own. One read at a time.
+  using EventHandler = std::move_only_function<void(std::optional<ScanEvent>)>;
+  void nextAsync(Executor& executor, EventHandler handler);
 
   // Hands back an event the consumer is done with. A batch of records goes back to the scan to
   // be filled again (see BoundedScanEventBuffer::returnSpentRecords); anything else is dropped.

@@ -16,6 +16,7 @@ struct ScanEventStreamLifetime::ProducerRun {
   std::condition_variable ended;
   std::thread::id thread;  // once it started
   bool hasEnded = false;
+  std::move_only_function<void()> onEnded;
 
   void waitUntilEnded() {
     std::unique_lock lock(mutex);
@@ -49,10 +50,28 @@ void ScanEventStreamLifetime::cancel() {
   if (producer) {
     producer->stop.request_stop();
   }
+  cancelled_.request_stop();
   buffer_->cancel();
   if (producerClock_) {
     producerClock_->revoke();  // waits out a reading in progress, never the producer
   }
+}
+
+void ScanEventStreamLifetime::whenProducerEnded(std::move_only_function<void()> action) {
+  std::shared_ptr<ProducerRun> producer;
+  {
+    std::lock_guard lock(mutex_);
+    producer = producer_;
+  }
+  if (producer) {
+    std::lock_guard lock(producer->mutex);
+    if (!producer->hasEnded) {
+      requireInvariant(!producer->onEnded, "a second action waited for a scan stream's producer");
+      producer->onEnded = std::move(action);
+      return;
+    }
+  }
+  action();
 }
 
 void ScanEventStreamLifetime::startProducer(Producer producer) {
@@ -74,9 +93,16 @@ void ScanEventStreamLifetime::startProducer(Producer producer) {
     }
     producer(run->stop.get_token());
     producer = nullptr;  // what it captured goes before anyone hears that it ended
-    std::lock_guard lock(run->mutex);
-    run->hasEnded = true;
-    run->ended.notify_all();
+    std::move_only_function<void()> onEnded;
+    {
+      std::lock_guard lock(run->mutex);
+      run->hasEnded = true;
+      onEnded = std::move(run->onEnded);
+      run->ended.notify_all();
+    }
+    if (onEnded) {
+      onEnded();
+    }
   });
 }
 

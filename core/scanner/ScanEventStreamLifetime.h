@@ -43,6 +43,13 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
   ScanEventIterator claimIterator(std::shared_ptr<RecoveryScanThrottle> recoveryThrottle);
 
   bool isCancelled() const;
+  // Requested once the stream is cancelled.
+  std::stop_token stopToken() const { return cancelled_.get_token(); }
+
+  // Runs `action` once the producer returned (on its thread), or at once, on this thread, when it
+  // already did or never started. What the action owns may then let the stream go without
+  // waiting, so a consumer on a queue others wait on ends a scan this way. One action at most.
+  void whenProducerEnded(std::move_only_function<void()> action);
 
  private:
   struct ProducerRun;
@@ -53,6 +60,7 @@ class ScanEventStreamLifetime : public std::enable_shared_from_this<ScanEventStr
   std::shared_ptr<ProducerRun> producer_;
   bool isCancelled_ = false;
   bool hasClaimedIterator_ = false;
+  std::stop_source cancelled_;
 };
 
 }  // namespace quorrel

@@ -41,6 +41,17 @@ class LatestValueSubscription {
     return value;
   }
 
+  // Like next(), without blocking: the newest value, or nullopt at the end, goes to `handler` on
+  // `executor` (see LatestValueStream::nextAsync). The handler may own this subscription and
+  // read on from there; ending the stream, from any thread, hands it nullopt.
+  void nextAsync(Executor& executor, typename LatestValueStream<T>::ReceiveHandler handler) {
+    if (stream_) {
+      stream_->nextAsync(executor, std::move(handler));
+    } else {
+      executor.post([handler = std::move(handler)]() mutable { handler(std::nullopt); });
+    }
+  }
+
   // The newest value not yet taken, if any, without waiting.
   std::optional<T> tryNext() { return stream_ ? stream_->tryNext() : std::nullopt; }
 

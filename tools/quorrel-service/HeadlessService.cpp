@@ -9,7 +9,7 @@
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
-#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "tools/quorrel-service/HeadlessCommandHandlers.h"
 
@@ -23,7 +23,7 @@ std::shared_ptr<AppCoordinator> makeCoordinator(MainQueue& mainQueue) {
   services.mainQueue = &mainQueue;
   services.defaults = standardUserDefaults();
   services.mountedVolumes = MountedVolumes::make();
-  services.makeVolumeActor = VolumeActorBridge::factory();
+  services.makeVolumeActor = VolumeActorAdapter::factory();
   services.scanAccessPreflight = ProtectedLocationAccessPreflight::make()->scanAccessPreflight();
   services.isReadOnlyModeEnabled = &isReadOnlyModeEnabled;
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();

@@ -63,9 +63,17 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
                 configuration_.filesystemMetadataCapturePolicy),
       publication_(clock_, configuration_.publishPolicy),
       targetedRescans_(configuration_.rootPath) {
-  streams_ = VolumeUpdateStreams::make(queue_, [this] {
-    return VolumeUpdateStreams::PublicationState{publication_.indexVersion(), publication_.lastPublishedVersion()};
-  });
+  streams_ = VolumeUpdateStreams::make(
+      queue_,
+      [this] {
+        return VolumeUpdateStreams::PublicationState{publication_.indexVersion(), publication_.lastPublishedVersion()};
+      },
+      [this] {
+        // Runs on the queue from a task that holds only the streams, so the actor may be going away.
+        if (const std::shared_ptr<VolumeActor> self = weak_from_this().lock()) {
+          self->statusDelivery_.lastSubscriberLeft();
+        }
+      });
 }
 
 VolumeActor::~VolumeActor() {
@@ -74,8 +82,12 @@ VolumeActor::~VolumeActor() {
   }
 }
 
+void VolumeActor::start(Executor& replyQueue, Reply<void> done) {
+  onQueue<void>([](VolumeActor& actor) { actor.startOnQueue(); }, replyQueue, std::move(done));
+}
+
 std::future<void> VolumeActor::start() {
-  return onQueue<void>([](VolumeActor& actor) { actor.startOnQueue(); });
+  return awaitReply<void>([this](Executor& replyQueue, Reply<void> done) { start(replyQueue, std::move(done)); });
 }
 
 void VolumeActor::startOnQueue() {
@@ -95,16 +107,22 @@ void VolumeActor::startOnQueue() {
   startScanTask(false);
 }
 
-std::future<void> VolumeActor::rescan() {
-  return onQueue<void>([](VolumeActor& actor) { actor.rescanOnQueue(); });
+void VolumeActor::rescan(Executor& replyQueue, Reply<void> done) {
+  onQueue<void>([](VolumeActor& actor) { actor.rescanOnQueue(); }, replyQueue, std::move(done));
 }
 
-std::future<void> VolumeActor::rescanIfAborted() {
-  return onQueue<void>([](VolumeActor& actor) {
-    if (actor.scanRunState_ == ScanRunState::abortedPartial) {
-      actor.rescanOnQueue();
-    }
-  });
+std::future<void> VolumeActor::rescan() {
+  return awaitReply<void>([this](Executor& replyQueue, Reply<void> done) { rescan(replyQueue, std::move(done)); });
+}
+
+void VolumeActor::rescanIfAborted(Executor& replyQueue, Reply<void> done) {
+  onQueue<void>(
+      [](VolumeActor& actor) {
+        if (actor.scanRunState_ == ScanRunState::abortedPartial) {
+          actor.rescanOnQueue();
+        }
+      },
+      replyQueue, std::move(done));
 }
 
 void VolumeActor::rescanOnQueue() {
@@ -144,8 +162,12 @@ void VolumeActor::dropScanBuilder() {
   initialScanRootIdentityHandshakePending_ = false;
 }
 
+void VolumeActor::shutdown(Executor& replyQueue, Reply<void> done) {
+  onQueue<void>([](VolumeActor& actor) { actor.shutdownOnQueue(); }, replyQueue, std::move(done));
+}
+
 std::future<void> VolumeActor::shutdown() {
-  return onQueue<void>([](VolumeActor& actor) { actor.shutdownOnQueue(); });
+  return awaitReply<void>([this](Executor& replyQueue, Reply<void> done) { shutdown(replyQueue, std::move(done)); });
 }
 
 void VolumeActor::shutdownOnQueue() {
@@ -175,109 +197,206 @@ void VolumeActor::shutdownOnQueue() {
   streams_->finishShutdown();
 }
 
-std::future<VolumeActor::ScanAbortOutcome> VolumeActor::requestScanAbort() {
-  auto promise = std::make_shared<std::promise<ScanAbortOutcome>>();
-  std::future<ScanAbortOutcome> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    self->performScanAbort(std::nullopt, false, [promise](ScanAbortOutcome outcome) { promise->set_value(outcome); });
+void VolumeActor::requestScanAbort(Executor& replyQueue, Reply<ScanAbortOutcome> reply) {
+  queue_->post([self = shared_from_this(), reply = postedTo<ScanAbortOutcome>(replyQueue, std::move(reply))]() mutable {
+    self->performScanAbort(std::nullopt, false, std::move(reply));
   });
-  return future;
+}
+
+std::future<VolumeActor::ScanAbortOutcome> VolumeActor::requestScanAbort() {
+  return awaitReply<ScanAbortOutcome>([this](Executor& replyQueue, Reply<ScanAbortOutcome> reply) {
+    requestScanAbort(replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::abortScan(Executor& replyQueue, Reply<bool> reply) {
+  requestScanAbort(replyQueue, [reply = std::move(reply)](ScanAbortOutcome outcome) mutable {
+    reply(outcome == ScanAbortOutcome::aborted);
+  });
 }
 
 std::future<bool> VolumeActor::abortScan() {
-  return std::async(std::launch::deferred, [outcome = requestScanAbort()]() mutable {
-    return outcome.get() == ScanAbortOutcome::aborted;
+  return awaitReply<bool>([this](Executor& replyQueue, Reply<bool> reply) { abortScan(replyQueue, std::move(reply)); });
+}
+
+void VolumeActor::abortScanWithReason(std::string reason, Executor& replyQueue, Reply<bool> reply) {
+  queue_->post([self = shared_from_this(), reason = std::move(reason),
+                reply = postedTo<bool>(replyQueue, std::move(reply))]() mutable {
+    self->performScanAbort(std::move(reason), true, [reply = std::move(reply)](ScanAbortOutcome outcome) mutable {
+      reply(outcome == ScanAbortOutcome::aborted);
+    });
   });
 }
 
 std::future<bool> VolumeActor::abortScanWithReason(std::string reason) {
-  auto promise = std::make_shared<std::promise<bool>>();
-  std::future<bool> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise, reason = std::move(reason)]() mutable {
-    self->performScanAbort(std::move(reason), true, [promise](ScanAbortOutcome outcome) {
-      promise->set_value(outcome == ScanAbortOutcome::aborted);
-    });
+  return awaitReply<bool>([this, &reason](Executor& replyQueue, Reply<bool> reply) {
+    abortScanWithReason(std::move(reason), replyQueue, std::move(reply));
   });
-  return future;
+}
+
+void VolumeActor::checkRootAvailability(Executor& replyQueue, Reply<void> done) {
+  queue_->post([self = shared_from_this(), done = postedTo<void>(replyQueue, std::move(done))]() mutable {
+    self->abortIfRootDisappeared(std::move(done));
+  });
 }
 
 std::future<void> VolumeActor::checkRootAvailability() {
-  auto promise = std::make_shared<std::promise<void>>();
-  std::future<void> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    self->abortIfRootDisappeared([promise] { promise->set_value(); });
-  });
-  return future;
+  return awaitReply<void>(
+      [this](Executor& replyQueue, Reply<void> done) { checkRootAvailability(replyQueue, std::move(done)); });
+}
+
+void VolumeActor::scanStatus(Executor& replyQueue, Reply<VolumeActorScanStatus> reply) {
+  onQueue<VolumeActorScanStatus>([](VolumeActor& actor) { return actor.scanStatusOnQueue(); }, replyQueue,
+                                 std::move(reply));
 }
 
 std::future<VolumeActorScanStatus> VolumeActor::scanStatus() {
-  return onQueue<VolumeActorScanStatus>([](VolumeActor& actor) { return actor.scanStatusOnQueue(); });
+  return awaitReply<VolumeActorScanStatus>(
+      [this](Executor& replyQueue, Reply<VolumeActorScanStatus> reply) { scanStatus(replyQueue, std::move(reply)); });
+}
+
+void VolumeActor::statusPresentationSnapshot(Executor& replyQueue, Reply<VolumeStatusPresentationSnapshot> reply) {
+  onQueue<VolumeStatusPresentationSnapshot>(
+      [](VolumeActor& actor) { return actor.statusPresentationSnapshotOnQueue(); }, replyQueue, std::move(reply));
 }
 
 std::future<VolumeStatusPresentationSnapshot> VolumeActor::statusPresentationSnapshot() {
-  return onQueue<VolumeStatusPresentationSnapshot>(
-      [](VolumeActor& actor) { return actor.statusPresentationSnapshotOnQueue(); });
+  return awaitReply<VolumeStatusPresentationSnapshot>(
+      [this](Executor& replyQueue, Reply<VolumeStatusPresentationSnapshot> reply) {
+        statusPresentationSnapshot(replyQueue, std::move(reply));
+      });
 }
 
-std::future<VolumePresentationSnapshot> VolumeActor::presentationSnapshot(
-    std::optional<VolumeChangeJournalCursor> cursor) {
-  return onQueue<VolumePresentationSnapshot>([cursor](VolumeActor& actor) {
-    return VolumePresentationSnapshot{actor.statusPresentationSnapshotOnQueue(),
-                                      actor.streams_->changeJournal().snapshot(cursor)};
-  });
+void VolumeActor::presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
+                                       Reply<VolumePresentationSnapshot> reply) {
+  onQueue<VolumePresentationSnapshot>(
+      [cursor](VolumeActor& actor) {
+        return VolumePresentationSnapshot{actor.statusPresentationSnapshotOnQueue(),
+                                          actor.streams_->changeJournal().snapshot(cursor)};
+      },
+      replyQueue, std::move(reply));
+}
+
+void VolumeActor::indexNode(std::string path, Executor& replyQueue, Reply<SharedItemMetadata> reply) {
+  onQueue<SharedItemMetadata>([path = std::move(path)](VolumeActor& actor) { return actor.index_.metadata(path); },
+                              replyQueue, std::move(reply));
 }
 
 std::future<SharedItemMetadata> VolumeActor::indexNode(std::string path) {
-  return onQueue<SharedItemMetadata>([path = std::move(path)](VolumeActor& actor) { return actor.index_.metadata(path); });
+  return awaitReply<SharedItemMetadata>([this, &path](Executor& replyQueue, Reply<SharedItemMetadata> reply) {
+    indexNode(std::move(path), replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
+                                Reply<std::optional<FilesystemMetadataLookup>> reply) {
+  onQueue<std::optional<FilesystemMetadataLookup>>(
+      [path = std::move(path), version](VolumeActor& actor) { return actor.publishedNodeOnQueue(path, version); },
+      replyQueue, std::move(reply));
 }
 
 std::future<std::optional<FilesystemMetadataLookup>> VolumeActor::publishedNode(std::string path,
                                                                                  std::uint64_t version) {
-  return onQueue<std::optional<FilesystemMetadataLookup>>(
-      [path = std::move(path), version](VolumeActor& actor) { return actor.publishedNodeOnQueue(path, version); });
+  using Lookup = std::optional<FilesystemMetadataLookup>;
+  return awaitReply<Lookup>([this, &path, version](Executor& replyQueue, Reply<Lookup> reply) {
+    publishedNode(std::move(path), version, replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
+                                              Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) {
+  onQueue<std::optional<VolumeCompletenessBindingEvidence>>(
+      [version](VolumeActor& actor) { return actor.completenessBindingEvidenceOnQueue(version); }, replyQueue,
+      std::move(reply));
 }
 
 std::future<std::optional<VolumeCompletenessBindingEvidence>> VolumeActor::completenessBindingEvidence(
     std::uint64_t version) {
-  return onQueue<std::optional<VolumeCompletenessBindingEvidence>>(
-      [version](VolumeActor& actor) { return actor.completenessBindingEvidenceOnQueue(version); });
-}
-
-std::future<std::uint64_t> VolumeActor::currentIndexVersion() {
-  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.publication_.indexVersion(); });
-}
-
-std::future<std::int64_t> VolumeActor::currentInitialScanSuccessfulSealCount() {
-  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.initialScanSuccessfulSealCount_; });
-}
-
-std::future<std::uint64_t> VolumeActor::currentInitialScanMaximumMutableNodeShellCount() {
-  return onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.initialScanMaximumMutableNodeShellCount_; });
-}
-
-std::future<void> VolumeActor::setScanStatusSink(std::function<void(const VolumeActorScanStatus&)> sink) {
-  return onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable {
-    actor.setScanStatusSinkOnQueue(std::move(sink));
+  using Evidence = std::optional<VolumeCompletenessBindingEvidence>;
+  return awaitReply<Evidence>([this, version](Executor& replyQueue, Reply<Evidence> reply) {
+    completenessBindingEvidence(version, replyQueue, std::move(reply));
   });
 }
 
-std::future<void> VolumeActor::setScanPublishCadence(std::optional<ScanPublishCadence> cadence) {
-  return onQueue<void>([cadence](VolumeActor& actor) { actor.setScanPublishCadenceOnQueue(cadence); });
+void VolumeActor::completenessSample(Executor& replyQueue, Reply<CompletenessSample> reply) {
+  onQueue<CompletenessSample>(
+      [](VolumeActor& actor) {
+        VolumeStatusPresentationSnapshot status = actor.statusPresentationSnapshotOnQueue();
+        std::optional<VolumeCompletenessBindingEvidence> evidence =
+            actor.completenessBindingEvidenceOnQueue(status.publishedVersion);
+        return CompletenessSample{std::move(status), std::move(evidence)};
+      },
+      replyQueue, std::move(reply));
 }
 
-std::future<void> VolumeActor::setScanPublishInterval(std::optional<Clock::Duration> interval) {
-  return setScanPublishCadence(interval ? std::optional(ScanPublishCadence::make(
-                                              *interval, ScanPublishCadence::defaultPublicationOverheadFraction))
-                                        : std::nullopt);
+void VolumeActor::currentIndexVersion(Executor& replyQueue, Reply<std::uint64_t> reply) {
+  onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.publication_.indexVersion(); }, replyQueue,
+                         std::move(reply));
+}
+
+std::future<std::uint64_t> VolumeActor::currentIndexVersion() {
+  return awaitReply<std::uint64_t>(
+      [this](Executor& replyQueue, Reply<std::uint64_t> reply) { currentIndexVersion(replyQueue, std::move(reply)); });
+}
+
+void VolumeActor::currentInitialScanSuccessfulSealCount(Executor& replyQueue, Reply<std::int64_t> reply) {
+  onQueue<std::int64_t>([](VolumeActor& actor) { return actor.initialScanSuccessfulSealCount_; }, replyQueue,
+                        std::move(reply));
+}
+
+std::future<std::int64_t> VolumeActor::currentInitialScanSuccessfulSealCount() {
+  return awaitReply<std::int64_t>([this](Executor& replyQueue, Reply<std::int64_t> reply) {
+    currentInitialScanSuccessfulSealCount(replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::currentInitialScanMaximumMutableNodeShellCount(Executor& replyQueue, Reply<std::uint64_t> reply) {
+  onQueue<std::uint64_t>([](VolumeActor& actor) { return actor.initialScanMaximumMutableNodeShellCount_; },
+                         replyQueue, std::move(reply));
+}
+
+void VolumeActor::setScanStatusSink(std::function<void(const VolumeActorScanStatus&)> sink, Executor& replyQueue,
+                                    Reply<void> done) {
+  onQueue<void>(
+      [sink = std::move(sink)](VolumeActor& actor) mutable { actor.setScanStatusSinkOnQueue(std::move(sink)); },
+      replyQueue, std::move(done));
+}
+
+void VolumeActor::setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue,
+                                        Reply<void> done) {
+  onQueue<void>([cadence](VolumeActor& actor) { actor.setScanPublishCadenceOnQueue(cadence); }, replyQueue,
+                std::move(done));
+}
+
+void VolumeActor::setScanPublishInterval(std::optional<Clock::Duration> interval, Executor& replyQueue,
+                                         Reply<void> done) {
+  setScanPublishCadence(interval ? std::optional(ScanPublishCadence::make(
+                                       *interval, ScanPublishCadence::defaultPublicationOverheadFraction))
+                                 : std::nullopt,
+                        replyQueue, std::move(done));
+}
+
+void VolumeActor::indexUpdates(Executor& replyQueue, Reply<LatestValueSubscription<IndexUpdate>> reply) {
+  onQueue<LatestValueSubscription<IndexUpdate>>([](VolumeActor& actor) { return actor.streams_->indexUpdates(); },
+                                                replyQueue, std::move(reply));
 }
 
 std::future<LatestValueSubscription<IndexUpdate>> VolumeActor::indexUpdates() {
-  return onQueue<LatestValueSubscription<IndexUpdate>>([](VolumeActor& actor) { return actor.streams_->indexUpdates(); });
+  using Subscription = LatestValueSubscription<IndexUpdate>;
+  return awaitReply<Subscription>(
+      [this](Executor& replyQueue, Reply<Subscription> reply) { indexUpdates(replyQueue, std::move(reply)); });
+}
+
+void VolumeActor::presentationUpdates(Executor& replyQueue,
+                                      Reply<LatestValueSubscription<VolumeUpdateNotification>> reply) {
+  onQueue<LatestValueSubscription<VolumeUpdateNotification>>(
+      [](VolumeActor& actor) { return actor.streams_->presentationUpdates(); }, replyQueue, std::move(reply));
 }
 
 std::future<LatestValueSubscription<VolumeUpdateNotification>> VolumeActor::presentationUpdates() {
-  return onQueue<LatestValueSubscription<VolumeUpdateNotification>>(
-      [](VolumeActor& actor) { return actor.streams_->presentationUpdates(); });
+  using Subscription = LatestValueSubscription<VolumeUpdateNotification>;
+  return awaitReply<Subscription>(
+      [this](Executor& replyQueue, Reply<Subscription> reply) { presentationUpdates(replyQueue, std::move(reply)); });
 }
 
 }  // namespace quorrel

@@ -53,6 +53,8 @@
 #include "core/volume/watch/FSEventStreamEvent.h"
 #include "core/volume/watch/LivenessProbeFile.h"
 #include "platform/dispatch/DelayedTask.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/dispatch/Reply.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace quorrel {
@@ -60,11 +62,12 @@ namespace quorrel {
 // The owner of one scan root's live index: it scans the root into a tree, publishes numbered
 // versions of it that readers take without waiting, and tells the app what it is doing.
 //
-// All its state lives on its own serial queue. Public operations post there and answer through a
-// future (never wait on one from the actor's own queue); the three published reads take only the
-// published slot's lock. The scan itself runs on a thread of its own that hands each event to the
-// queue, and every blocking file-system call goes through a deadline broker whose answer is
-// posted back, so the queue keeps answering status questions and aborts while a read hangs.
+// All its state lives on its own serial queue. Public operations post there and post their answer
+// to the caller's queue (or, for callers that may block, fulfil a future); the three published
+// reads take only the published slot's lock. The scan's producer runs on threads of its own and
+// the queue takes its events by posted receives, one at a time; every blocking file-system call
+// goes through a deadline broker whose answer is posted back, so the queue keeps answering status
+// questions and aborts while a read hangs.
 // Work that waits (the scan, timers, deadlines) holds the actor weakly and compares the scan
 // generation it started under before it touches anything.
 //
@@ -113,49 +116,88 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   VolumeActor(const VolumeActor&) = delete;
   VolumeActor& operator=(const VolumeActor&) = delete;
 
+  // Every operation posts to the actor's queue and returns at once. Its completion form posts the
+  // answer to `replyQueue` (which must outlive it; the app's main queue, say), so a caller that
+  // must never block costs no thread while it waits. Where a caller may block (tests, tools,
+  // benchmarks) a form without `replyQueue` answers through a future: never wait on one from the
+  // actor's own queue.
+
   // Lifecycle. start() runs once: the publish loop and the initial scan. shutdown() stops
   // everything, publishes a last time and ends every subscriber stream; idempotent.
+  void start(Executor& replyQueue, Reply<void> done);
   std::future<void> start();
+  void shutdown(Executor& replyQueue, Reply<void> done);
   std::future<void> shutdown();
   // A fresh scan of the whole root; nothing unless the last one ended and no abort still waits.
+  void rescan(Executor& replyQueue, Reply<void> done);
   std::future<void> rescan();
+  void rescanIfAborted(Executor& replyQueue, Reply<void> done);
 
-  // Abort of a running scan (or, with a reason, withdrawal of a completed one).
+  // Abort of a running scan (or, with a reason, withdrawal of a completed one); the plain forms
+  // answer whether it aborted.
+  void requestScanAbort(Executor& replyQueue, Reply<ScanAbortOutcome> reply);
   std::future<ScanAbortOutcome> requestScanAbort();
+  void abortScan(Executor& replyQueue, Reply<bool> reply);
   std::future<bool> abortScan();
+  void abortScanWithReason(std::string reason, Executor& replyQueue, Reply<bool> reply);
   std::future<bool> abortScanWithReason(std::string reason);
   // Aborts with "volume disappeared" when the root's lstat fails; a slow root changes nothing.
+  void checkRootAvailability(Executor& replyQueue, Reply<void> done);
   std::future<void> checkRootAvailability();
-  std::future<void> rescanIfAborted();
 
   // Readable from any thread without entering the actor.
   PublishedIndexSnapshot publishedIndexSnapshot() const { return publishedRootSlot_.snapshot(); }
   IndexNode publishedRoot() const { return publishedRootSlot_.root(); }
   std::uint64_t publishedVersion() const { return publishedRootSlot_.version(); }
+  // The event buffer of the running scan, else of the last one that ended.
+  std::optional<ScanEventBufferDiagnostics> scanBufferDiagnostics() const {
+    return scanBufferDiagnosticsStore_.diagnostics(clock_.now());
+  }
 
   // Status and lookups.
+  void scanStatus(Executor& replyQueue, Reply<VolumeActorScanStatus> reply);
   std::future<VolumeActorScanStatus> scanStatus();
+  void statusPresentationSnapshot(Executor& replyQueue, Reply<VolumeStatusPresentationSnapshot> reply);
   std::future<VolumeStatusPresentationSnapshot> statusPresentationSnapshot();
-  std::future<VolumePresentationSnapshot> presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor);
+  void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
+                            Reply<VolumePresentationSnapshot> reply);
+  void indexNode(std::string path, Executor& replyQueue, Reply<SharedItemMetadata> reply);
   std::future<SharedItemMetadata> indexNode(std::string path);
+  void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
+                     Reply<std::optional<FilesystemMetadataLookup>> reply);
   std::future<std::optional<FilesystemMetadataLookup>> publishedNode(std::string path, std::uint64_t version);
+  void completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
+                                   Reply<std::optional<VolumeCompletenessBindingEvidence>> reply);
   std::future<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence(std::uint64_t version);
+  // The status and the binding evidence of its published version, read in one turn of the queue
+  // so that both describe the same moment.
+  struct CompletenessSample {
+    VolumeStatusPresentationSnapshot status;
+    std::optional<VolumeCompletenessBindingEvidence> evidence;
+  };
+  void completenessSample(Executor& replyQueue, Reply<CompletenessSample> reply);
+  void currentIndexVersion(Executor& replyQueue, Reply<std::uint64_t> reply);
   std::future<std::uint64_t> currentIndexVersion();
+  void currentInitialScanSuccessfulSealCount(Executor& replyQueue, Reply<std::int64_t> reply);
   std::future<std::int64_t> currentInitialScanSuccessfulSealCount();
-  std::future<std::uint64_t> currentInitialScanMaximumMutableNodeShellCount();
+  void currentInitialScanMaximumMutableNodeShellCount(Executor& replyQueue, Reply<std::uint64_t> reply);
 
   // Where scan status is pushed (on the actor's queue; the sink must not block), at most every
   // 100 ms unless a change forces an immediate delivery. Empty clears it.
-  std::future<void> setScanStatusSink(std::function<void(const VolumeActorScanStatus&)> sink);
+  void setScanStatusSink(std::function<void(const VolumeActorScanStatus&)> sink, Executor& replyQueue,
+                         Reply<void> done);
   // The viewer's pacing of scan-time publications; nothing restores the policy's.
-  std::future<void> setScanPublishCadence(std::optional<ScanPublishCadence> cadence);
-  std::future<void> setScanPublishInterval(std::optional<Clock::Duration> interval);
+  void setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue, Reply<void> done);
+  void setScanPublishInterval(std::optional<Clock::Duration> interval, Executor& replyQueue, Reply<void> done);
 
   // Live watch. enableWatch turns a started snapshot actor into a watching one and disableWatch
   // stops the watch once its event source stopped; both answer false when refused.
+  void enableWatch(Executor& replyQueue, Reply<bool> reply);
   std::future<bool> enableWatch();
+  void disableWatch(Executor& replyQueue, Reply<bool> reply);
   std::future<bool> disableWatch();
   // How busy the watch handler was over the last minute; nothing unless watching.
+  void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply);
   std::future<std::optional<WatchPerformanceSnapshot>> watchPerformanceSnapshot();
 
   // What the watch left for recovery to act on, and the hard-link bookkeeping's state.
@@ -164,6 +206,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     std::vector<WatchRecoveryTrigger> pendingTriggers;
     std::vector<std::string> pendingTargetedSubtrees;
   };
+  void watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecoveryRequests> reply);
   std::future<WatchRecoveryRequests> watchRecoveryRequests();
   struct IdentityBookkeeping {
     std::size_t ownerCount = 0;
@@ -175,29 +218,40 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     std::size_t directoryPathCount = 0;
     bool compactionRunning = false;
   };
+  void identityBookkeeping(Executor& replyQueue, Reply<IdentityBookkeeping> reply);
   std::future<IdentityBookkeeping> identityBookkeeping();
 
   // Re-reads paths the app itself just changed (moved to the trash, deleted, restored...) so the
   // change shows without waiting for file events. Each path is read once, in order of first
   // occurrence; a read that times out changes nothing, and the whole reconciliation is dropped
   // when the index changed meanwhile. Paths outside the root are counted but never applied.
-  std::future<void> reconcileChange(std::string path);
+  void reconcileChanges(std::vector<std::string> paths, Executor& replyQueue, Reply<void> done);
   std::future<void> reconcileChanges(std::vector<std::string> paths);
+  std::future<void> reconcileChange(std::string path);
   // One per reconciled path and per subtree rescan request.
+  void currentInvalidationCounter(Executor& replyQueue, Reply<std::int64_t> reply);
   std::future<std::int64_t> currentInvalidationCounter();
   // Full recovery rescans started so far; the sink (run on the actor's queue, must not block) is
   // told each new count. waitForFullRescan answers once the recovery running or scheduled now ended.
+  void currentFullRescanScheduledCount(Executor& replyQueue, Reply<std::int64_t> reply);
   std::future<std::int64_t> currentFullRescanScheduledCount();
+  void setFullRescanScheduledSink(std::function<void(std::int64_t)> sink, Executor& replyQueue, Reply<void> done);
   std::future<void> setFullRescanScheduledSink(std::function<void(std::int64_t)> sink);
+  void waitForFullRescan(Executor& replyQueue, Reply<void> done);
   std::future<void> waitForFullRescan();
   // Rescans the folder at `path` (or re-reads the one item there) in place of the whole root; the
   // viewer asks with `immediate`, which answers once the folder was rescanned.
+  void rescanSubtree(std::string path, bool immediate, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply);
   std::future<VolumeTargetedRescanOutcome> rescanSubtree(std::string path, bool immediate);
   // Hands the watch a batch that reports events dropped by the kernel, as a real one would.
+  void simulateWatchEventLoss(Executor& replyQueue, Reply<void> done);
   std::future<void> simulateWatchEventLoss();
 
-  // Subscriptions; the streams keep only their newest element.
+  // Subscriptions; the streams keep only their newest element. Read them with nextAsync() where
+  // waiting must cost no thread.
+  void indexUpdates(Executor& replyQueue, Reply<LatestValueSubscription<IndexUpdate>> reply);
   std::future<LatestValueSubscription<IndexUpdate>> indexUpdates();
+  void presentationUpdates(Executor& replyQueue, Reply<LatestValueSubscription<VolumeUpdateNotification>> reply);
   std::future<LatestValueSubscription<VolumeUpdateNotification>> presentationUpdates();
 
  private:
@@ -225,8 +279,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   VolumeActor(VolumeActorConfiguration configuration, VolumeActorTestHooks hooks);
 
+  // Runs `body` on the queue and hands what it answers to `reply` on `replyQueue`.
   template <class Result, class Body>
-  std::future<Result> onQueue(Body body);
+  void onQueue(Body body, Executor& replyQueue, Reply<Result> reply);
+  // The future form of `call(replyQueue, reply)`, a completion form: the answer comes back to the
+  // actor's own queue, which the reply keeps alive, and fulfils the future there.
+  template <class Result, class Call>
+  std::future<Result> awaitReply(Call call);
   // Runs `body` on the actor's queue for a scan task; when the actor is gone the task just ends.
   template <class Body>
   static void enterActorForScan(const std::weak_ptr<VolumeActor>& weakActor, SerialQueue& queue,
@@ -522,19 +581,29 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool ownerCompactionRunning_ = false;
 };
 
-// Defined here because every part of the actor posts its public operations through it.
+// Defined here because every part of the actor posts its public operations through them.
 template <class Result, class Body>
-std::future<Result> VolumeActor::onQueue(Body body) {
-  auto promise = std::make_shared<std::promise<Result>>();
-  std::future<Result> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise, body = std::move(body)]() mutable {
+void VolumeActor::onQueue(Body body, Executor& replyQueue, Reply<Result> reply) {
+  queue_->post([self = shared_from_this(), body = std::move(body),
+                reply = postedTo<Result>(replyQueue, std::move(reply))]() mutable {
     if constexpr (std::is_void_v<Result>) {
       body(*self);
-      promise->set_value();
+      reply();
     } else {
-      promise->set_value(body(*self));
+      reply(body(*self));
     }
   });
+}
+
+template <class Result, class Call>
+std::future<Result> VolumeActor::awaitReply(Call call) {
+  auto promise = std::make_shared<std::promise<Result>>();
+  std::future<Result> future = promise->get_future();
+  if constexpr (std::is_void_v<Result>) {
+    call(*queue_, [promise, queue = queue_] { promise->set_value(); });
+  } else {
+    call(*queue_, [promise, queue = queue_](Result value) { promise->set_value(std::move(value)); });
+  }
   return future;
 }
 

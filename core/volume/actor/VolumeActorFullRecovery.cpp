@@ -26,27 +26,43 @@ struct VolumeActor::FullRecovery {
   std::optional<ScanCompletion> terminal;
 };
 
+void VolumeActor::currentFullRescanScheduledCount(Executor& replyQueue, Reply<std::int64_t> reply) {
+  onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRecovery_.scheduledCount(); }, replyQueue,
+                        std::move(reply));
+}
+
 std::future<std::int64_t> VolumeActor::currentFullRescanScheduledCount() {
-  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.fullRecovery_.scheduledCount(); });
+  return awaitReply<std::int64_t>([this](Executor& replyQueue, Reply<std::int64_t> reply) {
+    currentFullRescanScheduledCount(replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink, Executor& replyQueue,
+                                             Reply<void> done) {
+  onQueue<void>(
+      [sink = std::move(sink)](VolumeActor& actor) mutable { actor.fullRecovery_.setScheduledSink(std::move(sink)); },
+      replyQueue, std::move(done));
 }
 
 std::future<void> VolumeActor::setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) {
-  return onQueue<void>([sink = std::move(sink)](VolumeActor& actor) mutable {
-    actor.fullRecovery_.setScheduledSink(std::move(sink));
+  return awaitReply<void>([this, &sink](Executor& replyQueue, Reply<void> done) {
+    setFullRescanScheduledSink(std::move(sink), replyQueue, std::move(done));
+  });
+}
+
+void VolumeActor::waitForFullRescan(Executor& replyQueue, Reply<void> done) {
+  queue_->post([self = shared_from_this(), done = postedTo<void>(replyQueue, std::move(done))]() mutable {
+    if (!self->fullRescanTask_) {
+      done();
+      return;
+    }
+    self->fullRescanTask_->completion->whenFinished(std::move(done));
   });
 }
 
 std::future<void> VolumeActor::waitForFullRescan() {
-  auto promise = std::make_shared<std::promise<void>>();
-  std::future<void> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    if (!self->fullRescanTask_) {
-      promise->set_value();
-      return;
-    }
-    self->fullRescanTask_->completion->whenFinished([promise] { promise->set_value(); });
-  });
-  return future;
+  return awaitReply<void>(
+      [this](Executor& replyQueue, Reply<void> done) { waitForFullRescan(replyQueue, std::move(done)); });
 }
 
 void VolumeActor::requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger) {

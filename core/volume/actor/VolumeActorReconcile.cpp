@@ -47,12 +47,12 @@ struct VolumeActor::Reconciliation {
   std::vector<std::string> paths;
   ReconcileGuard guard;
   std::vector<std::optional<WatchPathStatus>> reads;  // none: not read (refused, late or outside the root)
-  std::promise<void> done;
+  Reply<void> done;  // on the caller's queue
 };
 
-std::future<void> VolumeActor::reconcileChanges(std::vector<std::string> paths) {
+void VolumeActor::reconcileChanges(std::vector<std::string> paths, Executor& replyQueue, Reply<void> done) {
   auto reconciliation = std::make_shared<Reconciliation>();
-  std::future<void> future = reconciliation->done.get_future();
+  reconciliation->done = postedTo<void>(replyQueue, std::move(done));
   std::unordered_set<std::string> seen;
   for (const std::string& path : paths) {
     std::string standard = reconcile_detail::standardized(path);
@@ -62,28 +62,41 @@ std::future<void> VolumeActor::reconcileChanges(std::vector<std::string> paths) 
   }
   queue_->post([self = shared_from_this(), reconciliation] {
     if (reconciliation->paths.empty()) {
-      reconciliation->done.set_value();
+      reconciliation->done();
       return;
     }
     reconciliation->guard = self->reconcileGuard();
     self->readNextReconciledPath(reconciliation);
   });
-  return future;
+}
+
+std::future<void> VolumeActor::reconcileChanges(std::vector<std::string> paths) {
+  return awaitReply<void>([this, &paths](Executor& replyQueue, Reply<void> done) {
+    reconcileChanges(std::move(paths), replyQueue, std::move(done));
+  });
 }
 
 std::future<void> VolumeActor::reconcileChange(std::string path) { return reconcileChanges({std::move(path)}); }
 
+void VolumeActor::currentInvalidationCounter(Executor& replyQueue, Reply<std::int64_t> reply) {
+  onQueue<std::int64_t>([](VolumeActor& actor) { return actor.invalidationCounter_; }, replyQueue, std::move(reply));
+}
+
 std::future<std::int64_t> VolumeActor::currentInvalidationCounter() {
-  return onQueue<std::int64_t>([](VolumeActor& actor) { return actor.invalidationCounter_; });
+  return awaitReply<std::int64_t>([this](Executor& replyQueue, Reply<std::int64_t> reply) {
+    currentInvalidationCounter(replyQueue, std::move(reply));
+  });
+}
+
+void VolumeActor::simulateWatchEventLoss(Executor& replyQueue, Reply<void> done) {
+  queue_->post([self = shared_from_this(), done = postedTo<void>(replyQueue, std::move(done))]() mutable {
+    self->handleFSEventBatch(FSEventBatch{{}, {FSEventFlag::kernelDropped}}, std::move(done));
+  });
 }
 
 std::future<void> VolumeActor::simulateWatchEventLoss() {
-  auto promise = std::make_shared<std::promise<void>>();
-  std::future<void> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    self->handleFSEventBatch(FSEventBatch{{}, {FSEventFlag::kernelDropped}}, [promise] { promise->set_value(); });
-  });
-  return future;
+  return awaitReply<void>(
+      [this](Executor& replyQueue, Reply<void> done) { simulateWatchEventLoss(replyQueue, std::move(done)); });
 }
 
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
@@ -96,7 +109,7 @@ VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
 void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {
   if (reconciliation->reads.size() == reconciliation->paths.size()) {
     applyReconciliation(*reconciliation);
-    reconciliation->done.set_value();
+    reconciliation->done();
     return;
   }
   const std::string& path = reconciliation->paths[reconciliation->reads.size()];
@@ -118,7 +131,7 @@ void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& 
       [weakActor = weak_from_this(), reconciliation](ScanIOResult<WatchPathStatus> read) {
         auto actor = weakActor.lock();
         if (!actor || actor->isShuttingDown_ || actor->reconcileGuard() != reconciliation->guard) {
-          reconciliation->done.set_value();  // dropped whole: the reads may describe another index
+          reconciliation->done();  // dropped whole: the reads may describe another index
           return;
         }
         reconciliation->reads.push_back(read.hasValue() ? std::optional(read.value()) : std::nullopt);

@@ -1,13 +1,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <future>
 #include <unordered_set>
 
 #include "core/scanner/ScanIOBroker.h"
+#include "core/volume/actor/ScanEventPump.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/recovery/SampledRecoveryScanThrottle.h"
-#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 namespace recovery_scan_detail {
@@ -42,41 +41,17 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
   if (stream.metricsStore) {
     diagnosticsIdentifier = scanBufferDiagnosticsStore_.begin(kind, stream.metricsStore);
   }
-  BlockingWorkExecutor::shared().postWaitingWork([weakActor = weak_from_this(), queue = queue_,
-                                                  stream = std::move(stream), stop = std::move(stop),
-                                                  onEvent = std::move(onEvent), onEnd = std::move(onEnd),
-                                                  diagnosticsIdentifier, hook = hooks_.recoveryScanEvent]() mutable {
-    {
-      ScanEventIterator iterator = stream.makeIterator();
-      const bool reads = iterator.iteratorLifetime() != nullptr;
-      while (reads) {
-        std::optional<ScanEvent> event = iterator.next(stop);
-        if (!event) {
-          break;
-        }
-        // Applied on the actor's queue before the next is read, so back-pressure reaches the scanner.
-        std::promise<bool> applied;
-        queue->post([&weakActor, &onEvent, &event, &applied] {
-          auto actor = weakActor.lock();
-          applied.set_value(actor && onEvent(*actor, *event));
-        });
-        if (!applied.get_future().get()) {
-          break;
-        }
-        if (hook) {
-          hook(*event);
-        }
-        iterator.recycle(std::move(*event));
-      }
-      stream.lifetime->cancel();
-    }
-    // Letting the stream go waits for its producer, so no enumeration outlives the recovery.
-    stream = ScanEventStream{};
-    queue->post([weakActor, onEnd = std::move(onEnd), diagnosticsIdentifier]() mutable {
-      auto actor = weakActor.lock();
-      onEnd(actor.get(), diagnosticsIdentifier);
-    });
-  });
+  ScanEventPump::start(
+      std::move(stream), queue_, std::move(stop),
+      [weakActor = weak_from_this(), onEvent = std::move(onEvent)](ScanEvent& event) {
+        auto actor = weakActor.lock();
+        return actor && onEvent(*actor, event);
+      },
+      hooks_.recoveryScanEvent,
+      [weakActor = weak_from_this(), onEnd = std::move(onEnd), diagnosticsIdentifier]() mutable {
+        auto actor = weakActor.lock();
+        onEnd(actor.get(), diagnosticsIdentifier);
+      });
 }
 
 void VolumeActor::readPathStatus(const std::string& path, std::stop_token stop,

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <future>
 #include <variant>
 
 #include "core/index/tree/ScanComponentNamePool.h"
@@ -7,6 +6,7 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/Scanner.h"
+#include "core/volume/actor/ScanEventPump.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
@@ -262,56 +262,30 @@ void VolumeActor::startScanner(const std::shared_ptr<ScanTask>& task, const File
     activeDiagnosticsIdentifier_ = task->diagnosticsIdentifier;
   }
   task->terminalResultStore = stream.terminalResultStore;
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [weakActor = weak_from_this(), task, stream = std::move(stream)]() mutable {
-        pumpScanEvents(std::move(weakActor), std::move(task), std::move(stream));
-      });
+  pumpScanEvents(weak_from_this(), task, std::move(stream));
 }
 
 void VolumeActor::pumpScanEvents(std::weak_ptr<VolumeActor> weakActor, std::shared_ptr<ScanTask> task,
                                  ScanEventStream stream) {
-  std::shared_ptr<SerialQueue> queue;
-  std::function<void(const ScanEvent&)> eventHook;
-  if (auto actor = weakActor.lock()) {
-    queue = actor->queue_;
-    eventHook = actor->hooks_.scanEvent;
+  auto actor = weakActor.lock();
+  if (!actor) {
+    task->completion->finish();
+    return;
   }
-  {
-    ScanEventIterator iterator = stream.makeIterator();
-    const bool reads = queue && iterator.iteratorLifetime() != nullptr;
-    while (reads) {
-      std::optional<ScanEvent> event = iterator.next(task->stop.get_token());
-      if (!event) {
-        break;
-      }
-      // Each event is applied on the actor's queue before the next is read, which keeps the
-      // stream's back-pressure reaching the scanner.
-      std::promise<bool> applied;
-      queue->post([&weakActor, &task, &event, &applied] {
-        auto actor = weakActor.lock();
-        applied.set_value(actor && actor->handleScanEvent(task, *event));
+  std::stop_token stop = task->stop.get_token();
+  ScanEventPump::start(
+      std::move(stream), actor->queue_, std::move(stop),
+      [weakActor, task](ScanEvent& event) {
+        auto current = weakActor.lock();
+        return current && current->handleScanEvent(task, event);
+      },
+      actor->hooks_.scanEvent,
+      [weakActor, task] {
+        if (auto current = weakActor.lock()) {
+          current->afterScanEvents(*task);
+        }
+        task->completion->finish();
       });
-      if (!applied.get_future().get()) {
-        break;
-      }
-      if (eventHook) {
-        eventHook(*event);
-      }
-      iterator.recycle(std::move(*event));
-    }
-    stream.lifetime->cancel();
-  }
-  // Letting the stream go waits for its producer, so no enumeration outlives the scan.
-  std::shared_ptr<TaskCompletion> completion = task->completion;
-  stream = ScanEventStream{};
-  if (queue) {
-    enterActorForScan(weakActor, *queue, std::move(task), [](VolumeActor& actor, const std::shared_ptr<ScanTask>& scan) {
-      actor.afterScanEvents(*scan);
-      scan->completion->finish();
-    });
-  } else {
-    completion->finish();
-  }
 }
 
 bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEvent& event) {

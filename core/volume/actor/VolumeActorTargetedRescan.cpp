@@ -42,14 +42,19 @@ struct VolumeActor::TargetedRescan {
   std::optional<ScanCompletion> terminal;
 };
 
-std::future<VolumeTargetedRescanOutcome> VolumeActor::rescanSubtree(std::string path, bool immediate) {
-  auto promise = std::make_shared<std::promise<VolumeTargetedRescanOutcome>>();
-  std::future<VolumeTargetedRescanOutcome> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise, path = standardizePath(path), immediate] {
-    self->rescanSubtreeOnQueue(path, immediate,
-                               [promise](VolumeTargetedRescanOutcome outcome) { promise->set_value(outcome); });
+void VolumeActor::rescanSubtree(std::string path, bool immediate, Executor& replyQueue,
+                                Reply<VolumeTargetedRescanOutcome> reply) {
+  queue_->post([self = shared_from_this(), path = standardizePath(path), immediate,
+                reply = postedTo<VolumeTargetedRescanOutcome>(replyQueue, std::move(reply))]() mutable {
+    self->rescanSubtreeOnQueue(path, immediate, std::move(reply));
   });
-  return future;
+}
+
+std::future<VolumeTargetedRescanOutcome> VolumeActor::rescanSubtree(std::string path, bool immediate) {
+  return awaitReply<VolumeTargetedRescanOutcome>(
+      [this, &path, immediate](Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) {
+        rescanSubtree(std::move(path), immediate, replyQueue, std::move(reply));
+      });
 }
 
 void VolumeActor::rescanSubtreeOnQueue(const std::string& path, bool immediate, OutcomeReply reply) {

@@ -15,8 +15,13 @@ constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
 
 }  // namespace
 
+void VolumeActor::enableWatch(Executor& replyQueue, Reply<bool> reply) {
+  onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); }, replyQueue, std::move(reply));
+}
+
 std::future<bool> VolumeActor::enableWatch() {
-  return onQueue<bool>([](VolumeActor& actor) { return actor.enableWatchOnQueue(); });
+  return awaitReply<bool>(
+      [this](Executor& replyQueue, Reply<bool> reply) { enableWatch(replyQueue, std::move(reply)); });
 }
 
 bool VolumeActor::enableWatchOnQueue() {
@@ -41,13 +46,15 @@ bool VolumeActor::enableWatchOnQueue() {
   return true;
 }
 
-std::future<bool> VolumeActor::disableWatch() {
-  auto promise = std::make_shared<std::promise<bool>>();
-  std::future<bool> future = promise->get_future();
-  queue_->post([self = shared_from_this(), promise] {
-    self->disableWatchOnQueue([promise](bool accepted) { promise->set_value(accepted); });
+void VolumeActor::disableWatch(Executor& replyQueue, Reply<bool> reply) {
+  queue_->post([self = shared_from_this(), reply = postedTo<bool>(replyQueue, std::move(reply))]() mutable {
+    self->disableWatchOnQueue(std::move(reply));
   });
-  return future;
+}
+
+std::future<bool> VolumeActor::disableWatch() {
+  return awaitReply<bool>(
+      [this](Executor& replyQueue, Reply<bool> reply) { disableWatch(replyQueue, std::move(reply)); });
 }
 
 void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply) {
@@ -139,9 +146,15 @@ void VolumeActor::shutdownForRootChange() {
   shutdownOnQueue();
 }
 
+void VolumeActor::watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply) {
+  onQueue<std::optional<WatchPerformanceSnapshot>>(
+      [](VolumeActor& actor) { return actor.watchPerformanceSnapshotOnQueue(); }, replyQueue, std::move(reply));
+}
+
 std::future<std::optional<WatchPerformanceSnapshot>> VolumeActor::watchPerformanceSnapshot() {
-  return onQueue<std::optional<WatchPerformanceSnapshot>>(
-      [](VolumeActor& actor) { return actor.watchPerformanceSnapshotOnQueue(); });
+  using Snapshot = std::optional<WatchPerformanceSnapshot>;
+  return awaitReply<Snapshot>(
+      [this](Executor& replyQueue, Reply<Snapshot> reply) { watchPerformanceSnapshot(replyQueue, std::move(reply)); });
 }
 
 void VolumeActor::recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived,
@@ -221,25 +234,41 @@ void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
   }
 }
 
+void VolumeActor::watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
+  onQueue<WatchRecoveryRequests>(
+      [](VolumeActor& actor) {
+        return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
+                                     actor.targetedRescans_.pending()};
+      },
+      replyQueue, std::move(reply));
+}
+
 std::future<VolumeActor::WatchRecoveryRequests> VolumeActor::watchRecoveryRequests() {
-  return onQueue<WatchRecoveryRequests>([](VolumeActor& actor) {
-    return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
-                                 actor.targetedRescans_.pending()};
+  return awaitReply<WatchRecoveryRequests>([this](Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
+    watchRecoveryRequests(replyQueue, std::move(reply));
   });
 }
 
 std::future<VolumeActor::IdentityBookkeeping> VolumeActor::identityBookkeeping() {
-  return onQueue<IdentityBookkeeping>([](VolumeActor& actor) {
-    const FileIdentityRegistry& registry = actor.identities_.registry();
-    return IdentityBookkeeping{registry.ownerSlots().size(),
-                               registry.compactedOwnerCount(),
-                               registry.fullPathReferenceCount(),
-                               registry.localLeafReferenceCount(),
-                               registry.aliasCount(),
-                               registry.multiplicityUncertainOwners().size(),
-                               actor.identities_.directoryPaths().size(),
-                               actor.ownerCompactionRunning_};
+  return awaitReply<IdentityBookkeeping>([this](Executor& replyQueue, Reply<IdentityBookkeeping> reply) {
+    identityBookkeeping(replyQueue, std::move(reply));
   });
+}
+
+void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookkeeping> reply) {
+  onQueue<IdentityBookkeeping>(
+      [](VolumeActor& actor) {
+        const FileIdentityRegistry& registry = actor.identities_.registry();
+        return IdentityBookkeeping{registry.ownerSlots().size(),
+                                   registry.compactedOwnerCount(),
+                                   registry.fullPathReferenceCount(),
+                                   registry.localLeafReferenceCount(),
+                                   registry.aliasCount(),
+                                   registry.multiplicityUncertainOwners().size(),
+                                   actor.identities_.directoryPaths().size(),
+                                   actor.ownerCompactionRunning_};
+      },
+      replyQueue, std::move(reply));
 }
 
 }  // namespace quorrel

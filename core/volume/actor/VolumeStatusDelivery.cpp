@@ -13,9 +13,14 @@ VolumeStatusDelivery::~VolumeStatusDelivery() {
 }
 
 void VolumeStatusDelivery::setSink(Sink sink, bool hasSubscribers) {
-  const bool cleared = !sink;
   sink_ = std::move(sink);
-  if (cleared && !hasSubscribers) {
+  if (!hasSubscribers) {
+    lastSubscriberLeft();
+  }
+}
+
+void VolumeStatusDelivery::lastSubscriberLeft() {
+  if (!sink_) {
     cancelPending();
     lastDelivery_.reset();
   }

@@ -31,6 +31,9 @@ class VolumeStatusDelivery {
   const Sink& sink() const noexcept { return sink_; }
   // Clearing the sink while nobody subscribes drops the pending flush and the pacing.
   void setSink(Sink sink, bool hasSubscribers);
+  // The last subscriber left: with no sink either, nobody is left to tell, so the pending flush
+  // and the pacing go (a flush would only advance revisions and hold the next first status back).
+  void lastSubscriberLeft();
 
   // True when a delivery is due now, which the caller then makes; a later one is scheduled here.
   [[nodiscard]] bool requestDelivery(bool force, bool hasSubscribers, const FlushWhenDue& flushWhenDue);

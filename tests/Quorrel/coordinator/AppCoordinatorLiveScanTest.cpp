@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
-#include "Quorrel/coordinator/VolumeActorBridge.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/Quorrel/access/FakeResourceAPI.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
@@ -38,9 +38,9 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   services.isReadOnlyModeEnabled = [] { return true; };
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
   services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
-    auto bridge = std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
-    realActor = bridge->actor();
-    return bridge;
+    auto adapter = std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
+    realActor = adapter->actor();
+    return adapter;
   };
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
@@ -104,7 +104,7 @@ TEST(AppCoordinatorLiveScanTest, MissingRootsAndFilesAreNotOpened) {
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
   services.makeVolumeActor = [&](VolumeActorConfiguration configuration) {
     ++actorsMade;
-    return std::make_shared<VolumeActorBridge>(VolumeActor::make(std::move(configuration)));
+    return std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
   };
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
@@ -135,7 +135,7 @@ TEST(AppCoordinatorLiveScanTest, TheCommandLineScansAnExactRootAndReportsIt) {
   services.notifications = &notifications;
   services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
-  services.makeVolumeActor = VolumeActorBridge::factory();
+  services.makeVolumeActor = VolumeActorAdapter::factory();
   auto coordinator = AppCoordinator::make(services);
   coordinator->start();
   const auto await = [&]<class Answer>(std::optional<Answer>& answer) {

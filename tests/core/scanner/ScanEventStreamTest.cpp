@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/json/JsonText.h"
 #include "tests/core/scanner/BackgroundCall.h"
@@ -389,6 +390,44 @@ TEST(ScanEventStreamTest, StoppingTheConsumerDuringAPauseDropsTheBatch) {
   producer.ended.wait();
   EXPECT_TRUE(producer.refused);
   EXPECT_TRUE(producer.stopRequested);
+}
+
+// A consumer on a queue: each posted read hands one event to the executor, a throttle's pause is
+// taken on another thread, cancelling answers the pending read with the end, and the producer's
+// end is heard without anyone waiting for it.
+TEST(ScanEventStreamTest, PostedReadsDeliverOnTheExecutorAndHearTheProducersEnd) {
+  std::thread::id pausedOn;
+  auto throttle = std::make_shared<FakeThrottle>([&](Clock::Duration, std::stop_token) {
+    pausedOn = std::this_thread::get_id();
+  });
+  EndlessProducer producer;
+  ScanEventStream stream = StreamFixture::start(1, [&](std::stop_token stop, BoundedScanEventBuffer& buffer,
+                                                       ScanTerminalResultStore& results) {
+    buffer.send(batch());
+    producer.produce()(stop, buffer, results);
+  });
+  stream.recoveryThrottle = throttle;
+  ScanEventIterator iterator = stream.makeIterator();
+  MainQueue executor;
+  std::vector<std::string> labels;
+  const auto readOne = [&] {
+    const std::size_t before = labels.size();
+    iterator.nextAsync(executor, [&](std::optional<ScanEvent> event) { labels.push_back(labelOf(event)); });
+    return executor.drainUntil([&] { return labels.size() > before; }, 10s);
+  };
+
+  ASSERT_TRUE(readOne());
+  EXPECT_NE(pausedOn, std::thread::id{});
+  EXPECT_NE(pausedOn, std::this_thread::get_id());
+  ASSERT_TRUE(readOne());
+  stream.lifetime->cancel();
+  ASSERT_TRUE(readOne());
+  EXPECT_EQ(labels, (std::vector<std::string>{"(batch)", "0", "(end)"}));
+
+  bool producerEnded = false;
+  stream.lifetime->whenProducerEnded([&] { executor.post([&] { producerEnded = true; }); });
+  ASSERT_TRUE(executor.drainUntil([&] { return producerEnded; }, 10s));
+  EXPECT_TRUE(producer.refused);
 }
 
 }  // namespace

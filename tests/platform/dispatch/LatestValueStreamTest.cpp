@@ -10,10 +10,12 @@
 
 #include "platform/dispatch/LatestValueStream.h"
 #include "platform/dispatch/LatestValueSubscription.h"
+#include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::Optional;
 
 TEST(LatestValueStream, KeepsOnlyTheNewestUndeliveredValueAndHandsBackTheDisplaced) {
@@ -144,6 +146,73 @@ TEST(LatestValueSubscription, ReadersLeavingOnOtherThreadsNeverHoldUpTheProducer
     stream->finish();
   }
   EXPECT_EQ(terminations.load(), kReaders);
+}
+
+// A slow executor holds one wake-up however often the producer publishes, and that wake-up
+// hands over the value newest when it runs, not the one that caused it.
+TEST(LatestValueStream, APostedReceiveKeepsOneWakeUpAndTakesTheNewestValue) {
+  auto stream = std::make_shared<LatestValueStream<int>>();
+  MainQueue executor;
+  std::vector<std::optional<int>> received;
+  const auto handler = [&](std::optional<int> value) { received.push_back(value); };
+
+  stream->nextAsync(executor, handler);
+  for (int value = 1; value <= 100; ++value) {
+    stream->publish(value);
+  }
+  EXPECT_EQ(executor.drain(), 1U);
+  EXPECT_THAT(received, ElementsAre(Optional(100)));
+
+  stream->publish(101);  // a value waits: the wake-up is posted at once
+  stream->nextAsync(executor, handler);
+  stream->publish(102);
+  EXPECT_EQ(executor.drain(), 1U);
+
+  stream->nextAsync(executor, handler);
+  stream->publish(103);
+  EXPECT_THAT(stream->tryNext(), Optional(103));  // taken before the wake-up ran: it waits on
+  EXPECT_EQ(executor.drain(), 1U);
+  stream->finish();
+  EXPECT_EQ(executor.drain(), 1U);
+  EXPECT_THAT(received, ElementsAre(Optional(100), Optional(102), std::nullopt));
+}
+
+// A reader that follows the stream from its handler, as a view does from the main queue, costs no
+// thread, and stopping it from another thread ends the stream and tells the reader once.
+TEST(LatestValueSubscription, AReaderFollowingThroughPostedReceivesEndsWhenItCancels) {
+  auto stream = std::make_shared<LatestValueStream<int>>();
+  bool terminated = false;
+  stream->onTermination([&] { terminated = true; });
+  MainQueue executor;
+  std::vector<std::optional<int>> received;
+  struct Follower {
+    LatestValueSubscription<int> subscription;
+    std::vector<std::optional<int>>& received;
+    MainQueue& executor;
+    static void read(const std::shared_ptr<Follower>& self) {
+      self->subscription.nextAsync(self->executor, [self](std::optional<int> value) {
+        self->received.push_back(value);
+        if (value) {
+          read(self);
+        }
+      });
+    }
+  };
+  auto follower = std::make_shared<Follower>(LatestValueSubscription<int>(stream), received, executor);
+  Follower::read(follower);
+  std::weak_ptr<Follower> watched = follower;
+  follower.reset();  // only the pending receive holds it now
+
+  stream->publish(1);
+  executor.drain();
+  stream->publish(2);
+  stream->publish(3);
+  executor.drain();
+  std::jthread([&] { stream->cancel(); }).join();
+  executor.drain();
+  EXPECT_THAT(received, ElementsAre(Optional(1), Optional(3), std::nullopt));
+  EXPECT_TRUE(terminated);
+  EXPECT_TRUE(watched.expired());  // the reader went with its last receive
 }
 
 }  // namespace

@@ -7,16 +7,14 @@
 
 namespace quorrel {
 
-// The real volume actor as the coordinator sees it. The actor answers through futures; a
-// waiting thread of the shared blocking-work executor takes each answer and posts the reply, so
-// neither the main queue nor the actor's queue ever waits. The actor answers every request
-// promptly from its own queue (blocking file-system work runs under its own deadlines), so the
-// waits are short.
-class VolumeActorBridge final : public CoordinatedVolumeActor {
+// The real volume actor as the coordinator sees it: each request goes to the actor's completion
+// form, which posts the answer to the coordinator's queue, and presentation updates are followed
+// through posted receives. Nothing here holds a thread, however many requests and followers wait.
+class VolumeActorAdapter final : public CoordinatedVolumeActor {
  public:
-  explicit VolumeActorBridge(std::shared_ptr<VolumeActor> actor);
+  explicit VolumeActorAdapter(std::shared_ptr<VolumeActor> actor);
 
-  // The factory the app uses: a real actor behind a bridge.
+  // The factory the app uses: a real actor behind an adapter.
   static CoordinatedVolumeActorFactory factory();
 
   void start(Executor& replyQueue, Done done) override;
@@ -33,6 +31,13 @@ class VolumeActorBridge final : public CoordinatedVolumeActor {
   // The sink hears the actor's count of scheduled full rescans, on the actor's queue.
   void setFullRescanScheduledSink(std::function<void(std::int64_t)> sink) override;
   std::uint64_t publishedVersion() const override;
+  // A subtree rescan the command line asks for is queued or started, never awaited.
+  void rescanSubtree(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) override;
+  void watchPerformanceSnapshot(Executor& replyQueue, Reply<std::optional<WatchPerformanceSnapshot>> reply) override;
+  void completenessReport(VolumeInfo volume, Executor& replyQueue,
+                          Reply<std::optional<QuorrelCLICompletenessReport>> reply) override;
+  std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const override;
+  std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override;
 
   const std::shared_ptr<VolumeActor>& actor() const { return actor_; }
 
