@@ -15,12 +15,18 @@ MainQueue& MainQueue::shared() {
 
 void MainQueue::post(Task task) {
   requireInvariant(static_cast<bool>(task), "an empty task was posted to the main queue");
+  std::shared_ptr<const std::function<void()>> handler;
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
     posted_.notify_all();
+    handler = claimWakeLocked();
   }
-  wake();
+  // Nothing of the queue is touched past the lock: a drainer may run the task and let the queue
+  // go as soon as the lock is released.
+  if (handler) {
+    (*handler)();
+  }
 }
 
 std::size_t MainQueue::drain() {
@@ -86,13 +92,19 @@ void MainQueue::wake() {
   std::shared_ptr<const std::function<void()>> handler;
   {
     std::lock_guard lock(mutex_);
-    if (wakePending_ || tasks_.empty() || !wakeHandler_ || !*wakeHandler_) {
-      return;
-    }
-    wakePending_ = true;
-    handler = wakeHandler_;
+    handler = claimWakeLocked();
   }
-  (*handler)();
+  if (handler) {
+    (*handler)();
+  }
+}
+
+std::shared_ptr<const std::function<void()>> MainQueue::claimWakeLocked() {
+  if (wakePending_ || tasks_.empty() || !wakeHandler_ || !*wakeHandler_) {
+    return nullptr;
+  }
+  wakePending_ = true;
+  return wakeHandler_;
 }
 
 Task MainQueue::takeNext() {

@@ -47,7 +47,10 @@ class MainQueue final : public Executor {
 
  private:
   Task takeNext();
+  // Calls the wake handler unless a wake-up is pending or nothing is queued (the drainer's).
   void wake();
+  // Under the lock: the handler to call, marking a wake-up pending, or nothing.
+  std::shared_ptr<const std::function<void()>> claimWakeLocked();
 
   std::mutex mutex_;
   std::condition_variable posted_;
