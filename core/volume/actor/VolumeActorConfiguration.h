@@ -63,9 +63,9 @@ struct VolumeActorTestHooks {
   std::optional<Clock::Duration> fsEventStreamLatency;      // replaces 1 s
   std::optional<Clock::Duration> fsEventCoalescingLatency;  // replaces 1 s
   std::optional<std::int64_t> ownerCompactionBatchSize;     // replaces 4096; must be positive
-  std::function<void()> ownerCompactionBatchHook;           // on a worker thread after every batch
+  // On the actor's queue after every batch, before the next one is queued; must not block.
+  std::function<void()> ownerCompactionBatchDone;
   std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
-  std::function<void()> fullRecoveryEntry;  // on a worker thread as each full recovery scan starts
   std::function<void(const ScanEvent&)> recoveryScanEvent;  // after the actor applied each recovery scan event
   std::function<void(Scanner&)> configureRecoveryScanner;   // just before a recovery scan's stream starts
   // On the actor's queue when a full recovery installs its tree; must not block.

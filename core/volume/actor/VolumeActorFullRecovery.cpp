@@ -3,7 +3,6 @@
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
-#include "platform/dispatch/BlockingWorkExecutor.h"
 
 namespace quorrel {
 namespace full_recovery_detail {
@@ -158,30 +157,14 @@ void VolumeActor::performFullRecoveryScan(const std::shared_ptr<FullRecovery>& r
   fullRecovery_.beginScan();
   coverage_.forgetFullRecovery();
   scheduleScanStatusDelivery(true);
-  auto probe = [weakActor = weak_from_this(), recovery] {
-    auto actor = weakActor.lock();
-    if (!actor) {
-      recovery->completion->finish();
-      return;
-    }
-    actor->probeRootMetadata(std::nullopt, recovery->stop.get_token(),
-                             [weakActor, recovery](ScanIOResult<VolumeRootMetadataProbeResult> result) {
-                               if (auto resumed = weakActor.lock()) {
-                                 resumed->fullRecoveryAfterProbe(recovery, std::move(result));
-                               } else {
-                                 recovery->completion->finish();
-                               }
-                             });
-  };
-  if (!hooks_.fullRecoveryEntry) {
-    probe();
-    return;
-  }
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [hook = hooks_.fullRecoveryEntry, queue = queue_, probe = std::move(probe)]() mutable {
-        hook();
-        queue->post(std::move(probe));
-      });
+  probeRootMetadata(std::nullopt, recovery->stop.get_token(),
+                    [weakActor = weak_from_this(), recovery](ScanIOResult<VolumeRootMetadataProbeResult> result) {
+                      if (auto actor = weakActor.lock()) {
+                        actor->fullRecoveryAfterProbe(recovery, std::move(result));
+                      } else {
+                        recovery->completion->finish();
+                      }
+                    });
 }
 
 void VolumeActor::fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& recovery,

@@ -3,7 +3,6 @@
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 #include "core/volume/recovery/TargetedRescanRoots.h"
-#include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/log/Logger.h"
 
@@ -208,15 +207,10 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
       actor->runOwnerCompaction(generation, candidates, end);
     }
   };
-  if (!hooks_.ownerCompactionBatchHook) {
-    queue_->post(std::move(nextBatch));
-    return;
+  if (hooks_.ownerCompactionBatchDone) {
+    hooks_.ownerCompactionBatchDone();
   }
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [hook = hooks_.ownerCompactionBatchHook, queue = queue_, nextBatch = std::move(nextBatch)]() mutable {
-        hook();
-        queue->post(std::move(nextBatch));
-      });
+  queue_->post(std::move(nextBatch));
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {

@@ -21,6 +21,7 @@ namespace {
 
 using testing::event;
 using testing::eventually;
+using testing::FullRecoveryHold;
 using testing::Gate;
 using testing::ScriptedWatch;
 
@@ -84,23 +85,19 @@ TEST(VolumeActorRecoveryTest, LostEventsRecoverTheWholeRootAdoptingWhatDidNotCha
 }
 
 TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTheOldTree) {
-  auto held = std::make_shared<Gate>();
-  auto entered = std::make_shared<Gate>();
   VolumeActorTestHooks hooks;
-  hooks.fullRecoveryEntry = [held, entered] {
-    entered->open();
-    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
-  };
+  FullRecoveryHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  hold.holdScansOf(watch.root.path());
   writeRecoveryTree(watch.root);
   watch.start();
   watch.root.writeFile("unreported", "u");
 
   watch.actor->simulateWatchEventLoss().get();
-  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
+  ASSERT_TRUE(hold.entered());
   EXPECT_EQ(watch.actor->scanStatus().get().scanActivity, "full_recovery");
   watch.deliver({event(watch.root.path(), FileEventFlags::userDropped)});
-  held->open();
+  hold.release();
   watch.actor->waitForFullRescan().get();
 
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
@@ -114,19 +111,15 @@ TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTh
 }
 
 TEST(VolumeActorRecoveryTest, AUserRescanCancelsARunningRecoveryWithoutAMessage) {
-  auto held = std::make_shared<Gate>();
-  auto entered = std::make_shared<Gate>();
   VolumeActorTestHooks hooks;
-  hooks.fullRecoveryEntry = [held, entered] {
-    entered->open();
-    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
-  };
+  FullRecoveryHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  hold.holdScansOf(watch.root.path());
   watch.start();
   watch.actor->simulateWatchEventLoss().get();
-  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
+  ASSERT_TRUE(hold.entered());
   watch.actor->rescan().get();
-  held->open();
+  hold.release();
   ASSERT_TRUE(eventually([&] { return testing::scanEnded(*watch.actor); }));
   watch.actor->waitForFullRescan().get();
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
@@ -226,20 +219,16 @@ TEST(VolumeActorRecoveryTest, SubtreeRequestsAnswerWithTheirOutcome) {
 }
 
 TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFullRecovery) {
-  auto held = std::make_shared<Gate>();
-  auto entered = std::make_shared<Gate>();
   VolumeActorTestHooks hooks;
-  hooks.fullRecoveryEntry = [held, entered] {
-    entered->open();
-    (void)held->waitFor(kRecoveryHoldLimit);  // a failed test still ends
-  };
   std::string failing;
   hooks.configureRecoveryScanner = [&failing](Scanner& scanner) {
     if (scanner.rootPath() == failing) {
       scanner.enumeratorForTesting = std::make_shared<FailingEnumerator>();
     }
   };
+  FullRecoveryHold hold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  hold.holdScansOf(watch.root.path());
   writeRecoveryTree(watch.root);
   failing = watch.root / "a";
   watch.start();
@@ -248,12 +237,12 @@ TEST(VolumeActorRecoveryTest, AFailedSubtreeScanLeavesTheIndexAloneAndAsksForAFu
 
   EXPECT_EQ(watch.actor->rescanSubtree(watch.root / "a", true).get(),
             VolumeTargetedRescanOutcome::escalatedToFullRescan);
-  ASSERT_TRUE(entered->waitFor(kRecoveryHoldLimit)) << "no full recovery started";
+  ASSERT_TRUE(hold.entered());
   EXPECT_EQ(watch.actor->publishedVersion(), version);
   EXPECT_FALSE(watch.published("a/unreported"));
   EXPECT_EQ(watch.actor->scanStatus().get().recoveryTriggers,
             std::vector<WatchRecoveryTrigger>{WatchRecoveryTrigger::targetedRecoveryFailed});
-  held->open();
+  hold.release();
   watch.actor->waitForFullRescan().get();
   EXPECT_TRUE(watch.published("a/unreported")) << "the full recovery found it";
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/scanner/FilesystemEnumerating.h"
+#include "core/scanner/Scanner.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/dispatch/ManualClock.h"
 
@@ -94,6 +95,55 @@ class Gate {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool isOpen_ = false;
+};
+
+// Holds every full recovery scan of one root as its walk is about to start, on the scan's own
+// thread, so the actor's queue stays free while the recovery counts as running. Recovery scans
+// of folders below the root pass. Installs itself before any recovery scanner setup already in
+// `hooks`, which still runs.
+class FullRecoveryHold {
+ public:
+  explicit FullRecoveryHold(VolumeActorTestHooks& hooks) {
+    hooks.configureRecoveryScanner = [state = state_,
+                                      configureBefore = std::move(hooks.configureRecoveryScanner)](Scanner& scanner) {
+      if (configureBefore) {
+        configureBefore(scanner);
+      }
+      {
+        std::lock_guard lock(state->mutex);
+        if (scanner.rootPath() != state->rootPath) {
+          return;
+        }
+      }
+      scanner.enumerationDidStartForTesting = [state] {
+        state->entered.open();
+        (void)state->released.waitFor(std::chrono::seconds(10));  // a failed test still ends
+      };
+    };
+  }
+
+  void holdScansOf(std::string rootPath) {
+    std::lock_guard lock(state_->mutex);
+    state_->rootPath = std::move(rootPath);
+  }
+
+  ::testing::AssertionResult entered() {
+    if (!state_->entered.waitFor(std::chrono::seconds(10))) {
+      return ::testing::AssertionFailure() << "no full recovery started";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void release() { state_->released.open(); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::string rootPath;
+    Gate entered;
+    Gate released;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // A walk whose first step never returns until the test releases it, deaf to cancellation: a

@@ -5,12 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/ScriptedFileEventStreams.h"
@@ -343,7 +346,7 @@ TEST(VolumeActorWatchTest, StoppingTheWatchCompactsOwnersWithoutAliasesInBatches
   std::atomic<int> batches = 0;
   VolumeActorTestHooks hooks;
   hooks.ownerCompactionBatchSize = 4;
-  hooks.ownerCompactionBatchHook = [&] { batches += 1; };
+  hooks.ownerCompactionBatchDone = [&] { batches += 1; };
   ScriptedWatch watch(VolumeTier::liveLocal, hooks);
   writeCompactionTree(watch.root);
   watch.start();
@@ -366,30 +369,35 @@ TEST(VolumeActorWatchTest, StoppingTheWatchCompactsOwnersWithoutAliasesInBatches
 TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   std::weak_ptr<VolumeActor> observed;
   std::atomic<int> batches = 0;
+  auto enabled = std::make_shared<std::promise<bool>>();
   VolumeActorTestHooks hooks;
   hooks.ownerCompactionBatchSize = 4;
-  hooks.ownerCompactionBatchHook = [&] {
+  // Asked from the queue after the first batch, the watch's return is queued ahead of the second.
+  hooks.ownerCompactionBatchDone = [&] {
     if (batches.fetch_add(1) == 0) {
       if (auto actor = observed.lock()) {
-        EXPECT_TRUE(actor->enableWatch().get());
+        actor->enableWatch(ComputeExecutor::shared(), [enabled](bool result) { enabled->set_value(result); });
       }
     }
   };
   // The full recovery that turning the watch on asks for would replace the owners counted below.
-  auto recoveryReleased = std::make_shared<testing::Gate>();
-  hooks.fullRecoveryEntry = [recoveryReleased] {
-    (void)recoveryReleased->waitFor(std::chrono::seconds(10));  // a failed test still ends
-  };
+  testing::FullRecoveryHold recoveryHold(hooks);
   ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  recoveryHold.holdScansOf(watch.root.path());
   writeSingleLinkFiles(watch.root);
   watch.start();
   observed = watch.actor;
   ASSERT_TRUE(watch.actor->disableWatch().get());
-  ASSERT_TRUE(eventually([&] { return batches.load() == 1 && watch.actor->scanStatus().get().tier == "live"; }));
+  std::future<bool> enabling = enabled->get_future();
+  ASSERT_EQ(enabling.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the watch was never turned on";
+  EXPECT_TRUE(enabling.get());
+  ASSERT_TRUE(recoveryHold.entered());
   const auto after = watch.actor->identityBookkeeping().get();
+  EXPECT_EQ(batches.load(), 1);
   EXPECT_EQ(after.compactedOwnerCount, 4);
   EXPECT_FALSE(after.compactionRunning);
-  recoveryReleased->open();
+  EXPECT_EQ(watch.actor->scanStatus().get().tier, "live");
+  recoveryHold.release();
   watch.actor->waitForFullRescan().get();
 }
 
