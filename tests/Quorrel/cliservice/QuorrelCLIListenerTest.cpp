@@ -87,6 +87,7 @@ class QuorrelCLIListenerTest : public ::testing::Test {
   std::promise<void> cancelledSignal;
   std::vector<std::unique_ptr<std::stop_callback<std::function<void()>>>> cancellations;
   std::vector<QuorrelCLIReply> heldReplies;
+  ManualClock manualClock;  // for the tests that drive deadlines; outlives the listener
   std::unique_ptr<QuorrelCLIListener> listener;
 };
 
@@ -127,21 +128,20 @@ TEST_F(QuorrelCLIListenerTest, AnswersOneLineAndClosesWhateverTheClientSends) {
 }
 
 TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
-  ManualClock clock;
   holdRoutedReplies = true;
-  startListener({}, clock);
+  startListener({}, manualClock);
   RawClient running(listener->port());
   running.send(provenLine("scan.start"));
   waitUntilHeld();
   RawClient idle(listener->port());
   RawClient halfSent(listener->port());
   halfSent.send(R"({"version":2,)");
-  clock.waitForPendingTasks(2);  // both accepted; a running command has no deadline
-  clock.advance(std::chrono::seconds(2));
+  manualClock.waitForPendingTasks(2);  // both accepted; a running command has no deadline
+  manualClock.advance(std::chrono::seconds(2));
   EXPECT_EQ(idle.readToEnd(), std::string()) << "closed without a reply";
   EXPECT_EQ(halfSent.readToEnd(), std::string());
 
-  clock.advance(std::chrono::hours(1));
+  manualClock.advance(std::chrono::hours(1));
   releaseHeld("late");
   const auto late = running.readToEnd();
   ASSERT_TRUE(late.has_value());
@@ -149,9 +149,8 @@ TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
 }
 
 TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
-  ManualClock clock;
   holdRoutedReplies = true;
-  startListener({.maximumConnections = 2}, clock);
+  startListener({.maximumConnections = 2}, manualClock);
   RawClient first(listener->port());
   first.send(provenLine("scan.start"));
   RawClient second(listener->port());
@@ -165,7 +164,7 @@ TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
   const auto firstReply = first.readToEnd();
   ASSERT_TRUE(firstReply.has_value());
   EXPECT_EQ(decodeReply(*firstReply)->code, "first");
-  clock.advance(QuorrelCLIListenerLimits{}.readDeadline);  // the first client never closes: its slot frees then
+  manualClock.advance(QuorrelCLIListenerLimits{}.readDeadline);  // the first client never closes: its slot frees then
   const auto thirdReply = third.readToEnd();
   ASSERT_TRUE(thirdReply.has_value());
   EXPECT_EQ(decodeReply(*thirdReply)->code, "ok");
