@@ -2,32 +2,26 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <map>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
 #include "Quorrel/cliservice/QuorrelCLIRequestFraming.h"
+#include "platform/dispatch/DelayedTask.h"
+#include "platform/dispatch/DescriptorReactor.h"
 #include "platform/fs/FileDescriptor.h"
 
 namespace quorrel {
 namespace {
 
-using SteadyTime = std::chrono::steady_clock::time_point;
-
 constexpr std::string_view kLoopbackName = "::1";
-// After too many open files, how long accepting rests so that the loop does not spin.
+// After too many open files, how long accepting rests so that the reactor does not spin.
 constexpr std::chrono::milliseconds kAcceptPauseAfterExhaustion{100};
 
 FileError socketError(std::string operation) {
@@ -36,6 +30,8 @@ FileError socketError(std::string operation) {
 
 }  // namespace
 
+// Lives on the reactor's thread: every member is touched there alone, and work from elsewhere (a
+// reply, a deadline, the end of a pause) is posted there and finds the loop through a weak pointer.
 struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListener::Loop> {
   // One client: its request being read, its command running, its reply being written, or the
   // connection being closed gracefully (bytes the client still sends are read and dropped, so that
@@ -43,140 +39,104 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
   struct Connection {
     enum class Phase { reading, processing, writing, draining };
 
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { deadlineTimer.tryCancel(); }
+
+    std::uint32_t interest() const {
+      switch (phase) {
+        case Phase::reading:
+        case Phase::draining:
+          return DescriptorReadiness::readable | DescriptorReadiness::hangUp;
+        case Phase::processing:
+          // Only errors and hang-ups, which are always reported: the end of the client's input
+          // says nothing, since a client may close its sending side and wait for the reply. A
+          // reset, which the tool sends whenever it leaves, shows as an error.
+          return 0;
+        case Phase::writing:
+          return DescriptorReadiness::writable;
+      }
+      return 0;
+    }
+
     FileDescriptor socket;
     Phase phase = Phase::reading;
-    SteadyTime deadline;
+    Clock::TimePoint deadline;
     std::string received;
     bool endOfInput = false;
     bool proven = false;  // its request proved the secret
     std::stop_source cancel;
     std::string outgoing;
     std::size_t sent = 0;
-
-    short pollEvents() const {
-      switch (phase) {
-        case Phase::reading:
-        case Phase::draining:
-          return POLLIN | POLLRDHUP;
-        case Phase::processing:
-          // Only errors and hang-ups, which poll always reports: the end of the client's input
-          // says nothing, since a client may close its sending side and wait for the reply. A
-          // reset, which the tool sends whenever it leaves, shows as an error.
-          return 0;
-        case Phase::writing:
-          return POLLOUT;
-      }
-      return 0;
-    }
+    DelayedTask deadlineTimer;
+    DescriptorWatch watch;  // last: ends before the socket closes
   };
 
-  Loop(FileDescriptor listeningSocket, std::uint16_t listeningPort, FileDescriptor wakeEvent,
+  Loop(FileDescriptor listeningSocket, std::uint16_t listeningPort,
        std::shared_ptr<const QuorrelCLIConnectionProcessor> requestProcessor, QuorrelCLIListenerLimits connectionLimits,
-       FailureHandler failureHandler)
+       Clock& deadlineClock, FailureHandler failureHandler)
       : listening(std::move(listeningSocket)),
         port(listeningPort),
-        wake(std::move(wakeEvent)),
         processor(std::move(requestProcessor)),
         limits(connectionLimits),
+        clock(deadlineClock),
         onFailure(std::move(failureHandler)) {}
 
-  // Any thread: hands a command's reply to the loop.
-  void deliver(std::uint64_t id, QuorrelCLIResponse response) {
-    {
-      const std::scoped_lock lock(mutex);
-      if (stopping) {
-        return;
-      }
-      replies.emplace_back(id, std::move(response));
+  // On the reactor's thread; the errno when the listening socket cannot be watched.
+  int begin() {
+    // The watch belongs to this loop and ends in shutDown, before the loop goes.
+    auto watched = reactor.watch(listening.get(), DescriptorReadiness::readable,
+                                 [this](std::uint32_t readiness) { listeningIsReady(readiness); });
+    if (!watched) {
+      return watched.error();
     }
-    wakeUp();
+    listeningWatch = std::move(*watched);
+    return 0;
   }
 
-  void requestStop() {
-    {
-      const std::scoped_lock lock(mutex);
-      stopping = true;
-    }
-    wakeUp();
-  }
-
-  void wakeUp() const {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wake.get(), &one, sizeof one);
-  }
-
-  bool isStopping() {
-    const std::scoped_lock lock(mutex);
-    return stopping;
-  }
-
-  void run() {
-    std::vector<pollfd> polled;
-    std::vector<std::uint64_t> polledIDs;
-    while (!isStopping()) {
-      polled.assign({pollfd{wake.get(), POLLIN, 0}, pollfd{acceptingNow() ? listening.get() : -1, POLLIN, 0}});
-      polledIDs.clear();
-      for (const auto& [id, connection] : connections) {
-        polled.push_back(pollfd{connection.socket.get(), connection.pollEvents(), 0});
-        polledIDs.push_back(id);
-      }
-      if (::poll(polled.data(), polled.size(), pollTimeout()) < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        onFailure(socketError("wait for connections on"));
-        break;
-      }
-      if (polled[0].revents != 0) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t ignored = ::read(wake.get(), &count, sizeof count);
-      }
-      takeReplies();
-      for (std::size_t index = 0; index < polledIDs.size(); ++index) {
-        if (polled[index + 2].revents != 0) {
-          serve(polledIDs[index], polled[index + 2].revents);
-        }
-      }
-      closeExpired();
-      if ((polled[1].revents & (POLLERR | POLLNVAL)) != 0) {
-        errno = EIO;
-        onFailure(socketError("accept connections on"));
-        break;
-      }
-      if ((polled[1].revents & POLLIN) != 0 && !acceptConnections()) {
-        break;
-      }
-    }
+  void shutDown() {
+    stopped = true;
+    listeningWatch.reset();
+    acceptPauseTimer.tryCancel();
     for (auto& [id, connection] : connections) {
       connection.cancel.request_stop();
     }
     connections.clear();
   }
 
-  // Beyond the limit, connections wait in the listening socket's queue until one ends.
-  bool acceptingNow() const {
-    return connections.size() < limits.maximumConnections && std::chrono::steady_clock::now() >= acceptPausedUntil;
-  }
-
-  int pollTimeout() const {
-    SteadyTime nearest = SteadyTime::max();
-    for (const auto& [id, connection] : connections) {
-      if (connection.phase != Connection::Phase::processing) {
-        nearest = std::min(nearest, connection.deadline);
+  // Runs `work` with the loop on the reactor's thread, unless the loop is gone by then.
+  template <typename Work>
+  void postToLoop(Work work) {
+    reactor.post([loop = weak_from_this(), work = std::move(work)]() mutable {
+      if (auto alive = loop.lock(); alive && !alive->stopped) {
+        work(*alive);
       }
-    }
-    if (acceptPausedUntil > std::chrono::steady_clock::now()) {
-      nearest = std::min(nearest, acceptPausedUntil);
-    }
-    if (nearest == SteadyTime::max()) {
-      return -1;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+    });
   }
 
-  // False when the listening socket failed for good.
-  bool acceptConnections() {
+  void listeningIsReady(std::uint32_t readiness) {
+    if ((readiness & DescriptorReadiness::error) != 0) {
+      errno = EIO;
+      fail(socketError("accept connections on"));
+      return;
+    }
+    if ((readiness & DescriptorReadiness::readable) != 0) {
+      acceptConnections();
+    }
+  }
+
+  void fail(const FileError& error) {
+    onFailure(error);
+    shutDown();
+  }
+
+  // Beyond the limit, connections wait in the listening socket's queue until one ends.
+  bool acceptingNow() const { return !stopped && !acceptPaused && connections.size() < limits.maximumConnections; }
+
+  void updateAccepting() { listeningWatch.setInterest(acceptingNow() ? DescriptorReadiness::readable : 0); }
+
+  void acceptConnections() {
     for (;;) {
       FileDescriptor socket(::accept4(listening.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!socket.isOpen()) {
@@ -187,31 +147,50 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
           case EPERM:
             continue;
           case EAGAIN:
-            return true;
+            return;
           case EMFILE:
           case ENFILE:
           case ENOBUFS:
           case ENOMEM:
-            acceptPausedUntil = std::chrono::steady_clock::now() + kAcceptPauseAfterExhaustion;
-            return true;
+            pauseAccepting();
+            return;
           default:
-            onFailure(socketError("accept connections on"));
-            return false;
+            fail(socketError("accept connections on"));
+            return;
         }
       }
       makeRoomForUnproven();
-      Connection connection;
-      connection.socket = std::move(socket);
-      connection.deadline = std::chrono::steady_clock::now() + limits.firstLineDeadline;
       const std::uint64_t id = nextID++;
-      connections.emplace(id, std::move(connection));
+      auto watched = reactor.watch(socket.get(), DescriptorReadiness::readable | DescriptorReadiness::hangUp,
+                                   [this, id](std::uint32_t readiness) { serve(id, readiness); });
+      if (!watched) {
+        continue;  // dropped: closing it is all that can be done
+      }
+      Connection& connection = connections.try_emplace(id).first->second;
+      connection.socket = std::move(socket);
+      connection.watch = std::move(*watched);
+      setDeadline(id, connection, limits.firstLineDeadline);
       // The tool sends its request right after connecting: reading it now takes the connection
       // out of the unproven budget before more arrivals could push it out.
-      serve(id, POLLIN);
+      serve(id, DescriptorReadiness::readable);
       if (!acceptingNow()) {
-        return true;
+        updateAccepting();
+        return;
       }
     }
+  }
+
+  void pauseAccepting() {
+    acceptPaused = true;
+    updateAccepting();
+    acceptPauseTimer = clock.scheduleAfter(kAcceptPauseAfterExhaustion, [loop = weak_from_this(), &reactor = reactor] {
+      reactor.post([loop] {
+        if (auto alive = loop.lock(); alive && !alive->stopped) {
+          alive->acceptPaused = false;
+          alive->updateAccepting();
+        }
+      });
+    });
   }
 
   // Closes the oldest unproven connections while their budget is spent, so that connections held
@@ -233,42 +212,70 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
   }
 
-  void takeReplies() {
-    std::vector<std::pair<std::uint64_t, QuorrelCLIResponse>> ready;
-    {
-      const std::scoped_lock lock(mutex);
-      ready.swap(replies);
-    }
-    for (auto& [id, response] : ready) {
-      const auto found = connections.find(id);
-      if (found == connections.end() || found->second.phase != Connection::Phase::processing) {
-        continue;  // the client left and its command was cancelled
-      }
-      Connection& connection = found->second;
-      connection.outgoing = QuorrelCLIReplies::line(response);
-      connection.phase = Connection::Phase::writing;
-      connection.deadline =
-          std::chrono::steady_clock::now() + (connection.proven ? limits.writeDeadline : limits.firstLineDeadline);
-      serve(id, POLLOUT);
+  // Closes the connection once `duration` has passed, unless it is processing a command by then or
+  // was given a later deadline.
+  void setDeadline(std::uint64_t id, Connection& connection, Clock::Duration duration) {
+    connection.deadline = clock.now() + duration;
+    connection.deadlineTimer.tryCancel();
+    connection.deadlineTimer =
+        clock.schedule(connection.deadline, [loop = weak_from_this(), &reactor = reactor, id] {
+          reactor.post([loop, id] {
+            if (auto alive = loop.lock(); alive && !alive->stopped) {
+              alive->closeIfExpired(id);
+            }
+          });
+        });
+  }
+
+  void closeIfExpired(std::uint64_t id) {
+    const auto found = connections.find(id);
+    if (found != connections.end() && found->second.phase != Connection::Phase::processing &&
+        found->second.deadline <= clock.now()) {
+      close(found);
     }
   }
 
-  void serve(std::uint64_t id, short events) {
+  void close(std::map<std::uint64_t, Connection>::iterator entry) {
+    connections.erase(entry);
+    updateAccepting();
+  }
+
+  // Any thread: hands a command's reply to the loop.
+  void deliver(std::uint64_t id, QuorrelCLIResponse response) {
+    postToLoop([id, response = std::move(response)](Loop& loop) mutable { loop.takeReply(id, std::move(response)); });
+  }
+
+  void takeReply(std::uint64_t id, QuorrelCLIResponse response) {
+    const auto found = connections.find(id);
+    if (found == connections.end() || found->second.phase != Connection::Phase::processing) {
+      return;  // the client left and its command was cancelled
+    }
+    Connection& connection = found->second;
+    connection.outgoing = QuorrelCLIReplies::line(response);
+    connection.phase = Connection::Phase::writing;
+    setDeadline(id, connection, connection.proven ? limits.writeDeadline : limits.firstLineDeadline);
+    connection.watch.setInterest(connection.interest());
+    serve(id, DescriptorReadiness::writable);
+  }
+
+  void serve(std::uint64_t id, std::uint32_t readiness) {
     const auto found = connections.find(id);
     if (found == connections.end()) {
       return;
     }
     Connection& connection = found->second;
+    const Connection::Phase before = connection.phase;
     bool keep = true;
     switch (connection.phase) {
       case Connection::Phase::reading:
         keep = readRequest(id, connection);
         break;
       case Connection::Phase::processing:
-        keep = (events & (POLLERR | POLLHUP | POLLNVAL)) == 0;  // else the client left: cancelled below
+        // Else the client left: closing cancels its command.
+        keep = (readiness & (DescriptorReadiness::error | DescriptorReadiness::hangUp)) == 0;
         break;
       case Connection::Phase::writing:
-        keep = (events & POLLERR) == 0 && writeReply(connection);
+        keep = (readiness & DescriptorReadiness::error) == 0 && writeReply(id, connection);
         break;
       case Connection::Phase::draining:
         keep = drain(connection);
@@ -276,7 +283,9 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     }
     if (!keep) {
       connection.cancel.request_stop();
-      connections.erase(found);
+      close(found);
+    } else if (connection.phase != before) {
+      connection.watch.setInterest(connection.interest());
     }
   }
 
@@ -296,6 +305,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
       return true;
     }
     connection.phase = Connection::Phase::processing;
+    connection.deadlineTimer.tryCancel();  // a command takes as long as it takes
     std::string().swap(connection.received);
     connection.proven = processor->process(*body, port, connection.cancel.get_token(),
                                            [loop = weak_from_this(), id](QuorrelCLIResponse response) {
@@ -307,7 +317,7 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
   }
 
   // False when the connection failed.
-  bool writeReply(Connection& connection) {
+  bool writeReply(std::uint64_t id, Connection& connection) {
     while (connection.sent < connection.outgoing.size()) {
       const ssize_t count = ::send(connection.socket.get(), connection.outgoing.data() + connection.sent,
                                    connection.outgoing.size() - connection.sent, MSG_NOSIGNAL);
@@ -316,10 +326,10 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
       }
       connection.sent += static_cast<std::size_t>(count);
     }
-    ::shutdown(connection.socket.get(), SHUT_WR);
     connection.phase = Connection::Phase::draining;
-    connection.deadline =
-        std::chrono::steady_clock::now() + (connection.proven ? limits.readDeadline : limits.firstLineDeadline);
+    // Timed before the client can see the end of the reply, so that its deadline is already set.
+    setDeadline(id, connection, connection.proven ? limits.readDeadline : limits.firstLineDeadline);
+    ::shutdown(connection.socket.get(), SHUT_WR);
     std::string().swap(connection.outgoing);
     return true;
   }
@@ -331,34 +341,24 @@ struct QuorrelCLIListener::Loop : std::enable_shared_from_this<QuorrelCLIListene
     return count > 0 || (count < 0 && (errno == EAGAIN || errno == EINTR));
   }
 
-  void closeExpired() {
-    const SteadyTime now = std::chrono::steady_clock::now();
-    std::erase_if(connections, [now](const auto& entry) {
-      const Connection& connection = entry.second;
-      return connection.phase != Connection::Phase::processing && connection.deadline <= now;
-    });
-  }
-
   FileDescriptor listening;
   std::uint16_t port;
-  FileDescriptor wake;
   std::shared_ptr<const QuorrelCLIConnectionProcessor> processor;
   QuorrelCLIListenerLimits limits;
+  Clock& clock;
   FailureHandler onFailure;
+  DescriptorReactor& reactor = DescriptorReactor::shared();
 
-  // The loop thread's own.
   std::map<std::uint64_t, Connection> connections;
   std::uint64_t nextID = 1;
-  SteadyTime acceptPausedUntil;
-
-  // Shared with the threads that deliver replies.
-  std::mutex mutex;
-  bool stopping = false;
-  std::vector<std::pair<std::uint64_t, QuorrelCLIResponse>> replies;
+  bool acceptPaused = false;
+  DelayedTask acceptPauseTimer;
+  bool stopped = false;
+  DescriptorWatch listeningWatch;  // last: ends before what its callback reads
 };
 
 std::expected<std::unique_ptr<QuorrelCLIListener>, FileError> QuorrelCLIListener::start(
-    std::shared_ptr<const QuorrelCLIConnectionProcessor> processor, QuorrelCLIListenerLimits limits,
+    std::shared_ptr<const QuorrelCLIConnectionProcessor> processor, QuorrelCLIListenerLimits limits, Clock& clock,
     FailureHandler onFailure) {
   FileDescriptor listening(::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!listening.isOpen()) {
@@ -378,27 +378,28 @@ std::expected<std::unique_ptr<QuorrelCLIListener>, FileError> QuorrelCLIListener
   if (::getsockname(listening.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return std::unexpected(socketError("read the port of"));
   }
-  FileDescriptor wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!wake.isOpen()) {
-    return std::unexpected(socketError("make the wake-up event of"));
-  }
   const std::uint16_t port = ntohs(address.sin6_port);
-  auto loop = std::make_shared<Loop>(std::move(listening), port, std::move(wake), std::move(processor), limits,
+  auto loop = std::make_shared<Loop>(std::move(listening), port, std::move(processor), limits, clock,
                                      std::move(onFailure));
+  int refused = 0;
+  loop->reactor.sync([&] { refused = loop->begin(); });
+  if (refused != 0) {
+    errno = refused;
+    return std::unexpected(socketError("wait for connections on"));
+  }
   return std::unique_ptr<QuorrelCLIListener>(new QuorrelCLIListener(std::move(loop), port));
 }
 
 QuorrelCLIListener::QuorrelCLIListener(std::shared_ptr<Loop> loop, std::uint16_t port)
-    : loop_(std::move(loop)), port_(port), thread_([loop = loop_] { loop->run(); }) {}
+    : loop_(std::move(loop)), port_(port) {}
 
 QuorrelCLIListener::~QuorrelCLIListener() { stop(); }
 
 void QuorrelCLIListener::stop() {
-  if (!thread_.joinable()) {
-    return;
+  const std::shared_ptr<Loop> loop = std::exchange(loop_, nullptr);
+  if (loop) {
+    loop->reactor.sync([&] { loop->shutDown(); });
   }
-  loop_->requestStop();
-  thread_.join();
 }
 
 }  // namespace quorrel

@@ -6,9 +6,9 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "Quorrel/cliservice/QuorrelCLIConnectionProcessor.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/fs/FileError.h"
 
 namespace quorrel {
@@ -30,21 +30,22 @@ struct QuorrelCLIListenerLimits {
   std::chrono::milliseconds readDeadline{10'000};
 };
 
-// The service's TCP listener on the loopback address "::1", on a port the system picks. One
-// thread of its own waits on the listening socket and every connection at once: it reads one
+// The service's TCP listener on the loopback address "::1", on a port the system picks. The
+// process's descriptor reactor watches the listening socket and every connection: it reads one
 // request per connection, hands the body to the connection processor, writes the one reply line
 // and closes. While a routed command runs it watches the connection: a client that resets it
 // (the tool does whenever it leaves) cancels its command, while one that only closed its sending
-// side still gets its reply. The thread never waits on anything but its sockets, so stopping is
-// prompt.
+// side still gets its reply. Deadlines are timed on the given clock. Nothing here waits on
+// anything but the sockets, so stopping is prompt.
 class QuorrelCLIListener {
  public:
-  // Called on the listener's thread when it can no longer accept connections.
+  // Called on the reactor's thread when it can no longer accept connections.
   using FailureHandler = std::function<void(const FileError&)>;
 
-  // Binds, listens and starts serving; the error of the socket call that failed.
+  // Binds, listens and starts serving; the error of the socket call that failed. `clock` outlives
+  // the listener.
   static std::expected<std::unique_ptr<QuorrelCLIListener>, FileError> start(
-      std::shared_ptr<const QuorrelCLIConnectionProcessor> processor, QuorrelCLIListenerLimits limits,
+      std::shared_ptr<const QuorrelCLIConnectionProcessor> processor, QuorrelCLIListenerLimits limits, Clock& clock,
       FailureHandler onFailure);
 
   // Stops: see stop().
@@ -55,7 +56,8 @@ class QuorrelCLIListener {
   std::uint16_t port() const { return port_; }
 
   // Closes the listening socket and every connection; commands in flight are cancelled and their
-  // replies dropped. Returns once the thread has ended. Does nothing the second time.
+  // replies dropped. Returns once nothing of the listener runs any more. Does nothing the second
+  // time.
   void stop();
 
   struct Loop;
@@ -63,9 +65,8 @@ class QuorrelCLIListener {
  private:
   QuorrelCLIListener(std::shared_ptr<Loop> loop, std::uint16_t port);
 
-  std::shared_ptr<Loop> loop_;
+  std::shared_ptr<Loop> loop_;  // none once stopped
   std::uint16_t port_ = 0;
-  std::thread thread_;
 };
 
 }  // namespace quorrel

@@ -138,7 +138,7 @@ void QuorrelCLIService::startListener() {
   }
   const std::uint64_t serial = listenerSerial_ + 1;
   auto listener = QuorrelCLIListener::start(
-      makeConnectionProcessor(), listenerLimits_,
+      makeConnectionProcessor(), listenerLimits_, clock_,
       [self = weak_from_this(), serial, &mainQueue = mainQueue_](const FileError& error) {
         mainQueue.post([self, serial, error] {
           if (auto service = self.lock(); service && service->listenerSerial_ == serial) {

@@ -58,15 +58,17 @@ class CLIServiceFixture : public ::testing::Test {
   bool drainUntil(const std::function<bool()>& done) { return mainQueue.drainUntil(done, std::chrono::seconds(20)); }
 
   // Lets one supervision period pass and waits until every supervising service has finished the
-  // step it started (it then schedules the next).
+  // step it started (it then schedules the next). The listeners' connection deadlines share the
+  // clock: those not due within the period stay pending throughout, so they are counted too.
   void supervise() {
     mainQueue.drain();
     std::size_t supervising = 0;
     for (const auto& service : services) {
       supervising += service->registrar().isSupervising() ? 1 : 0;
     }
+    const std::size_t pending = std::max(supervising, clock.pendingTaskCount());
     clock.advance(QuorrelCLIServiceRegistrar::supervisionPeriod);
-    ASSERT_TRUE(drainUntil([&] { return clock.pendingTaskCount() >= supervising; }));
+    ASSERT_TRUE(drainUntil([&] { return clock.pendingTaskCount() >= pending; }));
   }
 
   std::optional<QuorrelCLIEndpointDescriptor> descriptorOnDisk() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
+#include "platform/dispatch/ManualClock.h"
 #include "platform/dispatch/SystemClock.h"
 #include "tests/Quorrel/cliservice/CLIServiceTestSupport.h"
 
@@ -30,7 +31,7 @@ constexpr char kListenerSecret[] = "0A1B2C3D-4E5F-4061-8273-948596A7B8C9";
 // held command is cancelled.
 class QuorrelCLIListenerTest : public ::testing::Test {
  protected:
-  void startListener(QuorrelCLIListenerLimits limits = {}) {
+  void startListener(QuorrelCLIListenerLimits limits = {}, Clock& clock = Clock::system()) {
     auto processor = std::make_shared<QuorrelCLIConnectionProcessor>(
         kListenerSecret, testing::sampleInstance(),
         [this](QuorrelCLIRequest routedRequest, std::stop_token cancelled, QuorrelCLIReply reply) {
@@ -47,7 +48,7 @@ class QuorrelCLIListenerTest : public ::testing::Test {
           held.notify_all();
         },
         [] { return testing::sampleFastState(); }, nullptr, Clock::system());
-    auto started = QuorrelCLIListener::start(std::move(processor), limits, [](const FileError&) {});
+    auto started = QuorrelCLIListener::start(std::move(processor), limits, clock, [](const FileError&) {});
     ASSERT_TRUE(started.has_value());
     listener = std::move(*started);
   }
@@ -86,6 +87,7 @@ class QuorrelCLIListenerTest : public ::testing::Test {
   std::promise<void> cancelledSignal;
   std::vector<std::unique_ptr<std::stop_callback<std::function<void()>>>> cancellations;
   std::vector<QuorrelCLIReply> heldReplies;
+  ManualClock manualClock;  // for the tests that drive deadlines; outlives the listener
   std::unique_ptr<QuorrelCLIListener> listener;
 };
 
@@ -126,17 +128,29 @@ TEST_F(QuorrelCLIListenerTest, AnswersOneLineAndClosesWhateverTheClientSends) {
 }
 
 TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
-  startListener({.firstLineDeadline = std::chrono::milliseconds(200)});
+  holdRoutedReplies = true;
+  startListener({}, manualClock);
+  RawClient running(listener->port());
+  running.send(provenLine("scan.start"));
+  waitUntilHeld();
   RawClient idle(listener->port());
   RawClient halfSent(listener->port());
   halfSent.send(R"({"version":2,)");
+  manualClock.waitForPendingTasks(2);  // both accepted; a running command has no deadline
+  manualClock.advance(std::chrono::seconds(2));
   EXPECT_EQ(idle.readToEnd(), std::string()) << "closed without a reply";
   EXPECT_EQ(halfSent.readToEnd(), std::string());
+
+  manualClock.advance(std::chrono::hours(1));
+  releaseHeld("late");
+  const auto late = running.readToEnd();
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(decodeReply(*late)->code, "late") << "a running command is never timed out";
 }
 
 TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
   holdRoutedReplies = true;
-  startListener({.maximumConnections = 2});
+  startListener({.maximumConnections = 2}, manualClock);
   RawClient first(listener->port());
   first.send(provenLine("scan.start"));
   RawClient second(listener->port());
@@ -150,6 +164,7 @@ TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
   const auto firstReply = first.readToEnd();
   ASSERT_TRUE(firstReply.has_value());
   EXPECT_EQ(decodeReply(*firstReply)->code, "first");
+  manualClock.advance(QuorrelCLIListenerLimits{}.readDeadline);  // the first client never closes: its slot frees then
   const auto thirdReply = third.readToEnd();
   ASSERT_TRUE(thirdReply.has_value());
   EXPECT_EQ(decodeReply(*thirdReply)->code, "ok");
