@@ -42,13 +42,16 @@ class ScriptedFileSystem {
         std::lock_guard lock(mutex_);
         probed_.push_back(path);
         stalls = stalledPlaces.contains(path);
+        callsInFlight_ += 1;
       }
       if (stalls) {
         stall();
       }
       std::lock_guard lock(mutex_);
       const auto found = outcomes.find(path);
-      return found == outcomes.end() ? accessible : found->second;
+      const ScanAccessCheckOutcome outcome = found == outcomes.end() ? accessible : found->second;
+      endCallLocked();
+      return outcome;
     };
   }
 
@@ -57,12 +60,15 @@ class ScriptedFileSystem {
       {
         std::lock_guard lock(mutex_);
         plansAsked_ += 1;
+        callsInFlight_ += 1;
       }
       if (planStalls) {
         stall();
       }
       std::lock_guard lock(mutex_);
-      return plan;
+      Plan answer = plan;
+      endCallLocked();
+      return answer;
     };
   }
 
@@ -73,6 +79,12 @@ class ScriptedFileSystem {
     std::lock_guard lock(mutex_);
     released_ = true;
     releasedChanged_.notify_all();
+  }
+  // Waits until every call has stopped reading this script, so that it may go: a call given up
+  // at its deadline still runs on its worker after the check answered.
+  void waitUntilNoCallRuns() {
+    std::unique_lock lock(mutex_);
+    releasedChanged_.wait(lock, [this] { return callsInFlight_ == 0; });
   }
 
   std::vector<std::string> probed() const {
@@ -91,9 +103,15 @@ class ScriptedFileSystem {
     releasedChanged_.wait(lock, [this] { return released_; });
   }
 
+  void endCallLocked() {
+    callsInFlight_ -= 1;
+    releasedChanged_.notify_all();
+  }
+
   mutable std::mutex mutex_;
   std::condition_variable releasedChanged_;
   bool released_ = false;
+  int callsInFlight_ = 0;
   Semaphore stallStarted_;
   std::vector<std::string> probed_;
   int plansAsked_ = 0;
@@ -135,6 +153,7 @@ class ProtectedLocationAccessPreflightTest : public ::testing::Test {
   void SetUp() override { baselinePermits_ = permitsInUse(); }
   void TearDown() override {
     files.release();  // no stalled call may outlive the test's script
+    files.waitUntilNoCallRuns();
     EXPECT_TRUE(testing::eventually([this] { return permitsInUse() <= baselinePermits_; }));
     expectReleasedByItsThread(preflight);
   }
@@ -213,6 +232,7 @@ TEST_F(ProtectedLocationAccessPreflightTest, ACallStalledPastItsDeadlineRefusesT
     EXPECT_TRUE(refused.requiresRetryBeforeRecursiveScan);
     EXPECT_EQ(std::ranges::count(script.probed(), std::string("/r/Downloads")), 0);
     script.release();
+    script.waitUntilNoCallRuns();
     ASSERT_TRUE(testing::eventually([this] { return permitsInUse() <= baselinePermits_; }));
     expectReleasedByItsThread(stalling);
   }
