@@ -24,14 +24,29 @@ std::uint8_t premultipliedByte(double component, double alpha) {
   return static_cast<std::uint8_t>(std::clamp(std::round(component * alpha), 0.0, 255.0));
 }
 
+// Each byte's linear value, as an opaque pixel's channel: most pixels are opaque, and decoding
+// by table spares three powers per pixel.
+using DockIconLinearBytes = std::array<double, 256>;
+
+DockIconLinearBytes dockIconLinearBytes() {
+  DockIconLinearBytes linear{};
+  for (std::size_t byte = 0; byte < linear.size(); ++byte) {
+    linear[byte] = srgbToLinear(static_cast<double>(byte) / 255);
+  }
+  return linear;
+}
+
 // One pixel's new bytes, or false when it is not backdrop.
-bool recolorDockIconPixel(const std::uint8_t* in, std::uint8_t* out, const DockIconTintTable& table) {
+bool recolorDockIconPixel(const std::uint8_t* in, std::uint8_t* out, const DockIconTintTable& table,
+                          const DockIconLinearBytes& linearBytes) {
   const double alpha = in[3];
   SRGBComponents colour{};
+  SRGBComponents linear{};
   for (int channel = 0; channel < 3; ++channel) {
     colour[channel] = std::min(in[channel] / alpha, 1.0);
+    linear[channel] = in[3] == 0xFF ? linearBytes[in[channel]] : srgbToLinear(colour[channel]);
   }
-  const OKLCh lab = OKLCh::fromSRGB(colour);
+  const OKLCh lab = OKLCh::fromLinearSRGB(linear[0], linear[1], linear[2]);
   const double weight = dockIconBackdropWeight(lab);
   if (!(weight > 0)) {
     return false;
@@ -94,6 +109,7 @@ double dockIconBackdropWeight(const OKLCh& colour) {
 }
 
 void recolorDockIconPixels(PremultipliedRGBAPixels pixels, const DockIconTintTable& table) {
+  const DockIconLinearBytes linearBytes = dockIconLinearBytes();
   // Artwork is mostly runs of one colour: the last pixel's answer serves its repeats.
   std::uint8_t lastIn[4] = {0, 0, 0, 0};
   std::uint8_t lastOut[4] = {0, 0, 0, 0};
@@ -107,7 +123,7 @@ void recolorDockIconPixels(PremultipliedRGBAPixels pixels, const DockIconTintTab
       }
       if (std::memcmp(pixel, lastIn, 4) != 0) {
         std::memcpy(lastIn, pixel, 4);
-        lastChanged = recolorDockIconPixel(pixel, lastOut, table);
+        lastChanged = recolorDockIconPixel(pixel, lastOut, table, linearBytes);
       }
       if (lastChanged) {
         std::memcpy(pixel, lastOut, 4);
