@@ -64,11 +64,15 @@ TEST(QuorrelUiShotTest, DrawsTheStatusMenuAtItsScaleAndInItsAppearance) {
   ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--out", place / "light.png"}).status, 0);
   ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--scale", "2", "--dark", "--out", place / "dark.png"}).status,
             0);
+  ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--out", place / "scaled.png"}, {"env", "QT_SCALE_FACTOR=2"})
+                .status,
+            0);
   const QImage light = pictureAt(place / "light.png");
   const QImage dark = pictureAt(place / "dark.png");
   ASSERT_FALSE(light.isNull());
   ASSERT_FALSE(dark.isNull());
   EXPECT_EQ(dark.size(), light.size() * 2);
+  EXPECT_EQ(pictureAt(place / "scaled.png").size(), light.size() * 2) << "the desktop's own scale";
   EXPECT_GT(light.width(), light.height()) << "a menu of two commands";
   EXPECT_GT(qGray(light.pixel(light.width() - 3, light.height() / 2)), 180);
   EXPECT_LT(qGray(dark.pixel(dark.width() - 3, dark.height() / 2)), 90);

@@ -69,8 +69,8 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     return options.configuration.viewerWindowSize.has_value();
   }
   if (flag == "--scale") {
-    options.scale = shotNumber<double>(value).value_or(0);
-    return options.scale >= 1 && options.scale <= 4;
+    options.scale = shotNumber<double>(value);
+    return options.scale && *options.scale >= 1 && *options.scale <= 4;
   }
   if (flag == "--out") {
     options.out = value;

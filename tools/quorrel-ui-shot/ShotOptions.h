@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ struct ShotOptions {
   std::string name;  // of the surface, in its form
   UITestLaunchConfiguration configuration;
   int previewSide = 0;
-  double scale = 1;
+  std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;
   std::string out;
 };

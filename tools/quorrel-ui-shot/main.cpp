@@ -34,14 +34,15 @@ constexpr const char* kUsage =
 std::expected<QImage, std::string> drawShot(const ShotOptions& options, const RegisteredShot* shot) {
   switch (options.mode) {
     case ShotOptions::Mode::surface: return shot->render(ShotRequest{options.configuration});
-    case ShotOptions::Mode::iconPreviews: return renderIconPreviewSheet(options.previewSide, options.scale);
+    case ShotOptions::Mode::iconPreviews:
+      return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();
   }
   return std::unexpected("nothing to draw");
 }
 
-// The platform the picture is drawn on: the X display for a grab, else offscreen, where widgets
-// draw at the scale asked for, as on a display of that scale.
+// The platform the picture is drawn on: the X display for a grab, else offscreen, where everything
+// draws at the scale asked for (else at QT_SCALE_FACTOR's), as on a display of that scale.
 bool chooseShotPlatform(const ShotOptions& options) {
   if (options.mode == ShotOptions::Mode::grabDisplay) {
     const char* display = std::getenv("DISPLAY");
@@ -53,8 +54,8 @@ bool chooseShotPlatform(const ShotOptions& options) {
     return true;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (options.mode == ShotOptions::Mode::surface) {
-    setenv("QT_SCALE_FACTOR", std::to_string(options.scale).c_str(), 1);
+  if (options.scale) {
+    setenv("QT_SCALE_FACTOR", std::to_string(*options.scale).c_str(), 1);
   }
   return true;
 }
