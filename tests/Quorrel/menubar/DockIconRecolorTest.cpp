@@ -66,6 +66,12 @@ TEST(DockIconBackdropWeight, TakesBlueAndDarkNeutralPixelsAndLeavesTheMark) {
   for (const Case& pixel : cases) {
     EXPECT_NEAR(dockIconBackdropWeight(OKLCh::fromSRGB(componentsOfHex(pixel.rgb))), pixel.weight, 1e-6) << pixel.name;
   }
+  // Inside the blue band every lightness is backdrop; past it, a light colour is not.
+  for (const double lightness : {0.1, 0.5, 0.95}) {
+    EXPECT_NEAR(dockIconBackdropWeight(OKLCh{lightness, 0.08, 250}), 1, 1e-6) << lightness;
+  }
+  EXPECT_EQ(dockIconBackdropWeight(OKLCh{0.6, 0.1, 300}), 0);
+  EXPECT_EQ(dockIconBackdropWeight(OKLCh{0.8, 0.15, 60}), 0) << "a light saturated orange";
   // Edges fade: a hue halfway into the blue band is partly backdrop.
   const double edge = dockIconBackdropWeight(OKLCh{0.6, 0.1, 221});
   EXPECT_GT(edge, 0.3);

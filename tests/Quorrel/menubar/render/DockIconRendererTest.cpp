@@ -46,6 +46,7 @@ TEST_F(DockIconRendererTest, RecoloursTheBackdropAndKeepsTheMark) {
   const auto midnight = renderer.dockIcon(DockIconBackground::midnight, folder);
   ASSERT_TRUE(midnight);
   EXPECT_TRUE(isNear(midnight->pixel(2, 2), kMidnight));
+  EXPECT_EQ(midnight->pixel(12, 2), kAmber) << "midnight is the artwork itself";
 
   for (const DockIconBackground background : {DockIconBackground::white, DockIconBackground::black}) {
     const auto icon = renderer.dockIcon(background, folder);
@@ -67,6 +68,8 @@ TEST_F(DockIconRendererTest, PreviewsAreSquaresOfTheAskedSide) {
   const auto plain = renderer.previewImage(DockIconBackground::midnight, 32, folder);
   ASSERT_TRUE(plain);
   EXPECT_TRUE(isNear(plain->pixel(4, 16), kMidnight));
+  EXPECT_EQ(renderer.previewImage(DockIconBackground::beige, 128, folder)->size(), QSize(128, 128));
+  EXPECT_EQ(renderer.previewImage(DockIconBackground::beige, 64, folder)->cacheKey(), preview->cacheKey());
   EXPECT_FALSE(renderer.previewImage(DockIconBackground::beige, 0, folder));
 }
 
