@@ -56,9 +56,11 @@ double linearToSRGB(double linear) {
 }
 
 OKLCh OKLCh::fromSRGB(double red, double green, double blue) {
-  const double r = srgbToLinear(clampedInput(red));
-  const double g = srgbToLinear(clampedInput(green));
-  const double b = srgbToLinear(clampedInput(blue));
+  return fromLinearSRGB(srgbToLinear(clampedInput(red)), srgbToLinear(clampedInput(green)),
+                        srgbToLinear(clampedInput(blue)));
+}
+
+OKLCh OKLCh::fromLinearSRGB(double r, double g, double b) {
   const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
   const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
   const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);

@@ -21,6 +21,8 @@ struct OKLCh {
   static OKLCh fromSRGB(const SRGBComponents& components) {
     return fromSRGB(components[0], components[1], components[2]);
   }
+  // The OKLCh of linear (decoded) sRGB components in 0 to 1, for callers that decode by table.
+  static OKLCh fromLinearSRGB(double red, double green, double blue);
 
   // The sRGB of this colour, each linear component clipped into 0 to 1 before encoding (no
   // gamut mapping is implied).

@@ -1,0 +1,143 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "tests/ToolPaths.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+extern char** environ;
+
+namespace quorrel::testing {
+namespace {
+
+struct ShotRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs `program` (quorrel-ui-shot unless told otherwise) with `arguments`; its exit status and
+// what it wrote on stderr.
+ShotRun runUiShot(const TemporaryDirectory& place, std::vector<std::string> arguments,
+                  std::vector<std::string> launcher = {}) {
+  arguments.insert(arguments.begin(), QUORREL_UI_SHOT_PATH);
+  arguments.insert(arguments.begin(), launcher.begin(), launcher.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  const std::string errorsPath = place / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ShotRun run;
+  if (failed != 0) {
+    return run;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ostringstream errors;
+  errors << std::ifstream(errorsPath).rdbuf();
+  run.errors = errors.str();
+  return run;
+}
+
+QImage pictureAt(const std::string& path) { return QImage(QString::fromStdString(path)); }
+
+TEST(QuorrelUiShotTest, DrawsTheStatusMenuAtItsScaleAndInItsAppearance) {
+  const TemporaryDirectory place;
+  ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--out", place / "light.png"}).status, 0);
+  ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--scale", "2", "--dark", "--out", place / "dark.png"}).status,
+            0);
+  ASSERT_EQ(runUiShot(place, {"--scenario", "status-menu", "--out", place / "scaled.png"}, {"env", "QT_SCALE_FACTOR=2"})
+                .status,
+            0);
+  const QImage light = pictureAt(place / "light.png");
+  const QImage dark = pictureAt(place / "dark.png");
+  ASSERT_FALSE(light.isNull());
+  ASSERT_FALSE(dark.isNull());
+  EXPECT_EQ(dark.size(), light.size() * 2);
+  EXPECT_EQ(pictureAt(place / "scaled.png").size(), light.size() * 2) << "the desktop's own scale";
+  EXPECT_GT(light.width(), light.height()) << "a menu of two commands";
+  EXPECT_GT(qGray(light.pixel(light.width() - 3, light.height() / 2)), 180);
+  EXPECT_LT(qGray(dark.pixel(dark.width() - 3, dark.height() / 2)), 90);
+}
+
+// Across a row through the backdrops, just below their top edge, the eight icons appear left to
+// right in the settings' order: midnight, black, dark grey, plum, taupe, beige, light blue, white.
+TEST(QuorrelUiShotTest, LaysTheIconPreviewsOutInTheBackgroundsOrder) {
+  const TemporaryDirectory place;
+  ASSERT_EQ(runUiShot(place, {"--icon-previews", "64", "--out", place / "icons.png"}).status, 0);
+  const QImage sheet = pictureAt(place / "icons.png");
+  ASSERT_FALSE(sheet.isNull());
+  const int row = 16 + 64 * 15 / 100;
+  const QRgb window = sheet.pixel(2, row);
+  std::vector<QRgb> backdrops;
+  for (int x = 0; x < sheet.width();) {
+    int end = x;
+    while (end < sheet.width() && sheet.pixel(end, row) != window) {
+      ++end;
+    }
+    if (end - x > 32) {
+      backdrops.push_back(sheet.pixel((x + end) / 2, row));
+    }
+    x = end + 1;
+  }
+  ASSERT_EQ(backdrops.size(), 8u);
+  EXPECT_GT(qBlue(backdrops[0]), qRed(backdrops[0]) + 20) << "midnight";
+  EXPECT_LT(qGray(backdrops[1]), qGray(backdrops[2])) << "black, then dark grey";
+  EXPECT_GT(qBlue(backdrops[3]), qGreen(backdrops[3])) << "plum";
+  EXPECT_LT(qGray(backdrops[4]), qGray(backdrops[5])) << "taupe, then beige";
+  EXPECT_GT(qBlue(backdrops[6]), qRed(backdrops[6]) + 10) << "light blue";
+  EXPECT_GT(qGray(backdrops[7]), 220) << "white";
+}
+
+TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
+  const TemporaryDirectory place;
+  const ShotRun viewer = runUiShot(place, {"--scenario", "viewer", "--out", place / "v.png"});
+  EXPECT_EQ(viewer.status, 2);
+  EXPECT_NE(viewer.errors.find("scenario \"viewer\" is not built yet"), std::string::npos) << viewer.errors;
+  const ShotRun widget = runUiShot(place, {"--widget", "leaderboard", "--out", place / "w.png"});
+  EXPECT_EQ(widget.status, 2);
+  EXPECT_NE(widget.errors.find("widget \"leaderboard\""), std::string::npos) << widget.errors;
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {"--scenario", "no-such-scenario", "--out", "x.png"},
+           {"--scenario", "status-menu"},
+           {"--scenario", "status-menu", "--icon-previews", "64", "--out", "x.png"},
+           {"--icon-previews", "4", "--out", "x.png"},
+           {"--scenario", "status-menu", "--size", "100by200", "--out", "x.png"},
+           {"--out", "x.png"},
+       }) {
+    EXPECT_EQ(runUiShot(place, wrong).status, 2) << wrong.front() << " " << wrong[1];
+  }
+  EXPECT_FALSE(std::ifstream(place / "v.png").good());
+}
+
+TEST(QuorrelUiShotTest, GrabsTheWholeXDisplay) {
+  const TemporaryDirectory place;
+  if (access("/usr/bin/xvfb-run", X_OK) != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  const ShotRun grab = runUiShot(place, {"--grab-display", "--out", place / "display.png"},
+                                 {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"});
+  ASSERT_EQ(grab.status, 0) << grab.errors;
+  EXPECT_EQ(pictureAt(place / "display.png").size(), QSize(800, 600));
+}
+
+}  // namespace
+}  // namespace quorrel::testing

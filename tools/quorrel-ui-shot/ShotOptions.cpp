@@ -1,0 +1,109 @@
+#include "tools/quorrel-ui-shot/ShotOptions.h"
+
+#include <charconv>
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace quorrel {
+namespace {
+
+template <typename Number>
+std::optional<Number> shotNumber(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? std::optional(value) : std::nullopt;
+}
+
+std::optional<UITestLaunchConfiguration::WindowSize> shotWindowSize(std::string_view text) {
+  const auto cross = text.find('x');
+  if (cross == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto width = shotNumber<double>(text.substr(0, cross));
+  const auto height = shotNumber<double>(text.substr(cross + 1));
+  if (!width || !height || *width <= 0 || *height <= 0) {
+    return std::nullopt;
+  }
+  return UITestLaunchConfiguration::WindowSize{*width, *height};
+}
+
+// Applies one option that takes a value; false when the option or its value is not known.
+bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_view value, int& surfaces) {
+  const auto setSurface = [&](ShotForm form) {
+    options.form = form;
+    options.name = value;
+    ++surfaces;
+    return !value.empty();
+  };
+  if (flag == "--scenario") {
+    const auto scenario = fromRawValue<UITestLaunchConfiguration::Scenario>(value);
+    if (scenario) {
+      options.configuration.scenario = *scenario;
+    }
+    return setSurface(ShotForm::scenario) && scenario;
+  }
+  if (flag == "--widget") {
+    return setSurface(ShotForm::widget);
+  }
+  if (flag == "--dialog") {
+    return setSurface(ShotForm::dialog);
+  }
+  if (flag == "--icon-previews") {
+    options.mode = ShotOptions::Mode::iconPreviews;
+    ++surfaces;
+    const auto side = shotNumber<int>(value);
+    options.previewSide = side.value_or(0);
+    return side && *side >= 8 && *side <= 1024;
+  }
+  if (flag == "--scan-root") {
+    options.configuration.scanRoot = std::string(value);
+    return true;
+  }
+  if (flag == "--support-dir") {
+    options.configuration.supportDirectory = value;
+    return true;
+  }
+  if (flag == "--size") {
+    options.configuration.viewerWindowSize = shotWindowSize(value);
+    return options.configuration.viewerWindowSize.has_value();
+  }
+  if (flag == "--scale") {
+    options.scale = shotNumber<double>(value);
+    return options.scale && *options.scale >= 1 && *options.scale <= 4;
+  }
+  if (flag == "--out") {
+    options.out = value;
+    return !value.empty();
+  }
+  return false;
+}
+
+}  // namespace
+
+std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::string_view> arguments) {
+  ShotOptions options;
+  int surfaces = 0;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string_view flag = arguments[index];
+    if (flag == "--dark") {
+      options.dark = true;
+    } else if (flag == "--grab-display") {
+      options.mode = ShotOptions::Mode::grabDisplay;
+      ++surfaces;
+    } else if (index + 1 >= arguments.size()) {
+      return std::unexpected(fmt::format("{} needs a value", flag));
+    } else if (!applyShotOption(options, flag, arguments[++index], surfaces)) {
+      return std::unexpected(fmt::format("unknown option or value: {} {}", flag, arguments[index]));
+    }
+  }
+  if (surfaces != 1) {
+    return std::unexpected("name one surface: --scenario, --widget, --dialog, --icon-previews or --grab-display");
+  }
+  if (options.out.empty()) {
+    return std::unexpected("--out FILE is required");
+  }
+  return options;
+}
+
+}  // namespace quorrel

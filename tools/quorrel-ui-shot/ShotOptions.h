@@ -1,0 +1,31 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Quorrel/app/UITestLaunchConfiguration.h"
+#include "tools/quorrel-ui-shot/ShotRegistry.h"
+
+namespace quorrel {
+
+// What one run of the tool draws, and where the picture goes.
+struct ShotOptions {
+  enum class Mode { surface, iconPreviews, grabDisplay };
+
+  Mode mode = Mode::surface;
+  ShotForm form = ShotForm::scenario;
+  std::string name;  // of the surface, in its form
+  UITestLaunchConfiguration configuration;
+  int previewSide = 0;
+  std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
+  bool dark = false;
+  std::string out;
+};
+
+// The options of a command line (without the program's name), or what is wrong with it.
+std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::string_view> arguments);
+
+}  // namespace quorrel

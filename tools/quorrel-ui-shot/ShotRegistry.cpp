@@ -1,0 +1,34 @@
+#include "tools/quorrel-ui-shot/ShotRegistry.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tools/quorrel-ui-shot/StatusMenuShot.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::array kRegisteredShots{
+    RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+};
+
+}  // namespace
+
+std::string_view optionOf(ShotForm form) {
+  switch (form) {
+    case ShotForm::scenario: return "--scenario";
+    case ShotForm::widget: return "--widget";
+    case ShotForm::dialog: return "--dialog";
+  }
+  return "--scenario";
+}
+
+std::span<const RegisteredShot> registeredShots() { return kRegisteredShots; }
+
+const RegisteredShot* findRegisteredShot(ShotForm form, std::string_view name) {
+  const auto found = std::ranges::find_if(
+      kRegisteredShots, [&](const RegisteredShot& shot) { return shot.form == form && shot.name == name; });
+  return found == kRegisteredShots.end() ? nullptr : &*found;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Quorrel/app/UITestLaunchConfiguration.h"
+
+namespace quorrel {
+
+// How a surface is named on the command line: `--scenario NAME` (a UI-test launch scenario),
+// `--widget NAME` or `--dialog NAME` (one piece of a window, on its own).
+enum class ShotForm { scenario, widget, dialog };
+
+std::string_view optionOf(ShotForm form);
+
+// What a surface is drawn from: the launch configuration built from the command line.
+struct ShotRequest {
+  UITestLaunchConfiguration configuration;
+};
+
+// The picture of one surface, at the application's scale and in its palette, or why it could
+// not be drawn.
+using ShotRender = std::expected<QImage, std::string> (*)(const ShotRequest& request);
+
+struct RegisteredShot {
+  ShotForm form;
+  std::string_view name;
+  ShotRender render;
+};
+
+// Every surface the tool can draw, one line each.
+std::span<const RegisteredShot> registeredShots();
+const RegisteredShot* findRegisteredShot(ShotForm form, std::string_view name);
+
+}  // namespace quorrel
