@@ -205,9 +205,10 @@ void QuorrelCLICommandHandlers::watchPerformance(const QuorrelCLIRequest& reques
 }
 
 void QuorrelCLICommandHandlers::scanStart(const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
-  // Watch only when asked for; the viewer unless declined.
+  // Watch only when asked for; the viewer unless declined or there are no windows.
+  const bool openViewer = request.openViewer.value_or(true) && dependencies_.viewerWindows;
   dependencies_.coordinator->cliStartScan(
-      *request.rootPath, request.watch.value_or(false), request.openViewer.value_or(true),
+      *request.rootPath, request.watch.value_or(false), openViewer,
       [weak = weak_from_this(), request, reply = std::move(reply)](AppCoordinator::Rejection rejection) mutable {
         if (const auto self = weak.lock()) {
           self->volumeActionResponse(request, std::move(rejection), std::nullopt, std::move(reply));

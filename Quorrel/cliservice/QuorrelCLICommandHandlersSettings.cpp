@@ -65,8 +65,9 @@ void QuorrelCLICommandHandlers::viewerDiagnostics(const QuorrelCLIRequest& reque
     unavailable(QuorrelCLICommand::viewerDiagnostics, request, std::move(reply));
     return;
   }
+  const std::string rootPath = parameters->rootPath;  // the parameters move into the reply
   dependencies_.coordinator->resolveCLIScanRoot(
-      parameters->rootPath, [weak = weak_from_this(), parameters = std::move(*parameters), request,
+      rootPath, [weak = weak_from_this(), parameters = std::move(*parameters), request,
                              reply = std::move(reply)](AppCoordinator::RootResolution resolved) mutable {
         const auto self = weak.lock();
         if (!self) {
