@@ -84,7 +84,7 @@ class QuorrelCLICommandHandlersTest : public CommandLineFixture {
 };
 
 // The refusals that a real file system and scanner give only by chance (a slow abort, a recovery
-// pass, a network mount, a crash loop) come with the coordinator's five fields unchanged.
+// pass, a network mount, an actor whose Watch was already off, a crash loop) come with the coordinator's five fields unchanged.
 TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllTheirFields) {
   using AbortOutcome = CoordinatedVolumeActor::ScanAbortOutcome;
   services.crashLoop.admitScan = [](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
@@ -94,7 +94,9 @@ TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllThe
   directory("/stuck", "/stuck");
   directory("/net", "/net", "nfs4");
   directory("/paused//", "/paused");
+  directory("/stopped", "/stopped");
   serve();
+  watch("/stopped").disableWatchAnswer = false;
   FakeVolumeActor& recovering = watch("/recovering");
   recovering.abortOutcome = AbortOutcome::notActive;
   report(recovering, "live", "complete", "full_recovery");
@@ -110,6 +112,8 @@ TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllThe
        Rejection::scanRecoveryActive("/recovering/", "/recovering")},
       {"abort past its deadline", rootRequest("scan.abort", "/stuck"), Rejection::scanAbortTimeout("/stuck", "/stuck")},
       {"network file system", rootRequest("watch.start", "/net"), Rejection::watchUnsupported("/net", "/net")},
+      {"live updates already off", rootRequest("watch.stop", "/stopped"),
+       Rejection::liveUpdatesAlreadyStopped("/stopped", "/stopped")},
       {"crash loop", rootRequest("scan.start", "/paused//"),
        Rejection::scanPausedAfterRepeatedExit("/paused", "/paused", std::nullopt)},
       {"a sibling of a scan root", rootRequest("scan.abort", "/stuck-old"), Rejection::scanRootNotFound("/stuck-old")},
