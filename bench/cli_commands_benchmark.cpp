@@ -11,8 +11,8 @@
 //
 //   cli_commands_benchmark TREE
 //
-// TREE comes from `make-tree --files 1000000`. Prints the medians as one JSON object on the last
-// line.
+// TREE comes from `make-tree --files 1000000`. Prints the medians, and what each adds to
+// `--version`, as one JSON object on the last line.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -167,8 +167,11 @@ int main(int argc, char** argv) {
   nlohmann::json result{{"mode", "headless-service"}, {"tree", tree},         {"runs", kRuns},
                         {"scanSeconds", scanSeconds}, {"failedRuns", failures}, {"serviceExit", serviceStatus},
                         {"statusGoalMs", 50},        {"otherGoalMs", 150}};
+  // What each command adds to a start of the tool, which a loaded machine slows alike.
+  const double version = median(times[0]);
   for (std::size_t index = 0; index < commands.size(); ++index) {
     result[commands[index].first + "MsP50"] = median(times[index]);
+    if (index > 0) result[commands[index].first + "OverVersionMs"] = median(times[index]) - version;
   }
   std::printf("%s\n", result.dump().c_str());
   return failures == 0 ? 0 : 1;
