@@ -12,10 +12,7 @@ namespace quorrel {
 namespace {
 
 using Command = QuorrelCLICommand;
-using Outcome = VolumeTargetedRescanOutcome;
-
-constexpr std::string_view kDiagnosticsRemediation =
-    "Enable Settings > Advanced > Developer Diagnostics > Enable debug diagnostics, then retry.";
+using RescanOutcome = VolumeTargetedRescanOutcome;
 
 // The reply, unless the client went away meanwhile: then nothing is sent.
 QuorrelCLIReply unlessClientLeft(std::stop_token cancelled, QuorrelCLIReply reply) {
@@ -26,31 +23,29 @@ QuorrelCLIReply unlessClientLeft(std::stop_token cancelled, QuorrelCLIReply repl
   };
 }
 
-bool debugDiagnosticsEnabled() { return SettingsStore::debugDiagnosticsEnabled(*PreferenceSession::defaults()); }
-
 struct RescanOutcomeText {
   std::string message;
   std::optional<std::string> remediation;
 };
 
 // The sentence quotes the path exactly as the caller sent it, whatever the coordinator resolved.
-RescanOutcomeText rescanOutcomeText(Outcome outcome, const std::string& path) {
+RescanOutcomeText rescanOutcomeText(RescanOutcome outcome, const std::string& path) {
   switch (outcome) {
-    case Outcome::started:
+    case RescanOutcome::started:
       return {"Re-scanning " + path + ".", std::nullopt};
-    case Outcome::queuedUntilScanCompletes:
+    case RescanOutcome::queuedUntilScanCompletes:
       return {"Accepted. " + path + " will be re-scanned when the current scan finishes.", std::nullopt};
-    case Outcome::coveredByInFlightRescan:
+    case RescanOutcome::coveredByInFlightRescan:
       return {path + " is already covered by a re-scan in progress.", std::nullopt};
-    case Outcome::escalatedToFullRescan:
+    case RescanOutcome::escalatedToFullRescan:
       return {path + " is the scan root, so a full re-scan was started.", std::nullopt};
-    case Outcome::rejectedExcluded:
+    case RescanOutcome::rejectedExcluded:
       return {path + " matches an exclusion rule, so the scan would skip it.",
               "Remove the matching rule in Quorrel Settings > Exclusions, then retry."};
-    case Outcome::rejectedOutsideRoot:
+    case RescanOutcome::rejectedOutsideRoot:
       return {path + " is not inside that scan root.",
               "Use `quorrel scans --json` to find the exact root that contains this path."};
-    case Outcome::rejectedUnavailable:
+    case RescanOutcome::rejectedUnavailable:
       break;
   }
   return {"That scan is shutting down or its volume is gone.", "Start a scan with `quorrel scan start ROOT`, then retry."};
@@ -74,8 +69,8 @@ void QuorrelCLICommandHandlers::handle(Command command, const QuorrelCLIRequest&
   switch (command) {
     case Command::status:
       return status(request, std::move(reply));
-    case Command::volumesList:
-      return volumesList(request, std::move(reply));
+    case Command::volumesList:  // never refused: the dispatcher lets no diagnostics option through
+      return listStatuses(request, std::move(reply));
     case Command::scansList:
       return scansList(request, std::move(reply));
     case Command::watchPerformance:
@@ -162,24 +157,14 @@ void QuorrelCLICommandHandlers::status(const QuorrelCLIRequest& request, Quorrel
 
 void QuorrelCLICommandHandlers::listStatuses(const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
   const bool diagnostics = request.includeDiagnostics.value_or(false);
-  if (diagnostics && !debugDiagnosticsEnabled()) {
+  if (diagnostics && !diagnosticsEnabled()) {
     reply(refusal(request.requestID, "diagnostics_disabled",
                           "Performance diagnostics are disabled in Quorrel Settings.",
-                          std::string(kDiagnosticsRemediation)));
+                          std::string(diagnosticsRemediation)));
     return;
   }
   dependencies_.coordinator->cliVolumeStatuses(
       request.rootPath, false, diagnostics,
-      [requestID = request.requestID, reply = std::move(reply)](std::vector<QuorrelCLIVolumeStatus> statuses) mutable {
-        QuorrelCLIResponse response = answer(requestID, true, "ok");
-        response.volumes = std::move(statuses);
-        reply(std::move(response));
-      });
-}
-
-void QuorrelCLICommandHandlers::volumesList(const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
-  dependencies_.coordinator->cliVolumeStatuses(
-      request.rootPath, false, false,
       [requestID = request.requestID, reply = std::move(reply)](std::vector<QuorrelCLIVolumeStatus> statuses) mutable {
         QuorrelCLIResponse response = answer(requestID, true, "ok");
         response.volumes = std::move(statuses);
@@ -255,7 +240,7 @@ void QuorrelCLICommandHandlers::rescan(const QuorrelCLIRequest& request, Quorrel
           return;
         }
         // Only the three refusals of the actor are not ok, and only they say what to do.
-        const bool accepted = *rescanned < Outcome::rejectedExcluded;
+        const bool accepted = *rescanned < RescanOutcome::rejectedExcluded;
         RescanOutcomeText text = rescanOutcomeText(*rescanned, *request.rescanPath);
         QuorrelCLIResponse response = answer(request.requestID, accepted, std::string(rawValue(*rescanned)));
         response.message = std::move(text.message);
@@ -263,6 +248,10 @@ void QuorrelCLICommandHandlers::rescan(const QuorrelCLIRequest& request, Quorrel
         response.requestedRootPath = request.rootPath;
         reply(std::move(response));
       });
+}
+
+bool QuorrelCLICommandHandlers::diagnosticsEnabled() {
+  return SettingsStore::debugDiagnosticsEnabled(*PreferenceSession::defaults());
 }
 
 QuorrelCLIResponse QuorrelCLICommandHandlers::answer(const std::string& requestID, bool ok, std::string code) {

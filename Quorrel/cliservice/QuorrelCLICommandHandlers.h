@@ -49,12 +49,18 @@ class QuorrelCLICommandHandlers final : public QuorrelCLICommandHandling,
                             std::optional<double> durationMilliseconds, QuorrelCLIReply reply);
 
  private:
+  static constexpr std::string_view diagnosticsRemediation =
+      "Enable Settings > Advanced > Developer Diagnostics > Enable debug diagnostics, then retry.";
+
   explicit QuorrelCLICommandHandlers(Dependencies dependencies);
+
+  // The developer diagnostics setting, which both diagnostic reports need.
+  static bool diagnosticsEnabled();
 
   // Reports.
   void status(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // The statuses of the request's root (every volume without one), with diagnostics if asked.
   void listStatuses(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
-  void volumesList(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   void scansList(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   void watchPerformance(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   // Actions on one exact root.
