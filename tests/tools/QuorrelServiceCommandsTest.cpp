@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/ServiceClient.h"
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
 #include "platform/json/JsonText.h"
 #include "tests/tools/ServiceHarness.h"
 
@@ -245,6 +249,32 @@ TEST_F(QuorrelServiceCommandsTest, ViewerDiagnosticsCheckTheRequestBeforeSayingT
   const Json status = ask(std::vector<std::string>{"status", "--root", scanned, "--diagnostics"});
   EXPECT_EQ(status.value("code", ""), "ok");
   EXPECT_TRUE(status["volumes"][0].contains("performanceDiagnostics"));
+}
+
+// A script killed while its command runs: the service drops the reply and serves the next one.
+TEST_F(QuorrelServiceCommandsTest, AClientThatLeavesMidCommandLeavesTheServiceServing) {
+  start();
+  const Json descriptor = Json::parse(textOfFile(place.descriptor()), nullptr, false);
+  const auto port = descriptor.value("port", std::uint16_t{0});
+  QuorrelCLIRequest abort = rawRequest("scan.abort", path("scanned"));
+  abort.nonce = QuorrelCLIExchangeProof::newNonce();
+  abort.authorization = QuorrelCLIExchangeProof::requestProof(descriptor.value("authorization", ""), port, *abort.nonce);
+  const std::string line = jsonText(abort.toJson()) + "\n";
+  for (int client = 0; client < 20; ++client) {
+    const int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(port);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(socket, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+    const linger resetOnClose{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+    ::close(socket);
+  }
+  const Json status = ask(std::vector<std::string>{"status", "--root", path("scanned")});
+  EXPECT_EQ(status.value("code", ""), "ok");
+  EXPECT_EQ(status["volumes"][0].value("scanState", ""), "complete");
 }
 
 TEST_F(QuorrelServiceCommandsTest, ARecoveryLaunchRefusesFileOperationsEvenAfterDisable) {
