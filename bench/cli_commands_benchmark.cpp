@@ -13,6 +13,7 @@
 //
 // TREE comes from `make-tree --files 1000000`. Prints the medians, and what each adds to
 // `--version`, as one JSON object on the last line.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,12 +25,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bench/BenchWorkFolder.h"
 
@@ -42,7 +41,7 @@ constexpr auto kScanPatience = std::chrono::minutes(30);
 
 // A private runtime, home and settings folder, so the benchmark meets no other service.
 std::vector<std::string> privateEnvironment(const std::string& work) {
-  std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + work + "/run",   "HOME=" + work + "/home",
+  std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + work + "/run",    "HOME=" + work + "/home",
                                        "XDG_CONFIG_HOME=" + work + "/config", "XDG_DATA_HOME=" + work + "/data",
                                        "XDG_STATE_HOME=" + work + "/state",   "XDG_CACHE_HOME=" + work + "/cache"};
   if (const char* path = std::getenv("PATH")) {
@@ -164,9 +163,9 @@ int main(int argc, char** argv) {
   const int serviceStatus = exitStatus(service);
   std::filesystem::remove_all(work);
 
-  nlohmann::json result{{"mode", "headless-service"}, {"tree", tree},         {"runs", kRuns},
+  nlohmann::json result{{"mode", "headless-service"}, {"tree", tree},           {"runs", kRuns},
                         {"scanSeconds", scanSeconds}, {"failedRuns", failures}, {"serviceExit", serviceStatus},
-                        {"statusGoalMs", 50},        {"otherGoalMs", 150}};
+                        {"statusGoalMs", 50},         {"otherGoalMs", 150}};
   // What each command adds to a start of the tool, which a loaded machine slows alike.
   const double version = median(times[0]);
   for (std::size_t index = 0; index < commands.size(); ++index) {

@@ -15,9 +15,9 @@ std::expected<CLIViewerDiagnosticParameters, CLIViewerDiagnosticRequestError> CL
   if (request.viewerVisualization) {
     parameters.visualization = fromRawValue<VisualizationKind>(*request.viewerVisualization);
     if (!parameters.visualization) {
-      return std::unexpected(Error{
-          "invalid_visualization",
-          "viewerVisualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth"});
+      return std::unexpected(
+          Error{"invalid_visualization",
+                "viewerVisualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth"});
     }
   }
   parameters.closeViewer = request.closeViewer.value_or(false);

@@ -48,7 +48,8 @@ RescanOutcomeText rescanOutcomeText(RescanOutcome outcome, const std::string& pa
     case RescanOutcome::rejectedUnavailable:
       break;
   }
-  return {"That scan is shutting down or its volume is gone.", "Start a scan with `quorrel scan start ROOT`, then retry."};
+  return {"That scan is shutting down or its volume is gone.",
+          "Start a scan with `quorrel scan start ROOT`, then retry."};
 }
 
 }  // namespace
@@ -119,7 +120,8 @@ QuorrelCLIResponse QuorrelCLICommandHandlers::rejectionResponse(std::string requ
 
 void QuorrelCLICommandHandlers::volumeActionResponse(const QuorrelCLIRequest& request,
                                                      AppCoordinator::Rejection rejection,
-                                                     std::optional<double> durationMilliseconds, QuorrelCLIReply reply) {
+                                                     std::optional<double> durationMilliseconds,
+                                                     QuorrelCLIReply reply) {
   if (rejection) {
     reply(rejectionResponse(request.requestID, *rejection, durationMilliseconds));
     return;
@@ -159,8 +161,7 @@ void QuorrelCLICommandHandlers::listStatuses(const QuorrelCLIRequest& request, Q
   const bool diagnostics = request.includeDiagnostics.value_or(false);
   if (diagnostics && !diagnosticsEnabled()) {
     reply(refusal(request.requestID, "diagnostics_disabled",
-                          "Performance diagnostics are disabled in Quorrel Settings.",
-                          std::string(diagnosticsRemediation)));
+                  "Performance diagnostics are disabled in Quorrel Settings.", std::string(diagnosticsRemediation)));
     return;
   }
   dependencies_.coordinator->cliVolumeStatuses(
@@ -204,8 +205,8 @@ void QuorrelCLICommandHandlers::scanStart(const QuorrelCLIRequest& request, Quor
 void QuorrelCLICommandHandlers::scanAbort(const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
   const Clock::TimePoint start = dependencies_.clock->now();
   dependencies_.coordinator->cliAbortScan(
-      *request.rootPath, [weak = weak_from_this(), request, start,
-                          reply = std::move(reply)](AppCoordinator::Rejection rejection) mutable {
+      *request.rootPath,
+      [weak = weak_from_this(), request, start, reply = std::move(reply)](AppCoordinator::Rejection rejection) mutable {
         const auto self = weak.lock();
         if (!self) {
           return;
@@ -216,8 +217,7 @@ void QuorrelCLICommandHandlers::scanAbort(const QuorrelCLIRequest& request, Quor
       });
 }
 
-void QuorrelCLICommandHandlers::rootAction(RootAction action, const QuorrelCLIRequest& request,
-                                           QuorrelCLIReply reply) {
+void QuorrelCLICommandHandlers::rootAction(RootAction action, const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
   ((*dependencies_.coordinator).*action)(
       *request.rootPath,
       [weak = weak_from_this(), request, reply = std::move(reply)](AppCoordinator::Rejection rejection) mutable {
@@ -271,8 +271,8 @@ void QuorrelCLICommandHandlers::unavailable(Command command, const QuorrelCLIReq
   const std::string name(rawValue(command));
   const bool needsWindows = command == Command::viewerOpen || command == Command::viewerDiagnostics;
   reply(refusal(request.requestID, std::string(unavailableCode),
-                        needsWindows ? "`" + name + "` needs Quorrel's windows, and this Quorrel shows none."
-                                     : "This Quorrel does not serve `" + name + "` yet."));
+                needsWindows ? "`" + name + "` needs Quorrel's windows, and this Quorrel shows none."
+                             : "This Quorrel does not serve `" + name + "` yet."));
 }
 
 }  // namespace quorrel

@@ -66,7 +66,8 @@ class QuorrelCLICommandHandlers final : public QuorrelCLICommandHandling,
   // Actions on one exact root.
   void scanStart(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   void scanAbort(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
-  using RootAction = void (AppCoordinator::*)(const std::string& rootPath, AppCoordinator::Reply<AppCoordinator::Rejection>);
+  using RootAction = void (AppCoordinator::*)(const std::string& rootPath,
+                                              AppCoordinator::Reply<AppCoordinator::Rejection>);
   void rootAction(RootAction action, const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   void rescan(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   // Viewer diagnostics, after the parameters were checked.

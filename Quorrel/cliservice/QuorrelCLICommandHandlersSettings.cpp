@@ -41,8 +41,8 @@ void QuorrelCLICommandHandlers::safeModeCheck(const QuorrelCLIRequest& request, 
   // setting says; the reply still reports the stored setting.
   if (request.safeModeOperation != "reveal" && isReadOnlyModeEnabled()) {
     reply(refusal(request.requestID, std::string(QuorrelCLISafeModeContract::rejectionCode),
-                                 "Read-Only Mode rejects this filesystem operation.",
-                                 std::string(QuorrelCLISafeModeContract::remediation)));
+                  "Read-Only Mode rejects this filesystem operation.",
+                  std::string(QuorrelCLISafeModeContract::remediation)));
     return;
   }
   settingsReply(request, "action_allowed", std::move(reply));

@@ -8,9 +8,8 @@ namespace quorrel {
 
 void QuorrelCLICommandHandlers::viewerDiagnostics(const QuorrelCLIRequest& request, QuorrelCLIReply reply) {
   if (!diagnosticsEnabled()) {
-    reply(refusal(
-        request.requestID, "diagnostics_disabled", "Viewer diagnostics are disabled in Quorrel Settings.",
-        std::string(diagnosticsRemediation)));
+    reply(refusal(request.requestID, "diagnostics_disabled", "Viewer diagnostics are disabled in Quorrel Settings.",
+                  std::string(diagnosticsRemediation)));
     return;
   }
   auto parameters = CLIViewerDiagnosticParameters::make(request);
@@ -25,7 +24,7 @@ void QuorrelCLICommandHandlers::viewerDiagnostics(const QuorrelCLIRequest& reque
   const std::string rootPath = parameters->rootPath;  // the parameters move into the reply
   dependencies_.coordinator->resolveCLIScanRoot(
       rootPath, [weak = weak_from_this(), parameters = std::move(*parameters), request,
-                             reply = std::move(reply)](AppCoordinator::RootResolution resolved) mutable {
+                 reply = std::move(reply)](AppCoordinator::RootResolution resolved) mutable {
         const auto self = weak.lock();
         if (!self) {
           return;

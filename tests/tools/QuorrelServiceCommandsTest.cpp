@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -6,13 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "cli/ServiceClient.h"
 #include "core/cliprotocol/QuorrelCLIExchangeProof.h"
@@ -83,7 +82,8 @@ class QuorrelServiceCommandsTest : public ::testing::Test {
     ASSERT_GT(service, 0);
     ASSERT_TRUE(eventually([&] {
       const Json status = ask(std::vector<std::string>{"status", "--root", path("scanned")});
-      return status.value("volumes", Json::array()).size() == 1 && status["volumes"][0].value("scanState", "") == "complete";
+      return status.value("volumes", Json::array()).size() == 1 &&
+             status["volumes"][0].value("scanState", "") == "complete";
     })) << "the first scan completes";
   }
 
@@ -124,7 +124,8 @@ TEST_F(QuorrelServiceCommandsTest, RefusalsCarryTheirCodeSentenceAndRoots) {
   const std::string scanned = path("scanned");
   const std::string other = path("other");
   const std::string notFound = "No existing directory or active Quorrel scan has that exact root path.";
-  const std::string discoverRoots = "Use `quorrel volumes --json` or `quorrel scans --json` to discover known exact roots.";
+  const std::string discoverRoots =
+      "Use `quorrel volumes --json` or `quorrel scans --json` to discover known exact roots.";
   const std::string noLiveWatch = "No live watch exists for that exact volume root.";
   const std::string diagnostics =
       "Enable Settings > Advanced > Developer Diagnostics > Enable debug diagnostics, then retry.";
@@ -137,41 +138,63 @@ TEST_F(QuorrelServiceCommandsTest, RefusalsCarryTheirCodeSentenceAndRoots) {
     cases.push_back({command, rawRequest(command), {"missing_root", "rootPath is required"}});
   }
   const std::vector<RefusalCase> more = {
-      {"a missing root", std::vector<std::string>{"scan", "start", path("missing/")},
+      {"a missing root",
+       std::vector<std::string>{"scan", "start", path("missing/")},
        {"scan_root_not_found", notFound, discoverRoots, path("missing")}},
-      {"a file as root", std::vector<std::string>{"watch", "start", path("scanned/sub/file.txt")},
+      {"a file as root",
+       std::vector<std::string>{"watch", "start", path("scanned/sub/file.txt")},
        {"scan_root_not_directory", "The requested scan root is not a directory.", {}, path("scanned/sub/file.txt")}},
-      {"status diagnostics while off", std::vector<std::string>{"status", "--diagnostics"},
+      {"status diagnostics while off",
+       std::vector<std::string>{"status", "--diagnostics"},
        {"diagnostics_disabled", "Performance diagnostics are disabled in Quorrel Settings.", diagnostics}},
-      {"viewer diagnostics while off, before the root", rawRequest("viewer.diagnostics"),
+      {"viewer diagnostics while off, before the root",
+       rawRequest("viewer.diagnostics"),
        {"diagnostics_disabled", "Viewer diagnostics are disabled in Quorrel Settings.", diagnostics}},
-      {"abort a complete scan", std::vector<std::string>{"scan", "abort", scanned + "/"},
-       {"scan_unavailable", "No abortable initial scan exists for that exact volume root.", {}, scanned, scanned,
+      {"abort a complete scan",
+       std::vector<std::string>{"scan", "abort", scanned + "/"},
+       {"scan_unavailable",
+        "No abortable initial scan exists for that exact volume root.",
+        {},
+        scanned,
+        scanned,
         true}},
-      {"abort the parent of a scan root", std::vector<std::string>{"scan", "abort", path("")},
-       {"scan_unavailable", "No active scan exists for that exact scan root.", {}, place.place.path(),
-        place.place.path(), true}},
-      {"stop a watch that has no runtime", std::vector<std::string>{"watch", "stop", other},
+      {"abort the parent of a scan root",
+       std::vector<std::string>{"scan", "abort", path("")},
+       {"scan_unavailable",
+        "No active scan exists for that exact scan root.",
+        {},
+        place.place.path(),
+        place.place.path(),
+        true}},
+      {"stop a watch that has no runtime",
+       std::vector<std::string>{"watch", "stop", other},
        {"watch_unavailable", noLiveWatch, {}, other, other}},
-      {"stop the watch of a sibling", std::vector<std::string>{"watch", "stop", scanned + "-old"},
+      {"stop the watch of a sibling",
+       std::vector<std::string>{"watch", "stop", scanned + "-old"},
        {"scan_root_not_found", notFound, discoverRoots, scanned + "-old"}},
-      {"a capitalised rate", with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = "Fast"; }),
+      {"a capitalised rate",
+       with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = "Fast"; }),
        {"invalid_refresh_rate", "refreshRate must be one of: fast, medium, standard, relaxed, slow"}},
-      {"an empty rate", with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = ""; }),
+      {"an empty rate",
+       with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = ""; }),
        {"invalid_refresh_rate", "refreshRate must be one of: fast, medium, standard, relaxed, slow"}},
       {"a capitalised safe-mode value",
        with(rawRequest("settings.safe-mode.set"), [](auto& r) { r.safeModeOperation = "Enable"; }),
        {"invalid_safe_mode_value", "safeModeOperation must be enable or disable"}},
-      {"an unknown operation", with(rawRequest("settings.safe-mode.check"), [](auto& r) { r.safeModeOperation = "rm"; }),
+      {"an unknown operation",
+       with(rawRequest("settings.safe-mode.check"), [](auto& r) { r.safeModeOperation = "rm"; }),
        {"invalid_safe_mode_operation",
         "operation must be reveal, move-to-trash, delete, compress, or restore-from-trash"}},
       {"rescan without a path", rawRequest("rescan"), {"missing_rescan_path", "rescanPath is required for rescan"}},
-      {"rescan of an empty path", with(rawRequest("rescan"), [](auto& r) { r.rescanPath = ""; }),
+      {"rescan of an empty path",
+       with(rawRequest("rescan"), [](auto& r) { r.rescanPath = ""; }),
        {"missing_rescan_path", "rescanPath is required for rescan"}},
-      {"rescan outside every scan", std::vector<std::string>{"rescan", other + "/x"},
+      {"rescan outside every scan",
+       std::vector<std::string>{"rescan", other + "/x"},
        {"rescan_scan_not_found", "No active Quorrel scan contains that path.",
         "Use `quorrel scans --json` to discover the exact roots Quorrel is scanning.", other + "/x"}},
-      {"rescan outside the named root", std::vector<std::string>{"rescan", other + "//x", "--root", scanned + "//"},
+      {"rescan outside the named root",
+       std::vector<std::string>{"rescan", other + "//x", "--root", scanned + "//"},
        {"rejected_outside_root", other + "//x is not inside that scan root.",
         "Use `quorrel scans --json` to find the exact root that contains this path.", scanned + "//"}},
   };
@@ -231,16 +254,20 @@ TEST_F(QuorrelServiceCommandsTest, ViewerDiagnosticsCheckTheRequestBeforeSayingT
   const std::string timeoutRange = "viewerTimeoutSeconds must be from 0.1 through 120";
   std::vector<RefusalCase> cases = {
       {"no root", rawRequest("viewer.diagnostics"), {"missing_root", "rootPath is required for viewer.diagnostics"}},
-      {"capitalised kind", diagnosticsOf("Treemap", {}, {}),
+      {"capitalised kind",
+       diagnosticsOf("Treemap", {}, {}),
        {"invalid_visualization",
         "viewerVisualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth"}},
-      {"close and select", diagnosticsOf("treemap", true, {}),
+      {"close and select",
+       diagnosticsOf("treemap", true, {}),
        {"invalid_viewer_diagnostics_options", "closeViewer and viewerVisualization are mutually exclusive"}},
-      {"time-out with close alone", diagnosticsOf({}, true, 5),
+      {"time-out with close alone",
+       diagnosticsOf({}, true, 5),
        {"invalid_viewer_diagnostics_options", "viewerTimeoutSeconds requires viewerVisualization"}},
   };
   for (const double timeout : {0.09, 120.5, 0.0}) {
-    cases.push_back({"time-out " + std::to_string(timeout), diagnosticsOf("treemap", {}, timeout),
+    cases.push_back({"time-out " + std::to_string(timeout),
+                     diagnosticsOf("treemap", {}, timeout),
                      {"invalid_viewer_timeout", timeoutRange}});
   }
   expectRefusals(cases);
@@ -258,7 +285,8 @@ TEST_F(QuorrelServiceCommandsTest, AClientThatLeavesMidCommandLeavesTheServiceSe
   const auto port = descriptor.value("port", std::uint16_t{0});
   QuorrelCLIRequest abort = rawRequest("scan.abort", path("scanned"));
   abort.nonce = QuorrelCLIExchangeProof::newNonce();
-  abort.authorization = QuorrelCLIExchangeProof::requestProof(descriptor.value("authorization", ""), port, *abort.nonce);
+  abort.authorization =
+      QuorrelCLIExchangeProof::requestProof(descriptor.value("authorization", ""), port, *abort.nonce);
   const std::string line = jsonText(abort.toJson()) + "\n";
   for (int client = 0; client < 20; ++client) {
     const int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);

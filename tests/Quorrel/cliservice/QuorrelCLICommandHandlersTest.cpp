@@ -1,5 +1,3 @@
-#include "Quorrel/cliservice/QuorrelCLICommandHandlers.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "Quorrel/cliservice/QuorrelCLICommandDispatcher.h"
+#include "Quorrel/cliservice/QuorrelCLICommandHandlers.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -84,7 +83,8 @@ class QuorrelCLICommandHandlersTest : public CommandLineFixture {
 };
 
 // The refusals that a real file system and scanner give only by chance (a slow abort, a recovery
-// pass, a network mount, an actor whose Watch was already off, a crash loop) come with the coordinator's five fields unchanged.
+// pass, a network mount, an actor whose Watch was already off, a crash loop) come with the coordinator's five fields
+// unchanged.
 TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllTheirFields) {
   using AbortOutcome = CoordinatedVolumeActor::ScanAbortOutcome;
   services.crashLoop.admitScan = [](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
@@ -296,11 +296,11 @@ TEST_F(QuorrelCLICommandHandlersTest, ViewerDiagnosticsSampleTheRootAndRunAtMost
   EXPECT_EQ(control.outcome, QuorrelCLIViewerPublicationState::absent);
   EXPECT_EQ(control.requestedKind, "sunburst");
 
-  expectRejection(ask(rootRequest("viewer.diagnostics", "/idle//")),
-                  Rejection::make("scan_unavailable", "No active scan runtime exists for that exact root.",
-                                  "Open or start that exact scan, then retry the viewer diagnostic command.", "/idle",
-                                  "/idle"),
-                  "a root without a runtime");
+  expectRejection(
+      ask(rootRequest("viewer.diagnostics", "/idle//")),
+      Rejection::make("scan_unavailable", "No active scan runtime exists for that exact root.",
+                      "Open or start that exact scan, then retry the viewer diagnostic command.", "/idle", "/idle"),
+      "a root without a runtime");
 }
 
 TEST_F(QuorrelCLICommandHandlersTest, WithoutWindowsTheViewerCommandsAreUnavailableAfterTheRequestChecks) {
@@ -346,7 +346,8 @@ TEST_F(QuorrelCLICommandHandlersTest, AClientThatLeftGetsNoReplyAndTheNextOneIsS
   actor.holdReplies = true;
   std::stop_source leaving;
   bool replied = false;
-  dispatcher->dispatch(rootRequest("scan.abort", "/r"), leaving.get_token(), [&](QuorrelCLIResponse) { replied = true; });
+  dispatcher->dispatch(rootRequest("scan.abort", "/r"), leaving.get_token(),
+                       [&](QuorrelCLIResponse) { replied = true; });
   queue.drain();
   leaving.request_stop();
   actor.releaseHeldReplies();
@@ -376,7 +377,8 @@ TEST_F(QuorrelCLICommandHandlersRecoveryTest, RecoveryKeepsFileOperationsRefused
   const QuorrelCLIResponse refused = ask(check);
   EXPECT_EQ(refused.code, "safe_mode_enabled");
   EXPECT_EQ(refused.message, "Read-Only Mode rejects this filesystem operation.");
-  EXPECT_EQ(refused.remediation, "Turn off Read-Only Mode in Quorrel Settings > Safety, then retry the filesystem action.");
+  EXPECT_EQ(refused.remediation,
+            "Turn off Read-Only Mode in Quorrel Settings > Safety, then retry the filesystem action.");
   EXPECT_EQ(refused.safeModeEnabled, false);
   check.safeModeOperation = "reveal";
   EXPECT_EQ(ask(check).code, "action_allowed");
