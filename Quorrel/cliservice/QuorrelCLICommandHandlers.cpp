@@ -142,18 +142,26 @@ void QuorrelCLICommandHandlers::status(const QuorrelCLIRequest& request, Quorrel
     return listStatuses(request, std::move(reply));
   }
   // The root must resolve before anything else is said about it.
+  onResolvedRoot(*request.rootPath, request.requestID, std::move(reply),
+                 [request](QuorrelCLICommandHandlers& self, const VolumeInfo&, QuorrelCLIReply resolvedReply) {
+                   self.listStatuses(request, std::move(resolvedReply));
+                 });
+}
+
+void QuorrelCLICommandHandlers::onResolvedRoot(const std::string& rootPath, std::string requestID,
+                                               QuorrelCLIReply reply, ResolvedRoot then) {
   dependencies_.coordinator->resolveCLIScanRoot(
-      *request.rootPath,
-      [weak = weak_from_this(), request, reply = std::move(reply)](AppCoordinator::RootResolution resolved) mutable {
+      rootPath, [weak = weak_from_this(), requestID = std::move(requestID), reply = std::move(reply),
+                 then = std::move(then)](AppCoordinator::RootResolution resolved) mutable {
         const auto self = weak.lock();
         if (!self) {
           return;
         }
         if (!resolved) {
-          reply(rejectionResponse(request.requestID, resolved.error(), std::nullopt));
+          reply(rejectionResponse(requestID, resolved.error(), std::nullopt));
           return;
         }
-        self->listStatuses(request, std::move(reply));
+        then(*self, *resolved, std::move(reply));
       });
 }
 

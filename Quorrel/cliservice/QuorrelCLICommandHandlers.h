@@ -57,6 +57,12 @@ class QuorrelCLICommandHandlers final : public QuorrelCLICommandHandling,
   // The developer diagnostics setting, which both diagnostic reports need.
   static bool diagnosticsEnabled();
 
+  // Resolves the root as every root-taking command does: its refusal is the reply, else `then`
+  // carries on with the root.
+  using ResolvedRoot =
+      std::move_only_function<void(QuorrelCLICommandHandlers& self, const VolumeInfo& volume, QuorrelCLIReply reply)>;
+  void onResolvedRoot(const std::string& rootPath, std::string requestID, QuorrelCLIReply reply, ResolvedRoot then);
+
   // Reports.
   void status(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
   // The statuses of the request's root (every volume without one), with diagnostics if asked.

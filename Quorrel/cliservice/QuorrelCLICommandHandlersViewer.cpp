@@ -21,20 +21,12 @@ void QuorrelCLICommandHandlers::viewerDiagnostics(const QuorrelCLIRequest& reque
     unavailable(QuorrelCLICommand::viewerDiagnostics, request, std::move(reply));
     return;
   }
-  const std::string rootPath = parameters->rootPath;  // the parameters move into the reply
-  dependencies_.coordinator->resolveCLIScanRoot(
-      rootPath, [weak = weak_from_this(), parameters = std::move(*parameters), request,
-                 reply = std::move(reply)](AppCoordinator::RootResolution resolved) mutable {
-        const auto self = weak.lock();
-        if (!self) {
-          return;
-        }
-        if (!resolved) {
-          reply(rejectionResponse(request.requestID, resolved.error(), std::nullopt));
-          return;
-        }
-        self->viewerDiagnosticsOnRoot(*resolved, parameters, request, std::move(reply));
-      });
+  const std::string rootPath = parameters->rootPath;  // the parameters move into the continuation
+  onResolvedRoot(rootPath, request.requestID, std::move(reply),
+                 [parameters = std::move(*parameters), request](
+                     QuorrelCLICommandHandlers& self, const VolumeInfo& volume, QuorrelCLIReply resolvedReply) {
+                   self.viewerDiagnosticsOnRoot(volume, parameters, request, std::move(resolvedReply));
+                 });
 }
 
 void QuorrelCLICommandHandlers::viewerDiagnosticsOnRoot(const VolumeInfo& volume,
