@@ -6,12 +6,11 @@
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
 #include "Quorrel/preferences/PreferenceSession.h"
-#include "Quorrel/preferences/StandardUserDefaults.h"
+#include "Quorrel/cliservice/QuorrelCLICommandHandlers.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
-#include "tools/quorrel-service/HeadlessCommandHandlers.h"
 
 namespace quorrel {
 namespace {
@@ -21,7 +20,7 @@ namespace {
 std::shared_ptr<AppCoordinator> makeCoordinator(MainQueue& mainQueue) {
   AppCoordinatorServices services;
   services.mainQueue = &mainQueue;
-  services.defaults = standardUserDefaults();
+  services.defaults = PreferenceSession::defaults();
   services.mountedVolumes = MountedVolumes::make();
   services.makeVolumeActor = VolumeActorAdapter::factory();
   services.scanAccessPreflight = ProtectedLocationAccessPreflight::make()->scanAccessPreflight();
@@ -35,7 +34,8 @@ std::shared_ptr<AppCoordinator> makeCoordinator(MainQueue& mainQueue) {
 HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirectory)
     : coordinator_(makeCoordinator(mainQueue)),
       service_(QuorrelCLIService::create({
-          .handlers = std::make_shared<HeadlessCommandHandlers>(),
+          // No windows: the viewer commands are not served and a scan opens no viewer.
+          .handlers = QuorrelCLICommandHandlers::make({.coordinator = coordinator_, .viewerWindows = false}),
           .analyticsAvailable = false,  // no analytics here: its commands answer "analytics_unavailable"
           .analyticsActivity = nullptr,
           .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),

@@ -1,9 +1,11 @@
 // Runs the app's local CLI service without the app's windows, with the real app coordinator
 // scanning one folder, so that the `quorrel` tool can be tried end to end:
 //
-//   quorrel-service FOLDER
+//   quorrel-service [--recovery] FOLDER
 //
-// Only "health" is served; every other command is refused as not served here. SIGINT or SIGTERM
+// The commands are answered as the app answers them, less what needs a window: "viewer.open" and
+// "viewer.diagnostics" are refused as not served here. With --recovery it runs as a Recovery
+// launch: settings in a fresh recovery store, Read-Only Mode held on. SIGINT or SIGTERM
 // removes the endpoint descriptor, gives the owner lock up and shuts the scan down (a second
 // signal ends the process at once). Exit status 0 after a signal, 1 when the folder cannot be
 // opened or no safe service folder can be named or made, 2 on a usage error.
@@ -20,6 +22,8 @@
 #include <thread>
 #include <utility>
 
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-service/HeadlessService.h"
@@ -27,7 +31,7 @@
 namespace quorrel {
 namespace {
 
-constexpr const char* kUsage = "usage: quorrel-service FOLDER\n";
+constexpr const char* kUsage = "usage: quorrel-service [--recovery] FOLDER\n";
 
 // How often the signal thread looks up from its wait to see whether it should end.
 constexpr timespec kSignalWaitSlice{0, 200'000'000};
@@ -41,7 +45,8 @@ sigset_t stopSignals() {
 }
 
 int run(int argc, char** argv) {
-  if (argc != 2 || std::string_view(argv[1]).starts_with("-")) {
+  const bool recovery = argc == 3 && std::string_view(argv[1]) == "--recovery";
+  if (argc != 2 + (recovery ? 1 : 0) || std::string_view(argv[argc - 1]).starts_with("-")) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -49,6 +54,7 @@ int run(int argc, char** argv) {
   // thread below takes them.
   const sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  PreferenceSession::configureAtLaunch(recovery, standardUserDefaults());
 
   const auto serviceDirectory = QuorrelCLIEndpoint::serviceDirectory();
   if (!serviceDirectory) {
@@ -80,7 +86,7 @@ int run(int argc, char** argv) {
     }
   });
 
-  const std::string folder = argv[1];
+  const std::string folder = argv[argc - 1];
   service.start(folder, [&finish, folder](std::optional<std::string> failure) {
     if (failure) {
       std::fprintf(stderr, "quorrel-service: %s\n", failure->c_str());
@@ -92,6 +98,7 @@ int run(int argc, char** argv) {
   while (!exitStatus) {
     mainQueue.drainUntil([&exitStatus] { return exitStatus.has_value(); }, std::chrono::hours(1));
   }
+  PreferenceSession::discardRecoveryPreferences();
   return *exitStatus;
 }
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Quorrel/cliservice/CLIViewerDiagnosticParameters.h"
+#include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "platform/dispatch/Clock.h"
+
+namespace quorrel {
+
+// The commands of the local CLI service as the app answers them, from the app coordinator and the
+// preference session's settings: the reports on volumes and scans, the scan, Watch and viewer
+// actions on one exact root, "rescan", the viewer diagnostics, the refresh rate and Read-Only
+// Mode. The commands whose handlers are still to come answer "command_unavailable".
+//
+// Runs on the main queue and never waits there: each coordinator request replies through a
+// posted task. A reply to a client that went away is dropped. Made with make(); the coordinator's
+// replies hold it weakly.
+class QuorrelCLICommandHandlers final : public QuorrelCLICommandHandling,
+                                        public std::enable_shared_from_this<QuorrelCLICommandHandlers> {
+ public:
+  static constexpr std::string_view unavailableCode = "command_unavailable";
+
+  struct Dependencies {
+    std::shared_ptr<AppCoordinator> coordinator;
+    // Whether the coordinator has a viewer presenter, i.e. the app shows viewer windows. Without
+    // them "viewer.open" and "viewer.diagnostics" answer "command_unavailable" (after the checks
+    // of the request itself) and "scan.start" opens no window.
+    bool viewerWindows = false;
+    // Times "scan.abort"; monotonic.
+    Clock* clock = &Clock::system();
+  };
+
+  static std::shared_ptr<QuorrelCLICommandHandlers> make(Dependencies dependencies);
+
+  void handle(QuorrelCLICommand command, const QuorrelCLIRequest& request, std::stop_token cancelled,
+              QuorrelCLIReply reply) override;
+
+  // The refusal of a root-based command: the rejection's five fields, the duration when given,
+  // no volumes.
+  static QuorrelCLIResponse rejectionResponse(std::string requestID, const CLIVolumeActionRejection& rejection,
+                                              std::optional<double> durationMilliseconds);
+  // The answer to a root-based action: its refusal, else "accepted" with the root's status as it
+  // reads once the action is done.
+  void volumeActionResponse(const QuorrelCLIRequest& request, AppCoordinator::Rejection rejection,
+                            std::optional<double> durationMilliseconds, QuorrelCLIReply reply);
+
+ private:
+  static constexpr std::string_view diagnosticsRemediation =
+      "Enable Settings > Advanced > Developer Diagnostics > Enable debug diagnostics, then retry.";
+
+  explicit QuorrelCLICommandHandlers(Dependencies dependencies);
+
+  // The developer diagnostics setting, which both diagnostic reports need.
+  static bool diagnosticsEnabled();
+
+  // Resolves the root as every root-taking command does: its refusal is the reply, else `then`
+  // carries on with the root.
+  using ResolvedRoot =
+      std::move_only_function<void(QuorrelCLICommandHandlers& self, const VolumeInfo& volume, QuorrelCLIReply reply)>;
+  void onResolvedRoot(const std::string& rootPath, std::string requestID, QuorrelCLIReply reply, ResolvedRoot then);
+
+  // Reports.
+  void status(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // The statuses of the request's root (every volume without one), with diagnostics if asked.
+  void listStatuses(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void scansList(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void watchPerformance(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // Actions on one exact root.
+  void scanStart(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void scanAbort(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  using RootAction = void (AppCoordinator::*)(const std::string& rootPath,
+                                              AppCoordinator::Reply<AppCoordinator::Rejection>);
+  void rootAction(RootAction action, const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void rescan(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // Viewer diagnostics, after the parameters were checked.
+  void viewerDiagnostics(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void viewerDiagnosticsOnRoot(const VolumeInfo& volume, const CLIViewerDiagnosticParameters& parameters,
+                               const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // Settings and Read-Only Mode.
+  void refreshRateSet(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void safeModeSet(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  void safeModeCheck(const QuorrelCLIRequest& request, QuorrelCLIReply reply);
+  // A settings reply: `code` with every known volume, the settings read once the list is in.
+  void settingsReply(const QuorrelCLIRequest& request, std::string code, QuorrelCLIReply reply);
+
+  void unavailable(QuorrelCLICommand command, const QuorrelCLIRequest& request, QuorrelCLIReply reply) const;
+
+  // Replies with the settings as they read now and no instance: the service stamps that.
+  static QuorrelCLIResponse answer(const std::string& requestID, bool ok, std::string code);
+  static QuorrelCLIResponse refusal(const std::string& requestID, std::string code, std::string message,
+                                    std::optional<std::string> remediation = std::nullopt);
+
+  Dependencies dependencies_;
+};
+
+}  // namespace quorrel

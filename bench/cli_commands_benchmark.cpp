@@ -1,0 +1,177 @@
+// How quickly the running app answers the commands scripts use most. Runs the headless service
+// on TREE in a private runtime, home and settings folder, waits until the scan is complete, then
+// times whole `quorrel` processes, from spawn to exit, taking turns so that a change in the
+// machine's load reaches all alike:
+//
+//   quorrel --version                    (for scale: no service involved)
+//   quorrel status --root TREE --json    (goal: median at most 50 ms)
+//   quorrel volumes --json               (goal: at most 150 ms)
+//   quorrel scans --json                 (goal: at most 150 ms)
+//   quorrel rescan TREE/SUB --json       (goal: at most 150 ms; SUB is TREE's first folder)
+//
+//   cli_commands_benchmark TREE
+//
+// TREE comes from `make-tree --files 1000000`. Prints the medians, and what each adds to
+// `--version`, as one JSON object on the last line.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchWorkFolder.h"
+
+namespace {
+
+using quorrel::bench::SteadyClock;
+
+constexpr int kRuns = 20;
+constexpr auto kScanPatience = std::chrono::minutes(30);
+
+// A private runtime, home and settings folder, so the benchmark meets no other service.
+std::vector<std::string> privateEnvironment(const std::string& work) {
+  std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + work + "/run",    "HOME=" + work + "/home",
+                                       "XDG_CONFIG_HOME=" + work + "/config", "XDG_DATA_HOME=" + work + "/data",
+                                       "XDG_STATE_HOME=" + work + "/state",   "XDG_CACHE_HOME=" + work + "/cache"};
+  if (const char* path = std::getenv("PATH")) {
+    environment.push_back(std::string("PATH=") + path);
+  }
+  return environment;
+}
+
+// Starts `arguments`; its standard output goes to `outputPath`, its standard error nowhere.
+pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            const std::string& outputPath = "/dev/null") {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? child : -1;
+}
+
+int exitStatus(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Timed {
+  double milliseconds;
+  int exitStatus;
+};
+
+Timed timedRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  const auto start = SteadyClock::now();
+  const int status = exitStatus(spawn(arguments, environment));
+  return {std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count(), status};
+}
+
+nlohmann::json toolReply(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         const std::string& work) {
+  const std::string outputPath = work + "/reply.json";
+  const pid_t child = spawn(arguments, environment, outputPath);
+  if (child < 0) return {};
+  exitStatus(child);
+  std::ifstream output(outputPath);
+  return nlohmann::json::parse(output, nullptr, false);
+}
+
+bool scanComplete(const nlohmann::json& status) {
+  return status.is_object() && status.value("volumes", nlohmann::json::array()).size() == 1 &&
+         status["volumes"][0].value("scanState", "") == "complete";
+}
+
+std::string firstFolder(const std::string& tree) {
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(tree)) {
+    if (entry.is_directory() && !entry.is_symlink()) folders.push_back(entry.path().string());
+  }
+  std::ranges::sort(folders);
+  return folders.empty() ? tree : folders.front();
+}
+
+double median(std::vector<double> times) {
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: cli_commands_benchmark TREE\n", stderr);
+    return 2;
+  }
+  const std::string tree = std::filesystem::canonical(argv[1]).string();
+  const std::string work = quorrel::bench::makeWorkFolder("cli-commands");
+  ::mkdir((work + "/run").c_str(), 0700);
+  ::mkdir((work + "/home").c_str(), 0700);
+  const auto environment = privateEnvironment(work);
+  const std::string tool = QUORREL_TOOL_PATH;
+
+  const auto scanStart = SteadyClock::now();
+  const pid_t service = spawn({QUORREL_SERVICE_PATH, tree}, environment);
+  if (service < 0) return 1;
+  while (!scanComplete(toolReply({tool, "status", "--root", tree, "--json"}, environment, work))) {
+    if (SteadyClock::now() - scanStart > kScanPatience || waitpid(service, nullptr, WNOHANG) == service) {
+      std::fputs("the service did not finish scanning TREE\n", stderr);
+      kill(service, SIGKILL);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const double scanSeconds = quorrel::bench::secondsSince(scanStart);
+
+  const std::string sub = firstFolder(tree);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"version", {tool, "--version"}},
+      {"status", {tool, "status", "--root", tree, "--json"}},
+      {"volumes", {tool, "volumes", "--json"}},
+      {"scans", {tool, "scans", "--json"}},
+      {"rescan", {tool, "rescan", sub, "--json"}},
+  };
+  std::vector<std::vector<double>> times(commands.size());
+  int failures = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+      const Timed timed = timedRun(commands[index].second, environment);
+      times[index].push_back(timed.milliseconds);
+      failures += timed.exitStatus == 0 ? 0 : 1;
+    }
+  }
+  kill(service, SIGTERM);
+  const int serviceStatus = exitStatus(service);
+  std::filesystem::remove_all(work);
+
+  nlohmann::json result{{"mode", "headless-service"}, {"tree", tree},           {"runs", kRuns},
+                        {"scanSeconds", scanSeconds}, {"failedRuns", failures}, {"serviceExit", serviceStatus},
+                        {"statusGoalMs", 50},         {"otherGoalMs", 150}};
+  // What each command adds to a start of the tool, which a loaded machine slows alike.
+  const double version = median(times[0]);
+  for (std::size_t index = 0; index < commands.size(); ++index) {
+    result[commands[index].first + "MsP50"] = median(times[index]);
+    if (index > 0) result[commands[index].first + "OverVersionMs"] = median(times[index]) - version;
+  }
+  std::printf("%s\n", result.dump().c_str());
+  return failures == 0 ? 0 : 1;
+}

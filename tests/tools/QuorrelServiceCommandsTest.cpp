@@ -1,0 +1,320 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/ServiceClient.h"
+#include "core/cliprotocol/QuorrelCLIExchangeProof.h"
+#include "platform/json/JsonText.h"
+#include "tests/tools/ServiceHarness.h"
+
+namespace quorrel::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+// What a refusal must carry; an absent field must be absent from the reply.
+struct Refusal {
+  std::string code;
+  std::string message;
+  std::optional<std::string> remediation = std::nullopt;
+  std::optional<std::string> requestedRootPath = std::nullopt;
+  std::optional<std::string> candidateRootPath = std::nullopt;
+  bool timed = false;  // carries operationDurationMilliseconds
+};
+
+// Asked through the real tool (its words, "--json" added), or as a raw request the tool would not
+// build.
+using Ask = std::variant<std::vector<std::string>, QuorrelCLIRequest>;
+
+struct RefusalCase {
+  std::string name;
+  Ask ask;
+  Refusal expected;
+};
+
+std::optional<std::string> textField(const Json& reply, const char* key) {
+  return reply.contains(key) && reply[key].is_string() ? std::optional(reply[key].get<std::string>()) : std::nullopt;
+}
+
+QuorrelCLIRequest rawRequest(std::string command, std::optional<std::string> rootPath = std::nullopt) {
+  QuorrelCLIRequest built;
+  built.version = 2;
+  built.requestID = "COMMANDS-TEST";
+  built.command = std::move(command);
+  built.rootPath = std::move(rootPath);
+  return built;
+}
+
+// The headless service scanning a folder of a private place, and the ways to ask it.
+class QuorrelServiceCommandsTest : public ::testing::Test {
+ protected:
+  QuorrelServiceCommandsTest() {
+    EXPECT_EQ(mkdir((place.place / "scanned/sub").c_str(), 0755), 0);
+    EXPECT_EQ(mkdir((place.place / "other").c_str(), 0755), 0);
+    place.place.writeFile("scanned/sub/file.txt", std::string(4096, 'x'));
+  }
+  ~QuorrelServiceCommandsTest() override {
+    if (service > 0) {
+      kill(service, SIGTERM);
+      EXPECT_EQ(exitStatusOf(service), 0);
+    }
+  }
+
+  std::string path(const std::string& relative) const { return place.place / relative; }
+
+  // Starts the service once its settings hold `settings` (key to tagged value), then waits until
+  // its first scan is complete.
+  void start(std::vector<std::string> options = {}, const Json& settings = Json::object()) {
+    std::filesystem::create_directories(path("home/config/Quorrel"));
+    std::ofstream(path("home/config/Quorrel/ca.norrick.Quorrel.json")) << settings.dump();
+    service = place.startService(std::move(options));
+    ASSERT_GT(service, 0);
+    ASSERT_TRUE(eventually([&] {
+      const Json status = ask(std::vector<std::string>{"status", "--root", path("scanned")});
+      return status.value("volumes", Json::array()).size() == 1 &&
+             status["volumes"][0].value("scanState", "") == "complete";
+    })) << "the first scan completes";
+  }
+
+  Json ask(const Ask& question) const {
+    if (const auto* words = std::get_if<std::vector<std::string>>(&question)) {
+      std::vector<std::string> arguments = *words;
+      arguments.push_back("--json");
+      const ToolRun run = runTool(arguments, place.environment(), place.place);
+      return Json::parse(run.output, nullptr, false);
+    }
+    const auto reply = ServiceClient::send(std::get<QuorrelCLIRequest>(question), path("run/quorrel"), 30s);
+    EXPECT_TRUE(reply.has_value()) << (reply ? "" : reply.error().message);
+    return reply ? Json::parse(jsonText(reply->toJson()), nullptr, false) : Json();
+  }
+
+  void expectRefusals(const std::vector<RefusalCase>& cases) const {
+    for (const RefusalCase& tested : cases) {
+      const Json reply = ask(tested.ask);
+      ASSERT_TRUE(reply.is_object()) << tested.name;
+      const Refusal& expected = tested.expected;
+      EXPECT_EQ(reply.value("ok", true), false) << tested.name;
+      EXPECT_EQ(reply.value("code", ""), expected.code) << tested.name;
+      EXPECT_EQ(textField(reply, "message"), expected.message) << tested.name;
+      EXPECT_EQ(textField(reply, "remediation"), expected.remediation) << tested.name;
+      EXPECT_EQ(textField(reply, "requestedRootPath"), expected.requestedRootPath) << tested.name;
+      EXPECT_EQ(textField(reply, "candidateRootPath"), expected.candidateRootPath) << tested.name;
+      EXPECT_EQ(reply.contains("operationDurationMilliseconds"), expected.timed) << tested.name;
+      EXPECT_EQ(reply.value("volumes", Json::array()), Json::array()) << tested.name;
+    }
+  }
+
+  EndToEndPlace place;
+  pid_t service = -1;
+};
+
+TEST_F(QuorrelServiceCommandsTest, RefusalsCarryTheirCodeSentenceAndRoots) {
+  start();
+  const std::string scanned = path("scanned");
+  const std::string other = path("other");
+  const std::string notFound = "No existing directory or active Quorrel scan has that exact root path.";
+  const std::string discoverRoots =
+      "Use `quorrel volumes --json` or `quorrel scans --json` to discover known exact roots.";
+  const std::string noLiveWatch = "No live watch exists for that exact volume root.";
+  const std::string diagnostics =
+      "Enable Settings > Advanced > Developer Diagnostics > Enable debug diagnostics, then retry.";
+  const auto with = [](QuorrelCLIRequest built, auto set) {
+    set(built);
+    return built;
+  };
+  std::vector<RefusalCase> cases;
+  for (const char* command : {"scan.start", "scan.abort", "watch.start", "watch.stop", "viewer.open"}) {
+    cases.push_back({command, rawRequest(command), {"missing_root", "rootPath is required"}});
+  }
+  const std::vector<RefusalCase> more = {
+      {"a missing root",
+       std::vector<std::string>{"scan", "start", path("missing/")},
+       {"scan_root_not_found", notFound, discoverRoots, path("missing")}},
+      {"a file as root",
+       std::vector<std::string>{"watch", "start", path("scanned/sub/file.txt")},
+       {"scan_root_not_directory", "The requested scan root is not a directory.", {}, path("scanned/sub/file.txt")}},
+      {"status diagnostics while off",
+       std::vector<std::string>{"status", "--diagnostics"},
+       {"diagnostics_disabled", "Performance diagnostics are disabled in Quorrel Settings.", diagnostics}},
+      {"viewer diagnostics while off, before the root",
+       rawRequest("viewer.diagnostics"),
+       {"diagnostics_disabled", "Viewer diagnostics are disabled in Quorrel Settings.", diagnostics}},
+      {"abort a complete scan",
+       std::vector<std::string>{"scan", "abort", scanned + "/"},
+       {"scan_unavailable",
+        "No abortable initial scan exists for that exact volume root.",
+        {},
+        scanned,
+        scanned,
+        true}},
+      {"abort the parent of a scan root",
+       std::vector<std::string>{"scan", "abort", path("")},
+       {"scan_unavailable",
+        "No active scan exists for that exact scan root.",
+        {},
+        place.place.path(),
+        place.place.path(),
+        true}},
+      {"stop a watch that has no runtime",
+       std::vector<std::string>{"watch", "stop", other},
+       {"watch_unavailable", noLiveWatch, {}, other, other}},
+      {"stop the watch of a sibling",
+       std::vector<std::string>{"watch", "stop", scanned + "-old"},
+       {"scan_root_not_found", notFound, discoverRoots, scanned + "-old"}},
+      {"a capitalised rate",
+       with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = "Fast"; }),
+       {"invalid_refresh_rate", "refreshRate must be one of: fast, medium, standard, relaxed, slow"}},
+      {"an empty rate",
+       with(rawRequest("settings.refresh-rate.set"), [](auto& r) { r.refreshRate = ""; }),
+       {"invalid_refresh_rate", "refreshRate must be one of: fast, medium, standard, relaxed, slow"}},
+      {"a capitalised safe-mode value",
+       with(rawRequest("settings.safe-mode.set"), [](auto& r) { r.safeModeOperation = "Enable"; }),
+       {"invalid_safe_mode_value", "safeModeOperation must be enable or disable"}},
+      {"an unknown operation",
+       with(rawRequest("settings.safe-mode.check"), [](auto& r) { r.safeModeOperation = "rm"; }),
+       {"invalid_safe_mode_operation",
+        "operation must be reveal, move-to-trash, delete, compress, or restore-from-trash"}},
+      {"rescan without a path", rawRequest("rescan"), {"missing_rescan_path", "rescanPath is required for rescan"}},
+      {"rescan of an empty path",
+       with(rawRequest("rescan"), [](auto& r) { r.rescanPath = ""; }),
+       {"missing_rescan_path", "rescanPath is required for rescan"}},
+      {"rescan outside every scan",
+       std::vector<std::string>{"rescan", other + "/x"},
+       {"rescan_scan_not_found", "No active Quorrel scan contains that path.",
+        "Use `quorrel scans --json` to discover the exact roots Quorrel is scanning.", other + "/x"}},
+      {"rescan outside the named root",
+       std::vector<std::string>{"rescan", other + "//x", "--root", scanned + "//"},
+       {"rejected_outside_root", other + "//x is not inside that scan root.",
+        "Use `quorrel scans --json` to find the exact root that contains this path.", scanned + "//"}},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  expectRefusals(cases);
+
+  ASSERT_EQ(ask(std::vector<std::string>{"safe-mode", "enable"}).value("code", ""), "safe_mode_on");
+  expectRefusals({{"delete in Read-Only Mode",
+                   with(rawRequest("settings.safe-mode.check"), [](auto& r) { r.safeModeOperation = "delete"; }),
+                   {"safe_mode_enabled", "Read-Only Mode rejects this filesystem operation.",
+                    "Turn off Read-Only Mode in Quorrel Settings > Safety, then retry the filesystem action."}}});
+}
+
+TEST_F(QuorrelServiceCommandsTest, ReportsAndActionsAnswerForTheExactRoot) {
+  start();
+  const std::string scanned = path("scanned");
+  for (const std::string& spelling : {scanned + "/", scanned + "//"}) {
+    const Json status = ask(std::vector<std::string>{"status", "--root", spelling});
+    ASSERT_EQ(status.value("volumes", Json::array()).size(), 1u) << spelling;
+    EXPECT_EQ(status["volumes"][0].value("rootPath", ""), scanned) << spelling << " names the same root";
+  }
+
+  const Json scans = ask(rawRequest("scans.list"));
+  EXPECT_EQ(scans.value("volumes", Json()), Json::array());
+  ASSERT_TRUE(scans.contains("scans"));
+
+  const Json started = ask(std::vector<std::string>{"scan", "start", path("scanned/sub")});
+  EXPECT_EQ(started.value("code", ""), "accepted");
+  ASSERT_EQ(started.value("volumes", Json::array()).size(), 1u);
+  EXPECT_EQ(started["volumes"][0].value("hasViewer", true), false) << "no window here";
+  EXPECT_EQ(started["volumes"][0].value("isWatching", true), false) << "no Watch unless asked";
+
+  EXPECT_EQ(ask(std::vector<std::string>{"watch", "start", scanned}).value("code", ""), "accepted");
+  const Json watched = ask(rawRequest("watch.performance"));
+  ASSERT_EQ(watched.value("volumes", Json::array()).size(), 1u);
+  EXPECT_EQ(watched["volumes"][0].value("rootPath", ""), scanned);
+  EXPECT_EQ(ask(rawRequest("watch.performance", path("other")))["volumes"].size(), 1u) << "its root is ignored";
+
+  const Json rescan = ask(std::vector<std::string>{"rescan", scanned});
+  EXPECT_EQ(rescan.value("ok", false), true) << rescan.dump();
+  EXPECT_EQ(rescan.value("code", ""), "escalated_to_full_rescan");
+  EXPECT_EQ(rescan.value("message", ""), scanned + " is the scan root, so a full re-scan was started.");
+  EXPECT_FALSE(rescan.contains("remediation"));
+}
+
+TEST_F(QuorrelServiceCommandsTest, ViewerDiagnosticsCheckTheRequestBeforeSayingThereAreNoWindows) {
+  start({}, {{"quorrel.debug.diagnosticsEnabled", {{"bool", true}}}});
+  const std::string scanned = path("scanned");
+  const auto diagnosticsOf = [&](std::optional<std::string> kind, std::optional<bool> close,
+                                 std::optional<double> timeout) {
+    QuorrelCLIRequest built = rawRequest("viewer.diagnostics", scanned);
+    built.viewerVisualization = std::move(kind);
+    built.closeViewer = close;
+    built.viewerTimeoutSeconds = timeout;
+    return built;
+  };
+  const std::string timeoutRange = "viewerTimeoutSeconds must be from 0.1 through 120";
+  std::vector<RefusalCase> cases = {
+      {"no root", rawRequest("viewer.diagnostics"), {"missing_root", "rootPath is required for viewer.diagnostics"}},
+      {"capitalised kind",
+       diagnosticsOf("Treemap", {}, {}),
+       {"invalid_visualization",
+        "viewerVisualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth"}},
+      {"close and select",
+       diagnosticsOf("treemap", true, {}),
+       {"invalid_viewer_diagnostics_options", "closeViewer and viewerVisualization are mutually exclusive"}},
+      {"time-out with close alone",
+       diagnosticsOf({}, true, 5),
+       {"invalid_viewer_diagnostics_options", "viewerTimeoutSeconds requires viewerVisualization"}},
+  };
+  for (const double timeout : {0.09, 120.5, 0.0}) {
+    cases.push_back({"time-out " + std::to_string(timeout),
+                     diagnosticsOf("treemap", {}, timeout),
+                     {"invalid_viewer_timeout", timeoutRange}});
+  }
+  expectRefusals(cases);
+  EXPECT_EQ(ask(diagnosticsOf("treemap", false, 120)).value("code", ""), "command_unavailable");
+
+  const Json status = ask(std::vector<std::string>{"status", "--root", scanned, "--diagnostics"});
+  EXPECT_EQ(status.value("code", ""), "ok");
+  EXPECT_TRUE(status["volumes"][0].contains("performanceDiagnostics"));
+}
+
+// A script killed while its command runs: the service drops the reply and serves the next one.
+TEST_F(QuorrelServiceCommandsTest, AClientThatLeavesMidCommandLeavesTheServiceServing) {
+  start();
+  const Json descriptor = Json::parse(textOfFile(place.descriptor()), nullptr, false);
+  const auto port = descriptor.value("port", std::uint16_t{0});
+  QuorrelCLIRequest abort = rawRequest("scan.abort", path("scanned"));
+  abort.nonce = QuorrelCLIExchangeProof::newNonce();
+  abort.authorization =
+      QuorrelCLIExchangeProof::requestProof(descriptor.value("authorization", ""), port, *abort.nonce);
+  const std::string line = jsonText(abort.toJson()) + "\n";
+  for (int client = 0; client < 20; ++client) {
+    const int socket = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(port);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(socket, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+    const linger resetOnClose{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+    ::close(socket);
+  }
+  const Json status = ask(std::vector<std::string>{"status", "--root", path("scanned")});
+  EXPECT_EQ(status.value("code", ""), "ok");
+  EXPECT_EQ(status["volumes"][0].value("scanState", ""), "complete");
+}
+
+TEST_F(QuorrelServiceCommandsTest, ARecoveryLaunchRefusesFileOperationsEvenAfterDisable) {
+  start({"--recovery"});
+  EXPECT_EQ(ask(std::vector<std::string>{"safe-mode", "disable"}).value("code", ""), "safe_mode_disabled");
+  EXPECT_EQ(ask(std::vector<std::string>{"safe-mode", "status"}).value("safeModeEnabled", true), false);
+  QuorrelCLIRequest check = rawRequest("settings.safe-mode.check");
+  check.safeModeOperation = "delete";
+  const Json refused = ask(check);
+  EXPECT_EQ(refused.value("code", ""), "safe_mode_enabled");
+  EXPECT_EQ(refused.value("safeModeEnabled", true), false) << "the reply shows the stored setting";
+}
+
+}  // namespace
+}  // namespace quorrel::testing
