@@ -1,0 +1,48 @@
+#include "Quorrel/crashloop/ScanCrashLoopTarget.h"
+
+#include <nlohmann/json.hpp>
+
+#include "Quorrel/crashloop/ScanCrashLoopTextCleaning.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonRecordReader.h"
+
+namespace quorrel {
+namespace {
+
+bool hasValidKeyAndRoot(const std::string& stableKey, const std::string& rootPath) {
+  return !stableKey.empty() && stableKey.size() <= 512 && rootPath.starts_with('/') && rootPath.size() <= 4096;
+}
+
+}  // namespace
+
+std::optional<ScanCrashLoopTarget> ScanCrashLoopTarget::make(std::string stableKey, std::string rootPath,
+                                                             std::string_view displayLabel) {
+  if (!hasValidKeyAndRoot(stableKey, rootPath)) {
+    return std::nullopt;
+  }
+  return ScanCrashLoopTarget{std::move(stableKey), std::move(rootPath), sanitizedDisplayLabel(displayLabel)};
+}
+
+bool ScanCrashLoopTarget::isValid() const {
+  return hasValidKeyAndRoot(stableKey, rootPath) && sanitizedDisplayLabel(displayLabel) == displayLabel;
+}
+
+nlohmann::json ScanCrashLoopTarget::toJson() const {
+  nlohmann::json json = {{"displayLabel", displayLabel}, {"stableKey", stableKey}};
+  writeFileName(json, "rootPath", rootPath);
+  return json;
+}
+
+JsonResult<ScanCrashLoopTarget> ScanCrashLoopTarget::fromJson(const nlohmann::json& json) {
+  JsonRecordReader fields(json);
+  ScanCrashLoopTarget target;
+  target.displayLabel = fields.required<std::string>("displayLabel");
+  target.rootPath = fields.fileName("rootPath");
+  target.stableKey = fields.required<std::string>("stableKey");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return target;
+}
+
+}  // namespace quorrel
