@@ -4,9 +4,12 @@
 // renamed), beside the machine's limit for the same document: a bare write, fsync, rename and
 // folder fsync of the same bytes, timed alike. Prints one JSON line of figures last:
 //   crash_loop_store_benchmark [--changes N]
-// Goals: write_p95_ms at most 50, main_queue_ms (the 95th percentile of the main share) at most 0.5.
+// Goals: write_p95_ms at most 50, main_queue_ms (the 95th percentile of the main share, in real time)
+// at most 0.5; main_queue_cpu_p95_ms is the same share in the main thread's own processor time,
+// which a busy machine does not inflate.
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,14 @@ using bench::SteadyClock;
 
 double millisecondsBetween(SteadyClock::time_point start, SteadyClock::time_point end) {
   return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The calling thread's own processor time: what a change costs the main queue apart from the time
+// other processes of a busy machine take from it.
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double fraction) {
@@ -109,15 +120,18 @@ int run(int changes) {
   store.beginAttempt(attempt, target, ScanCrashLoopScanKind::initial, ScanCrashLoopScanPhase::admitted, benchTime(1));
 
   std::vector<double> mainShare;
+  std::vector<double> mainShareCpu;
   std::vector<double> persisted;
   std::size_t incidentCount = 0;
   for (int change = 0; change < changes; ++change) {
+    const double startCpu = threadCpuMilliseconds();
     const auto start = SteadyClock::now();
     const ScanCrashLoopStoreView view =
         store.recordProgress(attempt, ScanCrashLoopScanPhase::enumerating,
                              fmt::format("/media/user/Work/folder {}/file.bin", change), std::nullopt,
                              benchTime(2 + change));
     const auto handedOver = SteadyClock::now();
+    mainShareCpu.push_back(threadCpuMilliseconds() - startCpu);
     bool flushed = false;
     store.flush([&] { flushed = true; });
     mainQueue.drainUntil([&] { return flushed; }, 60s);
@@ -144,8 +158,8 @@ int run(int changes) {
              writeP95);
   fmt::print("bare write+fsync+rename of the same bytes: p50 {:.2f} ms, p95 {:.2f} ms\n", percentile(bare, 0.5),
              limitP95);
-  fmt::print("main queue share: p50 {:.3f} ms, p95 {:.3f} ms (goal <= 0.5 ms)\n", percentile(mainShare, 0.5),
-             mainP95);
+  fmt::print("main queue share: p50 {:.3f} ms, p95 {:.3f} ms (goal <= 0.5 ms); its processor time p95 {:.3f} ms\n",
+             percentile(mainShare, 0.5), mainP95, percentile(mainShareCpu, 0.95));
   const nlohmann::json figures = {
       {"benchmark", "crash_loop_store"},
       {"incidents", incidentCount},
@@ -157,6 +171,7 @@ int run(int changes) {
       {"write_vs_limit_p95", limitP95 > 0 ? writeP95 / limitP95 : 0.0},
       {"main_queue_ms", mainP95},
       {"main_queue_p50_ms", percentile(mainShare, 0.5)},
+      {"main_queue_cpu_p95_ms", percentile(mainShareCpu, 0.95)},
       {"goal_write_p95_ms", 50},
       {"goal_main_queue_ms", 0.5},
   };

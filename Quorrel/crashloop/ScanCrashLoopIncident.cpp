@@ -2,28 +2,38 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/crashloop/ScanCrashLoopDate.h"
-#include "platform/json/FileNameJson.h"
+#include "Quorrel/crashloop/ScanCrashLoopJsonValues.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
 
-nlohmann::json ScanCrashLoopIncident::toJson() const {
-  nlohmann::json json = {{"cohortID", cohortID.text()},
-                         {"id", id.text()},
-                         {"observedAt", scanCrashLoopDateJson(observedAt)},
-                         {"phase", rawValue(phase)},
-                         {"scanKind", rawValue(scanKind)},
-                         {"scanStartedAt", scanCrashLoopDateJson(scanStartedAt)},
-                         {"sessionID", sessionID.text()},
-                         {"target", target.toJson()}};
+// Keys in sorted order; absent values are left out.
+void ScanCrashLoopIncident::write(JsonTextWriter& writer) const {
+  writer.beginObject();
+  writer.key("cohortID");
+  writer.string(cohortID.text());
+  writer.key("id");
+  writer.string(id.text());
   if (lastObservedErrorMessage) {
-    json["lastObservedErrorMessage"] = *lastObservedErrorMessage;
+    writer.key("lastObservedErrorMessage");
+    writer.string(*lastObservedErrorMessage);
   }
   if (lastObservedPath) {
-    writeFileName(json, "lastObservedPath", *lastObservedPath);
+    writeScanCrashLoopFileName(writer, "lastObservedPath", *lastObservedPath);
   }
-  return json;
+  writer.key("observedAt");
+  writeScanCrashLoopDate(writer, observedAt);
+  writer.key("phase");
+  writer.string(rawValue(phase));
+  writer.key("scanKind");
+  writer.string(rawValue(scanKind));
+  writer.key("scanStartedAt");
+  writeScanCrashLoopDate(writer, scanStartedAt);
+  writer.key("sessionID");
+  writer.string(sessionID.text());
+  writer.key("target");
+  target.write(writer);
+  writer.endObject();
 }
 
 JsonResult<ScanCrashLoopIncident> ScanCrashLoopIncident::fromJson(const nlohmann::json& json) {

@@ -9,6 +9,7 @@
 #include "Quorrel/crashloop/ScanCrashLoopScanPhase.h"
 #include "Quorrel/crashloop/ScanCrashLoopTarget.h"
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonTextWriter.h"
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
 
@@ -27,7 +28,7 @@ struct ScanCrashLoopIncident {
   std::optional<std::string> lastObservedPath;
   std::optional<std::string> lastObservedErrorMessage;
 
-  nlohmann::json toJson() const;
+  void write(JsonTextWriter& writer) const;
   static JsonResult<ScanCrashLoopIncident> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanCrashLoopIncident&, const ScanCrashLoopIncident&) = default;

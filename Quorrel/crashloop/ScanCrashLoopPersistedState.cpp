@@ -6,9 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorrel/crashloop/ScanCrashLoopDate.h"
+#include "Quorrel/crashloop/ScanCrashLoopJsonValues.h"
 #include "Quorrel/crashloop/ScanCrashLoopTextCleaning.h"
-#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
@@ -41,20 +40,29 @@ bool hasOneIncidentPerSessionAndLocation(const std::vector<ScanCrashLoopIncident
 
 }  // namespace
 
-nlohmann::json ScanCrashLoopPersistedAttempt::toJson() const {
-  nlohmann::json json = {{"id", id.text()},
-                         {"kind", rawValue(kind)},
-                         {"lastObservedAt", scanCrashLoopDateJson(lastObservedAt)},
-                         {"phase", rawValue(phase)},
-                         {"startedAt", scanCrashLoopDateJson(startedAt)},
-                         {"target", target.toJson()}};
+// Keys in sorted order, here and below; absent values are left out.
+void ScanCrashLoopPersistedAttempt::write(JsonTextWriter& writer) const {
+  writer.beginObject();
+  writer.key("id");
+  writer.string(id.text());
+  writer.key("kind");
+  writer.string(rawValue(kind));
+  writer.key("lastObservedAt");
+  writeScanCrashLoopDate(writer, lastObservedAt);
   if (lastObservedErrorMessage) {
-    json["lastObservedErrorMessage"] = *lastObservedErrorMessage;
+    writer.key("lastObservedErrorMessage");
+    writer.string(*lastObservedErrorMessage);
   }
   if (lastObservedPath) {
-    writeFileName(json, "lastObservedPath", *lastObservedPath);
+    writeScanCrashLoopFileName(writer, "lastObservedPath", *lastObservedPath);
   }
-  return json;
+  writer.key("phase");
+  writer.string(rawValue(phase));
+  writer.key("startedAt");
+  writeScanCrashLoopDate(writer, startedAt);
+  writer.key("target");
+  target.write(writer);
+  writer.endObject();
 }
 
 JsonResult<ScanCrashLoopPersistedAttempt> ScanCrashLoopPersistedAttempt::fromJson(const nlohmann::json& json) {
@@ -74,19 +82,25 @@ JsonResult<ScanCrashLoopPersistedAttempt> ScanCrashLoopPersistedAttempt::fromJso
   return attempt;
 }
 
-nlohmann::json ScanCrashLoopPersistedSession::toJson() const {
-  nlohmann::json attempts = nlohmann::json::array();
+void ScanCrashLoopPersistedSession::write(JsonTextWriter& writer) const {
+  writer.beginObject();
+  writer.key("activeAttempts");
+  writer.beginArray();
   for (const ScanCrashLoopPersistedAttempt& attempt : activeAttempts) {
-    attempts.push_back(attempt.toJson());
+    attempt.write(writer);
   }
-  nlohmann::json json = {{"activeAttempts", std::move(attempts)},
-                         {"id", id.text()},
-                         {"lastUpdatedAt", scanCrashLoopDateJson(lastUpdatedAt)},
-                         {"startedAt", scanCrashLoopDateJson(startedAt)}};
+  writer.endArray();
+  writer.key("id");
+  writer.string(id.text());
+  writer.key("lastUpdatedAt");
+  writeScanCrashLoopDate(writer, lastUpdatedAt);
+  writer.key("startedAt");
+  writeScanCrashLoopDate(writer, startedAt);
   if (terminationIntentAt) {
-    json["terminationIntentAt"] = scanCrashLoopDateJson(*terminationIntentAt);
+    writer.key("terminationIntentAt");
+    writeScanCrashLoopDate(writer, *terminationIntentAt);
   }
-  return json;
+  writer.endObject();
 }
 
 JsonResult<ScanCrashLoopPersistedSession> ScanCrashLoopPersistedSession::fromJson(const nlohmann::json& json) {
@@ -103,16 +117,21 @@ JsonResult<ScanCrashLoopPersistedSession> ScanCrashLoopPersistedSession::fromJso
   return session;
 }
 
-nlohmann::json ScanCrashLoopPersistedState::toJson() const {
-  nlohmann::json incidentArray = nlohmann::json::array();
-  for (const ScanCrashLoopIncident& incident : incidents) {
-    incidentArray.push_back(incident.toJson());
-  }
-  nlohmann::json json = {{"incidents", std::move(incidentArray)}, {"schemaVersion", schemaVersion}};
+void ScanCrashLoopPersistedState::write(JsonTextWriter& writer) const {
+  writer.beginObject();
   if (currentSession) {
-    json["currentSession"] = currentSession->toJson();
+    writer.key("currentSession");
+    currentSession->write(writer);
   }
-  return json;
+  writer.key("incidents");
+  writer.beginArray();
+  for (const ScanCrashLoopIncident& incident : incidents) {
+    incident.write(writer);
+  }
+  writer.endArray();
+  writer.key("schemaVersion");
+  writer.integer(schemaVersion);
+  writer.endObject();
 }
 
 JsonResult<ScanCrashLoopPersistedState> ScanCrashLoopPersistedState::fromJson(const nlohmann::json& json) {

@@ -13,6 +13,7 @@
 #include "Quorrel/crashloop/ScanCrashLoopScanPhase.h"
 #include "Quorrel/crashloop/ScanCrashLoopTarget.h"
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonTextWriter.h"
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
 
@@ -33,7 +34,7 @@ struct ScanCrashLoopPersistedAttempt {
   std::optional<std::string> lastObservedPath;
   std::optional<std::string> lastObservedErrorMessage;
 
-  nlohmann::json toJson() const;
+  void write(JsonTextWriter& writer) const;
   static JsonResult<ScanCrashLoopPersistedAttempt> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanCrashLoopPersistedAttempt&, const ScanCrashLoopPersistedAttempt&) = default;
@@ -47,7 +48,7 @@ struct ScanCrashLoopPersistedSession {
   std::optional<Timestamp> terminationIntentAt;  // the app announced it was quitting
   std::vector<ScanCrashLoopPersistedAttempt> activeAttempts;  // in the order they began
 
-  nlohmann::json toJson() const;
+  void write(JsonTextWriter& writer) const;
   static JsonResult<ScanCrashLoopPersistedSession> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const ScanCrashLoopPersistedSession&, const ScanCrashLoopPersistedSession&) = default;
@@ -60,7 +61,7 @@ struct ScanCrashLoopPersistedState {
   std::optional<ScanCrashLoopPersistedSession> currentSession;  // none after an orderly end
   std::vector<ScanCrashLoopIncident> incidents;  // oldest first
 
-  nlohmann::json toJson() const;
+  void write(JsonTextWriter& writer) const;
   static JsonResult<ScanCrashLoopPersistedState> fromJson(const nlohmann::json& json);
 
   // Whether a decoded state keeps the limits and cleaning rules of the records: counts within

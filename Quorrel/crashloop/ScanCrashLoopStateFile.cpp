@@ -12,7 +12,7 @@
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonReader.h"
-#include "platform/json/JsonText.h"
+#include "platform/json/JsonTextWriter.h"
 #include "platform/random/Uuid.h"
 
 namespace quorrel {
@@ -178,15 +178,18 @@ ScanCrashLoopStateFile::ReadOutcome ScanCrashLoopStateFile::decode(std::string_v
 
 std::expected<std::string, ScanCrashLoopAvailabilityIssue> ScanCrashLoopStateFile::encode(
     ScanCrashLoopPersistedState& state, const ScanCrashLoopConfiguration& configuration) {
-  std::string document = jsonText(state.toJson());
-  while (std::cmp_greater(document.size(), configuration.maximumStateBytes)) {
+  for (;;) {
+    JsonTextWriter writer;
+    state.write(writer);
+    std::string document = writer.take();
+    if (std::cmp_less_equal(document.size(), configuration.maximumStateBytes)) {
+      return document;
+    }
     if (state.incidents.empty()) {
       return std::unexpected(Issue::capacityExceeded);
     }
     state.incidents.erase(state.incidents.begin());
-    document = jsonText(state.toJson());
   }
-  return document;
 }
 
 std::expected<void, ScanCrashLoopAvailabilityIssue> ScanCrashLoopStateFile::write(std::string_view document) const {

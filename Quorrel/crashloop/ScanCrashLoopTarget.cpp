@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/crashloop/ScanCrashLoopJsonValues.h"
 #include "Quorrel/crashloop/ScanCrashLoopTextCleaning.h"
-#include "platform/json/FileNameJson.h"
 #include "platform/json/JsonRecordReader.h"
 
 namespace quorrel {
@@ -27,10 +27,14 @@ bool ScanCrashLoopTarget::isValid() const {
   return hasValidKeyAndRoot(stableKey, rootPath) && sanitizedDisplayLabel(displayLabel) == displayLabel;
 }
 
-nlohmann::json ScanCrashLoopTarget::toJson() const {
-  nlohmann::json json = {{"displayLabel", displayLabel}, {"stableKey", stableKey}};
-  writeFileName(json, "rootPath", rootPath);
-  return json;
+void ScanCrashLoopTarget::write(JsonTextWriter& writer) const {
+  writer.beginObject();
+  writer.key("displayLabel");
+  writer.string(displayLabel);
+  writeScanCrashLoopFileName(writer, "rootPath", rootPath);
+  writer.key("stableKey");
+  writer.string(stableKey);
+  writer.endObject();
 }
 
 JsonResult<ScanCrashLoopTarget> ScanCrashLoopTarget::fromJson(const nlohmann::json& json) {

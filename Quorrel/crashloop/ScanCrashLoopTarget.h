@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/json/JsonReader.h"
+#include "platform/json/JsonTextWriter.h"
 
 namespace quorrel {
 
@@ -23,7 +24,7 @@ struct ScanCrashLoopTarget {
   // Whether a target read back from disk keeps the bounds and a clean label.
   bool isValid() const;
 
-  nlohmann::json toJson() const;
+  void write(JsonTextWriter& writer) const;
   // Reads the fields alone; isValid() checks them.
   static JsonResult<ScanCrashLoopTarget> fromJson(const nlohmann::json& json);
 

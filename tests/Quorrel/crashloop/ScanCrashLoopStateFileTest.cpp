@@ -43,7 +43,14 @@ ScanCrashLoopPersistedState stateWithIncidents(int incidentCount) {
   return state;
 }
 
-nlohmann::json validDocument() { return stateWithIncidents(2).toJson(); }
+// The document of `state` as written, whatever its size.
+std::string encodedState(ScanCrashLoopPersistedState state) {
+  ScanCrashLoopConfiguration unlimited;
+  unlimited.maximumStateBytes = INT64_MAX;
+  return *ScanCrashLoopStateFile::encode(state, unlimited);
+}
+
+nlohmann::json validDocument() { return nlohmann::json::parse(encodedState(stateWithIncidents(2))); }
 
 TEST(ScanCrashLoopStateFileTest, EveryBadFileIsItsIssue) {
   const ScanCrashLoopConfiguration configuration;
@@ -78,8 +85,8 @@ TEST(ScanCrashLoopStateFileTest, EveryBadFileIsItsIssue) {
        edited([](auto& d) { d["incidents"][0]["observedAt"] = "2025-03-01T09:30:00.5Z"; }), Issue::corruptState},
       {"an offset date", edited([](auto& d) { d["incidents"][0]["observedAt"] = "2025-03-01T09:30:00+00:00"; }),
        Issue::corruptState},
-      {"129 incidents", jsonText(stateWithIncidents(129).toJson()), Issue::corruptState},
-      {"128 incidents", jsonText(stateWithIncidents(128).toJson()), std::nullopt},
+      {"129 incidents", encodedState(stateWithIncidents(129)), Issue::corruptState},
+      {"128 incidents", encodedState(stateWithIncidents(128)), std::nullopt},
       {"a duplicate session and key",
        edited([](auto& d) { d["incidents"][1]["target"] = d["incidents"][0]["target"]; }), Issue::corruptState},
       {"a path outside its root",
@@ -179,8 +186,8 @@ TEST(ScanCrashLoopStateFileTest, DropsTheOldestIncidentsToFitAndFailsWhenNothing
   const auto twoLast = std::vector(state.incidents.end() - 2, state.incidents.end());
   ScanCrashLoopPersistedState fitting = state;
   fitting.incidents = twoLast;
-  configuration.maximumStateBytes = static_cast<std::int64_t>(jsonText(fitting.toJson()).size());
-  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), jsonText(fitting.toJson()));
+  configuration.maximumStateBytes = static_cast<std::int64_t>(encodedState(fitting).size());
+  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), encodedState(fitting));
   EXPECT_EQ(state.incidents, twoLast) << "the dropped incidents stay dropped";
 
   configuration.maximumStateBytes = 20;

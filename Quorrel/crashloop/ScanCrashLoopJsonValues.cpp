@@ -1,16 +1,26 @@
-#include "Quorrel/crashloop/ScanCrashLoopDate.h"
+#include "Quorrel/crashloop/ScanCrashLoopJsonValues.h"
 
+#include <array>
 #include <chrono>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/format/DateText.h"
+#include "platform/json/FileNameJson.h"
 
 namespace quorrel {
 
-nlohmann::json scanCrashLoopDateJson(Timestamp date) {
-  return formatDate(std::chrono::floor<std::chrono::seconds>(date));
+void writeScanCrashLoopDate(JsonTextWriter& writer, Timestamp date) {
+  std::array<char, kMaximumDateTextLength> buffer{};
+  writer.string(formatDate(std::chrono::floor<std::chrono::seconds>(date), buffer));
+}
+
+void writeScanCrashLoopFileName(JsonTextWriter& writer, std::string_view key, std::string_view name) {
+  writeFileNameParts(key, name, [&](std::string_view partKey, std::string_view text) {
+    writer.key(partKey);
+    writer.string(text);
+  });
 }
 
 JsonResult<Timestamp> decodeScanCrashLoopDate(const nlohmann::json& json) {
