@@ -1,4 +1,5 @@
 #include "Quorrel/crashloop/ui/RepeatedExitWarningAlert.h"
+#include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,17 @@ TEST(RepeatedExitWarningAlertTest, UnderTheTestHarnessKeepsPausedWithoutAnAlert)
   presenter.presentRepeatedExitWarning(warningTestBlock(), [&](ScanCrashLoopWarningDecision d) { decision = d; });
   EXPECT_EQ(decision, ScanCrashLoopWarningDecision::keepPaused);
   EXPECT_EQ(openWarning(), nullptr);
+}
+
+TEST(RepeatedExitWarningAlertTest, ItsPreviewShowsEveryParagraph) {
+  ensureOffscreenApplication();
+  const std::string text = ScanCrashLoopWarningModel::forBlock(repeatedExitWarningPreviewBlock()).informativeText;
+  EXPECT_NE(text.find("/media/alex/Photos/2024/Iceland/RAW/DSC_0412.NEF"), std::string::npos);
+  EXPECT_NE(text.find("Input/output error"), std::string::npos);
+  EXPECT_NE(text.find("Backup Disk, Downloads."), std::string::npos);
+  const QImage image = repeatedExitWarningPreviewImage();
+  EXPECT_GT(image.width(), 200);
+  EXPECT_GT(image.height(), 150);
 }
 
 }  // namespace
