@@ -13,25 +13,25 @@
 namespace quorrel {
 namespace {
 
-bool isCleanObservedPath(const std::optional<std::string>& path, const std::string& rootPath) {
+bool isCleanCrashLoopObservedPath(const std::optional<std::string>& path, const std::string& rootPath) {
   return !path || sanitizedObservedPath(path, rootPath) == path;
 }
 
-bool isCleanErrorMessage(const std::optional<std::string>& message) {
+bool isCleanCrashLoopErrorMessage(const std::optional<std::string>& message) {
   return !message || sanitizedErrorMessage(message) == message;
 }
 
-bool isValidAttempt(const ScanCrashLoopPersistedAttempt& attempt) {
-  return attempt.target.isValid() && isCleanObservedPath(attempt.lastObservedPath, attempt.target.rootPath) &&
-         isCleanErrorMessage(attempt.lastObservedErrorMessage);
+bool isValidCrashLoopAttempt(const ScanCrashLoopPersistedAttempt& attempt) {
+  return attempt.target.isValid() && isCleanCrashLoopObservedPath(attempt.lastObservedPath, attempt.target.rootPath) &&
+         isCleanCrashLoopErrorMessage(attempt.lastObservedErrorMessage);
 }
 
-bool isValidIncident(const ScanCrashLoopIncident& incident) {
-  return incident.target.isValid() && isCleanObservedPath(incident.lastObservedPath, incident.target.rootPath) &&
-         isCleanErrorMessage(incident.lastObservedErrorMessage);
+bool isValidCrashLoopIncident(const ScanCrashLoopIncident& incident) {
+  return incident.target.isValid() && isCleanCrashLoopObservedPath(incident.lastObservedPath, incident.target.rootPath) &&
+         isCleanCrashLoopErrorMessage(incident.lastObservedErrorMessage);
 }
 
-bool hasOneIncidentPerSessionAndLocation(const std::vector<ScanCrashLoopIncident>& incidents) {
+bool hasOneCrashLoopIncidentPerSessionAndLocation(const std::vector<ScanCrashLoopIncident>& incidents) {
   std::set<std::pair<std::string, std::string>> seen;
   return std::ranges::all_of(incidents, [&](const ScanCrashLoopIncident& incident) {
     return seen.emplace(incident.sessionID.text(), incident.target.stableKey).second;
@@ -154,10 +154,10 @@ bool ScanCrashLoopPersistedState::isValid(const ScanCrashLoopConfiguration& conf
                      : configuration.maximumActiveAttemptCount < 0) {
     return false;
   }
-  if (currentSession && !std::ranges::all_of(currentSession->activeAttempts, isValidAttempt)) {
+  if (currentSession && !std::ranges::all_of(currentSession->activeAttempts, isValidCrashLoopAttempt)) {
     return false;
   }
-  return std::ranges::all_of(incidents, isValidIncident) && hasOneIncidentPerSessionAndLocation(incidents);
+  return std::ranges::all_of(incidents, isValidCrashLoopIncident) && hasOneCrashLoopIncidentPerSessionAndLocation(incidents);
 }
 
 }  // namespace quorrel

@@ -16,7 +16,7 @@
 namespace quorrel {
 namespace {
 
-using Issue = ScanCrashLoopAvailabilityIssue;
+using CrashLoopIssue = ScanCrashLoopAvailabilityIssue;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ struct ScanCrashLoopStore::State : std::enable_shared_from_this<State> {
   bool loaded = false;
   std::vector<Task> whenLoaded;
   bool writesAreAvailable = true;
-  std::optional<Issue> availabilityIssue;
+  std::optional<CrashLoopIssue> availabilityIssue;
   std::function<void()> changed;
 
   ScanCrashLoopStoreView view() const { return {persisted.incidents, availabilityIssue}; }
@@ -47,7 +47,7 @@ struct ScanCrashLoopStore::State : std::enable_shared_from_this<State> {
     requireInvariant(loaded, "a crash-loop store operation ran before its load answered");
   }
 
-  void becomeReadOnly(Issue issue) {
+  void becomeReadOnly(CrashLoopIssue issue) {
     availabilityIssue = issue;
     writesAreAvailable = false;
   }
@@ -75,7 +75,7 @@ struct ScanCrashLoopStore::State : std::enable_shared_from_this<State> {
       becomeReadOnly(document.error());
       return;
     }
-    if (availabilityIssue == Issue::capacityExceeded) {
+    if (availabilityIssue == CrashLoopIssue::capacityExceeded) {
       availabilityIssue.reset();
     }
     queue->post([disk = disk, document = std::move(*document), weak = weak_from_this(), mainQueue = mainQueue] {
@@ -137,7 +137,7 @@ void ScanCrashLoopStore::load(Task loaded) {
   }
   state_->queue->post([disk = state_->disk, weak = state_->weak_from_this(), mainQueue = state_->mainQueue] {
     ScanCrashLoopStateFile::ReadOutcome outcome =
-        disk->file ? disk->file->read() : std::unexpected(Issue::storageUnavailable);
+        disk->file ? disk->file->read() : std::unexpected(CrashLoopIssue::storageUnavailable);
     // A file that could not be read is never written over.
     disk->writeFailed = !outcome;
     mainQueue->post([weak, outcome = std::move(outcome)]() mutable {
@@ -171,13 +171,13 @@ ScanCrashLoopStoreView ScanCrashLoopStore::beginAttempt(const Uuid& id, const Sc
     return state.view();
   }
   if (!state.persisted.currentSession) {
-    state.becomeReadOnly(Issue::storageUnavailable);
+    state.becomeReadOnly(CrashLoopIssue::storageUnavailable);
     return state.view();
   }
   std::vector<ScanCrashLoopPersistedAttempt> attempts = state.persisted.currentSession->activeAttempts;
   std::erase_if(attempts, [&](const ScanCrashLoopPersistedAttempt& attempt) { return attempt.id == id; });
   if (std::cmp_greater_equal(attempts.size(), state.configuration.maximumActiveAttemptCount)) {
-    state.availabilityIssue = Issue::capacityExceeded;
+    state.availabilityIssue = CrashLoopIssue::capacityExceeded;
     return state.view();
   }
   attempts.push_back(ScanCrashLoopPersistedAttempt{id, target, kind, phase, at, at, std::nullopt, std::nullopt});

@@ -9,7 +9,7 @@
 namespace quorrel {
 namespace {
 
-bool hasValidKeyAndRoot(const std::string& stableKey, const std::string& rootPath) {
+bool crashLoopTargetHasValidKeyAndRoot(const std::string& stableKey, const std::string& rootPath) {
   return !stableKey.empty() && stableKey.size() <= 512 && rootPath.starts_with('/') && rootPath.size() <= 4096;
 }
 
@@ -17,14 +17,14 @@ bool hasValidKeyAndRoot(const std::string& stableKey, const std::string& rootPat
 
 std::optional<ScanCrashLoopTarget> ScanCrashLoopTarget::make(std::string stableKey, std::string rootPath,
                                                              std::string_view displayLabel) {
-  if (!hasValidKeyAndRoot(stableKey, rootPath)) {
+  if (!crashLoopTargetHasValidKeyAndRoot(stableKey, rootPath)) {
     return std::nullopt;
   }
   return ScanCrashLoopTarget{std::move(stableKey), std::move(rootPath), sanitizedDisplayLabel(displayLabel)};
 }
 
 bool ScanCrashLoopTarget::isValid() const {
-  return hasValidKeyAndRoot(stableKey, rootPath) && sanitizedDisplayLabel(displayLabel) == displayLabel;
+  return crashLoopTargetHasValidKeyAndRoot(stableKey, rootPath) && sanitizedDisplayLabel(displayLabel) == displayLabel;
 }
 
 void ScanCrashLoopTarget::write(JsonTextWriter& writer) const {

@@ -18,8 +18,8 @@ class ScanCrashLoopWarningPresenting {
 
   virtual ~ScanCrashLoopWarningPresenting() = default;
 
-  // On the main queue; `reply` runs there once the user answered, never during this call's
-  // nested event loop (there is none).
+  // On the main queue, which it never blocks: no nested event loop. `reply` runs there once the
+  // user answered (at once when nothing is shown).
   virtual void presentRepeatedExitWarning(const ScanCrashLoopBlock& block, DecisionReply reply) = 0;
 };
 

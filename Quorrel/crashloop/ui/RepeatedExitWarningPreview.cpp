@@ -10,11 +10,11 @@
 namespace quorrel {
 namespace {
 
-ScanCrashLoopTarget previewTarget(const std::string& key, const std::string& root, const std::string& label) {
+ScanCrashLoopTarget repeatedExitPreviewTarget(const std::string& key, const std::string& root, const std::string& label) {
   return *ScanCrashLoopTarget::make(key, root, label);
 }
 
-ScanCrashLoopIncident previewIncident(std::uint8_t session, const ScanCrashLoopTarget& target,
+ScanCrashLoopIncident repeatedExitPreviewIncident(std::uint8_t session, const ScanCrashLoopTarget& target,
                                       const std::string& observedAt) {
   Uuid sessionID;
   sessionID.bytes.fill(session);
@@ -33,15 +33,15 @@ ScanCrashLoopIncident previewIncident(std::uint8_t session, const ScanCrashLoopT
 }  // namespace
 
 ScanCrashLoopBlock repeatedExitWarningPreviewBlock() {
-  const ScanCrashLoopTarget photos = previewTarget("volume:photos", "/media/alex/Photos", "Photo Library");
-  ScanCrashLoopIncident newest = previewIncident(2, photos, "2026-12-14T08:02:22Z");
+  const ScanCrashLoopTarget photos = repeatedExitPreviewTarget("volume:photos", "/media/alex/Photos", "Photo Library");
+  ScanCrashLoopIncident newest = repeatedExitPreviewIncident(2, photos, "2026-12-14T08:02:22Z");
   newest.lastObservedPath = "/media/alex/Photos/2024/Iceland/RAW/DSC_0412.NEF";
   newest.lastObservedErrorMessage = "Input/output error";
   return ScanCrashLoopBlock{photos,
                             2,
-                            {previewIncident(1, photos, "2026-12-12T19:40:05Z"), newest},
-                            {previewTarget("volume:backup", "/media/alex/Backup", "Backup Disk"),
-                             previewTarget("folder:downloads", "/home/alex/Downloads", "Downloads")}};
+                            {repeatedExitPreviewIncident(1, photos, "2026-12-12T19:40:05Z"), newest},
+                            {repeatedExitPreviewTarget("volume:backup", "/media/alex/Backup", "Backup Disk"),
+                             repeatedExitPreviewTarget("folder:downloads", "/home/alex/Downloads", "Downloads")}};
 }
 
 QImage repeatedExitWarningPreviewImage() {

@@ -18,7 +18,7 @@ namespace quorrel {
 namespace {
 
 using namespace std::chrono_literals;
-using Issue = ScanCrashLoopAvailabilityIssue;
+using CrashLoopIssue = ScanCrashLoopAvailabilityIssue;
 using testing::crashLoopIncident;
 using testing::crashLoopTarget;
 using testing::crashLoopTime;
@@ -93,7 +93,7 @@ TEST_F(ScanCrashLoopControllerTest, AnUntrustedHistoryAdmitsEverythingAndShowsIt
   std::ofstream(directory() + "/state.json") << R"({"schemaVersion":1})";
   started();
   EXPECT_EQ(admit("alpha"), ScanCrashLoopAdmission::allowed());
-  EXPECT_EQ(controller_->snapshot(), (ScanCrashLoopSnapshot{{}, Issue::corruptState, {}}));
+  EXPECT_EQ(controller_->snapshot(), (ScanCrashLoopSnapshot{{}, CrashLoopIssue::corruptState, {}}));
 }
 
 TEST_F(ScanCrashLoopControllerTest, AOneShotOverrideLetsOneAttemptThrough) {

@@ -23,7 +23,7 @@
 namespace quorrel {
 namespace {
 
-using Issue = ScanCrashLoopAvailabilityIssue;
+using CrashLoopIssue = ScanCrashLoopAvailabilityIssue;
 using testing::crashLoopIncident;
 using testing::crashLoopUuid;
 
@@ -35,7 +35,7 @@ std::string crashLoopFileBytes(const std::string& path) {
 }
 
 // A state with a session holding an attempt, and `incidentCount` incidents of distinct keys.
-ScanCrashLoopPersistedState stateWithIncidents(int incidentCount) {
+ScanCrashLoopPersistedState crashLoopStateWithIncidents(int incidentCount) {
   ScanCrashLoopPersistedState state;
   for (int index = 0; index < incidentCount; ++index) {
     state.incidents.push_back(crashLoopIncident("key" + std::to_string(index), crashLoopUuid(1), index));
@@ -44,58 +44,58 @@ ScanCrashLoopPersistedState stateWithIncidents(int incidentCount) {
 }
 
 // The document of `state` as written, whatever its size.
-std::string encodedState(ScanCrashLoopPersistedState state) {
+std::string encodedCrashLoopState(ScanCrashLoopPersistedState state) {
   ScanCrashLoopConfiguration unlimited;
   unlimited.maximumStateBytes = INT64_MAX;
   return *ScanCrashLoopStateFile::encode(state, unlimited);
 }
 
-nlohmann::json validDocument() { return nlohmann::json::parse(encodedState(stateWithIncidents(2))); }
+nlohmann::json validCrashLoopDocument() { return nlohmann::json::parse(encodedCrashLoopState(crashLoopStateWithIncidents(2))); }
 
 TEST(ScanCrashLoopStateFileTest, EveryBadFileIsItsIssue) {
   const ScanCrashLoopConfiguration configuration;
   const auto padded = [](std::size_t size) {
-    nlohmann::json document = validDocument();
+    nlohmann::json document = validCrashLoopDocument();
     document["padding"] = "";
     const std::size_t base = jsonText(document).size();
     document["padding"] = std::string(size - base, ' ');
     return jsonText(document);
   };
   const auto edited = [](const std::function<void(nlohmann::json&)>& edit) {
-    nlohmann::json document = validDocument();
+    nlohmann::json document = validCrashLoopDocument();
     edit(document);
     return jsonText(document);
   };
   struct Case {
     std::string name;
     std::string bytes;
-    std::optional<Issue> issue;
+    std::optional<CrashLoopIssue> issue;
   };
   const std::vector<Case> cases{
-      {"empty", "", Issue::oversizedState},
+      {"empty", "", CrashLoopIssue::oversizedState},
       {"exactly the limit", padded(262144), std::nullopt},
-      {"one byte over", padded(262145), Issue::oversizedState},
-      {"not JSON", "{\"schemaVersion\":", Issue::corruptState},
-      {"a later version", R"({"schemaVersion":2,"incidents":"whatever"})", Issue::unsupportedStateVersion},
-      {"a string version", R"({"schemaVersion":"1","incidents":[]})", Issue::corruptState},
-      {"no version", R"({"incidents":[]})", Issue::corruptState},
+      {"one byte over", padded(262145), CrashLoopIssue::oversizedState},
+      {"not JSON", "{\"schemaVersion\":", CrashLoopIssue::corruptState},
+      {"a later version", R"({"schemaVersion":2,"incidents":"whatever"})", CrashLoopIssue::unsupportedStateVersion},
+      {"a string version", R"({"schemaVersion":"1","incidents":[]})", CrashLoopIssue::corruptState},
+      {"no version", R"({"incidents":[]})", CrashLoopIssue::corruptState},
       {"an unknown scan kind", edited([](auto& d) { d["incidents"][0]["scanKind"] = "manualFull"; }),
-       Issue::corruptState},
+       CrashLoopIssue::corruptState},
       {"a fractional second",
-       edited([](auto& d) { d["incidents"][0]["observedAt"] = "2025-03-01T09:30:00.5Z"; }), Issue::corruptState},
+       edited([](auto& d) { d["incidents"][0]["observedAt"] = "2025-03-01T09:30:00.5Z"; }), CrashLoopIssue::corruptState},
       {"an offset date", edited([](auto& d) { d["incidents"][0]["observedAt"] = "2025-03-01T09:30:00+00:00"; }),
-       Issue::corruptState},
-      {"129 incidents", encodedState(stateWithIncidents(129)), Issue::corruptState},
-      {"128 incidents", encodedState(stateWithIncidents(128)), std::nullopt},
+       CrashLoopIssue::corruptState},
+      {"129 incidents", encodedCrashLoopState(crashLoopStateWithIncidents(129)), CrashLoopIssue::corruptState},
+      {"128 incidents", encodedCrashLoopState(crashLoopStateWithIncidents(128)), std::nullopt},
       {"a duplicate session and key",
-       edited([](auto& d) { d["incidents"][1]["target"] = d["incidents"][0]["target"]; }), Issue::corruptState},
+       edited([](auto& d) { d["incidents"][1]["target"] = d["incidents"][0]["target"]; }), CrashLoopIssue::corruptState},
       {"a path outside its root",
-       edited([](auto& d) { d["incidents"][0]["lastObservedPath"] = "/Volumes/key0X/file"; }), Issue::corruptState},
+       edited([](auto& d) { d["incidents"][0]["lastObservedPath"] = "/Volumes/key0X/file"; }), CrashLoopIssue::corruptState},
       {"a label with a leading space",
-       edited([](auto& d) { d["incidents"][0]["target"]["displayLabel"] = " key0"; }), Issue::corruptState},
+       edited([](auto& d) { d["incidents"][0]["target"]["displayLabel"] = " key0"; }), CrashLoopIssue::corruptState},
       {"a message with a line break",
-       edited([](auto& d) { d["incidents"][0]["lastObservedErrorMessage"] = "a\nb"; }), Issue::corruptState},
-      {"a bad UUID", edited([](auto& d) { d["incidents"][0]["id"] = "not-a-uuid"; }), Issue::corruptState},
+       edited([](auto& d) { d["incidents"][0]["lastObservedErrorMessage"] = "a\nb"; }), CrashLoopIssue::corruptState},
+      {"a bad UUID", edited([](auto& d) { d["incidents"][0]["id"] = "not-a-uuid"; }), CrashLoopIssue::corruptState},
       {"unknown keys", edited([](auto& d) { d["future"] = {{"x", 1}}; d["incidents"][0]["extra"] = true; }),
        std::nullopt},
       {"null for an optional", edited([](auto& d) { d["incidents"][0]["lastObservedPath"] = nullptr; }),
@@ -118,16 +118,16 @@ TEST(ScanCrashLoopStateFileTest, NoFileIsMissingAndALinkInThePathIsUnsafe) {
   const ScanCrashLoopConfiguration configuration;
   EXPECT_EQ(ScanCrashLoopStateFile(folder / "v1", configuration).read(), std::nullopt) << "no folder yet";
 
-  const std::string valid = folder.writeFile("valid.json", jsonText(validDocument()));
+  const std::string valid = folder.writeFile("valid.json", jsonText(validCrashLoopDocument()));
   std::filesystem::create_directory(folder / "v1");
   std::filesystem::create_symlink(valid, folder / "v1/state.json");
-  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v1", configuration).read(), std::unexpected(Issue::unsafeStorage));
+  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v1", configuration).read(), std::unexpected(CrashLoopIssue::unsafeStorage));
 
   std::filesystem::create_directory(folder / "real");
-  folder.writeFile("real/state.json", jsonText(validDocument()));
+  folder.writeFile("real/state.json", jsonText(validCrashLoopDocument()));
   std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
   EXPECT_TRUE(ScanCrashLoopStateFile(folder / "real", configuration).read().has_value());
-  EXPECT_EQ(ScanCrashLoopStateFile(folder / "linked", configuration).read(), std::unexpected(Issue::unsafeStorage));
+  EXPECT_EQ(ScanCrashLoopStateFile(folder / "linked", configuration).read(), std::unexpected(CrashLoopIssue::unsafeStorage));
 }
 
 TEST(ScanCrashLoopStateFileTest, WritesSortedCompactJsonWithoutNullsOrEscapedSlashes) {
@@ -161,7 +161,7 @@ TEST(ScanCrashLoopStateFileTest, WritesPrivatelyAndReadsBackTheSameBytes) {
   const testing::TemporaryDirectory folder;
   const ScanCrashLoopConfiguration configuration;
   const ScanCrashLoopStateFile file(folder / "Quorrel/scan-crash-guard/v1", configuration);
-  ScanCrashLoopPersistedState state = stateWithIncidents(3);
+  ScanCrashLoopPersistedState state = crashLoopStateWithIncidents(3);
   const std::string document = *ScanCrashLoopStateFile::encode(state, configuration);
   ASSERT_TRUE(file.write(document));
   chmod(file.directory().c_str(), 0755);
@@ -182,16 +182,16 @@ TEST(ScanCrashLoopStateFileTest, WritesPrivatelyAndReadsBackTheSameBytes) {
 
 TEST(ScanCrashLoopStateFileTest, DropsTheOldestIncidentsToFitAndFailsWhenNothingFits) {
   ScanCrashLoopConfiguration configuration;
-  ScanCrashLoopPersistedState state = stateWithIncidents(5);
+  ScanCrashLoopPersistedState state = crashLoopStateWithIncidents(5);
   const auto twoLast = std::vector(state.incidents.end() - 2, state.incidents.end());
   ScanCrashLoopPersistedState fitting = state;
   fitting.incidents = twoLast;
-  configuration.maximumStateBytes = static_cast<std::int64_t>(encodedState(fitting).size());
-  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), encodedState(fitting));
+  configuration.maximumStateBytes = static_cast<std::int64_t>(encodedCrashLoopState(fitting).size());
+  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), encodedCrashLoopState(fitting));
   EXPECT_EQ(state.incidents, twoLast) << "the dropped incidents stay dropped";
 
   configuration.maximumStateBytes = 20;
-  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), std::unexpected(Issue::capacityExceeded));
+  EXPECT_EQ(ScanCrashLoopStateFile::encode(state, configuration), std::unexpected(CrashLoopIssue::capacityExceeded));
   EXPECT_TRUE(state.incidents.empty());
 }
 
@@ -199,10 +199,10 @@ TEST(ScanCrashLoopStateFileTest, AWriteThatFailsLeavesTheOldStateAndNoTemporary)
   const testing::TemporaryDirectory folder;
   const ScanCrashLoopConfiguration configuration;
   const ScanCrashLoopStateFile file(folder.path(), configuration);
-  ScanCrashLoopPersistedState small = stateWithIncidents(1);
+  ScanCrashLoopPersistedState small = crashLoopStateWithIncidents(1);
   const std::string before = *ScanCrashLoopStateFile::encode(small, configuration);
   ASSERT_TRUE(file.write(before));
-  ScanCrashLoopPersistedState large = stateWithIncidents(100);
+  ScanCrashLoopPersistedState large = crashLoopStateWithIncidents(100);
   const std::string after = *ScanCrashLoopStateFile::encode(large, configuration);
 
   // The disk refuses the bytes: a file-size limit below the document, in a child of its own.
@@ -213,7 +213,7 @@ TEST(ScanCrashLoopStateFileTest, AWriteThatFailsLeavesTheOldStateAndNoTemporary)
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const auto written = file.write(after);
-    _exit(!written && written.error() == Issue::storageUnavailable ? 0 : 1);
+    _exit(!written && written.error() == CrashLoopIssue::storageUnavailable ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -230,14 +230,14 @@ TEST(ScanCrashLoopStateFileTest, NeverWritesThroughALinkOrOverAFolder) {
   const std::string elsewhere = folder.writeFile("elsewhere.json", "untouched");
   std::filesystem::create_directory(folder / "v1");
   std::filesystem::create_symlink(elsewhere, folder / "v1/state.json");
-  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v1", configuration).write("{}"), std::unexpected(Issue::unsafeStorage));
+  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v1", configuration).write("{}"), std::unexpected(CrashLoopIssue::unsafeStorage));
   EXPECT_EQ(crashLoopFileBytes(elsewhere), "untouched");
 
   std::filesystem::create_directory_symlink(folder / "v1", folder / "linked");
   EXPECT_EQ(ScanCrashLoopStateFile(folder / "linked", configuration).write("{}"),
-            std::unexpected(Issue::unsafeStorage));
+            std::unexpected(CrashLoopIssue::unsafeStorage));
   std::filesystem::create_directories(folder / "v2/state.json");
-  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v2", configuration).write("{}"), std::unexpected(Issue::unsafeStorage));
+  EXPECT_EQ(ScanCrashLoopStateFile(folder / "v2", configuration).write("{}"), std::unexpected(CrashLoopIssue::unsafeStorage));
 }
 
 }  // namespace

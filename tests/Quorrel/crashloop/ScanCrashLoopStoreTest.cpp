@@ -28,14 +28,14 @@ namespace quorrel {
 namespace {
 
 using namespace std::chrono_literals;
-using Issue = ScanCrashLoopAvailabilityIssue;
+using CrashLoopIssue = ScanCrashLoopAvailabilityIssue;
 using testing::crashLoopIncident;
 using testing::crashLoopTarget;
 using testing::crashLoopTime;
 using testing::crashLoopUuid;
 
-constexpr const char* kChildDirectoryVariable = "QUORREL_CRASH_LOOP_CHILD_DIRECTORY";
-constexpr int kChildReadyDescriptor = 3;
+constexpr const char* kCrashLoopChildDirectoryVariable = "QUORREL_CRASH_LOOP_CHILD_DIRECTORY";
+constexpr int kCrashLoopChildReadyDescriptor = 3;
 
 // Loads a store on `directory` and waits for it; flushes before it goes, so that no write of its
 // queue outlives the test's main queue.
@@ -99,7 +99,7 @@ class ScanCrashLoopStoreTest : public ::testing::Test {
 // The other half of the next test: run in a child process, it begins a session with three open
 // attempts on two locations, waits until they are on disk, says so and waits to be killed.
 TEST(ScanCrashLoopStoreChildProcess, BeginsAttemptsAndWaitsToBeKilled) {
-  const char* directory = std::getenv(kChildDirectoryVariable);
+  const char* directory = std::getenv(kCrashLoopChildDirectoryVariable);
   if (directory == nullptr) {
     GTEST_SKIP() << "runs only as the child of a crash test";
   }
@@ -116,7 +116,7 @@ TEST(ScanCrashLoopStoreChildProcess, BeginsAttemptsAndWaitsToBeKilled) {
                         crashLoopTime(5));
   store.flush();
   const char ready = 'r';
-  (void)::write(kChildReadyDescriptor, &ready, 1);
+  (void)::write(kCrashLoopChildReadyDescriptor, &ready, 1);
   for (;;) {
     ::pause();
   }
@@ -129,7 +129,7 @@ TEST_F(ScanCrashLoopStoreTest, AKilledSessionBecomesOneIncidentPerLocationFromIt
   for (char** variable = environ; *variable != nullptr; ++variable) {
     environment.emplace_back(*variable);
   }
-  environment.push_back(std::string(kChildDirectoryVariable) + "=" + directory());
+  environment.push_back(std::string(kCrashLoopChildDirectoryVariable) + "=" + directory());
   std::vector<char*> envp;
   for (std::string& variable : environment) {
     envp.push_back(variable.data());
@@ -142,7 +142,7 @@ TEST_F(ScanCrashLoopStoreTest, AKilledSessionBecomesOneIncidentPerLocationFromIt
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::dup2(pipeEnds[1], kChildReadyDescriptor);
+    ::dup2(pipeEnds[1], kCrashLoopChildReadyDescriptor);
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }
@@ -257,7 +257,7 @@ TEST_F(ScanCrashLoopStoreTest, TooManyOpenAttemptsExceedCapacityUntilTheNextGood
   EXPECT_EQ(store->beginAttempt(crashLoopUuid(64), crashLoopTarget("beta"), ScanCrashLoopScanKind::initial,
                                 ScanCrashLoopScanPhase::admitted, crashLoopTime(2))
                 .availabilityIssue,
-            Issue::capacityExceeded);
+            CrashLoopIssue::capacityExceeded);
   store.flush();
   EXPECT_EQ(storedState().currentSession->activeAttempts.size(), 64u) << "the 65th is not recorded";
 
@@ -321,7 +321,7 @@ TEST_F(ScanCrashLoopStoreTest, AnUnreadableFileMakesTheStoreReadOnlyAndKeepsItsB
   std::ofstream(statePath()) << damaged;
   {
     LoadedCrashLoopStore store(directory(), mainQueue_);
-    const ScanCrashLoopStoreView readOnly{{}, Issue::corruptState};
+    const ScanCrashLoopStoreView readOnly{{}, CrashLoopIssue::corruptState};
     EXPECT_EQ(store->beginSession(crashLoopUuid(1), crashLoopTime(0)), readOnly);
     EXPECT_EQ(store->beginAttempt(crashLoopUuid(2), crashLoopTarget("alpha"), ScanCrashLoopScanKind::initial,
                                   ScanCrashLoopScanPhase::admitted, crashLoopTime(1)),
@@ -340,7 +340,7 @@ TEST_F(ScanCrashLoopStoreTest, AWriteThatFailsOnTheDiskComesBackAsReadOnly) {
   EXPECT_EQ(store->beginSession(crashLoopUuid(1), crashLoopTime(0)).availabilityIssue, std::nullopt);
   store.flush();
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(store->currentView(crashLoopTime(1)).availabilityIssue, Issue::unsafeStorage);
+  EXPECT_EQ(store->currentView(crashLoopTime(1)).availabilityIssue, CrashLoopIssue::unsafeStorage);
 
   std::filesystem::remove(statePath());
   store->beginAttempt(crashLoopUuid(2), crashLoopTarget("alpha"), ScanCrashLoopScanKind::initial,
@@ -354,7 +354,7 @@ TEST_F(ScanCrashLoopStoreTest, NoPlaceForTheHistoryIsStorageUnavailable) {
   bool loaded = false;
   store.load([&] { loaded = true; });
   ASSERT_TRUE(mainQueue_.drainUntil([&] { return loaded; }, 30s));
-  EXPECT_EQ(store.beginSession(crashLoopUuid(1), crashLoopTime(0)).availabilityIssue, Issue::storageUnavailable);
+  EXPECT_EQ(store.beginSession(crashLoopUuid(1), crashLoopTime(0)).availabilityIssue, CrashLoopIssue::storageUnavailable);
 }
 
 }  // namespace

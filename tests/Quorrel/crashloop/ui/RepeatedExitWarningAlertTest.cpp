@@ -20,13 +20,13 @@
 namespace quorrel {
 namespace {
 
-ScanCrashLoopBlock warningTestBlock() {
+ScanCrashLoopBlock repeatedExitTestBlock() {
   ScanCrashLoopIncident newest = testing::crashLoopIncident("photos", testing::crashLoopUuid(2), 0);
   newest.lastObservedErrorMessage = "Input/output error";
   return {testing::crashLoopTarget("photos", "Photo Library"), 2, {newest}, {}};
 }
 
-std::vector<std::string> warningButtonTitles(const QMessageBox& box) {
+std::vector<std::string> repeatedExitButtonTitles(const QMessageBox& box) {
   // In the order the user sees them, left to right, whatever the style's button layout.
   std::vector<QAbstractButton*> buttons;
   for (QAbstractButton* button : box.buttons()) {
@@ -41,7 +41,7 @@ std::vector<std::string> warningButtonTitles(const QMessageBox& box) {
 }
 
 // The warning the presenter opened, once it is up.
-QMessageBox* openWarning() {
+QMessageBox* openRepeatedExitWarning() {
   QApplication::processEvents();
   return QApplication::activeModalWidget() != nullptr
              ? qobject_cast<QMessageBox*>(QApplication::activeModalWidget())
@@ -50,14 +50,14 @@ QMessageBox* openWarning() {
 
 TEST(RepeatedExitWarningAlertTest, ShowsTheTitleTheEvidenceAndThreeButtonsInOrder) {
   ensureOffscreenApplication();
-  QMessageBox* box = makeRepeatedExitWarning(ScanCrashLoopWarningModel::forBlock(warningTestBlock()));
+  QMessageBox* box = makeRepeatedExitWarning(ScanCrashLoopWarningModel::forBlock(repeatedExitTestBlock()));
   box->show();
   QApplication::processEvents();
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
   EXPECT_EQ(box->text().toStdString(), "Scan paused after repeated unexpected exits");
   EXPECT_EQ(box->informativeText().toStdString(),
-            ScanCrashLoopWarningModel::forBlock(warningTestBlock()).informativeText);
-  EXPECT_EQ(warningButtonTitles(*box), (std::vector<std::string>{"Keep Paused", "Try Once", "Review Safety Settings"}));
+            ScanCrashLoopWarningModel::forBlock(repeatedExitTestBlock()).informativeText);
+  EXPECT_EQ(repeatedExitButtonTitles(*box), (std::vector<std::string>{"Keep Paused", "Try Once", "Review Safety Settings"}));
   ASSERT_NE(box->defaultButton(), nullptr);
   EXPECT_EQ(box->defaultButton()->text().toStdString(), "Keep Paused");
   box->close();
@@ -75,9 +75,9 @@ TEST(RepeatedExitWarningAlertTest, AnswersTheButtonChosenAndKeepsPausedOnEscape)
                         Case{"Keep Paused", ScanCrashLoopWarningDecision::keepPaused},
                         Case{"Escape", ScanCrashLoopWarningDecision::keepPaused}}) {
     std::optional<ScanCrashLoopWarningDecision> decision;
-    presenter.presentRepeatedExitWarning(warningTestBlock(), [&](ScanCrashLoopWarningDecision d) { decision = d; });
+    presenter.presentRepeatedExitWarning(repeatedExitTestBlock(), [&](ScanCrashLoopWarningDecision d) { decision = d; });
     EXPECT_FALSE(decision.has_value()) << "opened, not run in a nested loop";
-    QPointer<QMessageBox> box = openWarning();
+    QPointer<QMessageBox> box = openRepeatedExitWarning();
     ASSERT_NE(box, nullptr) << c.answer;
     if (c.answer == "Escape") {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -100,9 +100,9 @@ TEST(RepeatedExitWarningAlertTest, UnderTheTestHarnessKeepsPausedWithoutAnAlert)
   ensureOffscreenApplication();
   RepeatedExitWarningAlertPresenter presenter(true);
   std::optional<ScanCrashLoopWarningDecision> decision;
-  presenter.presentRepeatedExitWarning(warningTestBlock(), [&](ScanCrashLoopWarningDecision d) { decision = d; });
+  presenter.presentRepeatedExitWarning(repeatedExitTestBlock(), [&](ScanCrashLoopWarningDecision d) { decision = d; });
   EXPECT_EQ(decision, ScanCrashLoopWarningDecision::keepPaused);
-  EXPECT_EQ(openWarning(), nullptr);
+  EXPECT_EQ(openRepeatedExitWarning(), nullptr);
 }
 
 TEST(RepeatedExitWarningAlertTest, ItsPreviewShowsEveryParagraph) {
