@@ -19,8 +19,7 @@ bool crashLoopIncidentIsOlder(const ScanCrashLoopIncident& left, const ScanCrash
 
 // The other locations of `newest`'s cohort, the latest target of each key, in display order.
 std::vector<ScanCrashLoopTarget> crashLoopConcurrentTargets(const std::vector<ScanCrashLoopIncident>& incidents,
-                                                            const ScanCrashLoopIncident& newest,
-                                                            const LocalizedStandardOrder& order) {
+                                                            const ScanCrashLoopIncident& newest) {
   std::map<std::string, ScanCrashLoopTarget> byKey;
   for (const ScanCrashLoopIncident& incident : incidents) {
     if (incident.cohortID == newest.cohortID && incident.target.stableKey != newest.target.stableKey) {
@@ -31,6 +30,11 @@ std::vector<ScanCrashLoopTarget> crashLoopConcurrentTargets(const std::vector<Sc
   for (auto& [key, target] : byKey) {
     targets.push_back(std::move(target));
   }
+  if (targets.size() < 2) {
+    return targets;
+  }
+  // Opening a collator costs more than the rest of a publication: only when there is an order.
+  const LocalizedStandardOrder order;
   std::ranges::stable_sort(targets, [&](const ScanCrashLoopTarget& left, const ScanCrashLoopTarget& right) {
     const auto byLabel = order.compare(left.displayLabel, right.displayLabel);
     return byLabel != 0 ? byLabel < 0 : left.stableKey < right.stableKey;
@@ -46,7 +50,6 @@ std::vector<ScanCrashLoopBlock> scanCrashLoopBlocks(const std::vector<ScanCrashL
   for (const ScanCrashLoopIncident& incident : incidents) {
     groups[incident.target.stableKey].push_back(incident);
   }
-  const LocalizedStandardOrder order;
   std::vector<ScanCrashLoopBlock> blocks;
   for (auto& [key, group] : groups) {
     std::ranges::stable_sort(group, crashLoopIncidentIsOlder);
@@ -60,7 +63,7 @@ std::vector<ScanCrashLoopBlock> scanCrashLoopBlocks(const std::vector<ScanCrashL
     }
     const ScanCrashLoopIncident& newest = group.back();
     blocks.push_back(ScanCrashLoopBlock{newest.target, sessionCount, {},
-                                        crashLoopConcurrentTargets(incidents, newest, order)});
+                                        crashLoopConcurrentTargets(incidents, newest)});
     blocks.back().incidents = std::move(group);
   }
   std::ranges::stable_sort(blocks, [](const ScanCrashLoopBlock& left, const ScanCrashLoopBlock& right) {
