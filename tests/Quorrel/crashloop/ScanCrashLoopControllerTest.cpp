@@ -32,11 +32,15 @@ class ScanCrashLoopControllerTest : public ::testing::Test {
   // queue, nor overlap the next controller's.
   void stop() {
     if (controller_) {
-      bool flushed = false;
-      controller_->flush([&] { flushed = true; });
-      EXPECT_TRUE(mainQueue_.drainUntil([&] { return flushed; }, 30s));
+      flush();
       controller_.reset();
     }
+  }
+
+  void flush() {
+    bool flushed = false;
+    controller_->flush([&] { flushed = true; });
+    EXPECT_TRUE(mainQueue_.drainUntil([&] { return flushed; }, 30s)) << "the controller never flushed";
   }
 
   // A history in which "alpha" crashed in two sessions.
@@ -94,6 +98,19 @@ TEST_F(ScanCrashLoopControllerTest, AnUntrustedHistoryAdmitsEverythingAndShowsIt
   started();
   EXPECT_EQ(admit("alpha"), ScanCrashLoopAdmission::allowed());
   EXPECT_EQ(controller_->snapshot(), (ScanCrashLoopSnapshot{{}, CrashLoopIssue::corruptState, {}}));
+}
+
+TEST_F(ScanCrashLoopControllerTest, AWriteThatFailsLaterStopsThePausesAndShowsWhy) {
+  writeAlphaHistory();
+  ScanCrashLoopController& controller = started();
+  ASSERT_NE(controller.snapshot().block("alpha"), nullptr);
+  flush();
+  std::filesystem::remove(directory() + "/state.json");
+  std::filesystem::create_directory(directory() + "/state.json");
+  controller.beginAttempt(crashLoopUuid(5), crashLoopTarget("beta"), ScanCrashLoopScanKind::initial);
+  flush();
+  EXPECT_EQ(controller.snapshot(), (ScanCrashLoopSnapshot{{}, CrashLoopIssue::unsafeStorage, {}}));
+  EXPECT_EQ(admit("alpha"), ScanCrashLoopAdmission::allowed());
 }
 
 TEST_F(ScanCrashLoopControllerTest, AOneShotOverrideLetsOneAttemptThrough) {
