@@ -24,7 +24,8 @@ struct BaseRule {
 BaseRule baseRuleFor(ProductDirectory which, const XdgEnvironment& environment) {
   switch (which) {
     case ProductDirectory::support: return {environment.dataHome, ".local/share"};
-    case ProductDirectory::logs: return {environment.stateHome, ".local/state"};
+    case ProductDirectory::logs:
+    case ProductDirectory::state: return {environment.stateHome, ".local/state"};
     case ProductDirectory::caches: return {environment.cacheHome, ".cache"};
     case ProductDirectory::config: return {environment.configHome, ".config"};
   }

@@ -11,6 +11,7 @@ namespace quorrel {
 enum class ProductDirectory {
   support,  // $XDG_DATA_HOME/Quorrel: first-run marker, guide progress, CLI endpoint, spools
   logs,     // $XDG_STATE_HOME/Quorrel/Logs: text reports
+  state,    // $XDG_STATE_HOME/Quorrel: private state kept across launches (the scan crash guard)
   caches,   // $XDG_CACHE_HOME/Quorrel
   config,   // $XDG_CONFIG_HOME/Quorrel: the user-defaults files
 };

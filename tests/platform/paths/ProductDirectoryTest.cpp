@@ -17,6 +17,7 @@ TEST(ProductDirectory, FollowsTheXdgVariablesAndFallsBackUnderHome) {
   };
   for (const Case& c : {Case{ProductDirectory::support, "/data/Quorrel", "/home/u/.local/share/Quorrel"},
                         Case{ProductDirectory::logs, "/state/Quorrel/Logs", "/home/u/.local/state/Quorrel/Logs"},
+                        Case{ProductDirectory::state, "/state/Quorrel", "/home/u/.local/state/Quorrel"},
                         Case{ProductDirectory::caches, "/cache/Quorrel", "/home/u/.cache/Quorrel"},
                         Case{ProductDirectory::config, "/config/Quorrel", "/home/u/.config/Quorrel"}}) {
     EXPECT_EQ(productDirectory(c.which, set), c.fromVariables);
