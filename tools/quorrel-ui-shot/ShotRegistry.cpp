@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 
 namespace quorrel {
@@ -10,6 +11,10 @@ namespace {
 
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+    RegisteredShot{ShotForm::widget, "repeated-exit-warning",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> {
+                     return repeatedExitWarningPreviewImage();
+                   }},
 };
 
 }  // namespace
