@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
+#include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/LaunchSurfaceDecision.h"
 
 namespace quorrel {
@@ -111,6 +112,17 @@ TEST(LaunchSurfaceDecision, FirstMatchingRowWins) {
   }
   // The first interaction of a deferred launch no longer looks at how it was launched.
   EXPECT_EQ(decideDeferredLaunchSurface(cases[0].inputs).kind, Kind::recoveryScanLocationPicker);
+}
+
+TEST(LaunchPresentation, UnknownOrRecoveryModesStartAsTheRegularApp) {
+  using enum PresentationMode;
+  EXPECT_EQ(presentationModeAtLaunch("menuBarOnly", false), menuBarOnly);
+  EXPECT_EQ(presentationModeAtLaunch("dockOnly", false), dockOnly);
+  EXPECT_EQ(presentationModeAtLaunch("menuBarOnly", true), dockAndMenuBar);
+  EXPECT_EQ(presentationModeAtLaunch("MenuBarOnly", false), dockAndMenuBar);
+  EXPECT_EQ(presentationModeAtLaunch(std::nullopt, false), dockAndMenuBar);
+  EXPECT_FALSE(showsStatusItem(dockOnly));
+  EXPECT_TRUE(showsStatusItem(menuBarOnly));
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Quorrel/preferences/PresentationMode.h"
+
+namespace quorrel {
+
+// The presentation mode a launch starts in: the stored "presentationMode" when it is one of the
+// modes, else the regular app with taskbar and status item. A Recovery session never reads the
+// user's choice, so it is always regular.
+PresentationMode presentationModeAtLaunch(const std::optional<std::string>& stored, bool isRecoverySession);
+
+// The status item (tray icon) shows except when the app is to live in the taskbar alone.
+inline bool showsStatusItem(PresentationMode mode) { return mode != PresentationMode::dockOnly; }
+
+}  // namespace quorrel
