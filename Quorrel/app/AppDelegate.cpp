@@ -40,6 +40,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launchReque
   if (!environment_.isUnderTestHarness) {
     factory_->setDockIcon();
   }
+  observeRequests();
   // Saved scans handed to the launch wait in their queue until the service graph opens it.
   if (!launchRequest.savedScans.empty()) {
     openSavedScans(launchRequest.savedScans);
@@ -65,6 +66,43 @@ void AppDelegate::startAnalytics() {
       environment_.defaults ? SettingsStore::read(*environment_.defaults, settings::analyticsCollectionEnabled)
                             : settings::analyticsCollectionEnabled.defaultValue;
   analyticsController_ = AnalyticsController::withoutService(collectionEnabled);
+}
+
+void AppDelegate::observeRequests() {
+  if (environment_.notifications == nullptr) {
+    return;
+  }
+  const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  const auto observe = [&](std::string_view name, std::function<void(AppDelegate&, const Notification&)> handle) {
+    requestObservers_.push_back(environment_.notifications->addObserver(
+        std::string(name), mainQueue_, [weakSelf, handle = std::move(handle)](const Notification& notification) {
+          if (const auto self = weakSelf.lock()) {
+            handle(*self, notification);
+          }
+        }));
+  };
+  observe(reopenOnboardingNotification, [](AppDelegate& self, const Notification&) {
+    const auto everyTopic = allCases<FeatureGuideTopic>();
+    self.presenter_->presentFeatureGuide(std::vector<FeatureGuideTopic>(everyTopic.begin(), everyTopic.end()));
+  });
+  observe(chooseScanLocationNotification, [](AppDelegate& self, const Notification&) { self.showScanLocationPicker(false); });
+  observe(openSavedScanNotification, [](AppDelegate& self, const Notification&) {
+    self.presenter_->chooseSavedScan([weakSelf = self.weak_from_this()](std::optional<std::string> path) {
+      if (const auto alive = weakSelf.lock(); alive && path) {
+        alive->openSavedScans({*path});
+      }
+    });
+  });
+  observe(openSettingsSectionNotification,
+          [](AppDelegate& self, const Notification& notification) { self.openSettingsSection(notification); });
+}
+
+void AppDelegate::openSettingsSection(const Notification& notification) {
+  const auto text = notification.value<std::string>("section");
+  const auto section = text ? fromRawValue<SettingsSection>(*text) : std::nullopt;
+  if (section && statusMenu_) {
+    presenter_->openSettings(*section);
+  }
 }
 
 LaunchSurfaceInputs AppDelegate::gatherInputs() const {

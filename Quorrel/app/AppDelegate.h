@@ -17,6 +17,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
+#include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {
 
@@ -28,6 +29,8 @@ struct AppDelegateEnvironment {
   bool isUnderTestHarness = false;
   DistributionMode distributionMode = DistributionMode::development;
   std::shared_ptr<UserDefaults> defaults;  // the preference session's store
+  // Where other parts of the app ask the delegate for a window.
+  NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   std::function<bool()> firstRunMarkerExists;
   // The Feature Guide topics still to show, in guide order.
   std::function<std::vector<FeatureGuideTopic>()> pendingTopics;
@@ -70,6 +73,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   // The quit of the status menu: asks, and goes on quitting at once when told so.
   void requestQuit();
 
+  // The requests other windows post, each named after the app ("ca.norrick.Quorrel.<suffix>").
+  static constexpr std::string_view reopenOnboardingNotification = "ca.norrick.Quorrel.reopenOnboarding";
+  static constexpr std::string_view chooseScanLocationNotification = "ca.norrick.Quorrel.chooseScanLocation";
+  static constexpr std::string_view openSavedScanNotification = "ca.norrick.Quorrel.openSavedScan";
+  static constexpr std::string_view openSettingsSectionNotification =
+      "ca.norrick.Quorrel.openSettingsSectionRequested";
+
   const std::optional<AnalyticsController>& analyticsController() const { return analyticsController_; }
   const std::optional<LaunchSurfaceDecision>& launchDecision() const { return launchDecision_; }
   bool firstInteractionSurfacesPending() const { return firstInteractionSurfacesPending_; }
@@ -84,6 +94,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
               std::shared_ptr<LaunchSurfacePresenter> presenter, Executor& mainQueue, Clock& clock);
 
   void startAnalytics();
+  void observeRequests();
+  void openSettingsSection(const Notification& notification);
   LaunchSurfaceDecision decideLaunchSurfaces();
   LaunchSurfaceInputs gatherInputs() const;
   void buildServiceGraph();
@@ -109,6 +121,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<LaunchSurfaceDecision> launchDecision_;
   bool firstInteractionSurfacesPending_ = false;
   bool statusMenuSentAction_ = false;
+  std::vector<NotificationObserverToken> requestObservers_;
 };
 
 }  // namespace quorrel

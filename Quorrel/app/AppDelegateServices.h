@@ -9,6 +9,7 @@
 #include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/app/FeatureGuideTopic.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/preferences/SettingsSection.h"
 #include "platform/dispatch/Task.h"
 
 namespace quorrel {
@@ -95,6 +96,9 @@ class LaunchSurfacePresenter {
   virtual bool hasVisibleWindow() const = 0;
   // An alert with one button; `dismissed` once it is closed.
   virtual void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) = 0;
+  // Asks for a saved-scan file; `chosen` with its path, or nothing when cancelled.
+  virtual void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) = 0;
+  virtual void openSettings(SettingsSection section) = 0;
 };
 
 }  // namespace quorrel

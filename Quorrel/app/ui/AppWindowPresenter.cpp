@@ -101,4 +101,20 @@ void AppWindowPresenter::showAlert(const std::string& message, const std::string
   box->open();
 }
 
+void AppWindowPresenter::chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) {
+  auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open a Quorrel saved scan as a read-only local document."),
+                                 QDir::homePath());
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QFileDialog::finished, [dialog, chosen = std::move(chosen)](int result) {
+    const QStringList files = dialog->selectedFiles();
+    if (result == QDialog::Accepted && !files.isEmpty()) {
+      chosen(QFile::encodeName(files.front()).toStdString());
+    } else {
+      chosen(std::nullopt);
+    }
+  });
+  dialog->open();
+}
+
 }  // namespace quorrel

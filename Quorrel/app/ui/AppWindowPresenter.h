@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   void closeFeatureGuide() override;
   bool hasVisibleWindow() const override;
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override;
+  void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) override;
+  // There is no settings window yet: nothing opens.
+  void openSettings(SettingsSection) override {}
 
  private:
   QWidget* makePickerWindow();

@@ -89,15 +89,22 @@ struct FakePresenter final : LaunchSurfacePresenter {
     dismissed();
   }
 
+  void chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) override { chosen(chosenSavedScan); }
+  void openSettings(SettingsSection section) override {
+    shown.push_back("settings " + std::string(rawValue(section)));
+  }
+
   Steps shown;
   Steps closed;
   bool visibleWindow = false;
+  std::optional<std::string> chosenSavedScan;
 };
 
 struct DelegateFixture {
   explicit DelegateFixture(AppDelegateEnvironment environment = launcherEnvironment()) {
     environment.terminate = [this] { ++terminations; };
     environment.discardRecoveryPreferences = [this] { ++recoveryDiscards; };
+    environment.notifications = &notifications;
     delegate = AppDelegate::make(std::move(environment), factory, presenter, mainQueue, clock);
   }
 
@@ -117,6 +124,7 @@ struct DelegateFixture {
 
   MainQueue mainQueue;
   ManualClock clock;
+  NotificationCenter notifications;
   std::shared_ptr<FakeFactory> factory = std::make_shared<FakeFactory>();
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
   std::shared_ptr<AppDelegate> delegate;
@@ -234,6 +242,24 @@ TEST(AppDelegateFirstSurfaces, LaterLaunchesOpenFoldersOrReopen) {
   fixture.presenter->visibleWindow = true;
   fixture.delegate->handleLaunchRequest({});
   EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+}
+
+TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing) {
+  DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.factory->coordinator->tracksVolume = true;
+  fixture.notifications.post(std::string(AppDelegate::chooseScanLocationNotification));
+  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::string("safety")}});
+  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::string("Safety")}});
+  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification), {{"section", std::int64_t{3}}});
+  fixture.notifications.post(std::string(AppDelegate::openSettingsSectionNotification));
+  fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+  fixture.presenter->chosenSavedScan = "/scans/chosen.json";
+  fixture.notifications.post(std::string(AppDelegate::openSavedScanNotification));
+  fixture.mainQueue.drain();
+  // The asked-for picker opens even while a volume is tracked; the guide shows every topic.
+  EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "settings safety", "featureGuide 11"}));
+  EXPECT_EQ(fixture.factory->steps.back(), "openSavedScan /scans/chosen.json");
 }
 
 struct TerminationFixture : DelegateFixture {
