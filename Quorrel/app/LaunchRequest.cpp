@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,12 @@ namespace quorrel {
 namespace {
 
 constexpr double kLaunchPathLookupSeconds = 2.0;
+
+// Qt's own options that take a value ("-platform offscreen"): the value is no path to open.
+constexpr std::array<std::string_view, 12> kToolkitOptionsWithValue{
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+    "-qwindowtitle", "-display", "-geometry", "-style", "-stylesheet", "-session",
+};
 
 LaunchRequestError malformedLaunchRequest(std::string detail) {
   return {LaunchRequestError::Code::malformed, "The launch request could not be read: " + std::move(detail)};
@@ -58,8 +66,13 @@ std::expected<LaunchRequest, LaunchRequestError> decodeLaunchRequestLine(std::st
 LaunchRequest launchRequestFromArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                                          const std::function<LaunchPathKind(const std::string& path)>& kindOf) {
   LaunchRequest request;
+  bool skipValue = false;
   for (const auto& argument : arguments) {
-    if (argument.empty() || argument.starts_with('-')) {
+    if (std::exchange(skipValue, false) || argument.empty()) {
+      continue;
+    }
+    if (argument.starts_with('-')) {
+      skipValue = std::ranges::find(kToolkitOptionsWithValue, argument) != kToolkitOptionsWithValue.end();
       continue;
     }
     std::string path = argument.starts_with('/') ? argument : workingDirectory + "/" + argument;

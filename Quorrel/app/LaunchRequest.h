@@ -45,9 +45,10 @@ std::expected<LaunchRequest, LaunchRequestError> decodeLaunchRequestLine(std::st
 
 enum class LaunchPathKind { folder, file };
 
-// The request of the program's arguments: options (a leading "-") are skipped, relative paths
-// taken from `workingDirectory`, and each path sorted by `kindOf` (a path that cannot be looked
-// at counts as a folder, whose opening then says what is wrong with it).
+// The request of the program's arguments: options (a leading "-", and the value of the toolkit's
+// options that take one) are skipped, relative paths taken from `workingDirectory`, and each path
+// sorted by `kindOf` (a path that cannot be looked at counts as a folder, whose opening then says
+// what is wrong with it).
 LaunchRequest launchRequestFromArguments(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                                          const std::function<LaunchPathKind(const std::string& path)>& kindOf);
 

@@ -95,7 +95,8 @@ TEST(LaunchRequestLine, ArgumentsSkipOptionsResolveRelativePathsAndSortFilesFrom
     return path.ends_with(".json") ? LaunchPathKind::file : LaunchPathKind::folder;
   };
   const auto request =
-      launchRequestFromArguments({"--recovery-mode", "data", "/scans/s.json", "", "-x"}, "/home/me", kind);
+      launchRequestFromArguments({"--recovery-mode", "data", "/scans/s.json", "", "-x", "-platform", "offscreen"},
+                                 "/home/me", kind);
   EXPECT_EQ(request.folders, std::vector<std::string>{"/home/me/data"});
   EXPECT_EQ(request.savedScans, std::vector<std::string>{"/scans/s.json"});
 
