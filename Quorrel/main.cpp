@@ -20,6 +20,7 @@
 #include "Quorrel/app/AppInstanceChannel.h"
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/FirstRunDetector.h"
+#include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/LaunchRequest.h"
 #include "Quorrel/app/RecoveryLaunch.h"
 #include "Quorrel/app/StandardAppServices.h"
@@ -134,6 +135,9 @@ int run(int argc, char** argv) {
   environment.trigger = launchTriggerOf(launchEnvironment.arguments);
   environment.isRecoverySession = PreferenceSession::isRecoverySession();
   environment.isUnderTestHarness = isRunningUnderTestHarness();
+  environment.startsInStatusMenuOnly =
+      presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
+                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly;
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
   environment.firstRunMarkerExists = [supportDirectory] {

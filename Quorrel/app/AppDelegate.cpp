@@ -124,7 +124,9 @@ LaunchSurfaceDecision AppDelegate::decideLaunchSurfaces() {
   // No launcher on Linux says whether this is the default launch or hands an event.
   launchLog().notice("origin={} trigger={} defaultLaunch={} event={}", logPublic(rawValue(environment_.origin)),
                      logPublic(rawValue(environment_.trigger)), logPublic("nil"), logPublic("none"));
-  launchDecision_ = decideLaunchSurface(gatherInputs());
+  launchDecision_ = environment_.startsInStatusMenuOnly
+                        ? LaunchSurfaceDecision{LaunchSurfaceDecision::Kind::deferUntilFirstInteraction, {}}
+                        : decideLaunchSurface(gatherInputs());
   return *launchDecision_;
 }
 

@@ -27,6 +27,8 @@ struct AppDelegateEnvironment {
   ApplicationLaunchTrigger trigger = ApplicationLaunchTrigger::user;
   bool isRecoverySession = false;
   bool isUnderTestHarness = false;
+  // The status-menu-only presentation: like a quiet launch, no window until the menu is used.
+  bool startsInStatusMenuOnly = false;
   DistributionMode distributionMode = DistributionMode::development;
   std::shared_ptr<UserDefaults> defaults;  // the preference session's store
   // Where other parts of the app ask the delegate for a window.

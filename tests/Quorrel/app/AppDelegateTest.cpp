@@ -174,15 +174,19 @@ TEST(AppDelegateFirstSurfaces, LauncherShowsTheDecidedSurfaceOnceTheGraphExists)
 }
 
 TEST(AppDelegateFirstSurfaces, StatusMenuClosedWithoutActionShowsTheDeferredSurfaceOnce) {
-  DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
-  fixture.delegate->applicationDidFinishLaunching();
-  EXPECT_TRUE(fixture.presenter->shown.empty());
-  EXPECT_TRUE(fixture.delegate->firstInteractionSurfacesPending());
+  auto statusMenuOnly = DelegateFixture::launcherEnvironment();
+  statusMenuOnly.startsInStatusMenuOnly = true;
+  for (const auto& environment : {DelegateFixture::commandLineEnvironment(), statusMenuOnly}) {
+    DelegateFixture fixture(environment);
+    fixture.delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(fixture.presenter->shown.empty());
+    EXPECT_TRUE(fixture.delegate->firstInteractionSurfacesPending());
 
-  fixture.factory->statusMenuActions.menuInteractionEnded();
-  EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
-  fixture.factory->statusMenuActions.menuInteractionEnded();
-  EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+    fixture.factory->statusMenuActions.menuInteractionEnded();
+    EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+    fixture.factory->statusMenuActions.menuInteractionEnded();
+    EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
+  }
 }
 
 TEST(AppDelegateFirstSurfaces, StatusMenuActionDropsTheDeferredSurfaceForGood) {
