@@ -118,6 +118,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
   void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
   bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
+  // What the menus and the command line show about updates; none when the app gave none.
+  const SoftwareUpdateSurface* softwareUpdateSurface() const { return services_.softwareUpdates.get(); }
 
   // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
   // nothing is asked. A refresh applies the store's grants unless a newer refresh started

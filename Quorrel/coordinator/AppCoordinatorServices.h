@@ -14,6 +14,7 @@
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/defaults/UserDefaults.h"
@@ -80,6 +81,7 @@ struct AppCoordinatorServices {
   std::function<void(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> presentViewer;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
+  std::shared_ptr<const SoftwareUpdateSurface> softwareUpdates;
   // Receives every scan-start event while analytics collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
 };

@@ -1,0 +1,384 @@
+#include "Quorrel/app/AppDelegate.h"
+
+#include <utility>
+
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "platform/log/Logger.h"
+
+namespace quorrel {
+namespace {
+
+constexpr const char* kSavedScanFailureMessage = "Saved scan could not be opened";
+constexpr const char* kSavedScanFailureAdvice = "Choose another saved-scan file.";
+
+const Logger& launchLog() {
+  static const Logger logger("ca.norrick.Quorrel", "Launch");
+  return logger;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::make(AppDelegateEnvironment environment,
+                                               std::shared_ptr<AppServiceFactory> factory,
+                                               std::shared_ptr<LaunchSurfacePresenter> presenter, Executor& mainQueue,
+                                               Clock& clock) {
+  return std::shared_ptr<AppDelegate>(
+      new AppDelegate(std::move(environment), std::move(factory), std::move(presenter), mainQueue, clock));
+}
+
+AppDelegate::AppDelegate(AppDelegateEnvironment environment, std::shared_ptr<AppServiceFactory> factory,
+                         std::shared_ptr<LaunchSurfacePresenter> presenter, Executor& mainQueue, Clock& clock)
+    : environment_(std::move(environment)),
+      factory_(std::move(factory)),
+      presenter_(std::move(presenter)),
+      mainQueue_(mainQueue),
+      clock_(clock) {}
+
+void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& launchRequest) {
+  startAnalytics();
+  if (!environment_.isUnderTestHarness) {
+    factory_->setDockIcon();
+  }
+  observeRequests();
+  // Saved scans handed to the launch wait in their queue until the service graph opens it.
+  if (!launchRequest.savedScans.empty()) {
+    openSavedScans(launchRequest.savedScans);
+  }
+  const LaunchSurfaceDecision decision = decideLaunchSurfaces();
+  buildServiceGraph();
+  // A folder the launch names is the first window.
+  if (launchRequest.folders.empty()) {
+    presentFirstSurfaces(decision);
+  }
+  for (const auto& folder : launchRequest.folders) {
+    coordinator_->openScanTarget(folder);
+  }
+}
+
+void AppDelegate::startAnalytics() {
+  if (environment_.isRecoverySession || environment_.isUnderTestHarness) {
+    analyticsController_ = AnalyticsController::withoutService(false);
+    return;
+  }
+  // No analytics service exists yet: the controller reports the user's setting and sends nothing.
+  const bool collectionEnabled =
+      environment_.defaults ? SettingsStore::read(*environment_.defaults, settings::analyticsCollectionEnabled)
+                            : settings::analyticsCollectionEnabled.defaultValue;
+  analyticsController_ = AnalyticsController::withoutService(collectionEnabled);
+}
+
+void AppDelegate::observeRequests() {
+  if (environment_.notifications == nullptr) {
+    return;
+  }
+  const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  const auto observe = [&](std::string_view name, std::function<void(AppDelegate&, const Notification&)> handle) {
+    requestObservers_.push_back(environment_.notifications->addObserver(
+        std::string(name), mainQueue_, [weakSelf, handle = std::move(handle)](const Notification& notification) {
+          if (const auto self = weakSelf.lock()) {
+            handle(*self, notification);
+          }
+        }));
+  };
+  observe(reopenOnboardingNotification, [](AppDelegate& self, const Notification&) {
+    const auto everyTopic = allCases<FeatureGuideTopic>();
+    self.presenter_->presentFeatureGuide(std::vector<FeatureGuideTopic>(everyTopic.begin(), everyTopic.end()));
+  });
+  observe(chooseScanLocationNotification, [](AppDelegate& self, const Notification&) { self.showScanLocationPicker(false); });
+  observe(openSavedScanNotification, [](AppDelegate& self, const Notification&) {
+    self.presenter_->chooseSavedScan([weakSelf = self.weak_from_this()](std::optional<std::string> path) {
+      if (const auto alive = weakSelf.lock(); alive && path) {
+        alive->openSavedScans({*path});
+      }
+    });
+  });
+  observe(openSettingsSectionNotification,
+          [](AppDelegate& self, const Notification& notification) { self.openSettingsSection(notification); });
+}
+
+void AppDelegate::openSettingsSection(const Notification& notification) {
+  const auto text = notification.value<std::string>("section");
+  const auto section = text ? fromRawValue<SettingsSection>(*text) : std::nullopt;
+  if (section && statusMenu_) {
+    presenter_->openSettings(*section);
+  }
+}
+
+LaunchSurfaceInputs AppDelegate::gatherInputs() const {
+  LaunchSurfaceInputs inputs;
+  inputs.origin = environment_.origin;
+  inputs.trigger = environment_.trigger;
+  inputs.isRecoverySession = environment_.isRecoverySession;
+  inputs.firstRunMarkerExists = environment_.firstRunMarkerExists && environment_.firstRunMarkerExists();
+  if (environment_.pendingTopics) {
+    inputs.pendingTopics = environment_.pendingTopics();
+  }
+  inputs.automaticPromptsSuppressed =
+      environment_.defaults &&
+      SettingsStore::read(*environment_.defaults, settings::featureGuideSuppressAutomaticPrompts);
+  return inputs;
+}
+
+LaunchSurfaceDecision AppDelegate::decideLaunchSurfaces() {
+  // No launcher on Linux says whether this is the default launch or hands an event.
+  launchLog().notice("origin={} trigger={} defaultLaunch={} event={}", logPublic(rawValue(environment_.origin)),
+                     logPublic(rawValue(environment_.trigger)), logPublic("nil"), logPublic("none"));
+  launchDecision_ = environment_.startsInStatusMenuOnly
+                        ? LaunchSurfaceDecision{LaunchSurfaceDecision::Kind::deferUntilFirstInteraction, {}}
+                        : decideLaunchSurface(gatherInputs());
+  return *launchDecision_;
+}
+
+void AppDelegate::buildServiceGraph() {
+  factory_->migrateSettings();
+  coordinator_ = factory_->startCoordinator({
+      .distributionMode = environment_.distributionMode,
+      .isRecoverySession = environment_.isRecoverySession,
+      .scanCrashLoopProtection = !environment_.isUnderTestHarness,
+      .analytics = *analyticsController_,
+  });
+  if (environment_.distributionMode != DistributionMode::appStore) {
+    commandLineService_ = factory_->startCommandLineService(*coordinator_);
+  }
+  const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  statusMenu_ = factory_->makeStatusMenu({
+      .scanLocation =
+          [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+              self->statusMenuSentAction_ = true;
+              self->showScanLocationPicker(false);
+            }
+          },
+      .quit =
+          [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+              self->statusMenuSentAction_ = true;
+              self->requestQuit();
+            }
+          },
+      .menuInteractionEnded =
+          [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+              self->statusMenuInteractionEnded();
+            }
+          },
+  });
+  factory_->applyPresentationMode(*statusMenu_);
+  auto& queue = savedScanOpenRequests();
+  if (!queue.isStopped()) {
+    queue.markReady();
+    queue.startDrainingIfReady();
+  }
+}
+
+bool AppDelegate::savedScansComeFirst() const {
+  return (savedScanOpenRequests_ && savedScanOpenRequests_->hasPendingWork()) ||
+         (coordinator_ && coordinator_->hasSavedScanViewer());
+}
+
+void AppDelegate::presentFirstSurfaces(const LaunchSurfaceDecision& decision) {
+  if (savedScansComeFirst()) {
+    return;
+  }
+  using Kind = LaunchSurfaceDecision::Kind;
+  switch (decision.kind) {
+    case Kind::deferUntilFirstInteraction:
+      firstInteractionSurfacesPending_ = true;
+      return;
+    case Kind::recoveryScanLocationPicker:
+    case Kind::scanLocationPicker:
+      showScanLocationPicker(true);
+      return;
+    case Kind::initialSetup:
+      if (!environment_.isUnderTestHarness) {
+        presenter_->presentInitialSetup();
+      }
+      return;
+    case Kind::featureGuide:
+      presenter_->presentFeatureGuide(decision.topics);
+      return;
+  }
+}
+
+void AppDelegate::showScanLocationPicker(bool automatic) {
+  if (automatic && savedScansComeFirst()) {
+    return;
+  }
+  if (environment_.isUnderTestHarness || !coordinator_) {
+    return;
+  }
+  if (automatic && coordinator_->tracksAnyVolume()) {
+    return;
+  }
+  presenter_->showScanLocationPicker();
+}
+
+void AppDelegate::presentDeferredFirstSurfaces(bool automatic) {
+  if (!std::exchange(firstInteractionSurfacesPending_, false)) {
+    return;
+  }
+  if (!automatic || hasTerminationStarted()) {
+    return;
+  }
+  presentFirstSurfaces(decideDeferredLaunchSurface(gatherInputs()));
+}
+
+void AppDelegate::statusMenuInteractionEnded() {
+  const bool sentAction = std::exchange(statusMenuSentAction_, false);
+  presentDeferredFirstSurfaces(!sentAction);
+}
+
+void AppDelegate::reopen() {
+  if (firstInteractionSurfacesPending_) {
+    presentDeferredFirstSurfaces(true);
+  } else if (!presenter_->hasVisibleWindow()) {
+    showScanLocationPicker(true);
+  }
+}
+
+void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
+  if (hasTerminationStarted()) {
+    return;
+  }
+  if (request.isEmpty()) {
+    reopen();
+    return;
+  }
+  if (!request.savedScans.empty()) {
+    openSavedScans(request.savedScans);
+  }
+  if (!request.folders.empty()) {
+    firstInteractionSurfacesPending_ = false;
+  }
+  for (const auto& folder : request.folders) {
+    if (coordinator_) {
+      coordinator_->openScanTarget(folder);
+    }
+  }
+}
+
+SavedScanOpenRequestQueue& AppDelegate::savedScanOpenRequests() {
+  if (!savedScanOpenRequests_) {
+    const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    savedScanOpenRequests_ = std::make_unique<SavedScanOpenRequestQueue>(
+        // No saved-scan file operation runs in this app yet: the next turn of the main queue finds
+        // the files available, after the first surfaces were decided.
+        [&mainQueue = mainQueue_](Task available) { mainQueue.post(std::move(available)); },
+        [weakSelf](const std::string& path, Task done) {
+          if (const auto self = weakSelf.lock()) {
+            self->openSavedScanRequest(path, std::move(done));
+          } else {
+            done();
+          }
+        });
+  }
+  return *savedScanOpenRequests_;
+}
+
+void AppDelegate::openSavedScans(const std::vector<std::string>& paths) {
+  if (hasTerminationStarted()) {
+    return;
+  }
+  auto& queue = savedScanOpenRequests();
+  if (!queue.enqueue(paths)) {
+    return;
+  }
+  firstInteractionSurfacesPending_ = false;
+  presenter_->closeScanLocationPicker();
+  presenter_->closeFeatureGuide();
+  if (!coordinator_) {
+    return;
+  }
+  if (!queue.isStopped()) {
+    queue.markReady();
+    queue.startDrainingIfReady();
+  }
+}
+
+void AppDelegate::openSavedScanRequest(const std::string& path, Task done) {
+  if (!coordinator_ || hasTerminationStarted()) {
+    done();
+    return;
+  }
+  const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+  // The queue moves on only once the alert was dismissed.
+  auto sharedDone = std::make_shared<Task>(std::move(done));
+  coordinator_->openSavedScan(path, [weakSelf, sharedDone](bool opened) {
+    const auto self = weakSelf.lock();
+    if (opened || !self || self->hasTerminationStarted()) {
+      (*sharedDone)();
+      return;
+    }
+    const auto reason = self->coordinator_->authorizationErrorMessage();
+    self->presenter_->showAlert(kSavedScanFailureMessage, reason.value_or(kSavedScanFailureAdvice),
+                                [sharedDone] { (*sharedDone)(); });
+  });
+}
+
+ApplicationTerminationCoordinator& AppDelegate::terminationCoordinator() {
+  if (!termination_) {
+    const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    termination_ = ApplicationTerminationCoordinator::make(mainQueue_, clock_, [weakSelf](Task done) {
+      if (const auto self = weakSelf.lock()) {
+        self->performShutdownWork(std::move(done));
+      } else {
+        done();
+      }
+    });
+  }
+  return *termination_;
+}
+
+TerminationReply AppDelegate::applicationShouldTerminate() {
+  auto& termination = terminationCoordinator();
+  if (termination.hasReplied()) {
+    return TerminationReply::now;
+  }
+  termination.begin([terminate = environment_.terminate] {
+    if (terminate) {
+      terminate();
+    }
+  });
+  return TerminationReply::later;
+}
+
+void AppDelegate::requestQuit() {
+  if (applicationShouldTerminate() == TerminationReply::now && environment_.terminate) {
+    environment_.terminate();
+  }
+}
+
+void AppDelegate::performShutdownWork(Task done) {
+  presenter_->closeScanLocationPicker();
+  auto afterCommandLine = [weakSelf = weak_from_this(), done = std::move(done)]() mutable {
+    const auto self = weakSelf.lock();
+    if (!self) {
+      done();
+      return;
+    }
+    self->savedScanOpenRequests().stop();
+    if (self->coordinator_) {
+      self->coordinator_->shutDown(std::move(done));
+    } else {
+      done();
+    }
+  };
+  if (commandLineService_) {
+    commandLineService_->stop(std::move(afterCommandLine));
+  } else {
+    afterCommandLine();
+  }
+}
+
+void AppDelegate::applicationWillTerminate() {
+  presenter_->closeScanLocationPicker();
+  if (commandLineService_) {
+    commandLineService_->stop([] {});
+  }
+  if (environment_.discardRecoveryPreferences) {
+    environment_.discardRecoveryPreferences();
+  }
+}
+
+}  // namespace quorrel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorrel/analytics/AnalyticsController.h"
+#include "Quorrel/app/AppDelegateServices.h"
+#include "Quorrel/app/ApplicationLaunchOrigin.h"
+#include "Quorrel/app/ApplicationTerminationCoordinator.h"
+#include "Quorrel/app/LaunchRequest.h"
+#include "Quorrel/app/LaunchSurfaceDecision.h"
+#include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/savedscans/SavedScanOpenRequestQueue.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace quorrel {
+
+// What the delegate learns about this launch and this process, fixed at start.
+struct AppDelegateEnvironment {
+  ApplicationLaunchOrigin origin = ApplicationLaunchOrigin::commandLine;
+  ApplicationLaunchTrigger trigger = ApplicationLaunchTrigger::user;
+  bool isRecoverySession = false;
+  bool isUnderTestHarness = false;
+  // The status-menu-only presentation: like a quiet launch, no window until the menu is used.
+  bool startsInStatusMenuOnly = false;
+  DistributionMode distributionMode = DistributionMode::development;
+  std::shared_ptr<UserDefaults> defaults;  // the preference session's store
+  // Where other parts of the app ask the delegate for a window.
+  NotificationCenter* notifications = &NotificationCenter::defaultCenter();
+  std::function<bool()> firstRunMarkerExists;
+  // The Feature Guide topics still to show, in guide order.
+  std::function<std::vector<FeatureGuideTopic>()> pendingTopics;
+  // Tells the event loop to go on quitting (the positive reply to a quit request).
+  std::function<void()> terminate;
+  // Empties the Recovery Mode settings domain in a Recovery session.
+  std::function<void()> discardRecoveryPreferences;
+};
+
+enum class TerminationReply { now, later };
+
+// The app's lifecycle: owns every long-lived service, builds them in order once launching has
+// finished, decides and shows the first window, routes what later launches and the status menu
+// ask, and runs the ordered shutdown when the app quits. Main queue only.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+ public:
+  static std::shared_ptr<AppDelegate> make(AppDelegateEnvironment environment, std::shared_ptr<AppServiceFactory> factory,
+                                           std::shared_ptr<LaunchSurfacePresenter> presenter, Executor& mainQueue,
+                                           Clock& clock);
+
+  // The launch sequence: analytics, the taskbar icon, the decision, the service graph, the first
+  // window, then what the launch itself asked to open.
+  void applicationDidFinishLaunching(const LaunchRequest& launchRequest = {});
+
+  // A later launch's request: folders are opened, saved scans queued, nothing shows the app.
+  void handleLaunchRequest(const LaunchRequest& request);
+  // The taskbar icon was activated (or a later launch asked for nothing).
+  void reopen();
+
+  void showScanLocationPicker(bool automatic);
+  void openSavedScans(const std::vector<std::string>& paths);
+  void presentDeferredFirstSurfaces(bool automatic);
+
+  // Every quit (the status menu, the keyboard, a signal, the session) asks here first.
+  TerminationReply applicationShouldTerminate();
+  // The last, synchronous clean-up once the event loop is ending.
+  void applicationWillTerminate();
+  bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+  // The quit of the status menu: asks, and goes on quitting at once when told so.
+  void requestQuit();
+
+  // The requests other windows post, each named after the app ("ca.norrick.Quorrel.<suffix>").
+  static constexpr std::string_view reopenOnboardingNotification = "ca.norrick.Quorrel.reopenOnboarding";
+  static constexpr std::string_view chooseScanLocationNotification = "ca.norrick.Quorrel.chooseScanLocation";
+  static constexpr std::string_view openSavedScanNotification = "ca.norrick.Quorrel.openSavedScan";
+  static constexpr std::string_view openSettingsSectionNotification =
+      "ca.norrick.Quorrel.openSettingsSectionRequested";
+
+  const std::optional<AnalyticsController>& analyticsController() const { return analyticsController_; }
+  const std::optional<LaunchSurfaceDecision>& launchDecision() const { return launchDecision_; }
+  bool firstInteractionSurfacesPending() const { return firstInteractionSurfacesPending_; }
+  bool hasCoordinator() const { return coordinator_ != nullptr; }
+  bool hasCommandLineService() const { return commandLineService_ != nullptr; }
+  bool hasStatusMenu() const { return statusMenu_ != nullptr; }
+  bool hasTerminationStarted() const { return termination_ && termination_->hasStarted(); }
+  SavedScanOpenRequestQueue& savedScanOpenRequests();
+
+ private:
+  AppDelegate(AppDelegateEnvironment environment, std::shared_ptr<AppServiceFactory> factory,
+              std::shared_ptr<LaunchSurfacePresenter> presenter, Executor& mainQueue, Clock& clock);
+
+  void startAnalytics();
+  void observeRequests();
+  void openSettingsSection(const Notification& notification);
+  LaunchSurfaceDecision decideLaunchSurfaces();
+  LaunchSurfaceInputs gatherInputs() const;
+  void buildServiceGraph();
+  void presentFirstSurfaces(const LaunchSurfaceDecision& decision);
+  bool savedScansComeFirst() const;
+  void statusMenuInteractionEnded();
+  void openSavedScanRequest(const std::string& path, Task done);
+  void performShutdownWork(Task done);
+  ApplicationTerminationCoordinator& terminationCoordinator();
+
+  AppDelegateEnvironment environment_;
+  std::shared_ptr<AppServiceFactory> factory_;
+  std::shared_ptr<LaunchSurfacePresenter> presenter_;
+  Executor& mainQueue_;
+  Clock& clock_;
+
+  std::optional<AnalyticsController> analyticsController_;
+  std::shared_ptr<LaunchedCoordinator> coordinator_;
+  std::shared_ptr<CommandLineServiceControl> commandLineService_;
+  std::unique_ptr<StatusMenuPresence> statusMenu_;
+  std::shared_ptr<ApplicationTerminationCoordinator> termination_;
+  std::unique_ptr<SavedScanOpenRequestQueue> savedScanOpenRequests_;
+  std::optional<LaunchSurfaceDecision> launchDecision_;
+  bool firstInteractionSurfacesPending_ = false;
+  bool statusMenuSentAction_ = false;
+  std::vector<NotificationObserverToken> requestObservers_;
+};
+
+}  // namespace quorrel

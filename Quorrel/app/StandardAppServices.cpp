@@ -1,0 +1,140 @@
+#include "Quorrel/app/StandardAppServices.h"
+
+#include <chrono>
+#include <utility>
+
+#include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/ProtectedLocationAccessPreflight.h"
+#include "Quorrel/app/LaunchPresentation.h"
+#include "Quorrel/menubar/PresentationModeController.h"
+#include "Quorrel/cliservice/QuorrelCLIService.h"
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "core/cliprotocol/QuorrelCLIEndpoint.h"
+#include "platform/bundle/BundleInfo.h"
+#include "platform/log/Logger.h"
+
+namespace quorrel {
+namespace {
+
+const Logger& serviceGraphLog() {
+  static const Logger logger("ca.norrick.Quorrel", "Launch");
+  return logger;
+}
+
+// The coordinator as the delegate asks it.
+class CoordinatorForDelegate final : public LaunchedCoordinator {
+ public:
+  explicit CoordinatorForDelegate(std::shared_ptr<AppCoordinator> coordinator) : coordinator_(std::move(coordinator)) {}
+
+  void shutDown(Task done) override { coordinator_->shutDown(std::move(done)); }
+
+  void openScanTarget(const std::string& folder) override {
+    coordinator_->openScanTarget(folder, AnalyticsEvent::ScanSource::commandLine,
+                                 [coordinator = std::weak_ptr(coordinator_)](ScanTargetOpening opening) {
+                                   if (opening.opened()) {
+                                     return;
+                                   }
+                                   const auto alive = coordinator.lock();
+                                   const auto reason = alive ? alive->authorizationErrorMessage() : std::nullopt;
+                                   serviceGraphLog().error("a folder could not be opened: {}",
+                                                           logPublic(reason.value_or("unknown reason")));
+                                 });
+  }
+
+  bool tracksAnyVolume() const override {
+    return !coordinator_->handles().empty() || !coordinator_->viewerControllers().empty();
+  }
+
+  // Saved scans open in windows of their own, which this app does not have yet.
+  bool hasSavedScanViewer() const override { return false; }
+  void openSavedScan(const std::string&, std::function<void(bool)> opened) override { opened(false); }
+
+  std::optional<std::string> authorizationErrorMessage() const override {
+    return coordinator_->authorizationErrorMessage();
+  }
+
+ private:
+  std::shared_ptr<AppCoordinator> coordinator_;
+};
+
+class CommandLineServiceForDelegate final : public CommandLineServiceControl {
+ public:
+  explicit CommandLineServiceForDelegate(std::shared_ptr<QuorrelCLIService> service) : service_(std::move(service)) {}
+
+  void stop(Task done) override {
+    service_->stop();
+    service_->registrar().stop(std::move(done));
+  }
+
+ private:
+  std::shared_ptr<QuorrelCLIService> service_;
+};
+
+}  // namespace
+
+StandardAppServices::StandardAppServices(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+
+void StandardAppServices::migrateSettings() { (void)SettingsStore::freeSpaceVisible(*dependencies_.defaults); }
+
+std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const CoordinatorRequest& request) {
+  AppCoordinatorServices services;
+  services.mainQueue = &dependencies_.mainQueue;
+  services.defaults = dependencies_.defaults;
+  services.distributionMode = request.distributionMode;
+  services.mountedVolumes = MountedVolumes::make();
+  services.makeVolumeActor = VolumeActorAdapter::factory();
+  services.scanAccessPreflight = ProtectedLocationAccessPreflight::make()->scanAccessPreflight();
+  services.isReadOnlyModeEnabled = &isReadOnlyModeEnabled;
+  services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
+  services.wakeSource = dependencies_.wakeSource;
+  services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
+  services.softwareUpdates =
+      std::make_shared<SoftwareUpdateSurface>(request.distributionMode, BundleInfo::main(), request.isRecoverySession);
+  coordinator_ = AppCoordinator::make(std::move(services));
+  coordinator_->start();
+  return std::make_shared<CoordinatorForDelegate>(coordinator_);
+}
+
+std::shared_ptr<CommandLineServiceControl> StandardAppServices::startCommandLineService(LaunchedCoordinator&) {
+  const auto serviceDirectory = QuorrelCLIEndpoint::serviceDirectory();
+  if (!serviceDirectory) {
+    serviceGraphLog().error("no folder can hold the command-line endpoint: the quorrel command cannot reach this app");
+    return nullptr;
+  }
+  auto service = QuorrelCLIService::create({
+      .handlers = dependencies_.commandHandling(coordinator_),
+      .analyticsAvailable = false,
+      .analyticsActivity = nullptr,
+      .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),
+      .serviceDirectory = *serviceDirectory,
+      .ownership = nullptr,
+      .mainQueue = dependencies_.mainQueue,
+      .clock = Clock::system(),
+      .events = nullptr,
+      .fastState = nullptr,
+      .listenerLimits = {},
+  });
+  service->start();
+  return std::make_shared<CommandLineServiceForDelegate>(std::move(service));
+}
+
+std::unique_ptr<StatusMenuPresence> StandardAppServices::makeStatusMenu(StatusMenuActions actions) {
+  return dependencies_.makeStatusMenu(std::move(actions));
+}
+
+void StandardAppServices::applyPresentationMode(StatusMenuPresence& statusMenu) {
+  const auto mode = presentationModeAtLaunch(dependencies_.defaults->stringValue("presentationMode"),
+                                             PreferenceSession::isRecoverySession());
+  statusMenu.setVisible(PresentationModeController::showsStatusItem(mode));
+}
+
+void StandardAppServices::setDockIcon() {
+  if (dependencies_.setDockIcon) {
+    dependencies_.setDockIcon();
+  }
+}
+
+}  // namespace quorrel

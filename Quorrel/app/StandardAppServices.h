@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Quorrel/app/AppDelegateServices.h"
+#include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Executor.h"
+
+namespace quorrel {
+
+// The app's real services: the coordinator over the mounted volumes, the local command-line
+// service, and what the windowing side gives (the tray, the taskbar icon, the viewer).
+class StandardAppServices final : public AppServiceFactory {
+ public:
+  struct Dependencies {
+    Executor& mainQueue;
+    std::shared_ptr<UserDefaults> defaults;  // the preference session's store
+    // Carries out the command-line tool's commands over the coordinator.
+    std::function<std::shared_ptr<QuorrelCLICommandHandling>(const std::shared_ptr<AppCoordinator>&)> commandHandling;
+    std::function<std::unique_ptr<StatusMenuPresence>(StatusMenuActions)> makeStatusMenu;
+    std::function<void()> setDockIcon;
+    SystemWakeSource wakeSource;
+    std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
+  };
+
+  explicit StandardAppServices(Dependencies dependencies);
+
+  void migrateSettings() override;
+  std::shared_ptr<LaunchedCoordinator> startCoordinator(const CoordinatorRequest& request) override;
+  std::shared_ptr<CommandLineServiceControl> startCommandLineService(LaunchedCoordinator& coordinator) override;
+  std::unique_ptr<StatusMenuPresence> makeStatusMenu(StatusMenuActions actions) override;
+  void applyPresentationMode(StatusMenuPresence& statusMenu) override;
+  void setDockIcon() override;
+
+  // The coordinator once started; none before.
+  const std::shared_ptr<AppCoordinator>& coordinator() const { return coordinator_; }
+
+ private:
+  Dependencies dependencies_;
+  std::shared_ptr<AppCoordinator> coordinator_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,191 @@
+// QuorrelApp [FOLDER | SAVED-SCAN]... [--recovery-mode] [--menu-bar-only] [--login-item]
+//
+// The app. One runs per user: a later launch hands its folders and saved scans to the running app
+// and exits 0 (2 when it asked for Recovery Mode, which needs a fresh start). SIGTERM and SIGINT
+// quit in order, as the status menu's "Quit Quorrel" does.
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "Quorrel/AppCommandHandling.h"
+#include "Quorrel/app/AppDelegate.h"
+#include "Quorrel/app/AppInstanceChannel.h"
+#include "Quorrel/app/ApplicationLaunchOrigin.h"
+#include "Quorrel/app/FirstRunDetector.h"
+#include "Quorrel/app/LaunchPresentation.h"
+#include "Quorrel/app/LaunchRequest.h"
+#include "Quorrel/app/RecoveryLaunch.h"
+#include "Quorrel/app/StandardAppServices.h"
+#include "Quorrel/app/TestHarness.h"
+#include "Quorrel/app/UITestLaunchConfiguration.h"
+#include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/app/ui/MainQueueEventLoop.h"
+#include "Quorrel/app/ui/QuitSignalPipe.h"
+#include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/coordinator/ui/SystemWake.h"
+#include "Quorrel/menubar/ui/ApplicationIcon.h"
+#include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/StandardUserDefaults.h"
+#include "core/cliprotocol/QuorrelCLIEndpoint.h"
+#include "platform/bundle/BundleInfo.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/paths/ProductDirectory.h"
+
+namespace quorrel {
+namespace {
+
+std::string currentWorkingDirectory() {
+  std::error_code error;
+  const auto path = std::filesystem::current_path(error);
+  return error ? std::string("/") : path.string();
+}
+
+// Either this process becomes the one app (its listening socket returned), or it hands `request`
+// to the running app and the process should exit with the returned status.
+struct InstanceOutcome {
+  std::optional<AppInstanceChannel::Claim> claim;
+  std::optional<int> exitStatus;
+};
+
+InstanceOutcome claimTheInstance(const LaunchRequest& request, bool recoveryRequested) {
+  const auto directory = QuorrelCLIEndpoint::serviceDirectory();
+  if (!directory) {
+    std::fputs("QuorrelApp: no private folder for the instance socket; later launches cannot reach this one\n", stderr);
+    return {};
+  }
+  auto claim = AppInstanceChannel::claim(*directory);
+  if (!claim) {
+    std::fprintf(stderr, "QuorrelApp: %s; later launches cannot reach this one\n", claim.error().message.c_str());
+    return {};
+  }
+  if (!claim->runningInstance.isOpen()) {
+    return {std::move(*claim), std::nullopt};
+  }
+  if (recoveryRequested) {
+    std::fputs("QuorrelApp: Quorrel is already running; quit it before starting in Recovery Mode\n", stderr);
+    return {std::nullopt, 2};
+  }
+  if (const auto forwarded = AppInstanceChannel::forward(claim->runningInstance, request); !forwarded) {
+    std::fprintf(stderr, "QuorrelApp: %s\n", forwarded.error().message.c_str());
+    return {std::nullopt, 1};
+  }
+  return {std::nullopt, 0};
+}
+
+int run(int argc, char** argv) {
+  // First, so that a signal arriving during start-up is a quit request rather than a kill.
+  auto quitSignals = QuitSignalPipe::install();
+  const LaunchEnvironment launchEnvironment = LaunchEnvironment::current(argc, argv);
+  const LaunchRequest launchRequest =
+      launchRequestFromArguments(launchEnvironment.arguments, currentWorkingDirectory(), &launchPathKindOnDisk);
+  const bool recoveryByRequest = isRecoveryLaunchRequested(argc, argv);
+
+  InstanceOutcome instance = claimTheInstance(launchRequest, recoveryByRequest);
+  if (instance.exitStatus) {
+    return *instance.exitStatus;
+  }
+
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QGuiApplication::setDesktopFileName(QStringLiteral("ca.norrick.Quorrel"));
+  // Holding Ctrl at launch asks for Recovery Mode, read once before any setting is.
+  const bool ctrlHeld = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0 &&
+                        !UITestLaunchConfiguration::isPresentInEnvironment();
+  PreferenceSession::configureAtLaunch(recoveryByRequest || ctrlHeld, standardUserDefaults());
+
+  MainQueue& mainQueue = MainQueue::shared();
+  bindMainQueueToEventLoop(mainQueue);
+
+  std::weak_ptr<AppDelegate> weakDelegate;
+  DockIconRenderer dockIconRenderer;
+  const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
+      .mainQueue = mainQueue,
+      .defaults = PreferenceSession::defaults(),
+      .commandHandling = &makeCommandHandling,
+      .makeStatusMenu = [](StatusMenuActions actions) { return std::make_unique<TrayStatusMenu>(std::move(actions)); },
+      .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
+      .wakeSource = systemWakeSource(),
+      .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
+  });
+  const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
+      .chooseFolder =
+          [&weakDelegate](const std::string& folder) {
+            if (const auto delegate = weakDelegate.lock()) {
+              delegate->handleLaunchRequest({{folder}, {}});
+            }
+          },
+      .quit =
+          [&weakDelegate] {
+            if (const auto delegate = weakDelegate.lock()) {
+              delegate->requestQuit();
+            }
+          },
+  });
+
+  const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
+  AppDelegateEnvironment environment;
+  environment.origin = launchOriginOf(launchEnvironment);
+  environment.trigger = launchTriggerOf(launchEnvironment.arguments);
+  environment.isRecoverySession = PreferenceSession::isRecoverySession();
+  environment.isUnderTestHarness = isRunningUnderTestHarness();
+  environment.startsInStatusMenuOnly =
+      presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
+                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly;
+  environment.distributionMode = distributionModeOf(BundleInfo::main());
+  environment.defaults = PreferenceSession::defaults();
+  environment.firstRunMarkerExists = [supportDirectory] {
+    return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
+  };
+  // The Feature Guide's progress is not kept yet: no topic counts as new.
+  environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
+  environment.terminate = [] { QCoreApplication::quit(); };
+  environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
+  const auto delegate = AppDelegate::make(std::move(environment), services, presenter, mainQueue, Clock::system());
+  weakDelegate = delegate;
+
+  std::unique_ptr<AppInstanceListener> laterLaunches;
+  if (instance.claim) {
+    auto listener = AppInstanceListener::start(
+        std::move(*instance.claim), Clock::system(), mainQueue,
+        [weakDelegate](LaunchRequest request) {
+          if (const auto alive = weakDelegate.lock()) {
+            alive->handleLaunchRequest(request);
+          }
+        },
+        AppInstanceListener::Options{});
+    if (listener) {
+      laterLaunches = std::move(*listener);
+    } else {
+      std::fprintf(stderr, "QuorrelApp: %s; later launches cannot reach this one\n", listener.error().message.c_str());
+    }
+  }
+  if (quitSignals) {
+    (*quitSignals)->listen([&delegate] { delegate->requestQuit(); });
+  }
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] {
+    if (laterLaunches) {
+      laterLaunches->stop();
+    }
+    delegate->applicationWillTerminate();
+  });
+
+  delegate->applicationDidFinishLaunching(launchRequest);
+  QApplication::exec();
+  // Whatever posts after the loop ended finds no loop to wake.
+  mainQueue.setWakeHandler(nullptr);
+  return 0;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main(int argc, char** argv) { return quorrel::run(argc, argv); }
