@@ -150,8 +150,8 @@ void VolumeActor::rescanOnQueue() {
 
 void VolumeActor::clearRecoveryQueues() {
   targetedRescans_.clear();
-  fullRecovery_.bufferedDeltas().removeAll();
-  fullRecovery_.withdraw();
+  fullRecoveryRequests_.bufferedDeltas().removeAll();
+  fullRecoveryRequests_.withdraw();
 }
 
 void VolumeActor::dropScanBuilder() {

@@ -36,6 +36,7 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeFullRecovery.h"
 #include "core/volume/actor/VolumeFullRecoveryRequests.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumeLiveWatch.h"
@@ -73,7 +74,8 @@ namespace quorrel {
 //
 // Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
 // coverage collector, the status delivery, the publication cadence, the identity ledger, the live
-// watch, the full-recovery requests and the subtree-rescan queue. The actor owns them and is the
+// watch, the full-recovery requests and the subtree-rescan queue. Full recoveries run in a part of
+// their own, which reaches the rest through the actor as its host. The actor owns them and is the
 // one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
@@ -98,15 +100,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
-  static constexpr std::string_view recoveryOvertakenReason =
-      "Live updates paused because filesystem activity was too high to reconcile safely.";
-  static constexpr std::string_view recoveryRootCheckUnfinishedReason =
-      "Live updates paused because root metadata access could not safely finish.";
+  static constexpr std::string_view recoveryOvertakenReason = VolumeFullRecovery::overtakenReason;
+  static constexpr std::string_view recoveryRootCheckUnfinishedReason = VolumeFullRecovery::rootCheckUnfinishedReason;
   static constexpr std::string_view subtreeCheckUnfinishedReason =
       "Live updates paused because subtree metadata access could not safely finish.";
-  static constexpr std::string_view recoveryCancelledReason = "Watch recovery was cancelled before consistency was restored";
-  static constexpr std::string_view recoveryEndedEarlyReason = "Watch recovery ended before consistency was restored";
-  static constexpr std::string_view recoveryFailedPrefix = "Watch recovery failed: ";
+  static constexpr std::string_view recoveryCancelledReason = VolumeFullRecovery::cancelledReason;
+  static constexpr std::string_view recoveryEndedEarlyReason = VolumeFullRecovery::endedEarlyReason;
+  static constexpr std::string_view recoveryFailedPrefix = VolumeFullRecovery::failedPrefix;
   static constexpr double watchPathStatusTimeoutSeconds = 30;
   static constexpr std::int64_t targetedRescanRootLimit = VolumeTargetedRescanQueue::rootLimit;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -256,16 +256,10 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
  private:
   struct ScanTask;
-  struct FullRecovery;
   struct TargetedRescan;
   struct PublishedScanDataGeneration {
     std::int64_t scanGeneration = 0;
     ScanBuilderLogicalStructureCounts structure;
-  };
-  struct ResolvedRootMetadata {
-    FilesystemMetadataContext context;
-    std::optional<FileStat> statBuffer;
-    FilesystemRootIdentityEvidence rootIdentityEvidence;
   };
   // What an lstat of a path found.
   struct WatchPathStatus {
@@ -396,10 +390,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Recovery scans (VolumeActorRecoveryScan.cpp): a scanner whose events, paced by the recovery
   // throttle, are applied on the actor's queue one at a time; `onEvent` answers false to stop.
-  // `onEnd` runs on the queue once the producer ended (with no actor when it is gone).
-  using RecoveryEventHandler = std::function<bool(VolumeActor&, ScanEvent&)>;
+  // `onEnd` runs on the queue once the producer ended; both are dropped with the actor.
+  using RecoveryEventHandler = VolumeFullRecovery::ScanEventHandler;
+  using RecoveryEndHandler = VolumeFullRecovery::ScanEndHandler;
   void runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
-                       RecoveryEventHandler onEvent, std::move_only_function<void(VolumeActor*, std::optional<Uuid>)> onEnd);
+                       RecoveryEventHandler onEvent, RecoveryEndHandler onEnd);
   std::shared_ptr<RecoveryScanThrottle> recoveryScanThrottle() const;
   static ScanEventBufferDiagnosticState recoveryDiagnosticState(const std::optional<ScanCompletion>& terminal);
   // One lstat of `path` on a broker worker under the probe's deadline; the reply runs on the queue.
@@ -409,26 +404,44 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // `buffer` received meanwhile. `done` gets them while what was found is at hand for
   // applyWatchDelta, or nothing when the replay is no longer wanted or the look timed out.
   using ReplayBuffer = BoundedFSDeltaAccumulator*;  // the actor's own
-  using ReplayReady = std::move_only_function<void(const std::vector<FSDelta>* replay)>;
+  using ReplayReady = VolumeFullRecovery::ReplayReady;
   void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
                      ReplayReady done);
 
-  // Full recovery (VolumeActorFullRecovery.cpp): the whole root scanned again beside the live
-  // tree, which it replaces, adopting unchanged subtrees.
-  void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
-  void runFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
-  void afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
+  // Full recovery (VolumeActorFullRecovery.cpp): the actor as the recovery's host.
+  class FullRecoveryHost final : public VolumeFullRecovery::Host {
+   public:
+    explicit FullRecoveryHost(VolumeActor& actor) : actor_(actor) {}
+    bool isShuttingDown() const override;
+    bool scanIsRunning() const override;
+    bool scanIsComplete() const override;
+    bool subtreeRescanIsRunning() const override;
+    bool watchesLive() const override;
+    bool isDegraded() const override;
+    void post(Task task) override;
+    void probeRoot(std::stop_token stop, VolumeFullRecovery::ProbeReply reply) override;
+    ResolvedRootMetadata resolveRoot(const ScanIOResult<VolumeRootMetadataProbeResult>& probe) override;
+    ScanBuilderPredecessor liveTree() override;
+    const VolumeIdentityLedger& liveIdentities() const override;
+    void runScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
+                 VolumeFullRecovery::ScanEventHandler onEvent, VolumeFullRecovery::ScanEndHandler onEnd) override;
+    void finishScanDiagnostics(std::optional<Uuid> identifier, const std::optional<ScanCompletion>& terminal) override;
+    void sealCompletedDirectories(ScanBuilder& builder,
+                                  const std::vector<ScanDirectoryCompletion>& completions) override;
+    void examineReplay(std::vector<FSDelta> deltas, BoundedFSDeltaAccumulator* buffer,
+                       std::function<bool()> stillWanted, VolumeFullRecovery::ReplayReady done) override;
+    void installTree(ScanBuilder::FinalizedTree tree, VolumeIdentityLedger identities,
+                     const FilesystemMetadataContext& context, const std::vector<FSDelta>& replay,
+                     const ScanSubtreeAdoptionStatistics& adoption, bool completesInitialScan) override;
+    void stopWatch(std::string reason) override;
+    void statusChanged(bool immediately) override;
+    void recoveryEnded() override;
+
+   private:
+    VolumeActor& actor_;
+  };
+  // Stops the running full recovery and forgets what the initial scan left for one.
   void cancelFullRecovery();
-  bool isCurrent(const FullRecovery& recovery) const;
-  std::optional<ScanBuilderPredecessor> recoveryAdoptionSource(std::optional<std::uint64_t> primaryDevice);
-  void performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
-  void fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& recovery,
-                              ScanIOResult<VolumeRootMetadataProbeResult> probe);
-  bool handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& event);
-  void decideFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
-  std::optional<std::vector<FSDelta>> drainFullRescanBufferedDeltas(const std::optional<ScanCompletion>& outcome);
-  void installFullRecovery(FullRecovery& recovery, const std::vector<FSDelta>& replay);
-  void finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
 
   // Targeted subtree rescans (VolumeActorTargetedRescan.cpp).
   using OutcomeReply = std::move_only_function<void(VolumeTargetedRescanOutcome)>;
@@ -542,13 +555,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::int64_t scanGeneration_ = 0;
   bool pendingLivenessProbeAfterScan_ = false;
 
-  // Full recovery.
-  VolumeFullRecoveryRequests fullRecovery_;
-  bool initialOverlayRecoveryPending_ = false;
-  bool initialIdentityReconciliationPending_ = false;
-  std::shared_ptr<FullRecovery> fullRescanTask_;
-  std::uint64_t fullRecoveryGeneration_ = 0;
-
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
   bool initialScanRootIdentityHandshakePending_ = false;
@@ -562,6 +568,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Coverage.
   std::optional<std::int64_t> accessPreflightGeneration_;
   VolumeCoverageCollector coverage_;
+
+  // Full recovery.
+  VolumeFullRecoveryRequests fullRecoveryRequests_;
+  FullRecoveryHost fullRecoveryHost_{*this};
+  VolumeFullRecovery fullRecovery_{configuration_, fullRecoveryRequests_, coverage_, fullRecoveryHost_};
+  bool initialIdentityReconciliationPending_ = false;
 
   // Publication.
   VolumePublicationCadence publication_;

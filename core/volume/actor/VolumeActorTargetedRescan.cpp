@@ -63,7 +63,8 @@ void VolumeActor::rescanSubtreeOnQueue(const std::string& path, bool immediate, 
     return;
   }
   if (path == configuration_.rootPath) {
-    const bool fullRecoveryIdle = !fullRecovery_.isScanning() && !fullRecovery_.isRequested() && !fullRescanTask_;
+    const bool fullRecoveryIdle =
+        !fullRecoveryRequests_.isScanning() && !fullRecoveryRequests_.isRequested() && !fullRecovery_.isRunning();
     if (scanRunState_ == ScanRunState::scanning || abortConvergencePending_ || !fullRecoveryIdle) {
       reply(VolumeTargetedRescanOutcome::coveredByInFlightRescan);
       return;
@@ -94,7 +95,8 @@ std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanRejection(
 }
 
 std::optional<VolumeTargetedRescanOutcome> VolumeActor::targetedRescanDisposition(const std::string& path) {
-  if (fullRecovery_.isScanning() || fullRecovery_.isRequested() || fullRescanTask_ || targetedRescans_.covers(path, true)) {
+  if (fullRecoveryRequests_.isScanning() || fullRecoveryRequests_.isRequested() || fullRecovery_.isRunning() ||
+      targetedRescans_.covers(path, true)) {
     return VolumeTargetedRescanOutcome::coveredByInFlightRescan;
   }
   if (scanRunState_ == ScanRunState::complete && !abortConvergencePending_) {
@@ -151,7 +153,7 @@ void VolumeActor::startTargetedRescanAfterProbe(const std::string& path, bool im
                             [this, versionBefore, reply = std::move(reply)]() mutable {
                               if (publication_.indexVersion() > versionBefore) {
                                 reply(VolumeTargetedRescanOutcome::started);
-                              } else if (fullRecovery_.isScanning() || fullRecovery_.isRequested()) {
+                              } else if (fullRecoveryRequests_.isScanning() || fullRecoveryRequests_.isRequested()) {
                                 reply(VolumeTargetedRescanOutcome::escalatedToFullRescan);
                               } else {
                                 reply(VolumeTargetedRescanOutcome::rejectedUnavailable);
@@ -197,7 +199,7 @@ void VolumeActor::targetedRescanLoopPass(std::uint64_t generation, bool firstPas
   if (!targetedRescans_.isCurrentLoop(generation)) {
     return;  // cancelled; the canceller ended the loop
   }
-  if (isShuttingDown_ || (!firstPass && fullRecovery_.isScanning())) {
+  if (isShuttingDown_ || (!firstPass && fullRecoveryRequests_.isScanning())) {
     endTargetedRescanLoop(generation);
     return;
   }
@@ -241,7 +243,7 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
       done();  // the rest is dropped with the queue
       return;
     }
-    if (fullRecovery_.isScanning()) {
+    if (fullRecoveryRequests_.isScanning()) {
       // Kept for after the recovery.
       std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end());
       targetedRescans_.add(rest);
@@ -253,14 +255,14 @@ void VolumeActor::runPendingTargetedRescans(std::vector<std::string> paths, std:
       continue;
     }
     if (path == configuration_.rootPath) {
-      requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
+      fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::targetedScopeOverflow);
       continue;
     }
     performTargetedRescan(path, stop,
                           [this, paths = std::move(paths), next, stop, done = std::move(done)]() mutable {
-                            if (fullRecovery_.isRequested()) {
+                            if (fullRecoveryRequests_.isRequested()) {
                               // The full recovery covers the rest of the pass.
-                              requestFullRecovery(std::nullopt);
+                              fullRecovery_.requestFullRecovery(std::nullopt);
                               done();
                               return;
                             }
@@ -337,18 +339,12 @@ void VolumeActor::targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>
   Scanner scanner(state.path, configuration_.exclusions, std::move(priorityPaths), generation, policy,
                   heldMetadata + (capturesRoot ? 1 : 0), clock_);
   scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
-  if (hooks_.configureRecoveryScanner) {
-    hooks_.configureRecoveryScanner(scanner);
-  }
   runRecoveryScan(
       std::move(scanner), rescan->stop, ScanEventBufferDiagnosticKind::targetedRecovery,
-      [rescan](VolumeActor& actor, ScanEvent& event) { return actor.handleTargetedRescanEvent(*rescan, event); },
-      [rescan](VolumeActor* actor, std::optional<Uuid> diagnosticsIdentifier) {
-        if (actor == nullptr) {
-          return;
-        }
-        actor->scanBufferDiagnosticsStore_.finish(diagnosticsIdentifier, recoveryDiagnosticState(rescan->terminal));
-        actor->decideTargetedRescan(rescan);
+      [this, rescan](ScanEvent& event) { return handleTargetedRescanEvent(*rescan, event); },
+      [this, rescan](std::optional<Uuid> diagnosticsIdentifier) {
+        scanBufferDiagnosticsStore_.finish(diagnosticsIdentifier, recoveryDiagnosticState(rescan->terminal));
+        decideTargetedRescan(rescan);
       });
 }
 
@@ -430,12 +426,12 @@ void VolumeActor::handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord 
 
 void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan) {
   if (rescan->hardLinkUnsafe) {
-    requestFullRecovery(std::nullopt);
+    fullRecovery_.requestFullRecovery(std::nullopt);
     finishTargetedRescan(*rescan);
     return;
   }
   BoundedFSDeltaAccumulator::Drained drained = targetedRescans_.bufferedDeltas().drain();
-  if (isShuttingDown_ || fullRecovery_.isRequested() || drained.overflowed) {
+  if (isShuttingDown_ || fullRecoveryRequests_.isRequested() || drained.overflowed) {
     finishTargetedRescan(*rescan);
     return;
   }
@@ -444,14 +440,14 @@ void VolumeActor::decideTargetedRescan(const std::shared_ptr<TargetedRescan>& re
     const bool interrupted = !terminal || terminal->kind == ScanCompletion::Kind::cancelled;
     const bool stillWanted = !rescan->stop.stop_requested() && scanRunState_ == ScanRunState::complete;
     if (!interrupted || stillWanted) {
-      requestFullRecovery(WatchRecoveryTrigger::targetedRecoveryFailed);
+      fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::targetedRecoveryFailed);
     }
     finishTargetedRescan(*rescan);
     return;
   }
   examineReplay(
       std::move(drained.deltas), &targetedRescans_.bufferedDeltas(),
-      [this, rescan] { return !isShuttingDown_ && !fullRecovery_.isRequested() && !rescan->stop.stop_requested(); },
+      [this, rescan] { return !isShuttingDown_ && !fullRecoveryRequests_.isRequested() && !rescan->stop.stop_requested(); },
       [this, rescan](const std::vector<FSDelta>* ready) {
         if (ready != nullptr) {
           installTargetedRescan(*rescan, *ready);
@@ -476,7 +472,7 @@ void VolumeActor::installTargetedRescan(TargetedRescan& rescan, const std::vecto
     const std::unordered_map<HardlinkID, std::int64_t> liveSizes =
         identities_.liveSharedFileSizes(liveTree_, rescan.shared);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return;
     }
     index_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());

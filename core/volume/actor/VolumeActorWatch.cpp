@@ -40,7 +40,7 @@ bool VolumeActor::enableWatchOnQueue() {
     startWatchSource(sinceEventID, [] {});
   }
   // Whatever changed while nothing watched is reconciled by a full recovery.
-  requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
+  fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
   scheduleScanStatusDelivery(true);
   return true;
 }
@@ -223,7 +223,7 @@ void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
-  if (!fullRecovery_.isScanning()) {
+  if (!fullRecoveryRequests_.isScanning()) {
     ensureTargetedRescanLoop();
   }
 }
@@ -231,7 +231,7 @@ void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
 void VolumeActor::watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
   onQueue<WatchRecoveryRequests>(
       [](VolumeActor& actor) {
-        return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
+        return WatchRecoveryRequests{actor.fullRecoveryRequests_.isRequested(), actor.fullRecoveryRequests_.pendingTriggers(),
                                      actor.targetedRescans_.pending()};
       },
       replyQueue, std::move(reply));

@@ -172,7 +172,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
   }
   for (const auto& [flag, trigger] : kLossFlagTriggers) {
     if (batch.flags.contains(flag)) {
-      requestFullRecovery(trigger);
+      fullRecovery_.requestFullRecovery(trigger);
     }
   }
   recordWatchWorkSample(clock_.now() - started, deltaCount, static_cast<std::int64_t>(changed.size()));
@@ -196,8 +196,10 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   }
   // The running rescan cannot be replayed on: it ends as overtaken (a request cannot start
   // anything while a rescan runs).
-  auto markReplayOverflow = [this] { requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow); };
-  if (fullRecovery_.bufferDuringScan(deltas)) {
+  auto markReplayOverflow = [this] {
+    fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow);
+  };
+  if (fullRecoveryRequests_.bufferDuringScan(deltas)) {
     markReplayOverflow();
   }
   if (targetedRescans_.bufferDuringRescans(deltas)) {
