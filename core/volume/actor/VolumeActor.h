@@ -43,6 +43,7 @@
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeTargetedRescanQueue.h"
+#include "core/volume/actor/VolumeTargetedRescans.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
@@ -74,9 +75,9 @@ namespace quorrel {
 //
 // Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
 // coverage collector, the status delivery, the publication cadence, the identity ledger, the live
-// watch, the full-recovery requests and the subtree-rescan queue. Full recoveries run in a part of
-// their own, which reaches the rest through the actor as its host. The actor owns them and is the
-// one that sequences scans, publications and recoveries between them.
+// watch, the full-recovery requests and the subtree-rescan queue; full recoveries and subtree
+// rescans run in parts of their own, which reach the rest through the actor as their host. The
+// actor owns them and is the one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
   enum class ScanRunState { idle, scanning, abortedPartial, complete };
@@ -102,8 +103,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
       "live updates stopped.";
   static constexpr std::string_view recoveryOvertakenReason = VolumeFullRecovery::overtakenReason;
   static constexpr std::string_view recoveryRootCheckUnfinishedReason = VolumeFullRecovery::rootCheckUnfinishedReason;
-  static constexpr std::string_view subtreeCheckUnfinishedReason =
-      "Live updates paused because subtree metadata access could not safely finish.";
+  static constexpr std::string_view subtreeCheckUnfinishedReason = VolumeTargetedRescans::subtreeCheckUnfinishedReason;
   static constexpr std::string_view recoveryCancelledReason = VolumeFullRecovery::cancelledReason;
   static constexpr std::string_view recoveryEndedEarlyReason = VolumeFullRecovery::endedEarlyReason;
   static constexpr std::string_view recoveryFailedPrefix = VolumeFullRecovery::failedPrefix;
@@ -256,15 +256,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
  private:
   struct ScanTask;
-  struct TargetedRescan;
   struct PublishedScanDataGeneration {
     std::int64_t scanGeneration = 0;
     ScanBuilderLogicalStructureCounts structure;
-  };
-  // What an lstat of a path found.
-  struct WatchPathStatus {
-    std::optional<struct stat> status;
-    int error = 0;  // errno when there is no status
   };
   using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
   // An lstat of one path or of each, on the calling thread (a broker's worker: it may hang).
@@ -408,21 +402,43 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
                      ReplayReady done);
 
-  // Full recovery (VolumeActorFullRecovery.cpp): the actor as the recovery's host.
-  class FullRecoveryHost final : public VolumeFullRecovery::Host {
+  // The actor as host of its recoveries (VolumeActorRecoveryHost.cpp): full ones and subtree
+  // rescans ask through it for what only the actor holds.
+  class RecoveryHost final : public VolumeFullRecovery::Host, public VolumeTargetedRescans::Host {
    public:
-    explicit FullRecoveryHost(VolumeActor& actor) : actor_(actor) {}
+    explicit RecoveryHost(VolumeActor& actor) : actor_(actor) {}
     bool isShuttingDown() const override;
+    bool isUnavailable() const override;
     bool scanIsRunning() const override;
     bool scanIsComplete() const override;
+    bool abortIsPending() const override;
     bool subtreeRescanIsRunning() const override;
     bool watchesLive() const override;
     bool isDegraded() const override;
     void post(Task task) override;
+    DelayedTask postAfter(Clock::Duration delay, Task task) override;
+    void rescanRoot() override;
     void probeRoot(std::stop_token stop, VolumeFullRecovery::ProbeReply reply) override;
     ResolvedRootMetadata resolveRoot(const ScanIOResult<VolumeRootMetadataProbeResult>& probe) override;
+    void readPathStatus(const std::string& path, std::stop_token stop,
+                        VolumeTargetedRescans::PathStatusReply reply) override;
+    bool reconcileItem(const std::string& path, const WatchPathStatus& status) override;
+    std::uint64_t indexVersion() const override;
+    std::int64_t heldMetadataCount() const override;
+    const FilesystemMetadataContext& metadataContext() const override;
+    std::uint64_t observationGeneration() const override;
     ScanBuilderPredecessor liveTree() override;
     const VolumeIdentityLedger& liveIdentities() const override;
+    VolumeIdentityLedger& liveLedger() override;
+    VolumeIdentityLedger::Tree& liveLedgerTree() override;
+    bool initialScanIsBuilding() const override;
+    void recordInitialScanIdentity(ScanRecord record) override;
+    bool holdsFolder(const std::string& path) const override;
+    bool removeIndexedPaths(const std::vector<IndexedFilesystemPath>& files,
+                            const std::vector<IndexedFilesystemPath>& directories) override;
+    void replaceSubtree(const std::string& path, const IndexNode& subtree,
+                        FilesystemMetadataSnapshot metadata) override;
+    void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>& replay) override;
     void runScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
                  VolumeFullRecovery::ScanEventHandler onEvent, VolumeFullRecovery::ScanEndHandler onEnd) override;
     void finishScanDiagnostics(std::optional<Uuid> identifier, const std::optional<ScanCompletion>& terminal) override;
@@ -443,35 +459,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Stops the running full recovery and forgets what the initial scan left for one.
   void cancelFullRecovery();
 
-  // Targeted subtree rescans (VolumeActorTargetedRescan.cpp).
-  using OutcomeReply = std::move_only_function<void(VolumeTargetedRescanOutcome)>;
-  void rescanSubtreeOnQueue(const std::string& path, bool immediate, OutcomeReply reply);
-  std::optional<VolumeTargetedRescanOutcome> targetedRescanRejection(const std::string& path) const;
-  std::optional<VolumeTargetedRescanOutcome> targetedRescanDisposition(const std::string& path);
-  void startTargetedRescan(const std::string& path, bool immediate, OutcomeReply reply);
-  void startTargetedRescanAfterProbe(const std::string& path, bool immediate, const ScanIOResult<WatchPathStatus>& read,
-                                     OutcomeReply reply);
-  // Re-reads the one item at `path` (not a folder, or gone) as the watch would; true when it changed.
+  // Targeted subtree rescans (VolumeActorTargetedRescan.cpp): re-reads the one item at `path`
+  // (not a folder, or gone) as the watch would; true when it changed.
   bool reconcileOneItem(const std::string& path, const WatchPathStatus& read);
-  void ensureTargetedRescanLoop();
-  void cancelTargetedRescanLoop();
-  void targetedRescanLoopPass(std::uint64_t generation, bool firstPass);
-  void takeTargetedRescanPass(std::uint64_t generation);
-  void endTargetedRescanLoop(std::uint64_t generation);
-  void runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
-                                 std::move_only_function<void()> done);
-  void performTargetedRescan(const std::string& path, std::stop_token stop, std::move_only_function<void()> done);
-  void targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>& rescan, ScanIOResult<WatchPathStatus> read);
-  void collectPreviousSubtree(TargetedRescan& rescan);
-  bool handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& event);
-  void handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record);
-  void decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan);
-  void installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay);
-  // Files the scan met with no name outside the subtree that have one outside now.
-  std::unordered_set<HardlinkID> identitiesSharedSinceMet(const TargetedRescan& rescan,
-                                                          const std::vector<IndexedFilesystemPath>& subtreeFiles) const;
-  bool holdsParentFolder(const std::string& path) const;
-  void finishTargetedRescan(TargetedRescan& rescan);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found.
@@ -571,8 +561,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Full recovery.
   VolumeFullRecoveryRequests fullRecoveryRequests_;
-  FullRecoveryHost fullRecoveryHost_{*this};
-  VolumeFullRecovery fullRecovery_{configuration_, fullRecoveryRequests_, coverage_, fullRecoveryHost_};
+  RecoveryHost recoveryHost_{*this};
+  VolumeFullRecovery fullRecovery_{configuration_, fullRecoveryRequests_, coverage_, recoveryHost_};
   bool initialIdentityReconciliationPending_ = false;
 
   // Publication.
@@ -584,7 +574,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
   // Subtree rescans, waiting and running.
-  VolumeTargetedRescanQueue targetedRescans_;
+  VolumeTargetedRescanQueue targetedRescanQueue_;
+  VolumeTargetedRescans targetedRescans_{configuration_, targetedRescanQueue_, fullRecoveryRequests_, fullRecovery_,
+                                         recoveryHost_};
 
   // Hard links and directory identities.
   VolumeIdentityLedger identities_;

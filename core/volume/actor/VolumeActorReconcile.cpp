@@ -100,7 +100,7 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 }
 
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
-  std::vector<std::string> inFlight = targetedRescans_.inFlight();
+  std::vector<std::string> inFlight = targetedRescanQueue_.inFlight();
   std::ranges::sort(inFlight);
   return {scanGeneration_,
           publication_.indexVersion(),

@@ -420,7 +420,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
       scanRunState_ = ScanRunState::complete;
       streams_->changeJournal().reset();
       kind = IndexUpdate::Kind::scanComplete;
-      ensureTargetedRescanLoop();
+      targetedRescans_.ensureTargetedRescanLoop();
       if (recoveryPending) {
         fullRecovery_.requestInitialScanRecovery(
             overlayLatched ? std::optional(WatchRecoveryTrigger::initialMutationFenceOverflow) : std::nullopt);

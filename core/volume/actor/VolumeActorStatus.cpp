@@ -24,7 +24,7 @@ std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
   if (fullRecovery_.completesInitialScan() || fullRecoveryRequests_.isScanning()) {
     return VolumeScanActivity::fullRecovery;
   }
-  if (targetedRescans_.isRescanning()) {
+  if (targetedRescanQueue_.isRescanning()) {
     return VolumeScanActivity::targetedRecovery;
   }
   if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
@@ -56,7 +56,7 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   } else if (activity == VolumeScanActivity::fullRecovery) {
     progress = fullRecoveryRequests_.progress();
   } else if (activity == VolumeScanActivity::targetedRecovery) {
-    progress = targetedRescans_.progress();
+    progress = targetedRescanQueue_.progress();
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), std::move(runningTriggers),

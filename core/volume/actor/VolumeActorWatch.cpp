@@ -61,8 +61,8 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
     reply(false);
     return;
   }
-  cancelTargetedRescanLoop();
-  targetedRescans_.clear();
+  targetedRescans_.cancelTargetedRescanLoop();
+  targetedRescanQueue_.clear();
   cancelFullRecovery();
   std::shared_ptr<FSEventSource> source = watch_.source();
   stopWatch(std::string(watchTurnedOffReason), false);
@@ -214,17 +214,17 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
-  targetedRescans_.add({path});
-  ensureTargetedRescanLoop();
+  targetedRescanQueue_.add({path});
+  targetedRescans_.ensureTargetedRescanLoop();
 }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
-  targetedRescans_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
+  targetedRescanQueue_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
   if (!fullRecoveryRequests_.isScanning()) {
-    ensureTargetedRescanLoop();
+    targetedRescans_.ensureTargetedRescanLoop();
   }
 }
 
@@ -232,7 +232,7 @@ void VolumeActor::watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecover
   onQueue<WatchRecoveryRequests>(
       [](VolumeActor& actor) {
         return WatchRecoveryRequests{actor.fullRecoveryRequests_.isRequested(), actor.fullRecoveryRequests_.pendingTriggers(),
-                                     actor.targetedRescans_.pending()};
+                                     actor.targetedRescanQueue_.pending()};
       },
       replyQueue, std::move(reply));
 }

@@ -72,7 +72,7 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
-VolumeActor::WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
+WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
   WatchPathStatus entry;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) {
@@ -131,7 +131,7 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
       });
 }
 
-VolumeActor::WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
+WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
   const auto found = watchPathStatuses_.find(path);
   return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
@@ -202,7 +202,7 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   if (fullRecoveryRequests_.bufferDuringScan(deltas)) {
     markReplayOverflow();
   }
-  if (targetedRescans_.bufferDuringRescans(deltas)) {
+  if (targetedRescanQueue_.bufferDuringRescans(deltas)) {
     markReplayOverflow();
   }
 }
