@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <stop_token>
 #include <sys/stat.h>
 #include <string>
