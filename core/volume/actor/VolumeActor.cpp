@@ -62,7 +62,7 @@ VolumeActor::VolumeActor(VolumeActorConfiguration configuration, VolumeActorTest
       coverage_(configuration_.exclusions, configuration_.accessScope,
                 configuration_.filesystemMetadataCapturePolicy),
       publication_(clock_, configuration_.publishPolicy),
-      targetedRescans_(configuration_.rootPath) {
+      targetedRescanQueue_(configuration_.rootPath) {
   streams_ = VolumeUpdateStreams::make(
       queue_,
       [this] {
@@ -135,7 +135,7 @@ void VolumeActor::rescanOnQueue() {
     scanTask_.reset();
   }
   // The new scan builds its tree from scratch: no recovery of the old one is still wanted.
-  cancelTargetedRescanLoop();
+  targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
   clearRecoveryQueues();
   dropScanBuilder();
@@ -149,9 +149,9 @@ void VolumeActor::rescanOnQueue() {
 }
 
 void VolumeActor::clearRecoveryQueues() {
-  targetedRescans_.clear();
-  fullRecovery_.bufferedDeltas().removeAll();
-  fullRecovery_.withdraw();
+  targetedRescanQueue_.clear();
+  fullRecoveryRequests_.bufferedDeltas().removeAll();
+  fullRecoveryRequests_.withdraw();
 }
 
 void VolumeActor::dropScanBuilder() {
@@ -182,13 +182,13 @@ void VolumeActor::shutdownOnQueue() {
     scanTask_->stop.request_stop();
     scanTask_.reset();
   }
-  cancelTargetedRescanLoop();
+  targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
   cancelOwnerCompaction();
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
-  targetedRescans_.forgetProgress();
+  targetedRescanQueue_.forgetProgress();
   (void)publishIfNeeded(true);
   dropScanBuilder();
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {

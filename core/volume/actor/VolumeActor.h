@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <stop_token>
 #include <sys/stat.h>
 #include <string>
@@ -36,12 +35,14 @@
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "core/volume/actor/VolumeCoverageCollector.h"
+#include "core/volume/actor/VolumeFullRecovery.h"
 #include "core/volume/actor/VolumeFullRecoveryRequests.h"
 #include "core/volume/actor/VolumeIdentityLedger.h"
 #include "core/volume/actor/VolumeLiveWatch.h"
 #include "core/volume/actor/VolumePublicationCadence.h"
 #include "core/volume/actor/VolumeStatusDelivery.h"
 #include "core/volume/actor/VolumeTargetedRescanQueue.h"
+#include "core/volume/actor/VolumeTargetedRescans.h"
 #include "core/volume/actor/VolumeScanActivity.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
@@ -73,8 +74,9 @@ namespace quorrel {
 //
 // Its state is kept in parts, plain objects confined to its queue and each tested on its own: the
 // coverage collector, the status delivery, the publication cadence, the identity ledger, the live
-// watch, the full-recovery requests and the subtree-rescan queue. The actor owns them and is the
-// one that sequences scans, publications and recoveries between them.
+// watch, the full-recovery requests and the subtree-rescan queue; full recoveries and subtree
+// rescans run in parts of their own, which reach the rest through the actor as their host. The
+// actor owns them and is the one that sequences scans, publications and recoveries between them.
 class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
  public:
   enum class ScanRunState { idle, scanning, abortedPartial, complete };
@@ -98,15 +100,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   static constexpr std::string_view watchPathsUnansweredReason =
       "The changed items could not be examined in time (the file system did not answer or no worker was free); "
       "live updates stopped.";
-  static constexpr std::string_view recoveryOvertakenReason =
-      "Live updates paused because filesystem activity was too high to reconcile safely.";
-  static constexpr std::string_view recoveryRootCheckUnfinishedReason =
-      "Live updates paused because root metadata access could not safely finish.";
-  static constexpr std::string_view subtreeCheckUnfinishedReason =
-      "Live updates paused because subtree metadata access could not safely finish.";
-  static constexpr std::string_view recoveryCancelledReason = "Watch recovery was cancelled before consistency was restored";
-  static constexpr std::string_view recoveryEndedEarlyReason = "Watch recovery ended before consistency was restored";
-  static constexpr std::string_view recoveryFailedPrefix = "Watch recovery failed: ";
+  static constexpr std::string_view recoveryOvertakenReason = VolumeFullRecovery::overtakenReason;
+  static constexpr std::string_view recoveryRootCheckUnfinishedReason = VolumeFullRecovery::rootCheckUnfinishedReason;
+  static constexpr std::string_view subtreeCheckUnfinishedReason = VolumeTargetedRescans::subtreeCheckUnfinishedReason;
+  static constexpr std::string_view recoveryCancelledReason = VolumeFullRecovery::cancelledReason;
+  static constexpr std::string_view recoveryEndedEarlyReason = VolumeFullRecovery::endedEarlyReason;
+  static constexpr std::string_view recoveryFailedPrefix = VolumeFullRecovery::failedPrefix;
   static constexpr double watchPathStatusTimeoutSeconds = 30;
   static constexpr std::int64_t targetedRescanRootLimit = VolumeTargetedRescanQueue::rootLimit;
   static constexpr std::uint64_t observationGenerationMultiplier = 0x9E3779B97F4A7C15ULL;
@@ -256,21 +255,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
  private:
   struct ScanTask;
-  struct FullRecovery;
-  struct TargetedRescan;
   struct PublishedScanDataGeneration {
     std::int64_t scanGeneration = 0;
     ScanBuilderLogicalStructureCounts structure;
-  };
-  struct ResolvedRootMetadata {
-    FilesystemMetadataContext context;
-    std::optional<FileStat> statBuffer;
-    FilesystemRootIdentityEvidence rootIdentityEvidence;
-  };
-  // What an lstat of a path found.
-  struct WatchPathStatus {
-    std::optional<struct stat> status;
-    int error = 0;  // errno when there is no status
   };
   using WatchPathStatuses = std::unordered_map<std::string, WatchPathStatus>;
   // An lstat of one path or of each, on the calling thread (a broker's worker: it may hang).
@@ -396,10 +383,11 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Recovery scans (VolumeActorRecoveryScan.cpp): a scanner whose events, paced by the recovery
   // throttle, are applied on the actor's queue one at a time; `onEvent` answers false to stop.
-  // `onEnd` runs on the queue once the producer ended (with no actor when it is gone).
-  using RecoveryEventHandler = std::function<bool(VolumeActor&, ScanEvent&)>;
+  // `onEnd` runs on the queue once the producer ended; both are dropped with the actor.
+  using RecoveryEventHandler = VolumeFullRecovery::ScanEventHandler;
+  using RecoveryEndHandler = VolumeFullRecovery::ScanEndHandler;
   void runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
-                       RecoveryEventHandler onEvent, std::move_only_function<void(VolumeActor*, std::optional<Uuid>)> onEnd);
+                       RecoveryEventHandler onEvent, RecoveryEndHandler onEnd);
   std::shared_ptr<RecoveryScanThrottle> recoveryScanThrottle() const;
   static ScanEventBufferDiagnosticState recoveryDiagnosticState(const std::optional<ScanCompletion>& terminal);
   // One lstat of `path` on a broker worker under the probe's deadline; the reply runs on the queue.
@@ -409,56 +397,70 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // `buffer` received meanwhile. `done` gets them while what was found is at hand for
   // applyWatchDelta, or nothing when the replay is no longer wanted or the look timed out.
   using ReplayBuffer = BoundedFSDeltaAccumulator*;  // the actor's own
-  using ReplayReady = std::move_only_function<void(const std::vector<FSDelta>* replay)>;
+  using ReplayReady = VolumeFullRecovery::ReplayReady;
   void examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
                      ReplayReady done);
 
-  // Full recovery (VolumeActorFullRecovery.cpp): the whole root scanned again beside the live
-  // tree, which it replaces, adopting unchanged subtrees.
-  void requestFullRecovery(std::optional<WatchRecoveryTrigger> trigger);
-  void runFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
-  void afterFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
-  void cancelFullRecovery();
-  bool isCurrent(const FullRecovery& recovery) const;
-  std::optional<ScanBuilderPredecessor> recoveryAdoptionSource(std::optional<std::uint64_t> primaryDevice);
-  void performFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
-  void fullRecoveryAfterProbe(const std::shared_ptr<FullRecovery>& recovery,
-                              ScanIOResult<VolumeRootMetadataProbeResult> probe);
-  bool handleFullRecoveryEvent(FullRecovery& recovery, ScanEvent& event);
-  void decideFullRecovery(const std::shared_ptr<FullRecovery>& recovery);
-  std::optional<std::vector<FSDelta>> drainFullRescanBufferedDeltas(const std::optional<ScanCompletion>& outcome);
-  void installFullRecovery(FullRecovery& recovery, const std::vector<FSDelta>& replay);
-  void finishFullRecoveryScan(const std::shared_ptr<FullRecovery>& recovery);
+  // The actor as host of its recoveries (VolumeActorRecoveryHost.cpp): full ones and subtree
+  // rescans ask through it for what only the actor holds.
+  class RecoveryHost final : public VolumeFullRecovery::Host, public VolumeTargetedRescans::Host {
+   public:
+    explicit RecoveryHost(VolumeActor& actor) : actor_(actor) {}
+    bool isShuttingDown() const override;
+    bool isUnavailable() const override;
+    bool scanIsRunning() const override;
+    bool scanIsComplete() const override;
+    bool abortIsPending() const override;
+    bool subtreeRescanIsRunning() const override;
+    bool watchesLive() const override;
+    bool isDegraded() const override;
+    void post(Task task) override;
+    DelayedTask postAfter(Clock::Duration delay, Task task) override;
+    void rescanRoot() override;
+    void probeRoot(std::stop_token stop, VolumeFullRecovery::ProbeReply reply) override;
+    ResolvedRootMetadata resolveRoot(const ScanIOResult<VolumeRootMetadataProbeResult>& probe) override;
+    void readPathStatus(const std::string& path, std::stop_token stop,
+                        VolumeTargetedRescans::PathStatusReply reply) override;
+    bool reconcileItem(const std::string& path, const WatchPathStatus& status) override;
+    std::uint64_t indexVersion() const override;
+    std::int64_t heldMetadataCount() const override;
+    const FilesystemMetadataContext& metadataContext() const override;
+    std::uint64_t observationGeneration() const override;
+    ScanBuilderPredecessor liveTree() override;
+    const VolumeIdentityLedger& liveIdentities() const override;
+    VolumeIdentityLedger& liveLedger() override;
+    VolumeIdentityLedger::Tree& liveLedgerTree() override;
+    bool initialScanIsBuilding() const override;
+    void recordInitialScanIdentity(ScanRecord record) override;
+    bool holdsFolder(const std::string& path) const override;
+    bool removeIndexedPaths(const std::vector<IndexedFilesystemPath>& files,
+                            const std::vector<IndexedFilesystemPath>& directories) override;
+    void replaceSubtree(const std::string& path, const IndexNode& subtree,
+                        FilesystemMetadataSnapshot metadata) override;
+    void publishSubtreeChange(const std::string& path, const std::vector<FSDelta>& replay) override;
+    void runScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
+                 VolumeFullRecovery::ScanEventHandler onEvent, VolumeFullRecovery::ScanEndHandler onEnd) override;
+    void finishScanDiagnostics(std::optional<Uuid> identifier, const std::optional<ScanCompletion>& terminal) override;
+    void sealCompletedDirectories(ScanBuilder& builder,
+                                  const std::vector<ScanDirectoryCompletion>& completions) override;
+    void examineReplay(std::vector<FSDelta> deltas, BoundedFSDeltaAccumulator* buffer,
+                       std::function<bool()> stillWanted, VolumeFullRecovery::ReplayReady done) override;
+    void installTree(ScanBuilder::FinalizedTree tree, VolumeIdentityLedger identities,
+                     const FilesystemMetadataContext& context, const std::vector<FSDelta>& replay,
+                     const ScanSubtreeAdoptionStatistics& adoption, bool completesInitialScan) override;
+    void stopWatch(std::string reason) override;
+    void statusChanged(bool immediately) override;
+    void recoveryEnded() override;
 
-  // Targeted subtree rescans (VolumeActorTargetedRescan.cpp).
-  using OutcomeReply = std::move_only_function<void(VolumeTargetedRescanOutcome)>;
-  void rescanSubtreeOnQueue(const std::string& path, bool immediate, OutcomeReply reply);
-  std::optional<VolumeTargetedRescanOutcome> targetedRescanRejection(const std::string& path) const;
-  std::optional<VolumeTargetedRescanOutcome> targetedRescanDisposition(const std::string& path);
-  void startTargetedRescan(const std::string& path, bool immediate, OutcomeReply reply);
-  void startTargetedRescanAfterProbe(const std::string& path, bool immediate, const ScanIOResult<WatchPathStatus>& read,
-                                     OutcomeReply reply);
-  // Re-reads the one item at `path` (not a folder, or gone) as the watch would; true when it changed.
+   private:
+    VolumeActor& actor_;
+  };
+  // Stops the running full recovery and forgets what the initial scan left for one.
+  void cancelFullRecovery();
+
+  // Targeted subtree rescans (VolumeActorTargetedRescan.cpp): re-reads the one item at `path`
+  // (not a folder, or gone) as the watch would; true when it changed.
   bool reconcileOneItem(const std::string& path, const WatchPathStatus& read);
-  void ensureTargetedRescanLoop();
-  void cancelTargetedRescanLoop();
-  void targetedRescanLoopPass(std::uint64_t generation, bool firstPass);
-  void takeTargetedRescanPass(std::uint64_t generation);
-  void endTargetedRescanLoop(std::uint64_t generation);
-  void runPendingTargetedRescans(std::vector<std::string> paths, std::size_t next, std::stop_token stop,
-                                 std::move_only_function<void()> done);
-  void performTargetedRescan(const std::string& path, std::stop_token stop, std::move_only_function<void()> done);
-  void targetedRescanAfterProbe(const std::shared_ptr<TargetedRescan>& rescan, ScanIOResult<WatchPathStatus> read);
-  void collectPreviousSubtree(TargetedRescan& rescan);
-  bool handleTargetedRescanEvent(TargetedRescan& rescan, ScanEvent& event);
-  void handleTargetedRescanRecord(TargetedRescan& rescan, ScanRecord record);
-  void decideTargetedRescan(const std::shared_ptr<TargetedRescan>& rescan);
-  void installTargetedRescan(TargetedRescan& rescan, const std::vector<FSDelta>& replay);
-  // Files the scan met with no name outside the subtree that have one outside now.
-  std::unordered_set<HardlinkID> identitiesSharedSinceMet(const TargetedRescan& rescan,
-                                                          const std::vector<IndexedFilesystemPath>& subtreeFiles) const;
-  bool holdsParentFolder(const std::string& path) const;
-  void finishTargetedRescan(TargetedRescan& rescan);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found.
@@ -542,13 +544,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::int64_t scanGeneration_ = 0;
   bool pendingLivenessProbeAfterScan_ = false;
 
-  // Full recovery.
-  VolumeFullRecoveryRequests fullRecovery_;
-  bool initialOverlayRecoveryPending_ = false;
-  bool initialIdentityReconciliationPending_ = false;
-  std::shared_ptr<FullRecovery> fullRescanTask_;
-  std::uint64_t fullRecoveryGeneration_ = 0;
-
   // Scan builder and progress.
   std::unique_ptr<ScanBuilder> scanBuilder_;
   bool initialScanRootIdentityHandshakePending_ = false;
@@ -563,6 +558,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::optional<std::int64_t> accessPreflightGeneration_;
   VolumeCoverageCollector coverage_;
 
+  // Full recovery.
+  VolumeFullRecoveryRequests fullRecoveryRequests_;
+  RecoveryHost recoveryHost_{*this};
+  VolumeFullRecovery fullRecovery_{configuration_, fullRecoveryRequests_, coverage_, recoveryHost_};
+  bool initialIdentityReconciliationPending_ = false;
+
   // Publication.
   VolumePublicationCadence publication_;
   std::int64_t invalidationCounter_ = 0;
@@ -572,7 +573,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
 
   // Subtree rescans, waiting and running.
-  VolumeTargetedRescanQueue targetedRescans_;
+  VolumeTargetedRescanQueue targetedRescanQueue_;
+  VolumeTargetedRescans targetedRescans_{configuration_, targetedRescanQueue_, fullRecoveryRequests_, fullRecovery_,
+                                         recoveryHost_};
 
   // Hard links and directory identities.
   VolumeIdentityLedger identities_;

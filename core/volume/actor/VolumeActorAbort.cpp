@@ -37,7 +37,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
     cancelled->stop.request_stop();
   }
   // The aborted tree stays as it is: nothing of the watch may change it or degrade it later.
-  cancelTargetedRescanLoop();
+  targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
   pendingLivenessProbeAfterScan_ = false;
   cancelLivenessProbe();

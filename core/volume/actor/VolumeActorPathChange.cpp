@@ -42,7 +42,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
       initialScanMutationOverlay_.recordFence(delta.path, true, true);
       const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(delta.path);
       if (!applyRemovedPath(paths.files, paths.directories)) {
-        requestFullRecovery(std::nullopt);
+        fullRecovery_.requestFullRecovery(std::nullopt);
         return false;
       }
       return scanBuilder_->remove(delta.path);
@@ -52,7 +52,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
     }
     const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(delta.path);
     if (!applyRemovedPath(paths.files, paths.directories)) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return false;
     }
     return index_.removeSubtree(delta.path, false).has_value();
@@ -123,7 +123,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     const std::optional<std::int64_t> charge =
         identities_.reconcileFile(liveTree_, path, allocatedSize, *identity, linkMultiplicity(*status), isSnapshotTier());
     if (!charge) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return reconciledIgnored;
     }
     size = *charge;
@@ -131,7 +131,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     return reconciledIgnored;  // FIFOs, sockets and devices are not indexed
   }
   if (!retireReplacedItem(path, kind, identity)) {
-    requestFullRecovery(std::nullopt);
+    fullRecovery_.requestFullRecovery(std::nullopt);
     return reconciledIgnored;
   }
   if (kind == NodeKind::directory) {
@@ -238,7 +238,7 @@ std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
   if (scanBuilder_) {
     const ScanBuilder::IndexedPaths paths = scanBuilder_->indexedPaths(path);
     if (!applyRemovedPath(paths.files, paths.directories)) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return reconciledIgnored;
     }
     return scanBuilder_->remove(path) ? reconciledRemovalRemoved : reconciledRemovalNothing;
@@ -248,7 +248,7 @@ std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
   }
   const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(path);
   if (!applyRemovedPath(paths.files, paths.directories)) {
-    requestFullRecovery(std::nullopt);
+    fullRecovery_.requestFullRecovery(std::nullopt);
     return reconciledIgnored;
   }
   return index_.removeSubtree(path, false) ? reconciledRemovalRemoved : reconciledRemovalNothing;
@@ -268,7 +268,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
   if (indexNodeAt(path) != nullptr) {
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(path);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return false;
     }
   }
@@ -307,7 +307,7 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
     } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
-      requestFullRecovery(std::nullopt);
+      fullRecovery_.requestFullRecovery(std::nullopt);
       return false;
     }
   }

@@ -100,10 +100,14 @@ std::future<void> VolumeActor::simulateWatchEventLoss() {
 }
 
 VolumeActor::ReconcileGuard VolumeActor::reconcileGuard() const {
-  std::vector<std::string> inFlight = targetedRescans_.inFlight();
+  std::vector<std::string> inFlight = targetedRescanQueue_.inFlight();
   std::ranges::sort(inFlight);
-  return {scanGeneration_,          publication_.indexVersion(), scanBuilderGeneration_,
-          fullRecoveryGeneration_,  fullRecovery_.isScanning(), std::move(inFlight)};
+  return {scanGeneration_,
+          publication_.indexVersion(),
+          scanBuilderGeneration_,
+          fullRecovery_.generation(),
+          fullRecoveryRequests_.isScanning(),
+          std::move(inFlight)};
 }
 
 void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& reconciliation) {

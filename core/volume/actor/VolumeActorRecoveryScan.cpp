@@ -31,8 +31,10 @@ ScanEventBufferDiagnosticState VolumeActor::recoveryDiagnosticState(const std::o
 }
 
 void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEventBufferDiagnosticKind kind,
-                                  RecoveryEventHandler onEvent,
-                                  std::move_only_function<void(VolumeActor*, std::optional<Uuid>)> onEnd) {
+                                  RecoveryEventHandler onEvent, RecoveryEndHandler onEnd) {
+  if (hooks_.configureRecoveryScanner) {
+    hooks_.configureRecoveryScanner(scanner);
+  }
   const bool recordsMetrics =
       configuration_.pipelineDiagnosticsEnabledProvider && configuration_.pipelineDiagnosticsEnabledProvider();
   ScanEventStream stream = scanner.events(recordsMetrics);
@@ -43,14 +45,15 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
   }
   ScanEventPump::start(
       std::move(stream), queue_, std::move(stop),
-      [weakActor = weak_from_this(), onEvent = std::move(onEvent)](ScanEvent& event) {
+      [weakActor = weak_from_this(), onEvent = std::move(onEvent)](ScanEvent& event) mutable {
         auto actor = weakActor.lock();
-        return actor && onEvent(*actor, event);
+        return actor && onEvent(event);
       },
       hooks_.recoveryScanEvent,
       [weakActor = weak_from_this(), onEnd = std::move(onEnd), diagnosticsIdentifier]() mutable {
-        auto actor = weakActor.lock();
-        onEnd(actor.get(), diagnosticsIdentifier);
+        if (auto actor = weakActor.lock()) {
+          onEnd(diagnosticsIdentifier);
+        }
       });
 }
 

@@ -137,7 +137,7 @@ void VolumeActor::probeRootMetadata(std::optional<std::uint64_t> heldGateGenerat
                      std::move(reply));
 }
 
-VolumeActor::ResolvedRootMetadata VolumeActor::resolveRootIdentity(
+ResolvedRootMetadata VolumeActor::resolveRootIdentity(
     const ScanIOResult<VolumeRootMetadataProbeResult>& probe, std::uint64_t generation) const {
   if (probe.hasValue() && probe.value().statBuffer) {
     const VolumeRootMetadataProbeResult& result = probe.value();
@@ -208,7 +208,7 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   recordedScanBuilderInstallationCount_ += 1;
   initialScanMutationOverlay_.begin(generation);
 
-  fullRecovery_.forgetLastTriggers();
+  fullRecoveryRequests_.forgetLastTriggers();
   scanInProgress_ = true;
   initialScanProgress_.reset();
   coverage_.beginInitialScan();
@@ -420,11 +420,10 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
       scanRunState_ = ScanRunState::complete;
       streams_->changeJournal().reset();
       kind = IndexUpdate::Kind::scanComplete;
-      ensureTargetedRescanLoop();
+      targetedRescans_.ensureTargetedRescanLoop();
       if (recoveryPending) {
-        initialOverlayRecoveryPending_ = true;
-        requestFullRecovery(overlayLatched ? std::optional(WatchRecoveryTrigger::initialMutationFenceOverflow)
-                                           : std::nullopt);
+        fullRecovery_.requestInitialScanRecovery(
+            overlayLatched ? std::optional(WatchRecoveryTrigger::initialMutationFenceOverflow) : std::nullopt);
         kind = IndexUpdate::Kind::scanBatch;
         reason = std::string(mutationRecoveryPendingReason);
       }
@@ -469,8 +468,8 @@ void VolumeActor::finishScanBuilding(std::int64_t generation) {
     dropScanBuilder();
   }
   // A request made while the scan ran waited for it.
-  if (scanRunState_ == ScanRunState::complete && fullRecovery_.isRequested()) {
-    requestFullRecovery(std::nullopt);
+  if (scanRunState_ == ScanRunState::complete && fullRecoveryRequests_.isRequested()) {
+    fullRecovery_.requestFullRecovery(std::nullopt);
   }
 }
 

@@ -9,12 +9,9 @@
 #include "core/scanner/ScanTerminalResultStore.h"
 #include "core/volume/actor/TaskCompletion.h"
 #include "core/volume/actor/VolumeActor.h"
-#include "platform/log/Logger.h"
+#include "core/volume/actor/VolumeActorLogger.h"
 
 namespace quorrel {
-
-// The actor's one logger, shared by every volume.
-const Logger& volumeActorLogger();
 
 // One scan of a volume, from its start to its stream being drained: the generation it serves, the
 // stop that cancels it and the completion that an abort waits for. Shared by the actor's queue and

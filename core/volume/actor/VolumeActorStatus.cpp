@@ -21,10 +21,10 @@ std::string_view runStateText(VolumeActor::ScanRunState state) {
 }  // namespace
 
 std::optional<VolumeScanActivity> VolumeActor::currentScanActivity() const {
-  if (initialOverlayRecoveryPending_ || fullRecovery_.isScanning()) {
+  if (fullRecovery_.completesInitialScan() || fullRecoveryRequests_.isScanning()) {
     return VolumeScanActivity::fullRecovery;
   }
-  if (targetedRescans_.isRescanning()) {
+  if (targetedRescanQueue_.isRescanning()) {
     return VolumeScanActivity::targetedRecovery;
   }
   if (accessPreflightGeneration_ && scanRunState_ == ScanRunState::scanning) {
@@ -49,18 +49,18 @@ VolumeActorScanStatus VolumeActor::scanStatusOnQueue() const {
   std::vector<WatchRecoveryTrigger> runningTriggers;
   std::optional<ScanProgress> progress;
   if (activity == VolumeScanActivity::fullRecovery) {
-    runningTriggers = fullRecovery_.runningTriggers();
+    runningTriggers = fullRecoveryRequests_.runningTriggers();
   }
   if (activity == VolumeScanActivity::initial) {
     progress = initialScanProgress_;
   } else if (activity == VolumeScanActivity::fullRecovery) {
-    progress = fullRecovery_.progress();
+    progress = fullRecoveryRequests_.progress();
   } else if (activity == VolumeScanActivity::targetedRecovery) {
-    progress = targetedRescans_.progress();
+    progress = targetedRescanQueue_.progress();
   }
   return VolumeActorScanStatus::make(configuration_.rootPath, std::string(rawValue(tier_)), std::move(scanState),
                                      std::move(initialScanState), std::move(activityText), std::move(runningTriggers),
-                                     fullRecovery_.lastTriggers(), degradationReason_,
+                                     fullRecoveryRequests_.lastTriggers(), degradationReason_,
                                      publication_.lastPublishedVersion(), std::move(progress), coverage_.current());
 }
 

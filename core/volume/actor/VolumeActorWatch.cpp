@@ -40,7 +40,7 @@ bool VolumeActor::enableWatchOnQueue() {
     startWatchSource(sinceEventID, [] {});
   }
   // Whatever changed while nothing watched is reconciled by a full recovery.
-  requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
+  fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::watchEnabledReconciliation);
   scheduleScanStatusDelivery(true);
   return true;
 }
@@ -61,8 +61,8 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
     reply(false);
     return;
   }
-  cancelTargetedRescanLoop();
-  targetedRescans_.clear();
+  targetedRescans_.cancelTargetedRescanLoop();
+  targetedRescanQueue_.clear();
   cancelFullRecovery();
   std::shared_ptr<FSEventSource> source = watch_.source();
   stopWatch(std::string(watchTurnedOffReason), false);
@@ -214,25 +214,25 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
-  targetedRescans_.add({path});
-  ensureTargetedRescanLoop();
+  targetedRescanQueue_.add({path});
+  targetedRescans_.ensureTargetedRescanLoop();
 }
 
 void VolumeActor::queueTargetedRescans(const std::vector<FSDelta>& deltas) {
-  targetedRescans_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
+  targetedRescanQueue_.add(TargetedRescanRoots::normalize(deltas, configuration_.exclusions, [this](const std::string& path) {
     const WatchPathStatus examined = watchPathStatus(path);
     return examined.status && S_ISDIR(examined.status->st_mode);
   }));
-  if (!fullRecovery_.isScanning()) {
-    ensureTargetedRescanLoop();
+  if (!fullRecoveryRequests_.isScanning()) {
+    targetedRescans_.ensureTargetedRescanLoop();
   }
 }
 
 void VolumeActor::watchRecoveryRequests(Executor& replyQueue, Reply<WatchRecoveryRequests> reply) {
   onQueue<WatchRecoveryRequests>(
       [](VolumeActor& actor) {
-        return WatchRecoveryRequests{actor.fullRecovery_.isRequested(), actor.fullRecovery_.pendingTriggers(),
-                                     actor.targetedRescans_.pending()};
+        return WatchRecoveryRequests{actor.fullRecoveryRequests_.isRequested(), actor.fullRecoveryRequests_.pendingTriggers(),
+                                     actor.targetedRescanQueue_.pending()};
       },
       replyQueue, std::move(reply));
 }

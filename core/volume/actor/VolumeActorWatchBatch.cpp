@@ -72,7 +72,7 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
   return {node->filesystemIdentity(), node->kind()};
 }
 
-VolumeActor::WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
+WatchPathStatus VolumeActor::lstatPath(const std::string& path) {
   WatchPathStatus entry;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) {
@@ -131,7 +131,7 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
       });
 }
 
-VolumeActor::WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
+WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
   const auto found = watchPathStatuses_.find(path);
   return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
@@ -172,7 +172,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
   }
   for (const auto& [flag, trigger] : kLossFlagTriggers) {
     if (batch.flags.contains(flag)) {
-      requestFullRecovery(trigger);
+      fullRecovery_.requestFullRecovery(trigger);
     }
   }
   recordWatchWorkSample(clock_.now() - started, deltaCount, static_cast<std::int64_t>(changed.size()));
@@ -196,11 +196,13 @@ void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {
   }
   // The running rescan cannot be replayed on: it ends as overtaken (a request cannot start
   // anything while a rescan runs).
-  auto markReplayOverflow = [this] { requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow); };
-  if (fullRecovery_.bufferDuringScan(deltas)) {
+  auto markReplayOverflow = [this] {
+    fullRecovery_.requestFullRecovery(WatchRecoveryTrigger::recoveryReplayOverflow);
+  };
+  if (fullRecoveryRequests_.bufferDuringScan(deltas)) {
     markReplayOverflow();
   }
-  if (targetedRescans_.bufferDuringRescans(deltas)) {
+  if (targetedRescanQueue_.bufferDuringRescans(deltas)) {
     markReplayOverflow();
   }
 }

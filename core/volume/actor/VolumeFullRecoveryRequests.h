@@ -18,7 +18,7 @@ namespace quorrel {
 // ends), its progress, and how many were scheduled. A request made while a recovery scans means
 // that recovery's tree may already be stale: it ends as overtaken.
 //
-// Confined to the volume actor's queue; the actor runs the recoveries.
+// Confined to the volume actor's queue; `VolumeFullRecovery` runs the recoveries.
 class VolumeFullRecoveryRequests {
  public:
   using ScheduledSink = std::function<void(std::int64_t scheduledCount)>;

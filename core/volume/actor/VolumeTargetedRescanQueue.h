@@ -19,7 +19,7 @@ namespace quorrel {
 // the loop that takes the waiting ones in debounced passes. A folder the watch cannot trust is
 // rescanned alone, without stopping the watch; this part keeps what that takes.
 //
-// Confined to the volume actor's queue; the actor runs the rescans.
+// Confined to the volume actor's queue; `VolumeTargetedRescans` runs the rescans.
 class VolumeTargetedRescanQueue {
  public:
   static constexpr std::int64_t rootLimit = 1024;

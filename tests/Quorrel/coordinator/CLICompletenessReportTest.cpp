@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/SerialQueue.h"
 #include "tests/core/coverage/CompletenessTestSupport.h"
 
 namespace quorrel {
 namespace {
 
-using namespace std::chrono_literals;
 using Reason = CompletenessReason;
 using State = CompletenessState;
 using Subject = CompletenessSubject;
@@ -130,44 +125,6 @@ TEST(CLICompletenessReportTest, ACoverageOfAnotherVersionDropsOnlyTheSubjectsTha
   }
   EXPECT_EQ(subjects, (std::vector<Subject>{Subject::analysisEligibility, Subject::optionalMetadata,
                                             Subject::physicalCapacityAccounting, Subject::snapshotAttribution}));
-}
-
-// A volume actor in small: its status and evidence, read on its own queue.
-class FakeVolumeActor {
- public:
-  Executor& queue() { return queue_; }
-  VolumeStatusPresentationSnapshot statusPresentationSnapshot() {
-    EXPECT_TRUE(queue_.isCurrent());
-    VolumeStatusPresentationSnapshot snapshot;
-    snapshot.publishedVersion = kVersion;
-    snapshot.scanStatus = completenessStatusOf("complete");
-    return snapshot;
-  }
-  std::optional<VolumeCompletenessBindingEvidence> completenessBindingEvidence(std::uint64_t publishedVersion) {
-    EXPECT_TRUE(queue_.isCurrent());
-    return publishedVersion == lastPublishedVersion ? std::optional(evidenceFor(publishedVersion)) : std::nullopt;
-  }
-
-  std::uint64_t lastPublishedVersion = kVersion;
-
- private:
-  SerialQueue queue_{"test.completeness-actor"};
-};
-
-TEST(CLICompletenessReportTest, ReadsTheActorInOneTurnAndAnswersOnTheCallersQueue) {
-  MainQueue main;
-  const auto reportFrom = [&](std::shared_ptr<FakeVolumeActor> actor) {
-    std::optional<std::optional<QuorrelCLICompletenessReport>> answer;
-    cliCompletenessReport(std::move(actor), sourceOfKind(ScanRootKind::volume), main,
-                          [&](std::optional<QuorrelCLICompletenessReport> report) { answer = std::move(report); });
-    EXPECT_TRUE(main.drainUntil([&] { return answer.has_value(); }, 10s));
-    return answer.value_or(std::nullopt);
-  };
-  EXPECT_EQ(reportFrom(nullptr), std::nullopt) << "a volume without an actor";
-  const auto actor = std::make_shared<FakeVolumeActor>();
-  EXPECT_EQ(linesOf(reportFrom(actor)), (std::vector<Line>{kEligibility, kCapacity, kSnapshots}));
-  actor->lastPublishedVersion = kVersion + 1;
-  EXPECT_EQ(reportFrom(actor), std::nullopt) << "the actor has published since";
 }
 
 }  // namespace

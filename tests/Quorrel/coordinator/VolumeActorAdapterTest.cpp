@@ -89,5 +89,55 @@ TEST(VolumeActorAdapterTest, AStoppedFollowerHearsTheEndOnce) {
   EXPECT_EQ(finished, 1);
 }
 
+// The completeness report reads the actor's status and the evidence of its published version in
+// one turn, and answers on the caller's queue: bound to the version the actor published.
+TEST(VolumeActorAdapterTest, TheCompletenessReportIsBoundToThePublishedVersion) {
+  TemporaryDirectory root;
+  root.writeFile("a", std::string(5000, 'a'));
+  ManualClock clock;
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root.path();
+  configuration.tier = VolumeTier::snapshot;
+  configuration.clock = &clock;
+  VolumeActorAdapter adapter(VolumeActor::make(configuration));
+  MainQueue mainQueue;
+  bool started = false;
+  adapter.start(mainQueue, [&] { started = true; });
+  ASSERT_TRUE(mainQueue.drainUntil([&] { return started; }, std::chrono::seconds(10)));
+  bool complete = false;
+  bool asking = false;
+  ASSERT_TRUE(mainQueue.drainUntil(
+      [&] {
+        if (!complete && !asking) {
+          asking = true;
+          adapter.scanStatus(mainQueue, [&](VolumeActorScanStatus status) {
+            complete = status.initialScanState == "complete";
+            asking = false;
+          });
+        }
+        return complete;
+      },
+      std::chrono::seconds(10)))
+      << "the scan never completed";
+
+  std::optional<std::optional<QuorrelCLICompletenessReport>> answer;
+  const VolumeInfo volume =
+      VolumeInfo::make(root.path(), ScanRootKind::directory, std::nullopt, "root", true, false, false, true, "ext4",
+                       std::nullopt);
+  adapter.completenessReport(volume, mainQueue,
+                             [&](std::optional<QuorrelCLICompletenessReport> report) { answer = std::move(report); });
+  ASSERT_TRUE(mainQueue.drainUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(answer->has_value()) << "a completed scan has a report";
+  ASSERT_FALSE((*answer)->assessments.empty());
+  for (const QuorrelCLICompletenessAssessment& assessment : (*answer)->assessments) {
+    EXPECT_EQ(assessment.publishedVersion, adapter.publishedVersion());
+    EXPECT_EQ(assessment.scope, CompletenessScope::subtree);
+  }
+
+  bool shutDown = false;
+  adapter.shutdown(mainQueue, [&] { shutDown = true; });
+  ASSERT_TRUE(mainQueue.drainUntil([&] { return shutDown; }, std::chrono::seconds(10)));
+}
+
 }  // namespace
 }  // namespace quorrel

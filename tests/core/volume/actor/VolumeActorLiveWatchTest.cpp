@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/volume/actor/VolumeActor.h"
@@ -189,14 +191,42 @@ void writeStartingTree(const TemporaryDirectory& root) {
 }
 
 // Events arrive in order, so once a marker written now is in the tree everything before it is too.
-bool caughtUp(VolumeActor& watched, const TemporaryDirectory& root, int round) {
+// Writes a marker file and waits until the watch has published it: everything changed before it
+// then reached the tree. The wait follows the watch's progress rather than a fixed time, since a
+// loaded machine may take long over a round: it fails once the watch stopped, once nothing new was
+// published for a minute (the watch's own deadlines are shorter), or after five minutes in all.
+::testing::AssertionResult caughtUp(VolumeActor& watched, const TemporaryDirectory& root, int round) {
+  using Steady = std::chrono::steady_clock;
+  constexpr auto kQuietLimit = std::chrono::seconds(60);
+  constexpr auto kOverallLimit = std::chrono::minutes(5);
   const std::string marker = "sync" + std::to_string(round);
   root.writeFile(".sync/" + marker);
-  return eventually([&] {
+  const Steady::time_point start = Steady::now();
+  Steady::time_point lastProgress = start;
+  std::uint64_t lastVersion = watched.publishedVersion();
+  while (true) {
     const IndexNode tree = watched.publishedRoot();
     const IndexNode* sync = tree.children().find(".sync");
-    return sync != nullptr && sync->children().find(marker) != nullptr;
-  });
+    if (sync != nullptr && sync->children().find(marker) != nullptr) {
+      return ::testing::AssertionSuccess();
+    }
+    const Steady::time_point now = Steady::now();
+    if (const std::uint64_t version = watched.publishedVersion(); version != lastVersion) {
+      lastVersion = version;
+      lastProgress = now;
+    } else if (now - lastProgress > std::chrono::seconds(1)) {
+      const VolumeActorScanStatus status = watched.scanStatus().get();
+      if (status.tier != "live") {
+        return ::testing::AssertionFailure() << "the watch stopped: " << status.degradationReason.value_or("no reason");
+      }
+    }
+    if (now - lastProgress > kQuietLimit || now - start > kOverallLimit) {
+      return ::testing::AssertionFailure()
+             << "the marker was not published; last version " << lastVersion << " after "
+             << std::chrono::duration_cast<std::chrono::seconds>(now - start).count() << " s";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool recoveriesAtRest(VolumeActor& watched) {
