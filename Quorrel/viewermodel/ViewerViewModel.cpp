@@ -168,6 +168,15 @@ void ViewerViewModel::stop() {
   }
   requestBookkeeping.latestTreemapRequestBaseKey.reset();
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  treemapPipeline.cancel();
+  sunburstPipeline.cancel();
+  iciclePipeline.cancel();
+  leaderboardPipeline.cancel();
+  heatmapPipeline.cancel();
+  ageSizeAnalysisPipeline.cancel();
+  fileKindStatsPipeline.cancel();
+  investigationPipeline.cancel();
+  growthPipeline.cancel();
 
   cancelAndClear(pendingFlushTask);
   bufferedUpdate.reset();

@@ -16,7 +16,9 @@
 #include "Quorrel/preferences/VisualizationKind.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
+#include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
+#include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
@@ -264,6 +266,18 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
   const std::shared_ptr<ActionService> actionService;
   Published<std::optional<ToastContent>> activeToast{objectWillChange, std::nullopt};
+
+  // One pipeline per kind of derived result, which the request half submits to (the file-kind
+  // constituents' comes with its list query).
+  LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest> treemapPipeline;
+  LatestBackgroundPipeline<SunburstLayoutKey, SunburstPendingRequest> sunburstPipeline;
+  LatestBackgroundPipeline<IcicleLayoutKey, IciclePendingRequest> iciclePipeline;
+  LatestBackgroundPipeline<InvestigationPipelineKey, InvestigationPipelineRequest> investigationPipeline;
+  LatestBackgroundPipeline<LeaderboardAggregationKey, LeaderboardAggregationRequest> leaderboardPipeline;
+  LatestBackgroundPipeline<HeatmapAggregationKey, HeatmapAggregationRequest> heatmapPipeline;
+  LatestBackgroundPipeline<FileKindStatsAggregationKey, FileKindStatsAggregationRequest> fileKindStatsPipeline;
+  LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
+  LatestBackgroundPipeline<GrowthAggregationKey, GrowthAggregationKey> growthPipeline;
 
   // What the request half keeps of its requests.
   struct RequestBookkeeping {

@@ -300,6 +300,12 @@ void ViewerViewModel::discardSnapshotDerivedState() {
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
+  // Every layout and aggregation was for the discarded tree.
+  treemapPipeline.cancel();
+  sunburstPipeline.cancel();
+  iciclePipeline.cancel();
+  leaderboardPipeline.cancel();
+  heatmapPipeline.cancel();
   if (requestBookkeeping.visualizationWarmupTask) {
     requestBookkeeping.visualizationWarmupTask->cancel();
     requestBookkeeping.visualizationWarmupTask.reset();
@@ -328,6 +334,7 @@ void ViewerViewModel::scanStateDidChange() {
   unreadableCount = 0;
   scanCoverage = std::nullopt;
   lastScanCompletedAt = std::nullopt;
+  ageSizeAnalysisPipeline.cancel();
 }
 
 std::optional<std::string> ViewerViewModel::recoveryTriggerSummary() const {

@@ -137,8 +137,12 @@ TEST(ViewerViewModelTest, StoppingTwiceLeavesWhatStoppingOnceLeft) {
       ViewerModelHarness::snapshot(3, 3, 1, 3, "scanning", ViewerModelHarness::filesSeen(6)));
   ASSERT_TRUE(model->bufferedUpdate);
   ASSERT_TRUE(model->pendingFlushTask);
+  const GrowthAggregationKey growthKey{std::string(ViewerModelHarness::root), std::string(ViewerModelHarness::root), 3,
+                                       {}};
+  model->growthPipeline.submit(growthKey, growthKey, true);
 
   model->stop();
+  EXPECT_FALSE(model->growthPipeline.requestedKey()) << "every pipeline starts afresh";
   EXPECT_FALSE(model->snapshotRoot->has_value());
   EXPECT_FALSE(model->bufferedUpdate);
   EXPECT_FALSE(model->pendingFlushTask);
