@@ -329,6 +329,70 @@ TEST(ViewerViewModelTest, FollowsAScanFromIdleThroughWatchToARescan) {
   }
 }
 
+TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
+  ViewerModelHarness harness;
+  auto model = harness.make();
+  auto status = ViewerModelHarness::snapshot(1, 1, 1, 0, "complete").status.scanStatus;
+  ScanCoverageSnapshot::Fields coverage;
+  coverage.bestKnownProgress = ViewerModelHarness::filesSeen(9);
+  coverage.bestKnownProgress->unreadableCount = 2;
+  status.coverage.emplace(coverage);
+  model->applyActorStatus(status);
+  EXPECT_EQ(*model->unreadableCount, 2);
+
+  status.scanActivity = "full_recovery";
+  status.recoveryTriggers = {WatchRecoveryTrigger::kernelDropped, WatchRecoveryTrigger::userDropped};
+  status.progress = ViewerModelHarness::filesSeen(3);
+  model->applyActorStatus(status);
+  EXPECT_EQ(*model->scanState, ViewerScanState::complete);
+  EXPECT_EQ(*model->recoveryActivity, ViewerRecoveryActivity::full);
+  EXPECT_EQ(model->recoveryProgress.get(), ViewerModelHarness::filesSeen(3));
+  EXPECT_FALSE(model->scanProgress->has_value()) << "the scan's own progress is not the recovery's";
+  EXPECT_EQ(model->recoveryTriggerSummary(),
+            "the system reported dropped file-system events; the system reported dropped user-space events");
+
+  auto ignored = status;
+  ignored.lastRecoveryTriggers = {WatchRecoveryTrigger::eventIDsWrapped};
+  ignored.publishedVersion = 99;
+  ignored.progress = ViewerModelHarness::filesSeen(3);
+  model->hasEverEnabledWatch = false;
+  model->applyActorStatus(ignored);
+  EXPECT_EQ(*model->lastAdoptedActorStatus, status) << "the same in all the viewer shows";
+  EXPECT_TRUE(*model->hasEverEnabledWatch) << "a live tier is marked all the same";
+
+  status.scanActivity.reset();
+  status.recoveryTriggers.clear();
+  model->applyActorStatus(status);
+  EXPECT_FALSE(model->recoveryActivity->has_value());
+  EXPECT_FALSE(model->recoveryProgress->has_value());
+  EXPECT_EQ(model->recoveryTriggerSummary(), std::nullopt);
+
+  status.initialScanState = "scanning";
+  model->applyActorStatus(status);
+  EXPECT_EQ(*model->scanState, ViewerScanState::scanning);
+  coverage.bestKnownProgress->unreadableCount = 5;
+  status.coverage.emplace(coverage);
+  model->applyActorStatus(status);
+  EXPECT_EQ(*model->unreadableCount, 0) << "not taken from the coverage while scanning";
+}
+
+TEST(ViewerViewModelTest, AVolumeThatGoesAwaySaysSoFirstOrLater) {
+  ViewerModelHarness harness;
+  auto first = harness.make();
+  auto gone = ViewerModelHarness::snapshot(1, 1, 1, 0, "scanning");
+  gone.status.isAvailable = false;
+  first->applyPresentation(gone);
+  EXPECT_EQ(*first->volumeUnavailableReason, std::string(ViewerViewModel::volumeNotMonitoredText));
+
+  auto later = harness.make();
+  later->applyPresentation(ViewerModelHarness::snapshot(1, 1, 1, 0, "scanning"));
+  gone.status.revision = 2;
+  later->applyPresentation(gone);
+  EXPECT_FALSE(later->bufferedUpdate) << "flushed at once";
+  EXPECT_EQ(*later->volumeUnavailableReason, std::string(ViewerViewModel::volumeNotMonitoredText));
+  EXPECT_EQ(*later->lastUpdateTick, 1);
+}
+
 TEST(ViewerViewModelTest, SendsOneCadenceAtATimeAndNothingUnchanged) {
   ViewerModelHarness harness;
   harness.actor->holdReplies = true;
