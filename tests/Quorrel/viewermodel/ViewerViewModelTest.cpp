@@ -376,6 +376,23 @@ TEST(ViewerViewModelTest, AppliesStatusesAsTheStatusLineShowsThem) {
   EXPECT_EQ(*model->unreadableCount, 0) << "not taken from the coverage while scanning";
 }
 
+TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
+  ViewerModelHarness harness;
+  auto model = harness.make();
+  harness.feed(*model, ViewerModelHarness::snapshot(2, 2, 1, 0, "complete", std::nullopt,
+                                                    ViewerModelHarness::journal(1, 1, 2, 2)));
+  ASSERT_EQ(model->changeLog->size(), 2u);
+  harness.publish(5, 1, 3);
+  for (std::uint64_t revision : {2, 1}) {
+    harness.advance(5s);
+    model->applyPresentation(ViewerModelHarness::snapshot(revision, 9, 1, 5, "complete", std::nullopt,
+                                                          ViewerModelHarness::journal(1, 3, 4, 6)));
+    EXPECT_FALSE(model->bufferedUpdate);
+    EXPECT_FALSE(model->snapshotRoot->has_value());
+    EXPECT_EQ(model->changeLog->size(), 2u) << "not even the journal of revision " << revision;
+  }
+}
+
 TEST(ViewerViewModelTest, AVolumeThatGoesAwaySaysSoFirstOrLater) {
   ViewerModelHarness harness;
   auto first = harness.make();
