@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/fs/FilePath.h"
 
 // How buffered scan data reaches the screen at the refresh pace: the heavy flush of the one
 // waiting index update, the light flush of progress, and the change log of live changes. Each
@@ -13,15 +14,11 @@ namespace {
 // Where a change lies below the viewer's root; the last component for the root itself or a path
 // outside it.
 std::string changeLogRelativePath(const std::string& path, const std::string& rootPath) {
-  auto lastComponent = [&] {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  };
-  if (path == rootPath) {
-    return lastComponent();
-  }
   const std::string prefix = rootPath.ends_with('/') ? rootPath : rootPath + "/";
-  return path.starts_with(prefix) ? path.substr(prefix.size()) : lastComponent();
+  if (path != rootPath && path.starts_with(prefix)) {
+    return path.substr(prefix.size());
+  }
+  return std::string(lastPathComponent(path));
 }
 
 bool endsScanOrStream(IndexUpdate::Kind kind) {

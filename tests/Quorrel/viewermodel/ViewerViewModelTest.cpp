@@ -393,6 +393,24 @@ TEST(ViewerViewModelTest, IgnoresARepeatedOrStaleRevisionWhole) {
   }
 }
 
+TEST(ViewerViewModelTest, NamesEachChangeBelowTheRoot) {
+  ViewerModelHarness harness;
+  auto model = harness.make();
+  VolumeChangeJournalSnapshot slice = ViewerModelHarness::journal(1, 1, 4, 4);
+  const std::string root(ViewerModelHarness::root);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {root, "root"}, {root + "/a/b", "a/b"}, {"/elsewhere/x", "x"}, {root + "sibling/y", "y"}};
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    slice.entries[index].change.path = cases[index].first;
+  }
+  model->appendChangeJournal(slice);
+  ASSERT_EQ(model->changeLog->size(), cases.size());
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    EXPECT_EQ((*model->changeLog)[index].relativePath, cases[index].second) << cases[index].first;
+    EXPECT_EQ((*model->changeLog)[index].fullPath, cases[index].first);
+  }
+}
+
 TEST(ViewerViewModelTest, AVolumeThatGoesAwaySaysSoFirstOrLater) {
   ViewerModelHarness harness;
   auto first = harness.make();
