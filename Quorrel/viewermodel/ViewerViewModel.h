@@ -80,7 +80,8 @@ struct WeakViewerViewModelRef {
 // The request half (the window's layout, aggregation, warm-up and search requests) attaches as a
 // companion the model owns, a ViewerVisualizationRequests given to attachRequests(): it lives
 // with the window, above this folder, and reads and fills the model's fields through this
-// interface. Its bookkeeping fields are declared here (RequestBookkeeping).
+// interface. It cannot be member definitions in Quorrel/viewerwindow, which sits below this folder
+// (the model uses its records). Its bookkeeping fields and the pipelines are declared here.
 class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
  public:
   using ScanState = ViewerScanState;
