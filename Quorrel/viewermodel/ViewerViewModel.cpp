@@ -186,7 +186,7 @@ void ViewerViewModel::stop() {
   cancelAndClear(pendingChangeFlushTask);
   pendingChanges.clear();
 
-  snapshotRoot = std::nullopt;
+  showTree(std::nullopt);
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;

@@ -307,6 +307,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void applyFlushedUpdate(const IndexUpdate& update);
   void adoptInitialSnapshot();
   void discardSnapshotDerivedState();
+  // Shows `root` in place of the tree shown; the replaced tree is let go off the main queue.
+  void showTree(std::optional<IndexNode> root);
   void refreshVisualizationsForNewTree();
 
   // Pacing (ViewerViewModelPacing.cpp).

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 // How scan data enters a viewer model: presentation snapshots and statuses of the volume actor,
 // the one index update each snapshot stands for, and the adoption of published trees.
@@ -260,7 +261,7 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
   }
   const std::int64_t totalBytes = published->storage.size();
   const std::int64_t fileCount = published->storage.fileCount();
-  snapshotRoot = std::move(published->storage);
+  showTree(std::move(published->storage));
   snapshotIndexVersion = published->version;
   discardedSnapshotVersionFloor = std::max(discardedSnapshotVersionFloor, published->version);
   snapshotTotalBytes = totalBytes;
@@ -274,7 +275,7 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
 void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   snapshotTotalBytes = root.size();
   snapshotFileCount = root.fileCount();
-  snapshotRoot = std::move(root);
+  showTree(std::move(root));
   snapshotIndexVersion = version;
   refreshVisualizationsForNewTree();
 }
@@ -287,6 +288,15 @@ void ViewerViewModel::adoptInitialSnapshot() {
   }
 }
 
+void ViewerViewModel::showTree(std::optional<IndexNode> root) {
+  std::optional<IndexNode> replaced = *snapshotRoot;
+  snapshotRoot = std::move(root);
+  if (replaced) {
+    // Freeing the last reference to a large tree takes milliseconds the main queue cannot spare.
+    ComputeExecutor::shared().post([replaced = std::move(replaced)] {});
+  }
+}
+
 void ViewerViewModel::refreshVisualizationsForNewTree() {
   if (requests_) {
     requests_->warmVisualization(*this, TreemapRequestPriority::background);
@@ -296,7 +306,7 @@ void ViewerViewModel::refreshVisualizationsForNewTree() {
 
 void ViewerViewModel::discardSnapshotDerivedState() {
   discardedSnapshotVersionFloor = std::max(discardedSnapshotVersionFloor, *snapshotIndexVersion);
-  snapshotRoot = std::nullopt;
+  showTree(std::nullopt);
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
