@@ -41,11 +41,7 @@ void ViewerPresentationForwarding::applyFirst(VolumePresentationSnapshot snapsho
           self->notified(notification);
         }
       },
-      [weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-          self->finished_ = true;
-        }
-      });
+      [] {});  // the stream ends with the actor or stop(): nothing is left to forward
   if (startsActor) {
     actor_->start(mainQueue_, [] {});
   }

@@ -28,8 +28,6 @@ class ViewerPresentationForwarding : public std::enable_shared_from_this<ViewerP
   ~ViewerPresentationForwarding();
 
   void stop() { stop_.request_stop(); }
-  // The stream ended (the actor shut down, or stop()).
-  bool hasFinished() const { return finished_; }
 
  private:
   ViewerPresentationForwarding(std::shared_ptr<CoordinatedVolumeActor> actor, WeakViewerViewModelRef model,
@@ -48,7 +46,6 @@ class ViewerPresentationForwarding : public std::enable_shared_from_this<ViewerP
   std::uint64_t lastRevision_ = 0;
   std::optional<VolumeUpdateNotification> waiting_;
   bool fetching_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace quorrel
