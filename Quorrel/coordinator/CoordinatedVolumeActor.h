@@ -17,6 +17,10 @@
 #include "core/volume/records/ScanEventBufferDiagnostics.h"
 #include "core/volume/records/VolumeTargetedRescanOutcome.h"
 #include "core/volume/records/VolumeUpdateNotification.h"
+#include "core/coverage/VolumeCompletenessBindingEvidence.h"
+#include "core/volume/actor/ScanPublishCadence.h"
+#include "core/volume/records/VolumeChangeJournalCursor.h"
+#include "core/volume/records/VolumePresentationSnapshot.h"
 #include "platform/dispatch/Executor.h"
 
 namespace quorrel {
@@ -69,6 +73,26 @@ class CoordinatedVolumeActor {
   // Readable from any thread without entering the actor.
   virtual std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const;
   virtual std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const;
+
+  // What a viewer model asks. Its abort is requestScanAbort above; the outcome does not matter
+  // to it.
+  // The status and the change-journal entries after `cursor` (all retained ones without a
+  // cursor, or for a cursor of another epoch).
+  virtual void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
+                                    Reply<VolumePresentationSnapshot> reply) = 0;
+  // The viewer's pacing of scan-time publications; an unchanged cadence is ignored.
+  virtual void setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue,
+                                     Done done) = 0;
+  // Re-reads one path the app itself just changed and applies what it finds before answering.
+  virtual void reconcileChange(std::string path, Executor& replyQueue, Done done) = 0;
+  // The user's full rescan of the root.
+  virtual void rescan(Executor& replyQueue, Done done) = 0;
+  // A subtree rescan the viewer asks for: a folder is rescanned before the answer comes.
+  virtual void rescanSubtreeNow(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) = 0;
+  // The identity that binds completeness assessments to published `version`, while it is the
+  // last published one.
+  virtual void completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
+                                           Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) = 0;
 };
 
 // Makes the actor of one scan root; creation never fails and does not start scanning.

@@ -6,19 +6,19 @@ bool MenuBarTargetScanState::isInitialScan() const {
   return status == VolumeActorHandleStatus::scanning && scanActivity == "initial";
 }
 
-MenuBarTargetScanState MenuBarTargetScanState::fromViewer(std::optional<ViewerRecoveryActivity> recoveryActivity,
-                                                          const std::optional<ScanProgress>& recoveryProgress,
-                                                          ViewerScanState scanState,
-                                                          const std::optional<ScanProgress>& scanProgress,
-                                                          bool isSnapshotTier) {
+MenuBarTargetScanState MenuBarTargetScanState::fromViewer(
+    std::optional<CoordinatedViewerScanState::Recovery> recoveryActivity,
+    const std::optional<ScanProgress>& recoveryProgress, CoordinatedViewerScanState::Phase scanState,
+    const std::optional<ScanProgress>& scanProgress, bool isSnapshotTier) {
+  using Phase = CoordinatedViewerScanState::Phase;
   if (recoveryActivity) {
     return {VolumeActorHandleStatus::scanning, recoveryProgress,
-            *recoveryActivity == ViewerRecoveryActivity::full ? "full_recovery" : "targeted_recovery"};
+            *recoveryActivity == CoordinatedViewerScanState::Recovery::full ? "full_recovery" : "targeted_recovery"};
   }
   switch (scanState) {
-    case ViewerScanState::scanning: return {VolumeActorHandleStatus::scanning, scanProgress, "initial"};
-    case ViewerScanState::aborted: return {VolumeActorHandleStatus::aborted, std::nullopt, std::nullopt};
-    case ViewerScanState::complete:
+    case Phase::scanning: return {VolumeActorHandleStatus::scanning, scanProgress, "initial"};
+    case Phase::aborted: return {VolumeActorHandleStatus::aborted, std::nullopt, std::nullopt};
+    case Phase::complete:
       return {isSnapshotTier ? VolumeActorHandleStatus::snapshot : VolumeActorHandleStatus::watching, std::nullopt,
               std::nullopt};
   }

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "Quorrel/coordinator/VolumeActorHandleStatus.h"
-#include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
-#include "Quorrel/viewermodel/ViewerScanState.h"
+#include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "core/coverage/records/ScanProgress.h"
 
 namespace quorrel {
@@ -23,10 +22,10 @@ struct MenuBarTargetScanState {
   // For a root without a volume handle, from its viewer window's model: a recovery pass counts
   // as scanning with the pass's progress; otherwise the model's scan state decides, and only a
   // scan in progress carries progress and activity.
-  static MenuBarTargetScanState fromViewer(std::optional<ViewerRecoveryActivity> recoveryActivity,
+  static MenuBarTargetScanState fromViewer(std::optional<CoordinatedViewerScanState::Recovery> recoveryActivity,
                                            const std::optional<ScanProgress>& recoveryProgress,
-                                           ViewerScanState scanState, const std::optional<ScanProgress>& scanProgress,
-                                           bool isSnapshotTier);
+                                           CoordinatedViewerScanState::Phase scanState,
+                                           const std::optional<ScanProgress>& scanProgress, bool isSnapshotTier);
 
   friend bool operator==(const MenuBarTargetScanState&, const MenuBarTargetScanState&) = default;
 };

@@ -139,4 +139,30 @@ std::optional<PublishedIndexSnapshot> VolumeActorAdapter::publishedIndexSnapshot
   return actor_->publishedIndexSnapshot();
 }
 
+void VolumeActorAdapter::presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
+                                              Reply<VolumePresentationSnapshot> reply) {
+  actor_->presentationSnapshot(cursor, replyQueue, std::move(reply));
+}
+
+void VolumeActorAdapter::setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue,
+                                               Done done) {
+  actor_->setScanPublishCadence(cadence, replyQueue, std::move(done));
+}
+
+void VolumeActorAdapter::reconcileChange(std::string path, Executor& replyQueue, Done done) {
+  actor_->reconcileChanges({std::move(path)}, replyQueue, std::move(done));
+}
+
+void VolumeActorAdapter::rescan(Executor& replyQueue, Done done) { actor_->rescan(replyQueue, std::move(done)); }
+
+void VolumeActorAdapter::rescanSubtreeNow(std::string path, Executor& replyQueue,
+                                          Reply<VolumeTargetedRescanOutcome> reply) {
+  actor_->rescanSubtree(std::move(path), true, replyQueue, std::move(reply));
+}
+
+void VolumeActorAdapter::completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
+                                                     Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) {
+  actor_->completenessBindingEvidence(version, replyQueue, std::move(reply));
+}
+
 }  // namespace quorrel

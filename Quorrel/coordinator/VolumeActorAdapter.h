@@ -38,6 +38,14 @@ class VolumeActorAdapter final : public CoordinatedVolumeActor {
                           Reply<std::optional<QuorrelCLICompletenessReport>> reply) override;
   std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const override;
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override;
+  void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
+                            Reply<VolumePresentationSnapshot> reply) override;
+  void setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue, Done done) override;
+  void reconcileChange(std::string path, Executor& replyQueue, Done done) override;
+  void rescan(Executor& replyQueue, Done done) override;
+  void rescanSubtreeNow(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) override;
+  void completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
+                                   Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) override;
 
   const std::shared_ptr<VolumeActor>& actor() const { return actor_; }
 

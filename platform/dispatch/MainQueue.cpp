@@ -36,7 +36,7 @@ std::size_t MainQueue::drain() {
   }
   std::size_t count = 0;
   while (Task task = takeNext()) {
-    task();
+    run(task);
     ++count;
   }
   return count;
@@ -50,7 +50,7 @@ std::size_t MainQueue::drain(Clock::Duration slice, const Clock& clock) {
   const Clock::TimePoint end = clock.now() + slice;
   std::size_t count = 0;
   while (Task task = takeNext()) {
-    task();
+    run(task);
     task = nullptr;  // what it captured goes within its slice too
     ++count;
     if (clock.now() >= end) {
@@ -77,9 +77,24 @@ bool MainQueue::drainUntil(const std::function<bool()>& predicate, Clock::Durati
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    run(task);
   }
   return true;
+}
+
+void MainQueue::setTaskDurationObserver(std::function<void(std::chrono::steady_clock::duration)> observer) {
+  taskDurationObserver_ = std::move(observer);
+}
+
+void MainQueue::run(Task& task) {
+  if (!taskDurationObserver_) {
+    task();
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  task();
+  task = nullptr;  // what it captured is let go within its time too
+  taskDurationObserver_(std::chrono::steady_clock::now() - start);
 }
 
 void MainQueue::setWakeHandler(std::function<void()> handler) {

@@ -4,6 +4,7 @@
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Task.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -45,8 +46,13 @@ class MainQueue final : public Executor {
   // schedule a drain: at most one wake-up is pending at a time, until a drain begins.
   void setWakeHandler(std::function<void()> handler);
 
+  // Told how long each task run by a drain took, on the draining thread, for a program that
+  // measures the main queue's longest task; set it while nothing drains. Empty: nothing is timed.
+  void setTaskDurationObserver(std::function<void(std::chrono::steady_clock::duration)> observer);
+
  private:
   Task takeNext();
+  void run(Task& task);
   // Calls the wake handler unless a wake-up is pending or nothing is queued (the drainer's).
   void wake();
   // Under the lock: the handler to call, marking a wake-up pending, or nothing.
@@ -57,6 +63,7 @@ class MainQueue final : public Executor {
   std::deque<Task> tasks_;
   std::shared_ptr<const std::function<void()>> wakeHandler_;
   bool wakePending_ = false;
+  std::function<void(std::chrono::steady_clock::duration)> taskDurationObserver_;
 };
 
 }  // namespace quorrel

@@ -37,6 +37,9 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
   std::optional<PublishedIndexSnapshot> published;
   std::optional<QuorrelCLICompletenessReport> completeness;
   std::optional<WatchPerformanceSnapshot> watchPerformance;
+  VolumeChangeJournalSnapshot journal;  // what presentation snapshots carry as their changes
+  std::vector<std::optional<ScanPublishCadence>> cadences;  // as received, in order
+  std::optional<VolumeCompletenessBindingEvidence> bindingEvidence;
   bool holdReplies = false;
   std::vector<std::string> calls;
   std::function<void(std::int64_t)> fullRescanSink;
@@ -125,6 +128,35 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
     answer(replyQueue, [reply = std::move(reply), value = completeness]() mutable { reply(value); });
   }
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override { return published; }
+  void presentationSnapshot(std::optional<VolumeChangeJournalCursor>, Executor& replyQueue,
+                            Reply<VolumePresentationSnapshot> reply) override {
+    calls.push_back("presentationSnapshot");
+    answer(replyQueue, [reply = std::move(reply), current = VolumePresentationSnapshot{snapshot, journal}]() mutable {
+      reply(current);
+    });
+  }
+  void setScanPublishCadence(std::optional<ScanPublishCadence> cadence, Executor& replyQueue, Done done) override {
+    calls.push_back("setScanPublishCadence");
+    cadences.push_back(cadence);
+    answer(replyQueue, std::move(done));
+  }
+  void reconcileChange(std::string path, Executor& replyQueue, Done done) override {
+    calls.push_back("reconcileChange " + path);
+    answer(replyQueue, std::move(done));
+  }
+  void rescan(Executor& replyQueue, Done done) override {
+    calls.push_back("rescan");
+    answer(replyQueue, std::move(done));
+  }
+  void rescanSubtreeNow(std::string path, Executor& replyQueue, Reply<VolumeTargetedRescanOutcome> reply) override {
+    calls.push_back("rescanSubtreeNow " + path);
+    answer(replyQueue, [reply = std::move(reply), outcome = rescanOutcome]() mutable { reply(outcome); });
+  }
+  void completenessBindingEvidence(std::uint64_t forVersion, Executor& replyQueue,
+                                   Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) override {
+    calls.push_back("completenessBindingEvidence " + std::to_string(forVersion));
+    answer(replyQueue, [reply = std::move(reply), value = bindingEvidence]() mutable { reply(value); });
+  }
   std::uint64_t publishedVersion() const override { return version; }
 
  private:

@@ -30,6 +30,8 @@ TEST(MenuBarTargetScanStateTest, AViewerWithoutAHandleSaysWhatItsModelShows) {
   using Status = VolumeActorHandleStatus;
   const ScanProgress scan = progressOf(10);
   const ScanProgress recovery = progressOf(3);
+  using ViewerRecoveryActivity = CoordinatedViewerScanState::Recovery;
+  using ViewerScanState = CoordinatedViewerScanState::Phase;
   const struct {
     std::optional<ViewerRecoveryActivity> recoveryActivity;
     ViewerScanState scanState;

@@ -81,5 +81,22 @@ TEST(MainQueue, DrainUntilRunsTasksPostedFromOtherThreadsUntilThePredicateHolds)
   EXPECT_FALSE(queue.drainUntil([] { return false; }, 1ms));
 }
 
+TEST(MainQueue, TellsTheObserverOfEveryTaskEachDrainRuns) {
+  MainQueue queue;
+  int timed = 0;
+  queue.setTaskDurationObserver([&](std::chrono::steady_clock::duration duration) {
+    EXPECT_GE(duration.count(), 0);
+    ++timed;
+  });
+  queue.post([&] { queue.post([] {}); });
+  queue.drain();
+  queue.post([] {});
+  queue.drain(5ms);
+  bool done = false;
+  queue.post([&] { done = true; });
+  queue.drainUntil([&] { return done; }, 1min);
+  EXPECT_EQ(timed, 4) << "a task a task posted counts too";
+}
+
 }  // namespace
 }  // namespace quorrel

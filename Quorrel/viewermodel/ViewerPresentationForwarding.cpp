@@ -1,0 +1,97 @@
+#include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
+
+#include <utility>
+
+namespace quorrel {
+
+std::shared_ptr<ViewerPresentationForwarding> ViewerPresentationForwarding::start(
+    std::shared_ptr<CoordinatedVolumeActor> actor, WeakViewerViewModelRef model, Executor& mainQueue,
+    bool startsActor) {
+  std::shared_ptr<ViewerPresentationForwarding> forwarding(
+      new ViewerPresentationForwarding(std::move(actor), std::move(model), mainQueue));
+  forwarding->actor_->presentationSnapshot(
+      std::nullopt, mainQueue,
+      [weak = std::weak_ptr(forwarding), startsActor](VolumePresentationSnapshot snapshot) {
+        if (auto self = weak.lock()) {
+          self->applyFirst(std::move(snapshot), startsActor);
+        }
+      });
+  return forwarding;
+}
+
+ViewerPresentationForwarding::ViewerPresentationForwarding(std::shared_ptr<CoordinatedVolumeActor> actor,
+                                                           WeakViewerViewModelRef model, Executor& mainQueue)
+    : actor_(std::move(actor)), model_(std::move(model)), mainQueue_(mainQueue) {}
+
+ViewerPresentationForwarding::~ViewerPresentationForwarding() { stop(); }
+
+void ViewerPresentationForwarding::applyFirst(VolumePresentationSnapshot snapshot, bool startsActor) {
+  auto model = model_.lock();
+  if (!model || stop_.stop_requested()) {
+    return;
+  }
+  model->applyPresentation(snapshot);
+  lastRevision_ = snapshot.status.revision;
+  last_ = std::move(snapshot);
+  // Subscribed before the start, so that the scan's first publication is not missed.
+  actor_->followPresentationUpdates(
+      stop_.get_token(), mainQueue_,
+      [weak = weak_from_this()](VolumeUpdateNotification notification) {
+        if (auto self = weak.lock()) {
+          self->notified(notification);
+        }
+      },
+      [] {});  // the stream ends with the actor or stop(): nothing is left to forward
+  if (startsActor) {
+    actor_->start(mainQueue_, [] {});
+  }
+}
+
+bool ViewerPresentationForwarding::showsNothingNew(const VolumeUpdateNotification& notification) const {
+  const VolumeStatusPresentationSnapshot& status = last_->status;
+  return notification.publishedVersion == status.publishedVersion &&
+         notification.statusRevision == status.statusRevision &&
+         notification.lifecycleRevision == status.lifecycleRevision &&
+         notification.changeJournalEpoch == last_->changes.epoch &&
+         notification.changeJournalSequence == last_->changes.nextCursor.sequence &&
+         notification.isAvailable == status.isAvailable;
+}
+
+void ViewerPresentationForwarding::notified(const VolumeUpdateNotification& notification) {
+  if (stop_.stop_requested() || notification.revision <= lastRevision_) {
+    return;
+  }
+  if (fetching_) {
+    waiting_ = notification;
+    return;
+  }
+  if (showsNothingNew(notification)) {
+    lastRevision_ = notification.revision;
+    return;
+  }
+  fetch();
+}
+
+void ViewerPresentationForwarding::fetch() {
+  fetching_ = true;
+  actor_->presentationSnapshot(
+      last_->changes.nextCursor, mainQueue_, [weak = weak_from_this()](VolumePresentationSnapshot snapshot) {
+        auto self = weak.lock();
+        if (!self) {
+          return;
+        }
+        self->fetching_ = false;
+        auto model = self->model_.lock();
+        if (!model || self->stop_.stop_requested()) {
+          return;
+        }
+        model->applyPresentationUpdate(snapshot);
+        self->lastRevision_ = std::max(self->lastRevision_, snapshot.status.revision);
+        self->last_ = std::move(snapshot);
+        if (auto waiting = std::exchange(self->waiting_, std::nullopt)) {
+          self->notified(*waiting);
+        }
+      });
+}
+
+}  // namespace quorrel

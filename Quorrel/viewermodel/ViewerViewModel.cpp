@@ -1,0 +1,195 @@
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+
+namespace quorrel {
+namespace {
+
+StorageAccountingScanScope viewerScanScopeOf(std::optional<ScanRootKind> kind) {
+  if (!kind) {
+    return StorageAccountingScanScope::unknown;
+  }
+  return *kind == ScanRootKind::volume ? StorageAccountingScanScope::wholeVolume : StorageAccountingScanScope::subtree;
+}
+
+// The change-log interval in whole milliseconds. The store clamps numbers to 0.1 to 2 s but
+// would let a stored value that is not a number through: that reads as the 1 s default.
+Clock::Duration viewerChangeLogIntervalOf(double seconds) {
+  if (!std::isfinite(seconds)) {
+    return std::chrono::seconds(1);
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::trunc(seconds * 1000)));
+}
+
+}  // namespace
+
+std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Arguments arguments) {
+  const bool tracksRefreshRate = !arguments.flushInterval;
+  const Duration interval = arguments.flushInterval.value_or(
+      quorrel::flushInterval(SettingsStore::read(*services.settings, settings::uiRefreshRate)));
+  std::shared_ptr<ViewerViewModel> model(
+      new ViewerViewModel(std::move(services), std::move(arguments), interval, tracksRefreshRate));
+  model->installObservers();
+  if (model->tracksUIRefreshRatePreference) {
+    model->applyRefreshRate(SettingsStore::read(*model->services_.settings, settings::uiRefreshRate));
+  }
+  return model;
+}
+
+ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duration interval, bool tracksRefreshRate)
+    : rootPath(objectWillChange, arguments.rootPath),
+      isSnapshotTier(objectWillChange, arguments.isSnapshotTier),
+      hasEverEnabledWatch(objectWillChange, !arguments.isSnapshotTier),
+      changeLogInterval(viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services.settings))),
+      changeLogBufferSize(SettingsStore::changeLogBufferSize(*services.settings)),
+      flushInterval(interval),
+      tracksUIRefreshRatePreference(tracksRefreshRate),
+      activeVisualization(objectWillChange, arguments.activeVisualization),
+      treemapZoomedPath(objectWillChange, arguments.rootPath),
+      sidePaneZoomedPath(objectWillChange, arguments.rootPath),
+      investigationHistory(InvestigationHistory::startingAt(
+          {arguments.activeVisualization, arguments.rootPath, arguments.rootPath, std::nullopt})),
+      showFreeSpace(objectWillChange, SettingsStore::freeSpaceVisible(*services.settings)),
+      storageCapacityRootPath(arguments.storageCapacityRootPath.value_or(arguments.rootPath)),
+      storageScanRootKind(arguments.storageScanRootKind),
+      storageScanScope(viewerScanScopeOf(arguments.storageScanRootKind)),
+      viewerFilesystemReader(std::move(arguments.viewerFilesystemReader)),
+      investigationFilterStore(std::move(arguments.investigationFilterStore)),
+      savedInvestigationFilters(objectWillChange,
+                                investigationFilterStore ? investigationFilterStore->savedFilters.get()
+                                                         : std::vector<SavedInvestigationFilter>{}),
+      recentInvestigationSearches(objectWillChange,
+                                  investigationFilterStore ? investigationFilterStore->recentSearches.get()
+                                                           : std::vector<RecentInvestigationSearch>{}),
+      showFileKindStats(objectWillChange,
+                        services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
+      volumeActor(std::move(arguments.volumeActor)),
+      actionService(std::move(arguments.actionService)),
+      services_(std::move(services)) {}
+
+ViewerViewModel::~ViewerViewModel() {
+  // The observers go with their tokens; timers and tasks find the model gone.
+  for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
+                                          &pendingChangeFlushTask, &scanPublishIntervalUpdateTask}) {
+    if (*task) {
+      (*task)->cancel();
+    }
+  }
+}
+
+void ViewerViewModel::installObservers() {
+  NotificationCenter& center = services_.notifications;
+  Executor& mainQueue = services_.mainQueue;
+  const WeakViewerViewModelRef self = weakRef();
+  auto observe = [&](std::string_view name, std::function<void(ViewerViewModel&, const Notification&)> handler) {
+    observers_.push_back(center.addObserver(std::string(name), mainQueue,
+                                            [self, handler = std::move(handler)](const Notification& notification) {
+                                              if (auto model = self.lock()) {
+                                                handler(*model, notification);
+                                              }
+                                            }));
+  };
+  if (tracksUIRefreshRatePreference) {
+    observe(settings_notifications::uiRefreshRateChanged, [](ViewerViewModel& model, const Notification&) {
+      model.applyRefreshRate(SettingsStore::read(*model.services_.settings, settings::uiRefreshRate));
+    });
+  }
+  observe(settings_notifications::freeSpaceSettingsChanged, [](ViewerViewModel& model, const Notification& note) {
+    if (note.userInfo.contains("visibility")) {
+      model.showFreeSpace = SettingsStore::freeSpaceVisible(*model.services_.settings);
+    }
+  });
+  observe(settings_notifications::watchVisualizationCadenceChanged,
+          [](ViewerViewModel& model, const Notification&) { model.rescheduleFlushForWatchCadence(); });
+
+  if (investigationFilterStore) {
+    libraryObservations_.push_back(
+        investigationFilterStore->savedFilters.subscribe([self](const std::vector<SavedInvestigationFilter>& filters) {
+          if (auto model = self.lock()) {
+            model->savedInvestigationFilters = filters;
+          }
+        }));
+    libraryObservations_.push_back(investigationFilterStore->recentSearches.subscribe(
+        [self](const std::vector<RecentInvestigationSearch>& searches) {
+          if (auto model = self.lock()) {
+            model->recentInvestigationSearches = searches;
+          }
+        }));
+  }
+  // The change-log setters post the plain name, without the bundle identifier.
+  observe(settings_notifications::changeLogSettingsChanged,
+          [](ViewerViewModel& model, const Notification&) { model.reloadChangeLogSettings(); });
+}
+
+void ViewerViewModel::reloadChangeLogSettings() {
+  changeLogInterval = viewerChangeLogIntervalOf(SettingsStore::changeLogInterval(*services_.settings));
+  changeLogBufferSize = SettingsStore::changeLogBufferSize(*services_.settings);
+  if (std::ssize(*changeLog) > changeLogBufferSize) {
+    std::vector<ChangeLogEntry> trimmed = *changeLog;
+    trimmed.resize(static_cast<std::size_t>(changeLogBufferSize));
+    changeLog = std::move(trimmed);
+  }
+}
+
+ViewerTask ViewerViewModel::afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step) {
+  std::stop_source stop;
+  DelayedTask timer = services_.clock.scheduleAfter(
+      wait, [&mainQueue = services_.mainQueue, self = weakRef(), token = stop.get_token(),
+             step = std::move(step)]() mutable {
+        mainQueue.post([self, token, step = std::move(step)] {
+          if (token.stop_requested()) {
+            return;
+          }
+          if (auto model = self.lock()) {
+            step(*model);
+          }
+        });
+      });
+  return ViewerTask(std::move(stop), std::move(timer));
+}
+
+void ViewerViewModel::stop() {
+  auto cancelAndClear = [](std::optional<ViewerTask>& task) {
+    if (task) {
+      task->cancel();
+      task.reset();
+    }
+  };
+  cancelAndClear(scanCoverageRefreshTask);
+  cancelAndClear(requestBookkeeping.visualizationWarmupTask);
+  requestBookkeeping.visualizationWarmupVersions.clear();
+  if (requests_) {
+    requests_->cancelVisualizationWarmup(*this);
+  }
+  requestBookkeeping.latestTreemapRequestBaseKey.reset();
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  treemapPipeline.cancel();
+  sunburstPipeline.cancel();
+  iciclePipeline.cancel();
+  leaderboardPipeline.cancel();
+  heatmapPipeline.cancel();
+  ageSizeAnalysisPipeline.cancel();
+  fileKindStatsPipeline.cancel();
+  investigationPipeline.cancel();
+  growthPipeline.cancel();
+
+  cancelAndClear(pendingFlushTask);
+  bufferedUpdate.reset();
+  cancelAndClear(scanPublishIntervalUpdateTask);
+  cancelAndClear(pendingLightFlushTask);
+  bufferedProgress.reset();
+  cancelAndClear(pendingChangeFlushTask);
+  pendingChanges.clear();
+
+  showTree(std::nullopt);
+  snapshotIndexVersion = 0;
+  snapshotFileCount = 0;
+  snapshotTotalBytes = 0;
+}
+
+}  // namespace quorrel

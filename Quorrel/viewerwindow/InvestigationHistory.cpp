@@ -1,0 +1,20 @@
+#include "Quorrel/viewerwindow/InvestigationHistory.h"
+
+#include <algorithm>
+
+namespace quorrel {
+
+void InvestigationHistory::record(InvestigationLocation location) {
+  if (currentIndex < entries.size() && entries[currentIndex] == location) {
+    return;
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(std::min(currentIndex + 1, entries.size())),
+                entries.end());
+  entries.push_back(std::move(location));
+  if (entries.size() > capacity) {
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - capacity));
+  }
+  currentIndex = entries.size() - 1;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,200 @@
+// How a viewer model keeps up with a real volume actor scanning and watching one tree:
+//   viewer_model_benchmark ROOT
+// First the actor alone scans ROOT (started directly, polled for completion). Then the same
+// scan runs with a viewer model following it as a window does (presentation forwarding on a
+// main queue this program drains, the refresh rate at its default), until the model shows the
+// completed tree and its Watch has settled (three seconds more). Reported: the
+// longest task the main queue ran (goal: at most 8 ms), the time from the actor publishing a
+// version to the model having adopted that version with its buffers flushed, at the median and
+// the 99th percentile (goal: at most 50 ms), the number of adoptions, and the scan's time
+// against the actor alone. Prints one JSON line.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/fs/FilePath.h"
+#include "platform/json/FileNameJson.h"
+#include "platform/json/JsonText.h"
+
+namespace quorrel {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+VolumeActorConfiguration benchmarkConfiguration(const std::string& root) {
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root;
+  configuration.tier = VolumeTier::liveLocal;
+  // No probe file is written into the measured tree.
+  configuration.allowsLivenessProbe = [] { return false; };
+  return configuration;
+}
+
+double actorAloneSeconds(const std::string& root) {
+  auto actor = VolumeActor::make(benchmarkConfiguration(root));
+  const SteadyTime start = std::chrono::steady_clock::now();
+  actor->start().get();
+  while (actor->scanStatus().get().initialScanState != "complete") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+  actor->shutdown().get();
+  return seconds;
+}
+
+// Notes when each published version first appears in the actor's slot, polling it from a thread
+// of its own every 200 microseconds.
+class PublicationClock {
+ public:
+  explicit PublicationClock(std::shared_ptr<CoordinatedVolumeActor> actor)
+      : thread_([this, actor = std::move(actor)](std::stop_token stop) {
+          std::uint64_t seen = 0;
+          while (!stop.stop_requested()) {
+            const std::uint64_t version = actor->publishedVersion();
+            if (version != seen) {
+              seen = version;
+              std::lock_guard lock(mutex_);
+              publishedAt_.emplace(version, std::chrono::steady_clock::now());
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+
+  std::optional<SteadyTime> publishedAt(std::uint64_t version) {
+    std::lock_guard lock(mutex_);
+    const auto found = publishedAt_.find(version);
+    return found == publishedAt_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::uint64_t, SteadyTime> publishedAt_;
+  std::jthread thread_;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::ranges::sort(values);
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+struct FollowedRun {
+  double scanSeconds = 0;
+  double longestMainQueueTaskMs = 0;
+  std::vector<double> adoptionMs;
+  std::int64_t adoptions = 0;
+  std::int64_t filesShown = 0;
+  std::string scanState;
+};
+
+FollowedRun followWithModel(const std::string& root) {
+  MainQueue queue;
+  double longestSeconds = 0;
+  queue.setTaskDurationObserver([&](std::chrono::steady_clock::duration duration) {
+    longestSeconds = std::max(longestSeconds, Seconds(duration).count());
+  });
+  NotificationCenter notifications;
+  auto actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(benchmarkConfiguration(root)));
+  ViewerViewModel::Arguments arguments;
+  arguments.rootPath = root;
+  arguments.volumeActor = actor;
+  auto model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(),
+                                      .settings = UserDefaults::open("viewer-model-benchmark", {}),
+                                      .notifications = notifications},
+                                     std::move(arguments));
+  PublicationClock publications(actor);
+  FollowedRun run;
+  // Adoption ends inside the flush that pulled the tree: the tick that follows it marks the
+  // buffers flushed.
+  std::optional<std::uint64_t> adoptedVersion;
+  ObservationToken adopted = model->snapshotIndexVersion.subscribe([&](const std::uint64_t& version) {
+    if (version != 0) {
+      adoptedVersion = version;
+    }
+  });
+  ObservationToken ticked = model->lastUpdateTick.subscribe([&](const std::int64_t&) {
+    if (!adoptedVersion) {
+      return;
+    }
+    if (auto publishedAt = publications.publishedAt(*adoptedVersion)) {
+      run.adoptionMs.push_back(Seconds(std::chrono::steady_clock::now() - *publishedAt).count() * 1000);
+    }
+    adoptedVersion.reset();
+  });
+
+  const SteadyTime start = std::chrono::steady_clock::now();
+  auto forwarding = ViewerPresentationForwarding::start(actor, model->weakRef(), queue, true);
+  const auto showsCompletedTree = [&] {
+    return *model->scanState == ViewerScanState::complete && *model->snapshotIndexVersion != 0 &&
+           *model->snapshotIndexVersion == actor->publishedVersion();
+  };
+  queue.drainUntil(showsCompletedTree, std::chrono::hours(1));
+  run.scanSeconds = Seconds(std::chrono::steady_clock::now() - start).count();
+  // The Watch settles: its registration and the last status deliveries, within a few seconds
+  // (the actor keeps posting about once a second, so the queue never stays idle for long).
+  queue.drainUntil([] { return false; }, std::chrono::seconds(3));
+  run.longestMainQueueTaskMs = longestSeconds * 1000;
+  run.adoptions = model->completedSnapshotPullCount;
+  run.filesShown = *model->snapshotFileCount;
+  run.scanState = std::string(*model->scanState == ViewerScanState::complete ? "complete" : "incomplete");
+
+  model->stop();
+  forwarding->stop();
+  bool shutDown = false;
+  actor->shutdown(queue, [&] { shutDown = true; });
+  queue.drainUntil([&] { return shutDown; }, std::chrono::minutes(1));
+  return run;
+}
+
+int run(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: viewer_model_benchmark ROOT\n";
+    return 2;
+  }
+  const std::string root = standardizePath(absolutePath(argv[1]));
+  actorAloneSeconds(root);  // warms the caches for both
+  const double actorSeconds = actorAloneSeconds(root);
+  const FollowedRun followed = followWithModel(root);
+  const double p50 = percentile(followed.adoptionMs, 0.5);
+  const double p99 = percentile(followed.adoptionMs, 0.99);
+  nlohmann::json line{
+      {"actorSeconds", actorSeconds},
+      {"followedScanSeconds", followed.scanSeconds},
+      {"followedToActorRatio", followed.scanSeconds / actorSeconds},
+      {"longestMainQueueTaskMs", followed.longestMainQueueTaskMs},
+      {"goalLongestMainQueueTaskMs", 8},
+      {"snapshotToModelReadyMsP50", p50},
+      {"snapshotToModelReadyMsP99", p99},
+      {"goalSnapshotToModelReadyMs", 50},
+      {"adoptions", followed.adoptions},
+      {"measuredAdoptions", static_cast<std::int64_t>(followed.adoptionMs.size())},
+      {"filesShown", followed.filesShown},
+      {"scanState", followed.scanState},
+      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50},
+  };
+  writeFileName(line, "root", root);
+  std::cout << jsonText(line) << std::endl;
+  return followed.scanState == "complete" ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main(int argc, char** argv) { return quorrel::run(argc, argv); }

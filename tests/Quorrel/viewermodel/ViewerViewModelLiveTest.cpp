@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/MainQueue.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
+
+namespace quorrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A viewer model following a real volume actor, watching live, on a temporary tree.
+struct LiveViewer {
+  testing::TemporaryDirectory root;
+  MainQueue queue;
+  NotificationCenter notifications;
+  std::shared_ptr<UserDefaults> settings = UserDefaults::open("viewer-model-live-test", {});
+  std::shared_ptr<VolumeActorAdapter> actor;
+  std::shared_ptr<ViewerViewModel> model;
+  std::shared_ptr<ViewerPresentationForwarding> forwarding;
+
+  explicit LiveViewer(int files) {
+    for (int index = 0; index < files; ++index) {
+      root.writeFile("file" + std::to_string(index), "content");
+    }
+    // Live changes reach the screen at the shortest pace the settings allow.
+    settings->set(settings::watchVisualizationMinimumInterval.key, 0.5);
+    VolumeActorConfiguration configuration;
+    configuration.rootPath = root.path();
+    configuration.tier = VolumeTier::liveLocal;
+    actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(configuration));
+    ViewerViewModel::Arguments arguments;
+    arguments.rootPath = root.path();
+    arguments.volumeActor = actor;
+    arguments.flushInterval = 100ms;
+    model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(), .settings = settings,
+                                   .notifications = notifications},
+                                  std::move(arguments));
+    forwarding = ViewerPresentationForwarding::start(actor, model->weakRef(), queue, true);
+  }
+
+  ~LiveViewer() {
+    if (forwarding) {
+      forwarding->stop();
+    }
+    bool shutDown = false;
+    actor->shutdown(queue, [&] { shutDown = true; });
+    EXPECT_TRUE(queue.drainUntil([&] { return shutDown; }, 30s)) << "the actor did not shut down";
+  }
+
+  bool shows(std::int64_t files) const {
+    return *model->scanState == ViewerScanState::complete && model->snapshotRoot->has_value() &&
+           (*model->snapshotRoot)->fileCount() == files;
+  }
+};
+
+TEST(ViewerViewModelLiveTest, AdoptsTheCompletedTreeAndThenALiveChange) {
+  LiveViewer viewer(3);
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.shows(3); }, 30s))
+      << "files shown: " << *viewer.model->snapshotFileCount;
+  EXPECT_EQ(*viewer.model->snapshotFileCount, 3);
+  EXPECT_GT(*viewer.model->snapshotIndexVersion, 0u);
+
+  viewer.root.writeFile("created", "new");
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.shows(4); }, 30s))
+      << "files shown: " << *viewer.model->snapshotFileCount;
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return !viewer.model->changeLog->empty(); }, 30s));
+  EXPECT_EQ(viewer.model->changeLog->front().relativePath, "created");
+}
+
+TEST(ViewerViewModelLiveTest, AModelDroppedMidFlightLeavesItsWorkNothingToTouch) {
+  LiveViewer viewer(200);
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.model->lastPresentationRevision.has_value(); }, 30s));
+  viewer.model->refreshScanCoverage();
+  viewer.model.reset();
+  // The scan goes on: its notifications, snapshots and replies arrive with no model to apply to.
+  viewer.queue.drainUntil([] { return false; }, 300ms);
+  viewer.forwarding.reset();
+}
+
+}  // namespace
+}  // namespace quorrel
