@@ -1,5 +1,7 @@
 // Writes a generated scan of 1,000,000 items with item metadata as a starting-scan file, reads it
-// back, and compares it with an edited copy of the tree; prints one JSON line of figures:
+// back whole ("decode") and as the starting-scan loader reads it, the tree with its item records
+// checked but not kept ("decodeTreeOnly"), and compares it with an edited copy of the tree; prints
+// one JSON line of figures:
 //   baseline_benchmark [--nodes N] [--runs R]
 // Each step runs R times (3 by default) and reports its fastest run, wall time beside the
 // processor time of that run: the machine is shared, and the wall time also counts the time others
@@ -191,8 +193,16 @@ int run(int argc, char** argv) {
       document = std::move(*decoded);
     }
   });
+  // What the app's starting-scan loader asks for: the tree, with the records checked, not kept.
+  std::optional<BaselineDocument> treeOnly;
+  const Timing decodeTree = fastest(runs, [&] { treeOnly.reset(); }, [&] {
+    auto decoded = BaselineCodec::decode(bytes, BaselineCodec::ItemRecords::checkedOnly);
+    if (decoded) {
+      treeOnly = std::move(*decoded);
+    }
+  });
   nlohmann::json line;
-  if (!document) {
+  if (!document || !treeOnly || !(treeOnly->root == document->root)) {
     line["error"] = "the file did not read back";
     std::cout << jsonText(line) << std::endl;
     return 1;
@@ -210,6 +220,7 @@ int run(int argc, char** argv) {
   line["metadataRecordsRead"] = document->metadata.metadataByKey.size();
   line["encode"] = figures(encode);
   line["decode"] = figures(decode);
+  line["decodeTreeOnly"] = figures(decodeTree);
   line["diffAndEntries"] = figures(compare);
   line["growers"] = entries.growers.size();
   line["shrinkers"] = entries.shrinkers.size();

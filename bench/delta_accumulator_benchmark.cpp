@@ -12,6 +12,7 @@
 
 #include "platform/memory/HeapStatistics.h"
 #include "core/volume/delta/BoundedFSDeltaAccumulator.h"
+#include "bench/BenchmarkSummary.h"
 
 namespace quorrel {
 namespace {
@@ -120,4 +121,4 @@ BENCHMARK(BM_Drain)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quorrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorrel::bench::runBenchmarksWithSummary(argc, argv, "delta_accumulator"); }

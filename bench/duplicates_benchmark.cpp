@@ -2,6 +2,7 @@
 // run, and prints one JSON object of figures on its last line:
 //   duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]
 //                        [--large-pairs N] [--large-mib N] [--threads N] [--sections rangeDigest,analysis]
+//   duplicates_benchmark --ours-run ROOT [--threads N]   (our timed run: see "analysis")
 // bench/duplicates-vs-peers installs the peer tools and runs the analysis section.
 //
 // Sections (each a key of the JSON object):
@@ -13,12 +14,15 @@
 //     file) taken off its time, which only makes openssl faster; the raw ratio is beside it.
 //   "analysis": a generated tree of N files (default 5,000) of 16 KiB in folders of 100, a tenth of
 //     them copies of others, plus pairs of large files (default 3 pairs of 64 MiB; the last pair
-//     differs in one middle byte). Ours is a whole run (inventory, verification, extents, paths)
-//     over the tree's index snapshot with the digests spread over the cores; "oursWithListing"
-//     adds building the snapshot from the directories, which peers do as part of their run. Each
-//     of `jdupes -r`, `rmlint` and `fdupes -r` runs on the same tree; every tool gets one untimed
-//     warm-up (the tree sits in the page cache), then the best of the repetitions, taken in turns.
-//     A ratio above 1 means ours is faster. Every group count is checked against the planted one.
+//     differs in one middle byte), in a work folder of its own that is removed at the end with
+//     whatever the tools left there. Ours is this program started again with `--ours-run ROOT`:
+//     it lists the tree into an index snapshot, runs a whole analysis (inventory, verification,
+//     extents, paths) with the digests spread over the cores and prints the groups as the peers
+//     do. Ours and each of `jdupes -r`, `rmlint` and `fdupes -r` are timed alike, as whole
+//     processes; every tool gets one untimed warm-up (the tree sits in the page cache), then the
+//     best of the repetitions, taken in turns. A ratio above 1 means ours is faster. Every tool's
+//     groups are checked member by member against the planted ones. One more run inside this
+//     process times the analysis' phases.
 // A section is a function returning its JSON figures; add one to `sections` in main().
 
 #include <fcntl.h>
@@ -73,6 +77,7 @@ struct Options {
   std::int64_t largeMiB = 64;
   std::int64_t threads = 0;  // 0: DuplicateDigestWorkers::perCore
   std::set<std::string> sections{"rangeDigest", "analysis"};
+  std::string oursRunRoot;  // set: only list and analyse this folder, printing the groups
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -94,6 +99,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.largePairs = std::atoll(value);
     } else if (name == "--threads") {
       options.threads = std::atoll(value);
+    } else if (name == "--ours-run") {
+      options.oursRunRoot = value;
     } else if (name == "--large-mib") {
       options.largeMiB = std::atoll(value);
     } else if (name == "--sections") {
@@ -172,9 +179,11 @@ class CachedFile {
   bool complete_ = false;
 };
 
-// Runs a program with `arguments` (no shell), its output to `output` (a file path), and answers
-// how long it took, or nothing when it could not run or failed.
-std::optional<Seconds> timeProgram(const std::vector<std::string>& arguments, const std::string& output) {
+// Runs a program with `arguments` (no shell), its output to `output` (a file path), in `folder`
+// when one is given, and answers how long it took from its start to its exit, or nothing when it
+// could not run or failed.
+std::optional<Seconds> timeProgram(const std::vector<std::string>& arguments, const std::string& output,
+                                   const std::string& folder = {}) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -183,6 +192,9 @@ std::optional<Seconds> timeProgram(const std::vector<std::string>& arguments, co
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!folder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  }
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -312,17 +324,23 @@ std::vector<char> randomContent(std::mt19937_64& random, std::int64_t bytes) {
   return content;
 }
 
-// Writes the tree and answers how many duplicate groups it holds.
-std::int64_t plantDuplicateTree(const std::string& root, const Options& options) {
+// Duplicate groups by their members' paths, in an order that makes equal sets compare equal.
+using PathGroups = std::set<std::set<std::string>>;
+
+// Writes the tree and answers the duplicate groups it holds.
+PathGroups plantDuplicateTree(const std::string& root, const Options& options) {
   std::mt19937_64 random(14);
   const std::int64_t copies = options.files / 10;
   std::vector<std::string> originals;
+  PathGroups planted;
   for (std::int64_t index = 0; index < options.files; ++index) {
     const std::string folder = fmt::format("{}/d{:03}", root, index / kFilesPerFolder);
     std::filesystem::create_directories(folder);
     const std::string path = fmt::format("{}/f{:04}", folder, index);
     if (index >= options.files - copies) {  // the last tenth copy the first files, one each
-      std::filesystem::copy_file(originals[static_cast<std::size_t>(index - (options.files - copies))], path);
+      const std::string& original = originals[static_cast<std::size_t>(index - (options.files - copies))];
+      std::filesystem::copy_file(original, path);
+      planted.insert({original, path});
     } else {
       writeBytes(path, randomContent(random, kSmallFileBytes));
       originals.push_back(path);
@@ -331,13 +349,17 @@ std::int64_t plantDuplicateTree(const std::string& root, const Options& options)
   std::filesystem::create_directories(root + "/large");
   for (std::int64_t pair = 0; pair < options.largePairs; ++pair) {
     std::vector<char> content = randomContent(random, options.largeMiB << 20);
-    writeBytes(fmt::format("{}/large/pair-{}-a", root, pair), content);
+    const std::string first = fmt::format("{}/large/pair-{}-a", root, pair);
+    const std::string second = fmt::format("{}/large/pair-{}-b", root, pair);
+    writeBytes(first, content);
     if (pair == options.largePairs - 1) {
       content[content.size() / 2] ^= 1;
+    } else {
+      planted.insert({first, second});
     }
-    writeBytes(fmt::format("{}/large/pair-{}-b", root, pair), content);
+    writeBytes(second, content);
   }
-  return copies + std::max<std::int64_t>(0, options.largePairs - 1);
+  return planted;
 }
 
 // The index snapshot of a directory, as the scanner would have published it: one readdir per
@@ -358,91 +380,134 @@ IndexNode snapshotOf(const std::filesystem::directory_entry& entry) {
   return directory;
 }
 
-// The groups a peer printed in the fdupes layout: paths one per line, groups apart by blank lines.
-std::int64_t countPrintedGroups(const std::string& text) {
-  std::int64_t groups = 0;
-  bool inGroup = false;
+// The groups printed in the fdupes layout: paths one per line, groups apart by blank lines.
+PathGroups printedGroups(const std::string& text) {
+  PathGroups groups;
+  std::set<std::string> group;
   std::stringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && !inGroup) {
-      groups += 1;
+    if (!line.empty()) {
+      group.insert(line);
+    } else if (!group.empty()) {
+      groups.insert(std::move(group));
+      group.clear();
     }
-    inGroup = !line.empty();
+  }
+  if (!group.empty()) {
+    groups.insert(std::move(group));
   }
   return groups;
 }
+
+DuplicateDigestWorkers digestWorkers(const Options& options) {
+  return options.threads > 0
+             ? DuplicateDigestWorkers(BlockingWorkExecutor::shared(), static_cast<std::size_t>(options.threads))
+             : DuplicateDigestWorkers::perCore(BlockingWorkExecutor::shared());
+}
+
+DuplicateAnalysisConfiguration everyFileConfiguration() {
+  DuplicateAnalysisConfiguration configuration;
+  configuration.minimumLogicalBytes = 1;
+  return configuration;
+}
+
+// Our whole run as a process of its own, as a peer's: list the folder, analyse it and print the
+// groups in the peers' layout.
+int runOurs(const Options& options) {
+  const std::string& root = options.oursRunRoot;
+  const IndexNode snapshot = snapshotOf(std::filesystem::directory_entry(root));
+  const LocalDuplicateFileMetadataReader metadata;
+  const LocalDuplicateContentReader content;
+  const LocalDuplicateExtentReader extents;
+  const auto result = DuplicateAnalysisCalculator::analyzeRoot(
+      snapshot, root, everyFileConfiguration(), {metadata, content, extents}, [](const DuplicateAnalysisProgress&) {},
+      [] { return false; }, digestWorkers(options));
+  if (!result) {
+    std::cerr << "duplicates_benchmark: the analysis of " << root << " failed\n";
+    return 1;
+  }
+  std::string printed;
+  for (const VerifiedDuplicateGroup& group : result->groups) {
+    for (const DuplicateCandidateObject& object : group.objects) {
+      for (const std::string& path : object.paths) {
+        printed += path;
+        printed += '\n';
+      }
+    }
+    printed += '\n';
+  }
+  std::cout << printed << std::flush;
+  return 0;
+}
+
+// This program's own path, to start it again for our timed runs.
+std::string ownPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
 struct Peer {
   std::string name;
   std::vector<std::string> arguments;
 };
 
+// One analysis inside this process, timed phase by phase: the inventory ends with its last report,
+// hashing with the last fullHash one, and the rest (extents, paths) is assembly.
+nlohmann::json analysisPhases(const std::string& root, const DuplicateDigestWorkers& workers) {
+  const auto listingStart = std::chrono::steady_clock::now();
+  const IndexNode snapshot = snapshotOf(std::filesystem::directory_entry(root));
+  const Seconds cpuBefore = processCpuTime();
+  const auto start = std::chrono::steady_clock::now();
+  const LocalDuplicateFileMetadataReader metadata;
+  const LocalDuplicateContentReader content;
+  const LocalDuplicateExtentReader extents;
+  std::map<DuplicateAnalysisPhase, Seconds> lastReport;
+  const auto result = DuplicateAnalysisCalculator::analyzeRoot(
+      snapshot, root, everyFileConfiguration(), {metadata, content, extents},
+      [&](const DuplicateAnalysisProgress& progress) {
+        lastReport[progress.phase] = std::chrono::steady_clock::now() - start;
+      },
+      [] { return false; }, workers);
+  const Seconds total = std::chrono::steady_clock::now() - start;
+  if (!result) {
+    return {{"error", "the analysis failed"}};
+  }
+  const Seconds inventory = lastReport[DuplicateAnalysisPhase::inventory];
+  const Seconds hashed = lastReport[DuplicateAnalysisPhase::fullHash];
+  return {{"listingSeconds", Seconds(start - listingStart).count()},
+          {"inventorySeconds", inventory.count()},
+          {"verificationSeconds", (hashed - inventory).count()},
+          {"assemblySeconds", (lastReport[DuplicateAnalysisPhase::complete] - hashed).count()},
+          {"analysisSeconds", total.count()},
+          {"cpuSeconds", (processCpuTime() - cpuBefore).count()}};
+}
+
 nlohmann::json analysisSection(const Options& options) {
-  const std::string root = options.directory + fmt::format("/quorrel-duplicates-{}", getpid());
-  std::filesystem::remove_all(root);
-  const std::int64_t plantedGroups = plantDuplicateTree(root, options);
-  const std::string output = root + "-peer-output";
-  const std::vector<Peer> peers{
+  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    return {{"error", fmt::format("could not make a work folder in {}", options.directory)}};
+  }
+  const std::string root = folder + "/tree";
+  const PathGroups planted = plantDuplicateTree(root, options);
+  const std::string output = folder + "/printed";
+  const DuplicateDigestWorkers workers = digestWorkers(options);
+  const std::vector<Peer> tools{
+      {"ours", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}},
       {"jdupes", {"jdupes", "-r", "-q", root}},
       {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
       {"fdupes", {"fdupes", "-r", "-q", root}},
   };
-  const DuplicateDigestWorkers workers =
-      options.threads > 0
-          ? DuplicateDigestWorkers(BlockingWorkExecutor::shared(), static_cast<std::size_t>(options.threads))
-          : DuplicateDigestWorkers::perCore(BlockingWorkExecutor::shared());
-  DuplicateAnalysisConfiguration configuration;
-  configuration.minimumLogicalBytes = 1;
-
-  std::int64_t ourGroups = -1;
-  nlohmann::json ourPhases;
-  Seconds ours = Seconds::max();
-  Seconds oursWithListing = Seconds::max();
-  std::vector<std::optional<Seconds>> peerTimes(peers.size());
-  std::vector<std::int64_t> peerGroups(peers.size(), -1);
+  std::vector<std::optional<Seconds>> times(tools.size());
+  std::vector<PathGroups> found(tools.size());
   for (int round = 0; round <= options.repetitions; ++round) {  // round 0 warms every tool up
-    const auto listingStart = std::chrono::steady_clock::now();
-    const IndexNode snapshot = snapshotOf(std::filesystem::directory_entry(root));
-    const Seconds cpuBefore = processCpuTime();
-    const auto start = std::chrono::steady_clock::now();
-    const LocalDuplicateFileMetadataReader metadata;
-    const LocalDuplicateContentReader content;
-    const LocalDuplicateExtentReader extents;
-    // When each phase was first reported: the inventory ends with its report, hashing with the
-    // last fullHash one, and the rest (extents, paths) is assembly.
-    std::map<DuplicateAnalysisPhase, Seconds> lastReport;
-    const auto result = DuplicateAnalysisCalculator::analyzeRoot(
-        snapshot, root, configuration, {metadata, content, extents},
-        [&](const DuplicateAnalysisProgress& progress) {
-          lastReport[progress.phase] = std::chrono::steady_clock::now() - start;
-        },
-        [] { return false; }, workers);
-    const auto end = std::chrono::steady_clock::now();
-    const Seconds cpu = processCpuTime() - cpuBefore;
-    if (round > 0 && Seconds(end - start) < ours) {
-      const Seconds inventory = lastReport[DuplicateAnalysisPhase::inventory];
-      const Seconds hashed = lastReport[DuplicateAnalysisPhase::fullHash];
-      ourPhases = {{"inventorySeconds", inventory.count()},
-                   {"verificationSeconds", (hashed - inventory).count()},
-                   {"assemblySeconds", (lastReport[DuplicateAnalysisPhase::complete] - hashed).count()},
-                   {"cpuSeconds", cpu.count()}};
-    }
-    ourGroups = result ? std::ssize(result->groups) : -1;
-    if (round > 0) {
-      ours = std::min(ours, Seconds(end - start));
-      oursWithListing = std::min(oursWithListing, Seconds(end - listingStart));
-    }
-    for (std::size_t index = 0; index < peers.size(); ++index) {
-      const std::string printed = peers[index].name == "rmlint" ? "/dev/null" : output;
-      const auto time = timeProgram(peers[index].arguments, printed);
+    for (std::size_t index = 0; index < tools.size(); ++index) {
+      const std::string printed = tools[index].name == "rmlint" ? "/dev/null" : output;
+      const auto time = timeProgram(tools[index].arguments, printed, folder);
       if (time && round > 0) {
-        peerTimes[index] = std::min(peerTimes[index].value_or(*time), *time);
+        times[index] = std::min(times[index].value_or(*time), *time);
       }
-      peerGroups[index] = time ? countPrintedGroups(readText(output)) : -1;
+      found[index] = time ? printedGroups(readText(output)) : PathGroups{};
     }
   }
-  std::filesystem::remove_all(root);
-  std::filesystem::remove(output);
+  const nlohmann::json phases = analysisPhases(root, workers);
+  std::filesystem::remove_all(folder);
 
   nlohmann::json figures{
       {"files", options.files + 2 * options.largePairs},
@@ -450,29 +515,27 @@ nlohmann::json analysisSection(const Options& options) {
       {"largeMiB", options.largeMiB},
       {"threads", workers.threadCount()},
       {"repetitions", options.repetitions},
-      {"plantedGroups", plantedGroups},
-      {"ourGroups", ourGroups},
-      {"foundExactly", ourGroups == plantedGroups},
-      {"oursSeconds", ours.count()},
-      {"oursWithListingSeconds", oursWithListing.count()},
-      {"oursPhases", ourPhases},
+      {"plantedGroups", std::ssize(planted)},
+      {"oursPhases", phases},
   };
-  bool aheadOfAll = ourGroups == plantedGroups;
-  for (std::size_t index = 0; index < peers.size(); ++index) {
-    const std::string& name = peers[index].name;
-    if (!peerTimes[index]) {
+  bool aheadOfAll = times[0] && found[0] == planted;
+  for (std::size_t index = 0; index < tools.size(); ++index) {
+    const std::string& name = tools[index].name;
+    if (!times[index]) {
       figures[name] = "unavailable";
       aheadOfAll = false;
       continue;
     }
-    const double ratio = *peerTimes[index] / oursWithListing;
-    figures[name] = {{"seconds", peerTimes[index]->count()},
-                     {"groups", peerGroups[index]},
-                     {"ratio", ratio},
-                     {"ratioWithoutListing", *peerTimes[index] / ours}};
-    aheadOfAll = aheadOfAll && ratio > 1;
+    figures[name] = {{"seconds", times[index]->count()},
+                     {"groups", std::ssize(found[index])},
+                     {"membersMatchPlanted", found[index] == planted}};
+    if (index > 0 && times[0]) {
+      const double ratio = *times[index] / *times[0];
+      figures[name]["ratio"] = ratio;
+      aheadOfAll = aheadOfAll && ratio > 1;
+    }
   }
-  figures["goal"] = "ahead of jdupes, rmlint and fdupes, listing included";
+  figures["goal"] = "ahead of jdupes, rmlint and fdupes, each timed as a whole process";
   figures["met"] = aheadOfAll;
   return figures;
 }
@@ -483,10 +546,14 @@ nlohmann::json analysisSection(const Options& options) {
 int main(int argc, char** argv) {
   using namespace quorrel;
   const auto options = parseOptions(argc, argv);
+  if (options && !options->oursRunRoot.empty()) {
+    return runOurs(*options);
+  }
   if (!options) {
     std::cerr << "usage: duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]\n"
                  "                            [--large-pairs N] [--large-mib N] [--threads N]\n"
-                 "                            [--sections rangeDigest,analysis]\n";
+                 "                            [--sections rangeDigest,analysis]\n"
+                 "       duplicates_benchmark --ours-run ROOT [--threads N]\n";
     return 2;
   }
   const std::vector<std::pair<std::string, std::function<nlohmann::json(const Options&)>>> sections{

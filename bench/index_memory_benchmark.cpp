@@ -21,6 +21,7 @@
 #include "core/index/tree/IndexNodePathMutation.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
+#include "bench/BenchmarkSummary.h"
 
 namespace quorrel {
 namespace {
@@ -202,4 +203,4 @@ BENCHMARK(BM_CopyOnWriteEditAtDepthTen);
 }  // namespace
 }  // namespace quorrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorrel::bench::runBenchmarksWithSummary(argc, argv, "index_memory"); }

@@ -19,6 +19,7 @@
 #include "platform/memory/HeapStatistics.h"
 #include "bench/ProcessMemory.h"
 #include "core/index/builder/ScanBuilder.h"
+#include "bench/BenchmarkSummary.h"
 
 namespace quorrel {
 namespace {
@@ -275,4 +276,4 @@ BENCHMARK(BM_ScanBuilderSnapshotAfterOneInsertion)
 }  // namespace
 }  // namespace quorrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorrel::bench::runBenchmarksWithSummary(argc, argv, "scan_builder"); }

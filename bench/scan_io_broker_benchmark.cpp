@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/scanner/ScanIOBroker.h"
+#include "bench/BenchmarkSummary.h"
 
 namespace quorrel {
 namespace {
@@ -37,4 +38,4 @@ BENCHMARK(BM_DeadlineBrokerCall)->UseRealTime();
 }  // namespace
 }  // namespace quorrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorrel::bench::runBenchmarksWithSummary(argc, argv, "scan_io_broker"); }

@@ -7,6 +7,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/layout/CustomColorThemeSetting.h"
 #include "platform/defaults/UserDefaults.h"
+#include "bench/BenchmarkSummary.h"
 
 namespace quorrel {
 namespace {
@@ -43,4 +44,4 @@ BENCHMARK(BM_DecodingCustomThemeRead);
 }  // namespace
 }  // namespace quorrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return quorrel::bench::runBenchmarksWithSummary(argc, argv, "settings"); }

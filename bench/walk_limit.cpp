@@ -3,6 +3,12 @@
 // threads sharing a stack of open directories, and builds nothing. Prints one JSON line:
 //   walk_limit ROOT [--threads N]   (default: one per core)
 // Stays on the root's device and follows no symbolic link, as the scan does.
+//
+// To be a floor, no thread may wait while there is work it could take: a subdirectory goes to the
+// stack as soon as its stat names it while a thread is idle, not once its parent's listing is
+// done. Otherwise subdirectories go together after their parent, which takes the stack's lock
+// once per directory. (Sharing one long directory's stats among threads was tried and cost more
+// than it saved: threads naming items relative to one descriptor contend on it.)
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,12 +46,20 @@ class DirectoryStack {
       stack_.insert(stack_.end(), directories.begin(), directories.end());
       pending_ += directories.size();
     }
-    changed_.notify_all();
+    if (directories.size() == 1) {
+      changed_.notify_one();
+    } else {
+      changed_.notify_all();
+    }
   }
   // A directory to list, or -1 once every directory was listed.
   int take() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !stack_.empty() || pending_ == 0; });
+    if (stack_.empty() && pending_ > 0) {
+      idle_.fetch_add(1, std::memory_order_relaxed);
+      changed_.wait(lock, [this] { return !stack_.empty() || pending_ == 0; });
+      idle_.fetch_sub(1, std::memory_order_relaxed);
+    }
     if (stack_.empty()) {
       return -1;
     }
@@ -53,6 +67,7 @@ class DirectoryStack {
     stack_.pop_back();
     return directory;
   }
+  bool hasIdleThreads() const { return idle_.load(std::memory_order_relaxed) > 0; }
   void listed() {
     bool allDone = false;
     {
@@ -69,6 +84,7 @@ class DirectoryStack {
   std::condition_variable changed_;
   std::vector<int> stack_;
   std::size_t pending_;
+  std::atomic<std::size_t> idle_{0};
 };
 
 struct WalkCounts {
@@ -104,6 +120,10 @@ void walkDirectories(DirectoryStack& stack, WalkCounts& counts, dev_t rootDevice
           const int child = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
           if (child >= 0) {
             found.push_back(child);
+            if (stack.hasIdleThreads()) {
+              stack.push(found);
+              found.clear();
+            }
           }
         }
       }

@@ -221,7 +221,9 @@ GrowthBaselineLoader::GrowthBaselineLoader(BaselineStore store, std::string volu
                                            Clock& clock)
     : GrowthBaselineLoader(
           store, std::move(volumeKey), [store](const std::string& url) { return store.readData(url); },
-          [](std::string_view bytes) { return BaselineCodec::decode(bytes); }, std::move(checkpointHook), clock) {}
+          // A starting scan is compared by its tree: its item records are checked but not kept.
+          [](std::string_view bytes) { return BaselineCodec::decode(bytes, BaselineCodec::ItemRecords::checkedOnly); },
+          std::move(checkpointHook), clock) {}
 
 GrowthBaselineLoader::~GrowthBaselineLoader() = default;
 

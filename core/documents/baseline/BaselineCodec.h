@@ -39,12 +39,18 @@ class BaselineCodec {
                                                                 Timestamp createdAt, std::string_view appVersion,
                                                                 const FilesystemMetadataSnapshot& metadata);
 
+  // What decode keeps of the item records: all of them, or none (each is still read and checked
+  // as strictly, and counted in the coverage, so a file reads or fails alike either way). Keeping
+  // none saves most of the reading's memory and time for a caller that needs only the tree.
+  enum class ItemRecords { kept, checkedOnly };
+
   // The document in a whole file of version 1 or 2. A file reads completely or not at all: a bad
   // header, data that ends early, or anything malformed (BaselineMalformation) is an error. Bytes
   // after the tree are ignored; the header totals are reported beside the recounted ones, never
   // judged. A damaged child count cannot make the reader reserve more than the bytes left. The
   // item records are made in blocks: a record kept from the document keeps its block alive.
-  static std::expected<BaselineDocument, BaselineDecodeError> decode(std::string_view bytes);
+  static std::expected<BaselineDocument, BaselineDecodeError> decode(std::string_view bytes,
+                                                                      ItemRecords records = ItemRecords::kept);
 
   // Only the creation date of the header, from the first 16 bytes, so that a caller showing when
   // a starting scan was taken reads no more than that.

@@ -92,8 +92,11 @@ std::size_t expectedRecordCount(std::int64_t headerFileCount, std::size_t bytesL
 // The body of one file: a cursor over its bytes and what the tree walk gathers.
 class BodyReader {
  public:
-  BodyReader(std::string_view bytes, std::uint8_t version)
-      : bytes_(bytes), cursor_(format::kHeaderLength), withMetadata_(version >= 2) {}
+  BodyReader(std::string_view bytes, std::uint8_t version, BaselineCodec::ItemRecords records)
+      : bytes_(bytes),
+        cursor_(format::kHeaderLength),
+        withMetadata_(version >= 2),
+        keepsRecords_(records == BaselineCodec::ItemRecords::kept) {}
 
   Result<BaselineDocument> read(Timestamp createdAt) {
     BaselineDocument document;
@@ -130,7 +133,7 @@ class BodyReader {
     if (withMetadata_ && !rootIdentity.empty()) {
       document.metadata.rootIdentityValue = std::move(rootIdentity);
     }
-    coverage.capturedAssociationCount = static_cast<std::int64_t>(document.metadata.keyByDepthFirstIndex.size());
+    coverage.capturedAssociationCount = recordCount_;
     return document;
   }
 
@@ -284,6 +287,12 @@ class BodyReader {
     if ((*flags & flag::kPresent) == 0) {
       return {};
     }
+    recordCount_ += 1;
+    if (!keepsRecords_) {
+      // Read into one scratch record, as strictly as a kept one, and dropped.
+      checkedRecord_ = FilesystemItemMetadata{};
+      return recordFields(*flags, checkedRecord_);
+    }
     if (keyByDepthFirstIndex_.empty()) {
       const std::size_t expected = expectedRecordCount(headerFileCount_, remaining());
       keyByDepthFirstIndex_.reserve(expected);
@@ -291,12 +300,7 @@ class BodyReader {
       metadataByKey_.reserve(expected);
     }
     FilesystemItemMetadata& record = records_.add();
-    auto completeness = byte();
-    if (!completeness) return std::unexpected(completeness.error());
-    const auto knownCompleteness = filesystemMetadataCompletenessFromRawValue(*completeness);
-    if (!knownCompleteness) return std::unexpected(Error::malformed(Malformation::invalidCompleteness));
-    record.completeness = *knownCompleteness;
-    if (auto read = metadataFields(*flags, record); !read) return std::unexpected(read.error());
+    if (auto read = recordFields(*flags, record); !read) return read;
     FilesystemMetadataKey key = record.identity.metadataKey();
     keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
     // One hashing of the key; a later hard link of the same key takes the record's place.
@@ -304,6 +308,16 @@ class BodyReader {
       entry->second = records_.share(record);
     }
     return {};
+  }
+
+  // The completeness and then the fields whose flags are set.
+  Result<void> recordFields(std::uint64_t flags, FilesystemItemMetadata& record) {
+    auto completeness = byte();
+    if (!completeness) return std::unexpected(completeness.error());
+    const auto knownCompleteness = filesystemMetadataCompletenessFromRawValue(*completeness);
+    if (!knownCompleteness) return std::unexpected(Error::malformed(Malformation::invalidCompleteness));
+    record.completeness = *knownCompleteness;
+    return metadataFields(flags, record);
   }
 
   // The fields whose flags are set, in the file's order.
@@ -376,24 +390,28 @@ class BodyReader {
   std::string_view bytes_;
   std::size_t cursor_;
   bool withMetadata_;
+  bool keepsRecords_;
   SharedRootIdentity sharedRootIdentity_;
   std::int64_t headerFileCount_ = 0;
   std::uint64_t nextDepthFirstIndex_ = 0;
   std::int64_t decodedFileCount_ = 0;
   std::int64_t decodedTotalBytes_ = 0;
+  std::int64_t recordCount_ = 0;
   RecordArena records_;
+  FilesystemItemMetadata checkedRecord_;  // the records read but not kept
   MetadataByKey metadataByKey_;
   BaselineMetadataSnapshot::KeyByDepthFirstIndex keyByDepthFirstIndex_;
 };
 
 }  // namespace
 
-std::expected<BaselineDocument, BaselineDecodeError> BaselineCodec::decode(std::string_view bytes) {
+std::expected<BaselineDocument, BaselineDecodeError> BaselineCodec::decode(std::string_view bytes,
+                                                                           ItemRecords records) {
   auto version = readVersion(bytes);
   if (!version) return std::unexpected(version.error());
   auto createdAt = readHeaderDate(bytes);
   if (!createdAt) return std::unexpected(createdAt.error());
-  return BodyReader(bytes, *version).read(*createdAt);
+  return BodyReader(bytes, *version, records).read(*createdAt);
 }
 
 std::expected<Timestamp, BaselineDecodeError> BaselineCodec::peekCreatedAt(std::string_view bytes) {

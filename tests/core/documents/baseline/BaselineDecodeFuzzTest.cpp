@@ -180,12 +180,19 @@ TEST(BaselineDecodeFuzz, MutatedFilesDecodeWholeOrFailWithATypedError) {
     const std::string bytes = mutator.mutate(seeds[iterations % seeds.size()], seeds);
     (void)BaselineCodec::peekCreatedAt(bytes);
     auto document = BaselineCodec::decode(bytes);
+    // Reading only the tree checks the records as strictly: the same file reads or fails alike.
+    const auto treeOnly = BaselineCodec::decode(bytes, BaselineCodec::ItemRecords::checkedOnly);
+    ASSERT_EQ(document.has_value(), treeOnly.has_value()) << "mutation " << iterations;
     if (!document) {
       EXPECT_FALSE(document.error().codeText().empty());
       EXPECT_FALSE(document.error().message().empty());
+      EXPECT_TRUE(treeOnly.error() == document.error()) << document.error().message();
       continue;
     }
     decoded += 1;
+    EXPECT_EQ(treeOnly->root, document->root);
+    EXPECT_EQ(treeOnly->metadata.coverage, document->metadata.coverage);
+    EXPECT_TRUE(treeOnly->metadata.keyByDepthFirstIndex.empty());
     TreeFacts facts;
     gather(document->root, 0, facts);
     EXPECT_TRUE(facts.ordered);
