@@ -164,7 +164,7 @@ void AppDelegate::buildServiceGraph() {
             }
           },
   });
-  factory_->applyPresentationMode(*statusMenu_);
+  presentationMode_ = factory_->followPresentationMode(*statusMenu_);
   auto& queue = savedScanOpenRequests();
   if (!queue.isStopped()) {
     queue.markReady();

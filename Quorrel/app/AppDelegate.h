@@ -118,6 +118,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<LaunchedCoordinator> coordinator_;
   std::shared_ptr<CommandLineServiceControl> commandLineService_;
   std::unique_ptr<StatusMenuPresence> statusMenu_;
+  std::unique_ptr<PresentationModeController> presentationMode_;  // after the status menu it steers
   std::shared_ptr<ApplicationTerminationCoordinator> termination_;
   std::unique_ptr<SavedScanOpenRequestQueue> savedScanOpenRequests_;
   std::optional<LaunchSurfaceDecision> launchDecision_;

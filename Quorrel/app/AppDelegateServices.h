@@ -9,6 +9,7 @@
 #include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/app/FeatureGuideTopic.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/preferences/SettingsSection.h"
 #include "platform/dispatch/Task.h"
 
@@ -77,8 +78,9 @@ class AppServiceFactory {
   // Makes and starts the local command-line service; its failures go to the diagnostics log.
   virtual std::shared_ptr<CommandLineServiceControl> startCommandLineService(LaunchedCoordinator& coordinator) = 0;
   virtual std::unique_ptr<StatusMenuPresence> makeStatusMenu(StatusMenuActions actions) = 0;
-  // Shows or hides the status item as the presentation-mode setting says.
-  virtual void applyPresentationMode(StatusMenuPresence& statusMenu) = 0;
+  // Shows or hides the status item as the presentation-mode setting says, now and after each
+  // change, for as long as the returned controller lives (none: applied once).
+  virtual std::unique_ptr<PresentationModeController> followPresentationMode(StatusMenuPresence& statusMenu) = 0;
   // Draws the taskbar icon for the chosen background.
   virtual void setDockIcon() = 0;
 };

@@ -5,7 +5,7 @@
 
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
-#include "Quorrel/app/LaunchPresentation.h"
+#include "Quorrel/app/TestHarness.h"
 #include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
@@ -125,10 +125,15 @@ std::unique_ptr<StatusMenuPresence> StandardAppServices::makeStatusMenu(StatusMe
   return dependencies_.makeStatusMenu(std::move(actions));
 }
 
-void StandardAppServices::applyPresentationMode(StatusMenuPresence& statusMenu) {
-  const auto mode = presentationModeAtLaunch(dependencies_.defaults->stringValue("presentationMode"),
-                                             PreferenceSession::isRecoverySession());
-  statusMenu.setVisible(PresentationModeController::showsStatusItem(mode));
+std::unique_ptr<PresentationModeController> StandardAppServices::followPresentationMode(
+    StatusMenuPresence& statusMenu) {
+  // The delegate keeps the controller no longer than the status menu, and this factory longer.
+  return std::make_unique<PresentationModeController>(
+      PresentationModeSurfaces{
+          .setStatusItemVisible = [&statusMenu](bool visible) { statusMenu.setVisible(visible); },
+          .refreshAppIcon = [this] { setDockIcon(); },
+      },
+      dependencies_.mainQueue, isRunningUnderTestHarness());
 }
 
 void StandardAppServices::setDockIcon() {

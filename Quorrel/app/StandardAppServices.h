@@ -32,7 +32,7 @@ class StandardAppServices final : public AppServiceFactory {
   std::shared_ptr<LaunchedCoordinator> startCoordinator(const CoordinatorRequest& request) override;
   std::shared_ptr<CommandLineServiceControl> startCommandLineService(LaunchedCoordinator& coordinator) override;
   std::unique_ptr<StatusMenuPresence> makeStatusMenu(StatusMenuActions actions) override;
-  void applyPresentationMode(StatusMenuPresence& statusMenu) override;
+  std::unique_ptr<PresentationModeController> followPresentationMode(StatusMenuPresence& statusMenu) override;
   void setDockIcon() override;
 
   // The coordinator once started; none before.

@@ -67,7 +67,10 @@ struct FakeFactory final : AppServiceFactory {
     statusMenuActions = std::move(actions);
     return std::make_unique<FakeStatusMenu>();
   }
-  void applyPresentationMode(StatusMenuPresence&) override { steps.push_back("presentationMode"); }
+  std::unique_ptr<PresentationModeController> followPresentationMode(StatusMenuPresence&) override {
+    steps.push_back("presentationMode");
+    return nullptr;
+  }
   void setDockIcon() override { steps.push_back("dockIcon"); }
 
   Steps steps;
