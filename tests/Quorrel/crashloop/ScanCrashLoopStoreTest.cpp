@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorrel/crashloop/ScanCrashLoopStateFile.h"
@@ -127,6 +128,11 @@ TEST_F(ScanCrashLoopStoreTest, AKilledSessionBecomesOneIncidentPerLocationFromIt
   ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
+    // A sharded run's shard would filter the child's one test out.
+    const std::string_view name(*variable);
+    if (name.starts_with("GTEST_SHARD") || name.starts_with("GTEST_TOTAL_SHARDS")) {
+      continue;
+    }
     environment.emplace_back(*variable);
   }
   environment.push_back(std::string(kCrashLoopChildDirectoryVariable) + "=" + directory());
@@ -148,7 +154,8 @@ TEST_F(ScanCrashLoopStoreTest, AKilledSessionBecomesOneIncidentPerLocationFromIt
   }
   ::close(pipeEnds[1]);
   pollfd ready{pipeEnds[0], POLLIN, 0};
-  const bool childIsReady = ::poll(&ready, 1, 60'000) == 1;
+  char readyByte = 0;
+  const bool childIsReady = ::poll(&ready, 1, 60'000) == 1 && ::read(pipeEnds[0], &readyByte, 1) == 1;
   ::close(pipeEnds[0]);
   ::kill(child, SIGKILL);
   int status = 0;
