@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/InotifyTreeRegistration.h"
 
 namespace quorrel {
 
@@ -33,8 +33,7 @@ std::string_view FileEventStreamError::codeText() const noexcept {
 namespace {
 
 constexpr std::uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
-                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR |
-                                    IN_DONT_FOLLOW;
+                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK;
 constexpr std::uint32_t kAncestorMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string joinedPath(const std::string& directory, std::string_view name) {
@@ -196,51 +195,35 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchAncestors() {
 }
 
 std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std::string& directory,
-                                                                            bool reportContents) {
-  std::vector<std::string> stack{directory};
-  while (!stack.empty()) {
-    std::string path = std::move(stack.back());
-    stack.pop_back();
-    const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kTreeMask);
-    if (watch < 0) {
-      if (errno == ENOSPC) {
-        return std::unexpected(watchLimitError("while watching " + options_.rootPath));
-      }
-      if (path == options_.rootPath) {
-        return std::unexpected(FileEventStreamError{
-            FileEventStreamError::Code::rootUnreadable,
-            fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
-      }
-      continue;  // gone or unreadable meanwhile: its parent's events still cover it
-    }
+                                                                      bool reportContents) {
+  // Found items are reported in order on this thread, so a folder that arrived is walked alone.
+  const InotifyTreeRegistration registration(inotify_.get(), kTreeMask, rootDevice_,
+                                             reportContents ? 1 : InotifyTreeRegistration::usableWalkers());
+  const auto watched = [&](int watch, const std::string& path) {
     if (path == options_.rootPath) {
       rootWatch_ = watch;
     }
     pathByWatch_.insert_or_assign(watch, path);
     watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
-    DIR* listing = opendir(path.c_str());
-    if (listing == nullptr) {
-      continue;
-    }
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") {
-        continue;
+  };
+  InotifyTreeRegistration::Found found;
+  if (reportContents) {
+    found = [&](std::string path, bool isDirectory) {
+      emit(std::move(path), FileEventFlags::itemCreated | (isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile));
+    };
+  }
+  const InotifyTreeRegistration::Result result = registration.watch(directory, watched, found);
+  switch (result.outcome) {
+    case InotifyTreeRegistration::Outcome::complete: return {};
+    case InotifyTreeRegistration::Outcome::watchLimitReached:
+      return std::unexpected(watchLimitError("while watching " + options_.rootPath));
+    case InotifyTreeRegistration::Outcome::rootUnwatchable:
+      if (directory != options_.rootPath) {
+        return {};  // gone or unreadable meanwhile: its parent's events still cover it
       }
-      std::string child = joinedPath(path, name);
-      struct stat status {};
-      if (lstat(child.c_str(), &status) != 0) {
-        continue;
-      }
-      const bool isDirectory = S_ISDIR(status.st_mode);
-      if (reportContents) {
-        emit(child, FileEventFlags::itemCreated | (isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile));
-      }
-      if (isDirectory && status.st_dev == rootDevice_) {
-        stack.push_back(std::move(child));
-      }
-    }
-    closedir(listing);
+      return std::unexpected(FileEventStreamError{
+          FileEventStreamError::Code::rootUnreadable,
+          fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(result.rootError))});
   }
   return {};
 }
