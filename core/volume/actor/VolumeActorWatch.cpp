@@ -253,7 +253,7 @@ void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookke
   onQueue<IdentityBookkeeping>(
       [](VolumeActor& actor) {
         const FileIdentityRegistry& registry = actor.identities_.registry();
-        return IdentityBookkeeping{registry.ownerSlots().size(),
+        return IdentityBookkeeping{registry.ownerCount(),
                                    registry.compactedOwnerCount(),
                                    registry.fullPathReferenceCount(),
                                    registry.localLeafReferenceCount(),
