@@ -4,13 +4,16 @@
 // an order that turns every round so that none always goes first on a cold cache:
 //   bare     scan_benchmark: the scanner and the tree builder alone;
 //   actor    a volume actor alone (no watch), until its complete tree is published;
+//   actor publishing at every batch: the same, publishing the growing tree after every batch of
+//            records (about 2,000 publications of a 1 M-entry tree) where the app's cadence
+//            publishes a few times; beside the actor, it shows what a publication costs;
 //   watched  a scan through the app coordinator on a local volume, live: the watch and the scan,
 //            until the root's handle reports it watching with the complete tree.
 // All three capture metadata as the app does (its default policy). The figures are the fastest
 // of each and their ratios to the bare scan; every round's times are listed too. The actor's
 // process also reports what its tree keeps after the scan: resident size once the scan is done
 // and freed memory returned, less the size before it, per entry. Prints one JSON line.
-//   volume_scan_benchmark --child actor|watched ROOT   (one run, as above; prints one JSON line)
+//   volume_scan_benchmark --child actor|publishing|watched ROOT   (one run; prints one JSON line)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -130,11 +133,14 @@ std::string awaitScan(VolumeActor& actor, SteadyClock::time_point start, double&
   }
 }
 
-int runActorChild(const std::string& root) {
+int runActorChild(const std::string& root, bool publishesEveryBatch) {
   returnFreeHeapMemory();
   const std::int64_t baseline = statusBytes("VmRSS");
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
+  if (publishesEveryBatch) {
+    configuration.publishPolicy = PublishPolicy::immediate();
+  }
   auto actor = VolumeActor::make(configuration);
   const auto start = SteadyClock::now();
   actor->start().get();
@@ -234,6 +240,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       [&] { return runProcess({bareProgram, root, "--metadata", metadata}); },
       [&] { return runProcess({self, "--child", "actor", root}); },
       [&] { return runProcess({self, "--child", "watched", root}); },
+      [&] { return runProcess({self, "--child", "publishing", root}); },
   };
   std::vector<Series> series(programs.size());
   for (int round = 0; round < rounds; ++round) {
@@ -245,6 +252,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
   const Series& bare = series[0];
   const Series& actor = series[1];
   const Series& watched = series[2];
+  const Series& publishing = series[3];
   const auto field = [](const Series& runs, const char* name) {
     return runs.fastest ? runs.fastest->value(name, nlohmann::json()) : nlohmann::json();
   };
@@ -266,6 +274,10 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"bareRoundSeconds", bare.seconds},
       {"actorRoundSeconds", actor.seconds},
       {"watchedRoundSeconds", watched.seconds},
+      {"publishingEveryBatchSeconds", publishing.best()},
+      {"publishingEveryBatchRoundSeconds", publishing.seconds},
+      {"publishingEveryBatchToActorRatio", publishing.best() / actor.best()},
+      {"publishingEveryBatchVersions", field(publishing, "publishedVersion")},
       {"bareInternalSeconds", field(bare, "seconds")},
       {"actorInternalSeconds", field(actor, "seconds")},
       {"watchedInternalSeconds", field(watched, "seconds")},
@@ -282,7 +294,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;
-  const bool allRan = bare.fastest && actor.fastest && watched.fastest;
+  const bool allRan = bare.fastest && actor.fastest && watched.fastest && publishing.fastest;
   return allRan ? 0 : 1;
 }
 
@@ -290,8 +302,8 @@ int run(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (arguments.size() == 3 && arguments[0] == "--child") {
     const std::string root(arguments[2]);
-    if (arguments[1] == "actor") {
-      return runActorChild(root);
+    if (arguments[1] == "actor" || arguments[1] == "publishing") {
+      return runActorChild(root, arguments[1] == "publishing");
     }
     if (arguments[1] == "watched") {
       return runWatchedChild(root);
