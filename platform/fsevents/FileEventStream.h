@@ -30,6 +30,9 @@ struct FileEventStreamOptions {
   // Events after the first of a quiet period are gathered this long and handed on together.
   std::chrono::nanoseconds latency = std::chrono::seconds(1);
   Clock* clock = &Clock::system();  // times the latency; outlives the stream
+  // When set, start() watches the root alone and the owner hands every folder below it to
+  // watchFolder() before listing it (a scan does, as it walks); else start() watches the tree.
+  bool watchesFoldersAsListed = false;
 };
 
 // A source of file events for one root, recursively. The handler runs on a thread the stream
@@ -45,8 +48,13 @@ class FileEventStream {
   virtual ~FileEventStream() = default;
 
   // Blocks until every folder under the root is watched (so a scan started afterwards misses no
-  // change), then delivers until stop(). Call once.
+  // change; only the root with watchesFoldersAsListed), then delivers until stop(). Call once.
   virtual std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) = 0;
+  // Watches one folder below the root from now on, its contents not included; from any thread,
+  // after start() succeeded, until stop(). A folder that cannot be watched is skipped, except
+  // for lack of room, which ends the stream as a failure. Streams without folders of their own
+  // (scripted ones) ignore it.
+  virtual void watchFolder(const std::string& path) { (void)path; }
   // After it returns no handler runs or will run. Safe to call more than once, and before start.
   virtual void stop() = 0;
   // The number of kernel watches held now.

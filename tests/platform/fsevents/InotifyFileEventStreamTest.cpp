@@ -119,6 +119,32 @@ TEST(InotifyFileEventStreamTest, WatchesAWideTreeButNotWhatALinkPointsTo) {
   }
 }
 
+TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerListsThem) {
+  TemporaryDirectory root;
+  makeDirectory(root / "listed");
+  makeDirectory(root / "unlisted");
+  StartedStream watched;
+  FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
+  options.watchesFoldersAsListed = true;
+  watched.stream = makeInotifyFileEventStream(options);
+  ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
+  const std::size_t rootAndAncestors = watched.stream->watchCount();
+  watched.stream->watchFolder(root / "listed");
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+
+  root.writeFile("unlisted/file", "x");
+  root.writeFile("listed/file", "x");
+  root.writeFile("top", "x");
+  EXPECT_TRUE(watched.log.waitFor(root / "listed/file", FileEventFlags::itemCreated));
+  EXPECT_TRUE(watched.log.waitFor(root / "top", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_EQ(event.path.find("unlisted/"), std::string::npos) << event.path;
+  }
+  watched.stream->stop();
+  watched.stream->watchFolder(root / "unlisted");  // after stop: nothing
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+}
+
 TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {
   TemporaryDirectory root;
   auto watched = startStream(root.path());
