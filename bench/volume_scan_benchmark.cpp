@@ -283,6 +283,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"watchedInternalSeconds", field(watched, "seconds")},
       {"actorFirstPublishedSeconds", field(actor, "firstPublishedSeconds")},
       {"watchedFirstPublishedSeconds", field(watched, "firstPublishedSeconds")},
+      {"watchedHandleStatus", field(watched, "handleStatus")},  // "snapshot": the watch gave up
       {"bareEntries", field(bare, "entries")},
       {"actorEntries", field(actor, "entries")},
       {"watchedEntries", field(watched, "entries")},
