@@ -202,11 +202,14 @@ int runWatchedChild(const std::string& root) {
     }
   }
   const double seconds = secondsSince(start);
-  const std::string scanState = actor ? actor->scanStatus().get().scanState : "none";
+  const std::optional<VolumeActorScanStatus> scanStatus =
+      actor ? std::optional(actor->scanStatus().get()) : std::nullopt;
+  const std::string scanState = scanStatus ? scanStatus->scanState : "none";
   nlohmann::json line{{"seconds", seconds},
                       {"firstPublishedSeconds", firstPublished},
                       {"scanState", scanState},
                       {"handleStatus", rawValue(*status)},
+                      {"degradationReason", scanStatus ? scanStatus->degradationReason.value_or("") : ""},
                       {"entries", actor ? countEntries(actor->publishedIndexSnapshot().storage) : 0}};
   std::cout << jsonText(line) << std::endl;
   bool shutDown = false;
@@ -284,6 +287,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"actorFirstPublishedSeconds", field(actor, "firstPublishedSeconds")},
       {"watchedFirstPublishedSeconds", field(watched, "firstPublishedSeconds")},
       {"watchedHandleStatus", field(watched, "handleStatus")},  // "snapshot": the watch gave up
+      {"watchedDegradationReason", field(watched, "degradationReason")},
       {"bareEntries", field(bare, "entries")},
       {"actorEntries", field(actor, "entries")},
       {"watchedEntries", field(watched, "entries")},

@@ -38,8 +38,9 @@ struct FileEventStreamOptions {
 // A source of file events for one root, recursively. The handler runs on a thread the stream
 // shares with others (the descriptor reactor's), one batch at a time in event order; it must not
 // block (it typically posts). A failure after start (the stream can no longer watch everything)
-// is reported once through the failure handler, after a batch carrying the dropped-events flags;
-// no batch follows it.
+// is reported once through the failure handler, after a batch carrying the dropped-events flags
+// (none when a folder handed to watchFolder() found no room: its scan still lists it); no batch
+// follows it.
 class FileEventStream {
  public:
   using BatchHandler = std::function<void(std::vector<FileEvent>)>;

@@ -291,8 +291,9 @@ void InotifyTreeWatch::watchFolder(const std::string& path) {
 }
 
 void InotifyTreeWatch::failForLackOfWatches(std::string_view context) {
+  // No event was lost: the folder left unwatched is one the scan still lists, so what the owner
+  // has is a sound snapshot and needs no rescan.
   failure_ = watchLimitError(context);
-  emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
   deliverBatch();
   onFailure_(*failure_);
   end();

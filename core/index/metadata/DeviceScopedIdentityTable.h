@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,9 +17,11 @@
 namespace quorrel {
 
 // A table keyed by file identity (device and inode) for the items of one tree, most of them on
-// its primary device. A flat table: entries side by side in one array, found by linear probing,
-// so a million of them cost one allocation and a lookup touches one or two cache lines. A
-// pointer to a value holds until the next change to the table. Value may be empty (a set).
+// its primary device. A flat table: slots side by side in one array, found by linear probing, so
+// a million entries cost a few allocations and a lookup touches one or two cache lines. A slot
+// holds the identity and where its value is; values sit in a deque of their own, so growing the
+// table moves 24-byte slots, never the values. A pointer to a value holds until the next change
+// to the table. Value may be empty (a set): then slots hold identities alone.
 template <typename Value>
 class DeviceScopedIdentityTable {
  public:
@@ -28,7 +32,7 @@ class DeviceScopedIdentityTable {
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   // Makes room for `count` entries at once, as a rebuild that expects the size of the table it
-  // replaces or a scan that knows how many items it found so far.
+  // replaces.
   void reserve(std::size_t count) {
     if (!fits(count)) {
       rehash(std::bit_ceil(std::max<std::size_t>(kFirstSlotCount, count + count / 3 + 1)));
@@ -40,7 +44,7 @@ class DeviceScopedIdentityTable {
       return nullptr;
     }
     const Slot& slot = slots_[slotFor(identity)];
-    return slot.identity == identity ? &slot.value : nullptr;
+    return slot.identity == identity ? valueOf(slot) : nullptr;
   }
   Value* value(const HardlinkID& identity) { return const_cast<Value*>(std::as_const(*this).value(identity)); }
   bool contains(const HardlinkID& identity) const { return value(identity) != nullptr; }
@@ -49,15 +53,19 @@ class DeviceScopedIdentityTable {
   std::pair<Value*, bool> emplace(const HardlinkID& identity) {
     std::size_t found = slots_.empty() ? 0 : slotFor(identity);
     if (!slots_.empty() && slots_[found].identity == identity) {
-      return {&slots_[found].value, false};
+      return {valueOf(slots_[found]), false};
     }
     if (!fits(size_ + 1)) {
       rehash(std::max(kFirstSlotCount, slots_.size() * 2));
       found = slotFor(identity);
     }
     slots_[found].identity = identity;
+    if constexpr (kStoresValues) {
+      slots_[found].entry = static_cast<std::uint32_t>(entries_.size());
+      entries_.push_back({identity, Value{}});
+    }
     size_ += 1;
-    return {&slots_[found].value, true};
+    return {valueOf(slots_[found]), true};
   }
 
   void set(const HardlinkID& identity, Value value) { *emplace(identity).first = std::move(value); }
@@ -70,7 +78,16 @@ class DeviceScopedIdentityTable {
     if (slots_[found].identity != identity) {
       return std::nullopt;
     }
-    std::optional<Value> removed(std::move(slots_[found].value));
+    std::optional<Value> removed(std::move(*valueOf(slots_[found])));
+    if constexpr (kStoresValues) {
+      // The last value fills the hole, so values stay packed.
+      const std::uint32_t hole = slots_[found].entry;
+      if (hole + 1 != entries_.size()) {
+        entries_[hole] = std::move(entries_.back());
+        slots_[slotFor(entries_[hole].identity)].entry = hole;
+      }
+      entries_.pop_back();
+    }
     const std::size_t left = closeLinearProbeHole(slots_, found, isFree, [this](const Slot& slot) {
       return homeSlot(slot.identity);
     });
@@ -85,9 +102,15 @@ class DeviceScopedIdentityTable {
   // Calls `visit(identity, value)` for every entry, in no particular order.
   template <class Visit>
   void forEach(Visit visit) const {
-    for (const Slot& slot : slots_) {
-      if (!isFree(slot)) {
-        visit(slot.identity, slot.value);
+    if constexpr (kStoresValues) {
+      for (const Entry& entry : entries_) {
+        visit(entry.identity, entry.value);
+      }
+    } else {
+      for (const Slot& slot : slots_) {
+        if (!isFree(slot)) {
+          visit(slot.identity, emptyValue_);
+        }
       }
     }
   }
@@ -98,19 +121,34 @@ class DeviceScopedIdentityTable {
   std::uint64_t heapBackedStringValueEstimatedBytes = 0;
 
  private:
+  static constexpr bool kStoresValues = !std::is_empty_v<Value>;
   // No item has this identity: the device number is never all ones.
   static constexpr HardlinkID kFreeIdentity{std::numeric_limits<std::uint64_t>::max(),
                                             std::numeric_limits<std::uint64_t>::max()};
   static constexpr std::size_t kFirstSlotCount = 16;
 
+  struct NoEntry {};
   struct Slot {
     HardlinkID identity = kFreeIdentity;
-    [[no_unique_address]] Value value{};
+    [[no_unique_address]] std::conditional_t<kStoresValues, std::uint32_t, NoEntry> entry{};
+  };
+  struct Entry {
+    HardlinkID identity;
+    Value value;
   };
 
   static bool isFree(const Slot& slot) noexcept { return slot.identity == kFreeIdentity; }
   // At most three quarters full, so probe runs stay short.
   bool fits(std::size_t count) const noexcept { return 4 * count <= 3 * slots_.size(); }
+
+  const Value* valueOf(const Slot& slot) const noexcept {
+    if constexpr (kStoresValues) {
+      return &entries_[slot.entry].value;
+    } else {
+      return &emptyValue_;
+    }
+  }
+  Value* valueOf(const Slot& slot) noexcept { return const_cast<Value*>(std::as_const(*this).valueOf(slot)); }
 
   std::size_t homeSlot(const HardlinkID& identity) const noexcept {
     // The hash's high bits are its best mixed.
@@ -122,15 +160,17 @@ class DeviceScopedIdentityTable {
   }
   void rehash(std::size_t slotCount) {
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
-    for (Slot& slot : old) {
+    for (const Slot& slot : old) {
       if (!isFree(slot)) {
-        slots_[slotFor(slot.identity)] = std::move(slot);
+        slots_[slotFor(slot.identity)] = slot;
       }
     }
   }
 
   FilesystemIdentityDomain domain_;
   std::vector<Slot> slots_;
+  std::deque<Entry> entries_;
+  [[no_unique_address]] Value emptyValue_{};  // what every entry of a set holds
   std::size_t size_ = 0;
 };
 
