@@ -161,17 +161,18 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   // Nearly every record is a file met for the first time: one insertion settles it.
-  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && registry_.registerCompactedOwner(identity)) {
-    return plainCharge;
-  }
-  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
-  if (slot == nullptr) {
-    registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
+  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
+    if (registry_.registerCompactedOwner(identity)) {
+      return plainCharge;
+    }
+  } else if (registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true)) {
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
+  // A further name of a file already met.
+  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
   if (slot->isCompacted()) {
     if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
