@@ -1,5 +1,5 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
-//   scan_benchmark ROOT [--metadata disabled|unbounded] [--records-only]
+//   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]
 // A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
 // completed directory, takes a snapshot about once a second (as publication would) and finalizes
 // the tree at the end; the time stops there, before the tree is freed. With --records-only the
@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -100,7 +102,7 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
 
 int run(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded] [--records-only]\n";
+    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]\n";
     return 2;
   }
   const std::string root = argv[1];
@@ -114,6 +116,9 @@ int run(int argc, char** argv) {
       policy = FilesystemMetadataCapturePolicy::unbounded();
       index += 1;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "disabled") {
+      index += 1;
+    } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]).starts_with("bounded:")) {
+      policy = FilesystemMetadataCapturePolicy::bounded(std::atoll(argv[index + 1] + std::strlen("bounded:")));
       index += 1;
     } else {
       std::cerr << "scan_benchmark: unknown argument " << argument << "\n";
@@ -147,7 +152,9 @@ int run(int argc, char** argv) {
   const std::int64_t finishedBytes = heapBytesInUse() - baselineHeapBytes;
 
   nlohmann::json line{
-      {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::unbounded ? "unbounded" : "disabled"},
+      {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::bounded
+                       ? "bounded:" + std::to_string(policy.maximumItems)
+                       : std::string(rawValue(policy.type))},
       {"entries", totals.entries},
       {"directories", totals.directories},
       {"allocatedBytes", totals.allocatedBytes},

@@ -1,11 +1,19 @@
-// Times the initial scan of one folder by a volume actor, from start() to the published complete
-// tree, against the bare scan benchmark (scan_benchmark, run beside this program as a child
-// process so that its memory is its own) on the same tree in the same run:
-//   volume_scan_benchmark ROOT [--rounds N] [--metadata disabled|unbounded]
-// Each round runs the bare scan, then the actor; the figures are the fastest of each. Prints one
-// JSON line. Peak memory is the process's VmHWM during the actor's scan, less the resident size
-// before it; memory per entry is the resident size once the scan is done, the builder released
-// and freed memory returned, less that baseline, divided by the index's entries.
+// Times the scan the app runs against the bare scan, on the same tree in one interleaved run:
+//   volume_scan_benchmark ROOT [--rounds N]
+// Each round runs three programs, each a fresh process timed as a whole from start to exit, in
+// an order that turns every round so that none always goes first on a cold cache:
+//   bare     scan_benchmark: the scanner and the tree builder alone;
+//   actor    a volume actor alone (no watch), until its complete tree is published;
+//   actor publishing at every batch: the same, publishing the growing tree after every batch of
+//            records (about 2,000 publications of a 1 M-entry tree) where the app's cadence
+//            publishes a few times; beside the actor, it shows what a publication costs;
+//   watched  a scan through the app coordinator on a local volume, live: the watch and the scan,
+//            until the root's handle reports it watching with the complete tree.
+// All three capture metadata as the app does (its default policy). The figures are the fastest
+// of each and their ratios to the bare scan; every round's times are listed too. The actor's
+// process also reports what its tree keeps after the scan: resident size once the scan is done
+// and freed memory returned, less the size before it, per entry. Prints one JSON line.
+//   volume_scan_benchmark --child actor|publishing|watched ROOT   (one run; prints one JSON line)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,47 +23,69 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "platform/memory/HeapStatistics.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "bench/BenchWorkFolder.h"
 #include "bench/ProcessMemory.h"
 #include "core/volume/actor/VolumeActor.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonText.h"
+#include "platform/memory/HeapStatistics.h"
 
 extern char** environ;
 
 namespace quorrel {
 namespace {
 
-using bench::resetPeakResidentMemory;
+using bench::secondsSince;
 using bench::statusBytes;
+using bench::SteadyClock;
 
-// The last line that the bare scan benchmark printed, or nothing when it could not run.
-std::optional<nlohmann::json> runBareScan(const std::string& program, const std::string& root,
-                                          const std::string& metadata) {
+// The app's metadata setting, as the bare scan benchmark spells it.
+std::string appMetadataArgument() {
+  const FilesystemMetadataCapturePolicy policy = VolumeActorConfiguration{}.filesystemMetadataCapturePolicy;
+  switch (policy.type) {
+    case FilesystemMetadataCapturePolicy::Type::disabled: return "disabled";
+    case FilesystemMetadataCapturePolicy::Type::unbounded: return "unbounded";
+    case FilesystemMetadataCapturePolicy::Type::bounded: return "bounded:" + std::to_string(policy.maximumItems);
+  }
+  return "disabled";
+}
+
+struct ProcessRun {
+  double seconds = 0;  // start to exit
+  std::optional<nlohmann::json> line;  // its last line, when it was JSON
+};
+
+ProcessRun runProcess(std::vector<std::string> arguments) {
+  ProcessRun run;
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
-    return std::nullopt;
+    return run;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-  std::vector<std::string> arguments{program, root, "--metadata", metadata};
   std::vector<char*> argv;
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
+  const auto start = SteadyClock::now();
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(channel[1]);
   std::string output;
@@ -65,16 +95,20 @@ std::optional<nlohmann::json> runBareScan(const std::string& program, const std:
   }
   close(channel[0]);
   if (spawned != 0) {
-    return std::nullopt;
+    return run;
   }
   int status = 0;
   waitpid(child, &status, 0);
+  run.seconds = secondsSince(start);
   while (!output.empty() && output.back() == '\n') {
     output.pop_back();
   }
-  const auto lastLine = output.substr(output.find_last_of('\n') == std::string::npos ? 0 : output.find_last_of('\n') + 1);
-  auto line = nlohmann::json::parse(lastLine, nullptr, false);
-  return line.is_discarded() ? std::nullopt : std::optional(line);
+  const std::size_t lastBreak = output.find_last_of('\n');
+  auto line = nlohmann::json::parse(output.substr(lastBreak == std::string::npos ? 0 : lastBreak + 1), nullptr, false);
+  if (!line.is_discarded()) {
+    run.line = std::move(line);
+  }
+  return run;
 }
 
 std::int64_t countEntries(const IndexNode& node) {
@@ -85,110 +119,209 @@ std::int64_t countEntries(const IndexNode& node) {
   return count;
 }
 
-struct ActorRun {
-  double seconds = 0;
-  std::int64_t entries = 0;
-  std::int64_t allocatedBytes = 0;
-  std::int64_t peakBytes = 0;
-  std::int64_t retainedBytes = 0;
-  std::uint64_t publishedVersion = 0;
-  std::string scanState;
-};
-
-ActorRun runActor(const std::string& root, FilesystemMetadataCapturePolicy policy) {
-  returnFreeHeapMemory();
-  const std::int64_t baseline = statusBytes("VmRSS");
-  resetPeakResidentMemory();
-  VolumeActorConfiguration configuration;
-  configuration.rootPath = root;
-  configuration.filesystemMetadataCapturePolicy = policy;
-  auto actor = VolumeActor::make(configuration);
-  const auto start = std::chrono::steady_clock::now();
-  actor->start().get();
-  std::string state;
+// Waits for `actor`'s scan to end, noting when its first tree was published.
+std::string awaitScan(VolumeActor& actor, SteadyClock::time_point start, double& firstPublishedSeconds) {
   for (;;) {
-    state = actor->scanStatus().get().scanState;
+    if (firstPublishedSeconds == 0 && actor.publishedIndexSnapshot().version > 0) {
+      firstPublishedSeconds = secondsSince(start);
+    }
+    std::string state = actor.scanStatus().get().scanState;
     if (state == "complete" || state == "aborted") {
-      break;
+      return state;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ActorRun run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.scanState = state;
-  run.peakBytes = statusBytes("VmHWM") - baseline;
-  const PublishedIndexSnapshot published = actor->publishedIndexSnapshot();
-  run.publishedVersion = published.version;
-  run.entries = countEntries(published.storage);
-  run.allocatedBytes = published.storage.size();
-  returnFreeHeapMemory();
-  run.retainedBytes = statusBytes("VmRSS") - baseline;
-  actor->shutdown().get();
-  return run;
 }
 
-int run(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: volume_scan_benchmark ROOT [--rounds N] [--metadata disabled|unbounded]\n";
-    return 2;
+int runActorChild(const std::string& root, bool publishesEveryBatch) {
+  returnFreeHeapMemory();
+  const std::int64_t baseline = statusBytes("VmRSS");
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root;
+  if (publishesEveryBatch) {
+    configuration.publishPolicy = PublishPolicy::immediate();
   }
-  const std::string root = standardizePath(absolutePath(argv[1]));
-  int rounds = 2;
-  std::string metadata = "disabled";
-  for (int index = 2; index + 1 < argc; index += 2) {
-    const std::string_view option = argv[index];
-    if (option == "--rounds") {
-      rounds = std::max(1, std::atoi(argv[index + 1]));
-    } else if (option == "--metadata" && (std::string_view(argv[index + 1]) == "disabled" ||
-                                          std::string_view(argv[index + 1]) == "unbounded")) {
-      metadata = argv[index + 1];
-    } else {
-      std::cerr << "volume_scan_benchmark: unknown argument " << option << "\n";
-      return 2;
+  auto actor = VolumeActor::make(configuration);
+  const auto start = SteadyClock::now();
+  actor->start().get();
+  double firstPublished = 0;
+  const std::string state = awaitScan(*actor, start, firstPublished);
+  const double seconds = secondsSince(start);
+  const PublishedIndexSnapshot published = actor->publishedIndexSnapshot();
+  const std::int64_t entries = countEntries(published.storage);
+  returnFreeHeapMemory();
+  const std::int64_t retained = statusBytes("VmRSS") - baseline;
+  nlohmann::json line{{"seconds", seconds},
+                      {"firstPublishedSeconds", firstPublished},
+                      {"scanState", state},
+                      {"entries", entries},
+                      {"publishedVersion", published.version},
+                      {"retainedBytes", retained},
+                      {"retainedBytesPerEntry", entries > 0 ? static_cast<double>(retained) / entries : 0.0}};
+  std::cout << jsonText(line) << std::endl;
+  actor->shutdown().get();
+  return state == "complete" ? 0 : 1;
+}
+
+AppCoordinatorServices watchedServices(MainQueue& queue, NotificationCenter& notifications,
+                                       std::shared_ptr<VolumeActor>& made) {
+  AppCoordinatorServices services;
+  services.mainQueue = &queue;
+  services.defaults = UserDefaults::open("volume-scan-benchmark", {});
+  services.notifications = &notifications;
+  // No probe file is written into the measured tree.
+  services.isReadOnlyModeEnabled = [] { return true; };
+  services.memoryPressureReader = [] { return MemoryPressureLevel::normal; };
+  services.makeVolumeActor = [&made](VolumeActorConfiguration configuration) {
+    auto adapter = std::make_shared<VolumeActorAdapter>(VolumeActor::make(std::move(configuration)));
+    made = adapter->actor();
+    return adapter;
+  };
+  return services;
+}
+
+int runWatchedChild(const std::string& root) {
+  MainQueue queue;
+  NotificationCenter notifications;
+  std::shared_ptr<VolumeActor> actor;
+  auto coordinator = AppCoordinator::make(watchedServices(queue, notifications, actor));
+  coordinator->start();
+  const VolumeInfo volume =
+      VolumeInfo::make(root, ScanRootKind::directory, "/", "Benchmark", true, false, false, true, "ext4", std::nullopt);
+  const auto start = SteadyClock::now();
+  coordinator->startWatching(volume, AnalyticsEvent::ScanSource::commandLine);
+  double firstPublished = 0;
+  std::optional<VolumeActorHandleStatus> status;
+  while (!status || *status == VolumeActorHandleStatus::scanning) {
+    queue.drainUntil([] { return false; }, std::chrono::milliseconds(2));
+    if (firstPublished == 0 && actor && actor->publishedIndexSnapshot().version > 0) {
+      firstPublished = secondsSince(start);
+    }
+    if (const auto handle = coordinator->handles().find(root); handle != coordinator->handles().end()) {
+      status = handle->second.status;
     }
   }
-  const auto policy =
-      metadata == "unbounded" ? FilesystemMetadataCapturePolicy::unbounded() : FilesystemMetadataCapturePolicy::disabled();
-  const std::string bareProgram = std::string(deletingLastPathComponent(absolutePath(argv[0]))) + "/scan_benchmark";
+  const double seconds = secondsSince(start);
+  const std::optional<VolumeActorScanStatus> scanStatus =
+      actor ? std::optional(actor->scanStatus().get()) : std::nullopt;
+  const std::string scanState = scanStatus ? scanStatus->scanState : "none";
+  nlohmann::json line{{"seconds", seconds},
+                      {"firstPublishedSeconds", firstPublished},
+                      {"scanState", scanState},
+                      {"handleStatus", rawValue(*status)},
+                      {"degradationReason", scanStatus ? scanStatus->degradationReason.value_or("") : ""},
+                      {"entries", actor ? countEntries(actor->publishedIndexSnapshot().storage) : 0}};
+  std::cout << jsonText(line) << std::endl;
+  bool shutDown = false;
+  coordinator->shutDown([&] { shutDown = true; });
+  queue.drainUntil([&] { return shutDown; }, std::chrono::minutes(1));
+  return scanState == "complete" && *status == VolumeActorHandleStatus::watching ? 0 : 1;
+}
 
-  double bareSeconds = std::numeric_limits<double>::infinity();
-  std::optional<nlohmann::json> bare;
-  std::optional<ActorRun> best;
+struct Series {
+  std::vector<double> seconds;
+  std::optional<nlohmann::json> fastest;  // the fastest run's own line
+
+  void add(const ProcessRun& run) {
+    if (!run.line) {
+      return;
+    }
+    if (seconds.empty() || run.seconds < *std::ranges::min_element(seconds)) {
+      fastest = run.line;
+    }
+    seconds.push_back(run.seconds);
+  }
+  double best() const {
+    return seconds.empty() ? std::numeric_limits<double>::quiet_NaN() : *std::ranges::min_element(seconds);
+  }
+};
+
+int runParent(const std::string& self, const std::string& root, int rounds) {
+  const std::string bareProgram = std::string(deletingLastPathComponent(self)) + "/scan_benchmark";
+  const std::string metadata = appMetadataArgument();
+  const std::vector<std::function<ProcessRun()>> programs{
+      [&] { return runProcess({bareProgram, root, "--metadata", metadata}); },
+      [&] { return runProcess({self, "--child", "actor", root}); },
+      [&] { return runProcess({self, "--child", "watched", root}); },
+      [&] { return runProcess({self, "--child", "publishing", root}); },
+  };
+  std::vector<Series> series(programs.size());
   for (int round = 0; round < rounds; ++round) {
-    if (auto line = runBareScan(bareProgram, root, metadata); line && line->contains("seconds")) {
-      if (line->at("seconds").get<double>() < bareSeconds) {
-        bareSeconds = line->at("seconds").get<double>();
-        bare = line;
-      }
-    }
-    ActorRun actorRun = runActor(root, policy);
-    if (!best || actorRun.seconds < best->seconds) {
-      best = actorRun;
+    for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+      const std::size_t which = (turn + static_cast<std::size_t>(round)) % programs.size();
+      series[which].add(programs[which]());
     }
   }
-
+  const Series& bare = series[0];
+  const Series& actor = series[1];
+  const Series& watched = series[2];
+  const Series& publishing = series[3];
+  const auto field = [](const Series& runs, const char* name) {
+    return runs.fastest ? runs.fastest->value(name, nlohmann::json()) : nlohmann::json();
+  };
+  const double actorRatio = actor.best() / bare.best();
+  const double watchedRatio = watched.best() / bare.best();
+  const double retainedPerEntry = field(actor, "retainedBytesPerEntry").is_number()
+                                      ? field(actor, "retainedBytesPerEntry").get<double>()
+                                      : std::numeric_limits<double>::quiet_NaN();
   nlohmann::json line{
       {"metadata", metadata},
       {"rounds", rounds},
-      {"actorSeconds", best->seconds},
-      {"actorScanState", best->scanState},
-      {"entries", best->entries},
-      {"allocatedBytes", best->allocatedBytes},
-      {"publishedVersion", best->publishedVersion},
-      {"actorPeakMemoryBytes", best->peakBytes},
-      {"actorRetainedMemoryBytes", best->retainedBytes},
-      {"retainedBytesPerEntry",
-       best->entries > 0 ? static_cast<double>(best->retainedBytes) / static_cast<double>(best->entries) : 0.0},
+      {"bareSeconds", bare.best()},
+      {"actorSeconds", actor.best()},
+      {"watchedSeconds", watched.best()},
+      {"actorToBareRatio", actorRatio},
+      {"watchedToBareRatio", watchedRatio},
+      {"goalActorToBareRatio", 1.15},
+      {"goalWatchedToBareRatio", 1.3},
+      {"bareRoundSeconds", bare.seconds},
+      {"actorRoundSeconds", actor.seconds},
+      {"watchedRoundSeconds", watched.seconds},
+      {"publishingEveryBatchSeconds", publishing.best()},
+      {"publishingEveryBatchRoundSeconds", publishing.seconds},
+      {"publishingEveryBatchToActorRatio", publishing.best() / actor.best()},
+      {"publishingEveryBatchVersions", field(publishing, "publishedVersion")},
+      {"bareInternalSeconds", field(bare, "seconds")},
+      {"actorInternalSeconds", field(actor, "seconds")},
+      {"watchedInternalSeconds", field(watched, "seconds")},
+      {"actorFirstPublishedSeconds", field(actor, "firstPublishedSeconds")},
+      {"watchedFirstPublishedSeconds", field(watched, "firstPublishedSeconds")},
+      {"watchedHandleStatus", field(watched, "handleStatus")},  // "snapshot": the watch gave up
+      {"watchedDegradationReason", field(watched, "degradationReason")},
+      {"bareEntries", field(bare, "entries")},
+      {"actorEntries", field(actor, "entries")},
+      {"watchedEntries", field(watched, "entries")},
+      {"actorPublishedVersion", field(actor, "publishedVersion")},
+      {"actorRetainedBytes", field(actor, "retainedBytes")},
+      {"retainedBytesPerEntry", retainedPerEntry},
+      {"goalRetainedBytesPerEntry", 96},
+      {"goalMet", actorRatio <= 1.15 && watchedRatio <= 1.3 && retainedPerEntry <= 96},
   };
   writeFileName(line, "root", root);
-  if (bare) {
-    line["bareSeconds"] = bareSeconds;
-    line["bareEntries"] = bare->value("entries", 0);
-    line["barePeakMemoryBytes"] = bare->value("peakMemoryBytes", 0);
-    line["actorToBareRatio"] = best->seconds / bareSeconds;
-  }
   std::cout << jsonText(line) << std::endl;
-  return best->scanState == "complete" ? 0 : 1;
+  const bool allRan = bare.fastest && actor.fastest && watched.fastest && publishing.fastest;
+  return allRan ? 0 : 1;
+}
+
+int run(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 3 && arguments[0] == "--child") {
+    const std::string root(arguments[2]);
+    if (arguments[1] == "actor" || arguments[1] == "publishing") {
+      return runActorChild(root, arguments[1] == "publishing");
+    }
+    if (arguments[1] == "watched") {
+      return runWatchedChild(root);
+    }
+  }
+  int rounds = 3;
+  if (arguments.size() == 3 && arguments[1] == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[3]));
+  } else if (arguments.size() != 1) {
+    std::cerr << "usage: volume_scan_benchmark ROOT [--rounds N]\n";
+    return 2;
+  }
+  return runParent(absolutePath(argv[0]), standardizePath(absolutePath(argv[1])), rounds);
 }
 
 }  // namespace

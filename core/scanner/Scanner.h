@@ -60,6 +60,11 @@ class Scanner {
   // the probed one, and the evidence a remembered root must still match.
   SharedRootIdentity metadataRootIdentityOverride;
   std::optional<FilesystemRootIdentityEvidence> expectedScanRootEvidence;
+  // Set by the owner before events(): told each folder below the root that the walk will list,
+  // before it lists it, so that a watch added there misses no change made after the listing
+  // began. Every walk tells it (but a test's enumerator); it runs on the walk's threads, several
+  // at once, and must not wait on the owner.
+  std::function<void(std::string_view path)> folderWillBeListed;
 
   // Test hooks; all unset in normal use. They run on the producer thread, except the device
   // hook, which the fast local walk also asks on its own thread.

@@ -253,6 +253,9 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
   currentPath_ = path;
   ScanRecordMaker::Made made = records_->make(std::move(path), statBuffer, entry.presettled);
   const EntrySettlement& settlement = made.settlement;
+  if (settlement.descend && !entry.presettled && configuration_.folderWillBeListed) {
+    configuration_.folderWillBeListed(currentPath_);  // the descriptor walk told it when it settled
+  }
   enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion, settlement.filesystemIdentity);
   std::optional<ScanProgress> progress;
   if (made.record) {

@@ -30,13 +30,17 @@ struct FileEventStreamOptions {
   // Events after the first of a quiet period are gathered this long and handed on together.
   std::chrono::nanoseconds latency = std::chrono::seconds(1);
   Clock* clock = &Clock::system();  // times the latency; outlives the stream
+  // When set, start() watches the root alone and the owner hands every folder below it to
+  // watchFolder() before listing it (a scan does, as it walks); else start() watches the tree.
+  bool watchesFoldersAsListed = false;
 };
 
 // A source of file events for one root, recursively. The handler runs on a thread the stream
 // shares with others (the descriptor reactor's), one batch at a time in event order; it must not
 // block (it typically posts). A failure after start (the stream can no longer watch everything)
-// is reported once through the failure handler, after a batch carrying the dropped-events flags;
-// no batch follows it.
+// is reported once through the failure handler, after a batch carrying the dropped-events flags
+// (none when a folder handed to watchFolder() found no room: its scan still lists it); no batch
+// follows it.
 class FileEventStream {
  public:
   using BatchHandler = std::function<void(std::vector<FileEvent>)>;
@@ -45,8 +49,13 @@ class FileEventStream {
   virtual ~FileEventStream() = default;
 
   // Blocks until every folder under the root is watched (so a scan started afterwards misses no
-  // change), then delivers until stop(). Call once.
+  // change; only the root with watchesFoldersAsListed), then delivers until stop(). Call once.
   virtual std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) = 0;
+  // Watches one folder below the root from now on, its contents not included; from any thread,
+  // after start() succeeded, until stop(). A folder that cannot be watched is skipped, except
+  // for lack of room, which ends the stream as a failure. Streams without folders of their own
+  // (scripted ones) ignore it.
+  virtual void watchFolder(const std::string& path) { (void)path; }
   // After it returns no handler runs or will run. Safe to call more than once, and before start.
   virtual void stop() = 0;
   // The number of kernel watches held now.

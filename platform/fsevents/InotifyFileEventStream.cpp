@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/InotifyTreeRegistration.h"
 
 namespace quorrel {
 
@@ -33,8 +35,7 @@ std::string_view FileEventStreamError::codeText() const noexcept {
 namespace {
 
 constexpr std::uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
-                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR |
-                                    IN_DONT_FOLLOW;
+                                    IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK;
 constexpr std::uint32_t kAncestorMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string joinedPath(const std::string& directory, std::string_view name) {
@@ -58,8 +59,9 @@ std::string maximumUserWatchesText() {
 }
 
 // Watches a tree with one inotify watch per directory, plus the root's ancestors for a move or
-// removal of the root itself. Once started, everything runs on the descriptor reactor's thread;
-// the batch latency is timed on the options' clock, whose firing posts the batch there.
+// removal of the root itself. Once started, everything runs on the descriptor reactor's thread
+// but watchFolder(), which a scan calls from its walkers (the map of watched folders is locked for
+// them); the batch latency is timed on the options' clock, whose firing posts the batch there.
 class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
   explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
@@ -67,6 +69,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
+  void watchFolder(const std::string& path);
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
@@ -86,6 +89,10 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void end();
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
+  // Stores where `watch` is; under watchesMutex_.
+  void rememberWatch(int watch, const std::string& path);
+  std::optional<std::string> watchedPath(int watch);
+  void failForLackOfWatches(std::string_view context);
   void renameWatchedPaths(const std::string& from, const std::string& to);
   void forgetWatchesBelow(const std::string& path);
   void settleUnpairedMoves();
@@ -97,9 +104,11 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileEventStream::BatchHandler onBatch_;
   FileEventStream::FailureHandler onFailure_;
   FileDescriptor inotify_;
-  std::unordered_map<int, std::string> pathByWatch_;
+  std::mutex watchesMutex_;
+  std::unordered_map<int, std::string> pathByWatch_;  // under watchesMutex_
   std::unordered_set<int> ancestorWatches_;
   int rootWatch_ = -1;
+  bool acceptsFolders_ = false;  // under watchesMutex_: from start until stop
   dev_t rootDevice_ = 0;
   std::vector<PendingMove> pendingMoves_;
   std::vector<FileEvent> pending_;
@@ -123,6 +132,7 @@ class InotifyFileEventStream final : public FileEventStream {
     return watch_->start(std::move(onBatch), std::move(onFailure));
   }
   void stop() override { watch_->stop(); }
+  void watchFolder(const std::string& path) override { watch_->watchFolder(path); }
   std::size_t watchCount() const override { return watch_->watchCount(); }
 
  private:
@@ -154,11 +164,25 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
                                                             options_.rootPath)});
   }
   rootDevice_ = rootStatus.st_dev;
-  if (auto watched = watchTree(options_.rootPath, false); !watched) {
+  if (options_.watchesFoldersAsListed) {
+    const int watch = inotify_add_watch(inotify_.get(), options_.rootPath.c_str(), kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
+    if (watch < 0) {
+      return std::unexpected(FileEventStreamError{
+          errno == ENOSPC ? FileEventStreamError::Code::watchLimitReached : FileEventStreamError::Code::rootUnreadable,
+          fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
+    }
+    std::lock_guard lock(watchesMutex_);
+    rootWatch_ = watch;
+    rememberWatch(watch, options_.rootPath);
+  } else if (auto watched = watchTree(options_.rootPath, false); !watched) {
     return watched;
   }
   if (auto watched = watchAncestors(); !watched) {
     return watched;
+  }
+  {
+    std::lock_guard lock(watchesMutex_);
+    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
   }
   std::optional<FileEventStreamError> refused;
   reactor_.sync([&] {
@@ -169,6 +193,8 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
     auto watched = reactor_.watch(inotify_.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
     if (watched) {
       watch_ = std::move(*watched);
+      std::lock_guard lock(watchesMutex_);
+      acceptsFolders_ = true;
     } else {
       refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
                                      fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
@@ -196,53 +222,81 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchAncestors() {
 }
 
 std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std::string& directory,
-                                                                            bool reportContents) {
-  std::vector<std::string> stack{directory};
-  while (!stack.empty()) {
-    std::string path = std::move(stack.back());
-    stack.pop_back();
-    const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kTreeMask);
-    if (watch < 0) {
-      if (errno == ENOSPC) {
-        return std::unexpected(watchLimitError("while watching " + options_.rootPath));
-      }
-      if (path == options_.rootPath) {
-        return std::unexpected(FileEventStreamError{
-            FileEventStreamError::Code::rootUnreadable,
-            fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
-      }
-      continue;  // gone or unreadable meanwhile: its parent's events still cover it
-    }
+                                                                      bool reportContents) {
+  // Found items are reported in order on this thread, so a folder that arrived is walked alone.
+  const InotifyTreeRegistration registration(inotify_.get(), kTreeMask, rootDevice_,
+                                             reportContents ? 1 : InotifyTreeRegistration::usableWalkers());
+  const auto watched = [&](int watch, const std::string& path) {
+    std::lock_guard lock(watchesMutex_);
     if (path == options_.rootPath) {
       rootWatch_ = watch;
     }
-    pathByWatch_.insert_or_assign(watch, path);
-    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
-    DIR* listing = opendir(path.c_str());
-    if (listing == nullptr) {
-      continue;
-    }
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") {
-        continue;
+    rememberWatch(watch, path);
+  };
+  InotifyTreeRegistration::Found found;
+  if (reportContents) {
+    found = [&](std::string path, bool isDirectory) {
+      emit(std::move(path), FileEventFlags::itemCreated | (isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile));
+    };
+  }
+  const InotifyTreeRegistration::Result result = registration.watch(directory, watched, found);
+  switch (result.outcome) {
+    case InotifyTreeRegistration::Outcome::complete: return {};
+    case InotifyTreeRegistration::Outcome::watchLimitReached:
+      return std::unexpected(watchLimitError("while watching " + options_.rootPath));
+    case InotifyTreeRegistration::Outcome::rootUnwatchable:
+      if (directory != options_.rootPath) {
+        return {};  // gone or unreadable meanwhile: its parent's events still cover it
       }
-      std::string child = joinedPath(path, name);
-      struct stat status {};
-      if (lstat(child.c_str(), &status) != 0) {
-        continue;
-      }
-      const bool isDirectory = S_ISDIR(status.st_mode);
-      if (reportContents) {
-        emit(child, FileEventFlags::itemCreated | (isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile));
-      }
-      if (isDirectory && status.st_dev == rootDevice_) {
-        stack.push_back(std::move(child));
-      }
-    }
-    closedir(listing);
+      return std::unexpected(FileEventStreamError{
+          FileEventStreamError::Code::rootUnreadable,
+          fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(result.rootError))});
   }
   return {};
+}
+
+void InotifyTreeWatch::rememberWatch(int watch, const std::string& path) {
+  pathByWatch_.insert_or_assign(watch, path);
+  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+}
+
+std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
+  std::lock_guard lock(watchesMutex_);
+  const auto found = pathByWatch_.find(watch);
+  return found == pathByWatch_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void InotifyTreeWatch::watchFolder(const std::string& path) {
+  // Under the lock from adding the watch to storing it: the reactor cannot meet its first event
+  // before it knows the folder.
+  std::unique_lock lock(watchesMutex_);
+  if (!acceptsFolders_) {
+    return;
+  }
+  const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
+  if (watch >= 0) {
+    rememberWatch(watch, path);
+    return;
+  }
+  if (errno == ENOSPC) {
+    acceptsFolders_ = false;
+    lock.unlock();
+    reactor_.post([weakWatch = weak_from_this()] {
+      if (const auto self = weakWatch.lock(); self && !self->stopped_) {
+        self->failForLackOfWatches("while watching the folders a scan listed");
+      }
+    });
+  }
+  // Any other error: gone or unreadable meanwhile, and its parent's events still cover it.
+}
+
+void InotifyTreeWatch::failForLackOfWatches(std::string_view context) {
+  // No event was lost: the folder left unwatched is one the scan still lists, so what the owner
+  // has is a sound snapshot and needs no rescan.
+  failure_ = watchLimitError(context);
+  deliverBatch();
+  onFailure_(*failure_);
+  end();
 }
 
 void InotifyTreeWatch::stop() {
@@ -252,6 +306,10 @@ void InotifyTreeWatch::stop() {
 
 void InotifyTreeWatch::end() {
   stopped_ = true;
+  {
+    std::lock_guard lock(watchesMutex_);
+    acceptsFolders_ = false;
+  }
   watch_.reset();
   batchTimer_.tryCancel();  // a firing already under way finds the watch stopped
 }
@@ -313,12 +371,13 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     return;
   }
   if ((event.mask & IN_IGNORED) != 0) {
+    std::lock_guard lock(watchesMutex_);
     pathByWatch_.erase(event.wd);
     watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
-  const auto found = pathByWatch_.find(event.wd);
-  if (found == pathByWatch_.end()) {
+  const std::optional<std::string> folder = watchedPath(event.wd);
+  if (!folder) {
     return;
   }
   if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
@@ -328,7 +387,7 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     return;  // any other folder's move or removal is reported by its parent
   }
   const std::string_view name(event.len > 0 ? event.name : "");
-  std::string path = name.empty() ? found->second : joinedPath(found->second, name.substr(0, name.find('\0')));
+  std::string path = name.empty() ? *folder : joinedPath(*folder, name.substr(0, name.find('\0')));
   const bool isDirectory = (event.mask & IN_ISDIR) != 0;
   const std::uint32_t kind = isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile;
   if ((event.mask & IN_CREATE) != 0) {
@@ -374,6 +433,7 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
 }
 
 void InotifyTreeWatch::renameWatchedPaths(const std::string& from, const std::string& to) {
+  std::lock_guard lock(watchesMutex_);
   for (auto& [watch, path] : pathByWatch_) {
     if (isAtOrBelow(path, from)) {
       path = to + path.substr(from.size());
@@ -382,6 +442,7 @@ void InotifyTreeWatch::renameWatchedPaths(const std::string& from, const std::st
 }
 
 void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
+  std::lock_guard lock(watchesMutex_);
   std::erase_if(pathByWatch_, [&](const auto& entry) {
     if (!isAtOrBelow(entry.second, path)) {
       return false;

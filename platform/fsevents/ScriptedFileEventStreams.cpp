@@ -35,6 +35,13 @@ class ScriptedFileEventStreams::Stream final : public FileEventStream {
 
   std::size_t watchCount() const override { return 1; }
 
+  void watchFolder(const std::string& path) override {
+    std::lock_guard lock(owner_->mutex_);
+    if (owner_->live_ == this) {
+      owner_->watchedFolders_.push_back(path);
+    }
+  }
+
   BatchHandler onBatch_;
   FailureHandler onFailure_;
 
@@ -98,6 +105,11 @@ bool ScriptedFileEventStreams::isLive() const {
 std::optional<FileEventStreamOptions> ScriptedFileEventStreams::lastOptions() const {
   std::lock_guard lock(mutex_);
   return lastOptions_;
+}
+
+std::vector<std::string> ScriptedFileEventStreams::watchedFolders() const {
+  std::lock_guard lock(mutex_);
+  return watchedFolders_;
 }
 
 }  // namespace quorrel

@@ -29,6 +29,8 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   std::size_t stoppedCount() const;
   bool isLive() const;
   std::optional<FileEventStreamOptions> lastOptions() const;
+  // The folders handed to the live stream's watchFolder(), in order.
+  std::vector<std::string> watchedFolders() const;
 
  private:
   class Stream;
@@ -40,6 +42,7 @@ class ScriptedFileEventStreams : public std::enable_shared_from_this<ScriptedFil
   std::size_t startedCount_ = 0;
   std::size_t stoppedCount_ = 0;
   std::optional<FileEventStreamOptions> lastOptions_;
+  std::vector<std::string> watchedFolders_;
 };
 
 }  // namespace quorrel

@@ -40,6 +40,9 @@ const PathReference::FullPath* fullPathOf(const PathReference& reference) {
   return std::get_if<PathReference::FullPath>(&reference.value);
 }
 
+// What ownerSlot() answers for every compacted owner.
+const FileIdentityRegistry::OwnerSlot kCompactedOwnerSlot{};
+
 std::int64_t capacityOf(const std::optional<std::vector<PathReference>>& aliases) {
   return aliases ? static_cast<std::int64_t>(aliases->capacity()) : 0;
 }
@@ -60,7 +63,22 @@ std::uint64_t estimatedAliasSetBackingBytes(std::int64_t capacity) noexcept {
 
 FileIdentityRegistry::FileIdentityRegistry(FilesystemIdentityDomain domain,
                                            std::weak_ptr<ScanComponentNamePool> componentNamePool)
-    : ownerSlotByIdentity_(domain), linkedStateByIdentity_(domain), componentNamePool_(std::move(componentNamePool)) {}
+    : retainedOwners_(domain),
+      compactedOwners_(domain),
+      linkedStateByIdentity_(domain),
+      componentNamePool_(std::move(componentNamePool)) {}
+
+void FileIdentityRegistry::reserve(std::size_t owners, std::size_t retained) {
+  retainedOwners_.reserve(retained);
+  compactedOwners_.reserve(owners - std::min(owners, retained));
+}
+
+const FileIdentityRegistry::OwnerSlot* FileIdentityRegistry::ownerSlot(const HardlinkID& identity) const {
+  if (const OwnerSlot* retained = retainedOwners_.value(identity)) {
+    return retained;
+  }
+  return compactedOwners_.contains(identity) ? &kCompactedOwnerSlot : nullptr;
+}
 
 std::optional<std::int64_t> FileIdentityRegistry::linkedAllocatedSize(const HardlinkID& identity) const {
   const LinkedState* linked = linkedState(identity);
@@ -111,23 +129,26 @@ void FileIdentityRegistry::replaceLinkedState(const HardlinkID& identity,
 }
 
 bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathReference path, bool retainingPath) {
-  if (ownerSlot(identity) != nullptr) {
-    return false;
-  }
   if (!retainingPath) {
     return registerCompactedOwner(identity);
   }
+  if (compactedOwners_.contains(identity)) {
+    return false;
+  }
+  const auto [slot, made] = retainedOwners_.emplace(identity);
+  if (!made) {
+    return false;
+  }
   PathReference stored = interned(std::move(path));
   account(stored, +1);
-  ownerSlotByIdentity_.set(identity, OwnerSlot{std::move(stored)});
+  slot->retained = std::move(stored);
   return true;
 }
 
 bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
-  if (ownerSlot(identity) != nullptr) {
+  if (retainedOwners_.contains(identity) || !compactedOwners_.emplace(identity).second) {
     return false;
   }
-  ownerSlotByIdentity_.set(identity, OwnerSlot{});
   addChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
 }
@@ -139,7 +160,8 @@ bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathRefe
   }
   PathReference stored = interned(std::move(path));
   account(stored, +1);
-  ownerSlotByIdentity_.set(identity, OwnerSlot{std::move(stored)});
+  compactedOwners_.remove(identity);
+  retainedOwners_.set(identity, OwnerSlot{std::move(stored)});
   subtractChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
 }
@@ -151,7 +173,8 @@ bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
     return false;
   }
   account(*slot->retained, -1);
-  ownerSlotByIdentity_.set(identity, OwnerSlot{});
+  retainedOwners_.remove(identity);
+  compactedOwners_.emplace(identity);
   addChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
 }
@@ -198,7 +221,7 @@ void FileIdentityRegistry::moveReference(const HardlinkID& identity, const std::
   if (const auto* ownerPath = fullPathOf(*slot->retained); ownerPath != nullptr && ownerPath->path == oldPath) {
     account(*slot->retained, -1);
     account(moved, +1);
-    ownerSlotByIdentity_.set(identity, OwnerSlot{std::move(moved)});
+    retainedOwners_.set(identity, OwnerSlot{std::move(moved)});
     return;
   }
   const LinkedState* linked = linkedState(identity);
@@ -231,7 +254,7 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::removeReference(const
     return RemovalOutcome::of(RemovalOutcome::Kind::notRegistered);
   }
   if (slot->isCompacted()) {
-    ownerSlotByIdentity_.remove(identity);
+    compactedOwners_.remove(identity);
     subtractChecked(compactedOwnerCount_, std::int64_t{1});
     return RemovalOutcome::of(RemovalOutcome::Kind::ownerRemoved);
   }
@@ -265,9 +288,10 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::promote(const Hardlin
     if (linked != nullptr) {
       replaceLinkedState(identity, std::nullopt, 0);
     }
-    ownerSlotByIdentity_.remove(identity);
+    const PathReference formerOwner = ownerPath;  // `ownerPath` refers into the slot removed next
+    retainedOwners_.remove(identity);
     multiplicityUncertainOwners_.erase(identity);
-    account(ownerPath, -1);
+    account(formerOwner, -1);
     return RemovalOutcome::of(RemovalOutcome::Kind::ownerRemoved);
   }
   std::optional<std::string> firstPath;
@@ -287,7 +311,7 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::promote(const Hardlin
   PathReference successor = std::move(aliases[firstIndex]);
   aliases.erase(aliases.begin() + static_cast<std::ptrdiff_t>(firstIndex));
   const PathReference formerOwner = ownerPath;  // `ownerPath` may refer into the slot replaced next
-  ownerSlotByIdentity_.set(identity, OwnerSlot{std::move(successor)});
+  retainedOwners_.set(identity, OwnerSlot{std::move(successor)});
   account(formerOwner, -1);
   if (aliases.empty()) {
     replaceLinkedState(identity, std::nullopt, 0);

@@ -87,10 +87,12 @@ class FileIdentityRegistry {
   FileIdentityRegistry() = default;
   FileIdentityRegistry(FilesystemIdentityDomain domain, std::weak_ptr<ScanComponentNamePool> componentNamePool);
 
-  // Makes room for `owners` identities, as a rebuild that expects the size of the registry it replaces.
-  void reserve(std::size_t owners) { ownerSlotByIdentity_.reserve(owners); }
+  // Makes room for `owners` identities, as a rebuild that expects the size of the registry it
+  // replaces. `retained` of them keep a path, the others are compacted.
+  void reserve(std::size_t owners, std::size_t retained);
 
-  const OwnerSlot* ownerSlot(const HardlinkID& identity) const { return ownerSlotByIdentity_.value(identity); }
+  // Null when the identity has no owner. A pointer holds until the next change to the registry.
+  const OwnerSlot* ownerSlot(const HardlinkID& identity) const;
   std::optional<std::int64_t> linkedAllocatedSize(const HardlinkID& identity) const;
   const LinkedState* linkedState(const HardlinkID& identity) const { return linkedStateByIdentity_.value(identity); }
 
@@ -118,7 +120,9 @@ class FileIdentityRegistry {
     return multiplicityUncertainOwners_;
   }
 
-  const DeviceScopedIdentityTable<OwnerSlot>& ownerSlots() const noexcept { return ownerSlotByIdentity_; }
+  std::size_t ownerCount() const noexcept { return retainedOwners_.size() + compactedOwners_.size(); }
+  // The owners that keep a path; compacted owners are kept apart, by identity alone.
+  const DeviceScopedIdentityTable<OwnerSlot>& retainedOwners() const noexcept { return retainedOwners_; }
   const DeviceScopedIdentityTable<LinkedState>& linkedStates() const noexcept { return linkedStateByIdentity_; }
   std::int64_t compactedOwnerCount() const noexcept { return compactedOwnerCount_; }
   std::int64_t fullPathReferenceCount() const noexcept { return fullPathReferenceCount_; }
@@ -138,7 +142,8 @@ class FileIdentityRegistry {
                           std::int64_t allocatedSize);
   RemovalOutcome promote(const HardlinkID& identity, const PathReference& ownerPath, const Resolver& resolver);
 
-  DeviceScopedIdentityTable<OwnerSlot> ownerSlotByIdentity_;
+  DeviceScopedIdentityTable<OwnerSlot> retainedOwners_;
+  DeviceScopedIdentityTable<std::monostate> compactedOwners_;
   DeviceScopedIdentityTable<LinkedState> linkedStateByIdentity_;
   std::unordered_set<HardlinkID> multiplicityUncertainOwners_;
   std::int64_t compactedOwnerCount_ = 0;

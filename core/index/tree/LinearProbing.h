@@ -10,10 +10,10 @@ namespace quorrel {
 
 // The slot holding what `matches`, or the free slot where it would go. The table has a free slot.
 template <class Slots, class IsFree, class Matches>
-std::size_t linearProbe(const Slots& slots, std::size_t home, IsFree isFree, Matches matches) {
-  const std::size_t mask = slots.size() - 1;
+std::size_t linearProbe(const Slots& table, std::size_t home, IsFree isFree, Matches matches) {
+  const std::size_t mask = table.size() - 1;
   std::size_t slot = home;
-  while (!isFree(slots[slot]) && !matches(slots[slot])) {
+  while (!isFree(table[slot]) && !matches(table[slot])) {
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -23,13 +23,13 @@ std::size_t linearProbe(const Slots& slots, std::size_t home, IsFree isFree, Mat
 // every remaining entry stays reachable from its home slot (no tombstones). Answers the slot left
 // over at the end, which the caller marks free.
 template <class Slots, class IsFree, class HomeOf>
-std::size_t closeLinearProbeHole(Slots& slots, std::size_t hole, IsFree isFree, HomeOf homeOf) {
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t next = (hole + 1) & mask; !isFree(slots[next]); next = (next + 1) & mask) {
-    const std::size_t home = homeOf(slots[next]);
+std::size_t closeLinearProbeHole(Slots& table, std::size_t hole, IsFree isFree, HomeOf homeOf) {
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t next = (hole + 1) & mask; !isFree(table[next]); next = (next + 1) & mask) {
+    const std::size_t home = homeOf(table[next]);
     const bool homeBetweenHoleAndNext = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (!homeBetweenHoleAndNext) {
-      slots[hole] = std::move(slots[next]);
+      table[hole] = std::move(table[next]);
       hole = next;
     }
   }

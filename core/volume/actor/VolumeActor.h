@@ -351,7 +351,12 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void disableWatchOnQueue(std::move_only_function<void(bool)> reply);
   // Creates and starts the event source; `started` runs on the actor's queue once the stream
   // watches everything (or failed), so a scan begun then misses no change.
-  void startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started);
+  // With `foldersAsListed`, the source watches the root alone and every scan of this actor hands
+  // it each folder before listing it (letScannerWatchFolders), instead of watching the whole tree
+  // before `started`.
+  void startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started,
+                        bool foldersAsListed = false);
+  void letScannerWatchFolders(Scanner& scanner) const;
   void consumeNextFSEvent(std::uint64_t consumerGeneration);
   void handleFSEventStreamEvent(std::uint64_t consumerGeneration, std::optional<FSEventStreamEvent> event);
   void stopWatch(std::string reason, bool stopsDetachedSource);

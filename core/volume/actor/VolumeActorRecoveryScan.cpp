@@ -37,6 +37,8 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
   }
   const bool recordsMetrics =
       configuration_.pipelineDiagnosticsEnabledProvider && configuration_.pipelineDiagnosticsEnabledProvider();
+  // A folder the first scan never listed (it ended early) is watched when a recovery lists it.
+  letScannerWatchFolders(scanner);
   ScanEventStream stream = scanner.events(recordsMetrics);
   stream.recoveryThrottle = recoveryScanThrottle();
   std::optional<Uuid> diagnosticsIdentifier;

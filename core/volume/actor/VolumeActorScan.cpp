@@ -221,15 +221,18 @@ void VolumeActor::scanAfterProbe(const std::shared_ptr<ScanTask>& task,
   const bool startsWatch = !task->isRescan && tier_ == VolumeTier::liveLocal;
   const bool watchWaits = startsWatch || watch_.isDeferred();
   if (watchWaits && tier_ == VolumeTier::liveLocal && !watch_.source()) {
-    // The scanner starts once every folder is watched, so it cannot miss a change.
-    startWatchSource(watch_.takeStartEventID(),
-                     [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
-                       if (auto actor = weakActor.lock()) {
-                         actor->startScanner(task, evidence);
-                       } else {
-                         task->completion->finish();
-                       }
-                     });
+    // The scanner starts once the root is watched and has every folder watched before it lists
+    // it, so it cannot miss a change, and the tree needs no walk of its own first.
+    startWatchSource(
+        watch_.takeStartEventID(),
+        [weakActor = weak_from_this(), task, evidence = resolved.rootIdentityEvidence] {
+          if (auto actor = weakActor.lock()) {
+            actor->startScanner(task, evidence);
+          } else {
+            task->completion->finish();
+          }
+        },
+        true);
     return;
   }
   startScanner(task, resolved.rootIdentityEvidence);
@@ -250,6 +253,7 @@ void VolumeActor::startScanner(const std::shared_ptr<ScanTask>& task, const File
                   observationGeneration(generation), policy, 1, clock_);
   scanner.metadataRootIdentityOverride = filesystemMetadataContext_.rootIdentity;
   scanner.expectedScanRootEvidence = evidence;
+  letScannerWatchFolders(scanner);
   if (hooks_.configureScanner) {
     hooks_.configureScanner(scanner);
   }

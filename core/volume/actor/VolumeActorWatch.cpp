@@ -75,9 +75,11 @@ void VolumeActor::disableWatchOnQueue(std::move_only_function<void(bool)> reply)
   });
 }
 
-void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started) {
+void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, std::move_only_function<void()> started,
+                                   bool foldersAsListed) {
   watch_.restartTelemetry(clock_.now(), false);
   FSEventSource::Options options;
+  options.watchesFoldersAsListed = foldersAsListed;
   options.rootPath = configuration_.rootPath;
   options.sinceEventId = sinceEventID;
   options.streamLatency = hooks_.fsEventStreamLatency.value_or(std::chrono::seconds(1));
@@ -87,6 +89,18 @@ void VolumeActor::startWatchSource(std::optional<std::uint64_t> sinceEventID, st
   const std::uint64_t consumerGeneration = watch_.attachSource(FSEventSource::make(std::move(options)));
   consumeNextFSEvent(consumerGeneration);
   watch_.source()->start([queue = queue_, started = std::move(started)]() mutable { queue->post(std::move(started)); });
+}
+
+void VolumeActor::letScannerWatchFolders(Scanner& scanner) const {
+  const std::shared_ptr<FSEventSource>& source = watch_.source();
+  if (!source || !source->watchesFoldersAsListed()) {
+    return;
+  }
+  scanner.folderWillBeListed = [weakSource = std::weak_ptr(source)](std::string_view path) {
+    if (const auto current = weakSource.lock()) {
+      current->watchFolder(path);
+    }
+  };
 }
 
 void VolumeActor::consumeNextFSEvent(std::uint64_t consumerGeneration) {
@@ -253,7 +267,7 @@ void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookke
   onQueue<IdentityBookkeeping>(
       [](VolumeActor& actor) {
         const FileIdentityRegistry& registry = actor.identities_.registry();
-        return IdentityBookkeeping{registry.ownerSlots().size(),
+        return IdentityBookkeeping{registry.ownerCount(),
                                    registry.compactedOwnerCount(),
                                    registry.fullPathReferenceCount(),
                                    registry.localLeafReferenceCount(),

@@ -60,7 +60,7 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
 }
 
 void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
-  registry_.reserve(other.registry_.ownerSlots().size());
+  registry_.reserve(other.registry_.ownerCount(), other.registry_.retainedOwners().size());
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 
@@ -123,12 +123,12 @@ std::optional<std::string> VolumeIdentityLedger::resolve(const FileIdentityRegis
     return full->path;
   }
   const auto& local = std::get<FileIdentityRegistry::PathReference::LocalDirectory>(reference.value);
-  const auto& localPaths = directoryPaths_.localByInode();
-  const auto found = localPaths.find(local.parentInode);
-  if (found == localPaths.end()) {
+  const std::string* parent =
+      domain_.primaryDevice ? directoryPaths_.value({*domain_.primaryDevice, local.parentInode}) : nullptr;
+  if (parent == nullptr) {
     return std::nullopt;
   }
-  std::string path = found->second == "/" ? std::string() : found->second;
+  std::string path = *parent == "/" ? std::string() : *parent;
   path += '/';
   path += local.leafName.view();
   return path;
@@ -160,18 +160,19 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
     return 0;
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
-  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
-  if (slot == nullptr) {
-    if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
-      registry_.registerCompactedOwner(identity);
+  // Nearly every record is a file met for the first time: one insertion settles it.
+  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
+    if (registry_.registerCompactedOwner(identity)) {
       return plainCharge;
     }
-    registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
+  } else if (registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true)) {
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
+  // A further name of a file already met.
+  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
   if (slot->isCompacted()) {
     if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
@@ -405,16 +406,11 @@ void VolumeIdentityLedger::settleSharedFiles(Tree& tree, const std::vector<ScanR
 }
 
 std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
+  // Only an owner that keeps a path can be compacted.
   std::vector<HardlinkID> candidates;
-  const DeviceScopedIdentityTable<FileIdentityRegistry::OwnerSlot>& slots = registry_.ownerSlots();
-  if (domain_.primaryDevice) {
-    for (const auto& [inode, slot] : slots.localByInode()) {
-      candidates.push_back({*domain_.primaryDevice, inode});
-    }
-  }
-  for (const auto& [identity, slot] : slots.foreignByIdentity()) {
-    candidates.push_back(identity);
-  }
+  candidates.reserve(registry_.retainedOwners().size());
+  registry_.retainedOwners().forEach(
+      [&](const HardlinkID& identity, const FileIdentityRegistry::OwnerSlot&) { candidates.push_back(identity); });
   return candidates;
 }
 

@@ -46,7 +46,8 @@ void FSEventSource::startOnQueue() {
     return;
   }
   hasStarted_ = true;
-  FileEventStreamOptions streamOptions{pathNamespace_.resolvedRootPath, options_.streamLatency, options_.clock};
+  FileEventStreamOptions streamOptions{pathNamespace_.resolvedRootPath, options_.streamLatency, options_.clock,
+                                       options_.watchesFoldersAsListed};
   stream_ = options_.streamFactory ? options_.streamFactory(streamOptions) : makeInotifyFileEventStream(streamOptions);
   auto onBatch = [weakSource = weak_from_this(), queue = queue_](std::vector<FileEvent> events) {
     queue->post([weakSource, events = std::move(events)] {
@@ -68,6 +69,35 @@ void FSEventSource::startOnQueue() {
     return;
   }
   isRunning_ = true;
+  if (options_.watchesFoldersAsListed) {
+    std::lock_guard lock(folderStreamMutex_);
+    folderStream_ = stream_;
+  }
+}
+
+void FSEventSource::watchFolder(std::string_view path) {
+  std::shared_ptr<FileEventStream> stream;
+  {
+    std::lock_guard lock(folderStreamMutex_);
+    stream = folderStream_;
+  }
+  if (!stream) {
+    return;
+  }
+  // The stream watches the resolved root.
+  const std::string_view selected = pathNamespace_.selectedRootPath;
+  if (path.starts_with(selected) && path.size() > selected.size() &&
+      (path[selected.size()] == '/' || selected.ends_with('/'))) {
+    std::string resolved = pathNamespace_.resolvedRootPath;
+    const std::string_view below = path.substr(selected.size());
+    if (!resolved.ends_with('/') && !below.starts_with('/')) {
+      resolved += '/';
+    }
+    resolved += below;
+    stream->watchFolder(resolved);
+  } else {
+    stream->watchFolder(std::string(path));
+  }
 }
 
 void FSEventSource::handleEvents(const std::vector<FileEvent>& events) {
@@ -146,6 +176,10 @@ void FSEventSource::stop(std::move_only_function<void()> done) {
 }
 
 void FSEventSource::stopOnQueue(FSEventStreamEvent terminal, bool keepsDelivered) {
+  {
+    std::lock_guard lock(folderStreamMutex_);
+    folderStream_.reset();
+  }
   if (stream_) {
     stream_->stop();
     stream_.reset();

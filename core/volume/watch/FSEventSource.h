@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scanner/FilesystemPathNamespace.h"
@@ -34,6 +36,8 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
     Clock::Duration coalescingLatency = std::chrono::seconds(1);
     Clock* clock = &Clock::system();
     FileEventStreamFactory streamFactory;  // empty: the inotify stream
+    // The stream watches the root alone at start; a scan then hands it each folder it lists.
+    bool watchesFoldersAsListed = false;
   };
 
   static std::shared_ptr<FSEventSource> make(Options options);
@@ -49,6 +53,11 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   // Discards undelivered events and ends the consumer's stream with streamStopped; `done` runs
   // on the source's queue afterwards. Safe more than once.
   void stop(std::move_only_function<void()> done = {});
+
+  // With watchesFoldersAsListed: watches `path` (below the root, in the selected form) before a
+  // scan lists it. From any thread, at once; nothing before the stream started or after stop().
+  void watchFolder(std::string_view path);
+  bool watchesFoldersAsListed() const noexcept { return options_.watchesFoldersAsListed; }
 
   // What the consumer reads; it may outlive the source.
   const std::shared_ptr<FSEventDeliveryBuffer>& delivery() const noexcept { return delivery_; }
@@ -73,7 +82,10 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   const std::shared_ptr<FSEventDeliveryBuffer> delivery_;
 
   // Touched only on queue_.
-  std::unique_ptr<FileEventStream> stream_;
+  std::shared_ptr<FileEventStream> stream_;
+  // The started stream while it takes folders, for watchFolder() on other threads.
+  std::mutex folderStreamMutex_;
+  std::shared_ptr<FileEventStream> folderStream_;
   bool hasStarted_ = false;
   bool isRunning_ = false;
   BoundedFSDeltaAccumulator pendingDeltas_;

@@ -92,6 +92,59 @@ TEST(InotifyFileEventStreamTest, WatchesEveryExistingFolderBeforeStartReturns) {
   EXPECT_TRUE(watched->log.waitFor(root / "a/b/c/deep", FileEventFlags::itemRemoved));
 }
 
+// More folders than the walk keeps open while they wait, so some are opened later from the root;
+// a symbolic link to a folder is never followed.
+TEST(InotifyFileEventStreamTest, WatchesAWideTreeButNotWhatALinkPointsTo) {
+  TemporaryDirectory root;
+  constexpr int kFolders = 150;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    makeDirectory(root / ("f" + std::to_string(folder)));
+    makeDirectory(root / ("f" + std::to_string(folder) + "/inner"));
+  }
+  TemporaryDirectory outside;
+  ASSERT_EQ(symlink(outside.path().c_str(), (root / "link").c_str()), 0);
+  auto watched = startStream(root.path());
+  EXPECT_GE(watched->stream->watchCount(), 2u * kFolders + 1);
+
+  for (const int folder : {0, kFolders / 2, kFolders - 1}) {
+    const std::string file = "f" + std::to_string(folder) + "/inner/new";
+    root.writeFile(file, "x");
+    EXPECT_TRUE(watched->log.waitFor(root / file, FileEventFlags::itemCreated)) << file;
+  }
+  outside.writeFile("unseen", "x");
+  root.writeFile("sentinel", "x");
+  ASSERT_TRUE(watched->log.waitFor(root / "sentinel", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched->log.events()) {
+    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+  }
+}
+
+TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerListsThem) {
+  TemporaryDirectory root;
+  makeDirectory(root / "listed");
+  makeDirectory(root / "unlisted");
+  StartedStream watched;
+  FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
+  options.watchesFoldersAsListed = true;
+  watched.stream = makeInotifyFileEventStream(options);
+  ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
+  const std::size_t rootAndAncestors = watched.stream->watchCount();
+  watched.stream->watchFolder(root / "listed");
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+
+  root.writeFile("unlisted/file", "x");
+  root.writeFile("listed/file", "x");
+  root.writeFile("top", "x");
+  EXPECT_TRUE(watched.log.waitFor(root / "listed/file", FileEventFlags::itemCreated));
+  EXPECT_TRUE(watched.log.waitFor(root / "top", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_EQ(event.path.find("unlisted/"), std::string::npos) << event.path;
+  }
+  watched.stream->stop();
+  watched.stream->watchFolder(root / "unlisted");  // after stop: nothing
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+}
+
 TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {
   TemporaryDirectory root;
   auto watched = startStream(root.path());

@@ -139,18 +139,16 @@ TEST_F(FileIdentityRegistryTest, ContainmentChecksOwnerAndEveryAlias) {
   EXPECT_EQ(registry.containment(kFile, {"/in/a", "/out/b"}, resolver()), FileIdentityContainment::undetermined);
 }
 
-TEST_F(FileIdentityRegistryTest, PrimaryDeviceIdentitiesAreKeyedByInodeAlone) {
+TEST_F(FileIdentityRegistryTest, TheSameInodeOnAnotherDeviceIsAnotherFile) {
   FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
-  scoped.registerFirstOwner(HardlinkID{5, 10}, full("/local"), true);
-  scoped.registerFirstOwner(HardlinkID{6, 10}, full("/foreign"), true);
-  EXPECT_EQ(scoped.ownerSlots().localByInode().size(), 1U);
-  EXPECT_TRUE(scoped.ownerSlots().localByInode().contains(10));
-  EXPECT_EQ(scoped.ownerSlots().foreignByIdentity().size(), 1U);
-
-  FileIdentityRegistry unscoped;
-  unscoped.registerFirstOwner(HardlinkID{5, 10}, full("/a"), true);
-  unscoped.registerFirstOwner(HardlinkID{6, 10}, full("/b"), true);
-  EXPECT_EQ(unscoped.ownerSlots().foreignByIdentity().size(), 2U);
+  EXPECT_TRUE(scoped.registerFirstOwner(HardlinkID{5, 10}, full("/local"), true));
+  EXPECT_TRUE(scoped.registerCompactedOwner(HardlinkID{6, 10}));
+  EXPECT_FALSE(scoped.registerCompactedOwner(HardlinkID{5, 10}));
+  EXPECT_FALSE(scoped.registerFirstOwner(HardlinkID{6, 10}, full("/foreign"), true));
+  EXPECT_EQ(scoped.ownerCount(), 2U);
+  EXPECT_EQ(scoped.ownerSlot(HardlinkID{5, 10})->retained, full("/local"));
+  EXPECT_TRUE(scoped.ownerSlot(HardlinkID{6, 10})->isCompacted());
+  EXPECT_EQ(scoped.ownerSlot(HardlinkID{7, 10}), nullptr);
 }
 
 TEST_F(FileIdentityRegistryTest, FullPathsAreAccountedByTheStringRule) {
@@ -176,8 +174,8 @@ TEST_F(FileIdentityRegistryTest, LeafNamesAreInternedWhileThePoolLives) {
 
 TEST_F(FileIdentityRegistryTest, DefaultsStartEmpty) {
   const FileIdentityRegistry fresh;
-  EXPECT_EQ(fresh.ownerSlots().domain(), FilesystemIdentityDomain{});
-  EXPECT_EQ(fresh.ownerSlots().size(), 0U);
+  EXPECT_EQ(fresh.retainedOwners().domain(), FilesystemIdentityDomain{});
+  EXPECT_EQ(fresh.ownerCount(), 0U);
   EXPECT_EQ(fresh.aliasCount(), 0);
   EXPECT_EQ(fresh.compactedOwnerCount(), 0);
   const DeviceScopedIdentityTable<std::string> directoryPaths;

@@ -321,6 +321,42 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
   watched->shutdown().get();
 }
 
+// The watch takes each folder as the first scan lists it: a change made after the listing (here,
+// while the scan is held after its first event, the walk done or under way) still reaches the tree.
+TEST(VolumeActorLiveWatchTest, ChangesWhileTheFirstScanRunsLeaveTheSameTreeAsAFreshScan) {
+  TemporaryDirectory root;
+  writeStartingTree(root);
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root.path();
+  configuration.tier = VolumeTier::liveLocal;
+  configuration.publishPolicy = PublishPolicy::immediate();
+  VolumeActorTestHooks hooks;
+  hooks.fsEventStreamLatency = std::chrono::milliseconds(5);
+  hooks.fsEventCoalescingLatency = std::chrono::milliseconds(5);
+  auto held = std::make_shared<testing::Gate>();
+  auto released = std::make_shared<testing::Gate>();
+  hooks.scanEvent = [held, released](const ScanEvent&) {
+    held->open();
+    released->wait();
+  };
+  auto watched = VolumeActor::make(configuration, hooks);
+  watched->start().get();
+  ASSERT_TRUE(held->waitFor(std::chrono::seconds(30)));
+  TreeMutator mutator(root.path(), 7);
+  mutator.beginRound();
+  for (int change = 0; change < 100; ++change) {
+    mutator.mutate();
+  }
+  released->open();
+  ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
+  ASSERT_TRUE(caughtUp(*watched, root, 0));
+  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
+  EXPECT_EQ(watched->scanStatus().get().tier, "live");
+
+  expectSameTreeAsAFreshScan(configuration, *watched);
+  watched->shutdown().get();
+}
+
 TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveTheSameTreeAsAFreshScan) {
   TemporaryDirectory root;
   writeStartingTree(root);

@@ -107,6 +107,30 @@ TEST(FSEventSourceTest, ReportsPathsUnderTheRootAsTheUserSelectedIt) {
   EXPECT_EQ(batchOf(scripted.next()).deltas.at(0).path, holder / "chosen/file");
 }
 
+TEST(FSEventSourceTest, HandsAListedFolderToTheStreamUnderTheResolvedRootOnlyWhileItRuns) {
+  TemporaryDirectory holder;
+  testing::makeDirectory(holder / "real");
+  ASSERT_EQ(symlink((holder / "real").c_str(), (holder / "chosen").c_str()), 0);
+  FSEventSource::Options options;
+  options.rootPath = holder / "chosen";
+  options.watchesFoldersAsListed = true;
+  auto streams = ScriptedFileEventStreams::make();
+  options.streamFactory = streams->factory();
+  auto source = FSEventSource::make(std::move(options));
+  source->watchFolder(holder / "chosen/early");  // before the stream started: nothing
+  std::promise<void> started;
+  source->start([&] { started.set_value(); });
+  started.get_future().get();
+  EXPECT_TRUE(streams->lastOptions()->watchesFoldersAsListed);
+  source->watchFolder(holder / "chosen/a");
+  source->watchFolder(holder / "real/b");
+  std::promise<void> stopped;
+  source->stop([&] { stopped.set_value(); });
+  stopped.get_future().get();
+  source->watchFolder(holder / "chosen/late");
+  EXPECT_EQ(streams->watchedFolders(), (std::vector<std::string>{holder / "real/a", holder / "real/b"}));
+}
+
 TEST(FSEventSourceTest, AStartFailureReachesTheConsumerThenTheStreamEnds) {
   TemporaryDirectory root;
   ScriptedSource scripted(root.path());
