@@ -17,4 +17,17 @@ void InvestigationHistory::record(InvestigationLocation location) {
   currentIndex = entries.size() - 1;
 }
 
+std::optional<InvestigationLocation> InvestigationHistory::step(HistoryStep direction,
+                                                                const InvestigationLocation& current,
+                                                                const Repair& repair) {
+  while (direction == HistoryStep::back ? canGoBack() : canGoForward()) {
+    currentIndex = direction == HistoryStep::back ? currentIndex - 1 : currentIndex + 1;
+    replaceCurrent(repair(entries[currentIndex]));
+    if (entries[currentIndex] != current) {
+      return entries[currentIndex];
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace quorrel

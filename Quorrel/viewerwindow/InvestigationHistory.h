@@ -1,16 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "Quorrel/viewerwindow/InvestigationLocation.h"
 
 namespace quorrel {
 
+// Which way a history step goes.
+enum class HistoryStep { back, forward };
+
 // The back and forward history of a viewer window: never empty, the current entry at
 // `currentIndex`, at most `capacity` entries (the oldest go first).
 struct InvestigationHistory {
   static constexpr std::size_t defaultCapacity = 100;
+
+  // Makes a stored location fit the tree on screen now (a vanished folder becomes its nearest
+  // survivor, a vanished selection is dropped).
+  using Repair = std::function<InvestigationLocation(InvestigationLocation)>;
 
   std::vector<InvestigationLocation> entries;
   std::size_t currentIndex = 0;
@@ -18,11 +27,22 @@ struct InvestigationHistory {
 
   static InvestigationHistory startingAt(InvestigationLocation location) { return {{std::move(location)}, 0}; }
 
+  bool canGoBack() const noexcept { return currentIndex > 0; }
+  bool canGoForward() const noexcept { return currentIndex + 1 < entries.size(); }
+
   // Goes to `location`: nothing when it is the current one; otherwise the later entries are
   // dropped, it becomes the last, and the oldest entries beyond the capacity are dropped.
   void record(InvestigationLocation location);
 
-  friend bool operator==(const InvestigationHistory&, const InvestigationHistory&) = default;
+  // Overwrites the current entry, as a repair after a new tree does; records nothing.
+  void replaceCurrent(InvestigationLocation location) { entries[currentIndex] = std::move(location); }
+
+  // Steps one way to the next entry that, once repaired, differs from `current`, and answers it.
+  // Each entry passed is stored repaired, so an entry skipped once is not repaired again. Nothing
+  // when no such entry is left that way; the index then stays at the last entry tried, so one
+  // press either changes the view or leaves nothing more to press.
+  std::optional<InvestigationLocation> step(HistoryStep direction, const InvestigationLocation& current,
+                                            const Repair& repair);
 };
 
 }  // namespace quorrel
