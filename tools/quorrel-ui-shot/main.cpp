@@ -11,8 +11,14 @@
 
 #include <QApplication>
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +47,56 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
   return std::unexpected("nothing to draw");
 }
 
+// The offscreen platform's own screen is 800 x 600 pixels, which at a scale of 2 leaves 400 x 300
+// points, and a dialog that fits itself to its screen would be squeezed and clipped. Shots draw on
+// a screen of 1920 x 1200 points at any scale, described in a file the platform reads as it starts.
+class OffscreenShotScreen {
+ public:
+  explicit OffscreenShotScreen(double scale) {
+    std::string path = (std::filesystem::temp_directory_path() / "quorrel-ui-shot-screen-XXXXXX").string();
+    const int descriptor = ::mkstemp(path.data());
+    if (descriptor < 0) {
+      return;
+    }
+    const std::string screens = fmt::format(
+        R"({{"screens":[{{"name":"shot","x":0,"y":0,"width":{},"height":{},"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}}]}})",
+        std::lround(1920 * scale), std::lround(1200 * scale));
+    const bool written = ::write(descriptor, screens.data(), screens.size()) == static_cast<ssize_t>(screens.size());
+    ::close(descriptor);
+    if (written) {
+      path_ = std::move(path);
+    } else {
+      ::unlink(path.c_str());
+    }
+  }
+  ~OffscreenShotScreen() {
+    if (!path_.empty()) {
+      ::unlink(path_.c_str());
+    }
+  }
+  OffscreenShotScreen(const OffscreenShotScreen&) = delete;
+  OffscreenShotScreen& operator=(const OffscreenShotScreen&) = delete;
+
+  // The platform to ask for: plain offscreen when the file could not be written.
+  std::string platform() const { return path_.empty() ? "offscreen" : "offscreen:configfile=" + path_; }
+
+ private:
+  std::string path_;
+};
+
+// The scale a shot draws at: the one asked for, else QT_SCALE_FACTOR's, else 1.
+double shotScale(const ShotOptions& options) {
+  if (options.scale) {
+    return *options.scale;
+  }
+  const char* factor = std::getenv("QT_SCALE_FACTOR");
+  const double fromEnvironment = factor == nullptr ? 0 : std::strtod(factor, nullptr);
+  return fromEnvironment >= 1 && fromEnvironment <= 4 ? fromEnvironment : 1;
+}
+
 // The platform the picture is drawn on: the X display for a grab, else offscreen, where everything
 // draws at the scale asked for (else at QT_SCALE_FACTOR's), as on a display of that scale.
-bool chooseShotPlatform(const ShotOptions& options) {
+bool chooseShotPlatform(const ShotOptions& options, std::optional<OffscreenShotScreen>& offscreenScreen) {
   if (options.mode == ShotOptions::Mode::grabDisplay) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -53,7 +106,8 @@ bool chooseShotPlatform(const ShotOptions& options) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  offscreenScreen.emplace(shotScale(options));
+  setenv("QT_QPA_PLATFORM", offscreenScreen->platform().c_str(), 1);
   if (options.scale) {
     setenv("QT_SCALE_FACTOR", std::to_string(*options.scale).c_str(), 1);
   }
@@ -78,7 +132,8 @@ int main(int argc, char** argv) {
                  options->name.c_str());
     return 2;
   }
-  if (!chooseShotPlatform(*options)) {
+  std::optional<OffscreenShotScreen> offscreenScreen;
+  if (!chooseShotPlatform(*options, offscreenScreen)) {
     return 1;
   }
   QApplication application(argc, argv);
