@@ -87,8 +87,10 @@ std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<
   if (status != 0) {
     return std::unexpected(ProcessLaunchError{status, arguments.front()});
   }
-  DetachedChildReaper::start(child);
+  reapChildWhenItEnds(child);
   return {};
 }
+
+void reapChildWhenItEnds(pid_t child) { DetachedChildReaper::start(child); }
 
 }  // namespace quorrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <expected>
 #include <string>
 #include <vector>
@@ -18,5 +20,9 @@ struct ProcessLaunchError {
 // Starts `arguments[0]` (looked up on PATH) with exactly these arguments, never through a shell,
 // and does not wait for it; the child is reaped when it ends. Standard input is /dev/null.
 std::expected<void, ProcessLaunchError> launchDetachedProcess(const std::vector<std::string>& arguments);
+
+// Reaps `child`, a child of this process not yet waited for, whenever it ends, without holding a
+// thread while it runs (the descriptor reactor waits on its process descriptor).
+void reapChildWhenItEnds(pid_t child);
 
 }  // namespace quorrel
