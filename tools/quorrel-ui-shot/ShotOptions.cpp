@@ -56,6 +56,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.previewSide = side.value_or(0);
     return side && *side >= 8 && *side <= 1024;
   }
+  if (flag == "--state") {
+    options.state = value;
+    return !value.empty();
+  }
   if (flag == "--scan-root") {
     options.configuration.scanRoot = std::string(value);
     return true;

@@ -18,6 +18,7 @@ struct ShotOptions {
   Mode mode = Mode::surface;
   ShotForm form = ShotForm::scenario;
   std::string name;  // of the surface, in its form
+  std::string state;  // which of the surface's states to draw; empty for its first
   UITestLaunchConfiguration configuration;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
+#include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 
 namespace quorrel {
@@ -14,6 +15,11 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::widget, "repeated-exit-warning",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return repeatedExitWarningPreviewImage();
+                   }},
+    RegisteredShot{ShotForm::widget, "restore-points-inspector",
+                   [](const ShotRequest& request) {
+                     return localSnapshotInspectorPreviewImage(request.state.empty() ? "two-restore-points"
+                                                                                     : request.state);
                    }},
 };
 

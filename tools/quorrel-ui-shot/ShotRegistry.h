@@ -20,6 +20,7 @@ std::string_view optionOf(ShotForm form);
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
+  std::string state = {};  // `--state`: which of the surface's states, empty for its first
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

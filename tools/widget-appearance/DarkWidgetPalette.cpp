@@ -24,6 +24,10 @@ QPalette darkWidgetPalette() {
   palette.setColor(QPalette::HighlightedText, Qt::white);
   palette.setColor(QPalette::ToolTipBase, window);
   palette.setColor(QPalette::ToolTipText, text);
+  // A control that cannot act must look so.
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, QColor(0x6e, 0x6e, 0x74));
+  }
   return palette;
 }
 
