@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/diagnostics/OperatingSystemCompatibilityReport.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/storage/LocalSnapshotFingerprint.h"
@@ -108,7 +107,7 @@ LocalSnapshotPurgeService::LocalSnapshotPurgeService(std::shared_ptr<const Local
                                                      Providers providers, LocalSnapshotToolPaths tools)
     : runner_(std::move(runner)), providers_(std::move(providers)), tools_(std::move(tools)) {}
 
-LocalSnapshotPurgeService LocalSnapshotPurgeService::standard() {
+LocalSnapshotPurgeService LocalSnapshotPurgeService::standard(bool purgeCapabilityAvailable) {
   auto runner = std::make_shared<const ProcessLocalSnapshotCommandRunner>();
   auto reader = std::make_shared<const LocalSnapshotInventoryReader>(runner);
   return LocalSnapshotPurgeService(
@@ -117,8 +116,7 @@ LocalSnapshotPurgeService LocalSnapshotPurgeService::standard() {
                     return reader->read(rootPath, SnapshotDiscoveryPolicy::readOnly());
                   },
                   .readOnlyMode = [] { return isReadOnlyModeEnabled(); },
-                  .purgeCapabilityAvailable =
-                      [] { return distributionModeOf(BundleInfo::main()) != DistributionMode::appStore; },
+                  .purgeCapabilityAvailable = [purgeCapabilityAvailable] { return purgeCapabilityAvailable; },
                   .operatingSystemTested =
                       [] { return OperatingSystemCompatibilityReport::load(BundleInfo::main()).isCurrentSystemTested(); },
               });

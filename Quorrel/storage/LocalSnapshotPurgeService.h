@@ -34,9 +34,10 @@ class LocalSnapshotPurgeService {
   LocalSnapshotPurgeService(std::shared_ptr<const LocalSnapshotCommandRunning> runner, Providers providers,
                             LocalSnapshotToolPaths tools = {});
 
-  // The app's service: child processes of the fixed tools, Read-Only Mode from isReadOnlyModeEnabled(),
-  // the bundle's distribution mode and tested-system report.
-  static LocalSnapshotPurgeService standard();
+  // The app's service: child processes of the fixed tools, Read-Only Mode from isReadOnlyModeEnabled()
+  // and the bundle's tested-system report. Whether the build may purge at all is fixed by its
+  // distribution, which the caller knows (DistributionCapabilities).
+  static LocalSnapshotPurgeService standard(bool purgeCapabilityAvailable);
 
   using Result = std::expected<LocalSnapshotPurgeReceipt, LocalSnapshotPurgeError>;
 

@@ -83,7 +83,8 @@ std::expected<QImage, std::string> localSnapshotInspectorPreviewImage(std::strin
                            "\": two-restore-points, read-only, no-restore-points, purging or purge-failed");
   }
   const bool readOnly = state->readOnlyMode;
-  LocalSnapshotInspectorSheet sheet(std::move(*state), {});
+  // Buttons that would act in the app, doing nothing in a picture.
+  LocalSnapshotInspectorSheet sheet(std::move(*state), {[] {}, [](const Uuid&) {}, [](std::string_view) {}});
   sheet.setReadOnlyModeProvider([readOnly] { return readOnly; });
   sheet.setNow(localSnapshotInspectorPreviewNow);
   sheet.resize(720, 720);  // tall enough to show every row of the preview

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "platform/dispatch/MainQueue.h"
@@ -176,7 +175,8 @@ void LocalSnapshotInspectorSheet::rebuild() {
   auto* learnMore = new QPushButton("Learn More", content_);
   learnMore->setObjectName("storage.restorePoints.learnMore");
   learnMore->setAutoDefault(false);
-  connect(learnMore, &QPushButton::clicked, this, [] { HelpRouter::openAnchor("local-restore-points"); });
+  learnMore->setEnabled(static_cast<bool>(actions_.openHelp));
+  connect(learnMore, &QPushButton::clicked, this, [this] { actions_.openHelp("local-restore-points"); });
   auto* done = new QPushButton("Done", content_);
   done->setObjectName("storage.restorePoints.done");
   done->setDefault(true);

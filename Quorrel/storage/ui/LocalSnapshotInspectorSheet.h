@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Quorrel/storage/LocalSnapshotInspectorPresentation.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -18,9 +19,11 @@ namespace quorrel {
 // again whenever the setting changes.
 class LocalSnapshotInspectorSheet final : public QDialog {
  public:
+  // What the sheet's buttons call. Without openHelp, "Learn More" is disabled.
   struct Actions {
     std::function<void()> purge;
     std::function<void(const Uuid& id)> deleteSnapshot;
+    std::function<void(std::string_view helpAnchor)> openHelp;  // HelpRouter::openAnchor in the app
   };
   // Shows a confirmation (title, destructive button, message); true when it was confirmed.
   using Confirm = std::function<bool(const std::string& title, const std::string& button, const std::string& message)>;

@@ -305,7 +305,7 @@ TEST(LocalSnapshotPurgeService, TheAppsServiceFindsNoToolsHere) {
   const auto confirmed = inventoryOf({restorePoint(1)});
   // The product reads Read-Only Mode and the tested-system list itself; here neither tool exists,
   // so whatever those say, nothing is deleted.
-  const auto result = LocalSnapshotPurgeService::standard().purgeAll("/", confirmed);
+  const auto result = LocalSnapshotPurgeService::standard(true).purgeAll("/", confirmed);
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error().code, Code::commandFailed);
 }

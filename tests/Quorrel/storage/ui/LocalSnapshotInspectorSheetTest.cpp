@@ -24,7 +24,8 @@ class LocalSnapshotInspectorSheetTest : public ::testing::Test {
     readOnly_ = state.readOnlyMode;
     auto sheet = std::make_unique<LocalSnapshotInspectorSheet>(
         std::move(state), LocalSnapshotInspectorSheet::Actions{[this] { ++purges_; },
-                                                               [this](const Uuid& id) { deleted_.push_back(id); }});
+                                                               [this](const Uuid& id) { deleted_.push_back(id); },
+                                                               [this](std::string_view anchor) { help_ = anchor; }});
     sheet->setReadOnlyModeProvider([this] { return readOnly_; });
     sheet->setNow(localSnapshotInspectorPreviewNow);
     sheet->setConfirm([this](const std::string& title, const std::string&, const std::string&) {
@@ -59,6 +60,7 @@ class LocalSnapshotInspectorSheetTest : public ::testing::Test {
   int purges_ = 0;
   std::vector<Uuid> deleted_;
   std::vector<std::string> confirmations_;
+  std::string help_;
 };
 
 TEST_F(LocalSnapshotInspectorSheetTest, OffersPurgeAndRowDeletesBehindAConfirmation) {
@@ -82,6 +84,8 @@ TEST_F(LocalSnapshotInspectorSheetTest, OffersPurgeAndRowDeletesBehindAConfirmat
   EXPECT_EQ(deleted_.front(), sheet->presentation().restorePointRows.back().id);
   EXPECT_EQ(confirmations_, (std::vector<std::string>{"Purge 2 local restore points?", "Purge 2 local restore points?",
                                                       "Delete Snapshot C95E27B0?"}));
+  shownControls<QPushButton>(*sheet, "storage.restorePoints.learnMore").front()->click();
+  EXPECT_EQ(help_, "local-restore-points");
 }
 
 TEST_F(LocalSnapshotInspectorSheetTest, ReadOnlyModeGreysPurgeSayingWhyAndFollowsTheSetting) {
