@@ -104,7 +104,7 @@ bool testedOperatingSystemPrecedes(const TestedOperatingSystem& left, const Test
 }
 
 OperatingSystemCompatibilityReport OperatingSystemCompatibilityReport::load(const BundleInfo& bundle,
-                                                                           const OperatingSystemIdentity& system) {
+                                                                            const OperatingSystemIdentity& system) {
   OperatingSystemCompatibilityReport report{
       .currentOperatingSystem = system,
       .currentQuorrelVersion = bundle.stringValue("CFBundleShortVersionString").value_or("dev"),

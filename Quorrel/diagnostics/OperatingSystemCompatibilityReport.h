@@ -24,12 +24,13 @@ struct OperatingSystemCompatibilityReport {
   std::optional<std::string> manifestProblem;
 
   // Reads the list from the bundle's resource folder. Never fails.
-  static OperatingSystemCompatibilityReport load(const BundleInfo& bundle,
-                                                 const OperatingSystemIdentity& system = OperatingSystemIdentity::current());
+  static OperatingSystemCompatibilityReport load(
+      const BundleInfo& bundle, const OperatingSystemIdentity& system = OperatingSystemIdentity::current());
 
   bool isCurrentSystemTested() const;
 
-  friend bool operator==(const OperatingSystemCompatibilityReport&, const OperatingSystemCompatibilityReport&) = default;
+  friend bool operator==(const OperatingSystemCompatibilityReport&,
+                         const OperatingSystemCompatibilityReport&) = default;
 };
 
 // Report order: by name, then newest version first, then newest app version, then newest app build

@@ -13,7 +13,8 @@ namespace quorrel {
 OperatingSystemIdentity OperatingSystemIdentity::current() {
   utsname names{};
   if (::uname(&names) != 0) {
-    return OperatingSystemIdentity{.name = "Linux", .version = "0.0.0", .build = std::nullopt, .architecture = "unknown"};
+    return OperatingSystemIdentity{
+        .name = "Linux", .version = "0.0.0", .build = std::nullopt, .architecture = "unknown"};
   }
   return fromUname(names.release, names.machine);
 }

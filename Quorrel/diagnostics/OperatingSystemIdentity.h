@@ -9,8 +9,8 @@ namespace quorrel {
 // The running system as the tested-system list names it.
 struct OperatingSystemIdentity {
   std::string name = "Linux";
-  std::string version;                // always three numbers: "6.1.0"
-  std::optional<std::string> build;   // the kernel release, absent when it cannot be read
+  std::string version;               // always three numbers: "6.1.0"
+  std::optional<std::string> build;  // the kernel release, absent when it cannot be read
   std::string architecture = "unknown";
 
   // From uname: the release's leading numbers ("6.1.0-28-amd64" gives "6.1.0", "6.8" gives

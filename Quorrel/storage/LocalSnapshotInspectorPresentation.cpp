@@ -14,10 +14,14 @@ constexpr std::string_view kNotReported = "Not reported by the system";
 
 std::string_view snapshotClassificationLabel(SnapshotClassification classification) {
   switch (classification) {
-    case SnapshotClassification::timeMachineLocal: return "Local restore point";
-    case SnapshotClassification::timeMachineDestinationBackup: return "Time Machine destination backup";
-    case SnapshotClassification::macOSSystemOrUpdate: return "System or update snapshot";
-    case SnapshotClassification::thirdPartyOrUnknown: break;
+    case SnapshotClassification::timeMachineLocal:
+      return "Local restore point";
+    case SnapshotClassification::timeMachineDestinationBackup:
+      return "Time Machine destination backup";
+    case SnapshotClassification::macOSSystemOrUpdate:
+      return "System or update snapshot";
+    case SnapshotClassification::thirdPartyOrUnknown:
+      break;
   }
   return "Other or unknown local snapshot";
 }
@@ -25,16 +29,26 @@ std::string_view snapshotClassificationLabel(SnapshotClassification classificati
 std::string_view snapshotStatusText(SnapshotDeletionEligibility eligibility) {
   using enum SnapshotDeletionEligibility;
   switch (eligibility) {
-    case eligible: return "Eligible for purge after confirmation";
-    case readOnlyMode: return "Read-only evidence — no action available";
-    case backupInProgress: return "Protected while Time Machine is active";
-    case destinationBackup: return "Protected destination backup — no action available";
-    case systemManaged: return "Protected system-managed snapshot — no action available";
-    case unknownOwner: return "Unknown ownership — no action available";
-    case unsupportedOS: return "Unsupported operating system version — no action available";
-    case insufficientPrivileges: return "Read-only inspector — no action available";
-    case appStoreEdition: return "Read-only in the App Store edition";
-    case unknownVolumeIdentity: return "Unverified volume identity — no action available";
+    case eligible:
+      return "Eligible for purge after confirmation";
+    case readOnlyMode:
+      return "Read-only evidence — no action available";
+    case backupInProgress:
+      return "Protected while Time Machine is active";
+    case destinationBackup:
+      return "Protected destination backup — no action available";
+    case systemManaged:
+      return "Protected system-managed snapshot — no action available";
+    case unknownOwner:
+      return "Unknown ownership — no action available";
+    case unsupportedOS:
+      return "Unsupported operating system version — no action available";
+    case insufficientPrivileges:
+      return "Read-only inspector — no action available";
+    case appStoreEdition:
+      return "Read-only in the App Store edition";
+    case unknownVolumeIdentity:
+      return "Unverified volume identity — no action available";
   }
   return {};
 }
@@ -132,15 +146,15 @@ std::string localSnapshotDataLossWarning(int count) {
 
 Presentation Presentation::of(const LocalSnapshotInspectorState& state, Timestamp now) {
   Presentation presentation;
-  presentation.availability = localSnapshotPurgeAvailability(state.inventory, state.readOnlyMode,
-                                                             state.purgeCapabilityAvailable, state.operatingSystemTested);
+  presentation.availability = localSnapshotPurgeAvailability(
+      state.inventory, state.readOnlyMode, state.purgeCapabilityAvailable, state.operatingSystemTested);
   const bool available = presentation.availability == LocalSnapshotPurgeAvailability::available;
   const bool mutating = state.purgeState.isRunning() || state.deletingSnapshotID.has_value();
   const bool purgingAll = state.purgeState.isRunning() && !state.deletingSnapshotID;
 
   for (const LocalSnapshotRecord& record : state.inventory.records) {
     auto& rows = record.classification == SnapshotClassification::timeMachineLocal ? presentation.restorePointRows
-                                                                                    : presentation.otherRows;
+                                                                                   : presentation.otherRows;
     rows.push_back(snapshotRow(record, state, available, mutating, now));
   }
   const int restorePoints = static_cast<int>(presentation.restorePointRows.size());

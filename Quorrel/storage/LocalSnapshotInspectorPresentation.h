@@ -33,8 +33,8 @@ struct LocalSnapshotInspectorState {
 struct LocalSnapshotInspectorPresentation {
   struct Row {
     Uuid id;
-    std::string shortIdentifier;   // "Snapshot 1A2B3C4D"
-    std::string badge;             // "Local Restore Point" or "Protected"
+    std::string shortIdentifier;  // "Snapshot 1A2B3C4D"
+    std::string badge;            // "Local Restore Point" or "Protected"
     bool showsDeleteButton = false;
     bool deleteEnabled = false;
     bool showsDeleteProgress = false;
@@ -62,7 +62,7 @@ struct LocalSnapshotInspectorPresentation {
   bool showsPurgeProgress = false;
   std::string purgeButtonTitle;  // "Delete All…", or "Deleting…" while purging all
   bool purgeButtonEnabled = false;
-  std::string purgeButtonHelp;   // the availability message
+  std::string purgeButtonHelp;  // the availability message
   std::optional<std::string> scopeNote;
   std::optional<Banner> banner;
   std::vector<Row> restorePointRows;
@@ -76,7 +76,8 @@ struct LocalSnapshotInspectorPresentation {
 
   static LocalSnapshotInspectorPresentation of(const LocalSnapshotInspectorState& state, Timestamp now);
 
-  friend bool operator==(const LocalSnapshotInspectorPresentation&, const LocalSnapshotInspectorPresentation&) = default;
+  friend bool operator==(const LocalSnapshotInspectorPresentation&,
+                         const LocalSnapshotInspectorPresentation&) = default;
 };
 
 // "1 hour, 30 minutes old": days and hours from a day on, else hours and minutes, never seconds;

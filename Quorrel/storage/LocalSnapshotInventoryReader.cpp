@@ -48,8 +48,7 @@ std::optional<std::set<std::string>> timeMachineSnapshotNames(const BoundedProce
 }  // namespace
 
 LocalSnapshotInventoryReader::LocalSnapshotInventoryReader(std::shared_ptr<const LocalSnapshotCommandRunning> runner,
-                                                           LocalSnapshotToolPaths tools,
-                                                           TargetResolver resolveTarget)
+                                                           LocalSnapshotToolPaths tools, TargetResolver resolveTarget)
     : runner_(std::move(runner)), tools_(std::move(tools)), resolveTarget_(std::move(resolveTarget)) {}
 
 std::optional<std::string> LocalSnapshotInventoryReader::containerReference(std::string_view diskInfo) {

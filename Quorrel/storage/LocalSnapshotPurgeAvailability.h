@@ -19,9 +19,9 @@ enum class LocalSnapshotPurgeAvailability {
 
 template <>
 struct RawValueNames<LocalSnapshotPurgeAvailability> {
-  static constexpr std::array<std::string_view, 6> names{"available",       "no_verified_restore_points",
-                                                          "unverified_inventory", "read_only_mode",
-                                                          "app_store_edition",    "unsupported_operating_system"};
+  static constexpr std::array<std::string_view, 6> names{
+      "available",      "no_verified_restore_points", "unverified_inventory",
+      "read_only_mode", "app_store_edition",          "unsupported_operating_system"};
 };
 
 // The sentence shown for it, also as the help of the purge button.

@@ -10,8 +10,9 @@ std::string LocalSnapshotPurgeError::message() const {
     case unavailable:
       return std::string(localSnapshotPurgeAvailabilityMessage(availability));
     case verificationFailed:
-      return fmt::format("The system reported completion, but {} local restore point{}. Review the refreshed inventory.",
-                         count, count == 1 ? " remains" : "s remain");
+      return fmt::format(
+          "The system reported completion, but {} local restore point{}. Review the refreshed inventory.", count,
+          count == 1 ? " remains" : "s remain");
     case collateralRemoval:
       return fmt::format(
           "The requested restore point was deleted, but {} other local restore point{} disappeared with it. "

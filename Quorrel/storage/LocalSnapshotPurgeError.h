@@ -23,9 +23,9 @@ enum class LocalSnapshotPurgeErrorCode {
 template <>
 struct RawValueNames<LocalSnapshotPurgeErrorCode> {
   static constexpr std::array<std::string_view, 9> names{
-      "unavailable",       "verification_failed",        "collateral_removal",
-      "backup_status_unavailable", "backup_in_progress", "inventory_changed",
-      "invalid_verified_inventory", "command_failed",    "snapshot_not_eligible",
+      "unavailable",           "verification_failed", "collateral_removal",         "backup_status_unavailable",
+      "backup_in_progress",    "inventory_changed",   "invalid_verified_inventory", "command_failed",
+      "snapshot_not_eligible",
   };
 };
 

@@ -111,15 +111,17 @@ LocalSnapshotPurgeService LocalSnapshotPurgeService::standard(bool purgeCapabili
   auto runner = std::make_shared<const ProcessLocalSnapshotCommandRunner>();
   auto reader = std::make_shared<const LocalSnapshotInventoryReader>(runner);
   return LocalSnapshotPurgeService(
-      runner, Providers{
-                  .inventoryReader = [reader](const std::string& rootPath) {
-                    return reader->read(rootPath, SnapshotDiscoveryPolicy::readOnly());
-                  },
-                  .readOnlyMode = [] { return isReadOnlyModeEnabled(); },
-                  .purgeCapabilityAvailable = [purgeCapabilityAvailable] { return purgeCapabilityAvailable; },
-                  .operatingSystemTested =
-                      [] { return OperatingSystemCompatibilityReport::load(BundleInfo::main()).isCurrentSystemTested(); },
-              });
+      runner,
+      Providers{
+          .inventoryReader =
+              [reader](const std::string& rootPath) {
+                return reader->read(rootPath, SnapshotDiscoveryPolicy::readOnly());
+              },
+          .readOnlyMode = [] { return isReadOnlyModeEnabled(); },
+          .purgeCapabilityAvailable = [purgeCapabilityAvailable] { return purgeCapabilityAvailable; },
+          .operatingSystemTested =
+              [] { return OperatingSystemCompatibilityReport::load(BundleInfo::main()).isCurrentSystemTested(); },
+      });
 }
 
 std::expected<void, LocalSnapshotPurgeError> LocalSnapshotPurgeService::checkAvailability(
@@ -154,8 +156,7 @@ std::expected<LocalSnapshotPurgeService::Verified, LocalSnapshotPurgeError>
 LocalSnapshotPurgeService::verifyBeforeMutation(const std::string& rootPath,
                                                 const LocalSnapshotInventory& confirmed) const {
   const auto confirmedPrints = verifiedLocalSnapshotFingerprints(confirmed);
-  const auto confirmedTarget =
-      confirmedPrints ? singleLocalSnapshotPurgeTarget(*confirmedPrints) : std::nullopt;
+  const auto confirmedTarget = confirmedPrints ? singleLocalSnapshotPurgeTarget(*confirmedPrints) : std::nullopt;
   if (!confirmedTarget) {
     return purgeFailure(PurgeCode::invalidVerifiedInventory);
   }

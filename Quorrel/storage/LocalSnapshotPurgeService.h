@@ -25,8 +25,8 @@ class LocalSnapshotPurgeService {
   using Flag = std::function<bool()>;
 
   struct Providers {
-    InventoryReader inventoryReader;   // read with the read-only policy: identities only
-    Flag readOnlyMode;                 // asked anew at each check
+    InventoryReader inventoryReader;  // read with the read-only policy: identities only
+    Flag readOnlyMode;                // asked anew at each check
     Flag purgeCapabilityAvailable;
     Flag operatingSystemTested;
   };

@@ -21,7 +21,8 @@ LocalSnapshotTarget LocalSnapshotTarget::resolve(const std::string& path) {
   return fromVolume(standardized, mount ? std::optional(mount->mountPoint) : std::nullopt, volumeUUID(standardized));
 }
 
-LocalSnapshotTarget LocalSnapshotTarget::fromVolume(const std::string& path, const std::optional<std::string>& mountPoint,
+LocalSnapshotTarget LocalSnapshotTarget::fromVolume(const std::string& path,
+                                                    const std::optional<std::string>& mountPoint,
                                                     const std::optional<std::string>& uuidText) {
   LocalSnapshotTarget target;
   target.mountPoint = standardizedSnapshotPath(mountPoint.value_or(path));

@@ -10,8 +10,8 @@ namespace quorrel {
 
 // The volume whose local snapshots belong to a scan path, and how far its identity is known.
 struct LocalSnapshotTarget {
-  std::string mountPoint;         // normalised, without a trailing slash (except "/")
-  std::optional<Uuid> volumeID;   // the file system's UUID, when it has one in the standard form
+  std::string mountPoint;        // normalised, without a trailing slash (except "/")
+  std::optional<Uuid> volumeID;  // the file system's UUID, when it has one in the standard form
   SnapshotVolumeRole volumeRole = SnapshotVolumeRole::unknown;  // as far as the mount point tells
   bool sourceVolumeIdentityVerified = false;
 

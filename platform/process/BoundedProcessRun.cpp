@@ -90,7 +90,8 @@ class BoundedProcessDrain {
 // it ends after all.
 class BoundedChild {
  public:
-  explicit BoundedChild(pid_t pid) : pid_(pid), processDescriptor_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+  explicit BoundedChild(pid_t pid)
+      : pid_(pid), processDescriptor_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
   BoundedChild(const BoundedChild&) = delete;
   BoundedChild& operator=(const BoundedChild&) = delete;
   ~BoundedChild() {

@@ -26,8 +26,8 @@ LocalSnapshotRecord inspectorPreviewRestorePoint(std::string_view id, std::strin
 }
 
 LocalSnapshotRecord inspectorPreviewUpdateSnapshot() {
-  LocalSnapshotRecord record = inspectorPreviewRestorePoint(
-      "B2C3D4E5-F607-4829-A0B1-C2D3E4F5A6B7", "", Timestamp{}, SnapshotDeletionEligibility::systemManaged);
+  LocalSnapshotRecord record = inspectorPreviewRestorePoint("B2C3D4E5-F607-4829-A0B1-C2D3E4F5A6B7", "", Timestamp{},
+                                                            SnapshotDeletionEligibility::systemManaged);
   record.name = "com.apple.os.update-8F1D0C2E7B3A";
   record.createdAt = std::nullopt;
   record.purgeable = false;
@@ -42,8 +42,7 @@ Timestamp localSnapshotInspectorPreviewNow() { return *parseDate("2026-12-14T11:
 std::optional<LocalSnapshotInspectorState> localSnapshotInspectorPreviewState(std::string_view name) {
   using namespace std::chrono_literals;
   const bool readOnly = name == "read-only";
-  const auto eligibility =
-      readOnly ? SnapshotDeletionEligibility::readOnlyMode : SnapshotDeletionEligibility::eligible;
+  const auto eligibility = readOnly ? SnapshotDeletionEligibility::readOnlyMode : SnapshotDeletionEligibility::eligible;
   const Timestamp now = localSnapshotInspectorPreviewNow();
   LocalSnapshotInspectorState state{
       .inventory = {{inspectorPreviewRestorePoint("7A41C0DE-2B6F-4E19-9C3D-5F8E0A1B2C3D", "2026-12-11-093000",

@@ -49,8 +49,8 @@ QFrame* inspectorNote(const QString& text, QStyle::StandardPixmap pixmap, const 
                       const QColor& background, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName("inspectorNote");
-  frame->setStyleSheet(QString("QFrame#inspectorNote { background: %1; border-radius: 6px; }")
-                           .arg(background.name(QColor::HexArgb)));
+  frame->setStyleSheet(
+      QString("QFrame#inspectorNote { background: %1; border-radius: 6px; }").arg(background.name(QColor::HexArgb)));
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(10, 8, 10, 8);
   row->addWidget(inspectorIcon(pixmap, frame));
@@ -94,8 +94,9 @@ LocalSnapshotInspectorSheet::LocalSnapshotInspectorSheet(LocalSnapshotInspectorS
   setAccessibleName("Local Restore Points inspector");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 16);
-  safeModeObserver_ = NotificationCenter::defaultCenter().addObserver(
-      std::string(settings_notifications::safeModeChanged), MainQueue::shared(), [this](const Notification&) { rebuild(); });
+  safeModeObserver_ =
+      NotificationCenter::defaultCenter().addObserver(std::string(settings_notifications::safeModeChanged),
+                                                      MainQueue::shared(), [this](const Notification&) { rebuild(); });
   rebuild();
 }
 
@@ -143,7 +144,9 @@ void LocalSnapshotInspectorSheet::rebuild() {
     using Tone = Presentation::BannerTone;
     const QColor green = dark ? QColor(0x6f, 0xd3, 0x7a) : QColor(0x1e, 0x7b, 0x34);
     const QColor orange = dark ? QColor(0xff, 0xa8, 0x4a) : QColor(0xb3, 0x54, 0x00);
-    const QColor foreground = banner->tone == Tone::running ? secondary : banner->tone == Tone::succeeded ? green : orange;
+    const QColor foreground = banner->tone == Tone::running     ? secondary
+                              : banner->tone == Tone::succeeded ? green
+                                                                : orange;
     QColor background = banner->tone == Tone::running ? quaternary : foreground;
     background.setAlpha(banner->tone == Tone::running ? 36 : 30);
     const auto pixmap = banner->tone == Tone::running     ? QStyle::SP_BrowserReload
@@ -248,9 +251,10 @@ void LocalSnapshotInspectorSheet::addSection(QVBoxLayout* list, const std::strin
 QWidget* LocalSnapshotInspectorSheet::makeRow(const Presentation::Row& row) {
   auto* card = new QFrame();
   card->setObjectName("storage.restorePoints.row");
-  card->setStyleSheet(QString("QFrame[objectName=\"storage.restorePoints.row\"] { background: %1; border: 1px solid %2; "
-                              "border-radius: 8px; }")
-                          .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::Mid).name()));
+  card->setStyleSheet(
+      QString("QFrame[objectName=\"storage.restorePoints.row\"] { background: %1; border: 1px solid %2; "
+              "border-radius: 8px; }")
+          .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::Mid).name()));
   card->setAccessibleName(inspectorText(row.accessibleLabel));
   card->setAccessibleDescription(inspectorText(row.accessibleValue));
   auto* column = new QVBoxLayout(card);
@@ -269,8 +273,9 @@ QWidget* LocalSnapshotInspectorSheet::makeRow(const Presentation::Row& row) {
   badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.85);
   badgeFont.setWeight(QFont::DemiBold);
   badge->setFont(badgeFont);
-  badge->setStyleSheet("QLabel#inspectorBadge { background: rgba(128, 128, 128, 46); border-radius: 7px; "
-                       "padding: 2px 8px; }");
+  badge->setStyleSheet(
+      "QLabel#inspectorBadge { background: rgba(128, 128, 128, 46); border-radius: 7px; "
+      "padding: 2px 8px; }");
   header->addWidget(badge, 0, Qt::AlignVCenter);
   if (row.showsDeleteProgress) {
     auto* progress = new QProgressBar(card);
@@ -301,9 +306,11 @@ QWidget* LocalSnapshotInspectorSheet::makeRow(const Presentation::Row& row) {
   auto* grid = new QGridLayout();
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(3);
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"Date", &row.date}, {"Age", &row.age}, {"Classification", &row.classification}, {"Size", &row.size},
-      {"Status", &row.status}};
+  const std::pair<const char*, const std::string*> fields[] = {{"Date", &row.date},
+                                                               {"Age", &row.age},
+                                                               {"Classification", &row.classification},
+                                                               {"Size", &row.size},
+                                                               {"Status", &row.status}};
   int line = 0;
   for (const auto& [label, value] : fields) {
     grid->addWidget(secondaryInspectorLabel(label, card), line, 0, Qt::AlignLeft | Qt::AlignTop);

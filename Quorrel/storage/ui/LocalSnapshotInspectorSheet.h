@@ -45,8 +45,8 @@ class LocalSnapshotInspectorSheet final : public QDialog {
   void rebuild();
   QWidget* makeHeader();
   QWidget* makeRow(const LocalSnapshotInspectorPresentation::Row& row);
-  void addSection(QVBoxLayout* list, const std::string& title, const std::vector<LocalSnapshotInspectorPresentation::Row>& rows,
-                  const std::string& emptyText);
+  void addSection(QVBoxLayout* list, const std::string& title,
+                  const std::vector<LocalSnapshotInspectorPresentation::Row>& rows, const std::string& emptyText);
 
   LocalSnapshotInspectorState state_;
   Actions actions_;

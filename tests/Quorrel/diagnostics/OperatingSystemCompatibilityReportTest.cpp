@@ -63,16 +63,18 @@ TEST_F(OperatingSystemCompatibilityReportTest, UnreadableManifestIsReportedSo) {
 }
 
 TEST_F(OperatingSystemCompatibilityReportTest, MatchesOnlyTheExactSystemAndRelease) {
-  const auto report = loadManifest(manifestOf(testedRecordJson("6.1.0") + "," + testedRecordJson("6.1.0", "6.1.0-28-amd64", "x", "40")));
+  const auto report = loadManifest(
+      manifestOf(testedRecordJson("6.1.0") + "," + testedRecordJson("6.1.0", "6.1.0-28-amd64", "x", "40")));
   EXPECT_EQ(report.manifestProblem, std::nullopt);
   EXPECT_TRUE(report.isCurrentSystemTested());
 
-  EXPECT_FALSE(loadManifest(manifestOf(testedRecordJson("6.1.0", "6.1.0-28-amd64", "x", "40"))).isCurrentSystemTested());
+  EXPECT_FALSE(
+      loadManifest(manifestOf(testedRecordJson("6.1.0", "6.1.0-28-amd64", "x", "40"))).isCurrentSystemTested());
   EXPECT_FALSE(loadManifest(manifestOf(testedRecordJson("6.1.0", "6.1.0-27-amd64"))).isCurrentSystemTested());
   // "6.1" is never the running 6.1.0.
-  EXPECT_FALSE(loadManifest(manifestOf(testedRecordJson("6.1", "6.1")),
-                            OperatingSystemIdentity::fromUname("6.1", "x86_64"))
-                   .isCurrentSystemTested());
+  EXPECT_FALSE(
+      loadManifest(manifestOf(testedRecordJson("6.1", "6.1")), OperatingSystemIdentity::fromUname("6.1", "x86_64"))
+          .isCurrentSystemTested());
   OperatingSystemIdentity noBuild = kDebian;
   noBuild.build = std::nullopt;
   EXPECT_FALSE(loadManifest(manifestOf(testedRecordJson("6.1.0")), noBuild).isCurrentSystemTested());

@@ -8,7 +8,8 @@ namespace {
 using namespace std::chrono_literals;
 using Presentation = LocalSnapshotInspectorPresentation;
 
-const Timestamp kInspectorNow = Timestamp(std::chrono::sys_days{std::chrono::year{2024} / 3 / 8}.time_since_epoch() + 12h);
+const Timestamp kInspectorNow =
+    Timestamp(std::chrono::sys_days{std::chrono::year{2024} / 3 / 8}.time_since_epoch() + 12h);
 
 Uuid inspectorUuid(std::uint8_t fill) {
   Uuid uuid;
@@ -16,8 +17,8 @@ Uuid inspectorUuid(std::uint8_t fill) {
   return uuid;
 }
 
-LocalSnapshotRecord inspectedRestorePoint(std::uint8_t day,
-                                          SnapshotDeletionEligibility eligibility = SnapshotDeletionEligibility::eligible) {
+LocalSnapshotRecord inspectedRestorePoint(
+    std::uint8_t day, SnapshotDeletionEligibility eligibility = SnapshotDeletionEligibility::eligible) {
   return LocalSnapshotRecord{.id = inspectorUuid(day),
                              .xid = std::nullopt,
                              .name = "com.apple.TimeMachine.2024-03-0" + std::to_string(day) + "-100000.local",

@@ -99,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"SystemVolume",
                    [](testing::FakeSnapshotTools& tools) {
                      // The fixture's system volume, in place of its data volume: no restore points.
-                     tools.run("apfs-list", "sed 's/1B2C3D4E-5F60-4172-93A4-B5C6D7E8F90A/FFFFFFFF-5F60-4172-93A4-B5C6D7E8F90A/; "
-                                            "s/0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9/1B2C3D4E-5F60-4172-93A4-B5C6D7E8F90A/' "
-                                            "\"$(dirname \"$0\")/apfs-list.out\"");
+                     tools.run("apfs-list",
+                               "sed 's/1B2C3D4E-5F60-4172-93A4-B5C6D7E8F90A/FFFFFFFF-5F60-4172-93A4-B5C6D7E8F90A/; "
+                               "s/0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9/1B2C3D4E-5F60-4172-93A4-B5C6D7E8F90A/' "
+                               "\"$(dirname \"$0\")/apfs-list.out\"");
                    },
                    Reader::notVerifiedSourceProblem, 3, 0},
         ReaderCase{"SnapshotListingExitsOne",
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Reader::timeMachineVerificationFailedProblem, 3, 0},
         ReaderCase{"WarningInTimeMachineListing",
                    [](testing::FakeSnapshotTools& tools) {
-                     tools.respond("listlocalsnapshots", snapshotFixture("local-snapshot-list.txt") + "warning: busy\n");
+                     tools.respond("listlocalsnapshots",
+                                   snapshotFixture("local-snapshot-list.txt") + "warning: busy\n");
                    },
                    Reader::timeMachineVerificationFailedProblem, 3, 0},
         ReaderCase{"TimeMachineListingNotUTF8",

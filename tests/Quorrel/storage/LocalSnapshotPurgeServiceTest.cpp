@@ -55,6 +55,8 @@ TEST(LocalSnapshotPurgeAvailability, FollowsTheFirstRuleThatApplies) {
   unpurgeable.purgeable = false;
   LocalSnapshotRecord purgeableUnknown = restorePoint(2);
   purgeableUnknown.purgeable = std::nullopt;
+  LocalSnapshotRecord impossibleDate = restorePoint(2);
+  impossibleDate.name = "com.apple.TimeMachine.2024-02-30-100000.local";
   struct Case {
     const char* name;
     LocalSnapshotInventory inventory;
@@ -62,7 +64,8 @@ TEST(LocalSnapshotPurgeAvailability, FollowsTheFirstRuleThatApplies) {
     Availability expected;
   };
   const Case cases[] = {
-      {"only other snapshots", inventoryOf({otherSnapshot()}), false, true, true, Availability::noVerifiedRestorePoints},
+      {"only other snapshots", inventoryOf({otherSnapshot()}), false, true, true,
+       Availability::noVerifiedRestorePoints},
       {"only other snapshots, with a problem", inventoryOf({otherSnapshot()}, "Local snapshot verification failed."),
        false, true, true, Availability::noVerifiedRestorePoints},
       {"a problem", inventoryOf({restorePoint(1)}, "Source volume verification failed."), false, true, true,
@@ -71,7 +74,10 @@ TEST(LocalSnapshotPurgeAvailability, FollowsTheFirstRuleThatApplies) {
        true, Availability::unverifiedInventory},
       {"purgeable false", inventoryOf({restorePoint(1), unpurgeable}), false, true, true,
        Availability::unverifiedInventory},
-      {"purgeable absent", inventoryOf({restorePoint(1), purgeableUnknown}), false, true, true, Availability::available},
+      {"purgeable absent", inventoryOf({restorePoint(1), purgeableUnknown}), false, true, true,
+       Availability::available},
+      {"a name whose date does not exist", inventoryOf({restorePoint(1), impossibleDate}), false, true, true,
+       Availability::unverifiedInventory},
       {"trailing slash", inventoryOf({restorePoint(1, "/Volumes/Data/")}), false, true, true,
        Availability::unverifiedInventory},
       {"read-only and app store", inventoryOf({restorePoint(1)}), true, false, false, Availability::readOnlyMode},
@@ -146,18 +152,19 @@ class LocalSnapshotPurgeServiceTest : public ::testing::Test {
   LocalSnapshotPurgeService service(std::deque<LocalSnapshotInventory> reads) {
     reads_ = std::move(reads);
     return LocalSnapshotPurgeService(
-        runner_, {.inventoryReader =
-                      [this](const std::string& rootPath) {
-                        EXPECT_EQ(rootPath, "/Volumes/Data/Projects");
-                        LocalSnapshotInventory next = reads_.front();
-                        if (reads_.size() > 1) {
-                          reads_.pop_front();
-                        }
-                        return next;
-                      },
-                  .readOnlyMode = [this] { return readOnlyAnswers_.empty() ? false : nextReadOnlyAnswer(); },
-                  .purgeCapabilityAvailable = [] { return true; },
-                  .operatingSystemTested = [] { return true; }},
+        runner_,
+        {.inventoryReader =
+             [this](const std::string& rootPath) {
+               EXPECT_EQ(rootPath, "/Volumes/Data/Projects");
+               LocalSnapshotInventory next = reads_.front();
+               if (reads_.size() > 1) {
+                 reads_.pop_front();
+               }
+               return next;
+             },
+         .readOnlyMode = [this] { return readOnlyAnswers_.empty() ? false : nextReadOnlyAnswer(); },
+         .purgeCapabilityAvailable = [] { return true; },
+         .operatingSystemTested = [] { return true; }},
         LocalSnapshotToolPaths{"/fake/diskutil", "/fake/tmutil"});
   }
 
@@ -190,12 +197,13 @@ TEST_F(LocalSnapshotPurgeServiceTest, PurgesAVerifiedVolumeAndConfirmsItAfterwar
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_EQ(result->removedCount, 2);
   EXPECT_EQ(runner_->log(), (std::vector<std::string>{"/fake/tmutil status", "/fake/tmutil status",
-                                                       "/fake/tmutil deletelocalsnapshots /Volumes/Data"}));
+                                                      "/fake/tmutil deletelocalsnapshots /Volumes/Data"}));
 }
 
 TEST_F(LocalSnapshotPurgeServiceTest, DeletesOneRestorePointByItsDateStamp) {
   const auto confirmed = inventoryOf({restorePoint(1), restorePoint(2)});
-  const auto result = service({confirmed, inventoryOf({restorePoint(1)})}).deleteSnapshot(purgeTestUuid(2), root_, confirmed);
+  const auto result =
+      service({confirmed, inventoryOf({restorePoint(1)})}).deleteSnapshot(purgeTestUuid(2), root_, confirmed);
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_EQ(result->removedCount, 1);
   EXPECT_EQ(runner_->log().back(), "/fake/tmutil deletelocalsnapshots 2024-03-02-100000");
@@ -220,7 +228,8 @@ TEST_F(LocalSnapshotPurgeServiceTest, RefusesBeforeTheDeleteWhenAnythingChangedO
       {"moved volume", "Running = 0;",
        inventoryOf({restorePoint(1, "/Volumes/Other", kOtherVolume), restorePoint(2, "/Volumes/Other", kOtherVolume)}),
        Code::inventoryChanged},
-      {"fresh read has a problem", "Running = 0;", inventoryOf({restorePoint(1), restorePoint(2)}, "Local snapshot verification failed."),
+      {"fresh read has a problem", "Running = 0;",
+       inventoryOf({restorePoint(1), restorePoint(2)}, "Local snapshot verification failed."),
        Code::invalidVerifiedInventory},
       {"backup running", "Running = 1;", confirmed, Code::backupInProgress},
       {"backup status unreadable", "Running = yes;", confirmed, Code::backupStatusUnavailable},
@@ -255,7 +264,8 @@ TEST_F(LocalSnapshotPurgeServiceTest, ReportsWhatTheDeleteDidNotDoOrDidBeyondIts
   const auto afterPurge = service({two, two}).purgeAll(root_, two);
   EXPECT_EQ(afterPurge.error(), LocalSnapshotPurgeError::counted(Code::verificationFailed, 2));
 
-  const auto unreadableAfter = service({two, inventoryOf({}, "Local restore points are unavailable.")}).purgeAll(root_, two);
+  const auto unreadableAfter =
+      service({two, inventoryOf({}, "Local restore points are unavailable.")}).purgeAll(root_, two);
   EXPECT_EQ(unreadableAfter.error(), LocalSnapshotPurgeError::counted(Code::verificationFailed, 2));
 
   const auto five = inventoryOf({restorePoint(1), restorePoint(2), restorePoint(3), restorePoint(4), restorePoint(5)});
@@ -295,8 +305,9 @@ TEST(LocalSnapshotPurgeMessages, CountTheirRestorePoints) {
             "the refreshed inventory.");
   EXPECT_EQ(LocalSnapshotPurgeError::unavailable(Availability::readOnlyMode).message(),
             "Turn off Read-Only Mode in Settings > Safety before purging local restore points.");
-  EXPECT_EQ(LocalSnapshotPurgeReceipt{1}.message(),
-            "Purged 1 local restore point. Storage accounting is refreshing; released capacity may take time to settle.");
+  EXPECT_EQ(
+      LocalSnapshotPurgeReceipt{1}.message(),
+      "Purged 1 local restore point. Storage accounting is refreshing; released capacity may take time to settle.");
   EXPECT_EQ(LocalSnapshotPurgeReceipt{0}.message().substr(0, 33), "Purged 0 local restore points. St");
   EXPECT_EQ(LocalSnapshotPurgeReceipt{3}.message().substr(0, 33), "Purged 3 local restore points. St");
 }

@@ -17,12 +17,18 @@ struct TargetCase {
 TEST(LocalSnapshotTarget, IsVerifiedOnlyForAMountedSourceVolumeWithAStandardUUID) {
   const auto uuid = Uuid::fromText(kExt4UUID);
   const TargetCase cases[] = {
-      {"/media/alex/Photos/2024", "/media/alex/Photos", kExt4UUID,
+      {"/media/alex/Photos/2024",
+       "/media/alex/Photos",
+       kExt4UUID,
        {"/media/alex/Photos", uuid, SnapshotVolumeRole::source, true}},
-      {"/media/alex/Photos/", "/media/alex/Photos/", kExt4UUID,
+      {"/media/alex/Photos/",
+       "/media/alex/Photos/",
+       kExt4UUID,
        {"/media/alex/Photos", uuid, SnapshotVolumeRole::source, true}},
       // A FAT serial is no UUID: the identity stays unverified.
-      {"/media/alex/CARD/DCIM", "/media/alex/CARD", "ABCD-1234",
+      {"/media/alex/CARD/DCIM",
+       "/media/alex/CARD",
+       "ABCD-1234",
        {"/media/alex/CARD", std::nullopt, SnapshotVolumeRole::source, false}},
       {"/srv/tmp", "/srv", std::nullopt, {"/srv", std::nullopt, SnapshotVolumeRole::source, false}},
       // The root file system is the system's own, whatever its UUID.

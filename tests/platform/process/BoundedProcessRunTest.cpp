@@ -32,7 +32,7 @@ struct BoundedRunCase {
   const char* name;
   std::string script;  // run by /bin/sh -c
   std::chrono::milliseconds timeout;
-  std::optional<BoundedProcessOutput> output;              // else it fails with `error`
+  std::optional<BoundedProcessOutput> output;  // else it fails with `error`
   BoundedProcessErrorCode error = BoundedProcessErrorCode::timedOut;
   std::chrono::milliseconds earliest{0}, latest{3000};  // when the call returns
 };

@@ -23,9 +23,9 @@ class LocalSnapshotInspectorSheetTest : public ::testing::Test {
     auto state = *localSnapshotInspectorPreviewState(stateName);
     readOnly_ = state.readOnlyMode;
     auto sheet = std::make_unique<LocalSnapshotInspectorSheet>(
-        std::move(state), LocalSnapshotInspectorSheet::Actions{[this] { ++purges_; },
-                                                               [this](const Uuid& id) { deleted_.push_back(id); },
-                                                               [this](std::string_view anchor) { help_ = anchor; }});
+        std::move(state),
+        LocalSnapshotInspectorSheet::Actions{[this] { ++purges_; }, [this](const Uuid& id) { deleted_.push_back(id); },
+                                             [this](std::string_view anchor) { help_ = anchor; }});
     sheet->setReadOnlyModeProvider([this] { return readOnly_; });
     sheet->setNow(localSnapshotInspectorPreviewNow);
     sheet->setConfirm([this](const std::string& title, const std::string&, const std::string&) {
