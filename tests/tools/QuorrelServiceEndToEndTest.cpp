@@ -221,7 +221,17 @@ TEST(QuorrelServiceEndToEndTest, TwoHundredParallelHealthCallsAreNeverToldQuorre
   }
   close(errorFd);
   close(nowhere);
-  EXPECT_TRUE(eventually([&] { return establishedConnectionsTo(port) >= kCallers; })) << "every caller connected";
+  // On a loaded machine the first callers may give up before the last one is even started; one
+  // that gave up is counted as arrived (it must still end with "busy", never "not running").
+  const auto gaveUp = [&] {
+    return std::ranges::count_if(callers, [](pid_t caller) {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(caller), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == caller;
+    });
+  };
+  EXPECT_TRUE(eventually([&] {
+    return establishedConnectionsTo(port) + static_cast<std::size_t>(gaveUp()) >= kCallers;
+  })) << "every caller connected";
   ASSERT_EQ(kill(service, SIGCONT), 0);
   std::vector<int> statuses;
   for (const pid_t caller : callers) {
