@@ -17,6 +17,7 @@
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
+#include "Quorrel/viewermodel/SetterPublished.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
@@ -170,6 +171,42 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // What the views report after each finished redraw.
   void recordVisualizationRedraw(VisualizationKind kind, double durationSeconds);
 
+  // Navigation and selection (ViewerViewModelNavigation.cpp). Operations given a path outside
+  // the root do nothing.
+  enum class SelectionHistoryPolicy { committed, transient };  // transient: no history entry
+  static constexpr std::string_view selectionUnavailableText =
+      "The selected item is no longer available. It may have been moved, renamed, or removed.";
+  // The node of `path` in the tree shown; null without a tree or when the path names none.
+  const IndexNode* node(std::string_view path) const;
+  bool isWithinRoot(std::string_view path) const;
+  std::string nearestExistingDirectory(std::string_view path) const;
+  // Stores the path and, unless a browser selection is being applied, makes it the browser's
+  // whole selection.
+  void setSelectedNodePath(std::optional<std::string> path);
+  void setActiveVisualization(VisualizationKind kind);
+  void selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy);
+  // The file browser's selection, without paths outside the root; selects its focused path.
+  void applyBrowserSelection(BrowserItemSelection selection);
+  void clearItemSelection();
+  void revealInFileBrowser(const std::string& path, SelectionHistoryPolicy policy);
+  void zoom(const std::string& path);
+  void navigateFileBrowser(const std::string& path);
+  void navigateToParent();
+  void navigateToRoot();
+  void showVisualization(VisualizationKind kind);
+  void zoomSidePane(const std::string& path);
+  void goBack() { navigateHistory(HistoryStep::back); }
+  void goForward() { navigateHistory(HistoryStep::forward); }
+  void navigateHistory(HistoryStep direction);
+  void recordInvestigationLocation();
+  InvestigationLocation currentInvestigationLocation() const;
+  // Fits zoom paths, selection and the current history entry to the tree at `root`; only once
+  // the scan is complete unless forced (after a file action).
+  void revalidateSelection(const IndexNode& root, bool force);
+
+  // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
+  void setShowFileKindStats(bool open);
+
   ObjectWillChange objectWillChange;
 
   // Root, tier and scan status.
@@ -232,15 +269,19 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::optional<double>> lastVisualizationRedrawDuration{objectWillChange, std::nullopt};
   Published<std::optional<VisualizationKind>> lastVisualizationRedrawKind{objectWillChange, std::nullopt};
 
-  // Navigation and selection.
-  Published<VisualizationKind> activeVisualization;
+  // Navigation and selection. `activeVisualization` and `selectedNodePath` change only through
+  // their setters, which run the side effects.
+  SetterPublished<VisualizationKind, ViewerViewModel> activeVisualization;
   Published<std::string> treemapZoomedPath;
   Published<std::string> sidePaneZoomedPath;
-  Published<std::optional<std::string>> selectedNodePath{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<std::string>, ViewerViewModel> selectedNodePath{objectWillChange, std::nullopt};
   Published<BrowserItemSelection> itemSelection{objectWillChange, {}};
   Published<bool> canGoBack{objectWillChange, false};
   Published<bool> canGoForward{objectWillChange, false};
   InvestigationHistory investigationHistory;
+  bool isApplyingItemSelection = false;  // only inside applyBrowserSelection
+  // The selection came from the file browser: history steps and browser moves leave it alone.
+  bool retainingMeasuredSelection = false;
 
   // Capacity and free space.
   Published<bool> showFreeSpace;
@@ -261,7 +302,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   const std::shared_ptr<InvestigationFilterStore> investigationFilterStore;
   Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
   Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
-  Published<bool> showFileKindStats;
+  SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
 
   // File actions and toasts.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
@@ -310,6 +351,11 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // Shows `root` in place of the tree shown; the replaced tree is let go off the main queue.
   void showTree(std::optional<IndexNode> root);
   void refreshVisualizationsForNewTree();
+
+  // Navigation (ViewerViewModelNavigation.cpp).
+  InvestigationLocation repairedLocation(InvestigationLocation location) const;
+  void publishHistoryAvailability();
+  void activeVisualizationDidChange(VisualizationKind previous);
 
   // Pacing (ViewerViewModelPacing.cpp).
   double publicationFraction() const;
