@@ -80,6 +80,11 @@ ViewerViewModel::~ViewerViewModel() {
       (*task)->cancel();
     }
   }
+  // A command-line wait still gets its answer, on a later turn of the queue.
+  for (auto& [id, waiter] : cliPublicationWaiters_) {
+    waiter.deadline.cancel();
+    services_.mainQueue.post([finish = std::move(waiter.finish)] { finish(false); });
+  }
 }
 
 void ViewerViewModel::installObservers() {
@@ -190,6 +195,13 @@ void ViewerViewModel::stop() {
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
+
+  treemapRenderCache_.clear();
+  setTreemapRender(std::nullopt);
+  setSunburstRender(std::nullopt);
+  setIcicleRender(std::nullopt);
+  setLeaderboardRows(std::nullopt);
+  endAllCLIPublicationWaiters();
 }
 
 }  // namespace quorrel

@@ -17,7 +17,11 @@
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
+#include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "Quorrel/viewermodel/SetterPublished.h"
+#include "Quorrel/viewermodel/TreemapRenderCache.h"
+#include "Quorrel/viewermodel/ViewerRenderHandle.h"
+#include "Quorrel/viewermodel/ViewerRetainedDataDiagnostics.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
@@ -29,6 +33,7 @@
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
 #include "Quorrel/viewerwindow/ViewerFilesystemReader.h"
+#include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
@@ -207,6 +212,63 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
 
+  // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
+  // estimate and then wakes the publication waiters it satisfies.
+  void setTreemapRender(std::optional<ViewerTreemapRender> render);
+  void setSunburstRender(std::optional<ViewerSunburstRender> render);
+  void setIcicleRender(std::optional<ViewerIcicleRender> render);
+  // Absent rows clear the published key first, so an absent result never keeps a key; an empty
+  // list is a result and keeps it.
+  void setLeaderboardRows(std::optional<std::vector<LeaderboardRowModel>> rows);
+  // A finished list: its key first, then its rows.
+  void publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows);
+  const std::optional<LeaderboardAggregationKey>& leaderboardPublishedKey() const { return leaderboardPublishedKey_; }
+  // Keeps a finished render for the zoomed `subtree`; the oldest of more than six goes.
+  void storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
+  // A kept render for `subtree` and `request`, relabelled with `request`; a hit becomes the most
+  // recent.
+  std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);
+  const TreemapRenderCache<ViewerTreemapRender>& treemapRenderCache() const { return treemapRenderCache_; }
+  // The Growth starting scan changed: every render coloured against the old one is stale.
+  void growthBaselineDidChange();
+  void updateRetainedVisualizationDiagnostics();
+
+  // Command-line control (ViewerViewModelCLIControl.cpp).
+  struct CLIPublicationOutcome {
+    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
+    std::optional<std::string> message;
+    friend bool operator==(const CLIPublicationOutcome&, const CLIPublicationOutcome&) = default;
+  };
+  struct CLIPublicationStatus {
+    std::optional<std::string> publishedKind;
+    std::optional<std::uint64_t> publishedVersion;
+    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
+    friend bool operator==(const CLIPublicationStatus&, const CLIPublicationStatus&) = default;
+  };
+  static constexpr std::string_view noSnapshotText = "The viewer has no published scan snapshot yet.";
+  static constexpr std::string_view columnsUnsupportedText =
+      "The column view publishes through its live on-screen layout and has no programmatic completion.";
+  static constexpr std::string_view noPublicationTaskText =
+      "The production viewer has no reusable geometry or publication task for this selection.";
+  static constexpr std::string_view publicationTimedOutText =
+      "The production publication task did not settle before the requested deadline.";
+  static constexpr std::string_view publishedSomethingElseText =
+      "The production task completed without publishing the selected visualization for the current scan version.";
+  // Shows `kind` (or asks for it again when shown) and answers once its result is published for
+  // the tree shown, or at `timeout` on the model's clock, or at stop(). Never blocks: the answer
+  // comes on the main queue, immediately when nothing has to be awaited.
+  void waitForCLIVisualizationPublication(VisualizationKind kind, Duration timeout,
+                                          std::function<void(CLIPublicationOutcome)> reply);
+  // True once `kind` is published for `version`; false at the deadline or at stop().
+  void waitForPublication(VisualizationKind kind, std::uint64_t version, Duration timeout,
+                          std::function<void(bool)> reply);
+  CLIPublicationStatus cliPublicationState(VisualizationKind kind) const;
+  bool isVisualizationPublished(VisualizationKind kind, std::uint64_t version) const;
+  std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
+  bool isVisualizationPipelineActive(VisualizationKind kind) const;
+  void resumeSatisfiedCLIVisualizationPublicationWaiters();
+  std::size_t cliVisualizationPublicationWaiterCount() const { return cliPublicationWaiters_.size(); }
+
   ObjectWillChange objectWillChange;
 
   // Root, tier and scan status.
@@ -304,6 +366,14 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
   SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
 
+  // Derived results, through their setters.
+  SetterPublished<std::optional<ViewerTreemapRender>, ViewerViewModel> treemapRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerSunburstRender>, ViewerViewModel> sunburstRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerIcicleRender>, ViewerViewModel> icicleRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<std::vector<LeaderboardRowModel>>, ViewerViewModel> leaderboardRows{objectWillChange,
+                                                                                                 std::nullopt};
+  ViewerVisualizationRetainedDataDiagnostics retainedVisualizationDiagnostics;
+
   // File actions and toasts.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
   const std::shared_ptr<ActionService> actionService;
@@ -362,7 +432,23 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Duration watchCadence() const;
   void sendNextScanPublishCadence();
 
+  // Command-line control (ViewerViewModelCLIControl.cpp).
+  struct CLIVisualizationPublicationWaiter {
+    VisualizationKind kind;
+    std::uint64_t version;
+    std::function<void(bool)> finish;
+    ViewerTask deadline;
+  };
+  // Ends the waiter `id` with `published`, unless a deadline, publication or stop ended it first.
+  void endCLIPublicationWaiter(std::uint64_t id, bool published);
+  void endAllCLIPublicationWaiters();
+  bool hasPendingVisualizationWork(VisualizationKind kind) const;
+
   Services services_;
+  std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
+  TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
+  std::map<std::uint64_t, CLIVisualizationPublicationWaiter> cliPublicationWaiters_;
+  std::uint64_t lastCLIPublicationWaiterID_ = 0;
   std::unique_ptr<ViewerVisualizationRequests> requests_;
   // Cadences decided but not yet handed to the actor, each with its task; one delivery at a
   // time, so the actor receives them in the order they were decided.
