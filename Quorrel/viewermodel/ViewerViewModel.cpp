@@ -70,6 +70,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
+      quickFilter_(std::move(arguments.quickFilter)),
       services_(std::move(services)) {}
 
 ViewerViewModel::~ViewerViewModel() {
@@ -115,13 +116,13 @@ void ViewerViewModel::installObservers() {
   if (investigationFilterStore) {
     libraryObservations_.push_back(
         investigationFilterStore->savedFilters.subscribe([self](const std::vector<SavedInvestigationFilter>& filters) {
-          if (auto model = self.lock()) {
+          if (auto model = self.lock(); model && filters != *model->savedInvestigationFilters) {
             model->savedInvestigationFilters = filters;
           }
         }));
     libraryObservations_.push_back(investigationFilterStore->recentSearches.subscribe(
         [self](const std::vector<RecentInvestigationSearch>& searches) {
-          if (auto model = self.lock()) {
+          if (auto model = self.lock(); model && searches != *model->recentInvestigationSearches) {
             model->recentInvestigationSearches = searches;
           }
         }));

@@ -16,6 +16,7 @@
 #include "Quorrel/preferences/VisualizationKind.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
+#include "Quorrel/viewermodel/FileKindConstituentChoices.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "Quorrel/viewermodel/SetterPublished.h"
@@ -24,6 +25,7 @@
 #include "Quorrel/viewermodel/ViewerRetainedDataDiagnostics.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
+#include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
@@ -115,6 +117,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::optional<ScanRootKind> storageScanRootKind;
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore;  // the process's shared store
     std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
+    // The ready quick filter of an id, or none when there is no such preset.
+    std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
   };
 
   static constexpr Duration lightFlushInterval = std::chrono::milliseconds(100);
@@ -211,6 +215,13 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
 
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
+  bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
+  // Searches the Age and Size window starts, showing only the matches; each answers false and
+  // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
+  bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
+  bool showRecentlyModifiedFiles(double withinDays);
+  bool showFilesInAgeSizeBins(const std::optional<FileAgeBinDefinition>& age,
+                              const std::optional<FileSizeBinDefinition>& size);
 
   // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
   // estimate and then wakes the publication waiters it satisfies.
@@ -360,6 +371,19 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence{objectWillChange,
                                                                                           std::nullopt};
 
+  // The list of one file kind's files, and the active search.
+  Published<std::optional<FileKindCategory>> selectedFileKindCategory{objectWillChange, std::nullopt};
+  Published<FileKindConstituentScopeChoice> fileKindConstituentScope{objectWillChange,
+                                                                     FileKindConstituentScopeChoice::currentZoom};
+  Published<FileKindConstituentSortChoice> fileKindConstituentSort{objectWillChange,
+                                                                   FileKindConstituentSortChoice::sizeBytes};
+  Published<InvestigationSortDirection> fileKindConstituentSortDirection{objectWillChange,
+                                                                        InvestigationSortDirection::descending};
+  Published<bool> fileKindConstituentUsesCurrentFilter{objectWillChange, false};
+  Published<std::optional<InvestigationFilter>> currentInvestigationFilter{objectWillChange, std::nullopt};
+  Published<InvestigationFilterMode> investigationMode{objectWillChange, InvestigationFilterMode::highlightOnly};
+  Published<std::optional<InvestigationQuery>> investigationQuery{objectWillChange, std::nullopt};  // while active
+
   // Search library, mirrored from the shared store.
   const std::shared_ptr<InvestigationFilterStore> investigationFilterStore;
   Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
@@ -443,6 +467,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void endCLIPublicationWaiter(std::uint64_t id, bool published);
   void endAllCLIPublicationWaiters();
   bool hasPendingVisualizationWork(VisualizationKind kind) const;
+  bool applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search);
+  const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
 
   Services services_;
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
