@@ -10,7 +10,7 @@ bool ViewerViewModel::isVisualizationPublished(VisualizationKind kind, std::uint
     case VisualizationKind::columns: return publishedVisualizationVersion(kind) == version;
     case VisualizationKind::leaderboard:
       // A newer request outstanding means the rows on show are about to be replaced.
-      return leaderboardRows->has_value() && leaderboardPublishedKey_ && leaderboardPublishedKey_->indexVersion == version &&
+      return publishedVisualizationVersion(kind) == version &&
              leaderboardPipeline.requestedKey() == leaderboardPublishedKey_;
     case VisualizationKind::heatmap:
     case VisualizationKind::growth: return false;  // their results are not kept here yet
