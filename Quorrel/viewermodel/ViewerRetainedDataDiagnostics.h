@@ -8,6 +8,8 @@
 
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
+#include "core/cliprotocol/QuorrelCLIViewerPresentationDiagnostics.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 
@@ -39,9 +41,15 @@ struct ViewerVisualizationRetainedDataDiagnostics {
   std::uint64_t knownBitmapBackingBytes = 0;
   bool excludesCoreSnapshotTree = true;
   bool isPartialEstimate = true;
+  QuorrelCLIViewerPipelineActivity pipelineActivity;  // all idle when built; filled when read
 
   const ViewerRetainedComponent* component(ViewerRetainedComponentKind kind) const;
+  // The command line's record of this estimate, taken at `capturedAt`.
+  QuorrelCLIViewerPresentationDiagnostics cliPresentationDiagnostics(Timestamp capturedAt) const;
 };
+
+// The name a component kind goes by on the command line ("treemap_leaves", "columns_boxes").
+std::string_view viewerRetainedComponentWireName(ViewerRetainedComponentKind kind);
 
 // Adds up the retained memory of a viewer's results. An allocation shared by several renders
 // carries one identity and counts once, however often it is offered. Every sum saturates.
@@ -60,7 +68,9 @@ class ViewerRetainedDataBuilder {
   ViewerVisualizationRetainedDataDiagnostics finish(std::uint64_t payloadRevision) const;
 
  private:
-  ViewerRetainedComponent& component(ViewerRetainedComponentKind kind);
+  void merge(ViewerRetainedComponentKind kind, std::uint64_t allocations, std::uint64_t elements,
+             std::uint64_t logical, std::uint64_t shared, std::uint64_t bitmap, std::uint64_t estimated,
+             std::uint8_t evidence);
 
   std::set<const void*> offered_;
   std::map<ViewerRetainedComponentKind, ViewerRetainedComponent> components_;

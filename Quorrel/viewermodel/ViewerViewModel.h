@@ -36,6 +36,7 @@
 #include "Quorrel/viewerwindow/ToastContent.h"
 #include "Quorrel/viewerwindow/ViewerFilesystemReader.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
+#include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
@@ -278,6 +279,13 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
   bool isVisualizationPipelineActive(VisualizationKind kind) const;
   void resumeSatisfiedCLIVisualizationPublicationWaiters();
+  // The retained estimate with the pipelines' live activity; the stored estimate is unchanged.
+  ViewerVisualizationRetainedDataDiagnostics pipelineActivitySnapshot() const;
+  // Redraw timing, pace, retained memory and the active visualisation's publication, captured at
+  // `capturedAt`; `stateOverride` replaces the computed publication state.
+  QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(Timestamp capturedAt,
+                                                          std::optional<QuorrelCLIViewerPublicationState> stateOverride,
+                                                          std::optional<std::string> message) const;
   std::size_t cliVisualizationPublicationWaiterCount() const { return cliPublicationWaiters_.size(); }
 
   ObjectWillChange objectWillChange;

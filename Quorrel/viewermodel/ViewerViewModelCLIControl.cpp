@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/format/RawValueEnum.h"
 
@@ -165,6 +167,55 @@ void ViewerViewModel::endAllCLIPublicationWaiters() {
     waiter.deadline.cancel();
     waiter.finish(false);
   }
+}
+
+ViewerVisualizationRetainedDataDiagnostics ViewerViewModel::pipelineActivitySnapshot() const {
+  ViewerVisualizationRetainedDataDiagnostics snapshot = retainedVisualizationDiagnostics;
+  QuorrelCLIViewerPipelineActivity& activity = snapshot.pipelineActivity;
+  activity.treemap = treemapPipeline.active().has_value();
+  activity.sunburst = sunburstPipeline.active().has_value();
+  activity.columns = iciclePipeline.active().has_value();
+  activity.leaderboard = leaderboardPipeline.active().has_value();
+  activity.heatmap = heatmapPipeline.active().has_value();
+  activity.fileKindStats = fileKindStatsPipeline.active().has_value();
+  activity.ageSizeAnalysis = ageSizeAnalysisPipeline.active().has_value();
+  activity.investigation = investigationPipeline.active().has_value();
+  activity.growth = growthPipeline.active().has_value();
+  return snapshot;
+}
+
+QuorrelCLIVisualizationDiagnostics ViewerViewModel::cliViewerDiagnostics(
+    Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> stateOverride,
+    std::optional<std::string> message) const {
+  QuorrelCLIVisualizationDiagnostics diagnostics;
+  if (lastVisualizationRedrawKind->has_value()) {
+    diagnostics.lastKind = std::string(rawValue(**lastVisualizationRedrawKind));
+  }
+  if (lastVisualizationRedrawDuration->has_value()) {
+    diagnostics.lastDurationMilliseconds = **lastVisualizationRedrawDuration * 1000;
+  }
+  const WatchVisualizationDiagnostics watch = watchVisualizationDiagnostics();
+  for (const double seconds : watch.samples) {
+    diagnostics.recentDurationMilliseconds.push_back(seconds * 1000);
+  }
+  diagnostics.requiredSampleCount = watch.requiredSampleCount;
+  diagnostics.effectiveUpdateIntervalMilliseconds =
+      std::chrono::duration<double, std::milli>(heavyFlushInterval()).count();
+  diagnostics.heavyRefreshPending = bufferedUpdate.has_value() || pendingFlushTask.has_value();
+
+  const ViewerVisualizationRetainedDataDiagnostics retained = pipelineActivitySnapshot();
+  diagnostics.presentation = retained.cliPresentationDiagnostics(capturedAt);
+  diagnostics.selectedKind = std::string(rawValue(*activeVisualization));
+  const CLIPublicationStatus status = cliPublicationState(*activeVisualization);
+  diagnostics.publishedKind = status.publishedKind;
+  diagnostics.publishedVersion = status.publishedVersion;
+  diagnostics.publicationState = stateOverride.value_or(status.state);
+  diagnostics.publicationMessage = std::move(message);
+  const bool warming = requestBookkeeping.visualizationWarmupTask.has_value();
+  diagnostics.backgroundVisualizationWarmupPending = warming;
+  diagnostics.measurementQuiescent = !diagnostics.heavyRefreshPending && !warming &&
+                                     retained.pipelineActivity == QuorrelCLIViewerPipelineActivity{};
+  return diagnostics;
 }
 
 }  // namespace quorrel

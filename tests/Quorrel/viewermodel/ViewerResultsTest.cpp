@@ -88,13 +88,55 @@ TEST(ViewerResultsTest, EstimatesWhatTheResultsAndTheRenderCacheRetain) {
 TEST(ViewerResultsTest, AnAbsentLeaderboardClearsItsKeyAndAnEmptyOneKeepsIt) {
   ViewerModelHarness harness;
   auto model = harness.make(false);
-  model->publishLeaderboard(resultsLeaderboardKey(3), {{1, "/volume/root/f", "f", 10, Timestamp{}, "", 0}});
-  EXPECT_EQ(model->retainedVisualizationDiagnostics.component(RetainedKind::leaderboardRows)->elementCount, 1u);
+  // 15 bytes of strings, all of them (and more, as claimed) shared with the index.
+  model->publishLeaderboard(resultsLeaderboardKey(3), {{1, "/volume/root/f", "f", 10, Timestamp{}, "", 20}});
+  const ViewerRetainedComponent& rows =
+      *model->retainedVisualizationDiagnostics.component(RetainedKind::leaderboardRows);
+  EXPECT_EQ(rows.elementCount, 1u);
+  EXPECT_EQ(rows.sharedCoreStringUTF8Bytes, 15u);
+  EXPECT_EQ(rows.estimatedRetainedBytes, sizeof(LeaderboardRowModel)) << "shared strings are the index's to count";
   model->setLeaderboardRows(std::vector<LeaderboardRowModel>{});
   EXPECT_EQ(model->leaderboardPublishedKey(), resultsLeaderboardKey(3));
   model->setLeaderboardRows(std::nullopt);
   EXPECT_EQ(model->leaderboardPublishedKey(), std::nullopt);
   EXPECT_EQ(model->retainedVisualizationDiagnostics.component(RetainedKind::leaderboardRows), nullptr);
+}
+
+TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
+  ViewerModelHarness harness;
+  auto model = harness.make(false);
+  model->storeTreemapRender(ViewerModelHarness::tree(1), resultsTreemap(1));
+  model->publishLeaderboard(resultsLeaderboardKey(1), {});
+  const TreemapLayoutKey running = resultsTreemap(2).key;
+  model->treemapPipeline.submit(running, PendingLayoutRequest{running, {100, 100}, 1, TreemapRequestPriority::background},
+                                true);
+
+  const QuorrelCLIVisualizationDiagnostics diagnostics =
+      model->cliViewerDiagnostics(Timestamp(std::chrono::seconds(1'700'000'000)), std::nullopt, std::nullopt);
+  EXPECT_EQ(diagnostics.publicationState, PublicationState::unavailable) << "no tree yet";
+  EXPECT_EQ(diagnostics.publishedKind, std::nullopt);
+  EXPECT_EQ(diagnostics.publishedVersion, std::nullopt);
+  EXPECT_EQ(diagnostics.selectedKind, "treemap");
+  EXPECT_EQ(diagnostics.measurementQuiescent, false) << "a layout is running";
+  ASSERT_TRUE(diagnostics.presentation.has_value());
+  const QuorrelCLIViewerPresentationDiagnostics& presentation = *diagnostics.presentation;
+  EXPECT_EQ(presentation.capturedAtUnixSeconds, 1'700'000'000);
+  EXPECT_EQ(presentation.payloadRevision, model->retainedVisualizationDiagnostics.payloadRevision);
+  std::vector<std::string> kinds;
+  for (const QuorrelCLIViewerPresentationComponent& component : presentation.components) {
+    kinds.push_back(component.kind);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"treemap_leaves", "treemap_cache_metadata", "leaderboard_rows"}));
+  EXPECT_EQ(presentation.unestimated.size(), 7u);
+  EXPECT_TRUE(presentation.pipeline.treemap);
+  EXPECT_FALSE(model->retainedVisualizationDiagnostics.pipelineActivity.treemap) << "the stored estimate stays";
+
+  model->treemapPipeline.cancel();
+  const QuorrelCLIVisualizationDiagnostics quiet = model->cliViewerDiagnostics(
+      Timestamp{}, PublicationState::timedOut, std::string(ViewerViewModel::publicationTimedOutText));
+  EXPECT_EQ(quiet.measurementQuiescent, true);
+  EXPECT_EQ(quiet.publicationState, PublicationState::timedOut) << "the override wins";
+  EXPECT_EQ(quiet.publicationMessage, ViewerViewModel::publicationTimedOutText);
 }
 
 // A model showing a tree at index version 5, with the answers of its command-line waits.
