@@ -244,6 +244,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // The Growth starting scan changed: every render coloured against the old one is stale.
   void growthBaselineDidChange();
   void updateRetainedVisualizationDiagnostics();
+  // How long to wait before a warm-up step: at least `minimum` and nine times the last step's
+  // `measuredSeconds`, so warming takes at most a tenth of the time; whole milliseconds.
+  static Duration visualizationRefreshInterval(Duration minimum, double measuredSeconds);
 
   // Command-line control (ViewerViewModelCLIControl.cpp).
   struct CLIPublicationOutcome {

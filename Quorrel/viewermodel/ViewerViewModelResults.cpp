@@ -1,5 +1,9 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 namespace quorrel {
 
 void ViewerViewModel::setTreemapRender(std::optional<ViewerTreemapRender> render) {
@@ -47,6 +51,14 @@ void ViewerViewModel::growthBaselineDidChange() {
   }
   treemapRenderCache_.removeGrowthRenders();
   updateRetainedVisualizationDiagnostics();
+}
+
+ViewerViewModel::Duration ViewerViewModel::visualizationRefreshInterval(Duration minimum, double measuredSeconds) {
+  // A negative (or not-a-number) measurement counts as none; one beyond any sensible wait is held
+  // at a day rather than overflowing.
+  const double milliseconds = measuredSeconds > 0 ? std::ceil(measuredSeconds * 9 * 1000) : 0;
+  const auto scaled = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(milliseconds, 86'400'000.0)));
+  return std::max(minimum, Duration(scaled));
 }
 
 void ViewerViewModel::updateRetainedVisualizationDiagnostics() {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "Quorrel/viewermodel/InvestigationContextPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
@@ -137,6 +140,53 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
   EXPECT_EQ(quiet.measurementQuiescent, true);
   EXPECT_EQ(quiet.publicationState, PublicationState::timedOut) << "the override wins";
   EXPECT_EQ(quiet.publicationMessage, ViewerViewModel::publicationTimedOutText);
+}
+
+TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
+  using Paths = std::unordered_set<std::string>;
+  const auto matches = [](std::vector<std::string> paths) {
+    std::vector<InvestigationMatch> result;
+    for (std::string& path : paths) {
+      InvestigationMatch match;
+      match.path = std::move(path);
+      result.push_back(std::move(match));
+    }
+    return result;
+  };
+  struct Case {
+    std::string name;
+    std::vector<InvestigationMatch> matches;
+    Paths matched;
+    Paths context;
+  };
+  const std::vector<Case> cases = {
+      {"one file", matches({"/r/a/b.txt"}), {"/r/a/b.txt"}, {"/r/a/b.txt", "/r/a", "/r"}},
+      {"the root itself", matches({"/r"}), {"/r"}, {"/r"}},
+      {"a match below another", matches({"/r/a/b/c", "/r/a"}), {"/r/a/b/c", "/r/a"}, {"/r/a/b/c", "/r/a/b", "/r/a", "/r"}},
+      {"outside the root", matches({"/s/x"}), {"/s/x"}, {"/s/x", "/s", "/", "/r"}},
+      {"nothing", {}, {}, {}},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const InvestigationContextPaths paths = InvestigationContextPaths::of(testCase.matches, "/r");
+    EXPECT_EQ(paths.matched, testCase.matched);
+    EXPECT_EQ(paths.context, testCase.context);
+  }
+}
+
+TEST(ViewerResultsTest, SpacesWarmUpStepsByNineTimesTheLastOne) {
+  const struct {
+    ViewerViewModel::Duration minimum;
+    double measured;
+    ViewerViewModel::Duration interval;
+  } cases[] = {
+      {250ms, 0.5, 4500ms},       {1s, -1, 1s},         {1s, 0.01, 1s},
+      {0ms, 0.0001, 1ms},         {1s, std::nan(""), 1s}, {0ms, 1e300, std::chrono::hours(24)},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.measured);
+    EXPECT_EQ(ViewerViewModel::visualizationRefreshInterval(testCase.minimum, testCase.measured), testCase.interval);
+  }
 }
 
 // A model showing a tree at index version 5, with the answers of its command-line waits.
