@@ -8,6 +8,13 @@
 // version to the model having adopted that version with its buffers flushed, at the median and
 // the 99th percentile (goal: at most 50 ms), the number of adoptions, and the scan's time
 // against the actor alone. Prints one JSON line.
+//
+// A navigator plays a user moving about the growing tree: after each adoption it zooms into a
+// folder, selects a file, selects three items in the file browser, steps back and forward, each
+// a main-queue task of its own as each click is, and then repairs the selection against the new
+// tree, forced so that it runs while scanning too; the slowest repair is reported
+// (`revalidateSelectionMsMax`, goal: at most 8 ms). Afterwards six treemap renders are cached for
+// the root and looked up in turn (`renderCacheLookupUs`, the mean of one lookup).
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +93,102 @@ class PublicationClock {
   std::jthread thread_;
 };
 
+std::string benchmarkChildPath(const std::string& folder, const IndexNode& child) {
+  return folder + (folder.ends_with('/') ? "" : "/") + std::string(child.name());
+}
+
+// Moves about the model's tree after each adoption, as described at the top.
+class BenchmarkNavigator {
+ public:
+  BenchmarkNavigator(ViewerViewModel& model, MainQueue& queue) : model_(model), queue_(queue) {}
+
+  double revalidateSelectionMsMax = 0;
+  std::int64_t revalidations = 0;
+
+  void treeAdopted() {
+    queue_.post([this] { zoomAndSelect(); });
+    queue_.post([this] { selectInBrowser(); });
+    queue_.post([this] { model_.goBack(); });
+    queue_.post([this] { model_.goForward(); });
+    queue_.post([this] { revalidate(); });
+  }
+
+ private:
+  // The first folder two levels down (or as deep as there are folders), and a file in it.
+  void zoomAndSelect() {
+    if (!model_.snapshotRoot->has_value()) {
+      return;
+    }
+    std::string path = *model_.rootPath;
+    const IndexNode* folder = &**model_.snapshotRoot;
+    for (int depth = 0; depth < 2; ++depth) {
+      const auto child = std::ranges::find(folder->children(), NodeKind::directory, &IndexNode::kind);
+      if (child == folder->children().end()) {
+        break;
+      }
+      path = benchmarkChildPath(path, *child);
+      folder = &*child;
+    }
+    model_.zoom(path);
+    const auto file = std::ranges::find(folder->children(), NodeKind::file, &IndexNode::kind);
+    if (file != folder->children().end()) {
+      model_.selectNode(benchmarkChildPath(path, *file), ViewerViewModel::SelectionHistoryPolicy::committed);
+    }
+  }
+
+  void selectInBrowser() {
+    if (!model_.snapshotRoot->has_value()) {
+      return;
+    }
+    BrowserItemSelection selection;
+    for (const IndexNode& child : (*model_.snapshotRoot)->children()) {
+      if (selection.paths.size() == 3) {
+        break;
+      }
+      selection.paths.insert(benchmarkChildPath(*model_.rootPath, child));
+    }
+    model_.applyBrowserSelection(std::move(selection));
+  }
+
+  void revalidate() {
+    if (!model_.snapshotRoot->has_value()) {
+      return;
+    }
+    const SteadyTime start = std::chrono::steady_clock::now();
+    model_.revalidateSelection(**model_.snapshotRoot, true);
+    revalidateSelectionMsMax =
+        std::max(revalidateSelectionMsMax, Seconds(std::chrono::steady_clock::now() - start).count() * 1000);
+    ++revalidations;
+  }
+
+  ViewerViewModel& model_;
+  MainQueue& queue_;
+};
+
+// The mean time of one lookup among six cached treemap renders of the root, each looked up in
+// turn (so each hit also moves its entry to the end).
+double renderCacheLookupMicroseconds(ViewerViewModel& model, const IndexNode& root) {
+  constexpr int kRenders = 6;
+  constexpr int kLookups = 600'000;
+  std::vector<TreemapLayoutKey> keys;
+  for (int index = 0; index < kRenders; ++index) {
+    TreemapLayoutKey key;
+    key.rootPath = *model.rootPath;
+    key.zoomedPath = *model.rootPath;
+    key.pixelWidth = 1000 + index;
+    key.pixelHeight = 800;
+    model.storeTreemapRender(root, ViewerTreemapRender{key, nullptr, {}});
+    keys.push_back(std::move(key));
+  }
+  std::int64_t hits = 0;
+  const SteadyTime start = std::chrono::steady_clock::now();
+  for (int lookup = 0; lookup < kLookups; ++lookup) {
+    hits += model.cachedTreemapRender(root, keys[static_cast<std::size_t>(lookup % kRenders)]).has_value() ? 1 : 0;
+  }
+  const double seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+  return hits == kLookups ? seconds * 1e6 / kLookups : -1;
+}
+
 double percentile(std::vector<double> values, double fraction) {
   if (values.empty()) {
     return 0;
@@ -102,6 +205,9 @@ struct FollowedRun {
   std::int64_t adoptions = 0;
   std::int64_t filesShown = 0;
   std::string scanState;
+  double revalidateSelectionMsMax = 0;
+  std::int64_t revalidations = 0;
+  double renderCacheLookupUs = 0;
 };
 
 FollowedRun followWithModel(const std::string& root) {
@@ -124,9 +230,11 @@ FollowedRun followWithModel(const std::string& root) {
   // Adoption ends inside the flush that pulled the tree: the tick that follows it marks the
   // buffers flushed.
   std::optional<std::uint64_t> adoptedVersion;
+  BenchmarkNavigator navigator(*model, queue);
   ObservationToken adopted = model->snapshotIndexVersion.subscribe([&](const std::uint64_t& version) {
     if (version != 0) {
       adoptedVersion = version;
+      navigator.treeAdopted();
     }
   });
   ObservationToken ticked = model->lastUpdateTick.subscribe([&](const std::int64_t&) {
@@ -154,6 +262,12 @@ FollowedRun followWithModel(const std::string& root) {
   run.adoptions = model->completedSnapshotPullCount;
   run.filesShown = *model->snapshotFileCount;
   run.scanState = std::string(*model->scanState == ViewerScanState::complete ? "complete" : "incomplete");
+  run.revalidateSelectionMsMax = navigator.revalidateSelectionMsMax;
+  run.revalidations = navigator.revalidations;
+  if (model->snapshotRoot->has_value()) {
+    const IndexNode shown = **model->snapshotRoot;
+    run.renderCacheLookupUs = renderCacheLookupMicroseconds(*model, shown);
+  }
 
   model->stop();
   forwarding->stop();
@@ -185,9 +299,13 @@ int run(int argc, char** argv) {
       {"goalSnapshotToModelReadyMs", 50},
       {"adoptions", followed.adoptions},
       {"measuredAdoptions", static_cast<std::int64_t>(followed.adoptionMs.size())},
+      {"revalidateSelectionMsMax", followed.revalidateSelectionMsMax},
+      {"goalRevalidateSelectionMs", 8},
+      {"revalidations", followed.revalidations},
+      {"renderCacheLookupUs", followed.renderCacheLookupUs},
       {"filesShown", followed.filesShown},
       {"scanState", followed.scanState},
-      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50},
+      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8},
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;

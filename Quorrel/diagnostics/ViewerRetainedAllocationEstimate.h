@@ -17,16 +17,16 @@ struct ViewerRetainedAllocationIdentity {};
 
 // The kinds of memory a visualisation keeps alive.
 enum class ViewerRetainedComponentKind {
-  treemapLeaves, treemapContainers, treemapInteractionIndex, treemapLegend, treemapBitmap,
-  sunburstSlices, sunburstSliceInfo, sunburstLegend, sunburstBitmap, icicleBoxes, icicleBitmap,
+  treemapLeaves, treemapContainers, treemapInteractionIndex, treemapLegend, treemapBitmap, treemapCacheMetadata,
+  sunburstSlices, sunburstSliceInfo, sunburstLegend, sunburstBitmap, icicleBoxes, icicleBitmap, leaderboardRows,
 };
 
 template <>
 struct RawValueNames<ViewerRetainedComponentKind> {
-  static constexpr std::array<std::string_view, 11> names{
-      "treemapLeaves",  "treemapContainers", "treemapInteractionIndex", "treemapLegend",
-      "treemapBitmap",  "sunburstSlices",    "sunburstSliceInfo",       "sunburstLegend",
-      "sunburstBitmap", "icicleBoxes",       "icicleBitmap"};
+  static constexpr std::array<std::string_view, 13> names{
+      "treemapLeaves",  "treemapContainers", "treemapInteractionIndex", "treemapLegend",  "treemapBitmap",
+      "treemapCacheMetadata", "sunburstSlices", "sunburstSliceInfo",    "sunburstLegend", "sunburstBitmap",
+      "icicleBoxes",    "icicleBitmap",      "leaderboardRows"};
 };
 
 // How an estimate was made; a set of flags.

@@ -70,6 +70,7 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
+      quickFilter_(std::move(arguments.quickFilter)),
       services_(std::move(services)) {}
 
 ViewerViewModel::~ViewerViewModel() {
@@ -79,6 +80,11 @@ ViewerViewModel::~ViewerViewModel() {
     if (*task) {
       (*task)->cancel();
     }
+  }
+  // A command-line wait still gets its answer, on a later turn of the queue.
+  for (auto& [id, waiter] : cliPublicationWaiters_) {
+    waiter.deadline.cancel();
+    services_.mainQueue.post([finish = std::move(waiter.finish)] { finish(false); });
   }
 }
 
@@ -110,13 +116,13 @@ void ViewerViewModel::installObservers() {
   if (investigationFilterStore) {
     libraryObservations_.push_back(
         investigationFilterStore->savedFilters.subscribe([self](const std::vector<SavedInvestigationFilter>& filters) {
-          if (auto model = self.lock()) {
+          if (auto model = self.lock(); model && filters != *model->savedInvestigationFilters) {
             model->savedInvestigationFilters = filters;
           }
         }));
     libraryObservations_.push_back(investigationFilterStore->recentSearches.subscribe(
         [self](const std::vector<RecentInvestigationSearch>& searches) {
-          if (auto model = self.lock()) {
+          if (auto model = self.lock(); model && searches != *model->recentInvestigationSearches) {
             model->recentInvestigationSearches = searches;
           }
         }));
@@ -190,6 +196,13 @@ void ViewerViewModel::stop() {
   snapshotIndexVersion = 0;
   snapshotFileCount = 0;
   snapshotTotalBytes = 0;
+
+  treemapRenderCache_.clear();
+  setTreemapRender(std::nullopt);
+  setSunburstRender(std::nullopt);
+  setIcicleRender(std::nullopt);
+  setLeaderboardRows(std::nullopt);
+  endAllCLIPublicationWaiters();
 }
 
 }  // namespace quorrel

@@ -16,10 +16,17 @@
 #include "Quorrel/preferences/VisualizationKind.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
+#include "Quorrel/viewermodel/FileKindConstituentChoices.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
+#include "Quorrel/viewermodel/LeaderboardRowModel.h"
+#include "Quorrel/viewermodel/SetterPublished.h"
+#include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
+#include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
+#include "Quorrel/viewermodel/ViewerRenderHandle.h"
+#include "Quorrel/viewermodel/ViewerRetainedDataDiagnostics.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
@@ -28,6 +35,8 @@
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
 #include "Quorrel/viewerwindow/ViewerFilesystemReader.h"
+#include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
+#include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
@@ -109,6 +118,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::optional<ScanRootKind> storageScanRootKind;
     std::shared_ptr<InvestigationFilterStore> investigationFilterStore;  // the process's shared store
     std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
+    // The ready quick filter of an id, or none when there is no such preset.
+    std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
   };
 
   static constexpr Duration lightFlushInterval = std::chrono::milliseconds(100);
@@ -169,6 +180,116 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void rescheduleFlushForWatchCadence();
   // What the views report after each finished redraw.
   void recordVisualizationRedraw(VisualizationKind kind, double durationSeconds);
+
+  // Navigation and selection (ViewerViewModelNavigation.cpp). Operations given a path outside
+  // the root do nothing.
+  enum class SelectionHistoryPolicy { committed, transient };  // transient: no history entry
+  static constexpr std::string_view selectionUnavailableText =
+      "The selected item is no longer available. It may have been moved, renamed, or removed.";
+  // The node of `path` in the tree shown; null without a tree or when the path names none.
+  const IndexNode* node(std::string_view path) const;
+  bool isWithinRoot(std::string_view path) const;
+  std::string nearestExistingDirectory(std::string_view path) const;
+  // Stores the path and, unless a browser selection is being applied, makes it the browser's
+  // whole selection.
+  void setSelectedNodePath(std::optional<std::string> path);
+  void setActiveVisualization(VisualizationKind kind);
+  void selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy);
+  // The file browser's selection, without paths outside the root; selects its focused path.
+  void applyBrowserSelection(BrowserItemSelection selection);
+  void clearItemSelection();
+  void revealInFileBrowser(const std::string& path, SelectionHistoryPolicy policy);
+  void zoom(const std::string& path);
+  void navigateFileBrowser(const std::string& path);
+  void navigateToParent();
+  void navigateToRoot();
+  void showVisualization(VisualizationKind kind);
+  void zoomSidePane(const std::string& path);
+  void goBack() { navigateHistory(HistoryStep::back); }
+  void goForward() { navigateHistory(HistoryStep::forward); }
+  void navigateHistory(HistoryStep direction);
+  void recordInvestigationLocation();
+  InvestigationLocation currentInvestigationLocation() const;
+  // Fits zoom paths, selection and the current history entry to the tree at `root`; only once
+  // the scan is complete unless forced (after a file action).
+  void revalidateSelection(const IndexNode& root, bool force);
+
+  // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
+  void setShowFileKindStats(bool open);
+  bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
+  // Searches the Age and Size window starts, showing only the matches; each answers false and
+  // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
+  bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
+  bool showRecentlyModifiedFiles(double withinDays);
+  bool showFilesInAgeSizeBins(const std::optional<FileAgeBinDefinition>& age,
+                              const std::optional<FileSizeBinDefinition>& size);
+
+  // Derived results (ViewerViewModelResults.cpp). Every assignment recomputes the retained
+  // estimate and then wakes the publication waiters it satisfies.
+  void setTreemapRender(std::optional<ViewerTreemapRender> render);
+  void setSunburstRender(std::optional<ViewerSunburstRender> render);
+  void setIcicleRender(std::optional<ViewerIcicleRender> render);
+  // Absent rows clear the published key first, so an absent result never keeps a key; an empty
+  // list is a result and keeps it.
+  void setLeaderboardRows(std::optional<std::vector<LeaderboardRowModel>> rows);
+  // A finished list: its key first, then its rows.
+  void publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows);
+  const std::optional<LeaderboardAggregationKey>& leaderboardPublishedKey() const { return leaderboardPublishedKey_; }
+  // Keeps a finished render for the zoomed `subtree`; the oldest of more than six goes.
+  void storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
+  // A kept render for `subtree` and `request`, relabelled with `request`; a hit becomes the most
+  // recent.
+  std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);
+  const TreemapRenderCache<ViewerTreemapRender>& treemapRenderCache() const { return treemapRenderCache_; }
+  // The Growth starting scan changed: every render coloured against the old one is stale.
+  void growthBaselineDidChange();
+  void updateRetainedVisualizationDiagnostics();
+  // How long to wait before a warm-up step: at least `minimum` and nine times the last step's
+  // `measuredSeconds`, so warming takes at most a tenth of the time; whole milliseconds.
+  static Duration visualizationRefreshInterval(Duration minimum, double measuredSeconds);
+
+  // Command-line control (ViewerViewModelCLIControl.cpp).
+  struct CLIPublicationOutcome {
+    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
+    std::optional<std::string> message;
+    friend bool operator==(const CLIPublicationOutcome&, const CLIPublicationOutcome&) = default;
+  };
+  struct CLIPublicationStatus {
+    std::optional<std::string> publishedKind;
+    std::optional<std::uint64_t> publishedVersion;
+    QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::absent;
+    friend bool operator==(const CLIPublicationStatus&, const CLIPublicationStatus&) = default;
+  };
+  static constexpr std::string_view noSnapshotText = "The viewer has no published scan snapshot yet.";
+  static constexpr std::string_view columnsUnsupportedText =
+      "The column view publishes through its live on-screen layout and has no programmatic completion.";
+  static constexpr std::string_view noPublicationTaskText =
+      "The production viewer has no reusable geometry or publication task for this selection.";
+  static constexpr std::string_view publicationTimedOutText =
+      "The production publication task did not settle before the requested deadline.";
+  static constexpr std::string_view publishedSomethingElseText =
+      "The production task completed without publishing the selected visualization for the current scan version.";
+  // Shows `kind` (or asks for it again when shown) and answers once its result is published for
+  // the tree shown, or at `timeout` on the model's clock, or at stop(). Never blocks: the answer
+  // comes on the main queue, immediately when nothing has to be awaited.
+  void waitForCLIVisualizationPublication(VisualizationKind kind, Duration timeout,
+                                          std::function<void(CLIPublicationOutcome)> reply);
+  // True once `kind` is published for `version`; false at the deadline or at stop().
+  void waitForPublication(VisualizationKind kind, std::uint64_t version, Duration timeout,
+                          std::function<void(bool)> reply);
+  CLIPublicationStatus cliPublicationState(VisualizationKind kind) const;
+  bool isVisualizationPublished(VisualizationKind kind, std::uint64_t version) const;
+  std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
+  bool isVisualizationPipelineActive(VisualizationKind kind) const;
+  void resumeSatisfiedCLIVisualizationPublicationWaiters();
+  // The retained estimate with the pipelines' live activity; the stored estimate is unchanged.
+  ViewerVisualizationRetainedDataDiagnostics pipelineActivitySnapshot() const;
+  // Redraw timing, pace, retained memory and the active visualisation's publication, captured at
+  // `capturedAt`; `stateOverride` replaces the computed publication state.
+  QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(Timestamp capturedAt,
+                                                          std::optional<QuorrelCLIViewerPublicationState> stateOverride,
+                                                          std::optional<std::string> message) const;
+  std::size_t cliVisualizationPublicationWaiterCount() const { return cliPublicationWaiters_.size(); }
 
   ObjectWillChange objectWillChange;
 
@@ -232,15 +353,19 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::optional<double>> lastVisualizationRedrawDuration{objectWillChange, std::nullopt};
   Published<std::optional<VisualizationKind>> lastVisualizationRedrawKind{objectWillChange, std::nullopt};
 
-  // Navigation and selection.
-  Published<VisualizationKind> activeVisualization;
+  // Navigation and selection. `activeVisualization` and `selectedNodePath` change only through
+  // their setters, which run the side effects.
+  SetterPublished<VisualizationKind, ViewerViewModel> activeVisualization;
   Published<std::string> treemapZoomedPath;
   Published<std::string> sidePaneZoomedPath;
-  Published<std::optional<std::string>> selectedNodePath{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<std::string>, ViewerViewModel> selectedNodePath{objectWillChange, std::nullopt};
   Published<BrowserItemSelection> itemSelection{objectWillChange, {}};
   Published<bool> canGoBack{objectWillChange, false};
   Published<bool> canGoForward{objectWillChange, false};
   InvestigationHistory investigationHistory;
+  bool isApplyingItemSelection = false;  // only inside applyBrowserSelection
+  // The selection came from the file browser: history steps and browser moves leave it alone.
+  bool retainingMeasuredSelection = false;
 
   // Capacity and free space.
   Published<bool> showFreeSpace;
@@ -257,11 +382,32 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence{objectWillChange,
                                                                                           std::nullopt};
 
+  // The list of one file kind's files, and the active search.
+  Published<std::optional<FileKindCategory>> selectedFileKindCategory{objectWillChange, std::nullopt};
+  Published<FileKindConstituentScopeChoice> fileKindConstituentScope{objectWillChange,
+                                                                     FileKindConstituentScopeChoice::currentZoom};
+  Published<FileKindConstituentSortChoice> fileKindConstituentSort{objectWillChange,
+                                                                   FileKindConstituentSortChoice::sizeBytes};
+  Published<InvestigationSortDirection> fileKindConstituentSortDirection{objectWillChange,
+                                                                        InvestigationSortDirection::descending};
+  Published<bool> fileKindConstituentUsesCurrentFilter{objectWillChange, false};
+  Published<std::optional<InvestigationFilter>> currentInvestigationFilter{objectWillChange, std::nullopt};
+  Published<InvestigationFilterMode> investigationMode{objectWillChange, InvestigationFilterMode::highlightOnly};
+  Published<std::optional<InvestigationQuery>> investigationQuery{objectWillChange, std::nullopt};  // while active
+
   // Search library, mirrored from the shared store.
   const std::shared_ptr<InvestigationFilterStore> investigationFilterStore;
   Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
   Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
-  Published<bool> showFileKindStats;
+  SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
+
+  // Derived results, through their setters.
+  SetterPublished<std::optional<ViewerTreemapRender>, ViewerViewModel> treemapRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerSunburstRender>, ViewerViewModel> sunburstRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<ViewerIcicleRender>, ViewerViewModel> icicleRender{objectWillChange, std::nullopt};
+  SetterPublished<std::optional<std::vector<LeaderboardRowModel>>, ViewerViewModel> leaderboardRows{objectWillChange,
+                                                                                                 std::nullopt};
+  ViewerVisualizationRetainedDataDiagnostics retainedVisualizationDiagnostics;
 
   // File actions and toasts.
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
@@ -311,12 +457,35 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void showTree(std::optional<IndexNode> root);
   void refreshVisualizationsForNewTree();
 
+  // Navigation (ViewerViewModelNavigation.cpp).
+  InvestigationLocation repairedLocation(InvestigationLocation location) const;
+  void publishHistoryAvailability();
+  void activeVisualizationDidChange(VisualizationKind previous);
+
   // Pacing (ViewerViewModelPacing.cpp).
   double publicationFraction() const;
   Duration watchCadence() const;
   void sendNextScanPublishCadence();
 
+  // Command-line control (ViewerViewModelCLIControl.cpp).
+  struct CLIVisualizationPublicationWaiter {
+    VisualizationKind kind;
+    std::uint64_t version;
+    std::function<void(bool)> finish;
+    ViewerTask deadline;
+  };
+  // Ends the waiter `id` with `published`, unless a deadline, publication or stop ended it first.
+  void endCLIPublicationWaiter(std::uint64_t id, bool published);
+  void endAllCLIPublicationWaiters();
+  bool hasPendingVisualizationWork(VisualizationKind kind) const;
+  bool applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search);
+  const std::function<std::optional<ViewerReadyMadeSearch>(std::string_view)> quickFilter_;
+
   Services services_;
+  std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
+  TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
+  std::map<std::uint64_t, CLIVisualizationPublicationWaiter> cliPublicationWaiters_;
+  std::uint64_t lastCLIPublicationWaiterID_ = 0;
   std::unique_ptr<ViewerVisualizationRequests> requests_;
   // Cadences decided but not yet handed to the actor, each with its task; one delivery at a
   // time, so the actor receives them in the order they were decided.

@@ -298,6 +298,9 @@ void ViewerViewModel::showTree(std::optional<IndexNode> root) {
 }
 
 void ViewerViewModel::refreshVisualizationsForNewTree() {
+  if (snapshotRoot->has_value()) {
+    revalidateSelection(**snapshotRoot, false);
+  }
   if (requests_) {
     requests_->warmVisualization(*this, TreemapRequestPriority::background);
     requests_->scheduleVisualizationWarmup(*this);

@@ -1,0 +1,91 @@
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace quorrel {
+
+void ViewerViewModel::setTreemapRender(std::optional<ViewerTreemapRender> render) {
+  treemapRender.set(std::move(render));
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::setSunburstRender(std::optional<ViewerSunburstRender> render) {
+  sunburstRender.set(std::move(render));
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::setIcicleRender(std::optional<ViewerIcicleRender> render) {
+  icicleRender.set(std::move(render));
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::setLeaderboardRows(std::optional<std::vector<LeaderboardRowModel>> rows) {
+  if (!rows) {
+    leaderboardPublishedKey_.reset();
+  }
+  leaderboardRows.set(std::move(rows));
+  updateRetainedVisualizationDiagnostics();
+}
+
+void ViewerViewModel::publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows) {
+  leaderboardPublishedKey_ = std::move(key);
+  setLeaderboardRows(std::move(rows));
+}
+
+void ViewerViewModel::storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render) {
+  treemapRenderCache_.store(subtree, std::move(render));
+  updateRetainedVisualizationDiagnostics();
+}
+
+std::optional<ViewerTreemapRender> ViewerViewModel::cachedTreemapRender(const IndexNode& subtree,
+                                                                        const TreemapLayoutKey& request) {
+  return treemapRenderCache_.lookup(subtree, request);
+}
+
+void ViewerViewModel::growthBaselineDidChange() {
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+  if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {
+    treemapRender.set(std::nullopt);
+  }
+  treemapRenderCache_.removeGrowthRenders();
+  updateRetainedVisualizationDiagnostics();
+}
+
+ViewerViewModel::Duration ViewerViewModel::visualizationRefreshInterval(Duration minimum, double measuredSeconds) {
+  // A negative (or not-a-number) measurement counts as none; one beyond any sensible wait is held
+  // at a day rather than overflowing.
+  const double milliseconds = measuredSeconds > 0 ? std::ceil(measuredSeconds * 9 * 1000) : 0;
+  const auto scaled = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(milliseconds, 86'400'000.0)));
+  return std::max(minimum, Duration(scaled));
+}
+
+void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
+  ViewerRetainedDataBuilder builder;
+  if (treemapRender->has_value()) {
+    builder.offer((*treemapRender)->retainedAllocations);
+  }
+  std::uint64_t keyStringBytes = 0;
+  for (const auto& entry : treemapRenderCache_.entries()) {
+    builder.offer(entry.render.retainedAllocations);
+    keyStringBytes += entry.key.view.zoomedPath.size() + entry.key.view.semanticBaselineRevisionID.value_or("").size();
+  }
+  if (const std::size_t entries = treemapRenderCache_.entries().size(); entries > 0) {
+    // One list serves as both the table and the use order.
+    builder.addTreemapCacheMetadata(entries, entries, keyStringBytes);
+  }
+  if (sunburstRender->has_value()) {
+    builder.offer((*sunburstRender)->retainedAllocations);
+  }
+  if (icicleRender->has_value()) {
+    builder.offer((*icicleRender)->retainedAllocations);
+  }
+  if (leaderboardRows->has_value()) {
+    builder.addLeaderboardRows(**leaderboardRows);
+  }
+  retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
+  resumeSatisfiedCLIVisualizationPublicationWaiters();
+}
+
+}  // namespace quorrel

@@ -1,0 +1,42 @@
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+namespace quorrel {
+
+void ViewerViewModel::setShowFileKindStats(bool open) {
+  showFileKindStats.set(open);
+  services_.settings->set(settings::viewerStatsPanelKey, DefaultsValue(open));
+}
+
+bool ViewerViewModel::showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays) {
+  return applyReadyMadeSearch(largeOldFilesSearch(minimumBytes, notModifiedForDays));
+}
+
+bool ViewerViewModel::showRecentlyModifiedFiles(double withinDays) {
+  return applyReadyMadeSearch(recentlyModifiedFilesSearch(withinDays));
+}
+
+bool ViewerViewModel::showFilesInAgeSizeBins(const std::optional<FileAgeBinDefinition>& age,
+                                             const std::optional<FileSizeBinDefinition>& size) {
+  return applyReadyMadeSearch(ageSizeBinSearch(age, size));
+}
+
+bool ViewerViewModel::applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> search) {
+  if (!search) {
+    return false;
+  }
+  if (search->presetID && quickFilter_) {
+    if (std::optional<ViewerReadyMadeSearch> preset = quickFilter_(*search->presetID)) {
+      search = std::move(preset);
+    }
+  }
+  InvestigationQuery query;
+  query.include = search->filter;
+  query.sort = search->sort;
+  currentInvestigationFilter = std::move(search->filter);
+  investigationMode = InvestigationFilterMode::includeMatches;
+  investigationQuery = std::move(query);
+  return true;
+}
+
+}  // namespace quorrel
