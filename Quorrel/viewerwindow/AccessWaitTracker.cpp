@@ -1,20 +1,44 @@
 #include "Quorrel/viewerwindow/AccessWaitTracker.h"
 
-#include <algorithm>
-
 namespace quorrel {
 
+std::string_view accessWaitText(AccessWaitKind kind) {
+  switch (kind) {
+    case AccessWaitKind::authorize:
+      return "Waiting for folder or volume access";
+    case AccessWaitKind::reauthorize:
+      return "Waiting to renew folder or volume access";
+  }
+  return {};
+}
+
 std::uint64_t AccessWaitTracker::begin(AccessWaitKind kind) {
-  intervals_.push_back({++nextID_, kind, clock_.now(), std::nullopt, std::nullopt});
+  active_ = Interval{++nextID_, kind, clock_.now(), std::nullopt, std::nullopt};
+  activeChanged_.emit(active_);
   return nextID_;
 }
 
 void AccessWaitTracker::finish(std::uint64_t id, AccessWaitOutcome outcome) {
-  const auto open = std::ranges::find(intervals_, id, &Interval::id);
-  if (open != intervals_.end() && !open->outcome) {
-    open->finishedAt = clock_.now();
-    open->outcome = outcome;
+  if (!active_ || active_->id != id) {
+    return;
   }
+  Interval resolved = *active_;
+  resolved.endedAt = clock_.now();
+  resolved.outcome = outcome;
+  lastResolved_ = resolved;
+  lastResolvedChanged_.emit(lastResolved_);
+  active_.reset();
+  activeChanged_.emit(active_);
+}
+
+ObservationToken AccessWaitTracker::observeActive(Handler handler) const {
+  handler(active_);
+  return activeChanged_.subscribe(std::move(handler));
+}
+
+ObservationToken AccessWaitTracker::observeLastResolved(Handler handler) const {
+  handler(lastResolved_);
+  return lastResolvedChanged_.subscribe(std::move(handler));
 }
 
 }  // namespace quorrel
