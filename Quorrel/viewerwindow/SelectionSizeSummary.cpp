@@ -3,52 +3,82 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fs/FilePath.h"
-
 namespace quorrel {
 namespace {
 
-bool selectionHasCountedAncestor(std::string_view path, const std::unordered_set<std::string_view>& counted) {
-  std::string_view parent = deletingLastPathComponent(path);
-  while (!parent.empty()) {
-    if (counted.contains(parent)) {
-      return true;
-    }
-    const std::string_view grandparent = deletingLastPathComponent(parent);
-    if (grandparent == parent) {
-      break;
-    }
-    parent = grandparent;
+// Path order with "/" before every other byte, so that a folder's descendants follow it at once
+// ("/r/a", "/r/a/x", "/r/a b" rather than "/r/a", "/r/a b", "/r/a/x").
+bool selectionPathBefore(std::string_view left, std::string_view right) {
+  const auto [leftAt, rightAt] = std::ranges::mismatch(left, right);
+  if (leftAt == left.end() || rightAt == right.end()) {
+    return left.size() < right.size();
   }
-  return false;
+  const auto rank = [](char byte) { return byte == '/' ? 0 : static_cast<unsigned char>(byte) + 1; };
+  return rank(*leftAt) < rank(*rightAt);
 }
 
-// The node `path` names below `root`, walking one exact name at a time; null outside the root
-// ("/r" does not hold "/rx") or when a name is missing.
-const IndexNode* selectionNode(const IndexNode& root, std::string_view rootPath, std::string_view path) {
-  if (path == rootPath) {
-    return &root;
-  }
-  const bool rootEndsWithSlash = rootPath.ends_with('/');
-  if (!path.starts_with(rootPath) || (!rootEndsWithSlash && path.substr(rootPath.size(), 1) != "/")) {
-    return nullptr;
-  }
-  std::string_view rest = path.substr(rootPath.size());
-  const IndexNode* node = &root;
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view name = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (name.empty()) {
-      continue;
+bool selectionPathInside(std::string_view path, std::string_view folder) {
+  return path.starts_with(folder) &&
+         (folder.ends_with('/') || path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Finds the nodes of paths given in selectionPathBefore order, walking each from where it parts
+// from the one before, so neighbours in one folder cost one lookup rather than a walk from the
+// root.
+class SelectionNodeResolver {
+ public:
+  SelectionNodeResolver(const IndexNode& root, std::string_view rootPath)
+      : root_(root), rootPath_(rootPath), prefix_(rootPath) {
+    if (!prefix_.ends_with('/')) {
+      prefix_.push_back('/');
     }
-    node = node->children().find(name);
-    if (node == nullptr) {
+  }
+
+  // The node `path` names, or null outside the root ("/r" does not hold "/rx") or when a name is
+  // missing; empty names (doubled or trailing "/") are skipped.
+  const IndexNode* resolve(std::string_view path) {
+    if (path == rootPath_) {
+      return &root_;
+    }
+    if (!path.starts_with(prefix_)) {
       return nullptr;
     }
+    const std::string_view rest = path.substr(prefix_.size());
+    const std::size_t common =
+        static_cast<std::size_t>(std::ranges::mismatch(rest, previous_).in1 - rest.begin());
+    while (!chain_.empty()) {
+      const std::size_t end = chain_.back().first;
+      if (end <= common && (end == rest.size() || rest[end] == '/')) {
+        break;
+      }
+      chain_.pop_back();
+    }
+    previous_ = rest;
+    const IndexNode* node = chain_.empty() ? &root_ : chain_.back().second;
+    std::size_t position = chain_.empty() ? 0 : chain_.back().first;
+    while (position < rest.size()) {
+      if (rest[position] == '/') {
+        ++position;
+        continue;
+      }
+      const std::size_t end = std::min(rest.find('/', position), rest.size());
+      node = node->children().find(rest.substr(position, end - position));
+      if (node == nullptr) {
+        return nullptr;
+      }
+      chain_.emplace_back(end, node);
+      position = end;
+    }
+    return node;
   }
-  return node;
-}
+
+ private:
+  const IndexNode& root_;
+  std::string_view rootPath_;
+  std::string prefix_;
+  std::string_view previous_;                                  // what follows the prefix in the last path
+  std::vector<std::pair<std::size_t, const IndexNode*>> chain_;  // its nodes, by the end of their name
+};
 
 }  // namespace
 
@@ -58,11 +88,12 @@ SelectionSizeSummary SelectionSizeSummary::measure(const std::unordered_set<std:
   if (root == nullptr) {
     return unknown;
   }
-  // Ancestors sort before their descendants, so each is counted before they are checked.
   std::vector<std::string_view> sorted(paths.begin(), paths.end());
-  std::ranges::sort(sorted);
-  std::unordered_set<std::string_view> counted;
-  counted.reserve(sorted.size());
+  std::ranges::sort(sorted, selectionPathBefore);
+  SelectionNodeResolver resolver(*root, rootPath);
+  // In this order everything below a counted item follows it at once, so the last counted item
+  // is the only one that can hold the next path.
+  std::optional<std::string_view> lastCounted;
   std::int64_t total = 0;
   bool overflowed = false;
   std::size_t unresolved = 0;
@@ -70,15 +101,15 @@ SelectionSizeSummary SelectionSizeSummary::measure(const std::unordered_set<std:
     if (stop.stop_requested()) {
       return unknown;
     }
-    if (selectionHasCountedAncestor(path, counted)) {
+    if (lastCounted && selectionPathInside(path, *lastCounted)) {
       continue;
     }
-    const IndexNode* node = selectionNode(*root, rootPath, path);
+    const IndexNode* node = resolver.resolve(path);
     if (node == nullptr || node->size() < 0) {
       ++unresolved;
       continue;
     }
-    counted.insert(path);
+    lastCounted = path;
     std::int64_t sum = 0;
     if (__builtin_add_overflow(total, node->size(), &sum)) {
       overflowed = true;

@@ -24,7 +24,7 @@ struct SelectionSizeSummary {
   // Measures `paths` on the tree `root` of `rootPath`: an item below another selected one is
   // counted in that one's size only; an item outside the root, missing from the tree or of
   // negative size is unresolved. Reads the immutable tree only, so any thread may run it, and off
-  // the main queue it should: it walks each path from the root. When `stop` is requested it gives
+  // the main queue it should: it sorts the paths and walks each down from its neighbour's folder. When `stop` is requested it gives
   // up, with every item unresolved.
   static SelectionSizeSummary measure(const std::unordered_set<std::string>& paths, const IndexNode* root,
                                       std::string_view rootPath, std::stop_token stop = {});

@@ -17,9 +17,10 @@ IndexNode summaryFolder(std::string_view name, std::vector<IndexNode> children, 
   return folder;
 }
 
-// /r: a/ (x 10, y 20), b 5, neg -5
-const IndexNode measuredTree = summaryFolder(
-    "r", {summaryFolder("a", {summaryFile("x", 10), summaryFile("y", 20)}), summaryFile("b", 5), summaryFile("neg", -5)});
+// /r: a/ (x 10, y 20), "a b" 7, b 5, neg -5
+const IndexNode measuredTree =
+    summaryFolder("r", {summaryFolder("a", {summaryFile("x", 10), summaryFile("y", 20)}), summaryFile("a b", 7),
+                        summaryFile("b", 5), summaryFile("neg", -5)});
 
 TEST(SelectionSizeSummary, MeasuresEachItemOnceAndReportsWhatItCannotResolve) {
   struct Case {
@@ -32,14 +33,15 @@ TEST(SelectionSizeSummary, MeasuresEachItemOnceAndReportsWhatItCannotResolve) {
       {"nothing selected", {}, "/r", {0, 0, 0}},
       {"a folder and its descendant count once", {"/r/a", "/r/a/x"}, "/r", {2, 30, 0}},
       {"siblings add up", {"/r/a/x", "/r/b"}, "/r", {2, 15, 0}},
-      {"the root swallows the rest", {"/r", "/r/a/y", "/r/b"}, "/r", {3, 30, 0}},
+      {"a name that sorts inside a folder's descendants", {"/r/a", "/r/a b", "/r/a/x", "/r/a/y"}, "/r", {4, 37, 0}},
+      {"the root swallows the rest", {"/r", "/r/a/y", "/r/b"}, "/r", {3, 37, 0}},
       {"doubled and trailing slashes", {"/r//a/"}, "/r", {1, 30, 0}},
       {"a sibling prefix is outside", {"/rx", "/r/b"}, "/r", {2, std::nullopt, 1}},
       {"missing", {"/r/a/z"}, "/r", {1, std::nullopt, 1}},
       {"negative size", {"/r/neg"}, "/r", {1, std::nullopt, 1}},
       {"an unresolved folder leaves its descendant measured alone", {"/r/gone", "/r/gone/x", "/r/b"}, "/r",
        {3, std::nullopt, 2}},
-      {"a root at /", {"/a/x"}, "/", {1, 10, 0}},
+      {"a root at /", {"/a/x", "/a b"}, "/", {2, 17, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SelectionSizeSummary::measure(c.paths, &measuredTree, c.rootPath), c.expected) << c.what;
