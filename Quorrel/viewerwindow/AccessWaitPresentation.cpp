@@ -3,8 +3,8 @@
 namespace quorrel {
 
 std::optional<AccessWaitPresentation> AccessWaitPresentation::derive(
-    const std::optional<AccessWaitTracker::Interval>& active,
-    const std::optional<AccessWaitTracker::Interval>& lastResolved) {
+    const std::optional<AccessWaitInterval>& active,
+    const std::optional<AccessWaitInterval>& lastResolved) {
   if (active) {
     return AccessWaitPresentation{State::active, active->kind, 0, {}};
   }

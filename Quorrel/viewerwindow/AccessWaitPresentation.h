@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Quorrel/viewerwindow/AccessWaitTracker.h"
+#include "Quorrel/viewerwindow/AccessWaitInterval.h"
 
 namespace quorrel {
 
@@ -21,8 +21,8 @@ struct AccessWaitPresentation {
   friend bool operator==(const AccessWaitPresentation&, const AccessWaitPresentation&) = default;
 
   // An open interval wins; then the last resolved one's cancellation or failure.
-  static std::optional<AccessWaitPresentation> derive(const std::optional<AccessWaitTracker::Interval>& active,
-                                                      const std::optional<AccessWaitTracker::Interval>& lastResolved);
+  static std::optional<AccessWaitPresentation> derive(const std::optional<AccessWaitInterval>& active,
+                                                      const std::optional<AccessWaitInterval>& lastResolved);
 };
 
 }  // namespace quorrel

@@ -2,16 +2,6 @@
 
 namespace quorrel {
 
-std::string_view accessWaitText(AccessWaitKind kind) {
-  switch (kind) {
-    case AccessWaitKind::authorize:
-      return "Waiting for folder or volume access";
-    case AccessWaitKind::reauthorize:
-      return "Waiting to renew folder or volume access";
-  }
-  return {};
-}
-
 std::uint64_t AccessWaitTracker::begin(AccessWaitKind kind) {
   active_ = Interval{++nextID_, kind, clock_.now(), std::nullopt, std::nullopt};
   activeChanged_.emit(active_);

@@ -2,19 +2,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
+#include "Quorrel/viewerwindow/AccessWaitInterval.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/observation/ObservationSignal.h"
 #include "platform/observation/ObservationToken.h"
 
 namespace quorrel {
-
-enum class AccessWaitKind { authorize, reauthorize };
-enum class AccessWaitOutcome { selectionMade, cancelled, failed };
-
-// What the app waits for, as every viewer window's chip says it.
-std::string_view accessWaitText(AccessWaitKind kind);
 
 // The span during which the app waits for the user to choose a folder to grant: opened when the
 // chooser appears, closed with how it ended. One tracker serves the whole app (the coordinator's);
@@ -22,14 +16,7 @@ std::string_view accessWaitText(AccessWaitKind kind);
 // queue only.
 class AccessWaitTracker {
  public:
-  struct Interval {
-    std::uint64_t id = 0;  // never reused by this tracker
-    AccessWaitKind kind = AccessWaitKind::authorize;
-    Clock::TimePoint startedAt{};
-    std::optional<Clock::TimePoint> endedAt;
-    std::optional<AccessWaitOutcome> outcome;
-    friend bool operator==(const Interval&, const Interval&) = default;
-  };
+  using Interval = AccessWaitInterval;
   using Handler = ObservationSignal<std::optional<Interval>>::Handler;
 
   // `clock` must outlive the tracker.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 
 namespace quorrel {
@@ -15,6 +16,12 @@ constexpr std::array kRegisteredShots{
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return repeatedExitWarningPreviewImage();
                    }},
+    RegisteredShot{ShotForm::widget, "toasts",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return actionToastsPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "access-chips",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return accessChipsPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "pattern-swatch",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };
 
 }  // namespace

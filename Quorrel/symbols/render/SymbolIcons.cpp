@@ -12,12 +12,11 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark", "window-close-symbolic"},
     {"xmark.circle", "window-close-symbolic"},
-    {"folder", "folder"},
 }};
 
 // Draws one symbol into `box` (a square), filled or stroked in `color`; false for a name we do
@@ -65,13 +64,6 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawLine(centre + QPointF(arm, -arm), centre + QPointF(-arm, arm));
     return true;
   }
-  if (name == "folder") {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(box.left() + side * 0.06, box.top() + side * 0.2, side * 0.4, side * 0.2), 1, 1);
-    painter.drawRoundedRect(QRectF(box.left() + side * 0.06, box.top() + side * 0.3, side * 0.88, side * 0.55), 2, 2);
-    return true;
-  }
   return false;
 }
 
@@ -96,12 +88,13 @@ class PaintedSymbolEngine final : public QIconEngine {
     return scaledPixmap(size, mode, state, 1.0);
   }
 
+  // `size` is in device pixels already; the drawing is in points.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-    QPixmap pixmap(size * scale);
+    QPixmap pixmap(size);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    paint(&painter, QRect(QPoint(0, 0), (QSizeF(size) / scale).toSize()), mode, state);
     return pixmap;
   }
 
@@ -114,7 +107,7 @@ class PaintedSymbolEngine final : public QIconEngine {
 
 bool drawsSymbol(std::string_view name) {
   return name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-         name == "xmark.circle" || name == "folder";
+         name == "xmark.circle";
 }
 
 }  // namespace
