@@ -18,15 +18,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <unordered_set>
-#include <variant>
 #include <vector>
 
 #include "Quorrel/viewerwindow/BrowserItemSelection.h"
 #include "Quorrel/viewerwindow/SelectionSizeSummary.h"
-#include "core/index/builder/ScanBuilder.h"
-#include "core/scanner/Scanner.h"
+#include "bench/ScannedTree.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonText.h"
 
@@ -35,30 +32,6 @@ namespace {
 
 constexpr std::size_t kRangeRows = 100'000;
 constexpr std::size_t kMeasuredPaths = 10'000;
-
-IndexNode scanTree(const std::string& root, const struct stat& rootStat) {
-  const auto policy = FilesystemMetadataCapturePolicy::disabled();
-  ScanBuilder builder(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
-  Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
-  ScanEventStream stream = scanner.events(false);
-  std::thread consumer([&] {
-    ScanEventIterator iterator = stream.makeIterator();
-    while (auto event = iterator.next()) {
-      if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
-        for (ScanRecord& record : *records) {
-          builder.insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                         record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
-        }
-      } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event)) {
-        for (const ScanDirectoryCompletion& completion : *completions) {
-          builder.completeDirectory(completion.path, completion.filesystemIdentity);
-        }
-      }
-    }
-  });
-  consumer.join();
-  return builder.finalize().root;
-}
 
 void listPaths(const IndexNode& node, const std::string& path, std::vector<std::string>& out) {
   out.push_back(path);
@@ -117,7 +90,7 @@ int run(int argc, char** argv) {
     std::cerr << "viewer_selection_benchmark: cannot read " << root << "\n";
     return 1;
   }
-  const IndexNode tree = scanTree(root, rootStat);
+  const IndexNode tree = bench::scannedTree(root, rootStat);
   std::vector<std::string> allPaths;
   listPaths(tree, root, allPaths);
   if (allPaths.size() < kRangeRows + 1) {

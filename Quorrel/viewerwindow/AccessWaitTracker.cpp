@@ -1,10 +1,21 @@
 #include "Quorrel/viewerwindow/AccessWaitTracker.h"
 
+#include "platform/observation/ObservationSignal.h"
+
 namespace quorrel {
+
+struct AccessWaitTracker::Signals {
+  ObservationSignal<std::optional<Interval>> activeChanged;
+  ObservationSignal<std::optional<Interval>> lastResolvedChanged;
+};
+
+AccessWaitTracker::AccessWaitTracker(const Clock& clock) : clock_(clock), signals_(std::make_unique<Signals>()) {}
+
+AccessWaitTracker::~AccessWaitTracker() = default;
 
 std::uint64_t AccessWaitTracker::begin(AccessWaitKind kind) {
   active_ = Interval{++nextID_, kind, clock_.now(), std::nullopt, std::nullopt};
-  activeChanged_.emit(active_);
+  signals_->activeChanged.emit(active_);
   return nextID_;
 }
 
@@ -16,19 +27,19 @@ void AccessWaitTracker::finish(std::uint64_t id, AccessWaitOutcome outcome) {
   resolved.endedAt = clock_.now();
   resolved.outcome = outcome;
   lastResolved_ = resolved;
-  lastResolvedChanged_.emit(lastResolved_);
+  signals_->lastResolvedChanged.emit(lastResolved_);
   active_.reset();
-  activeChanged_.emit(active_);
+  signals_->activeChanged.emit(active_);
 }
 
 ObservationToken AccessWaitTracker::observeActive(Handler handler) const {
   handler(active_);
-  return activeChanged_.subscribe(std::move(handler));
+  return signals_->activeChanged.subscribe(std::move(handler));
 }
 
 ObservationToken AccessWaitTracker::observeLastResolved(Handler handler) const {
   handler(lastResolved_);
-  return lastResolvedChanged_.subscribe(std::move(handler));
+  return signals_->lastResolvedChanged.subscribe(std::move(handler));
 }
 
 }  // namespace quorrel

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "Quorrel/viewerwindow/AccessWaitInterval.h"
 #include "platform/dispatch/Clock.h"
-#include "platform/observation/ObservationSignal.h"
 #include "platform/observation/ObservationToken.h"
 
 namespace quorrel {
@@ -17,10 +18,13 @@ namespace quorrel {
 class AccessWaitTracker {
  public:
   using Interval = AccessWaitInterval;
-  using Handler = ObservationSignal<std::optional<Interval>>::Handler;
+  using Handler = std::function<void(const std::optional<Interval>&)>;
 
   // `clock` must outlive the tracker.
-  explicit AccessWaitTracker(const Clock& clock) : clock_(clock) {}
+  explicit AccessWaitTracker(const Clock& clock);
+  ~AccessWaitTracker();
+  AccessWaitTracker(const AccessWaitTracker&) = delete;
+  AccessWaitTracker& operator=(const AccessWaitTracker&) = delete;
 
   // Opens a new interval; one still open is dropped unfinished.
   std::uint64_t begin(AccessWaitKind kind);
@@ -41,8 +45,9 @@ class AccessWaitTracker {
   const Clock& clock_;
   std::optional<Interval> active_;
   std::optional<Interval> lastResolved_;
-  mutable ObservationSignal<std::optional<Interval>> activeChanged_;
-  mutable ObservationSignal<std::optional<Interval>> lastResolvedChanged_;
+  // Kept out of this header: Qt code includes it, and Qt's `emit` keyword would break the signal's.
+  struct Signals;
+  std::unique_ptr<Signals> signals_;
   std::uint64_t nextID_ = 0;
 };
 
