@@ -27,11 +27,10 @@
 #include <variant>
 #include <vector>
 
+#include "bench/ScannedTree.h"
 #include "core/analysis/agesize/AgeSizeAnalysisCalculator.h"
 #include "core/analysis/listing/Query.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
-#include "core/index/builder/ScanBuilder.h"
-#include "core/scanner/Scanner.h"
 #include "platform/json/JsonText.h"
 
 extern char** environ;
@@ -43,30 +42,6 @@ constexpr std::int64_t kCheckInterval = 256;
 const std::function<bool()> kNeverCancelled = [] { return false; };
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-IndexNode scanTree(const std::string& root, const struct stat& rootStat) {
-  const auto policy = FilesystemMetadataCapturePolicy::disabled();
-  ScanBuilder builder(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
-  Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
-  ScanEventStream stream = scanner.events(false);
-  std::thread consumer([&] {
-    ScanEventIterator iterator = stream.makeIterator();
-    while (auto event = iterator.next()) {
-      if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
-        for (ScanRecord& record : *records) {
-          builder.insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                         record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
-        }
-      } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event)) {
-        for (const ScanDirectoryCompletion& completion : *completions) {
-          builder.completeDirectory(completion.path, completion.filesystemIdentity);
-        }
-      }
-    }
-  });
-  consumer.join();
-  return builder.finalize().root;
-}
 
 struct Timing {
   double wallMs = 0;
@@ -171,7 +146,7 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  const IndexNode tree = scanTree(root, rootStat);
+  const IndexNode tree = bench::scannedTree(root, rootStat);
   std::int64_t nodes = 0;
   Query::forEachNode(tree, [&nodes](const IndexNode&) { ++nodes; });
   const Timestamp now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());

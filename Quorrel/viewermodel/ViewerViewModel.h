@@ -31,6 +31,8 @@
 #include "Quorrel/viewermodel/ViewerTask.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
 #include "Quorrel/viewermodel/WatchVisualizationDiagnostics.h"
+#include "Quorrel/viewerwindow/AccessWaitPresentation.h"
+#include "Quorrel/viewerwindow/AccessWaitTracker.h"
 #include "Quorrel/viewerwindow/BrowserItemSelection.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
@@ -413,6 +415,25 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   const std::shared_ptr<CoordinatedVolumeActor> volumeActor;
   const std::shared_ptr<ActionService> actionService;
   Published<std::optional<ToastContent>> activeToast{objectWillChange, std::nullopt};
+  std::optional<ViewerTask> toastDismissalTask;
+  // Shows `toast` in place of any other and starts its own dismissal wait.
+  void showToast(ToastContent toast);
+  // Restarts the wait for the toast shown: when it ends, the toast goes only if it is still the
+  // one shown, so a replaced toast's wait never clears its successor. Toasts that wait for the
+  // user or for work have no wait.
+  void scheduleToastDismissal();
+  void dismissToast();
+
+  // The app's access wait, mirrored from its one tracker.
+  Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
+  Published<std::optional<AccessWaitTracker::Interval>> accessWaitLastResolved{objectWillChange, std::nullopt};
+  ObservationToken accessWaitActiveToken;
+  ObservationToken accessWaitLastResolvedToken;
+  // Follows `tracker` from now on (its current values at once), in place of any earlier one.
+  void observeAccessWaitTracker(const AccessWaitTracker& tracker);
+  std::optional<AccessWaitPresentation> accessWaitPresentation() const {
+    return AccessWaitPresentation::derive(*accessWaitActive, *accessWaitLastResolved);
+  }
 
   // One pipeline per kind of derived result, which the request half submits to (the file-kind
   // constituents' comes with its list query).

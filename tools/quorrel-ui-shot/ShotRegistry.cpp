@@ -5,6 +5,7 @@
 
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 
 namespace quorrel {
@@ -21,6 +22,12 @@ constexpr std::array kRegisteredShots{
                      return localSnapshotInspectorPreviewImage(request.state.empty() ? "two-restore-points"
                                                                                      : request.state);
                    }},
+    RegisteredShot{ShotForm::widget, "toasts",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return actionToastsPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "access-chips",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return accessChipsPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "pattern-swatch",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };
 
 }  // namespace

@@ -52,6 +52,13 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, OutsideTheAppStoreBuildNothingIsAskedA
 TEST_F(AppCoordinatorAuthorizedRootsTest, AChosenFolderIsGrantedAndEachWaitForTheUserIsTracked) {
   services.distributionMode = DistributionMode::appStore;
   make().start();
+  std::vector<std::optional<AccessWaitOutcome>> outcomes;
+  const ObservationToken resolved = coordinator->accessWaitTracker().observeLastResolved(
+      [&](const std::optional<AccessWaitTracker::Interval>& interval) {
+        if (interval) {
+          outcomes.push_back(interval->outcome);
+        }
+      });
   EXPECT_EQ(authorize(), std::nullopt) << "cancelled";
   chosen = "/data";
   grantResources.items().creationFailure = FilesystemAccessError::permissionDenied;
@@ -63,10 +70,6 @@ TEST_F(AppCoordinatorAuthorizedRootsTest, AChosenFolderIsGrantedAndEachWaitForTh
   EXPECT_EQ(granted->url, "/data");
   EXPECT_EQ(coordinator->authorizedRoots(), std::vector<AuthorizedRoot>{*granted});
   EXPECT_FALSE(coordinator->authorizationErrorMessage().has_value());
-  std::vector<std::optional<AccessWaitOutcome>> outcomes;
-  for (const AccessWaitTracker::Interval& interval : coordinator->accessWaitTracker().intervals()) {
-    outcomes.push_back(interval.outcome);
-  }
   EXPECT_EQ(outcomes, (std::vector<std::optional<AccessWaitOutcome>>{
                           AccessWaitOutcome::cancelled, AccessWaitOutcome::failed, AccessWaitOutcome::selectionMade}));
 }
