@@ -8,24 +8,24 @@
 namespace quorrel {
 namespace {
 
-InvestigationLocation at(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
+InvestigationLocation locationAt(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
 
 TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOldestBeyondCapacity) {
-  InvestigationHistory history = InvestigationHistory::startingAt(at("/a"));
+  InvestigationHistory history = InvestigationHistory::startingAt(locationAt("/a"));
   history.capacity = 3;
-  history.record(at("/a"));
+  history.record(locationAt("/a"));
   EXPECT_EQ(history.entries.size(), 1u) << "the current place again changes nothing";
 
-  history.record(at("/b"));
-  history.record(at("/c"));
+  history.record(locationAt("/b"));
+  history.record(locationAt("/c"));
   history.currentIndex = 0;  // went back twice
-  history.record(at("/d"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{at("/a"), at("/d")}));
+  history.record(locationAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/a"), locationAt("/d")}));
   EXPECT_EQ(history.currentIndex, 1u);
 
-  history.record(at("/e"));
-  history.record(at("/f"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{at("/d"), at("/e"), at("/f")}));
+  history.record(locationAt("/e"));
+  history.record(locationAt("/f"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/d"), locationAt("/e"), locationAt("/f")}));
   EXPECT_EQ(history.currentIndex, 2u);
 }
 
@@ -34,7 +34,7 @@ TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOl
 // under /gone has vanished and repairs to the root /r.
 TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   const auto repairGone = [](InvestigationLocation location) {
-    return location.visualizationPath.starts_with("/gone") ? at("/r") : location;
+    return location.visualizationPath.starts_with("/gone") ? locationAt("/r") : location;
   };
   const auto places = [](std::size_t from, std::size_t to) {
     std::vector<std::string> result;
@@ -93,11 +93,11 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InvestigationHistory history = InvestigationHistory::startingAt(at(c.start));
+    InvestigationHistory history = InvestigationHistory::startingAt(locationAt(c.start));
     std::optional<InvestigationLocation> answer;
     for (const std::string& step : c.steps) {
       if (step.starts_with('+')) {
-        history.record(at(step.substr(1)));
+        history.record(locationAt(step.substr(1)));
       } else {
         const InvestigationLocation current = history.entries[history.currentIndex];
         answer = history.step(step == "<" ? HistoryStep::back : HistoryStep::forward, current, repairGone);
@@ -111,7 +111,7 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
     EXPECT_EQ(history.currentIndex, c.index);
     EXPECT_EQ(history.canGoBack(), c.canGoBack);
     EXPECT_EQ(history.canGoForward(), c.canGoForward);
-    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(at(*c.lastStepAnswer)) : std::nullopt);
+    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(locationAt(*c.lastStepAnswer)) : std::nullopt);
   }
 }
 
