@@ -105,7 +105,7 @@ std::expected<void, InvestigationFilterStoreError> InvestigationFilterStore::rec
   }
   std::vector<KeyedRecentSearch> kept;
   for (const RecentInvestigationSearch& recent : *recentSearches) {
-    std::optional<std::string> recentKey = canonicalRecentKey(recent.filter, recent.mode);
+    std::optional<std::string> recentKey = encoded_.recentKey(recent);
     if (!recentKey) {
       return std::unexpected(error(ErrorCode::encodingFailed));
     }
@@ -161,7 +161,7 @@ std::expected<void, InvestigationFilterStoreError> InvestigationFilterStore::per
     std::vector<SavedInvestigationFilter> newSavedFilters, std::vector<RecentInvestigationSearch> newRecentSearches) {
   std::vector<KeyedRecentSearch> keyed;
   for (RecentInvestigationSearch& search : newRecentSearches) {
-    std::optional<std::string> key = canonicalRecentKey(search.filter, search.mode);
+    std::optional<std::string> key = encoded_.recentKey(search);
     if (!key) {
       return std::unexpected(error(ErrorCode::encodingFailed));
     }
@@ -215,30 +215,59 @@ std::expected<std::string, InvestigationFilterStoreError> InvestigationFilterSto
   return std::move(*encoded);
 }
 
+namespace {
+
+// A JSON array of already encoded elements, as the store encoder would write it.
+void appendEncodedArray(std::string& text, const std::vector<std::string>& elements) {
+  text += '[';
+  for (std::size_t index = 0; index < elements.size(); ++index) {
+    text += index == 0 ? "" : ",";
+    text += elements[index];
+  }
+  text += ']';
+}
+
+// Each record's text, or nothing when one cannot be encoded.
+template <typename Record, typename Encode>
+std::optional<std::vector<std::string>> encodedRecords(const std::vector<Record>& records, const Encode& encode) {
+  std::vector<std::string> texts;
+  texts.reserve(records.size());
+  for (const Record& record : records) {
+    std::optional<std::string> text = encode(record);
+    if (!text) {
+      return std::nullopt;
+    }
+    texts.push_back(std::move(*text));
+  }
+  return texts;
+}
+
+}  // namespace
+
 std::expected<void, InvestigationFilterStoreError> InvestigationFilterStore::persistOrdered(
     std::vector<SavedInvestigationFilter> newSavedFilters, std::vector<RecentInvestigationSearch> orderedRecentSearches) {
   sortIntoNameOrder(newSavedFilters);
-  nlohmann::json saved = nlohmann::json::array();
-  for (const SavedInvestigationFilter& filter : newSavedFilters) {
-    saved.push_back(filter.toJson());
+  auto savedTexts = encodedRecords(newSavedFilters, [this](const auto& record) { return encoded_.savedJson(record); });
+  auto recentTexts =
+      encodedRecords(orderedRecentSearches, [this](const auto& search) { return encoded_.recentJson(search); });
+  if (!savedTexts || !recentTexts) {
+    return std::unexpected(error(ErrorCode::encodingFailed));
   }
-  nlohmann::json recent = nlohmann::json::array();
-  for (const RecentInvestigationSearch& search : orderedRecentSearches) {
-    recent.push_back(search.toJson());
-  }
-  const auto envelope = encodeRecord(
-      {{"schemaVersion", currentSchemaVersion}, {"savedFilters", std::move(saved)}, {"recentSearches", std::move(recent)}});
-  if (!envelope) {
-    return std::unexpected(envelope.error());
-  }
-  if (static_cast<std::int64_t>(envelope->size()) > limits.payloadBytes) {
+  // The envelope's keys in sorted order, compact, as the store encoder writes a whole object.
+  std::string envelope = "{\"recentSearches\":";
+  appendEncodedArray(envelope, *recentTexts);
+  envelope += ",\"savedFilters\":";
+  appendEncodedArray(envelope, *savedTexts);
+  envelope += ",\"schemaVersion\":" + std::to_string(currentSchemaVersion) + "}";
+  if (static_cast<std::int64_t>(envelope.size()) > limits.payloadBytes) {
     return std::unexpected(error(ErrorCode::payloadTooLarge));
   }
   if (rejectedBytes_) {
     defaults->set(rejectedStorageKey, DefaultsData{std::move(*rejectedBytes_)});
     rejectedBytes_.reset();
   }
-  defaults->set(storageKey, DefaultsData{*envelope});
+  defaults->set(storageKey, DefaultsData{std::move(envelope)});
+  encoded_.keep(newSavedFilters, std::move(*savedTexts), orderedRecentSearches, std::move(*recentTexts));
   savedFilters = std::move(newSavedFilters);
   recentSearches = std::move(orderedRecentSearches);
   return {};

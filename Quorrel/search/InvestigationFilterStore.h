@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorrel/search/InvestigationFilterRecordCache.h"
 #include "Quorrel/search/InvestigationFilterRecordRules.h"
 #include "Quorrel/search/InvestigationFilterStoreError.h"
 #include "Quorrel/search/InvestigationFilterStoreLimits.h"
@@ -119,6 +120,7 @@ class InvestigationFilterStore {
   Error error(ErrorCode code) const { return Error::make(code, limits); }
 
   std::optional<std::string> rejectedBytes_;  // copied aside at the first write, then forgotten
+  InvestigationFilterRecordCache encoded_;
 };
 
 }  // namespace quorrel

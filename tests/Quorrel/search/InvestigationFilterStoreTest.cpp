@@ -348,6 +348,13 @@ TEST_F(InvestigationFilterStoreTest, SavesRenamesAndDeletesInNameOrder) {
   EXPECT_EQ(store->savedFilters->size(), 3U);
   EXPECT_EQ(published.size(), 7U) << "every write publishes the list once";
   EXPECT_EQ(published.back(), namesOf(*store->savedFilters));
+  EXPECT_EQ(loaded().savedFilters, *store->savedFilters);
+
+  std::vector<SavedInvestigationFilter> changedElsewhere = *store->savedFilters;
+  changedElsewhere.front().name = "Zulu";  // same id and times: the record written before no longer fits
+  ASSERT_TRUE(store->persist(changedElsewhere, *store->recentSearches));
+  EXPECT_EQ(namesOf(loaded().savedFilters), (std::vector<std::string>{std::string(80, 'e'), "Zulu", emoji}));
+  EXPECT_EQ(loaded().savedFilters, *store->savedFilters);
 }
 
 TEST_F(InvestigationFilterStoreTest, RecentSearchesMoveToTheFrontAndKeepTheNewest25) {
