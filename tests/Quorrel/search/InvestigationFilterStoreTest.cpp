@@ -232,6 +232,15 @@ TEST_F(InvestigationFilterStoreTest, RefusedChangesLeaveTheRecordAndBothListsAsT
       {"81 characters",
        [&](Store& s) { return asVoid(s.saveFilter(std::string(81, 'x'), textFilter("a"), Mode::includeMatches)); },
        Code::nameTooLong},
+      {"81 emoji",
+       [&](Store& s) {
+         std::string name;
+         for (int index = 0; index < 81; ++index) {
+           name += "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+         }
+         return asVoid(s.saveFilter(name, textFilter("a"), Mode::includeMatches));
+       },
+       Code::nameTooLong},
       {"folded duplicate",
        [&](Store& s) { return asVoid(s.saveFilter(" downloads ", textFilter("a"), Mode::includeMatches)); },
        Code::duplicateName},
