@@ -169,6 +169,15 @@ TEST_F(InvestigationFilterStoreTest, LoaderKeepsTheNewestValidRecordsInTheirOrde
     EXPECT_EQ(namesOf(loaded().savedFilters), c.names) << c.name;
   }
 
+  const auto recordOfBytes = [](std::string name, std::uint8_t number, std::size_t bytes) {
+    SavedInvestigationFilter record = savedRecord(std::move(name), number, 10, textFilter(""));
+    const std::size_t base = storeEncodedJson(record.toJson())->size();
+    record.filter = textFilter(std::string(bytes - base, 'v'));
+    return record;
+  };
+  store(DefaultsData{envelopeText({recordOfBytes("at the limit", 1, 65'536), recordOfBytes("beyond", 2, 65'537)}, {})});
+  EXPECT_EQ(namesOf(loaded().savedFilters), std::vector<std::string>{"at the limit"});
+
   const InvestigationFilter filter = textFilter("r");
   std::vector<RecentInvestigationSearch> recents{{filter, Mode::includeMatches, atUnixSeconds(10)},
                                                  {filter, Mode::includeMatches, atUnixSeconds(30)},
