@@ -219,7 +219,7 @@ TEST(UnicodeText, CountsUserPerceivedCharacters) {
 TEST(UnicodeText, SplitsAtBlanksAndSeparators) {
   using Pieces = std::vector<std::string_view>;
   EXPECT_EQ(splitAtWhitespaceAndNewlines(".mov, zip;psd  .TAR.GZ", ",;"), (Pieces{".mov", "zip", "psd", ".TAR.GZ"}));
-  EXPECT_EQ(splitAtWhitespaceAndNewlines("a\xE3\x80\x80b\nc\xC2\xA0", ""), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(splitAtWhitespaceAndNewlines("a\xE3\x80\x80" "b\nc\xC2\xA0", ""), (Pieces{"a", "b", "c"}));
   EXPECT_EQ(splitAtWhitespaceAndNewlines("a;b", ","), (Pieces{"a;b"}));
   EXPECT_TRUE(splitAtWhitespaceAndNewlines(" ,, ", ",").empty());
 }
