@@ -379,6 +379,30 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
   return text;
 }
 
+std::vector<std::string_view> splitAtWhitespaceAndNewlines(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> pieces;
+  std::size_t pieceStart = 0;
+  std::size_t at = 0;
+  const auto endPiece = [&](std::size_t separatorSize) {
+    if (at > pieceStart) {
+      pieces.push_back(text.substr(pieceStart, at - pieceStart));
+    }
+    at += separatorSize;
+    pieceStart = at;
+  };
+  while (at < text.size()) {
+    if (separators.find(text[at]) != std::string_view::npos) {
+      endPiece(1);
+    } else if (const std::size_t blank = leadingBlankSize(text.substr(at))) {
+      endPiece(blank);
+    } else {
+      ++at;
+    }
+  }
+  endPiece(0);
+  return pieces;
+}
+
 std::string lowercased(std::string_view text) {
   if (isASCII(text)) {
     std::string lower(text);
@@ -441,6 +465,30 @@ std::string_view firstCharacter(std::string_view text) {
   const std::int32_t end = U_SUCCESS(status) ? ubrk_following(characters.get(), 0) : UBRK_DONE;
   // The break offsets are UTF-8 byte offsets, since the text is read as UTF-8 in place.
   return end == UBRK_DONE ? text : text.substr(0, static_cast<std::size_t>(end));
+}
+
+std::size_t graphemeCount(std::string_view text) {
+  if (isASCII(text)) {
+    // Only CR LF joins two ASCII characters into one.
+    std::size_t count = text.size();
+    for (std::size_t at = 1; at < text.size(); ++at) {
+      count -= static_cast<std::size_t>(text[at - 1] == '\r' && text[at] == '\n');
+    }
+    return count;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString unicode = unicodeOf(text);
+  std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters(
+      ubrk_open(UBRK_CHARACTER, "", unicode.getBuffer(), unicode.length(), &status), &ubrk_close);
+  if (U_FAILURE(status)) {
+    return static_cast<std::size_t>(unicode.countChar32());
+  }
+  std::size_t count = 0;
+  for (std::int32_t end = ubrk_following(characters.get(), 0); end != UBRK_DONE;
+       end = ubrk_next(characters.get())) {
+    ++count;
+  }
+  return count;
 }
 
 bool consistsOfNumbers(std::string_view text) {

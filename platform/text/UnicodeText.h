@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrel {
 
@@ -45,6 +46,10 @@ bool containsMatchingForm(std::string_view haystack, std::string_view needle, Te
 // A view into `text`; bytes that are not UTF-8 stay as they are.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 
+// The pieces of `text` between its white space and line breaks (the set above) and the ASCII
+// characters of `separators`, in order, empty pieces dropped: views into `text`.
+std::vector<std::string_view> splitAtWhitespaceAndNewlines(std::string_view text, std::string_view separators);
+
 // `text` with every character mapped to its full lower-case form by the language-neutral rules
 // (no Turkish dotless i; "BAC\u212AUP", with a Kelvin sign, becomes "backup"). Bytes that are not
 // UTF-8 are kept as they are.
@@ -76,6 +81,10 @@ std::string replacingNonAlphanumerics(std::string_view text, std::string_view ke
 // with its skin tone or a family joined by zero-width joiners stays whole); empty for empty text.
 // A view into `text`.
 std::string_view firstCharacter(std::string_view text);
+
+// How many user-perceived characters (extended grapheme clusters) `text` holds: a flag or an
+// emoji family counts as one. Text that is not UTF-8 is counted in its display form.
+std::size_t graphemeCount(std::string_view text);
 
 // Whether `text` is not empty and every character in it is a number of any script and kind
 // (decimal digits, letter-like numbers such as Roman numerals, fractions, circled digits). False

@@ -197,6 +197,33 @@ TEST(UnicodeText, FirstCharacterKeepsAWholeGraphemeCluster) {
   EXPECT_FALSE(firstCharacter("\xFF\xFEz").empty()) << "bytes that are not UTF-8 still give a character";
 }
 
+TEST(UnicodeText, CountsUserPerceivedCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t count;
+  };
+  for (const Case& c : {
+           Case{"", 0},
+           Case{"abc", 3},
+           Case{"a\r\nb", 3},                                                     // CR LF is one
+           Case{"Cafe\xCC\x81", 4},                                                // e + combining acute
+           Case{"\xF0\x9F\x87\xA8\xF0\x9F\x87\xA6\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2},  // two flags
+           Case{"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6!", 2},  // a family, "!"
+           Case{"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},                         // skin tone
+       }) {
+    EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+  }
+  EXPECT_GE(graphemeCount("\xFF\xFEz"), 2U) << "bytes that are not UTF-8 still count";
+}
+
+TEST(UnicodeText, SplitsAtBlanksAndSeparators) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(splitAtWhitespaceAndNewlines(".mov, zip;psd  .TAR.GZ", ",;"), (Pieces{".mov", "zip", "psd", ".TAR.GZ"}));
+  EXPECT_EQ(splitAtWhitespaceAndNewlines("a\xE3\x80\x80" "b\nc\xC2\xA0", ""), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(splitAtWhitespaceAndNewlines("a;b", ","), (Pieces{"a;b"}));
+  EXPECT_TRUE(splitAtWhitespaceAndNewlines(" ,, ", ",").empty());
+}
+
 TEST(UnicodeText, LowercasedTextAgreesWithLowercasedOnEveryRoad) {
   const std::string longASCII(200, 'Q');
   for (std::string_view text : {std::string_view(""), std::string_view("IMG_0001.JPG"), std::string_view(longASCII),
