@@ -228,7 +228,7 @@ std::string_view title(InvestigationFilterDraft::ModifiedChoice choice) {
   return titles[static_cast<std::size_t>(choice)];
 }
 
-std::string_view detail(InvestigationFilterDraft::ModifiedChoice choice) {
+std::string_view detailText(InvestigationFilterDraft::ModifiedChoice choice) {
   static constexpr std::array<std::string_view, 3> details{
       "Don't filter by when items were last modified.",
       "Relative to now: how many days ago an item was last modified, e.g. \"at least 30 days old.\"",

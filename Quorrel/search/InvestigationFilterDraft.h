@@ -88,7 +88,7 @@ std::vector<NodeKind> nodeKinds(InvestigationFilterDraft::KindChoice kind);
 // The editor's display titles and explanations of its choices.
 std::string_view title(InvestigationFilterDraft::KindChoice kind);
 std::string_view title(InvestigationFilterDraft::ModifiedChoice choice);
-std::string_view detail(InvestigationFilterDraft::ModifiedChoice choice);
+std::string_view detailText(InvestigationFilterDraft::ModifiedChoice choice);
 std::string_view title(InvestigationTextField field);
 std::string_view title(InvestigationTextMatch match);
 

@@ -29,7 +29,7 @@ constexpr std::string_view title(InvestigationFilterMode mode) {
   return {};
 }
 
-constexpr std::string_view detail(InvestigationFilterMode mode) {
+constexpr std::string_view detailText(InvestigationFilterMode mode) {
   switch (mode) {
     case InvestigationFilterMode::includeMatches:
       return "Lists show matches; spatial views dim other tiles while preserving layout.";

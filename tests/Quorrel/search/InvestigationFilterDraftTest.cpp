@@ -194,7 +194,7 @@ TEST(InvestigationFilterDraft, IsEmptyLooksOnlyAtConditionsThatApply) {
 TEST(InvestigationFilterDraft, ChoicesHaveTheirTitlesAndModesTheirJsonForm) {
   EXPECT_EQ(title(FilterDraft::KindChoice::filesAndFolders), "Files and folders");
   EXPECT_EQ(title(FilterDraft::ModifiedChoice::age), "Age range");
-  EXPECT_EQ(detail(FilterDraft::ModifiedChoice::age),
+  EXPECT_EQ(detailText(FilterDraft::ModifiedChoice::age),
             "Relative to now: how many days ago an item was last modified, e.g. \"at least 30 days old.\"");
   EXPECT_EQ(title(InvestigationTextMatch::startsWith), "Starts with");
   EXPECT_EQ(title(InvestigationFilterMode::highlightOnly), "Highlight");
