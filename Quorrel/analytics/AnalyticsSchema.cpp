@@ -364,10 +364,17 @@ bool isConsistentActionOutcome(const nlohmann::json& payload) {
 std::optional<std::string_view> prohibitedKeyFragment(std::string_view key) {
   // Lower-cased letters only; a letter outside ASCII stays as a mark, so that it still parts the
   // letters around it (no fragment contains one).
+  const LowercasedText lower(key);
   std::string normalised;
-  normalised.reserve(key.size());
-  const auto scalars = unicodeScalars(lowercased(key));
-  if (scalars) {
+  normalised.reserve(lower.view().size());
+  const bool plainASCII = std::ranges::all_of(lower.view(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  if (plainASCII) {
+    for (const char byte : lower.view()) {
+      if (byte >= 'a' && byte <= 'z') {
+        normalised += byte;
+      }
+    }
+  } else if (const auto scalars = unicodeScalars(lower.view())) {
     for (const char32_t character : *scalars) {
       if (character >= U'a' && character <= U'z') {
         normalised += static_cast<char>(character);
@@ -389,9 +396,10 @@ std::optional<std::string_view> prohibitedTextViolation(std::string_view text) {
   if (text.starts_with('/')) {
     return kLocation;
   }
-  const std::string lower = lowercased(text);
+  const LowercasedText lowerText(text);
+  const std::string_view lower = lowerText.view();
   if (lower.starts_with("file:") || lower.starts_with("http:") || lower.starts_with("https:") ||
-      lower.find("/users/") != std::string::npos || lower.find("\\users\\") != std::string::npos) {
+      lower.find("/users/") != std::string_view::npos || lower.find("\\users\\") != std::string_view::npos) {
     return kLocation;
   }
   if (text.size() > kMaximumTextCharacters && characterCount(text, kMaximumTextCharacters + 1) > kMaximumTextCharacters) {

@@ -113,14 +113,17 @@ std::expected<bool, AnalyticsSpoolError> AnalyticsSpool::append(const EncodedAna
   if (auto checked = AnalyticsEncoder::validateCanonicalSignal(event.canonicalJSON); !checked) {
     return std::unexpected(AnalyticsSpoolError{AnalyticsSpoolErrorCode::invalidSignal, std::move(checked.error()), {}});
   }
-  std::erase_if(pending_, [&](const DiskRecord& record) { return record.eventID == event.eventID; });
-  pending_.push_back(DiskRecord{event.eventID, millisecondsSince1970(event.createdAt), event.canonicalJSON,
-                                std::nullopt, std::int64_t{0}});
+  const auto isThisEvent = [&](const DiskRecord& record) { return record.eventID == event.eventID; };
+  std::erase_if(pending_, isThisEvent);
+  DiskRecord added{event.eventID, millisecondsSince1970(event.createdAt), event.canonicalJSON, std::nullopt,
+                   std::int64_t{0}, {}};
+  added.encodeLine();
+  pending_.push_back(std::move(added));
   prune(nowMilliseconds());
   if (auto written = writeBoth(); !written) {
     return std::unexpected(std::move(written.error()));
   }
-  return std::ranges::any_of(pending_, [&](const DiskRecord& record) { return record.eventID == event.eventID; });
+  return std::ranges::any_of(pending_, isThisEvent);
 }
 
 std::expected<std::vector<AnalyticsSpoolItem>, AnalyticsSpoolError> AnalyticsSpool::pendingItems() {
@@ -152,6 +155,7 @@ AnalyticsSpool::Result AnalyticsSpool::markAccepted(std::span<const Uuid> eventI
     if (isAccepted(record)) {
       DiskRecord moved = record;
       moved.acceptedAt = accepted;
+      moved.encodeLine();
       sent_.push_back(std::move(moved));
     }
   }
@@ -167,8 +171,9 @@ AnalyticsSpool::Result AnalyticsSpool::incrementRetryCounts(std::span<const Uuid
     }
     const std::int64_t count = record.retryCount.value_or(0);
     record.retryCount = count == std::numeric_limits<std::int64_t>::max() ? count : count + 1;
+    record.encodeLine();
   }
-  return writeRecords(pending_, pendingPath_);
+  return writeRecords(pending_, pendingPath_, writtenPending_);
 }
 
 AnalyticsSpool::Result AnalyticsSpool::removeAll() {
@@ -212,37 +217,53 @@ std::vector<AnalyticsSpool::DiskRecord> AnalyticsSpool::readRecords(const std::s
         !AnalyticsEncoder::validateCanonicalSignal(*canonicalJSON)) {
       continue;
     }
-    records.push_back(DiskRecord{*id, *createdAt, std::move(*canonicalJSON), acceptedAt,
-                                 retryCount == line->end() ? std::nullopt
-                                                           : std::optional(retryCount->get<std::int64_t>())});
+    DiskRecord record{*id, *createdAt, std::move(*canonicalJSON), acceptedAt,
+                      retryCount == line->end() ? std::nullopt : std::optional(retryCount->get<std::int64_t>()), {}};
+    record.encodeLine();
+    records.push_back(std::move(record));
   }
   return records;
 }
 
-AnalyticsSpool::Result AnalyticsSpool::writeRecords(const std::vector<DiskRecord>& records, const std::string& path) {
-  std::string bytes;
+AnalyticsSpool::Result AnalyticsSpool::writeRecords(const std::vector<DiskRecord>& records, const std::string& path,
+                                                    std::optional<std::string>& written) {
+  std::size_t size = 0;
   for (const DiskRecord& record : records) {
-    nlohmann::json line{
-        {"eventID", record.eventID.text()},
-        {"createdAt", record.createdAt},
-        {"canonicalJSON", base64Encode(record.canonicalJSON)},
-    };
-    if (record.acceptedAt) {
-      line["acceptedAt"] = *record.acceptedAt;
-    }
-    if (record.retryCount) {
-      line["retryCount"] = *record.retryCount;
-    }
-    bytes += canonicalJsonText(line);
+    size += record.line.size() + 1;
+  }
+  std::string bytes;
+  bytes.reserve(size);
+  for (const DiskRecord& record : records) {
+    bytes += record.line;
     bytes += '\n';
   }
-  if (auto written = writeFileAtomically(path, bytes); !written) {
-    return std::unexpected(spoolFileError(AnalyticsSpoolErrorCode::writeFailed, std::move(written.error())));
+  if (written == bytes) {
+    return {};
+  }
+  written.reset();
+  if (auto replaced = writeFileAtomically(path, bytes); !replaced) {
+    return std::unexpected(spoolFileError(AnalyticsSpoolErrorCode::writeFailed, std::move(replaced.error())));
   }
   if (auto madePrivate = makeSpoolFilePrivate(path); !madePrivate) {
     return std::unexpected(spoolFileError(AnalyticsSpoolErrorCode::writeFailed, std::move(madePrivate.error())));
   }
+  written = std::move(bytes);
   return {};
+}
+
+void AnalyticsSpool::DiskRecord::encodeLine() {
+  nlohmann::json json{
+      {"eventID", eventID.text()},
+      {"createdAt", createdAt},
+      {"canonicalJSON", base64Encode(canonicalJSON)},
+  };
+  if (acceptedAt) {
+    json["acceptedAt"] = *acceptedAt;
+  }
+  if (retryCount) {
+    json["retryCount"] = *retryCount;
+  }
+  line = canonicalJsonText(json);
 }
 
 AnalyticsSpoolItem AnalyticsSpool::item(const DiskRecord& record) {
@@ -293,10 +314,10 @@ void AnalyticsSpool::prune(double now) {
 double AnalyticsSpool::nowMilliseconds() const { return millisecondsSince1970(now_()); }
 
 AnalyticsSpool::Result AnalyticsSpool::writeBoth() {
-  if (auto written = writeRecords(pending_, pendingPath_); !written) {
+  if (auto written = writeRecords(pending_, pendingPath_, writtenPending_); !written) {
     return written;
   }
-  return writeRecords(sent_, sentPath_);
+  return writeRecords(sent_, sentPath_, writtenSent_);
 }
 
 }  // namespace quorrel

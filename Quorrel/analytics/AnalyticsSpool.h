@@ -69,7 +69,8 @@ struct AnalyticsSpoolError {
 // ("pending.jsonl", "recently-sent.jsonl"), bounded by count, signal bytes and age, oldest
 // dropped first. Every line read back is checked again, so that only valid canonical signals are
 // ever sent; what fails is dropped and disappears at the next write. Every change rewrites the
-// files whole, atomically, and leaves the folder 0700 and the files 0600.
+// files whole, atomically (a file whose bytes did not change is left as it is), and leaves the
+// folder 0700 and the files 0600.
 //
 // Not thread-safe: its one owner, the analytics service, calls it from its own queue only. Dates
 // are kept as the millisecond numbers the files hold, so reading and writing a file again never
@@ -120,12 +121,20 @@ class AnalyticsSpool {
     std::string canonicalJSON;
     std::optional<double> acceptedAt;
     std::optional<std::int64_t> retryCount;  // absent in a line without it, and written back so
+    // The record's line in the file without its line feed, kept in step with the fields above so
+    // that rewriting a file of hundreds of records encodes none of them again.
+    std::string line;
+
+    void encodeLine();
   };
 
   AnalyticsSpool(std::string directory, AnalyticsSpoolLimits limits, Clock now);
 
   static std::vector<DiskRecord> readRecords(const std::string& path);
-  static Result writeRecords(const std::vector<DiskRecord>& records, const std::string& path);
+  // Replaces the file at `path` with `records` unless it holds those bytes from the last write
+  // already (`written`): the files are the spool's alone, and a durable write costs a disk flush.
+  static Result writeRecords(const std::vector<DiskRecord>& records, const std::string& path,
+                             std::optional<std::string>& written);
   static AnalyticsSpoolItem item(const DiskRecord& record);
   void prune(double nowMilliseconds);
   double nowMilliseconds() const;
@@ -138,6 +147,8 @@ class AnalyticsSpool {
   Clock now_;
   std::vector<DiskRecord> pending_;
   std::vector<DiskRecord> sent_;
+  std::optional<std::string> writtenPending_;  // the bytes last written to each file; none when unknown
+  std::optional<std::string> writtenSent_;
 };
 
 }  // namespace quorrel

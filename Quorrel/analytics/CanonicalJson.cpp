@@ -11,10 +11,19 @@ namespace {
 // Far deeper than any signal or spool line nests; bounds the reader's recursion on hostile text.
 constexpr std::size_t kAnalyticsJsonMaximumDepth = 64;
 
+bool needsJsonEscape(char byte) { return byte == '"' || byte == '\\' || static_cast<unsigned char>(byte) < 0x20; }
+
 void appendCanonicalString(std::string_view text, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   out += '"';
-  for (const char byte : text) {
+  std::size_t plainStart = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char byte = text[at];
+    if (!needsJsonEscape(byte)) {
+      continue;
+    }
+    out.append(text.substr(plainStart, at - plainStart));  // plain runs go in whole
+    plainStart = at + 1;
     switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -24,15 +33,12 @@ void appendCanonicalString(std::string_view text, std::string& out) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(byte) < 0x20) {
-          out += "\\u00";
-          out += kHexDigits[static_cast<unsigned char>(byte) >> 4];
-          out += kHexDigits[static_cast<unsigned char>(byte) & 0xF];
-        } else {
-          out += byte;
-        }
+        out += "\\u00";
+        out += kHexDigits[static_cast<unsigned char>(byte) >> 4];
+        out += kHexDigits[static_cast<unsigned char>(byte) & 0xF];
     }
   }
+  out.append(text.substr(plainStart));
   out += '"';
 }
 
