@@ -13,6 +13,7 @@
 #include "platform/format/Base64.h"
 #include "platform/fs/WholeFileRead.h"
 #include "tests/Quorrel/analytics/AnalyticsTestSignals.h"
+#include "tests/core/scanner/ChildProcess.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
@@ -232,6 +233,25 @@ TEST_F(AnalyticsSpoolTest, FailuresAreTypedAndChangeNothing) {
   EXPECT_EQ(refused.error().signalError, AnalyticsEncodingError::nonCanonicalPayload());
   EXPECT_EQ(contentsOf(spool.pendingPath()), before);
   EXPECT_EQ(spool.pendingItems()->size(), 1u);
+}
+
+TEST_F(AnalyticsSpoolTest, AnUnwritableDataHomeIsATypedErrorAndLeavesNothingBehind) {
+  const std::string dataHome = folder_ / "data";
+  if (const auto child = testing::childArgument()) {
+    testing::becomeUnprivileged();
+    const auto opened = AnalyticsSpool::open(*child + "/Quorrel/Analytics/production", {},
+                                             [] { return timestampAtSeconds(kStart); });
+    EXPECT_FALSE(opened);
+    if (!opened) {
+      EXPECT_EQ(opened.error().code, AnalyticsSpoolErrorCode::directoryUnavailable);
+      EXPECT_EQ(opened.error().fileError->kind(), FileErrorCode::permissionDenied) << opened.error().message();
+    }
+    testing::finishChild();
+  }
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  testing::makeDirectory(dataHome, 0555);
+  testing::expectChildPassed(testing::runCurrentTestInChild(dataHome));
+  EXPECT_TRUE(std::filesystem::is_empty(dataHome));
 }
 
 TEST(AnalyticsSpoolDirectoryTest, EachEnvironmentHasItsFolderInTheDataHome) {
