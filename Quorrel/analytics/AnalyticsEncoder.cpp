@@ -110,16 +110,6 @@ std::int64_t timestampBucket(Timestamp createdAt) {
   return seconds / kTimestampBucketSeconds * kTimestampBucketSeconds;
 }
 
-std::string lowerCaseUuidText(const Uuid& uuid) {
-  std::string text = uuid.text();
-  for (char& character : text) {
-    if (character >= 'A' && character <= 'F') {
-      character = static_cast<char>(character - 'A' + 'a');
-    }
-  }
-  return text;
-}
-
 Properties contextProperties(const AnalyticsContext& context, const Uuid& eventID, Timestamp createdAt) {
   const std::string major = fmt::format("Linux {}", context.systemMajorVersion);
   const std::string majorMinor = fmt::format("{}.{}", major, context.systemMinorVersion);
@@ -138,7 +128,7 @@ Properties contextProperties(const AnalyticsContext& context, const Uuid& eventI
       {"majorMinorSystemVersion", majorMinor},
       {"systemVersion", full},
       {"Quorrel.Context.schemaVersion", AnalyticsSchema::kSchemaVersion},
-      {"Quorrel.Context.eventID", lowerCaseUuidText(eventID)},
+      {"Quorrel.Context.eventID", AnalyticsSchema::lowercaseUuidText(eventID)},
       {"Quorrel.Context.timestampBucket", timestampBucket(createdAt)},
       {"Quorrel.Context.appVersion", context.appVersion},
       {"Quorrel.Context.appBuild", context.appBuild},

@@ -131,20 +131,7 @@ bool matchesSystemVersionPattern(std::string_view text) {
 
 bool isCanonicalUuidText(std::string_view text) {
   const auto uuid = Uuid::fromText(text);
-  if (!uuid) {
-    return false;
-  }
-  const std::string upper = uuid->text();
-  if (text == upper) {
-    return true;
-  }
-  std::string lower = upper;
-  for (char& character : lower) {
-    if (character >= 'A' && character <= 'F') {
-      character = static_cast<char>(character - 'A' + 'a');
-    }
-  }
-  return text == lower;
+  return uuid && (text == uuid->text() || text == lowercaseUuidText(*uuid));
 }
 
 bool isLowerHexSha256(std::string_view text) {
@@ -389,6 +376,14 @@ std::optional<std::string_view> prohibitedKeyFragment(std::string_view key) {
     }
   }
   return std::nullopt;
+}
+
+std::string lowercaseUuidText(const Uuid& uuid) {
+  std::string text = uuid.text();
+  std::ranges::transform(text, text.begin(), [](char digit) {
+    return digit >= 'A' && digit <= 'F' ? static_cast<char>(digit - 'A' + 'a') : digit;
+  });
+  return text;
 }
 
 std::optional<std::string_view> prohibitedTextViolation(std::string_view text) {

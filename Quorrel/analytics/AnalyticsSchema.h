@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/format/RawValueEnum.h"
+#include "platform/random/Uuid.h"
 
 namespace quorrel {
 
@@ -90,6 +91,9 @@ bool isConsistentActionOutcome(const nlohmann::json& payload);
 // The first prohibited fragment contained in `key` once lower-cased and stripped of everything
 // but letters ("File_Name" contains "filename"), if any.
 std::optional<std::string_view> prohibitedKeyFragment(std::string_view key);
+
+// The canonical text of `uuid` in lower case, the other form the uuid domain accepts.
+std::string lowercaseUuidText(const Uuid& uuid);
 
 // Why a text value may not appear in a signal ("filesystem location or URI", "unbounded
 // string"), if it may not.
