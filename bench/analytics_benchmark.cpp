@@ -58,9 +58,9 @@ AnalyticsContext benchContext() {
 }
 
 // The largest payload of all cases: six members beside the twenty of the context.
-const Event kBenchEvent{Event::ScanFinished{Event::ScanOutcome::completed, Event::DurationBucket::underOneMinute,
-                                            Event::CountBucket::hundredsOfThousands, Event::SizeBucket::underOneTerabyte,
-                                            Event::CountBucket::oneToTen, Event::CountBucket::zero}};
+const Event kBenchEvent{Event::ScanFinished{
+    Event::ScanOutcome::completed, Event::DurationBucket::underOneMinute, Event::CountBucket::hundredsOfThousands,
+    Event::SizeBucket::underOneTerabyte, Event::CountBucket::oneToTen, Event::CountBucket::zero}};
 
 Timestamp benchNow() { return Timestamp(std::chrono::seconds(1'765'800'000)); }
 
@@ -152,12 +152,13 @@ int run(int signals, int appends) {
 
   const double appendP95 = percentile(appendTimes, 0.95);
   const double limitP95 = percentile(limitTimes, 0.95);
-  fmt::print("signal: {} bytes; encode + canonical check: {:.1f} us (goal <= 100 us); bare JSON read + write: {:.1f} us\n",
-             sample.size(), encodeValidateUs, jsonFloorUs);
+  fmt::print("signal: {} bytes; encode + canonical check: {:.1f} us (goal <= 100 us); ", sample.size(),
+             encodeValidateUs);
+  fmt::print("bare JSON read + write: {:.1f} us\n", jsonFloorUs);
   fmt::print("append to {} pending ({} bytes on disk): p50 {:.2f} ms, p95 {:.2f} ms (goal <= 20 ms)\n", pendingCount,
              pendingBytes.size(), percentile(appendTimes, 0.5), appendP95);
-  fmt::print("bare durable replacement of the pending file: p50 {:.2f} ms, p95 {:.2f} ms\n", percentile(limitTimes, 0.5),
-             limitP95);
+  fmt::print("bare durable replacement of the pending file: p50 {:.2f} ms, p95 {:.2f} ms\n",
+             percentile(limitTimes, 0.5), limitP95);
   const nlohmann::json figures = {
       {"benchmark", "analytics"},
       {"signal_bytes", sample.size()},

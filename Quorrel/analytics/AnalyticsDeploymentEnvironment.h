@@ -17,7 +17,8 @@ struct RawValueNames<AnalyticsDeploymentEnvironment> {
 // Whether every signal sent from `environment` is test data.
 constexpr bool isTestEnvironment(AnalyticsDeploymentEnvironment environment) {
   return environment == AnalyticsDeploymentEnvironment::development ||
-         environment == AnalyticsDeploymentEnvironment::testflight || environment == AnalyticsDeploymentEnvironment::test;
+         environment == AnalyticsDeploymentEnvironment::testflight ||
+         environment == AnalyticsDeploymentEnvironment::test;
 }
 
 }  // namespace quorrel

@@ -27,7 +27,13 @@ struct AnalyticsEvent {
   enum class ActionCategory { revealInFinder, compress, moveToTrash, deletePermanently, restoreFromTrash };
   enum class Outcome { succeeded, failed, cancelled };
   enum class StableErrorCategory { none, permissionDenied, notFound, unavailable, conflict, inputOutput, unknown };
-  enum class UtilizationBucket { underOnePercent, underFivePercent, underFifteenPercent, underFortyPercent, fortyPercentOrMore };
+  enum class UtilizationBucket {
+    underOnePercent,
+    underFivePercent,
+    underFifteenPercent,
+    underFortyPercent,
+    fortyPercentOrMore,
+  };
   // Which command of the command-line tool a usage count is about.
   enum class CLICommand {
     health,

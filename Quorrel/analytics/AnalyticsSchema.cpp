@@ -354,7 +354,8 @@ std::optional<std::string_view> prohibitedKeyFragment(std::string_view key) {
   const LowercasedText lower(key);
   std::string normalised;
   normalised.reserve(lower.view().size());
-  const bool plainASCII = std::ranges::all_of(lower.view(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  const bool plainASCII =
+      std::ranges::all_of(lower.view(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
   if (plainASCII) {
     for (const char byte : lower.view()) {
       if (byte >= 'a' && byte <= 'z') {
@@ -397,7 +398,8 @@ std::optional<std::string_view> prohibitedTextViolation(std::string_view text) {
       lower.find("/users/") != std::string_view::npos || lower.find("\\users\\") != std::string_view::npos) {
     return kLocation;
   }
-  if (text.size() > kMaximumTextCharacters && characterCount(text, kMaximumTextCharacters + 1) > kMaximumTextCharacters) {
+  if (text.size() > kMaximumTextCharacters &&
+      characterCount(text, kMaximumTextCharacters + 1) > kMaximumTextCharacters) {
     return "unbounded string";
   }
   return std::nullopt;

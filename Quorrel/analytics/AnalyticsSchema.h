@@ -23,7 +23,14 @@ namespace quorrel {
 namespace AnalyticsSchema {
 
 // The kind of information a member carries; a label only, no check reads it.
-enum class Sensitivity { productMetadata, pseudonymousIdentifier, coarseCategory, coarseBucket, aggregateCount, structural };
+enum class Sensitivity {
+  productMetadata,
+  pseudonymousIdentifier,
+  coarseCategory,
+  coarseBucket,
+  aggregateCount,
+  structural,
+};
 
 // The value rule of one member.
 struct Domain {

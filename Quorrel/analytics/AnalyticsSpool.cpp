@@ -32,7 +32,8 @@ double millisecondsSince1970(Timestamp time) {
 }
 
 Timestamp timestampOfMilliseconds(double milliseconds) {
-  return Timestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(milliseconds)));
+  return Timestamp(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double, std::milli>(milliseconds)));
 }
 
 AnalyticsSpoolError spoolFileError(AnalyticsSpoolErrorCode code, FileError error) {
@@ -150,7 +151,9 @@ std::expected<std::vector<AnalyticsSpoolItem>, AnalyticsSpoolError> AnalyticsSpo
 
 AnalyticsSpool::Result AnalyticsSpool::markAccepted(std::span<const Uuid> eventIDs, Timestamp acceptedAt) {
   const double accepted = millisecondsSince1970(acceptedAt);
-  const auto isAccepted = [&](const DiskRecord& record) { return std::ranges::find(eventIDs, record.eventID) != eventIDs.end(); };
+  const auto isAccepted = [&](const DiskRecord& record) {
+    return std::ranges::find(eventIDs, record.eventID) != eventIDs.end();
+  };
   for (const DiskRecord& record : pending_) {
     if (isAccepted(record)) {
       DiskRecord moved = record;

@@ -31,7 +31,9 @@ std::optional<std::u32string> unicodeScalars(std::string_view text) {
   return scalars;
 }
 
-bool isDecimalDigit(char32_t character) noexcept { return u_charType(static_cast<UChar32>(character)) == U_DECIMAL_DIGIT_NUMBER; }
+bool isDecimalDigit(char32_t character) noexcept {
+  return u_charType(static_cast<UChar32>(character)) == U_DECIMAL_DIGIT_NUMBER;
+}
 
 bool isLetter(char32_t character) noexcept {
   return (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_L_MASK) != 0;

@@ -42,7 +42,8 @@ std::string contentsOf(const std::string& path) { return readWholeFile(path).val
 // One spool line as the spool writes it.
 std::string spoolLine(const Uuid& id, double createdAtMilliseconds, const std::string& signal,
                       std::optional<std::int64_t> retryCount) {
-  nlohmann::json line{{"eventID", id.text()}, {"createdAt", createdAtMilliseconds}, {"canonicalJSON", base64Encode(signal)}};
+  nlohmann::json line{
+      {"eventID", id.text()}, {"createdAt", createdAtMilliseconds}, {"canonicalJSON", base64Encode(signal)}};
   if (retryCount) {
     line["retryCount"] = *retryCount;
   }
@@ -117,7 +118,8 @@ TEST_F(AnalyticsSpoolTest, AppendReplacesTheSameIdentifierAndEvictsTheOldestBeyo
   makeDirectoryTree();
   std::string full;
   for (int number = 0; number < 500; ++number) {
-    full += spoolLine(spoolEventID(number), (kStart + number) * 1000, spoolEvent(number, kStart + number).canonicalJSON, 0);
+    const std::string signal = spoolEvent(number, kStart + number).canonicalJSON;
+    full += spoolLine(spoolEventID(number), (kStart + number) * 1000, signal, 0);
   }
   folder_.writeFile("Quorrel/Analytics/production/pending.jsonl", full);
   AnalyticsSpool spool = openSpool();
@@ -193,7 +195,8 @@ TEST_F(AnalyticsSpoolTest, RetryCountsStopAtTheLargestValue) {
   makeDirectoryTree();
   const std::string signal = spoolEvent(1, kStart).canonicalJSON;
   const auto largest = std::numeric_limits<std::int64_t>::max();
-  folder_.writeFile("Quorrel/Analytics/production/pending.jsonl", spoolLine(spoolEventID(1), kStart * 1000, signal, largest));
+  folder_.writeFile("Quorrel/Analytics/production/pending.jsonl",
+                    spoolLine(spoolEventID(1), kStart * 1000, signal, largest));
   AnalyticsSpool spool = openSpool();
   ASSERT_TRUE(spool.incrementRetryCounts(std::vector{spoolEventID(1)}));
   EXPECT_EQ(spool.pendingItems()->at(0).retryCount, largest);
