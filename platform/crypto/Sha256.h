@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
@@ -31,5 +32,8 @@ class Sha256 {
  private:
   ::evp_md_ctx_st* context_;
 };
+
+// A digest as text: each byte as two lower-case hexadecimal digits, in digest order.
+std::string hexString(const Sha256::Digest& digest);
 
 }  // namespace quorrel

@@ -15,8 +15,8 @@
 namespace quorrel {
 namespace {
 
-using Kind = AnalyticsEvent::CLICommand;
-using Outcome = AnalyticsEvent::CLIOutcome;
+using CLICommandKind = AnalyticsEvent::CLICommand;
+using CLIResultKind = AnalyticsEvent::CLIOutcome;
 using Bucket = AnalyticsEvent::DurationBucket;
 using testing::RawClient;
 using testing::decodeReply;
@@ -77,16 +77,16 @@ TEST_F(QuorrelCLIRequestRoutingTest, CountsCommandsByKindOutcomeAndDuration) {
   }
   const CLIActivity activity = recorder->state();
   EXPECT_TRUE(activity.cliUsedPending);
-  const auto key = [](Kind kind, Outcome outcome) { return CLIKey{kind, outcome, Bucket::underOneSecond}; };
+  const auto key = [](CLICommandKind kind, CLIResultKind outcome) { return CLIKey{kind, outcome, Bucket::underOneSecond}; };
   EXPECT_EQ(activity.cliCommands, (std::map<CLIKey, std::int64_t>{
-                                      {key(Kind::scanStart, Outcome::succeeded), 2},
-                                      {key(Kind::scanAbort, Outcome::unavailable), 1},
-                                      {key(Kind::scanStart, Outcome::usageError), 1},
-                                      {key(Kind::watchPerformance, Outcome::unavailable), 1},
-                                      {key(Kind::duplicatesResults, Outcome::transportFailure), 1},
-                                      {key(Kind::duplicatesStart, Outcome::rejected), 1},
-                                      {key(Kind::status, Outcome::rejected), 1},
-                                      {key(Kind::volumesList, Outcome::transportFailure), 1},
+                                      {key(CLICommandKind::scanStart, CLIResultKind::succeeded), 2},
+                                      {key(CLICommandKind::scanAbort, CLIResultKind::unavailable), 1},
+                                      {key(CLICommandKind::scanStart, CLIResultKind::usageError), 1},
+                                      {key(CLICommandKind::watchPerformance, CLIResultKind::unavailable), 1},
+                                      {key(CLICommandKind::duplicatesResults, CLIResultKind::transportFailure), 1},
+                                      {key(CLICommandKind::duplicatesStart, CLIResultKind::rejected), 1},
+                                      {key(CLICommandKind::status, CLIResultKind::rejected), 1},
+                                      {key(CLICommandKind::volumesList, CLIResultKind::transportFailure), 1},
                                   }));
 }
 
@@ -107,7 +107,7 @@ TEST_F(QuorrelCLIRequestRoutingTest, MeasuresTheDurationOnTheServiceClock) {
   auto future = promise.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(recorder->state().cliCommands,
-            (std::map<CLIKey, std::int64_t>{{{Kind::scanAbort, Outcome::succeeded, Bucket::underFiveMinutes}, 1}}));
+            (std::map<CLIKey, std::int64_t>{{{CLICommandKind::scanAbort, CLIResultKind::succeeded, Bucket::underFiveMinutes}, 1}}));
 }
 
 TEST_F(QuorrelCLIRequestRoutingTest, RecordsNothingWithoutARecorderOrWithRecordingOff) {
@@ -125,7 +125,7 @@ TEST_F(QuorrelCLIRequestRoutingTest, MarksTheToolUsedOnlyUntilTheSummaryWasSent)
   activity.markCLIUsed();
   EXPECT_FALSE(activity.cliUsedPending);
   CLIActivity full{.enabled = true, .cliUsedPending = false, .cliUsedSent = false, .cliCommands = {}};
-  const CLIKey key{Kind::status, Outcome::succeeded, Bucket::longer};
+  const CLIKey key{CLICommandKind::status, CLIResultKind::succeeded, Bucket::longer};
   full.cliCommands[key] = std::numeric_limits<std::int64_t>::max();
   full.count(key);
   EXPECT_EQ(full.cliCommands[key], std::numeric_limits<std::int64_t>::max()) << "a full count stays full";
@@ -224,14 +224,14 @@ TEST_F(QuorrelCLIRequestRoutingTest, TheQuorrelCommandsOwnClientReachesTheAppsHa
 }
 
 TEST(QuorrelCLIUsageRecording, ClassifiesRepliesByTheirCode) {
-  const std::pair<const char*, Outcome> cases[] = {
-      {"action_rejected", Outcome::rejected},          {"safe_mode_enabled", Outcome::rejected},
-      {"root_authorization_required", Outcome::rejected}, {"invalid_request", Outcome::usageError},
-      {"invalid_refresh_rate", Outcome::usageError},   {"volume_root_required", Outcome::usageError},
-      {"scan_root_not_directory", Outcome::usageError}, {"volume_not_found", Outcome::unavailable},
-      {"scan_root_not_found", Outcome::unavailable},   {"scan_recovery_active", Outcome::unavailable},
-      {"analytics_unavailable", Outcome::unavailable}, {"invalid_analytics_limit", Outcome::transportFailure},
-      {"", Outcome::transportFailure},
+  const std::pair<const char*, CLIResultKind> cases[] = {
+      {"action_rejected", CLIResultKind::rejected},          {"safe_mode_enabled", CLIResultKind::rejected},
+      {"root_authorization_required", CLIResultKind::rejected}, {"invalid_request", CLIResultKind::usageError},
+      {"invalid_refresh_rate", CLIResultKind::usageError},   {"volume_root_required", CLIResultKind::usageError},
+      {"scan_root_not_directory", CLIResultKind::usageError}, {"volume_not_found", CLIResultKind::unavailable},
+      {"scan_root_not_found", CLIResultKind::unavailable},   {"scan_recovery_active", CLIResultKind::unavailable},
+      {"analytics_unavailable", CLIResultKind::unavailable}, {"invalid_analytics_limit", CLIResultKind::transportFailure},
+      {"", CLIResultKind::transportFailure},
   };
   for (const auto& [code, expected] : cases) {
     QuorrelCLIResponse response;
@@ -241,7 +241,7 @@ TEST(QuorrelCLIUsageRecording, ClassifiesRepliesByTheirCode) {
   QuorrelCLIResponse succeeded;
   succeeded.ok = true;
   succeeded.code = "missing_root";
-  EXPECT_EQ(QuorrelCLIUsageRecording::outcome(succeeded), Outcome::succeeded);
+  EXPECT_EQ(QuorrelCLIUsageRecording::outcome(succeeded), CLIResultKind::succeeded);
 }
 
 }  // namespace

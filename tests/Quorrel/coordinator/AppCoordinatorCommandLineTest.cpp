@@ -98,18 +98,18 @@ TEST_F(AppCoordinatorCommandLineTest, AppStoreBuildsResolveOnlyAuthorizedRootsAn
 }
 
 TEST_F(AppCoordinatorCommandLineTest, AbortAnswersFollowTheActorsOutcome) {
-  using Outcome = CoordinatedVolumeActor::ScanAbortOutcome;
+  using AbortOutcome = CoordinatedVolumeActor::ScanAbortOutcome;
   struct Case {
     std::string name;
-    Outcome outcome;
+    AbortOutcome outcome;
     std::optional<std::string> activity;
     std::optional<Rejection> expected;
   };
   const std::vector<Case> cases = {
-      {"aborted", Outcome::aborted, std::nullopt, std::nullopt},
-      {"timed out", Outcome::timedOut, std::nullopt, Rejection::scanAbortTimeout("/r/", "/r")},
-      {"recovery running", Outcome::notActive, "targeted_recovery", Rejection::scanRecoveryActive("/r/", "/r")},
-      {"nothing to abort", Outcome::notActive, std::nullopt, Rejection::noAbortableInitialScan("/r/", "/r")},
+      {"aborted", AbortOutcome::aborted, std::nullopt, std::nullopt},
+      {"timed out", AbortOutcome::timedOut, std::nullopt, Rejection::scanAbortTimeout("/r/", "/r")},
+      {"recovery running", AbortOutcome::notActive, "targeted_recovery", Rejection::scanRecoveryActive("/r/", "/r")},
+      {"nothing to abort", AbortOutcome::notActive, std::nullopt, Rejection::noAbortableInitialScan("/r/", "/r")},
   };
   directory("/r", "/r");
   make().start();

@@ -29,6 +29,12 @@ TEST(CoordinatorVolumeRulesTest, ScanTargetIsTheFolderTheRootVolumeOrAnyOtherVol
   EXPECT_EQ(analyticsScanTarget(sourceAt("///", ScanRootKind::volume)), Target::rootVolume);
   EXPECT_EQ(analyticsScanTarget(sourceAt("/home", ScanRootKind::volume)), Target::externalVolume)
       << "an internal disk not mounted at / counts as external";
+  const VolumeInfo shareFolder = sourceAt("/mnt/share/photos", ScanRootKind::directory, "cifs", false);
+  EXPECT_EQ(analyticsScanTarget(shareFolder), Target::selectedFolder);
+  EXPECT_EQ(analyticsFileSystemFamily(shareFolder), AnalyticsEvent::FileSystemFamily::network);
+  const VolumeInfo root = sourceAt("/", ScanRootKind::volume, "ext4");
+  EXPECT_EQ(analyticsScanTarget(root), Target::rootVolume);
+  EXPECT_EQ(analyticsFileSystemFamily(root), AnalyticsEvent::FileSystemFamily::other);
 }
 
 TEST(CoordinatorVolumeRulesTest, FileSystemFamilyIsNetworkForEveryVolumeThatCannotBeWatchedLive) {
@@ -41,7 +47,8 @@ TEST(CoordinatorVolumeRulesTest, FileSystemFamilyIsNetworkForEveryVolumeThatCann
       {"apfs", true, Family::apfs},   {"APFS", true, Family::apfs},     {"hfs", true, Family::hfs},
       {"HFS+", true, Family::hfs},    {"hfsplus", true, Family::hfs},   {"ext4", true, Family::other},
       {"", true, Family::other},      {"smbfs", true, Family::network}, {"nfs4", true, Family::network},
-      {"apfs", false, Family::network},
+      {"apfs", false, Family::network}, {"fuse.sshfs", true, Family::network}, {"cifs", true, Family::network},
+      {"xfs", true, Family::other},   {"btrfs", true, Family::other},
   };
   for (const auto& testCase : cases) {
     const VolumeInfo volume = sourceAt("/mnt/x", ScanRootKind::volume, testCase.type, testCase.isLocal);
