@@ -1,0 +1,16 @@
+#include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+
+namespace quorrel {
+
+QWidget* makeViewerSlot(const ViewerSlotFactories::Factory& factory, ViewerViewModel& model, QWidget* parent) {
+  if (factory) {
+    if (QWidget* made = factory(model, parent)) {
+      return made;
+    }
+  }
+  auto* empty = new QWidget(parent);
+  empty->setObjectName(QStringLiteral("viewer.empty-slot"));
+  return empty;
+}
+
+}  // namespace quorrel
