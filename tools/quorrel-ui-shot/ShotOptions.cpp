@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
+
 namespace quorrel {
 namespace {
 
@@ -71,6 +73,23 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--scale") {
     options.scale = shotNumber<double>(value);
     return options.scale && *options.scale >= 1 && *options.scale <= 4;
+  }
+  if (flag == "--visualization") {
+    options.viewer.visualization = std::string(value);
+    return QuorrelCLIVisualizationKinds::isKnown(value);
+  }
+  if (flag == "--zoom") {
+    options.viewer.zoom = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--select") {
+    options.viewer.select = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--state") {
+    using State = ViewerShotSettings::State;
+    options.viewer.state = value == "aborted" ? State::aborted : value == "unavailable" ? State::unavailable : State::live;
+    return value == "aborted" || value == "unavailable" || value == "live";
   }
   if (flag == "--out") {
     options.out = value;

@@ -19,6 +19,7 @@ struct ShotOptions {
   ShotForm form = ShotForm::scenario;
   std::string name;  // of the surface, in its form
   UITestLaunchConfiguration configuration;
+  ViewerShotSettings viewer;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

@@ -5,12 +5,14 @@
 
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
+#include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {
 namespace {
 
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+    RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::widget, "repeated-exit-warning",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return repeatedExitWarningPreviewImage();

@@ -3,6 +3,7 @@
 //
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
 //                   [--support-dir DIR] [--size WxH] [--scale S] [--dark] --out FILE
+//                   [--visualization KIND] [--zoom PATH] [--select PATH] [--state aborted|unavailable]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -34,12 +35,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--scale S] [--dark] --out FILE\n"
+    "                       [--visualization KIND] [--zoom PATH] [--select PATH] [--state aborted|unavailable]\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 
 std::expected<QImage, std::string> drawShot(const ShotOptions& options, const RegisteredShot* shot) {
   switch (options.mode) {
-    case ShotOptions::Mode::surface: return shot->render(ShotRequest{options.configuration});
+    case ShotOptions::Mode::surface: return shot->render(ShotRequest{options.configuration, options.viewer});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

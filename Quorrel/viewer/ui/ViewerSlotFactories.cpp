@@ -10,6 +10,8 @@ QWidget* makeViewerSlot(const ViewerSlotFactories::Factory& factory, ViewerViewM
   }
   auto* empty = new QWidget(parent);
   empty->setObjectName(QStringLiteral("viewer.empty-slot"));
+  empty->setAutoFillBackground(true);
+  empty->setBackgroundRole(QPalette::Base);
   return empty;
 }
 

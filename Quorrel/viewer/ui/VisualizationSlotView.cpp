@@ -12,6 +12,8 @@ VisualizationSlotView::VisualizationSlotView(std::shared_ptr<ViewerViewModel> mo
   setObjectName(QStringLiteral("viewer.visualization"));
   setMinimumWidth(460);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
 }
 
 std::shared_ptr<const PointSizedImage> VisualizationSlotView::currentBitmap() const {
@@ -31,8 +33,11 @@ QString VisualizationSlotView::placeholderText() const {
     return *model_->scanState == ViewerScanState::scanning ? QStringLiteral("Scanning…")
                                                             : QStringLiteral("Nothing was scanned.");
   }
+  if (kind == VisualizationKind::treemap) {
+    return QStringLiteral("Laying out the treemap…");
+  }
   const auto title = visualizationTitle(kind);
-  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) + QStringLiteral(" is not drawn here yet.");
 }
 
 void VisualizationSlotView::paintEvent(QPaintEvent*) {
