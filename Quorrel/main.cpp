@@ -36,6 +36,7 @@
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
+#include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerWindows.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
@@ -133,7 +134,25 @@ int run(int argc, char** argv) {
           [&viewerWindows](AppCoordinator& coordinator, const VolumeInfo& volume) {
             const auto handle = coordinator.handles().find(volume.rootURL);
             const bool snapshotTier = handle == coordinator.handles().end() || handle->second.tier == VolumeTier::snapshot;
-            viewerWindows.open(volume.rootURL, coordinator.volumeActor(volume.rootURL), snapshotTier, volume.rootKind);
+            const auto actor = coordinator.volumeActor(volume.rootURL);
+            viewerWindows.open(
+                volume.rootURL, actor, snapshotTier, volume.rootKind,
+                [&coordinator, volume, actor](ViewerWindowController& window) {
+                  coordinator.registerViewer(
+                      volume,
+                      std::make_shared<ViewerCoordinatedViewer>(
+                          actor, window.model(), [shown = QPointer<QWidget>(window.window())] {
+                            if (shown) {
+                              shown->close();
+                            }
+                          }),
+                      std::nullopt);
+                },
+                [coordinator = coordinator.weak_from_this(), root = volume.rootURL] {
+                  if (const auto alive = coordinator.lock()) {
+                    alive->forgetViewer(root);
+                  }
+                });
           },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{

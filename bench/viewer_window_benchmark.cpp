@@ -97,9 +97,6 @@ int run(int argc, char** argv) {
   double longestTaskMs = 0;
   queue.setTaskDurationObserver([&](std::chrono::steady_clock::duration duration) {
     longestTaskMs = std::max(longestTaskMs, Milliseconds(duration).count());
-    if (Milliseconds(duration).count() > 8 && std::getenv("VIEWER_WINDOW_BENCHMARK_TRACE") != nullptr) {
-      std::cerr << "slow task " << Milliseconds(duration).count() << " ms\n";
-    }
   });
   NotificationCenter notifications;
   const auto actor = VolumeActorAdapter::factory()(windowBenchmarkConfiguration(root));

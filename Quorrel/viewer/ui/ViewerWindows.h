@@ -19,8 +19,10 @@ class ViewerWindows {
   ViewerWindows& operator=(const ViewerWindows&) = delete;
 
   // A window following `actor`, which its owner (the coordinator) keeps and shuts down.
+  // `created` hears a new window once it shows; `closed` once it closed.
   void open(const std::string& rootPath, std::shared_ptr<CoordinatedVolumeActor> actor, bool isSnapshotTier,
-            std::optional<ScanRootKind> rootKind);
+            std::optional<ScanRootKind> rootKind, std::function<void(ViewerWindowController&)> created = {},
+            std::function<void()> closed = {});
   ViewerWindowController* find(const std::string& rootPath) const;
   std::size_t count() const { return windows_.size(); }
 
