@@ -6,11 +6,12 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "Quorrel/viewer/ViewerRootLayout.h"
-#include "Quorrel/viewer/ui/GreyscaleDimmingEffect.h"
+#include "Quorrel/viewer/ui/GreyscaleEffect.h"
 #include "Quorrel/viewer/ui/VisualizationSlotView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 
@@ -34,7 +35,8 @@ void paintAsBar(QWidget* bar) {
   bar->setBackgroundRole(QPalette::Window);
 }
 
-// Takes every click and wheel turn over the content it covers while that content is not live.
+// Lies over the content while it is not live: fades it to the dimmed opacity by veiling it in the
+// window's colour, and takes every click and wheel turn.
 class ViewerClickShield final : public QWidget {
  public:
   explicit ViewerClickShield(QWidget* parent) : QWidget(parent) {
@@ -57,6 +59,12 @@ class ViewerClickShield final : public QWidget {
       default:
         return QWidget::event(event);
     }
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setOpacity(1 - ViewerRootLayout::dimmedOpacity);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
   }
 };
 
@@ -108,16 +116,33 @@ QWidget* ViewerRootView::makeToolbar() {
   row->setContentsMargins(12, 6, 12, 6);
   picker_ = new QComboBox(toolbar);
   picker_->setObjectName(QStringLiteral("viewer.visualization-picker"));
-  for (const VisualizationKind kind : visualizationPickerCases(heatmapEnabled_)) {
-    picker_->addItem(viewerText(visualizationTitle(kind)), static_cast<int>(kind));
-    picker_->setItemData(picker_->count() - 1, viewerText(visualizationPickerHelp(kind)), Qt::ToolTipRole);
-  }
+  fillPicker();
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     model_->activeVisualization = static_cast<VisualizationKind>(picker_->itemData(index).toInt());
   });
   row->addWidget(picker_);
   row->addStretch(1);
   return toolbar;
+}
+
+void ViewerRootView::fillPicker() {
+  picker_->clear();
+  for (const VisualizationKind kind : visualizationPickerCases(heatmapEnabled_)) {
+    picker_->addItem(viewerText(visualizationTitle(kind)), static_cast<int>(kind));
+    picker_->setItemData(picker_->count() - 1, viewerText(visualizationPickerHelp(kind)), Qt::ToolTipRole);
+  }
+}
+
+void ViewerRootView::setHeatmapEnabled(bool enabled) {
+  if (enabled == heatmapEnabled_) {
+    return;
+  }
+  heatmapEnabled_ = enabled;
+  fillPicker();
+  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
+    model_->activeVisualization = *fallback;
+  }
+  refresh();
 }
 
 QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
@@ -149,7 +174,8 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   auto* rowSplit = new QSplitter(Qt::Horizontal, this);
   rowSplit->setObjectName(QStringLiteral("viewer.visualization-row"));
   rowSplit->setChildrenCollapsible(false);
-  rowSplit->setMinimumHeight(static_cast<int>(ViewerRootLayout::minimumRowHeight));
+  // The row's 280-point floor is kept by the split heights; as a widget minimum it would make the
+  // splitter overlap the pane in a window shorter than the viewer's own minimum.
   row_ = rowSplit;
 
   auto* visualizationColumn = new QWidget(rowSplit);
@@ -225,7 +251,7 @@ QWidget* ViewerRootView::makeStatusBar() {
 }
 
 void ViewerRootView::dim(QWidget* widget) {
-  auto* effect = new GreyscaleDimmingEffect(ViewerRootLayout::dimmedOpacity, widget);
+  auto* effect = new GreyscaleEffect(widget);
   effect->setEnabled(false);
   widget->setGraphicsEffect(effect);
   dimmers_.emplace_back(effect);

@@ -15,7 +15,7 @@ class QComboBox;
 
 namespace quorrel {
 
-class GreyscaleDimmingEffect;
+class GreyscaleEffect;
 class ViewerViewModel;
 class VisualizationSlotView;
 
@@ -37,6 +37,8 @@ class ViewerRootView final : public QWidget {
   QWidget* statusBar() const { return statusBar_; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
+  // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
+  void setHeatmapEnabled(bool enabled);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,6 +50,7 @@ class ViewerRootView final : public QWidget {
   QWidget* makeVisualizationRow(const ViewerSlotFactories& factories);
   QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
   QWidget* makeStatusBar();
+  void fillPicker();
   void dim(QWidget* widget);
   void applySplitHeights();
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
@@ -55,7 +58,7 @@ class ViewerRootView final : public QWidget {
   void refresh();
 
   std::shared_ptr<ViewerViewModel> model_;
-  const bool heatmapEnabled_;
+  bool heatmapEnabled_;
   QComboBox* picker_ = nullptr;
   QWidget* mainArea_ = nullptr;
   QWidget* clickShield_ = nullptr;
@@ -69,7 +72,7 @@ class ViewerRootView final : public QWidget {
   QLabel* statusLine_ = nullptr;
   QWidget* statusBar_ = nullptr;
   VisualizationSlotView* visualization_ = nullptr;
-  std::vector<QPointer<GreyscaleDimmingEffect>> dimmers_;
+  std::vector<QPointer<GreyscaleEffect>> dimmers_;
   bool clampActive_ = true;
   bool shownOnce_ = false;
   bool refreshPending_ = false;

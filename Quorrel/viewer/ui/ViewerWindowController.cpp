@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
@@ -97,6 +98,12 @@ void ViewerWindowController::showWindow() {
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
+    heatmapSetting_ = services_.notifications.addObserver(
+        std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
+          if (!closed_ && content_ != nullptr) {
+            content_->setHeatmapEnabled(SettingsStore::heatmapVisualizationEnabled(*services_.settings));
+          }
+        });
   }
   window_->show();
   window_->raise();
@@ -191,6 +198,7 @@ void ViewerWindowController::windowClosed() {
 
 void ViewerWindowController::teardown() {
   closed_ = true;
+  heatmapSetting_ = NotificationObserverToken();
   if (filterInstalled_) {
     qApp->removeEventFilter(this);
     filterInstalled_ = false;

@@ -102,6 +102,7 @@ class ViewerWindowController final : public QObject {
   bool hasStartedForwarding_ = false;
   bool filterInstalled_ = false;
   bool closed_ = false;
+  NotificationObserverToken heatmapSetting_;
 };
 
 }  // namespace quorrel

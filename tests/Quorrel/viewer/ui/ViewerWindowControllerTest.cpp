@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -187,6 +189,18 @@ TEST_F(ViewerWindowControllerTest, RecoveryModeReadsAndWritesNoFrame) {
   DefaultsViewerWindowFrames remembered(settings, true);
   remembered.saveFrame({1, 2, 1300, 800}, std::string(root) + "/");
   EXPECT_EQ(remembered.frame(root), (ViewerWindowFrame{1, 2, 1300, 800})) << "a trailing slash is the same root";
+}
+
+TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperimentIsOff) {
+  SettingsStore::setHeatmapVisualizationEnabled(true, *settings);
+  SettingsStore::setActiveVisualization(VisualizationKind::heatmap, *settings);
+  const auto controller = make(false, nullptr);
+  controller->showWindow();
+  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::heatmap);
+  SettingsStore::setHeatmapVisualizationEnabled(false, *settings);
+  notifications.post(std::string(settings_notifications::experimentalVisualizationsChanged));
+  queue.drain();
+  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::treemap);
 }
 
 TEST_F(ViewerWindowControllerTest, TheRootViewOpensAtTheTableSplitReleasesItsClampAndDimsWhenAborted) {
