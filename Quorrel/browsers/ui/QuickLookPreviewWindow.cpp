@@ -127,7 +127,7 @@ void QuickLookPreviewWindow::present(const QuickLookItem& item) {
 
 void QuickLookPreviewWindow::reportFailure(QuickLookFailure failure) {
   const auto text = quickLookFailureText(failure);
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quick Look"),
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Preview"),
                               QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
