@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -194,8 +195,15 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   headerRow->addWidget(makeViewerSlot(factories.completenessChip, *model_, header));
   column->addWidget(header);
   column->addWidget(viewerDivider(visualizationColumn));
-  visualization_ = new VisualizationSlotView(model_, factories.treemapBitmap, visualizationColumn);
-  column->addWidget(visualization_, 1);
+  visualizations_ = new QStackedWidget(visualizationColumn);
+  visualization_ = new VisualizationSlotView(model_, factories.treemapBitmap, visualizations_);
+  visualizations_->addWidget(visualization_);
+  // The column browser is its own subsystem's widget; without one, the slot view says so.
+  if (factories.columnBrowser) {
+    columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
+    visualizations_->addWidget(columnBrowser_);
+  }
+  column->addWidget(visualizations_, 1);
   rowSplit->addWidget(visualizationColumn);
 
   fileKindPanel_ = makeViewerSlot(factories.fileKindPanel, *model_, rowSplit);
@@ -321,6 +329,9 @@ void ViewerRootView::refresh() {
                                                          QStringLiteral(" selected"));
   statusLine_->setText(scanStatusText(*model_));
   fileKindPanel_->setVisible(*model_->showFileKindStats);
+  visualizations_->setCurrentWidget(kind == VisualizationKind::columns && columnBrowser_ != nullptr
+                                        ? columnBrowser_
+                                        : static_cast<QWidget*>(visualization_));
 
   const bool interactive = isContentInteractive();
   for (const auto& dimmer : dimmers_) {

@@ -12,6 +12,7 @@
 #include "platform/observation/ObservationToken.h"
 
 class QComboBox;
+class QStackedWidget;
 
 namespace quorrel {
 
@@ -71,7 +72,9 @@ class ViewerRootView final : public QWidget {
   QLabel* selectionBar_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QWidget* statusBar_ = nullptr;
+  QStackedWidget* visualizations_ = nullptr;
   VisualizationSlotView* visualization_ = nullptr;
+  QWidget* columnBrowser_ = nullptr;
   std::vector<QPointer<GreyscaleEffect>> dimmers_;
   bool clampActive_ = true;
   bool shownOnce_ = false;

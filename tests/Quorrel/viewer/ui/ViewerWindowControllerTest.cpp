@@ -56,7 +56,8 @@ class ViewerWindowControllerTest : public ::testing::Test {
 
   void SetUp() override { ensureOffscreenApplication(); }
 
-  std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::shared_ptr<ViewerWindowFrames> windowFrames) {
+  std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::shared_ptr<ViewerWindowFrames> windowFrames,
+                                               ViewerSlotFactories factories = {}) {
     return std::make_unique<ViewerWindowController>(
         ViewerWindowController::Services{.mainQueue = queue,
                                          .clock = clock,
@@ -64,7 +65,7 @@ class ViewerWindowControllerTest : public ::testing::Test {
                                          .notifications = notifications,
                                          .quickLook = quickLook,
                                          .frames = std::move(windowFrames),
-                                         .slotFactories = {},
+                                         .slotFactories = std::move(factories),
                                          .navigateHistory = [this](ViewerViewModel&, HistoryStep step) {
                                            steps.push_back(step);
                                          }},
@@ -189,6 +190,32 @@ TEST_F(ViewerWindowControllerTest, RecoveryModeReadsAndWritesNoFrame) {
   DefaultsViewerWindowFrames remembered(settings, true);
   remembered.saveFrame({1, 2, 1300, 800}, std::string(root) + "/");
   EXPECT_EQ(remembered.frame(root), (ViewerWindowFrame{1, 2, 1300, 800})) << "a trailing slash is the same root";
+}
+
+TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
+  ViewerSlotFactories factories;
+  factories.fileBrowser = [](ViewerViewModel&, QWidget* parent) {
+    auto* browser = new QWidget(parent);
+    browser->setObjectName(QStringLiteral("test.file-browser"));
+    return browser;
+  };
+  factories.columnBrowser = [](ViewerViewModel&, QWidget* parent) {
+    auto* columns = new QWidget(parent);
+    columns->setObjectName(QStringLiteral("test.columns"));
+    return columns;
+  };
+  const auto controller = make(false, nullptr, factories);
+  controller->showWindow();
+  QWidget* window = controller->window();
+  EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("test.file-browser")), nullptr);
+  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 3)
+      << "the rail, the file-kind panel and the completeness chip";
+  QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
+  ASSERT_NE(columns, nullptr);
+  EXPECT_FALSE(columns->isVisible());
+  controller->model()->activeVisualization = VisualizationKind::columns;
+  QApplication::processEvents();
+  EXPECT_TRUE(columns->isVisible());
 }
 
 TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperimentIsOff) {
