@@ -5,8 +5,8 @@
 namespace quorrel {
 
 std::shared_ptr<QuorrelCLICommandHandling> makeCommandHandling(const std::shared_ptr<AppCoordinator>& coordinator) {
-  // The app has no viewer window yet, so it answers the viewer commands as the headless service does.
-  return QuorrelCLICommandHandlers::make({.coordinator = coordinator, .viewerWindows = false});
+  // The app opens viewer windows, so it serves the viewer commands the headless service refuses.
+  return QuorrelCLICommandHandlers::make({.coordinator = coordinator, .viewerWindows = true});
 }
 
 }  // namespace quorrel

@@ -30,11 +30,14 @@
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
+#include "Quorrel/viewer/ViewerCoordinatedViewer.h"
+#include "Quorrel/viewer/ui/ViewerWindows.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/dispatch/MainQueue.h"
@@ -107,6 +110,18 @@ int run(int argc, char** argv) {
 
   std::weak_ptr<AppDelegate> weakDelegate;
   DockIconRenderer dockIconRenderer;
+  ViewerWindows viewerWindows(ViewerWindowController::Services{
+      .mainQueue = mainQueue,
+      .clock = Clock::system(),
+      .settings = PreferenceSession::defaults(),
+      .notifications = NotificationCenter::defaultCenter(),
+      .quickLook = QuickLookCoordinator::make(mainQueue, &QuickLookPreviewWindow::readItem,
+                                              std::make_shared<QuickLookPreviewWindow>()),
+      .frames = std::make_shared<DefaultsViewerWindowFrames>(PreferenceSession::defaults(),
+                                                             !PreferenceSession::isRecoverySession()),
+      .slotFactories = {},
+      .navigateHistory = nullptr,
+  });
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
@@ -115,6 +130,30 @@ int run(int argc, char** argv) {
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
+      .presentViewer =
+          [&viewerWindows](AppCoordinator& coordinator, const VolumeInfo& volume) {
+            const auto handle = coordinator.handles().find(volume.rootURL);
+            const bool snapshotTier = handle == coordinator.handles().end() || handle->second.tier == VolumeTier::snapshot;
+            const auto actor = coordinator.volumeActor(volume.rootURL);
+            viewerWindows.open(
+                volume.rootURL, actor, snapshotTier, volume.rootKind,
+                [&coordinator, volume, actor](ViewerWindowController& window) {
+                  coordinator.registerViewer(
+                      volume,
+                      std::make_shared<ViewerCoordinatedViewer>(
+                          actor, window.model(), [shown = QPointer<QWidget>(window.window())] {
+                            if (shown) {
+                              shown->close();
+                            }
+                          }),
+                      std::nullopt);
+                },
+                [coordinator = coordinator.weak_from_this(), root = volume.rootURL] {
+                  if (const auto alive = coordinator.lock()) {
+                    alive->forgetViewer(root);
+                  }
+                });
+          },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
       .chooseFolder =

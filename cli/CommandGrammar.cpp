@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 #include "platform/format/RawValueEnum.h"
 #include "platform/random/Uuid.h"
 
@@ -178,7 +179,6 @@ std::optional<Result> viewerDiagnostics(const Words& words) {
     return std::nullopt;
   }
   if (words.size() < 3 || startsWithTwoHyphens(words[2])) return refused("viewer diagnostics requires an exact ROOT");
-  static constexpr std::array<std::string_view, 6> kinds{"treemap", "sunburst", "leaderboard", "columns", "heatmap", "growth"};
   ParsedCommand parsed = rootRequest("viewer.diagnostics", words[2]);
   QuorrelCLIRequest& built = parsed.request;
   for (std::size_t index = 3; index < words.size(); ++index) {
@@ -186,8 +186,8 @@ std::optional<Result> viewerDiagnostics(const Words& words) {
     const std::string* value = index + 1 < words.size() ? &words[index + 1] : nullptr;
     if (option == "--visualization") {
       if (built.viewerVisualization) return refused("viewer diagnostics --visualization may be specified only once");
-      if (!value || std::ranges::find(kinds, *value) == kinds.end()) {
-        return refused("viewer diagnostics --visualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth");
+      if (!value || !QuorrelCLIVisualizationKinds::isKnown(*value)) {
+        return refused(std::string(QuorrelCLIVisualizationKinds::toolRefusalMessage));
       }
       built.viewerVisualization = *value;
       ++index;

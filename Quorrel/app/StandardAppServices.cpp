@@ -34,10 +34,13 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
   void openScanTarget(const std::string& folder) override {
     coordinator_->openScanTarget(folder, AnalyticsEvent::ScanSource::commandLine,
                                  [coordinator = std::weak_ptr(coordinator_)](ScanTargetOpening opening) {
+                                   const auto alive = coordinator.lock();
                                    if (opening.opened()) {
+                                     if (alive && opening.volume) {
+                                       alive->openViewer(*opening.volume, AnalyticsEvent::ScanSource::commandLine);
+                                     }
                                      return;
                                    }
-                                   const auto alive = coordinator.lock();
                                    const auto reason = alive ? alive->authorizationErrorMessage() : std::nullopt;
                                    serviceGraphLog().error("a folder could not be opened: {}",
                                                            logPublic(reason.value_or("unknown reason")));
@@ -91,6 +94,13 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
   services.wakeSource = dependencies_.wakeSource;
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
+  if (dependencies_.presentViewer) {
+    services.presentViewer = [this](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
+      if (coordinator_) {
+        dependencies_.presentViewer(*coordinator_, volume);
+      }
+    };
+  }
   services.softwareUpdates =
       std::make_shared<SoftwareUpdateSurface>(request.distributionMode, BundleInfo::main(), request.isRecoverySession);
   coordinator_ = AppCoordinator::make(std::move(services));

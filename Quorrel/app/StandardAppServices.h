@@ -24,6 +24,8 @@ class StandardAppServices final : public AppServiceFactory {
     std::function<void()> setDockIcon;
     SystemWakeSource wakeSource;
     std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
+    // Shows the root's viewer window over the coordinator's actor; none when headless.
+    std::function<void(AppCoordinator& coordinator, const VolumeInfo& volume)> presentViewer;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
+
 namespace quorrel {
 
 std::expected<CLIViewerDiagnosticParameters, CLIViewerDiagnosticRequestError> CLIViewerDiagnosticParameters::make(
@@ -16,8 +18,8 @@ std::expected<CLIViewerDiagnosticParameters, CLIViewerDiagnosticRequestError> CL
     parameters.visualization = fromRawValue<VisualizationKind>(*request.viewerVisualization);
     if (!parameters.visualization) {
       return std::unexpected(
-          Error{"invalid_visualization",
-                "viewerVisualization must be treemap, sunburst, leaderboard, columns, heatmap, or growth"});
+          Error{std::string(QuorrelCLIVisualizationKinds::serviceRefusalCode),
+                std::string(QuorrelCLIVisualizationKinds::serviceRefusalMessage)});
     }
   }
   parameters.closeViewer = request.closeViewer.value_or(false);

@@ -5,6 +5,7 @@
 
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
+#include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 
 namespace quorrel {
 namespace {
@@ -22,8 +23,7 @@ double unixSeconds(Timestamp at) {
   return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
-constexpr std::array<std::string_view, 6> visualizationKindNames{"treemap", "sunburst", "leaderboard",
-                                                                 "columns", "heatmap",  "growth"};
+constexpr const auto& visualizationKindNames = QuorrelCLIVisualizationKinds::rawValues;
 constexpr std::string_view noViewerMessage =
     "No production viewer is open for this exact root. Run `quorrel viewer open ROOT` first.";
 constexpr std::string_view changedBeforeMessage =

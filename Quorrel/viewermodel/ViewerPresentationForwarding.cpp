@@ -9,6 +9,17 @@ std::shared_ptr<ViewerPresentationForwarding> ViewerPresentationForwarding::star
     bool startsActor) {
   std::shared_ptr<ViewerPresentationForwarding> forwarding(
       new ViewerPresentationForwarding(std::move(actor), std::move(model), mainQueue));
+  // Subscribed before the first fetch, so that nothing published between the two is missed: a
+  // notification that arrives meanwhile waits for the first snapshot like any during a fetch.
+  forwarding->fetching_ = true;
+  forwarding->actor_->followPresentationUpdates(
+      forwarding->stop_.get_token(), mainQueue,
+      [weak = std::weak_ptr(forwarding)](VolumeUpdateNotification notification) {
+        if (auto self = weak.lock()) {
+          self->notified(notification);
+        }
+      },
+      [] {});  // the stream ends with the actor or stop(): nothing is left to forward
   forwarding->actor_->presentationSnapshot(
       std::nullopt, mainQueue,
       [weak = std::weak_ptr(forwarding), startsActor](VolumePresentationSnapshot snapshot) {
@@ -33,18 +44,11 @@ void ViewerPresentationForwarding::applyFirst(VolumePresentationSnapshot snapsho
   model->applyPresentation(snapshot);
   lastRevision_ = snapshot.status.revision;
   last_ = std::move(snapshot);
-  // Subscribed before the start, so that the scan's first publication is not missed.
-  actor_->followPresentationUpdates(
-      stop_.get_token(), mainQueue_,
-      [weak = weak_from_this()](VolumeUpdateNotification notification) {
-        if (auto self = weak.lock()) {
-          self->notified(notification);
-        }
-      },
-      [] {});  // the stream ends with the actor or stop(): nothing is left to forward
+  fetching_ = false;
   if (startsActor) {
     actor_->start(mainQueue_, [] {});
   }
+  passOnWaiting();
 }
 
 bool ViewerPresentationForwarding::showsNothingNew(const VolumeUpdateNotification& notification) const {
@@ -88,10 +92,14 @@ void ViewerPresentationForwarding::fetch() {
         model->applyPresentationUpdate(snapshot);
         self->lastRevision_ = std::max(self->lastRevision_, snapshot.status.revision);
         self->last_ = std::move(snapshot);
-        if (auto waiting = std::exchange(self->waiting_, std::nullopt)) {
-          self->notified(*waiting);
-        }
+        self->passOnWaiting();
       });
+}
+
+void ViewerPresentationForwarding::passOnWaiting() {
+  if (auto waiting = std::exchange(waiting_, std::nullopt)) {
+    notified(*waiting);
+  }
 }
 
 }  // namespace quorrel

@@ -38,9 +38,10 @@ class ViewerFilesystemReader {
         capacityRead(std::move(readCapacity)),
         rootIdentityRead(std::move(readRootIdentity)) {}
 
-  // A window's reader: two new brokers with the 10-second deadline, the given capacity read and
-  // the starting-scan store's root identity.
-  static std::shared_ptr<ViewerFilesystemReader> make(CapacityRead capacityRead, Clock& clock = Clock::system()) {
+  // A window's reader: two new brokers with the 10-second deadline, the given capacity read (the
+  // volume's statvfs figures by default) and the starting-scan store's root identity.
+  static std::shared_ptr<ViewerFilesystemReader> make(CapacityRead capacityRead = &readCapacityFromStatvfs,
+                                                      Clock& clock = Clock::system()) {
     return std::make_shared<ViewerFilesystemReader>(
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(deadlineSeconds), clock),
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(deadlineSeconds), clock),
@@ -48,6 +49,17 @@ class ViewerFilesystemReader {
           return BaselineStore::RootIdentity::make(rootPath, [&control] { return control.active(); });
         });
   }
+
+  // The capacity of the volume holding the request's capacity root (else its root), as statvfs
+  // reports it to an unprivileged user; a path it cannot measure gives no figures.
+  static StorageCapacityObservation readCapacityFromStatvfs(const CapacityRequest& request, const ScanIOControl& control);
+
+  // Each read runs on its broker and answers on `replyQueue`: the value, or `timedOut` after 10
+  // seconds, or `workerBudgetExhausted` while the broker is busy. Nothing is retried.
+  void readCapacity(CapacityRequest request, std::stop_token stop, Executor& replyQueue,
+                    std::move_only_function<void(ScanIOResult<StorageCapacityObservation>)> reply) const;
+  void readRootIdentity(std::string rootPath, std::stop_token stop, Executor& replyQueue,
+                        std::move_only_function<void(ScanIOResult<std::optional<BaselineStore::RootIdentity>>)> reply) const;
 
   const std::shared_ptr<ScanIOBroker> capacityBroker;
   const std::shared_ptr<ScanIOBroker> rootIdentityBroker;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -109,9 +110,9 @@ TEST(QuorrelUiShotTest, LaysTheIconPreviewsOutInTheBackgroundsOrder) {
 
 TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
   const TemporaryDirectory place;
-  const ShotRun viewer = runUiShot(place, {"--scenario", "viewer", "--out", place / "v.png"});
+  const ShotRun viewer = runUiShot(place, {"--scenario", "settings", "--out", place / "v.png"});
   EXPECT_EQ(viewer.status, 2);
-  EXPECT_NE(viewer.errors.find("scenario \"viewer\" is not built yet"), std::string::npos) << viewer.errors;
+  EXPECT_NE(viewer.errors.find("scenario \"settings\" is not built yet"), std::string::npos) << viewer.errors;
   const ShotRun widget = runUiShot(place, {"--widget", "leaderboard", "--out", place / "w.png"});
   EXPECT_EQ(widget.status, 2);
   EXPECT_NE(widget.errors.find("widget \"leaderboard\""), std::string::npos) << widget.errors;
@@ -122,6 +123,9 @@ TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
            {"--icon-previews", "4", "--out", "x.png"},
            {"--scenario", "status-menu", "--size", "100by200", "--out", "x.png"},
            {"--out", "x.png"},
+           {"--scenario", "viewer", "--visualization", "Treemap", "--out", "x.png"},
+           {"--scenario", "viewer", "--visualization", "largest-files", "--out", "x.png"},
+           {"--scenario", "viewer", "--state", "paused", "--out", "x.png"},
        }) {
     EXPECT_EQ(runUiShot(place, wrong).status, 2) << wrong.front() << " " << wrong[1];
   }
@@ -137,6 +141,19 @@ TEST(QuorrelUiShotTest, GrabsTheWholeXDisplay) {
                                  {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"});
   ASSERT_EQ(grab.status, 0) << grab.errors;
   EXPECT_EQ(pictureAt(place / "display.png").size(), QSize(800, 600));
+}
+
+TEST(QuorrelUiShotTest, DrawsTheViewerWindowOnceItsScanCompleted) {
+  const TemporaryDirectory place;
+  const std::string root = place / "tree";
+  std::filesystem::create_directories(root + "/folder");
+  std::ofstream(root + "/folder/file") << "contents";
+  const ShotRun viewer = runUiShot(place, {"--scenario", "viewer", "--scan-root", root, "--size", "1360x500",
+                                           "--state", "aborted", "--out", place / "viewer.png"});
+  ASSERT_EQ(viewer.status, 0) << viewer.errors;
+  EXPECT_EQ(pictureAt(place / "viewer.png").size(), QSize(1360, 500));
+  EXPECT_EQ(runUiShot(place, {"--scenario", "viewer", "--out", place / "none.png"}).status, 1)
+      << "without a scan root there is nothing to show";
 }
 
 }  // namespace

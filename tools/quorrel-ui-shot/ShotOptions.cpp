@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
+
 namespace quorrel {
 namespace {
 
@@ -57,7 +59,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     return side && *side >= 8 && *side <= 1024;
   }
   if (flag == "--state") {
+    // Each surface knows its own states; the viewer's are read here, the rest by their surface.
+    using State = ViewerShotSettings::State;
     options.state = value;
+    options.viewer.state = value == "aborted" ? State::aborted : value == "unavailable" ? State::unavailable : State::live;
     return !value.empty();
   }
   if (flag == "--scan-root") {
@@ -75,6 +80,18 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--scale") {
     options.scale = shotNumber<double>(value);
     return options.scale && *options.scale >= 1 && *options.scale <= 4;
+  }
+  if (flag == "--visualization") {
+    options.viewer.visualization = std::string(value);
+    return QuorrelCLIVisualizationKinds::isKnown(value);
+  }
+  if (flag == "--zoom") {
+    options.viewer.zoom = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--select") {
+    options.viewer.select = std::string(value);
+    return !value.empty();
   }
   if (flag == "--out") {
     options.out = value;

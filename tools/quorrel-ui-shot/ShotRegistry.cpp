@@ -7,12 +7,14 @@
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
+#include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {
 namespace {
 
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+    RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::widget, "repeated-exit-warning",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return repeatedExitWarningPreviewImage();

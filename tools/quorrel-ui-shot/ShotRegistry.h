@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,10 +18,20 @@ enum class ShotForm { scenario, widget, dialog };
 
 std::string_view optionOf(ShotForm form);
 
+// How the viewer scenario sets its window up once the scan is done.
+struct ViewerShotSettings {
+  enum class State { live, aborted, unavailable };
+  std::optional<std::string> visualization;  // a kind's wire name
+  std::optional<std::string> zoom;
+  std::optional<std::string> select;
+  State state = State::live;
+};
+
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
   std::string state = {};  // `--state`: which of the surface's states, empty for its first
+  ViewerShotSettings viewer;
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

@@ -18,7 +18,7 @@ class LogindSleepListener : public QObject {
   // Whether the system bus took the subscription.
   bool isListening() const { return isListening_; }
 
- private slots:
+ private Q_SLOTS:
   void prepareForSleep(bool starting);
 
  private:

@@ -39,6 +39,7 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
   std::optional<WatchPerformanceSnapshot> watchPerformance;
   VolumeChangeJournalSnapshot journal;  // what presentation snapshots carry as their changes
   std::vector<std::optional<ScanPublishCadence>> cadences;  // as received, in order
+  std::vector<std::optional<VolumeChangeJournalCursor>> snapshotCursors;  // as presentation snapshots were asked
   std::optional<VolumeCompletenessBindingEvidence> bindingEvidence;
   bool holdReplies = false;
   std::vector<std::string> calls;
@@ -61,6 +62,9 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
     update.revision = revision;
     update.statusRevision = statusRevision;
     update.isAvailable = isAvailable;
+    notify(update);
+  }
+  void notify(const VolumeUpdateNotification& update) {
     if (onUpdate_) {
       updateQueue_->post([onUpdate = onUpdate_, update] { onUpdate(update); });
     }
@@ -128,9 +132,10 @@ class FakeVolumeActor final : public CoordinatedVolumeActor {
     answer(replyQueue, [reply = std::move(reply), value = completeness]() mutable { reply(value); });
   }
   std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const override { return published; }
-  void presentationSnapshot(std::optional<VolumeChangeJournalCursor>, Executor& replyQueue,
+  void presentationSnapshot(std::optional<VolumeChangeJournalCursor> cursor, Executor& replyQueue,
                             Reply<VolumePresentationSnapshot> reply) override {
     calls.push_back("presentationSnapshot");
+    snapshotCursors.push_back(cursor);
     answer(replyQueue, [reply = std::move(reply), current = VolumePresentationSnapshot{snapshot, journal}]() mutable {
       reply(current);
     });

@@ -1,0 +1,107 @@
+#include "Quorrel/viewer/ViewerCoordinatedViewer.h"
+
+#include <utility>
+
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+namespace quorrel {
+
+ViewerCoordinatedViewer::ViewerCoordinatedViewer(std::shared_ptr<CoordinatedVolumeActor> actor,
+                                                 std::weak_ptr<ViewerViewModel> model, std::function<void()> closeWindow)
+    : actor_(std::move(actor)), model_(std::move(model)), closeWindow_(std::move(closeWindow)) {}
+
+CoordinatedViewerScanState ViewerCoordinatedViewer::scanState() const {
+  CoordinatedViewerScanState state;
+  const auto model = model_.lock();
+  if (!model) {
+    return state;
+  }
+  using Phase = CoordinatedViewerScanState::Phase;
+  state.rootPath = *model->rootPath;
+  state.phase = *model->scanState == ViewerScanState::complete  ? Phase::complete
+                : *model->scanState == ViewerScanState::aborted ? Phase::aborted
+                                                                : Phase::scanning;
+  if (const auto& activity = *model->recoveryActivity) {
+    state.recoveryActivity = *activity == ViewerRecoveryActivity::targeted
+                                 ? CoordinatedViewerScanState::Recovery::targeted
+                                 : CoordinatedViewerScanState::Recovery::full;
+  }
+  state.scanProgress = *model->scanProgress;
+  state.recoveryProgress = *model->recoveryProgress;
+  state.isSnapshotTier = *model->isSnapshotTier;
+  state.recoveryTriggers = *model->recoveryTriggers;
+  state.scanFailureReason = *model->scanFailureReason;
+  state.snapshotIndexVersion = *model->snapshotIndexVersion;
+  state.scanCoverage = *model->scanCoverage;
+  return state;
+}
+
+QuorrelCLIVisualizationDiagnostics ViewerCoordinatedViewer::cliViewerDiagnostics(
+    Timestamp, std::optional<QuorrelCLIViewerPublicationState> publicationState,
+    std::optional<std::string> publicationMessage) const {
+  QuorrelCLIVisualizationDiagnostics diagnostics;
+  diagnostics.publicationState = publicationState;
+  diagnostics.publicationMessage = std::move(publicationMessage);
+  const auto model = model_.lock();
+  if (!model) {
+    return diagnostics;
+  }
+  if (const auto& kind = *model->lastVisualizationRedrawKind) {
+    diagnostics.lastKind = std::string(rawValue(*kind));
+  }
+  if (const auto& seconds = *model->lastVisualizationRedrawDuration) {
+    diagnostics.lastDurationMilliseconds = *seconds * 1000;
+  }
+  for (const double seconds : model->postScanVisualizationRedrawDurations) {
+    diagnostics.recentDurationMilliseconds.push_back(seconds * 1000);
+  }
+  diagnostics.effectiveUpdateIntervalMilliseconds =
+      std::chrono::duration<double, std::milli>(model->flushInterval).count();
+  diagnostics.heavyRefreshPending = model->bufferedUpdate.has_value();
+  diagnostics.selectedKind = std::string(rawValue(*model->activeVisualization));
+  diagnostics.publishedVersion = *model->snapshotIndexVersion;
+  return diagnostics;
+}
+
+std::uint64_t ViewerCoordinatedViewer::presentationRevision() const {
+  const auto model = model_.lock();
+  return model ? model->lastPresentationRevision.value_or(0) : 0;
+}
+
+void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock::Duration,
+                                                                 std::move_only_function<void(Publication)> reply) {
+  const auto model = model_.lock();
+  if (!model) {
+    reply({QuorrelCLIViewerPublicationState::unavailable, std::nullopt});
+    return;
+  }
+  if (kind >= 0 && kind < static_cast<int>(allVisualizationKinds.size())) {
+    model->activeVisualization = allVisualizationKinds[static_cast<std::size_t>(kind)];
+  }
+  reply({QuorrelCLIViewerPublicationState::unsupported, std::string(notDrawnMessage)});
+}
+
+std::optional<VolumePipelineDiagnostics> ViewerCoordinatedViewer::pipelineDiagnostics() const {
+  const auto model = model_.lock();
+  return model ? std::optional(model->pipelineDiagnostics) : std::nullopt;
+}
+
+void ViewerCoordinatedViewer::setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) {
+  if (const auto model = model_.lock()) {
+    model->pipelineDiagnostics = std::move(diagnostics);
+  }
+}
+
+void ViewerCoordinatedViewer::applyActorStatus(const VolumeActorScanStatus& status) {
+  if (const auto model = model_.lock()) {
+    model->applyActorStatus(status);
+  }
+}
+
+void ViewerCoordinatedViewer::close() {
+  if (closeWindow_) {
+    closeWindow_();
+  }
+}
+
+}  // namespace quorrel

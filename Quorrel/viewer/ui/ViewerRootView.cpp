@@ -1,0 +1,347 @@
+#include "Quorrel/viewer/ui/ViewerRootView.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Quorrel/viewer/ViewerRootLayout.h"
+#include "Quorrel/viewer/ui/GreyscaleEffect.h"
+#include "Quorrel/viewer/ui/VisualizationSlotView.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+namespace quorrel {
+namespace {
+
+QFrame* viewerDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  line->setFixedHeight(1);
+  return line;
+}
+
+QString viewerText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A bar on the window's "material": the palette's window colour, a shade apart from the content.
+void paintAsBar(QWidget* bar) {
+  bar->setAutoFillBackground(true);
+  bar->setBackgroundRole(QPalette::Window);
+}
+
+// Lies over the content while it is not live: fades it to the dimmed opacity by veiling it in the
+// window's colour, and takes every click and wheel turn.
+class ViewerClickShield final : public QWidget {
+ public:
+  explicit ViewerClickShield(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("viewer.click-shield"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        event->accept();
+        return true;
+      default:
+        return QWidget::event(event);
+    }
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setOpacity(1 - ViewerRootLayout::dimmedOpacity);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+  }
+};
+
+QString scanStatusText(const ViewerViewModel& model) {
+  const QLocale locale;
+  const auto files = [&](std::int64_t count) {
+    return locale.toString(static_cast<qlonglong>(count)) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+  };
+  if (model.volumeUnavailableReason->has_value()) {
+    return viewerText(**model.volumeUnavailableReason);
+  }
+  switch (*model.scanState) {
+    case ViewerScanState::scanning: {
+      const std::int64_t seen = model.scanProgress->has_value() ? (*model.scanProgress)->filesSeen : *model.snapshotFileCount;
+      return QStringLiteral("Scanning… ") + files(seen);
+    }
+    case ViewerScanState::aborted: return QStringLiteral("Scan stopped · ") + files(*model.snapshotFileCount);
+    case ViewerScanState::complete:
+      return QStringLiteral("Scan complete · ") + files(*model.snapshotFileCount) + QStringLiteral(" · ") +
+             locale.formattedDataSize(*model.snapshotTotalBytes);
+  }
+  return {};
+}
+
+}  // namespace
+
+ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
+                               bool heatmapEnabled, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
+  setObjectName(QStringLiteral("viewer.root"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(makeToolbar());
+  column->addWidget(viewerDivider(this));
+  column->addWidget(makeMainArea(factories), 1);
+  column->addWidget(makeStatusBar());
+  modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
+  refresh();
+}
+
+ViewerRootView::~ViewerRootView() = default;
+
+QWidget* ViewerRootView::makeToolbar() {
+  auto* toolbar = new QWidget(this);
+  toolbar->setObjectName(QStringLiteral("viewer.toolbar"));
+  paintAsBar(toolbar);
+  auto* row = new QHBoxLayout(toolbar);
+  row->setContentsMargins(12, 6, 12, 6);
+  picker_ = new QComboBox(toolbar);
+  picker_->setObjectName(QStringLiteral("viewer.visualization-picker"));
+  fillPicker();
+  connect(picker_, &QComboBox::activated, this, [this](int index) {
+    model_->activeVisualization = static_cast<VisualizationKind>(picker_->itemData(index).toInt());
+  });
+  row->addWidget(picker_);
+  row->addStretch(1);
+  return toolbar;
+}
+
+void ViewerRootView::fillPicker() {
+  picker_->clear();
+  for (const VisualizationKind kind : visualizationPickerCases(heatmapEnabled_)) {
+    picker_->addItem(viewerText(visualizationTitle(kind)), static_cast<int>(kind));
+    picker_->setItemData(picker_->count() - 1, viewerText(visualizationPickerHelp(kind)), Qt::ToolTipRole);
+  }
+}
+
+void ViewerRootView::setHeatmapEnabled(bool enabled) {
+  if (enabled == heatmapEnabled_) {
+    return;
+  }
+  heatmapEnabled_ = enabled;
+  fillPicker();
+  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
+    model_->activeVisualization = *fallback;
+  }
+  refresh();
+}
+
+QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
+  mainArea_ = new QWidget(this);
+  auto* row = new QHBoxLayout(mainArea_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  QWidget* rail = makeViewerSlot(factories.volumeRail, *model_, mainArea_);
+  dim(rail);
+  row->addWidget(rail);
+
+  split_ = new QSplitter(Qt::Vertical, mainArea_);
+  split_->setObjectName(QStringLiteral("viewer.split"));
+  split_->setChildrenCollapsible(false);
+  split_->addWidget(makeVisualizationRow(factories));
+  split_->addWidget(makeBrowserPane(factories));
+  split_->setStretchFactor(0, 1);
+  split_->setStretchFactor(1, 0);
+  split_->installEventFilter(this);
+  row->addWidget(split_, 1);
+
+  clickShield_ = new ViewerClickShield(mainArea_);
+  clickShield_->hide();
+  mainArea_->installEventFilter(this);
+  return mainArea_;
+}
+
+QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factories) {
+  auto* rowSplit = new QSplitter(Qt::Horizontal, this);
+  rowSplit->setObjectName(QStringLiteral("viewer.visualization-row"));
+  rowSplit->setChildrenCollapsible(false);
+  // The row's 280-point floor is kept by the split heights; as a widget minimum it would make the
+  // splitter overlap the pane in a window shorter than the viewer's own minimum.
+  row_ = rowSplit;
+
+  auto* visualizationColumn = new QWidget(rowSplit);
+  auto* column = new QVBoxLayout(visualizationColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new QWidget(visualizationColumn);
+  header->setObjectName(QStringLiteral("viewer.visualization-header"));
+  paintAsBar(header);
+  header->setMinimumHeight(44);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(12, 4, 12, 4);
+  title_ = new QLabel(header);
+  title_->setTextFormat(Qt::PlainText);
+  headerRow->addWidget(title_, 1);
+  headerRow->addWidget(makeViewerSlot(factories.completenessChip, *model_, header));
+  column->addWidget(header);
+  column->addWidget(viewerDivider(visualizationColumn));
+  visualizations_ = new QStackedWidget(visualizationColumn);
+  visualization_ = new VisualizationSlotView(model_, factories.treemapBitmap, visualizations_);
+  visualizations_->addWidget(visualization_);
+  // The column browser is its own subsystem's widget; without one, the slot view says so.
+  if (factories.columnBrowser) {
+    columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
+    visualizations_->addWidget(columnBrowser_);
+  }
+  column->addWidget(visualizations_, 1);
+  rowSplit->addWidget(visualizationColumn);
+
+  fileKindPanel_ = makeViewerSlot(factories.fileKindPanel, *model_, rowSplit);
+  fileKindPanel_->setMinimumWidth(200);
+  rowSplit->addWidget(fileKindPanel_);
+  rowSplit->setStretchFactor(0, 1);
+  dim(rowSplit);
+  return rowSplit;
+}
+
+QWidget* ViewerRootView::makeBrowserPane(const ViewerSlotFactories& factories) {
+  pane_ = new QWidget(this);
+  pane_->setObjectName(QStringLiteral("viewer.browser-pane"));
+  pane_->setMinimumHeight(static_cast<int>(ViewerRootLayout::minimumListHeight + ViewerRootLayout::paneChromeHeight));
+  auto* column = new QVBoxLayout(pane_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  pathBar_ = new QLabel(pane_);
+  pathBar_->setObjectName(QStringLiteral("viewer.navigation-path-bar"));
+  pathBar_->setTextFormat(Qt::PlainText);
+  pathBar_->setContentsMargins(12, 0, 12, 0);
+  pathBar_->setFixedHeight(16);
+  paintAsBar(pathBar_);
+  column->addWidget(pathBar_);
+  column->addWidget(viewerDivider(pane_));
+  column->addWidget(makeViewerSlot(factories.fileBrowser, *model_, pane_), 1);
+  column->addWidget(viewerDivider(pane_));
+  selectionBar_ = new QLabel(pane_);
+  selectionBar_->setObjectName(QStringLiteral("viewer.selection-summary"));
+  selectionBar_->setTextFormat(Qt::PlainText);
+  selectionBar_->setContentsMargins(12, 0, 12, 0);
+  selectionBar_->setFixedHeight(16);
+  paintAsBar(selectionBar_);
+  column->addWidget(selectionBar_);
+  dim(pane_);
+  return pane_;
+}
+
+QWidget* ViewerRootView::makeStatusBar() {
+  statusBar_ = new QWidget(this);
+  statusBar_->setObjectName(QStringLiteral("viewer.status-bar"));
+  statusBar_->setFixedHeight(static_cast<int>(ViewerRootLayout::statusBarHeight));
+  paintAsBar(statusBar_);
+  auto* column = new QVBoxLayout(statusBar_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(viewerDivider(statusBar_));
+  statusLine_ = new QLabel(statusBar_);
+  statusLine_->setTextFormat(Qt::PlainText);
+  statusLine_->setContentsMargins(12, 6, 12, 6);
+  column->addWidget(statusLine_, 1);
+  return statusBar_;
+}
+
+void ViewerRootView::dim(QWidget* widget) {
+  auto* effect = new GreyscaleEffect(widget);
+  effect->setEnabled(false);
+  widget->setGraphicsEffect(effect);
+  dimmers_.emplace_back(effect);
+}
+
+bool ViewerRootView::isContentInteractive() const {
+  return ViewerRootLayout::isInteractive(*model_->scanState, *model_->volumeUnavailableReason);
+}
+
+void ViewerRootView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) {
+    return;
+  }
+  shownOnce_ = true;
+  if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
+    model_->activeVisualization = *fallback;
+  }
+  applySplitHeights();
+  // Held for the first layout only: from the next turn on, the user's divider rules.
+  QTimer::singleShot(0, this, [this] {
+    clampActive_ = false;
+    pane_->setMaximumHeight(QWIDGETSIZE_MAX);
+  });
+}
+
+bool ViewerRootView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == split_ && clampActive_) {
+      applySplitHeights();
+    } else if (watched == mainArea_) {
+      clickShield_->setGeometry(mainArea_->rect());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ViewerRootView::applySplitHeights() {
+  const int available = split_->height();
+  if (available <= 0) {
+    return;
+  }
+  const auto heights = ViewerRootLayout::splitHeights(available - split_->handleWidth());
+  pane_->setMaximumHeight(static_cast<int>(heights.pane));
+  split_->setSizes({static_cast<int>(heights.row), static_cast<int>(heights.pane)});
+}
+
+void ViewerRootView::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void ViewerRootView::refresh() {
+  refreshPending_ = false;
+  const VisualizationKind kind = *model_->activeVisualization;
+  const int pickerIndex = picker_->findData(static_cast<int>(kind));
+  if (pickerIndex >= 0) {
+    picker_->setCurrentIndex(pickerIndex);
+  }
+  title_->setText(viewerText(visualizationTitle(kind)) + QStringLiteral("\nScan root: ") + viewerText(*model_->rootPath));
+  pathBar_->setText(viewerText(*model_->sidePaneZoomedPath));
+  const std::size_t selected = model_->itemSelection->paths.size();
+  selectionBar_->setText(selected == 0 ? QString() : QLocale().toString(static_cast<qulonglong>(selected)) +
+                                                         QStringLiteral(" selected"));
+  statusLine_->setText(scanStatusText(*model_));
+  fileKindPanel_->setVisible(*model_->showFileKindStats);
+  visualizations_->setCurrentWidget(kind == VisualizationKind::columns && columnBrowser_ != nullptr
+                                        ? columnBrowser_
+                                        : static_cast<QWidget*>(visualization_));
+
+  const bool interactive = isContentInteractive();
+  for (const auto& dimmer : dimmers_) {
+    if (dimmer) {
+      dimmer->setEnabled(!interactive);
+    }
+  }
+  clickShield_->setVisible(!interactive);
+  clickShield_->raise();
+  visualization_->update();
+}
+
+}  // namespace quorrel

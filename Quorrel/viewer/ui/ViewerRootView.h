@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "platform/observation/ObservationToken.h"
+
+class QComboBox;
+class QStackedWidget;
+
+namespace quorrel {
+
+class GreyscaleEffect;
+class ViewerViewModel;
+class VisualizationSlotView;
+
+// The whole content of a viewer window, top to bottom: the toolbar, the main area (the volume
+// rail beside a vertical split of the visualisation row over the file browser pane) and the
+// 36-point status bar. The pane opens at the height the layout rules give for the space there
+// and is held to it for the first layout only; afterwards the user's divider rules. While the
+// content is not interactive, rail, row and pane are greyed and take no clicks; toolbar and
+// status bar stay live. Main queue only.
+class ViewerRootView final : public QWidget {
+ public:
+  ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories, bool heatmapEnabled,
+                 QWidget* parent = nullptr);
+  ~ViewerRootView() override;
+
+  VisualizationSlotView* visualization() const { return visualization_; }
+  QSplitter* split() const { return split_; }
+  QWidget* browserPane() const { return pane_; }
+  QWidget* statusBar() const { return statusBar_; }
+  bool isFirstLayoutClampActive() const { return clampActive_; }
+  bool isContentInteractive() const;
+  // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
+  void setHeatmapEnabled(bool enabled);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* makeToolbar();
+  QWidget* makeMainArea(const ViewerSlotFactories& factories);
+  QWidget* makeVisualizationRow(const ViewerSlotFactories& factories);
+  QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
+  QWidget* makeStatusBar();
+  void fillPicker();
+  void dim(QWidget* widget);
+  void applySplitHeights();
+  // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
+  void scheduleRefresh();
+  void refresh();
+
+  std::shared_ptr<ViewerViewModel> model_;
+  bool heatmapEnabled_;
+  QComboBox* picker_ = nullptr;
+  QWidget* mainArea_ = nullptr;
+  QWidget* clickShield_ = nullptr;
+  QSplitter* split_ = nullptr;
+  QWidget* row_ = nullptr;
+  QWidget* pane_ = nullptr;
+  QWidget* fileKindPanel_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* pathBar_ = nullptr;
+  QLabel* selectionBar_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QWidget* statusBar_ = nullptr;
+  QStackedWidget* visualizations_ = nullptr;
+  VisualizationSlotView* visualization_ = nullptr;
+  QWidget* columnBrowser_ = nullptr;
+  std::vector<QPointer<GreyscaleEffect>> dimmers_;
+  bool clampActive_ = true;
+  bool shownOnce_ = false;
+  bool refreshPending_ = false;
+  ObservationToken modelChanges_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,217 @@
+#include "Quorrel/viewer/ui/ViewerWindowController.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+namespace quorrel {
+namespace {
+
+// Whether the focused widget leaves Space to the window: text and controls keep it; lists and
+// plain content hand it over.
+bool focusLeavesSpaceToViewer(const QWidget* focus) {
+  if (focus == nullptr || qobject_cast<const QAbstractItemView*>(focus) != nullptr) {
+    return true;
+  }
+  return qobject_cast<const QLineEdit*>(focus) == nullptr && qobject_cast<const QTextEdit*>(focus) == nullptr &&
+         qobject_cast<const QPlainTextEdit*>(focus) == nullptr &&
+         qobject_cast<const QAbstractSpinBox*>(focus) == nullptr &&
+         qobject_cast<const QAbstractButton*>(focus) == nullptr && qobject_cast<const QComboBox*>(focus) == nullptr;
+}
+
+QString viewerWindowTitle(const std::string& rootPath) {
+  return QStringLiteral("Quorrel — ") + QString::fromStdString(rootPath);
+}
+
+}  // namespace
+
+ViewerWindowController::ViewerWindowController(Services services, Arguments arguments)
+    : services_(std::move(services)),
+      rootPath_(std::move(arguments.rootPath)),
+      volumeActor_(std::move(arguments.volumeActor)),
+      ownsActor_(arguments.ownsActor),
+      startsActorOnShow_(arguments.startsActorOnShow),
+      accessContext_(arguments.operationAccessContext ? std::move(arguments.operationAccessContext)
+                                                      : std::make_shared<OperationAccessContext>()) {
+  ViewerViewModel::Arguments modelArguments;
+  modelArguments.rootPath = rootPath_;
+  modelArguments.volumeActor = volumeActor_;
+  modelArguments.activeVisualization = SettingsStore::activeVisualization(*services_.settings);
+  modelArguments.isSnapshotTier = arguments.isSnapshotTier;
+  modelArguments.storageCapacityRootPath = std::move(arguments.storageCapacityRootPath);
+  modelArguments.storageScanRootKind = arguments.storageScanRootKind;
+  modelArguments.investigationFilterStore = std::make_shared<InvestigationFilterStore>();
+  modelArguments.viewerFilesystemReader = ViewerFilesystemReader::make(&ViewerFilesystemReader::readCapacityFromStatvfs,
+                                                                       services_.clock);
+  model_ = ViewerViewModel::make({.mainQueue = services_.mainQueue,
+                                  .clock = services_.clock,
+                                  .settings = services_.settings,
+                                  .notifications = services_.notifications},
+                                 std::move(modelArguments));
+  if (services_.quickLook) {
+    services_.quickLook->setAccessContext(accessContext_, rootPath_);
+  }
+
+  window_ = new QWidget(nullptr, Qt::Window);
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  window_->setObjectName(QStringLiteral("viewer.window"));
+  window_->setWindowTitle(viewerWindowTitle(rootPath_));
+  window_->setMinimumSize(minimumWidth, minimumHeight);
+  window_->resize(contentWidth, contentHeight);
+  if (const auto frame = services_.frames ? services_.frames->frame(rootPath_) : std::nullopt) {
+    window_->setGeometry(static_cast<int>(frame->x), static_cast<int>(frame->y), static_cast<int>(frame->width),
+                         static_cast<int>(frame->height));
+  }
+  window_->installEventFilter(this);
+}
+
+ViewerWindowController::~ViewerWindowController() {
+  if (!closed_) {
+    teardown();
+  }
+  delete window_.data();
+}
+
+void ViewerWindowController::showWindow() {
+  if (closed_ || !window_) {
+    return;
+  }
+  const bool first = !hasStartedForwarding_;
+  if (first) {
+    hasStartedForwarding_ = true;
+    const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
+    content_ = new ViewerRootView(model_, services_.slotFactories, heatmapEnabled, window_);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content_);
+    heatmapSetting_ = services_.notifications.addObserver(
+        std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
+          if (!closed_ && content_ != nullptr) {
+            content_->setHeatmapEnabled(SettingsStore::heatmapVisualizationEnabled(*services_.settings));
+          }
+        });
+  }
+  window_->show();
+  window_->raise();
+  if (!filterInstalled_) {
+    qApp->installEventFilter(this);
+    filterInstalled_ = true;
+  }
+  if (first && startsActorOnShow_ && volumeActor_) {
+    forwarding_ = ViewerPresentationForwarding::start(volumeActor_, model_->weakRef(), services_.mainQueue, true);
+  }
+}
+
+void ViewerWindowController::closeWindow() {
+  if (window_) {
+    window_->close();
+  }
+}
+
+bool ViewerWindowController::isOwnWindowEvent(QObject* watched) const {
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  return widget != nullptr && window_ && widget->window() == window_;
+}
+
+bool ViewerWindowController::previewSelection() {
+  const auto& selected = *model_->selectedNodePath;
+  if (!selected || !services_.quickLook || !focusLeavesSpaceToViewer(QApplication::focusWidget())) {
+    return false;
+  }
+  services_.quickLook->preview(*selected);
+  return true;
+}
+
+bool ViewerWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize: saveFrame(); break;
+      case QEvent::Close: windowClosed(); break;
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  if (closed_ || !isOwnWindowEvent(watched)) {
+    return QObject::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto held = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() == Qt::Key_Space && held == Qt::NoModifier && previewSelection()) {
+      return true;
+    }
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button == Qt::BackButton || button == Qt::ForwardButton) {
+      if (services_.navigateHistory) {
+        services_.navigateHistory(*model_, button == Qt::BackButton ? HistoryStep::back : HistoryStep::forward);
+      }
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ViewerWindowController::saveFrame() {
+  QWidget* const window = window_.data();
+  if (!services_.frames || window == nullptr || closed_) {
+    return;
+  }
+  const QRect frame = window->geometry();
+  services_.frames->saveFrame({static_cast<double>(frame.x()), static_cast<double>(frame.y()),
+                               static_cast<double>(frame.width()), static_cast<double>(frame.height())},
+                              rootPath_);
+}
+
+void ViewerWindowController::windowClosed() {
+  if (closed_) {
+    return;
+  }
+  saveFrame();
+  auto closed = std::exchange(onWindowWillClose, nullptr);
+  teardown();
+  if (ownsActor_ && volumeActor_) {
+    volumeActor_->shutdown(services_.mainQueue, [closed = std::move(closed)] {
+      if (closed) {
+        closed();
+      }
+    });
+  } else if (closed) {
+    closed();
+  }
+}
+
+void ViewerWindowController::teardown() {
+  closed_ = true;
+  heatmapSetting_ = NotificationObserverToken();
+  if (filterInstalled_) {
+    qApp->removeEventFilter(this);
+    filterInstalled_ = false;
+  }
+  if (forwarding_) {
+    forwarding_->stop();
+    forwarding_.reset();
+  }
+  model_->stop();
+  accessContext_->invalidate(FilesystemAccessError::unavailable);
+  if (services_.quickLook) {
+    services_.quickLook->removeAccessContext(rootPath_);
+  }
+}
+
+}  // namespace quorrel

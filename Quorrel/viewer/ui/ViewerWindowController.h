@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Quorrel/access/OperationAccessContext.h"
+#include "Quorrel/browsers/QuickLookCoordinator.h"
+#include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/viewer/ViewerWindowFrames.h"
+#include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewerwindow/InvestigationHistory.h"
+#include "core/coverage/ScanRootKind.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace quorrel {
+
+class ViewerPresentationForwarding;
+class ViewerRootView;
+class ViewerViewModel;
+
+// One viewer window: the window of one scan root, its model, and the forwarding that carries the
+// root's volume actor into that model once the window is first shown. It watches the app's
+// events for its own window only: Space previews the selection, the mouse's Back and Forward
+// buttons step the history; everything else, and every other window's events, pass. Closing
+// saves the frame and tears down in order; a window that owns its actor reports its close only
+// after the actor shut down. Main queue only.
+class ViewerWindowController final : public QObject {
+ public:
+  static constexpr int contentWidth = 1360;
+  static constexpr int contentHeight = 840;
+  static constexpr int minimumWidth = 1100;
+  static constexpr int minimumHeight = 660;
+
+  struct Services {
+    Executor& mainQueue;
+    Clock& clock;
+    std::shared_ptr<UserDefaults> settings;
+    NotificationCenter& notifications;
+    std::shared_ptr<QuickLookCoordinator> quickLook;
+    std::shared_ptr<ViewerWindowFrames> frames;
+    ViewerSlotFactories slotFactories;
+    // Steps the model's history; none until the model navigates (the button is still taken).
+    std::function<void(ViewerViewModel&, HistoryStep)> navigateHistory;
+  };
+
+  struct Arguments {
+    std::string rootPath;
+    std::shared_ptr<CoordinatedVolumeActor> volumeActor;
+    bool ownsActor = false;
+    bool isSnapshotTier = false;
+    bool startsActorOnShow = true;
+    std::shared_ptr<OperationAccessContext> operationAccessContext;
+    std::optional<std::string> storageCapacityRootPath;
+    std::optional<ScanRootKind> storageScanRootKind;
+  };
+
+  ViewerWindowController(Services services, Arguments arguments);
+  ~ViewerWindowController() override;
+
+  // The first show installs the content and starts the forwarding; every show installs the
+  // event filter unless it is already there.
+  void showWindow();
+  void closeWindow();
+
+  QWidget* window() const { return window_; }
+  const std::shared_ptr<ViewerViewModel>& model() const { return model_; }
+  ViewerRootView* content() const { return content_; }
+  const std::string& rootPath() const { return rootPath_; }
+
+  // Called once after the window closed (for an owned actor, after the actor shut down).
+  std::function<void()> onWindowWillClose;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool isOwnWindowEvent(QObject* watched) const;
+  bool previewSelection();
+  void saveFrame();
+  void windowClosed();
+  void teardown();
+
+  Services services_;
+  const std::string rootPath_;
+  const std::shared_ptr<CoordinatedVolumeActor> volumeActor_;
+  const bool ownsActor_;
+  const bool startsActorOnShow_;
+  const std::shared_ptr<OperationAccessContext> accessContext_;
+  std::shared_ptr<ViewerViewModel> model_;
+  QPointer<QWidget> window_;
+  ViewerRootView* content_ = nullptr;
+  std::shared_ptr<ViewerPresentationForwarding> forwarding_;
+  bool hasStartedForwarding_ = false;
+  bool filterInstalled_ = false;
+  bool closed_ = false;
+  NotificationObserverToken heatmapSetting_;
+};
+
+}  // namespace quorrel

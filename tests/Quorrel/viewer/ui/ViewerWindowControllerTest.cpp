@@ -1,0 +1,254 @@
+#include "Quorrel/viewer/ui/ViewerWindowController.h"
+
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ViewerRootLayout.h"
+#include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
+#include "tests/Quorrel/OffscreenApplication.h"
+#include "tests/Quorrel/coordinator/FakeVolumeActor.h"
+
+namespace quorrel {
+namespace {
+
+struct RecordingFrames final : ViewerWindowFrames {
+  std::vector<std::string> saves;
+  std::optional<ViewerWindowFrame> frame(std::string_view) const override { return std::nullopt; }
+  void saveFrame(const ViewerWindowFrame&, std::string_view rootPath) override { saves.emplace_back(rootPath); }
+};
+
+struct RecordingPreviews final : QuickLookPresenter {
+  std::vector<QuickLookFailure> failures;
+  void present(const QuickLookItem&) override {}
+  void reportFailure(QuickLookFailure failure) override { failures.push_back(failure); }
+  void close() override {}
+};
+
+// A widget of the window's content that records the keys and buttons that reach it.
+class KeyRecorder final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int keys = 0;
+  int presses = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override { ++keys; }
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class ViewerWindowControllerTest : public ::testing::Test {
+ protected:
+  static constexpr std::string_view root = "/volume/root";
+
+  void SetUp() override { ensureOffscreenApplication(); }
+
+  std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::shared_ptr<ViewerWindowFrames> windowFrames,
+                                               ViewerSlotFactories factories = {}) {
+    return std::make_unique<ViewerWindowController>(
+        ViewerWindowController::Services{.mainQueue = queue,
+                                         .clock = clock,
+                                         .settings = settings,
+                                         .notifications = notifications,
+                                         .quickLook = quickLook,
+                                         .frames = std::move(windowFrames),
+                                         .slotFactories = std::move(factories),
+                                         .navigateHistory = [this](ViewerViewModel&, HistoryStep step) {
+                                           steps.push_back(step);
+                                         }},
+        ViewerWindowController::Arguments{.rootPath = std::string(root),
+                                          .volumeActor = actor,
+                                          .ownsActor = ownsActor,
+                                          .isSnapshotTier = false,
+                                          .startsActorOnShow = true,
+                                          .operationAccessContext = nullptr,
+                                          .storageCapacityRootPath = std::nullopt,
+                                          .storageScanRootKind = std::nullopt});
+  }
+
+  static bool send(QWidget* target, QEvent& event) { return QApplication::sendEvent(target, &event); }
+  static QKeyEvent space(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    return QKeyEvent(QEvent::KeyPress, Qt::Key_Space, modifiers, QStringLiteral(" "));
+  }
+  static QMouseEvent press(Qt::MouseButton button) {
+    return QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), button, button, Qt::NoModifier);
+  }
+
+  MainQueue queue;
+  ManualClock clock;
+  NotificationCenter notifications;
+  std::shared_ptr<UserDefaults> settings = UserDefaults::open("viewer-window-test", {});
+  std::shared_ptr<testing::FakeVolumeActor> actor = std::make_shared<testing::FakeVolumeActor>([] {
+    VolumeActorConfiguration configuration;
+    configuration.rootPath = std::string(root);
+    return configuration;
+  }());
+  std::shared_ptr<RecordingPreviews> previews = std::make_shared<RecordingPreviews>();
+  std::shared_ptr<QuickLookCoordinator> quickLook = QuickLookCoordinator::make(
+      queue, [](const std::string& path, const ScanIOControl&) {
+        QuickLookItem item;
+        item.path = path;
+        return item;
+      }, previews);
+  std::vector<HistoryStep> steps;
+};
+
+TEST_F(ViewerWindowControllerTest, ShowingTwiceInstallsOneContentAndStartsOneForwarding) {
+  const auto controller = make(false, nullptr);
+  controller->showWindow();
+  controller->showWindow();
+  queue.drain();
+  EXPECT_EQ(controller->window()->findChildren<QWidget*>(QStringLiteral("viewer.root")).size(), 1);
+  EXPECT_EQ(actor->count("subscribe"), 1);
+  EXPECT_EQ(actor->count("start"), 1);
+  EXPECT_TRUE(quickLook->hasAccessContext(std::string(root) + "/"));
+}
+
+TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheHistoryOnlyInItsOwnWindow) {
+  const auto controller = make(false, nullptr);
+  controller->showWindow();
+  auto* recorder = new KeyRecorder(controller->content());
+  QWidget otherWindow;
+  auto* otherRecorder = new KeyRecorder(&otherWindow);
+
+  auto plain = space();
+  send(recorder, plain);
+  EXPECT_EQ(recorder->keys, 1) << "nothing selected: Space reaches the content";
+
+  controller->model()->selectedNodePath = std::string(root) + "/f1";
+  for (const Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+    auto modified = space(held);
+    send(recorder, modified);
+  }
+  EXPECT_EQ(recorder->keys, 5) << "Space with a modifier is the content's";
+  auto previewing = space();
+  send(recorder, previewing);
+  EXPECT_EQ(recorder->keys, 5) << "plain Space with a selection is taken for the preview";
+  ASSERT_TRUE(queue.drainUntil([&] { return !previews->failures.empty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(previews->failures, std::vector{QuickLookFailure::missing});
+  auto elsewhere = space();
+  send(otherRecorder, elsewhere);
+  EXPECT_EQ(otherRecorder->keys, 1) << "another window's Space passes";
+
+  auto back = press(Qt::BackButton);
+  auto forward = press(Qt::ForwardButton);
+  auto middle = press(Qt::MiddleButton);
+  auto otherBack = press(Qt::BackButton);
+  send(recorder, back);
+  send(recorder, forward);
+  send(recorder, middle);
+  send(otherRecorder, otherBack);
+  EXPECT_EQ(steps, (std::vector{HistoryStep::back, HistoryStep::forward}));
+  EXPECT_EQ(recorder->presses, 1) << "only the middle button reaches the content";
+  EXPECT_EQ(otherRecorder->presses, 1);
+}
+
+TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterTheOwnedActorShutDown) {
+  const auto frames = std::make_shared<RecordingFrames>();
+  const auto controller = make(true, frames);
+  controller->showWindow();
+  queue.drain();
+  int closedReports = 0;
+  controller->onWindowWillClose = [&] { ++closedReports; };
+  frames->saves.clear();
+  actor->holdReplies = true;
+  controller->closeWindow();
+  EXPECT_EQ(frames->saves, std::vector<std::string>{std::string(root)});
+  EXPECT_FALSE(quickLook->hasAccessContext(std::string(root)));
+  EXPECT_FALSE(actor->isSubscribed()) << "the forwarding stopped";
+  EXPECT_EQ(actor->count("shutdown"), 1);
+  queue.drain();
+  EXPECT_EQ(closedReports, 0) << "not before the actor shut down";
+  actor->releaseHeldReplies();
+  queue.drain();
+  EXPECT_EQ(closedReports, 1);
+}
+
+TEST_F(ViewerWindowControllerTest, RecoveryModeReadsAndWritesNoFrame) {
+  settings->set(std::string(DefaultsViewerWindowFrames::keyPrefix) + std::string(root), "10 20 1200 700");
+  const auto controller = make(false, std::make_shared<DefaultsViewerWindowFrames>(settings, false));
+  EXPECT_NE(controller->window()->geometry(), QRect(10, 20, 1200, 700));
+  controller->showWindow();
+  controller->window()->resize(1300, 800);
+  controller->closeWindow();
+  EXPECT_EQ(settings->stringValue(std::string(DefaultsViewerWindowFrames::keyPrefix) + std::string(root)),
+            "10 20 1200 700");
+
+  DefaultsViewerWindowFrames remembered(settings, true);
+  remembered.saveFrame({1, 2, 1300, 800}, std::string(root) + "/");
+  EXPECT_EQ(remembered.frame(root), (ViewerWindowFrame{1, 2, 1300, 800})) << "a trailing slash is the same root";
+}
+
+TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
+  ViewerSlotFactories factories;
+  factories.fileBrowser = [](ViewerViewModel&, QWidget* parent) {
+    auto* browser = new QWidget(parent);
+    browser->setObjectName(QStringLiteral("test.file-browser"));
+    return browser;
+  };
+  factories.columnBrowser = [](ViewerViewModel&, QWidget* parent) {
+    auto* columns = new QWidget(parent);
+    columns->setObjectName(QStringLiteral("test.columns"));
+    return columns;
+  };
+  const auto controller = make(false, nullptr, factories);
+  controller->showWindow();
+  QWidget* window = controller->window();
+  EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("test.file-browser")), nullptr);
+  EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("viewer.empty-slot")).size(), 3)
+      << "the rail, the file-kind panel and the completeness chip";
+  QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
+  ASSERT_NE(columns, nullptr);
+  EXPECT_FALSE(columns->isVisible());
+  controller->model()->activeVisualization = VisualizationKind::columns;
+  QApplication::processEvents();
+  EXPECT_TRUE(columns->isVisible());
+}
+
+TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperimentIsOff) {
+  SettingsStore::setHeatmapVisualizationEnabled(true, *settings);
+  SettingsStore::setActiveVisualization(VisualizationKind::heatmap, *settings);
+  const auto controller = make(false, nullptr);
+  controller->showWindow();
+  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::heatmap);
+  SettingsStore::setHeatmapVisualizationEnabled(false, *settings);
+  notifications.post(std::string(settings_notifications::experimentalVisualizationsChanged));
+  queue.drain();
+  EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::treemap);
+}
+
+TEST_F(ViewerWindowControllerTest, TheRootViewOpensAtTheTableSplitReleasesItsClampAndDimsWhenAborted) {
+  const auto controller = make(false, nullptr);
+  controller->showWindow();
+  ViewerRootView* view = controller->content();
+  EXPECT_TRUE(view->isFirstLayoutClampActive());
+  const int available = view->split()->height() - view->split()->handleWidth();
+  EXPECT_EQ(view->browserPane()->height(), static_cast<int>(ViewerRootLayout::splitHeights(available).pane));
+  EXPECT_EQ(view->statusBar()->height(), 36);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->isFirstLayoutClampActive()) << "released one turn after the first show";
+
+  controller->model()->scanState = ViewerScanState::aborted;
+  QApplication::processEvents();
+  EXPECT_FALSE(view->isContentInteractive());
+  EXPECT_NE(view->browserPane()->graphicsEffect(), nullptr);
+  EXPECT_TRUE(view->browserPane()->graphicsEffect()->isEnabled());
+  EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("viewer.click-shield"))->isVisible());
+  EXPECT_EQ(view->statusBar()->graphicsEffect(), nullptr) << "the status bar stays live";
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,123 @@
+#include "tools/quorrel-ui-shot/ViewerShot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <memory>
+
+#include "Quorrel/app/ui/MainQueueEventLoop.h"
+#include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewer/ui/ViewerWindowController.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/MainQueue.h"
+
+namespace quorrel {
+namespace {
+
+constexpr int viewerShotScanLimitMs = 300'000;
+
+// Runs the event loop until `done` says so or the limit passed; false on the limit.
+bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!done()) {
+    if (elapsed.elapsed() > limitMs) {
+      return false;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
+void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
+  if (settings.visualization) {
+    if (const auto kind = fromRawValue<VisualizationKind>(*settings.visualization)) {
+      model.activeVisualization = *kind;
+    }
+  }
+  if (settings.zoom) {
+    model.treemapZoomedPath = *settings.zoom;
+    model.sidePaneZoomedPath = *settings.zoom;
+  }
+  if (settings.select) {
+    model.selectedNodePath = *settings.select;
+    model.itemSelection = BrowserItemSelection::single(*settings.select);
+  }
+  if (settings.state == ViewerShotSettings::State::aborted) {
+    model.scanState = ViewerScanState::aborted;
+  } else if (settings.state == ViewerShotSettings::State::unavailable) {
+    model.volumeUnavailableReason = std::string(ViewerViewModel::volumeNotMonitoredText);
+  }
+}
+
+}  // namespace
+
+std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
+  if (!request.configuration.scanRoot) {
+    return std::unexpected("the viewer scenario needs --scan-root DIR");
+  }
+  if (!request.state.empty() && request.state != "live" && request.state != "aborted" && request.state != "unavailable") {
+    return std::unexpected("the viewer scenario's --state is live, aborted or unavailable, not " + request.state);
+  }
+  std::error_code error;
+  const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
+  if (error || !std::filesystem::is_directory(root, error)) {
+    return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
+  }
+  MainQueue& mainQueue = MainQueue::shared();
+  bindMainQueueToEventLoop(mainQueue);
+  // A shot never writes the user's settings.
+  const auto settings = UserDefaults::open("quorrel-ui-shot", {});
+
+  VolumeActorConfiguration configuration;
+  configuration.rootPath = root;
+  configuration.tier = VolumeTier::snapshot;
+  const auto actor = VolumeActorAdapter::factory()(std::move(configuration));
+
+  ViewerWindowController controller(
+      {.mainQueue = mainQueue,
+       .clock = Clock::system(),
+       .settings = settings,
+       .notifications = NotificationCenter::defaultCenter(),
+       .quickLook = nullptr,
+       .frames = nullptr,
+       .slotFactories = {},
+       .navigateHistory = nullptr},
+      {.rootPath = root,
+       .volumeActor = actor,
+       .ownsActor = true,
+       .isSnapshotTier = true,
+       .startsActorOnShow = true,
+       .operationAccessContext = nullptr,
+       .storageCapacityRootPath = std::nullopt,
+       .storageScanRootKind = ScanRootKind::directory});
+  QWidget* window = controller.window();
+  if (const auto size = request.configuration.viewerWindowSize) {
+    // As a screen smaller than the window's minimum would, a smaller size lowers the minimum.
+    window->setMinimumSize(std::min(window->minimumWidth(), static_cast<int>(size->width)),
+                           std::min(window->minimumHeight(), static_cast<int>(size->height)));
+    window->resize(static_cast<int>(size->width), static_cast<int>(size->height));
+  }
+  controller.showWindow();
+  const auto& model = controller.model();
+  if (!runViewerShotLoopUntil([&] { return *model->scanState != ViewerScanState::scanning && model->snapshotRoot->has_value(); },
+                              viewerShotScanLimitMs)) {
+    return std::unexpected("the scan of " + root + " did not complete in time");
+  }
+  applyViewerShotSettings(*model, request.viewer);
+  // Let the window settle: the first-layout clamp, the refresh and the last paint.
+  runViewerShotLoopUntil([] { return false; }, 300);
+  const QPixmap picture = window->grab();
+  bool shutDown = false;
+  controller.onWindowWillClose = [&shutDown] { shutDown = true; };
+  controller.closeWindow();
+  runViewerShotLoopUntil([&] { return shutDown; }, 10'000);
+  if (picture.isNull()) {
+    return std::unexpected("the viewer window could not be drawn");
+  }
+  return picture.toImage();
+}
+
+}  // namespace quorrel
