@@ -68,17 +68,19 @@ std::uint64_t ViewerCoordinatedViewer::presentationRevision() const {
   return model ? model->lastPresentationRevision.value_or(0) : 0;
 }
 
-void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock::Duration,
+void ViewerCoordinatedViewer::waitForCLIVisualizationPublication(int kind, Clock::Duration timeout,
                                                                  std::move_only_function<void(Publication)> reply) {
   const auto model = model_.lock();
-  if (!model) {
+  if (!model || kind < 0 || kind >= static_cast<int>(allVisualizationKinds.size())) {
     reply({QuorrelCLIViewerPublicationState::unavailable, std::nullopt});
     return;
   }
-  if (kind >= 0 && kind < static_cast<int>(allVisualizationKinds.size())) {
-    model->activeVisualization = allVisualizationKinds[static_cast<std::size_t>(kind)];
-  }
-  reply({QuorrelCLIViewerPublicationState::unsupported, std::string(notDrawnMessage)});
+  // The model keeps its reply copyable; the coordinator's moves, so it is shared between them.
+  auto shared = std::make_shared<std::move_only_function<void(Publication)>>(std::move(reply));
+  model->waitForCLIVisualizationPublication(allVisualizationKinds[static_cast<std::size_t>(kind)], timeout,
+                                            [shared](ViewerViewModel::CLIPublicationOutcome outcome) {
+                                              (*shared)({outcome.state, std::move(outcome.message)});
+                                            });
 }
 
 std::optional<VolumePipelineDiagnostics> ViewerCoordinatedViewer::pipelineDiagnostics() const {

@@ -14,8 +14,6 @@ class ViewerViewModel;
 // Main queue only.
 class ViewerCoordinatedViewer final : public CoordinatedViewer {
  public:
-  static constexpr std::string_view notDrawnMessage = "This viewer does not publish that visualization yet.";
-
   ViewerCoordinatedViewer(std::shared_ptr<CoordinatedVolumeActor> actor, std::weak_ptr<ViewerViewModel> model,
                           std::function<void()> closeWindow);
 

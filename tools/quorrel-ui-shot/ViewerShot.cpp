@@ -34,16 +34,14 @@ bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
     if (const auto kind = fromRawValue<VisualizationKind>(*settings.visualization)) {
-      model.activeVisualization = *kind;
+      model.showVisualization(*kind);
     }
   }
   if (settings.zoom) {
-    model.treemapZoomedPath = *settings.zoom;
-    model.sidePaneZoomedPath = *settings.zoom;
+    model.zoom(*settings.zoom);
   }
   if (settings.select) {
-    model.selectedNodePath = *settings.select;
-    model.itemSelection = BrowserItemSelection::single(*settings.select);
+    model.selectNode(*settings.select, ViewerViewModel::SelectionHistoryPolicy::committed);
   }
   if (settings.state == ViewerShotSettings::State::aborted) {
     model.scanState = ViewerScanState::aborted;

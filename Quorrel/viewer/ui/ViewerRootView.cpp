@@ -119,7 +119,7 @@ QWidget* ViewerRootView::makeToolbar() {
   picker_->setObjectName(QStringLiteral("viewer.visualization-picker"));
   fillPicker();
   connect(picker_, &QComboBox::activated, this, [this](int index) {
-    model_->activeVisualization = static_cast<VisualizationKind>(picker_->itemData(index).toInt());
+    model_->showVisualization(static_cast<VisualizationKind>(picker_->itemData(index).toInt()));
   });
   row->addWidget(picker_);
   row->addStretch(1);
@@ -141,7 +141,7 @@ void ViewerRootView::setHeatmapEnabled(bool enabled) {
   heatmapEnabled_ = enabled;
   fillPicker();
   if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
-    model_->activeVisualization = *fallback;
+    model_->setActiveVisualization(*fallback);
   }
   refresh();
 }
@@ -276,7 +276,7 @@ void ViewerRootView::showEvent(QShowEvent* event) {
   }
   shownOnce_ = true;
   if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
-    model_->activeVisualization = *fallback;
+    model_->setActiveVisualization(*fallback);
   }
   applySplitHeights();
   // Held for the first layout only: from the next turn on, the user's divider rules.

@@ -11,7 +11,7 @@ namespace quorrel {
 namespace {
 
 using Availability = LocalSnapshotPurgeAvailability;
-using Code = LocalSnapshotPurgeErrorCode;
+using PurgeCode = LocalSnapshotPurgeErrorCode;
 
 Uuid purgeTestUuid(std::uint8_t fill) {
   Uuid uuid;
@@ -219,20 +219,20 @@ TEST_F(LocalSnapshotPurgeServiceTest, RefusesBeforeTheDeleteWhenAnythingChangedO
     const char* name;
     std::string status;
     LocalSnapshotInventory fresh;
-    std::optional<Code> expected;
+    std::optional<PurgeCode> expected;
   };
   const Case cases[] = {
       {"a restore point appeared", "Running = 0;", inventoryOf({restorePoint(1), restorePoint(2), restorePoint(3)}),
-       Code::inventoryChanged},
-      {"a field changed", "Running = 0;", inventoryOf({restorePoint(1), unpurgeable}), Code::inventoryChanged},
+       PurgeCode::inventoryChanged},
+      {"a field changed", "Running = 0;", inventoryOf({restorePoint(1), unpurgeable}), PurgeCode::inventoryChanged},
       {"moved volume", "Running = 0;",
        inventoryOf({restorePoint(1, "/Volumes/Other", kOtherVolume), restorePoint(2, "/Volumes/Other", kOtherVolume)}),
-       Code::inventoryChanged},
+       PurgeCode::inventoryChanged},
       {"fresh read has a problem", "Running = 0;",
        inventoryOf({restorePoint(1), restorePoint(2)}, "Local snapshot verification failed."),
-       Code::invalidVerifiedInventory},
-      {"backup running", "Running = 1;", confirmed, Code::backupInProgress},
-      {"backup status unreadable", "Running = yes;", confirmed, Code::backupStatusUnavailable},
+       PurgeCode::invalidVerifiedInventory},
+      {"backup running", "Running = 1;", confirmed, PurgeCode::backupInProgress},
+      {"backup status unreadable", "Running = yes;", confirmed, PurgeCode::backupStatusUnavailable},
       {"nothing changed but order and xid", "Running = 0;", inventoryOf({renamed, restorePoint(1)}), std::nullopt},
   };
   for (const Case& refusal : cases) {
@@ -245,7 +245,7 @@ TEST_F(LocalSnapshotPurgeServiceTest, RefusesBeforeTheDeleteWhenAnythingChangedO
       EXPECT_EQ(result.error().code, *refusal.expected) << refusal.name;
       EXPECT_FALSE(deleteRan()) << refusal.name;
     } else {
-      EXPECT_EQ(result.error().code, Code::commandFailed) << refusal.name;
+      EXPECT_EQ(result.error().code, PurgeCode::commandFailed) << refusal.name;
     }
   }
 }
@@ -262,25 +262,25 @@ TEST_F(LocalSnapshotPurgeServiceTest, ReadOnlyModeTurnedOnAfterConfirmationStops
 TEST_F(LocalSnapshotPurgeServiceTest, ReportsWhatTheDeleteDidNotDoOrDidBeyondItsTarget) {
   const auto two = inventoryOf({restorePoint(1), restorePoint(2)});
   const auto afterPurge = service({two, two}).purgeAll(root_, two);
-  EXPECT_EQ(afterPurge.error(), LocalSnapshotPurgeError::counted(Code::verificationFailed, 2));
+  EXPECT_EQ(afterPurge.error(), LocalSnapshotPurgeError::counted(PurgeCode::verificationFailed, 2));
 
   const auto unreadableAfter =
       service({two, inventoryOf({}, "Local restore points are unavailable.")}).purgeAll(root_, two);
-  EXPECT_EQ(unreadableAfter.error(), LocalSnapshotPurgeError::counted(Code::verificationFailed, 2));
+  EXPECT_EQ(unreadableAfter.error(), LocalSnapshotPurgeError::counted(PurgeCode::verificationFailed, 2));
 
   const auto five = inventoryOf({restorePoint(1), restorePoint(2), restorePoint(3), restorePoint(4), restorePoint(5)});
   const auto collateral = service({five, inventoryOf({restorePoint(1), restorePoint(2), restorePoint(4)})})
                               .deleteSnapshot(purgeTestUuid(3), root_, five);
-  EXPECT_EQ(collateral.error(), LocalSnapshotPurgeError::counted(Code::collateralRemoval, 1));
+  EXPECT_EQ(collateral.error(), LocalSnapshotPurgeError::counted(PurgeCode::collateralRemoval, 1));
 
   const auto stillThere = service({five, five}).deleteSnapshot(purgeTestUuid(3), root_, five);
-  EXPECT_EQ(stillThere.error(), LocalSnapshotPurgeError::counted(Code::verificationFailed, 5));
+  EXPECT_EQ(stillThere.error(), LocalSnapshotPurgeError::counted(PurgeCode::verificationFailed, 5));
 
   runner_->deleteStatus = 1;
-  EXPECT_EQ(service({two}).purgeAll(root_, two).error().code, Code::commandFailed);
+  EXPECT_EQ(service({two}).purgeAll(root_, two).error().code, PurgeCode::commandFailed);
   runner_->deleteStatus = 0;
   runner_->deleteCannotStart = true;
-  EXPECT_EQ(service({two}).purgeAll(root_, two).error().code, Code::commandFailed);
+  EXPECT_EQ(service({two}).purgeAll(root_, two).error().code, PurgeCode::commandFailed);
 }
 
 TEST_F(LocalSnapshotPurgeServiceTest, DeletesOnlyAnEligibleRestorePointOfTheConfirmedInventory) {
@@ -289,18 +289,18 @@ TEST_F(LocalSnapshotPurgeServiceTest, DeletesOnlyAnEligibleRestorePointOfTheConf
   const auto confirmed = inventoryOf({restorePoint(1), readOnlyPoint, otherSnapshot()});
   for (const std::uint8_t id : {2, 9, 42}) {
     EXPECT_EQ(service({confirmed}).deleteSnapshot(purgeTestUuid(id), root_, confirmed).error().code,
-              Code::snapshotNotEligible)
+              PurgeCode::snapshotNotEligible)
         << int(id);
   }
   EXPECT_TRUE(runner_->log().empty());
 }
 
 TEST(LocalSnapshotPurgeMessages, CountTheirRestorePoints) {
-  EXPECT_EQ(LocalSnapshotPurgeError::counted(Code::verificationFailed, 2).message(),
+  EXPECT_EQ(LocalSnapshotPurgeError::counted(PurgeCode::verificationFailed, 2).message(),
             "The system reported completion, but 2 local restore points remain. Review the refreshed inventory.");
-  EXPECT_EQ(LocalSnapshotPurgeError::counted(Code::verificationFailed, 1).message(),
+  EXPECT_EQ(LocalSnapshotPurgeError::counted(PurgeCode::verificationFailed, 1).message(),
             "The system reported completion, but 1 local restore point remains. Review the refreshed inventory.");
-  EXPECT_EQ(LocalSnapshotPurgeError::counted(Code::collateralRemoval, 1).message(),
+  EXPECT_EQ(LocalSnapshotPurgeError::counted(PurgeCode::collateralRemoval, 1).message(),
             "The requested restore point was deleted, but 1 other local restore point disappeared with it. Review "
             "the refreshed inventory.");
   EXPECT_EQ(LocalSnapshotPurgeError::unavailable(Availability::readOnlyMode).message(),
@@ -318,7 +318,7 @@ TEST(LocalSnapshotPurgeService, TheAppsServiceFindsNoToolsHere) {
   // so whatever those say, nothing is deleted.
   const auto result = LocalSnapshotPurgeService::standard(true).purgeAll("/", confirmed);
   ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().code, Code::commandFailed);
+  EXPECT_NE(result.error().code, PurgeCode::commandFailed);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheH
   send(recorder, plain);
   EXPECT_EQ(recorder->keys, 1) << "nothing selected: Space reaches the content";
 
-  controller->model()->selectedNodePath = std::string(root) + "/f1";
+  controller->model()->setSelectedNodePath(std::string(root) + "/f1");
   for (const Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
     auto modified = space(held);
     send(recorder, modified);
@@ -213,7 +213,7 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
   QWidget* columns = window->findChild<QWidget*>(QStringLiteral("test.columns"));
   ASSERT_NE(columns, nullptr);
   EXPECT_FALSE(columns->isVisible());
-  controller->model()->activeVisualization = VisualizationKind::columns;
+  controller->model()->showVisualization(VisualizationKind::columns);
   QApplication::processEvents();
   EXPECT_TRUE(columns->isVisible());
 }
