@@ -124,6 +124,11 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
   if (options.out.empty()) {
     return std::unexpected("--out FILE is required");
   }
+  const bool viewerState = options.state.empty() || options.state == "live" || options.state == "aborted" ||
+                           options.state == "unavailable";
+  if (options.form == ShotForm::scenario && options.name == "viewer" && !viewerState) {
+    return std::unexpected("the viewer's --state is live, aborted or unavailable, not " + options.state);
+  }
   return options;
 }
 

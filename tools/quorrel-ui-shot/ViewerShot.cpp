@@ -56,9 +56,6 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   if (!request.configuration.scanRoot) {
     return std::unexpected("the viewer scenario needs --scan-root DIR");
   }
-  if (!request.state.empty() && request.state != "live" && request.state != "aborted" && request.state != "unavailable") {
-    return std::unexpected("the viewer scenario's --state is live, aborted or unavailable, not " + request.state);
-  }
   std::error_code error;
   const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
   if (error || !std::filesystem::is_directory(root, error)) {

@@ -25,7 +25,8 @@ TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLine
                                             [&](CoordinatedViewer::Publication publication) { answer = publication; });
   EXPECT_EQ(*model->activeVisualization, VisualizationKind::sunburst);
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->state, QuorrelCLIViewerPublicationState::unsupported);
+  EXPECT_EQ(answer->state, QuorrelCLIViewerPublicationState::unavailable) << "the model has no tree yet";
+  EXPECT_EQ(answer->message, std::string(ViewerViewModel::noSnapshotText));
   EXPECT_EQ(viewer.cliViewerDiagnostics(Timestamp{}, std::nullopt, std::nullopt).selectedKind, "sunburst");
 
   viewer.close();
