@@ -117,10 +117,8 @@ int run(int argc, char** argv) {
       .notifications = NotificationCenter::defaultCenter(),
       .quickLook = QuickLookCoordinator::make(mainQueue, &QuickLookPreviewWindow::readItem,
                                               std::make_shared<QuickLookPreviewWindow>()),
-      .frames = std::make_shared<DefaultsViewerWindowFrames>(PreferenceSession::defaults(),
-                                                             !PreferenceSession::isRecoverySession()),
+      .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = {},
-      .navigateHistory = nullptr,
   });
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,

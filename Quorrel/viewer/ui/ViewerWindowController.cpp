@@ -1,15 +1,8 @@
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "Quorrel/preferences/SettingsNotifications.h"
@@ -17,21 +10,11 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
 
 namespace quorrel {
 namespace {
-
-// Whether the focused widget leaves Space to the window: text and controls keep it; lists and
-// plain content hand it over.
-bool focusLeavesSpaceToViewer(const QWidget* focus) {
-  if (focus == nullptr || qobject_cast<const QAbstractItemView*>(focus) != nullptr) {
-    return true;
-  }
-  return qobject_cast<const QLineEdit*>(focus) == nullptr && qobject_cast<const QTextEdit*>(focus) == nullptr &&
-         qobject_cast<const QPlainTextEdit*>(focus) == nullptr &&
-         qobject_cast<const QAbstractSpinBox*>(focus) == nullptr &&
-         qobject_cast<const QAbstractButton*>(focus) == nullptr && qobject_cast<const QComboBox*>(focus) == nullptr;
-}
 
 QString viewerWindowTitle(const std::string& rootPath) {
   return QStringLiteral("Quorrel — ") + QString::fromStdString(rootPath);
@@ -72,9 +55,8 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   window_->setWindowTitle(viewerWindowTitle(rootPath_));
   window_->setMinimumSize(minimumWidth, minimumHeight);
   window_->resize(contentWidth, contentHeight);
-  if (const auto frame = services_.frames ? services_.frames->frame(rootPath_) : std::nullopt) {
-    window_->setGeometry(static_cast<int>(frame->x), static_cast<int>(frame->y), static_cast<int>(frame->width),
-                         static_cast<int>(frame->height));
+  if (services_.frames) {
+    applyViewerWindowFrame(*window_, rootPath_, *services_.frames);
   }
   window_->installEventFilter(this);
 }
@@ -129,7 +111,9 @@ bool ViewerWindowController::isOwnWindowEvent(QObject* watched) const {
 
 bool ViewerWindowController::previewSelection() {
   const auto& selected = *model_->selectedNodePath;
-  if (!selected || !services_.quickLook || !focusLeavesSpaceToViewer(QApplication::focusWidget())) {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!selected || !services_.quickLook ||
+      !responderTakesListKeys(focus != nullptr ? focus : window_.data(), content_, true)) {
     return false;
   }
   services_.quickLook->preview(*selected);
@@ -172,10 +156,7 @@ void ViewerWindowController::saveFrame() {
   if (!services_.frames || window == nullptr || closed_) {
     return;
   }
-  const QRect frame = window->geometry();
-  services_.frames->saveFrame({static_cast<double>(frame.x()), static_cast<double>(frame.y()),
-                               static_cast<double>(frame.width()), static_cast<double>(frame.height())},
-                              rootPath_);
+  saveViewerWindowFrame(*window, rootPath_, *services_.frames);
 }
 
 void ViewerWindowController::windowClosed() {

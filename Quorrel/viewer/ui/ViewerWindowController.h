@@ -12,9 +12,10 @@
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/browsers/QuickLookCoordinator.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
-#include "Quorrel/viewer/ViewerWindowFrames.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
+#include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "core/coverage/ScanRootKind.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
@@ -25,7 +26,6 @@ namespace quorrel {
 
 class ViewerPresentationForwarding;
 class ViewerRootView;
-class ViewerViewModel;
 
 // One viewer window: the window of one scan root, its model, and the forwarding that carries the
 // root's volume actor into that model once the window is first shown. It watches the app's
@@ -46,10 +46,12 @@ class ViewerWindowController final : public QObject {
     std::shared_ptr<UserDefaults> settings;
     NotificationCenter& notifications;
     std::shared_ptr<QuickLookCoordinator> quickLook;
-    std::shared_ptr<ViewerWindowFrames> frames;
+    std::optional<ViewerWindowFrameStore> frames;  // none: the window is placed but remembers nothing
     ViewerSlotFactories slotFactories;
-    // Steps the model's history; none until the model navigates (the button is still taken).
-    std::function<void(ViewerViewModel&, HistoryStep)> navigateHistory;
+    // What the mouse's Back and Forward buttons do.
+    std::function<void(ViewerViewModel&, HistoryStep)> navigateHistory = [](ViewerViewModel& model, HistoryStep step) {
+      model.navigateHistory(step);
+    };
   };
 
   struct Arguments {

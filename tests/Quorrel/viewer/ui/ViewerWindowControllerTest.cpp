@@ -25,12 +25,6 @@
 namespace quorrel {
 namespace {
 
-struct RecordingFrames final : ViewerWindowFrames {
-  std::vector<std::string> saves;
-  std::optional<ViewerWindowFrame> frame(std::string_view) const override { return std::nullopt; }
-  void saveFrame(const ViewerWindowFrame&, std::string_view rootPath) override { saves.emplace_back(rootPath); }
-};
-
 struct RecordingPreviews final : QuickLookPresenter {
   std::vector<QuickLookFailure> failures;
   void present(const QuickLookItem&) override {}
@@ -56,7 +50,7 @@ class ViewerWindowControllerTest : public ::testing::Test {
 
   void SetUp() override { ensureOffscreenApplication(); }
 
-  std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::shared_ptr<ViewerWindowFrames> windowFrames,
+  std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::optional<ViewerWindowFrameStore> windowFrames,
                                                ViewerSlotFactories factories = {}) {
     return std::make_unique<ViewerWindowController>(
         ViewerWindowController::Services{.mainQueue = queue,
@@ -107,7 +101,7 @@ class ViewerWindowControllerTest : public ::testing::Test {
 };
 
 TEST_F(ViewerWindowControllerTest, ShowingTwiceInstallsOneContentAndStartsOneForwarding) {
-  const auto controller = make(false, nullptr);
+  const auto controller = make(false, std::nullopt);
   controller->showWindow();
   controller->showWindow();
   queue.drain();
@@ -118,7 +112,7 @@ TEST_F(ViewerWindowControllerTest, ShowingTwiceInstallsOneContentAndStartsOneFor
 }
 
 TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheHistoryOnlyInItsOwnWindow) {
-  const auto controller = make(false, nullptr);
+  const auto controller = make(false, std::nullopt);
   controller->showWindow();
   auto* recorder = new KeyRecorder(controller->content());
   QWidget otherWindow;
@@ -157,16 +151,20 @@ TEST_F(ViewerWindowControllerTest, SpacePreviewsTheSelectionAndTheMouseStepsTheH
 }
 
 TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterTheOwnedActorShutDown) {
-  const auto frames = std::make_shared<RecordingFrames>();
+  const ViewerWindowFrameStore frames{settings};
   const auto controller = make(true, frames);
   controller->showWindow();
   queue.drain();
   int closedReports = 0;
   controller->onWindowWillClose = [&] { ++closedReports; };
-  frames->saves.clear();
+  controller->window()->setGeometry(40, 50, 1234, 777);
+  const QRect frame = controller->window()->frameGeometry();  // what a user sees moves, decorations included
   actor->holdReplies = true;
   controller->closeWindow();
-  EXPECT_EQ(frames->saves, std::vector<std::string>{std::string(root)});
+  const auto saved = frames.storedFrame(root);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->width, frame.width());
+  EXPECT_EQ(saved->height, frame.height());
   EXPECT_FALSE(quickLook->hasAccessContext(std::string(root)));
   EXPECT_FALSE(actor->isSubscribed()) << "the forwarding stopped";
   EXPECT_EQ(actor->count("shutdown"), 1);
@@ -178,18 +176,15 @@ TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterT
 }
 
 TEST_F(ViewerWindowControllerTest, RecoveryModeReadsAndWritesNoFrame) {
-  settings->set(std::string(DefaultsViewerWindowFrames::keyPrefix) + std::string(root), "10 20 1200 700");
-  const auto controller = make(false, std::make_shared<DefaultsViewerWindowFrames>(settings, false));
-  EXPECT_NE(controller->window()->geometry(), QRect(10, 20, 1200, 700));
+  ViewerWindowFrameStore{settings}.saveFrame({10, 20, 1200, 700}, root);
+  const std::string key = ViewerWindowFrameStore::frameKey(root);
+  const auto before = settings->object(key);
+  const auto controller = make(false, ViewerWindowFrameStore{settings, false});
+  EXPECT_NE(controller->window()->size(), QSize(1200, 700));
   controller->showWindow();
   controller->window()->resize(1300, 800);
   controller->closeWindow();
-  EXPECT_EQ(settings->stringValue(std::string(DefaultsViewerWindowFrames::keyPrefix) + std::string(root)),
-            "10 20 1200 700");
-
-  DefaultsViewerWindowFrames remembered(settings, true);
-  remembered.saveFrame({1, 2, 1300, 800}, std::string(root) + "/");
-  EXPECT_EQ(remembered.frame(root), (ViewerWindowFrame{1, 2, 1300, 800})) << "a trailing slash is the same root";
+  EXPECT_EQ(settings->object(key), before);
 }
 
 TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
@@ -204,7 +199,7 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
     columns->setObjectName(QStringLiteral("test.columns"));
     return columns;
   };
-  const auto controller = make(false, nullptr, factories);
+  const auto controller = make(false, std::nullopt, factories);
   controller->showWindow();
   QWidget* window = controller->window();
   EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("test.file-browser")), nullptr);
@@ -221,7 +216,7 @@ TEST_F(ViewerWindowControllerTest, SlotsHoldTheirSubsystemsWidgetsOrStayEmpty) {
 TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperimentIsOff) {
   SettingsStore::setHeatmapVisualizationEnabled(true, *settings);
   SettingsStore::setActiveVisualization(VisualizationKind::heatmap, *settings);
-  const auto controller = make(false, nullptr);
+  const auto controller = make(false, std::nullopt);
   controller->showWindow();
   EXPECT_EQ(*controller->model()->activeVisualization, VisualizationKind::heatmap);
   SettingsStore::setHeatmapVisualizationEnabled(false, *settings);
@@ -231,7 +226,7 @@ TEST_F(ViewerWindowControllerTest, TheHeatmapGivesWayToTheTreemapWhenItsExperime
 }
 
 TEST_F(ViewerWindowControllerTest, TheRootViewOpensAtTheTableSplitReleasesItsClampAndDimsWhenAborted) {
-  const auto controller = make(false, nullptr);
+  const auto controller = make(false, std::nullopt);
   controller->showWindow();
   ViewerRootView* view = controller->content();
   EXPECT_TRUE(view->isFirstLayoutClampActive());
