@@ -8,6 +8,8 @@
 # So names at file scope in anonymous namespaces must differ across a whole target. A file that
 # cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION. -DCMAKE_UNITY_BUILD=OFF compiles every
 # file alone, to check that each includes what it uses.
+# Batches of 32 were not cheaper than 16: two core library batches took 7% less CPU time as one,
+# two core test batches 9% more.
 #
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
 # With g++ 12, precompiling GoogleTest, fmt and nlohmann-json made the batched build some 10%

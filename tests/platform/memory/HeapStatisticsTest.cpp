@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/memory/Jemalloc.h"
+
 namespace quorrel {
 namespace {
 
@@ -15,6 +17,11 @@ TEST(HeapStatistics, CountsWhatIsAllocatedUntilItIsFreed) {
 #endif
   constexpr std::int64_t kBlockBytes = 1000;
   constexpr std::int64_t kBlocks = 8192;
+  // jemalloc counts the blocks this thread keeps cached for reuse as allocated: blocks that tests
+  // before this one freed would come back from that cache without moving the count.
+  if (runsOnJemalloc()) {
+    mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
+  }
   const std::int64_t before = heapBytesInUse();
   std::vector<std::unique_ptr<char[]>> blocks;
   blocks.reserve(kBlocks);
