@@ -115,5 +115,37 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   }
 }
 
+TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
+  InvestigationHistory fresh = InvestigationHistory::startingAt(at("/a"));
+  EXPECT_FALSE(fresh.goBack());
+  EXPECT_FALSE(fresh.goForward());
+  EXPECT_EQ(fresh.entries.size(), 1u);
+  EXPECT_EQ(fresh.current(), at("/a"));
+
+  for (const std::size_t capacity : {0u, 1u, 2u}) {
+    InvestigationHistory small = InvestigationHistory::startingAt(at("/a"), capacity);
+    small.record(at("/b"));
+    small.record(at("/c"));
+    EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{at("/b"), at("/c")})) << "capacity " << capacity;
+    EXPECT_EQ(small.goBack(), at("/b"));
+  }
+
+  InvestigationHistory history = InvestigationHistory::startingAt(at("/a"), 3);
+  history.record(at("/b"));
+  history.record(at("/c"));
+  history.record(at("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{at("/b"), at("/c"), at("/d")}));
+  EXPECT_EQ(history.goBack(), at("/c"));
+  history.record(at("/c"));
+  EXPECT_EQ(history.entries.size(), 3u) << "the current place again, after going back, changes nothing";
+  EXPECT_TRUE(history.canGoForward());
+
+  history.replaceCurrent(at("/c2"));
+  EXPECT_EQ(history.entries.size(), 3u);
+  EXPECT_EQ(history.currentIndex, 1u);
+  EXPECT_EQ(history.goForward(), at("/d"));
+  EXPECT_EQ(history.goBack(), at("/c2"));
+}
+
 }  // namespace
 }  // namespace quorrel
