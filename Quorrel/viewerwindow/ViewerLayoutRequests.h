@@ -47,6 +47,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   struct Services {
     Executor& mainQueue;
     Executor& workers;   // compute threads
+    Executor& disposal;  // where replaced renders are freed: any thread but the main one
     const Clock& clock;  // monotonic: redraw timing
     std::shared_ptr<UserDefaults> settings;
     std::function<Timestamp()> currentDate;
@@ -126,15 +127,17 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     cancelDeltaTreemap(GrowthColouringState::idle);
     model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
     if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {
-      treemapRender = std::nullopt;
+      publish(treemapRender, std::nullopt);
     }
+    releaseOffMainQueue(treemapRenderCache.entries());
     treemapRenderCache.removeGrowthRenders();
   }
 
-  // The renders the views draw.
+  // The renders the views draw. A sunburst or icicle render holds its slices or boxes by value:
+  // they are shared, so a replaced one is freed without copying it.
   Published<std::optional<TreemapRender>> treemapRender;
-  Published<std::optional<SunburstRender>> sunburstRender;
-  Published<std::optional<IcicleRender>> icicleRender;
+  Published<std::shared_ptr<const SunburstRender>> sunburstRender;
+  Published<std::shared_ptr<const IcicleRender>> icicleRender;
 
   VisualizationRedrawTiming redraws;
   ViewerAnalyticsChains analytics;
@@ -151,8 +154,8 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   ViewerLayoutRequests(ViewerViewModel& model, Services services, std::shared_ptr<const Engine> engine)
       : treemapRender(model.objectWillChange, std::nullopt),
-        sunburstRender(model.objectWillChange, std::nullopt),
-        icicleRender(model.objectWillChange, std::nullopt),
+        sunburstRender(model.objectWillChange, nullptr),
+        icicleRender(model.objectWillChange, nullptr),
         redraws(model.objectWillChange, services.clock),
         analytics(services.mainQueue, services.analyticsController, services.analyticsActivity),
         model_(model),
@@ -240,7 +243,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     }
     const IndexNode subtree = zoomedSubtree(request.key.zoomedPath);
     if (std::optional<TreemapRender> hit = treemapRenderCache.lookup(subtree, request.key)) {
-      treemapRender = *hit;
+      publish(treemapRender, hit);
       requestDeltaTreemapAnalysis(*hit, request.size, request.scale);
       continueTreemap(model_.treemapPipeline.complete(request.key, true));
       return;
@@ -292,6 +295,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
                           std::stop_token stop) {
     TreemapPipeline& pipeline = model_.treemapPipeline;
     if (!pipeline.isActive(request.key)) {
+      releaseOffMainQueue(std::move(result));
       return;
     }
     if (startedAt) {
@@ -309,10 +313,23 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     } else {
       ++counts.completedTreemapRerasterCount;
     }
-    treemapRender = *result;
-    treemapRenderCache.store(subtree, std::move(*result));
+    publish(treemapRender, result);
+    cacheTreemapRender(subtree, std::move(*result));
     requestDeltaTreemapAnalysis(**treemapRender, request.size, request.scale);
     continueTreemap(pipeline.complete(request.key, true));
+  }
+
+  // Keeps `render`; the least recently used of more than six goes, freed off the main queue.
+  void cacheTreemapRender(const IndexNode& subtree, TreemapRender render) {
+    const auto& entries = treemapRenderCache.entries();
+    const TreemapRenderCacheKey key = TreemapRenderCacheKey::of(subtree, render.key);
+    std::optional<TreemapRender> evicted;
+    if (entries.size() == TreemapRenderCache<TreemapRender>::kCapacity &&
+        std::ranges::find(entries, key, &TreemapRenderCache<TreemapRender>::Entry::key) == entries.end()) {
+      evicted = entries.front().render;
+    }
+    treemapRenderCache.store(subtree, std::move(render));
+    releaseOffMainQueue(std::move(evicted));
   }
 
   void continueTreemap(const typename TreemapPipeline::Completion& completion) {
@@ -329,11 +346,12 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     launch(
         model_.sunburstPipeline, request.key, jobPriorityOf(request.priority),
         [engine = engine_, request, subtree = zoomedSubtree(request.key.zoomedPath)](std::stop_token) {
-          return engine->layoutSunburst(request, subtree);
+          return std::make_shared<const SunburstRender>(engine->layoutSunburst(request, subtree));
         },
-        [key = request.key, startedAt](ViewerLayoutRequests& self, SunburstRender render, std::stop_token stop) {
+        [key = request.key, startedAt](ViewerLayoutRequests& self, std::shared_ptr<const SunburstRender> render,
+                                       std::stop_token stop) {
           self.completeLayoutJob(self.model_.sunburstPipeline, key, VisualizationKind::sunburst, startedAt, stop,
-                                 [&] { self.sunburstRender = std::move(render); });
+                                 self.sunburstRender, std::move(render));
         });
   }
 
@@ -346,20 +364,23 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     launch(
         model_.iciclePipeline, request.key, VisualizationJobPriority::userInitiated,
         [engine = engine_, request, subtree = zoomedSubtree(request.key.zoomedPath)](std::stop_token) {
-          return engine->layoutIcicle(request, subtree);
+          return std::make_shared<const IcicleRender>(engine->layoutIcicle(request, subtree));
         },
-        [key = request.key, startedAt](ViewerLayoutRequests& self, IcicleRender render, std::stop_token stop) {
+        [key = request.key, startedAt](ViewerLayoutRequests& self, std::shared_ptr<const IcicleRender> render,
+                                       std::stop_token stop) {
           self.completeLayoutJob(self.model_.iciclePipeline, key, VisualizationKind::treemap, startedAt, stop,
-                                 [&] { self.icicleRender = std::move(render); });
+                                 self.icicleRender, std::move(render));
         });
   }
 
-  // The completion of a sunburst or icicle job: `publish` only while its key is active and it
-  // was not cancelled; either way the pipeline moves on to its waiting request.
-  template <class Key, class Request, class Publish>
+  // The completion of a sunburst or icicle job: the render goes into `field` only while its key
+  // is active and it was not cancelled; either way the pipeline moves on to its waiting request.
+  template <class Key, class Request, class Render>
   void completeLayoutJob(LatestBackgroundPipeline<Key, Request>& pipeline, const Key& key, VisualizationKind kind,
-                         std::optional<TimePoint> startedAt, std::stop_token stop, Publish publish) {
+                         std::optional<TimePoint> startedAt, std::stop_token stop,
+                         Published<std::shared_ptr<const Render>>& field, std::shared_ptr<const Render> render) {
     if (!pipeline.isActive(key)) {
+      releaseOffMainQueue(std::move(render));
       return;
     }
     if (startedAt) {
@@ -368,7 +389,9 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     const bool published = !stop.stop_requested();
     if (published) {
       pipeline.recordCompletion(key);
-      publish();
+      publish(field, std::move(render));
+    } else {
+      releaseOffMainQueue(std::move(render));
     }
     const auto completion = pipeline.complete(key, published);
     if (const auto* start = std::get_if<typename LatestBackgroundPipeline<Key, Request>::Start>(&completion)) {
@@ -416,11 +439,27 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     });
   }
 
+  // Shows `value` in `field`; the value replaced is freed off the main queue.
+  template <class T>
+  void publish(Published<T>& field, std::type_identity_t<T> value) {
+    T replaced = *field;
+    field = std::move(value);
+    releaseOffMainQueue(std::move(replaced));
+  }
+
+  // Lets a render's last reference go on a compute thread: freeing the tiles of a million files
+  // takes longer than a main-queue task may.
+  template <class T>
+  void releaseOffMainQueue(T value) {
+    services_.disposal.post([released = std::move(value)] {});
+  }
+
   // The tree was dropped (a new scan, or the viewer stopped): nothing drawn from it stays.
   void discardRenders() {
-    treemapRender = std::nullopt;
-    sunburstRender = std::nullopt;
-    icicleRender = std::nullopt;
+    publish(treemapRender, std::nullopt);
+    publish(sunburstRender, nullptr);
+    publish(icicleRender, nullptr);
+    releaseOffMainQueue(treemapRenderCache.entries());
     treemapRenderCache.clear();
     visualizationWarmupContext.reset();
     model_.requestBookkeeping.latestTreemapRequestBaseKey.reset();

@@ -120,7 +120,8 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
                                    .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }},
                                   std::move(arguments));
     requests = &Requests::attach(*model,
-                                 {.mainQueue = queue, .workers = workers, .clock = clock, .settings = settings,
+                                 {.mainQueue = queue, .workers = workers, .disposal = disposal, .clock = clock,
+                                  .settings = settings,
                                   .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
                                   .analyticsController = {}, .analyticsActivity = nullptr},
                                  std::make_shared<const CountingEngine>(engine));
@@ -153,6 +154,7 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
   NotificationCenter notifications;
   std::shared_ptr<UserDefaults> settings = UserDefaults::open("layout-requests-test", {});
   HeldWorkers workers;
+  MainQueue disposal;  // replaced renders are let go there; never run, nothing to free
   CountingEngine engine;
   std::shared_ptr<ViewerViewModel> model;
   Requests* requests = nullptr;
@@ -311,10 +313,10 @@ TEST_F(ViewerLayoutRequestsTest, ANewScanDropsEveryRenderAndTheCache) {
   requests->requestIcicleLayout(ColorMode::light, ColorTheme::casino, 300, 300, 1);
   runJob();
   runJob();
-  ASSERT_TRUE(requests->icicleRender->has_value());
+  ASSERT_TRUE(*requests->icicleRender);
   model->scanStateDidChange();
   EXPECT_FALSE(requests->treemapRender->has_value());
-  EXPECT_FALSE(requests->icicleRender->has_value());
+  EXPECT_FALSE(*requests->icicleRender);
   EXPECT_TRUE(requests->treemapRenderCache.entries().empty());
   EXPECT_FALSE(requests->visualizationWarmupContext);
 }
@@ -326,12 +328,12 @@ TEST_F(ViewerLayoutRequestsTest, SunburstWarmupIsCancelledByInteractiveAndLeaves
   EXPECT_FALSE(requests->visualizationWarmupContext);
   requests->requestSunburstLayout(coloring(ColorTheme::forest), TreemapRequestPriority::interactive, 300, 300, 1);
   runJob();
-  EXPECT_FALSE(requests->sunburstRender->has_value()) << "the warm-up ran to its end but was cancelled";
+  EXPECT_FALSE(*requests->sunburstRender) << "the warm-up ran to its end but was cancelled";
   EXPECT_TRUE(requests->redraws.visualizationRedrawStartedAt->has_value()) << "the interactive job started";
   EXPECT_FALSE(requests->redraws.userActionRedrawStartedAt->has_value());
   clock.advance(std::chrono::milliseconds(20));
   runJob();
-  ASSERT_TRUE(requests->sunburstRender->has_value());
+  ASSERT_TRUE(*requests->sunburstRender);
   EXPECT_EQ((*requests->sunburstRender)->key.colorTheme, ColorTheme::forest);
   EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::sunburst);
   EXPECT_DOUBLE_EQ(model->lastVisualizationRedrawDuration->value_or(0), 0.020);

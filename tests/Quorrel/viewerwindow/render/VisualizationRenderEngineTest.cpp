@@ -42,7 +42,8 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
                             std::move(arguments));
   ViewerRenderRequests& requests = ViewerRenderRequests::attach(
       *model,
-      {.mainQueue = queue, .workers = ComputeExecutor::shared(), .clock = clock, .settings = settings,
+      {.mainQueue = queue, .workers = ComputeExecutor::shared(),
+       .disposal = ComputeExecutor::shared(), .clock = clock, .settings = settings,
        .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }, .analyticsController = {},
        .analyticsActivity = nullptr},
       std::make_shared<const VisualizationRenderEngine>());
@@ -55,8 +56,8 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
   requests.requestIcicleLayout(ColorMode::dark, ColorTheme::casino, 400, 300, 1);
   ASSERT_TRUE(queue.drainUntil(
       [&] {
-        return requests.treemapRender->has_value() && requests.sunburstRender->has_value() &&
-               requests.icicleRender->has_value();
+        return requests.treemapRender->has_value() && *requests.sunburstRender != nullptr &&
+               *requests.icicleRender != nullptr;
       },
       std::chrono::seconds(120)))
       << "the three renders were not published within two minutes";
