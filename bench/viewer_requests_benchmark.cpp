@@ -24,7 +24,7 @@
 #include <QGuiApplication>
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
-#include "Quorrel/viewerwindow/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "core/scanner/Scanner.h"
 #include "platform/dispatch/ComputeExecutor.h"

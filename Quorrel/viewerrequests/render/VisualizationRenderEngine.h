@@ -7,7 +7,7 @@
 #include "Quorrel/layout/render/SunburstRender.h"
 #include "Quorrel/layout/render/TreemapRender.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
-#include "Quorrel/viewerwindow/ViewerLayoutRequests.h"
+#include "Quorrel/viewerrequests/ViewerLayoutRequests.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {

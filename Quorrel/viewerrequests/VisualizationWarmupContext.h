@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
-#include "Quorrel/viewerwindow/VisualizationLayoutKeys.h"
+#include "Quorrel/viewerrequests/VisualizationLayoutKeys.h"
 
 namespace quorrel {
 

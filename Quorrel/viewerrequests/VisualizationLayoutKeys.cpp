@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/VisualizationLayoutKeys.h"
+#include "Quorrel/viewerrequests/VisualizationLayoutKeys.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/VisualizationRedrawTiming.h"
+#include "Quorrel/viewerrequests/VisualizationRedrawTiming.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ViewerAnalyticsChains.h"
+#include "Quorrel/viewerrequests/ViewerAnalyticsChains.h"
 
 #include <deque>
 #include <utility>

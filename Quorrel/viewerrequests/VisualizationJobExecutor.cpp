@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/VisualizationJobExecutor.h"
+#include "Quorrel/viewerrequests/VisualizationJobExecutor.h"
 
 #include <deque>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ViewerLayoutRequests.h"
+#include "Quorrel/viewerrequests/ViewerLayoutRequests.h"
 
 #include <gtest/gtest.h>
 
