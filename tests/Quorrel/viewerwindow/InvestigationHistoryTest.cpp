@@ -8,24 +8,24 @@
 namespace quorrel {
 namespace {
 
-InvestigationLocation at(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
+InvestigationLocation placeAt(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
 
 TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOldestBeyondCapacity) {
-  InvestigationHistory history = InvestigationHistory::startingAt(at("/a"));
+  InvestigationHistory history = InvestigationHistory::startingAt(placeAt("/a"));
   history.capacity = 3;
-  history.record(at("/a"));
+  history.record(placeAt("/a"));
   EXPECT_EQ(history.entries.size(), 1u) << "the current place again changes nothing";
 
-  history.record(at("/b"));
-  history.record(at("/c"));
+  history.record(placeAt("/b"));
+  history.record(placeAt("/c"));
   history.currentIndex = 0;  // went back twice
-  history.record(at("/d"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{at("/a"), at("/d")}));
+  history.record(placeAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/a"), placeAt("/d")}));
   EXPECT_EQ(history.currentIndex, 1u);
 
-  history.record(at("/e"));
-  history.record(at("/f"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{at("/d"), at("/e"), at("/f")}));
+  history.record(placeAt("/e"));
+  history.record(placeAt("/f"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/d"), placeAt("/e"), placeAt("/f")}));
   EXPECT_EQ(history.currentIndex, 2u);
 }
 
@@ -34,7 +34,7 @@ TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOl
 // under /gone has vanished and repairs to the root /r.
 TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   const auto repairGone = [](InvestigationLocation location) {
-    return location.visualizationPath.starts_with("/gone") ? at("/r") : location;
+    return location.visualizationPath.starts_with("/gone") ? placeAt("/r") : location;
   };
   const auto places = [](std::size_t from, std::size_t to) {
     std::vector<std::string> result;
@@ -93,11 +93,11 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InvestigationHistory history = InvestigationHistory::startingAt(at(c.start));
+    InvestigationHistory history = InvestigationHistory::startingAt(placeAt(c.start));
     std::optional<InvestigationLocation> answer;
     for (const std::string& step : c.steps) {
       if (step.starts_with('+')) {
-        history.record(at(step.substr(1)));
+        history.record(placeAt(step.substr(1)));
       } else {
         const InvestigationLocation current = history.entries[history.currentIndex];
         answer = history.step(step == "<" ? HistoryStep::back : HistoryStep::forward, current, repairGone);
@@ -111,8 +111,40 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
     EXPECT_EQ(history.currentIndex, c.index);
     EXPECT_EQ(history.canGoBack(), c.canGoBack);
     EXPECT_EQ(history.canGoForward(), c.canGoForward);
-    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(at(*c.lastStepAnswer)) : std::nullopt);
+    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(placeAt(*c.lastStepAnswer)) : std::nullopt);
   }
+}
+
+TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
+  InvestigationHistory fresh = InvestigationHistory::startingAt(placeAt("/a"));
+  EXPECT_FALSE(fresh.goBack());
+  EXPECT_FALSE(fresh.goForward());
+  EXPECT_EQ(fresh.entries.size(), 1u);
+  EXPECT_EQ(fresh.current(), placeAt("/a"));
+
+  for (const std::size_t capacity : {0u, 1u, 2u}) {
+    InvestigationHistory small = InvestigationHistory::startingAt(placeAt("/a"), capacity);
+    small.record(placeAt("/b"));
+    small.record(placeAt("/c"));
+    EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c")})) << "capacity " << capacity;
+    EXPECT_EQ(small.goBack(), placeAt("/b"));
+  }
+
+  InvestigationHistory history = InvestigationHistory::startingAt(placeAt("/a"), 3);
+  history.record(placeAt("/b"));
+  history.record(placeAt("/c"));
+  history.record(placeAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c"), placeAt("/d")}));
+  EXPECT_EQ(history.goBack(), placeAt("/c"));
+  history.record(placeAt("/c"));
+  EXPECT_EQ(history.entries.size(), 3u) << "the current place again, after going back, changes nothing";
+  EXPECT_TRUE(history.canGoForward());
+
+  history.replaceCurrent(placeAt("/c2"));
+  EXPECT_EQ(history.entries.size(), 3u);
+  EXPECT_EQ(history.currentIndex, 1u);
+  EXPECT_EQ(history.goForward(), placeAt("/d"));
+  EXPECT_EQ(history.goBack(), placeAt("/c2"));
 }
 
 }  // namespace
