@@ -140,7 +140,7 @@ class RequestBench {
   }
 
   bool treemapShows(const VisualizationColoring& coloring, double width) const {
-    const auto& render = *requests_->treemapRender;
+    const auto& render = *model_->treemapRender;
     return render && render->key.colorMode == coloring.colorMode &&
            render->key.semanticColorMode == coloring.semanticColorMode &&
            render->key.pixelWidth == static_cast<std::int64_t>(width * kScale) &&
@@ -208,17 +208,17 @@ int run(int argc, char** argv) {
                                                          [] { return false; });
     cancellableLayoutMs.push_back(Milliseconds(std::chrono::steady_clock::now() - cancellableStart).count());
 
-    bench.requests().treemapRenderCache.clear();  // a full layout every round
+    bench.model().clearTreemapRenderCache();  // a full layout every round
     treemapMs.push_back(bench.treemap(colouring(mode), kWidth, kHeight));
     sunburstMs.push_back(bench.timed(
         [&] {
           bench.requests().requestSunburstLayout(colouring(mode), TreemapRequestPriority::interactive, kWidth,
                                                  kHeight, kScale);
         },
-        [&] { return *bench.requests().sunburstRender != nullptr && (*bench.requests().sunburstRender)->key.colorMode == mode; }));
+        [&] { return bench.model().sunburstRender->has_value() && (*bench.model().sunburstRender)->key.colorMode == mode; }));
     icicleMs.push_back(bench.timed(
         [&] { bench.requests().requestIcicleLayout(mode, ColorTheme::casino, kWidth, kHeight, kScale); },
-        [&] { return *bench.requests().icicleRender != nullptr && (*bench.requests().icicleRender)->key.colorMode == mode; }));
+        [&] { return bench.model().icicleRender->has_value() && (*bench.model().icicleRender)->key.colorMode == mode; }));
   }
 
   // With the other colouring laid out too, both are cached: each request below is an exact hit,

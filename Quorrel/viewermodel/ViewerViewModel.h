@@ -242,6 +242,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // recent.
   std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);
   const TreemapRenderCache<ViewerTreemapRender>& treemapRenderCache() const { return treemapRenderCache_; }
+  // Forgets every kept render.
+  void clearTreemapRenderCache();
   // The Growth starting scan changed: every render coloured against the old one is stale.
   void growthBaselineDidChange();
   void updateRetainedVisualizationDiagnostics();

@@ -36,6 +36,11 @@ namespace quorrel {
 // recent zoom, size or colouring comes back without a new layout (a colouring alone is only
 // drawn again).
 //
+// The model owns the published renders and the cache, as handles it cannot look into: these
+// requests wrap each typed render with the allocations it keeps alive, publish it through the
+// model's setters (which keep the retained-memory estimate and the command line's waiters up to
+// date), and read their own renders back with `treemapRenderOf` and its kin.
+//
 // The model owns it (attach); main queue only. Jobs hold neither the model nor this: a result
 // arriving after the window closed is dropped.
 template <VisualizationLayoutEngine Engine>
@@ -89,8 +94,8 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     if (const auto* start = std::get_if<typename TreemapPipeline::Start>(&submission)) {
       startTreemapRequest(start->entry.request);
     } else if (std::holds_alternative<typename TreemapPipeline::Duplicate>(submission) &&
-               key.semanticColorMode == SemanticColorMode::growthDelta && treemapRender->has_value()) {
-      requestDeltaTreemapAnalysis(**treemapRender, {width, height}, scale);
+               key.semanticColorMode == SemanticColorMode::growthDelta && model_.treemapRender->has_value()) {
+      requestDeltaTreemapAnalysis(*treemapRenderOf(*model_.treemapRender), {width, height}, scale);
     }
   }
 
@@ -125,25 +130,30 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   // The starting scan changed: Growth renders, shown or kept, were coloured against the old one.
+  // The model drops them; what it let go is freed here, off the main queue.
   void discardGrowthDeltaTreemapRenders() {
     cancelDeltaTreemap(GrowthColouringState::idle);
-    model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
-    if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {
-      publish(treemapRender, std::nullopt);
-    }
-    releaseOffMainQueue(treemapRenderCache.entries());
-    treemapRenderCache.removeGrowthRenders();
+    std::optional<ViewerTreemapRender> shown = *model_.treemapRender;
+    auto kept = model_.treemapRenderCache().entries();
+    model_.growthBaselineDidChange();
+    releaseOffMainQueue(std::move(shown));
+    releaseOffMainQueue(std::move(kept));
   }
 
-  // The renders the views draw. A sunburst or icicle render holds its slices or boxes by value:
-  // they are shared, so a replaced one is freed without copying it.
-  Published<std::optional<TreemapRender>> treemapRender;
-  Published<std::shared_ptr<const SunburstRender>> sunburstRender;
-  Published<std::shared_ptr<const IcicleRender>> icicleRender;
+  // The render a handle of these requests carries, under the handle's key; none without one.
+  // Sound because only these requests store renders in their model.
+  static std::shared_ptr<const TreemapRender> treemapRenderOf(const std::optional<ViewerTreemapRender>& handle) {
+    return handle ? std::static_pointer_cast<const TreemapRender>(handle->render) : nullptr;
+  }
+  static std::shared_ptr<const SunburstRender> sunburstRenderOf(const std::optional<ViewerSunburstRender>& handle) {
+    return handle ? std::static_pointer_cast<const SunburstRender>(handle->render) : nullptr;
+  }
+  static std::shared_ptr<const IcicleRender> icicleRenderOf(const std::optional<ViewerIcicleRender>& handle) {
+    return handle ? std::static_pointer_cast<const IcicleRender>(handle->render) : nullptr;
+  }
 
   VisualizationRedrawTiming redraws;
   ViewerAnalyticsChains analytics;
-  TreemapRenderCache<TreemapRender> treemapRenderCache;
   std::optional<VisualizationWarmupContext> visualizationWarmupContext;
 
  private:
@@ -155,10 +165,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   enum class TreemapJobKind { layout, reraster };
 
   ViewerLayoutRequests(ViewerViewModel& model, Services services, std::shared_ptr<const Engine> engine)
-      : treemapRender(model.objectWillChange, std::nullopt),
-        sunburstRender(model.objectWillChange, nullptr),
-        icicleRender(model.objectWillChange, nullptr),
-        redraws(model.objectWillChange, services.clock),
+      : redraws(model.objectWillChange, services.clock),
         analytics(services.mainQueue, services.analyticsController, services.analyticsActivity),
         model_(model),
         services_(std::move(services)),
@@ -244,9 +251,11 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
       return;  // the model cancels the pipelines whenever it drops its tree
     }
     const IndexNode subtree = zoomedSubtree(request.key.zoomedPath);
-    if (std::optional<TreemapRender> hit = treemapRenderCache.lookup(subtree, request.key)) {
-      publish(treemapRender, hit);
-      requestDeltaTreemapAnalysis(*hit, request.size, request.scale);
+    if (std::optional<ViewerTreemapRender> hit = model_.cachedTreemapRender(subtree, request.key)) {
+      // The kept render relabelled too, so what the view draws answers the request.
+      const auto relabelled = std::make_shared<const TreemapRender>(treemapRenderOf(hit)->withKey(hit->key));
+      publishTreemap(ViewerTreemapRender{hit->key, relabelled, std::move(hit->retainedAllocations)});
+      requestDeltaTreemapAnalysis(*relabelled, request.size, request.scale);
       continueTreemap(model_.treemapPipeline.complete(request.key, true));
       return;
     }
@@ -266,17 +275,18 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   // The most recent cached render of the same subtree and tiles, whatever its colours; without
   // the Growth facts of another baseline.
   std::optional<TreemapRender> reusableTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& key) {
-    const auto& entries = treemapRenderCache.entries();
+    const auto& entries = model_.treemapRenderCache().entries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
       if (!entry->key.subtree.isSameNode(subtree) || !sharesTreemapGeometry(entry->key.view, key)) {
         continue;
       }
-      const TreemapRender reused = entry->render;
-      treemapRenderCache.lookup(subtree, reused.key);  // a use: the newest now
+      const ViewerTreemapRender reused = entry->render;
+      model_.cachedTreemapRender(subtree, reused.key);  // a use: the newest now
+      const TreemapRender& typed = *treemapRenderOf(reused);
       if (reused.key.semanticBaselineRevisionID == key.semanticBaselineRevisionID) {
-        return reused;
+        return typed;
       }
-      return Engine::withoutGrowthFacts(reused);
+      return Engine::withoutGrowthFacts(typed);
     }
     return std::nullopt;
   }
@@ -315,22 +325,23 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     } else {
       ++counts.completedTreemapRerasterCount;
     }
-    publish(treemapRender, result);
-    cacheTreemapRender(subtree, std::move(*result));
-    requestDeltaTreemapAnalysis(**treemapRender, request.size, request.scale);
+    const ViewerTreemapRender handle = handleOf(std::make_shared<const TreemapRender>(std::move(*result)));
+    publishTreemap(handle);
+    cacheTreemapRender(subtree, handle);
+    requestDeltaTreemapAnalysis(*treemapRenderOf(handle), request.size, request.scale);
     continueTreemap(pipeline.complete(request.key, true));
   }
 
   // Keeps `render`; the least recently used of more than six goes, freed off the main queue.
-  void cacheTreemapRender(const IndexNode& subtree, TreemapRender render) {
-    const auto& entries = treemapRenderCache.entries();
+  void cacheTreemapRender(const IndexNode& subtree, ViewerTreemapRender render) {
+    using Cache = TreemapRenderCache<ViewerTreemapRender>;
+    const auto& entries = model_.treemapRenderCache().entries();
     const TreemapRenderCacheKey key = TreemapRenderCacheKey::of(subtree, render.key);
-    std::optional<TreemapRender> evicted;
-    if (entries.size() == TreemapRenderCache<TreemapRender>::kCapacity &&
-        std::ranges::find(entries, key, &TreemapRenderCache<TreemapRender>::Entry::key) == entries.end()) {
+    std::optional<ViewerTreemapRender> evicted;
+    if (entries.size() == Cache::kCapacity && std::ranges::find(entries, key, &Cache::Entry::key) == entries.end()) {
       evicted = entries.front().render;
     }
-    treemapRenderCache.store(subtree, std::move(render));
+    model_.storeTreemapRender(subtree, std::move(render));
     releaseOffMainQueue(std::move(evicted));
   }
 
@@ -353,7 +364,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
         [key = request.key, startedAt](ViewerLayoutRequests& self, std::shared_ptr<const SunburstRender> render,
                                        std::stop_token stop) {
           self.completeLayoutJob(self.model_.sunburstPipeline, key, VisualizationKind::sunburst, startedAt, stop,
-                                 self.sunburstRender, std::move(render));
+                                 &ViewerViewModel::setSunburstRender, std::move(render));
         });
   }
 
@@ -371,16 +382,18 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
         [key = request.key, startedAt](ViewerLayoutRequests& self, std::shared_ptr<const IcicleRender> render,
                                        std::stop_token stop) {
           self.completeLayoutJob(self.model_.iciclePipeline, key, VisualizationKind::treemap, startedAt, stop,
-                                 self.icicleRender, std::move(render));
+                                 &ViewerViewModel::setIcicleRender, std::move(render));
         });
   }
 
-  // The completion of a sunburst or icicle job: the render goes into `field` only while its key
-  // is active and it was not cancelled; either way the pipeline moves on to its waiting request.
+  // The completion of a sunburst or icicle job: the render is published through `set` only while
+  // its key is active and it was not cancelled; either way the pipeline moves on to its waiting
+  // request.
   template <class Key, class Request, class Render>
   void completeLayoutJob(LatestBackgroundPipeline<Key, Request>& pipeline, const Key& key, VisualizationKind kind,
                          std::optional<TimePoint> startedAt, std::stop_token stop,
-                         Published<std::shared_ptr<const Render>>& field, std::shared_ptr<const Render> render) {
+                         void (ViewerViewModel::*set)(std::optional<ViewerRenderHandle<Key>>),
+                         std::shared_ptr<const Render> render) {
     if (!pipeline.isActive(key)) {
       releaseOffMainQueue(std::move(render));
       return;
@@ -391,7 +404,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     const bool published = !stop.stop_requested();
     if (published) {
       pipeline.recordCompletion(key);
-      publish(field, std::move(render));
+      publish(set, handleOf(std::move(render)));
     } else {
       releaseOffMainQueue(std::move(render));
     }
@@ -441,12 +454,37 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     });
   }
 
-  // Shows `value` in `field`; the value replaced is freed off the main queue.
-  template <class T>
-  void publish(Published<T>& field, std::type_identity_t<T> value) {
-    T replaced = *field;
-    field = std::move(value);
+  // `render` with what it keeps alive, as the model holds it.
+  template <class Render>
+  static auto handleOf(std::shared_ptr<const Render> render) {
+    using Key = std::remove_cvref_t<decltype(render->key)>;
+    std::vector<ViewerRetainedAllocationEstimate> retained = Engine::retainedAllocations(*render);
+    Key key = render->key;
+    return ViewerRenderHandle<Key>{std::move(key), std::move(render), std::move(retained)};
+  }
+
+  // Shows `handle` through the model's setter `set`; the handle replaced is freed off the main
+  // queue.
+  template <class Key>
+  void publish(void (ViewerViewModel::*set)(std::optional<ViewerRenderHandle<Key>>),
+               std::type_identity_t<std::optional<ViewerRenderHandle<Key>>> handle) {
+    std::optional<ViewerRenderHandle<Key>> replaced = shownHandle<Key>();
+    (model_.*set)(std::move(handle));
     releaseOffMainQueue(std::move(replaced));
+  }
+  void publishTreemap(std::optional<ViewerTreemapRender> handle) {
+    publish(&ViewerViewModel::setTreemapRender, std::move(handle));
+  }
+
+  template <class Key>
+  const std::optional<ViewerRenderHandle<Key>>& shownHandle() const {
+    if constexpr (std::is_same_v<Key, TreemapLayoutKey>) {
+      return *model_.treemapRender;
+    } else if constexpr (std::is_same_v<Key, SunburstLayoutKey>) {
+      return *model_.sunburstRender;
+    } else {
+      return *model_.icicleRender;
+    }
   }
 
   // Lets a render's last reference go on a compute thread: freeing the tiles of a million files
@@ -458,11 +496,12 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   // The tree was dropped (a new scan, or the viewer stopped): nothing drawn from it stays.
   void discardRenders() {
-    publish(treemapRender, std::nullopt);
-    publish(sunburstRender, nullptr);
-    publish(icicleRender, nullptr);
-    releaseOffMainQueue(treemapRenderCache.entries());
-    treemapRenderCache.clear();
+    publishTreemap(std::nullopt);
+    publish(&ViewerViewModel::setSunburstRender, std::nullopt);
+    publish(&ViewerViewModel::setIcicleRender, std::nullopt);
+    auto kept = model_.treemapRenderCache().entries();
+    model_.clearTreemapRenderCache();
+    releaseOffMainQueue(std::move(kept));
     visualizationWarmupContext.reset();
     model_.requestBookkeeping.latestTreemapRequestBaseKey.reset();
   }

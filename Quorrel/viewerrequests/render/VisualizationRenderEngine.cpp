@@ -56,4 +56,25 @@ TreemapRender VisualizationRenderEngine::withoutGrowthFacts(const TreemapRender&
   return render.applyingDeltaTreemapFacts({});
 }
 
+std::vector<ViewerRetainedAllocationEstimate> VisualizationRenderEngine::retainedAllocations(
+    const TreemapRender& render) {
+  const TreemapRenderRetainedData& data = render.retainedData;
+  std::vector<ViewerRetainedAllocationEstimate> allocations{data.leaves, data.containers, data.legend, data.bitmap};
+  if (data.interactionIndex) {
+    allocations.push_back(*data.interactionIndex);
+  }
+  return allocations;
+}
+
+std::vector<ViewerRetainedAllocationEstimate> VisualizationRenderEngine::retainedAllocations(
+    const SunburstRender& render) {
+  const SunburstRenderRetainedData& data = render.retainedData;
+  return {data.slices, data.sliceInfo, data.legend, data.bitmap};
+}
+
+std::vector<ViewerRetainedAllocationEstimate> VisualizationRenderEngine::retainedAllocations(
+    const IcicleRender& render) {
+  return {render.retainedData.boxes, render.retainedData.bitmap};
+}
+
 }  // namespace quorrel

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "Quorrel/layout/render/IcicleRender.h"
 #include "Quorrel/layout/render/SunburstRender.h"
@@ -29,6 +30,9 @@ struct VisualizationRenderEngine {
   SunburstRender layoutSunburst(const SunburstPendingRequest& request, const IndexNode& subtree) const;
   IcicleRender layoutIcicle(const IciclePendingRequest& request, const IndexNode& subtree) const;
   static TreemapRender withoutGrowthFacts(const TreemapRender& render);
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const TreemapRender& render);
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const SunburstRender& render);
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const IcicleRender& render);
 };
 
 // The requests a viewer window attaches to its model.

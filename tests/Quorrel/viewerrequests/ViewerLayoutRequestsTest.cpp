@@ -30,6 +30,8 @@ struct FakeIcicleRender {
   IcicleLayoutKey key;
 };
 
+constexpr std::uint64_t kFakeIndexBytes = 1000;
+
 // Counts its calls and fails the test when one runs on the main thread. A treemap job stopped
 // before it runs gives nothing, as the real layout does at its first poll point.
 struct CountingEngine {
@@ -86,6 +88,16 @@ struct CountingEngine {
   static FakeTreemapRender withoutGrowthFacts(const FakeTreemapRender& render) {
     return {render.key, render.interactionIndex, false};
   }
+  // The index is what a treemap render keeps alive; renders sharing it keep it once.
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const FakeTreemapRender& render) {
+    ViewerRetainedAllocationEstimate index;
+    index.identity = render.interactionIndex;
+    index.component = ViewerRetainedComponentKind::treemapInteractionIndex;
+    index.estimatedRetainedBytes = kFakeIndexBytes;
+    return {index};
+  }
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const FakeSunburstRender&) { return {}; }
+  static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const FakeIcicleRender&) { return {}; }
 };
 
 // Compute threads the test runs by hand: each job on a thread of its own, one at a time.
@@ -147,7 +159,7 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
     queue.drain();
   }
 
-  const TreemapLayoutKey& shownKey() const { return (*requests->treemapRender)->key; }
+  const TreemapLayoutKey& shownKey() const { return (*model->treemapRender)->key; }
 
   MainQueue queue;
   ManualClock clock;
@@ -167,13 +179,18 @@ TEST_F(ViewerLayoutRequestsTest, IdenticalRequestsStartOneJobAndThePublishedKeyI
   EXPECT_EQ(workers.jobs.size(), 1u);
   runJob();
   EXPECT_EQ(engine.counts->layouts, 1);
-  ASSERT_TRUE(requests->treemapRender->has_value());
+  ASSERT_TRUE(model->treemapRender->has_value());
   EXPECT_EQ(shownKey().pixelWidth, 800);
   EXPECT_EQ(shownKey().indexVersion, 1u);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRecursiveLayoutCount, 1);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapInteractionIndexBuildCount, 1);
   EXPECT_EQ(model->treemapPipeline.completedCount(), 1);
   EXPECT_TRUE(requests->visualizationWarmupContext.has_value());
+  EXPECT_EQ(model->treemapRenderCache().entries().size(), 1u);
+  const ViewerRetainedComponent* index =
+      model->retainedVisualizationDiagnostics.component(ViewerRetainedComponentKind::treemapInteractionIndex);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->estimatedRetainedBytes, kFakeIndexBytes) << "shown and kept, one index counted once";
 }
 
 TEST_F(ViewerLayoutRequestsTest, ThreeRequestsDuringAJobRunTheThirdOnly) {
@@ -217,7 +234,7 @@ TEST_F(ViewerLayoutRequestsTest, AnExactHitAfterAnUpdateThatKeptTheZoomedFolderP
   model->treemapZoomedPath = "/r/sub";
   treemap(TreemapRequestPriority::interactive);
   runJob();
-  const std::shared_ptr<const int> index = (*requests->treemapRender)->interactionIndex;
+  const std::shared_ptr<const int> index = Requests::treemapRenderOf(*model->treemapRender)->interactionIndex;
 
   IndexNode updated = first;  // shares "sub"
   updated.addChild(IndexNode("new", 5, Timestamp{}, NodeKind::file, std::nullopt));
@@ -226,7 +243,7 @@ TEST_F(ViewerLayoutRequestsTest, AnExactHitAfterAnUpdateThatKeptTheZoomedFolderP
 
   EXPECT_TRUE(workers.jobs.empty()) << "no job for a hit";
   EXPECT_EQ(shownKey().indexVersion, 2u);
-  EXPECT_EQ((*requests->treemapRender)->interactionIndex, index);
+  EXPECT_EQ(Requests::treemapRenderOf(*model->treemapRender)->interactionIndex, index);
   EXPECT_EQ(engine.counts->layouts, 1);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRecursiveLayoutCount, 1);
   EXPECT_EQ(model->treemapPipeline.completedCount(), 1) << "a hit counts nothing";
@@ -237,11 +254,11 @@ TEST_F(ViewerLayoutRequestsTest, AThemeChangeRerastersKeepingTheInteractionIndex
   model->adoptSnapshot(tree(), 1);
   treemap(TreemapRequestPriority::interactive, ColorTheme::casino);
   runJob();
-  const std::shared_ptr<const int> index = (*requests->treemapRender)->interactionIndex;
+  const std::shared_ptr<const int> index = Requests::treemapRenderOf(*model->treemapRender)->interactionIndex;
   treemap(TreemapRequestPriority::interactive, ColorTheme::forest);
   runJob();
   EXPECT_EQ(shownKey().colorTheme, ColorTheme::forest);
-  EXPECT_EQ((*requests->treemapRender)->interactionIndex, index);
+  EXPECT_EQ(Requests::treemapRenderOf(*model->treemapRender)->interactionIndex, index);
   EXPECT_EQ(engine.counts->rerasters, 1);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRerasterCount, 1);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRecursiveLayoutCount, 1);
@@ -256,7 +273,7 @@ TEST_F(ViewerLayoutRequestsTest, AGeometryHitWithAnotherBaselineDropsTheGrowthFa
   model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID = "r1";
   treemap(TreemapRequestPriority::interactive, ColorTheme::casino, SemanticColorMode::growthDelta);
   runJob();
-  ASSERT_TRUE((*requests->treemapRender)->growthFacts);
+  ASSERT_TRUE(Requests::treemapRenderOf(*model->treemapRender)->growthFacts);
 
   model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID = "r2";
   treemap(TreemapRequestPriority::interactive, ColorTheme::casino, SemanticColorMode::growthDelta);
@@ -266,8 +283,8 @@ TEST_F(ViewerLayoutRequestsTest, AGeometryHitWithAnotherBaselineDropsTheGrowthFa
   EXPECT_EQ(shownKey().semanticBaselineRevisionID, "r2");
 
   requests->discardGrowthDeltaTreemapRenders();
-  EXPECT_FALSE(requests->treemapRender->has_value());
-  EXPECT_TRUE(requests->treemapRenderCache.entries().empty());
+  EXPECT_FALSE(model->treemapRender->has_value());
+  EXPECT_TRUE(model->treemapRenderCache().entries().empty());
   EXPECT_FALSE(model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID);
 }
 
@@ -313,11 +330,11 @@ TEST_F(ViewerLayoutRequestsTest, ANewScanDropsEveryRenderAndTheCache) {
   requests->requestIcicleLayout(ColorMode::light, ColorTheme::casino, 300, 300, 1);
   runJob();
   runJob();
-  ASSERT_TRUE(*requests->icicleRender);
+  ASSERT_TRUE(model->icicleRender->has_value());
   model->scanStateDidChange();
-  EXPECT_FALSE(requests->treemapRender->has_value());
-  EXPECT_FALSE(*requests->icicleRender);
-  EXPECT_TRUE(requests->treemapRenderCache.entries().empty());
+  EXPECT_FALSE(model->treemapRender->has_value());
+  EXPECT_FALSE(model->icicleRender->has_value());
+  EXPECT_TRUE(model->treemapRenderCache().entries().empty());
   EXPECT_FALSE(requests->visualizationWarmupContext);
 }
 
@@ -328,13 +345,13 @@ TEST_F(ViewerLayoutRequestsTest, SunburstWarmupIsCancelledByInteractiveAndLeaves
   EXPECT_FALSE(requests->visualizationWarmupContext);
   requests->requestSunburstLayout(coloring(ColorTheme::forest), TreemapRequestPriority::interactive, 300, 300, 1);
   runJob();
-  EXPECT_FALSE(*requests->sunburstRender) << "the warm-up ran to its end but was cancelled";
+  EXPECT_FALSE(model->sunburstRender->has_value()) << "the warm-up ran to its end but was cancelled";
   EXPECT_TRUE(requests->redraws.visualizationRedrawStartedAt->has_value()) << "the interactive job started";
   EXPECT_FALSE(requests->redraws.userActionRedrawStartedAt->has_value());
   clock.advance(std::chrono::milliseconds(20));
   runJob();
-  ASSERT_TRUE(*requests->sunburstRender);
-  EXPECT_EQ((*requests->sunburstRender)->key.colorTheme, ColorTheme::forest);
+  ASSERT_TRUE(model->sunburstRender->has_value());
+  EXPECT_EQ((*model->sunburstRender)->key.colorTheme, ColorTheme::forest);
   EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::sunburst);
   EXPECT_DOUBLE_EQ(model->lastVisualizationRedrawDuration->value_or(0), 0.020);
   EXPECT_FALSE(requests->redraws.visualizationRedrawStartedAt->has_value());
@@ -349,9 +366,9 @@ TEST_F(ViewerLayoutRequestsTest, IcicleKeepsNoWarmupContextRedrawsAsTreemapAndNe
   ASSERT_TRUE(model->iciclePipeline.task());
   EXPECT_FALSE(model->iciclePipeline.task()->isCancelled());
   runJob();
-  EXPECT_EQ((*requests->icicleRender)->key.colorMode, ColorMode::light);
+  EXPECT_EQ((*model->icicleRender)->key.colorMode, ColorMode::light);
   runJob();
-  EXPECT_EQ((*requests->icicleRender)->key.colorMode, ColorMode::dark);
+  EXPECT_EQ((*model->icicleRender)->key.colorMode, ColorMode::dark);
   EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::treemap);
 }
 

@@ -56,13 +56,13 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
   requests.requestIcicleLayout(ColorMode::dark, ColorTheme::casino, 400, 300, 1);
   ASSERT_TRUE(queue.drainUntil(
       [&] {
-        return requests.treemapRender->has_value() && *requests.sunburstRender != nullptr &&
-               *requests.icicleRender != nullptr;
+        return model->treemapRender->has_value() && model->sunburstRender->has_value() &&
+               model->icicleRender->has_value();
       },
       std::chrono::seconds(120)))
       << "the three renders were not published within two minutes";
 
-  const TreemapRender treemap = **requests.treemapRender;
+  const TreemapRender treemap = *ViewerRenderRequests::treemapRenderOf(*model->treemapRender);
   EXPECT_EQ(treemap.key, *model->treemapPipeline.requestedKey());
   EXPECT_EQ(treemap.key.pixelWidth, 1440);
   EXPECT_EQ(treemap.key.indexVersion, 3u);
@@ -72,21 +72,34 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
   EXPECT_GE(treemap.leaves->size(), 100u);
   ASSERT_TRUE(treemap.interactionIndex);
 
-  EXPECT_EQ((*requests.sunburstRender)->key, *model->sunburstPipeline.requestedKey());
-  ASSERT_TRUE((*requests.sunburstRender)->bitmap);
-  EXPECT_FALSE((*requests.sunburstRender)->bitmap->pixels.isNull());
-  EXPECT_EQ((*requests.icicleRender)->key, *model->iciclePipeline.requestedKey());
-  ASSERT_TRUE((*requests.icicleRender)->bitmap);
-  EXPECT_FALSE((*requests.icicleRender)->bitmap->pixels.isNull());
+  const auto sunburst = ViewerRenderRequests::sunburstRenderOf(*model->sunburstRender);
+  EXPECT_EQ(sunburst->key, *model->sunburstPipeline.requestedKey());
+  ASSERT_TRUE(sunburst->bitmap);
+  EXPECT_FALSE(sunburst->bitmap->pixels.isNull());
+  const auto icicle = ViewerRenderRequests::icicleRenderOf(*model->icicleRender);
+  EXPECT_EQ(icicle->key, *model->iciclePipeline.requestedKey());
+  ASSERT_TRUE(icicle->bitmap);
+  EXPECT_FALSE(icicle->bitmap->pixels.isNull());
+  // The model counts what the three pictures keep alive.
+  for (const ViewerRetainedComponentKind kind : {ViewerRetainedComponentKind::treemapBitmap,
+                                                 ViewerRetainedComponentKind::treemapInteractionIndex,
+                                                 ViewerRetainedComponentKind::sunburstBitmap,
+                                                 ViewerRetainedComponentKind::icicleBitmap}) {
+    const ViewerRetainedComponent* component = model->retainedVisualizationDiagnostics.component(kind);
+    ASSERT_TRUE(component) << rawValue(kind);
+    EXPECT_GT(component->estimatedRetainedBytes, 0u) << rawValue(kind);
+  }
 
   // Another theme at the same size only draws again, over the same tiles and index.
   coloring.colorTheme = ColorTheme::forest;
   requests.requestTreemapLayout(coloring, TreemapRequestPriority::interactive, 720, 450, 2);
-  ASSERT_TRUE(queue.drainUntil([&] { return (*requests.treemapRender)->key.colorTheme == ColorTheme::forest; },
+  ASSERT_TRUE(queue.drainUntil([&] { return (*model->treemapRender)->key.colorTheme == ColorTheme::forest; },
                                std::chrono::seconds(120)));
-  EXPECT_EQ((*requests.treemapRender)->interactionIndex, treemap.interactionIndex);
-  EXPECT_EQ((*requests.treemapRender)->leaves, treemap.leaves);
-  EXPECT_NE((*requests.treemapRender)->bitmap, treemap.bitmap);
+  const auto redrawn = ViewerRenderRequests::treemapRenderOf(*model->treemapRender);
+  EXPECT_EQ(redrawn->key.colorTheme, ColorTheme::forest);
+  EXPECT_EQ(redrawn->interactionIndex, treemap.interactionIndex);
+  EXPECT_EQ(redrawn->leaves, treemap.leaves);
+  EXPECT_NE(redrawn->bitmap, treemap.bitmap);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRerasterCount, 1);
 }
 
