@@ -18,20 +18,6 @@ void InvestigationHistory::record(InvestigationLocation location) {
   currentIndex = entries.size() - 1;
 }
 
-std::optional<InvestigationLocation> InvestigationHistory::goBack() {
-  if (!canGoBack()) {
-    return std::nullopt;
-  }
-  return entries[--currentIndex];
-}
-
-std::optional<InvestigationLocation> InvestigationHistory::goForward() {
-  if (!canGoForward()) {
-    return std::nullopt;
-  }
-  return entries[++currentIndex];
-}
-
 std::optional<InvestigationLocation> InvestigationHistory::step(HistoryStep direction,
                                                                 const InvestigationLocation& current,
                                                                 const Repair& repair) {

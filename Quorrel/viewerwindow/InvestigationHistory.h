@@ -36,10 +36,6 @@ struct InvestigationHistory {
   bool canGoBack() const noexcept { return currentIndex > 0; }
   bool canGoForward() const noexcept { return currentIndex + 1 < entries.size(); }
 
-  // One entry back or forward, as stored; nothing, and no change, at either end.
-  std::optional<InvestigationLocation> goBack();
-  std::optional<InvestigationLocation> goForward();
-
   // Goes to `location`: nothing when it is the current one; otherwise the later entries are
   // dropped, it becomes the last, and the oldest entries beyond the capacity are dropped.
   void record(InvestigationLocation location);

@@ -115,10 +115,22 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   }
 }
 
+// One step as the view on screen takes it, when nothing needs repairing.
+std::optional<InvestigationLocation> historyStepFromCurrent(InvestigationHistory& history, HistoryStep direction) {
+  const InvestigationLocation current = history.current();
+  return history.step(direction, current, [](InvestigationLocation location) { return location; });
+}
+std::optional<InvestigationLocation> historyBack(InvestigationHistory& history) {
+  return historyStepFromCurrent(history, HistoryStep::back);
+}
+std::optional<InvestigationLocation> historyForward(InvestigationHistory& history) {
+  return historyStepFromCurrent(history, HistoryStep::forward);
+}
+
 TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
   InvestigationHistory fresh = InvestigationHistory::startingAt(placeAt("/a"));
-  EXPECT_FALSE(fresh.goBack());
-  EXPECT_FALSE(fresh.goForward());
+  EXPECT_FALSE(historyBack(fresh));
+  EXPECT_FALSE(historyForward(fresh));
   EXPECT_EQ(fresh.entries.size(), 1u);
   EXPECT_EQ(fresh.current(), placeAt("/a"));
 
@@ -127,7 +139,7 @@ TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
     small.record(placeAt("/b"));
     small.record(placeAt("/c"));
     EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c")})) << "capacity " << capacity;
-    EXPECT_EQ(small.goBack(), placeAt("/b"));
+    EXPECT_EQ(historyBack(small), placeAt("/b"));
   }
 
   InvestigationHistory history = InvestigationHistory::startingAt(placeAt("/a"), 3);
@@ -135,7 +147,7 @@ TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
   history.record(placeAt("/c"));
   history.record(placeAt("/d"));
   EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c"), placeAt("/d")}));
-  EXPECT_EQ(history.goBack(), placeAt("/c"));
+  EXPECT_EQ(historyBack(history), placeAt("/c"));
   history.record(placeAt("/c"));
   EXPECT_EQ(history.entries.size(), 3u) << "the current place again, after going back, changes nothing";
   EXPECT_TRUE(history.canGoForward());
@@ -143,8 +155,8 @@ TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
   history.replaceCurrent(placeAt("/c2"));
   EXPECT_EQ(history.entries.size(), 3u);
   EXPECT_EQ(history.currentIndex, 1u);
-  EXPECT_EQ(history.goForward(), placeAt("/d"));
-  EXPECT_EQ(history.goBack(), placeAt("/c2"));
+  EXPECT_EQ(historyForward(history), placeAt("/d"));
+  EXPECT_EQ(historyBack(history), placeAt("/c2"));
 }
 
 }  // namespace
