@@ -8,24 +8,24 @@
 namespace quorrel {
 namespace {
 
-InvestigationLocation placeAt(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
+InvestigationLocation locationAt(const std::string& path) { return {VisualizationKind::treemap, path, path, std::nullopt}; }
 
 TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOldestBeyondCapacity) {
-  InvestigationHistory history = InvestigationHistory::startingAt(placeAt("/a"));
+  InvestigationHistory history = InvestigationHistory::startingAt(locationAt("/a"));
   history.capacity = 3;
-  history.record(placeAt("/a"));
+  history.record(locationAt("/a"));
   EXPECT_EQ(history.entries.size(), 1u) << "the current place again changes nothing";
 
-  history.record(placeAt("/b"));
-  history.record(placeAt("/c"));
+  history.record(locationAt("/b"));
+  history.record(locationAt("/c"));
   history.currentIndex = 0;  // went back twice
-  history.record(placeAt("/d"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/a"), placeAt("/d")}));
+  history.record(locationAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/a"), locationAt("/d")}));
   EXPECT_EQ(history.currentIndex, 1u);
 
-  history.record(placeAt("/e"));
-  history.record(placeAt("/f"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/d"), placeAt("/e"), placeAt("/f")}));
+  history.record(locationAt("/e"));
+  history.record(locationAt("/f"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/d"), locationAt("/e"), locationAt("/f")}));
   EXPECT_EQ(history.currentIndex, 2u);
 }
 
@@ -34,7 +34,7 @@ TEST(InvestigationHistoryTest, RecordsNewPlacesDroppingTheForwardEntriesAndTheOl
 // under /gone has vanished and repairs to the root /r.
 TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   const auto repairGone = [](InvestigationLocation location) {
-    return location.visualizationPath.starts_with("/gone") ? placeAt("/r") : location;
+    return location.visualizationPath.starts_with("/gone") ? locationAt("/r") : location;
   };
   const auto places = [](std::size_t from, std::size_t to) {
     std::vector<std::string> result;
@@ -93,11 +93,11 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InvestigationHistory history = InvestigationHistory::startingAt(placeAt(c.start));
+    InvestigationHistory history = InvestigationHistory::startingAt(locationAt(c.start));
     std::optional<InvestigationLocation> answer;
     for (const std::string& step : c.steps) {
       if (step.starts_with('+')) {
-        history.record(placeAt(step.substr(1)));
+        history.record(locationAt(step.substr(1)));
       } else {
         const InvestigationLocation current = history.entries[history.currentIndex];
         answer = history.step(step == "<" ? HistoryStep::back : HistoryStep::forward, current, repairGone);
@@ -111,7 +111,7 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
     EXPECT_EQ(history.currentIndex, c.index);
     EXPECT_EQ(history.canGoBack(), c.canGoBack);
     EXPECT_EQ(history.canGoForward(), c.canGoForward);
-    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(placeAt(*c.lastStepAnswer)) : std::nullopt);
+    EXPECT_EQ(answer, c.lastStepAnswer ? std::optional(locationAt(*c.lastStepAnswer)) : std::nullopt);
   }
 }
 
@@ -128,35 +128,35 @@ std::optional<InvestigationLocation> historyForward(InvestigationHistory& histor
 }
 
 TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
-  InvestigationHistory fresh = InvestigationHistory::startingAt(placeAt("/a"));
+  InvestigationHistory fresh = InvestigationHistory::startingAt(locationAt("/a"));
   EXPECT_FALSE(historyBack(fresh));
   EXPECT_FALSE(historyForward(fresh));
   EXPECT_EQ(fresh.entries.size(), 1u);
-  EXPECT_EQ(fresh.current(), placeAt("/a"));
+  EXPECT_EQ(fresh.current(), locationAt("/a"));
 
   for (const std::size_t capacity : {0u, 1u, 2u}) {
-    InvestigationHistory small = InvestigationHistory::startingAt(placeAt("/a"), capacity);
-    small.record(placeAt("/b"));
-    small.record(placeAt("/c"));
-    EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c")})) << "capacity " << capacity;
-    EXPECT_EQ(historyBack(small), placeAt("/b"));
+    InvestigationHistory small = InvestigationHistory::startingAt(locationAt("/a"), capacity);
+    small.record(locationAt("/b"));
+    small.record(locationAt("/c"));
+    EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{locationAt("/b"), locationAt("/c")})) << "capacity " << capacity;
+    EXPECT_EQ(historyBack(small), locationAt("/b"));
   }
 
-  InvestigationHistory history = InvestigationHistory::startingAt(placeAt("/a"), 3);
-  history.record(placeAt("/b"));
-  history.record(placeAt("/c"));
-  history.record(placeAt("/d"));
-  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{placeAt("/b"), placeAt("/c"), placeAt("/d")}));
-  EXPECT_EQ(historyBack(history), placeAt("/c"));
-  history.record(placeAt("/c"));
+  InvestigationHistory history = InvestigationHistory::startingAt(locationAt("/a"), 3);
+  history.record(locationAt("/b"));
+  history.record(locationAt("/c"));
+  history.record(locationAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/b"), locationAt("/c"), locationAt("/d")}));
+  EXPECT_EQ(historyBack(history), locationAt("/c"));
+  history.record(locationAt("/c"));
   EXPECT_EQ(history.entries.size(), 3u) << "the current place again, after going back, changes nothing";
   EXPECT_TRUE(history.canGoForward());
 
-  history.replaceCurrent(placeAt("/c2"));
+  history.replaceCurrent(locationAt("/c2"));
   EXPECT_EQ(history.entries.size(), 3u);
   EXPECT_EQ(history.currentIndex, 1u);
-  EXPECT_EQ(historyForward(history), placeAt("/d"));
-  EXPECT_EQ(historyBack(history), placeAt("/c2"));
+  EXPECT_EQ(historyForward(history), locationAt("/d"));
+  EXPECT_EQ(historyBack(history), locationAt("/c2"));
 }
 
 }  // namespace
