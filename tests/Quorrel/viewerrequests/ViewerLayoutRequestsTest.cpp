@@ -193,6 +193,22 @@ TEST_F(ViewerLayoutRequestsTest, IdenticalRequestsStartOneJobAndThePublishedKeyI
   EXPECT_EQ(index->estimatedRetainedBytes, kFakeIndexBytes) << "shown and kept, one index counted once";
 }
 
+TEST_F(ViewerLayoutRequestsTest, AFinishedJobWakesTheCommandLineWaitersOfItsVersion) {
+  model->adoptSnapshot(tree(), 1);
+  std::vector<std::string> answers;
+  for (const VisualizationKind kind : {VisualizationKind::treemap, VisualizationKind::sunburst}) {
+    model->waitForPublication(kind, 1, std::chrono::seconds(5), [&answers, kind](bool published) {
+      answers.push_back(std::string(rawValue(kind)) + (published ? " published" : " not published"));
+    });
+  }
+  treemap(TreemapRequestPriority::interactive);
+  requests->requestSunburstLayout({}, TreemapRequestPriority::interactive, 300, 300, 1);
+  runJob();
+  runJob();
+  EXPECT_EQ(answers, (std::vector<std::string>{"treemap published", "sunburst published"}));
+  EXPECT_EQ(model->cliVisualizationPublicationWaiterCount(), 0u);
+}
+
 TEST_F(ViewerLayoutRequestsTest, ThreeRequestsDuringAJobRunTheThirdOnly) {
   model->adoptSnapshot(tree(), 1);
   treemap(TreemapRequestPriority::background, ColorTheme::casino, SemanticColorMode::fileKind, 100);
