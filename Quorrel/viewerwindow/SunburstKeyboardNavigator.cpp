@@ -3,7 +3,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "Quorrel/viewerwindow/KeyboardPathContainment.h"
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
@@ -49,7 +49,7 @@ const Slice* SunburstKeyboardNavigator::slice(std::span<const Slice> slices, std
     if (candidate.id == path) {
       return &candidate;
     }
-    if (candidate.ringDepth >= 1 && keyboardPathIsInside(path, candidate.id) &&
+    if (candidate.ringDepth >= 1 && isPathInside(path, candidate.id) &&
         (!best || candidate.ringDepth > best->ringDepth ||
          (candidate.ringDepth == best->ringDepth && candidate.id < best->id))) {
       best = &candidate;

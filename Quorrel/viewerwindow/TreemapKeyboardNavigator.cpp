@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
-#include "Quorrel/viewerwindow/KeyboardPathContainment.h"
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
@@ -57,12 +57,12 @@ const Leaf* TreemapKeyboardNavigator::leaf(std::span<const Leaf> leaves, std::st
     if (candidate.path == path) {
       return &candidate;
     }
-    if (keyboardPathIsInside(candidate.path, path)) {
+    if (isPathInside(candidate.path, path)) {
       if (!descendant || std::tuple(candidate.rect.y, candidate.rect.x, std::string_view(candidate.path)) <
                              std::tuple(descendant->rect.y, descendant->rect.x, std::string_view(descendant->path))) {
         descendant = &candidate;
       }
-    } else if (keyboardPathIsInside(path, candidate.path)) {
+    } else if (isPathInside(path, candidate.path)) {
       if (!ancestor || candidate.path.size() > ancestor->path.size() ||
           (candidate.path.size() == ancestor->path.size() && candidate.path < ancestor->path)) {
         ancestor = &candidate;
