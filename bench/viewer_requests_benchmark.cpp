@@ -4,8 +4,8 @@
 // ROOT is scanned once into a tree, which a viewer model adopts; the window is 1440 × 900 points
 // at scale 2. Reported, each the median of N rounds (default 5) with a fresh key every round: a
 // treemap of the root (goal: at most 450 ms), beside the engine's own layout and drawing of the
-// same picture without the requests, and its layout alone on all cores and on one thread (the
-// form a job can stop); a sunburst and an icicle (goal: at most 250 ms each); an
+// same picture without the requests, and its layout alone on all cores and on one thread; a
+// sunburst and an icicle (goal: at most 250 ms each); an
 // exact cache hit (goal: at most 1 ms). Then a script of 20 zooms, 5 colour-mode changes and 5
 // resizes, each waited for, over which the longest task the main queue ran is reported (goal:
 // at most 8 ms). Prints one JSON line.
@@ -205,7 +205,7 @@ int run(int argc, char** argv) {
     layoutMs.push_back(Milliseconds(std::chrono::steady_clock::now() - layoutStart).count());
     const auto cancellableStart = std::chrono::steady_clock::now();
     (void)TreemapLayoutEngine::layoutSnapshotCancellable(key, *tree, root, {0, 0, kWidth, kHeight},
-                                                         [] { return false; });
+                                                         [] { return false; });  // one thread, for scale
     cancellableLayoutMs.push_back(Milliseconds(std::chrono::steady_clock::now() - cancellableStart).count());
 
     bench.model().clearTreemapRenderCache();  // a full layout every round

@@ -15,8 +15,8 @@ std::optional<TreemapRender> VisualizationRenderEngine::layoutTreemap(const Pend
                                                                       const IndexNode& subtree,
                                                                       std::stop_token stop) const {
   const LayoutRect bounds = viewBounds(request.size);
-  std::optional<TreemapLayoutSnapshot> snapshot = TreemapLayoutEngine::layoutSnapshotCancellable(
-      request.key, subtree, request.key.zoomedPath, bounds, [&stop] { return stop.stop_requested(); });
+  std::optional<TreemapLayoutSnapshot> snapshot =
+      TreemapLayoutEngine::layoutSnapshotStoppable(request.key, subtree, request.key.zoomedPath, bounds, stop);
   if (!snapshot) {
     return std::nullopt;
   }
