@@ -115,11 +115,16 @@ std::vector<LayoutRect> layoutTopStrips(const std::vector<StripItem>& items, con
 // The synchronous form spreads a large layout over the cores: a folder whose area is a small
 // share of the whole is handed off, laid out by a run of its own on another thread, and its tiles
 // and frames are put back where this run would have made them, so the result is the same in
-// every respect. The cancellable form polls its check from the calling thread alone, in order.
+// every respect. The cancellable form polls its check from the calling thread alone, in order; the
+// stoppable form spreads, and every thread polls the stop token.
 class LayoutRun {
  public:
-  LayoutRun(const TreemapLayoutKey& key, const TreemapLayoutEngine::CancellationCheck* isCancelled)
-      : highlightedCategory_(key.highlightedCategory), ordering_(key.verticalOrdering), isCancelled_(isCancelled) {}
+  // `spreads`: folders may be handed off to other threads, which then ask the check too.
+  LayoutRun(const TreemapLayoutKey& key, const TreemapLayoutEngine::CancellationCheck* isCancelled, bool spreads)
+      : highlightedCategory_(key.highlightedCategory),
+        ordering_(key.verticalOrdering),
+        isCancelled_(isCancelled),
+        spreads_(spreads) {}
 
   bool cancelled() const { return isCancelled_ != nullptr && (*isCancelled_)(); }
 
@@ -127,7 +132,7 @@ class LayoutRun {
   bool layOutTree(const IndexNodeStorage& root, std::string_view path, const LayoutRect& rect) {
     const auto components = LocalModelArtifactClassifier::lowercasedPathComponents(path);
     rootParentName_ = lastPathComponentOrNil(path);
-    if (isCancelled_ == nullptr) {
+    if (spreads_) {
       handOffArea_ = rect.width * rect.height / kHandOffShares;
     }
     std::vector<Level> pending;
@@ -188,8 +193,9 @@ class LayoutRun {
 
   enum class WalkResult { found, notFound, cancelled };
 
-  LayoutRun(std::optional<FileKindCategory> highlightedCategory, TreemapVerticalOrdering ordering)
-      : highlightedCategory_(highlightedCategory), ordering_(ordering), isCancelled_(nullptr) {}
+  LayoutRun(std::optional<FileKindCategory> highlightedCategory, TreemapVerticalOrdering ordering,
+            const TreemapLayoutEngine::CancellationCheck* isCancelled)
+      : highlightedCategory_(highlightedCategory), ordering_(ordering), isCancelled_(isCancelled), spreads_(false) {}
 
   // Lays out the pending levels, last first, and all they push. False when cancelled.
   bool layOutLevels(std::vector<Level> pending) {
@@ -220,7 +226,7 @@ class LayoutRun {
     }
     ComputeExecutor::shared().parallelFor(handedOff_.size(), [this](std::size_t index) {
       HandedOff& part = handedOff_[index];
-      LayoutRun run(highlightedCategory_, ordering_);
+      LayoutRun run(highlightedCategory_, ordering_, isCancelled_);
       std::vector<Level> pending;
       pending.push_back(std::move(part.level));
       run.layOutLevels(std::move(pending));
@@ -450,6 +456,7 @@ class LayoutRun {
   std::optional<FileKindCategory> highlightedCategory_;
   TreemapVerticalOrdering ordering_;
   const TreemapLayoutEngine::CancellationCheck* isCancelled_;
+  bool spreads_;
   std::optional<std::string> rootParentName_;
   double handOffArea_ = 0;  // none is handed off at 0
   std::vector<HandedOff> handedOff_;
@@ -458,8 +465,9 @@ class LayoutRun {
 };
 
 std::optional<TreemapLayoutSnapshot> layOut(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
-                                            LayoutRect rect, const TreemapLayoutEngine::CancellationCheck* isCancelled) {
-  LayoutRun run(key, isCancelled);
+                                            LayoutRect rect, const TreemapLayoutEngine::CancellationCheck* isCancelled,
+                                            bool spreads) {
+  LayoutRun run(key, isCancelled, spreads);
   if (run.cancelled()) {
     return std::nullopt;
   }
@@ -529,13 +537,22 @@ bool TreemapLayoutEngine::isTooSmallToSubdivide(const LayoutRect& rect) noexcept
 
 TreemapLayoutSnapshot TreemapLayoutEngine::layoutSnapshot(const TreemapLayoutKey& key, const IndexNode& node,
                                                           std::string_view path, LayoutRect rect) {
-  return Instrumentation::span("layout.treemap", [&] { return *layOut(key, node, path, rect, nullptr); });
+  return Instrumentation::span("layout.treemap", [&] { return *layOut(key, node, path, rect, nullptr, true); });
 }
 
 std::optional<TreemapLayoutSnapshot> TreemapLayoutEngine::layoutSnapshotCancellable(
     const TreemapLayoutKey& key, const IndexNode& node, std::string_view path, LayoutRect rect,
     const CancellationCheck& isCancelled) {
-  return Instrumentation::span("layout.treemap", [&] { return layOut(key, node, path, rect, &isCancelled); });
+  return Instrumentation::span("layout.treemap", [&] { return layOut(key, node, path, rect, &isCancelled, false); });
+}
+
+std::optional<TreemapLayoutSnapshot> TreemapLayoutEngine::layoutSnapshotStoppable(const TreemapLayoutKey& key,
+                                                                                  const IndexNode& node,
+                                                                                  std::string_view path,
+                                                                                  LayoutRect rect,
+                                                                                  std::stop_token stop) {
+  const CancellationCheck stopped = [&stop] { return stop.stop_requested(); };
+  return Instrumentation::span("layout.treemap", [&] { return layOut(key, node, path, rect, &stopped, true); });
 }
 
 }  // namespace quorrel

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "Quorrel/layout/SquarifiedTreemap.h"
@@ -49,6 +50,12 @@ class TreemapLayoutEngine {
                                                                         const IndexNode& node, std::string_view path,
                                                                         LayoutRect rect,
                                                                         const CancellationCheck& isCancelled);
+
+  // The same snapshot or nothing, spread over the cores as `layoutSnapshot` is: every thread of
+  // the layout polls `stop`, which may be asked from any of them.
+  static std::optional<TreemapLayoutSnapshot> layoutSnapshotStoppable(const TreemapLayoutKey& key,
+                                                                      const IndexNode& node, std::string_view path,
+                                                                      LayoutRect rect, std::stop_token stop);
 
   // Too small to divide: a side not finite, not positive or under 6 points, or under 64 square
   // points in all.

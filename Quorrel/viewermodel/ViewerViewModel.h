@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/preferences/VisualizationKind.h"
@@ -243,6 +244,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // recent.
   std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);
   const TreemapRenderCache<ViewerTreemapRender>& treemapRenderCache() const { return treemapRenderCache_; }
+  // Forgets every kept render.
+  void clearTreemapRenderCache();
   // The Growth starting scan changed: every render coloured against the old one is stale.
   void growthBaselineDidChange();
   void updateRetainedVisualizationDiagnostics();
@@ -373,6 +376,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<bool> showFreeSpace;
   Published<bool> showOtherUsedSpace{objectWillChange, true};
   Published<bool> freeSpaceSupported{objectWillChange, false};
+  Published<std::int64_t> animatedFreeSpaceBytes{objectWillChange, 0};  // the free-space tile as drawn
+  Published<std::optional<std::int64_t>> volumeTotalCapacityBytes{objectWillChange, std::nullopt};
   const std::string storageCapacityRootPath;
   const std::optional<ScanRootKind> storageScanRootKind;
   StorageAccountingScanScope storageScanScope;

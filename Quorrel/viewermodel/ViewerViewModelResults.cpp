@@ -44,6 +44,11 @@ std::optional<ViewerTreemapRender> ViewerViewModel::cachedTreemapRender(const In
   return treemapRenderCache_.lookup(subtree, request);
 }
 
+void ViewerViewModel::clearTreemapRenderCache() {
+  treemapRenderCache_.clear();
+  updateRetainedVisualizationDiagnostics();
+}
+
 void ViewerViewModel::growthBaselineDidChange() {
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {

@@ -11,8 +11,9 @@ void InvestigationHistory::record(InvestigationLocation location) {
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(std::min(currentIndex + 1, entries.size())),
                 entries.end());
   entries.push_back(std::move(location));
-  if (entries.size() > capacity) {
-    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - capacity));
+  const std::size_t limit = std::max(capacity, minimumCapacity);
+  if (entries.size() > limit) {
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - limit));
   }
   currentIndex = entries.size() - 1;
 }

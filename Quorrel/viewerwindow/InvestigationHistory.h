@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -13,9 +14,11 @@ namespace quorrel {
 enum class HistoryStep { back, forward };
 
 // The back and forward history of a viewer window: never empty, the current entry at
-// `currentIndex`, at most `capacity` entries (the oldest go first).
+// `currentIndex`, at most `capacity` entries (the oldest go first); a capacity under 2 counts as
+// 2, so there is always somewhere to go back to.
 struct InvestigationHistory {
   static constexpr std::size_t defaultCapacity = 100;
+  static constexpr std::size_t minimumCapacity = 2;
 
   // Makes a stored location fit the tree on screen now (a vanished folder becomes its nearest
   // survivor, a vanished selection is dropped).
@@ -25,8 +28,11 @@ struct InvestigationHistory {
   std::size_t currentIndex = 0;
   std::size_t capacity = defaultCapacity;
 
-  static InvestigationHistory startingAt(InvestigationLocation location) { return {{std::move(location)}, 0}; }
+  static InvestigationHistory startingAt(InvestigationLocation location, std::size_t capacity = defaultCapacity) {
+    return {{std::move(location)}, 0, std::max(capacity, minimumCapacity)};
+  }
 
+  const InvestigationLocation& current() const { return entries[currentIndex]; }
   bool canGoBack() const noexcept { return currentIndex > 0; }
   bool canGoForward() const noexcept { return currentIndex + 1 < entries.size(); }
 

@@ -8,7 +8,11 @@ namespace quorrel {
 
 TreemapRender TreemapRender::render(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
                                     LayoutRect rect, std::optional<ColorMode> colorMode, double scale) {
-  TreemapLayoutSnapshot snapshot = TreemapLayoutEngine::layoutSnapshot(key, node, path, rect);
+  return drawn(key, TreemapLayoutEngine::layoutSnapshot(key, node, path, rect), rect, colorMode, scale);
+}
+
+TreemapRender TreemapRender::drawn(const TreemapLayoutKey& key, TreemapLayoutSnapshot snapshot, LayoutRect rect,
+                                   std::optional<ColorMode> colorMode, double scale) {
   // The index and the picture only read the snapshot: a compute thread builds one while this one
   // draws the other, or this one does both when none is free.
   std::shared_ptr<const TreemapInteractionIndex> index;
@@ -49,6 +53,20 @@ TreemapRender TreemapRender::withoutIndex(TreemapLayoutKey key, std::vector<Leaf
   made.retainedData = TreemapRenderRetainedData::estimate(*made.leaves, *made.containers, nullptr,
                                                           *made.legendEntries, made.bitmap, made.retentionIdentities);
   return made;
+}
+
+TreemapRender TreemapRender::redrawn(TreemapLayoutKey newKey, LayoutRect rect, double scale) const {
+  const TreemapLayoutSnapshot snapshot{newKey, *leaves, *containers};
+  TreemapBitmap drawing =
+      TreemapRasterizer::renderBitmap(snapshot, newKey.colorMode, newKey.colorTheme, rect.width, rect.height, scale);
+  TreemapRender copy = *this;
+  copy.key = std::move(newKey);
+  copy.legendEntries = std::make_shared<const std::vector<SemanticColorDescriptor>>(std::move(drawing.legendEntries));
+  copy.bitmap = std::move(drawing.image);
+  copy.retentionIdentities.legend = std::make_shared<const ViewerRetainedAllocationIdentity>();
+  copy.retainedData = TreemapRenderRetainedData::estimate(*copy.leaves, *copy.containers, copy.interactionIndex.get(),
+                                                          *copy.legendEntries, copy.bitmap, copy.retentionIdentities);
+  return copy;
 }
 
 TreemapRender TreemapRender::withKey(TreemapLayoutKey newKey) const {

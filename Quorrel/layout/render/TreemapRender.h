@@ -39,6 +39,12 @@ struct TreemapRender {
   // `colorMode` (the key's when none) and the key's theme, and indexes it.
   static TreemapRender render(const TreemapLayoutKey& key, const IndexNode& node, std::string_view path,
                               LayoutRect rect, std::optional<ColorMode> colorMode, double scale);
+  // Draws and indexes a finished layout of `rect`, as `render` does after laying out.
+  static TreemapRender drawn(const TreemapLayoutKey& key, TreemapLayoutSnapshot snapshot, LayoutRect rect,
+                             std::optional<ColorMode> colorMode, double scale);
+  // This render's tiles, laid out in `rect`, drawn again in the colours of `newKey` (same tiles);
+  // the legend and picture are new, everything else is shared.
+  TreemapRender redrawn(TreemapLayoutKey newKey, LayoutRect rect, double scale) const;
   // A render of finished parts, without an interaction index, under fresh tokens.
   static TreemapRender withoutIndex(TreemapLayoutKey key, std::vector<Leaf> leaves, std::vector<Container> containers,
                                     std::shared_ptr<const PointSizedImage> bitmap,

@@ -278,6 +278,22 @@ TEST(TreemapLayoutEngineTest, ALargeLayoutSharedAmongThreadsEqualsTheOneThreadLa
   }
 }
 
+// The stoppable form spreads like the synchronous one and gives nothing once stopped.
+TEST(TreemapLayoutEngineTest, AStoppableLayoutEqualsTheSharedOneOrIsNothingOnceStopped) {
+  const IndexNode tree = makeSyntheticTree(3, 30'000);
+  const LayoutRect view{0, 0, 1440, 900};
+  TreemapLayoutKey key;
+  key.freeSpaceBytes = tree.size() / 3;
+  std::stop_source running;
+  const auto stoppable = TreemapLayoutEngine::layoutSnapshotStoppable(key, tree, "/synthetic", view, running.get_token());
+  ASSERT_TRUE(stoppable.has_value());
+  EXPECT_TRUE(*stoppable == TreemapLayoutEngine::layoutSnapshot(key, tree, "/synthetic", view));
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(TreemapLayoutEngine::layoutSnapshotStoppable(key, tree, "/synthetic", view, stopped.get_token()));
+}
+
 // Each tile says whether its path may mention a tool's storage folder, so that its file kind is
 // decided without scanning the path again; the answer must be the path's own.
 TEST(TreemapLayoutEngineTest, TilesKnowWhetherTheirPathMentionsToolStorage) {

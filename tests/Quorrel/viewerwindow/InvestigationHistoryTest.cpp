@@ -115,5 +115,49 @@ TEST(InvestigationHistoryTest, RecordsAndStepsAsScripted) {
   }
 }
 
+// One step as the view on screen takes it, when nothing needs repairing.
+std::optional<InvestigationLocation> historyStepFromCurrent(InvestigationHistory& history, HistoryStep direction) {
+  const InvestigationLocation current = history.current();
+  return history.step(direction, current, [](InvestigationLocation location) { return location; });
+}
+std::optional<InvestigationLocation> historyBack(InvestigationHistory& history) {
+  return historyStepFromCurrent(history, HistoryStep::back);
+}
+std::optional<InvestigationLocation> historyForward(InvestigationHistory& history) {
+  return historyStepFromCurrent(history, HistoryStep::forward);
+}
+
+TEST(InvestigationHistoryTest, PlainStepsCapacitiesAndRepairs) {
+  InvestigationHistory fresh = InvestigationHistory::startingAt(locationAt("/a"));
+  EXPECT_FALSE(historyBack(fresh));
+  EXPECT_FALSE(historyForward(fresh));
+  EXPECT_EQ(fresh.entries.size(), 1u);
+  EXPECT_EQ(fresh.current(), locationAt("/a"));
+
+  for (const std::size_t capacity : {0u, 1u, 2u}) {
+    InvestigationHistory small = InvestigationHistory::startingAt(locationAt("/a"), capacity);
+    small.record(locationAt("/b"));
+    small.record(locationAt("/c"));
+    EXPECT_EQ(small.entries, (std::vector<InvestigationLocation>{locationAt("/b"), locationAt("/c")})) << "capacity " << capacity;
+    EXPECT_EQ(historyBack(small), locationAt("/b"));
+  }
+
+  InvestigationHistory history = InvestigationHistory::startingAt(locationAt("/a"), 3);
+  history.record(locationAt("/b"));
+  history.record(locationAt("/c"));
+  history.record(locationAt("/d"));
+  EXPECT_EQ(history.entries, (std::vector<InvestigationLocation>{locationAt("/b"), locationAt("/c"), locationAt("/d")}));
+  EXPECT_EQ(historyBack(history), locationAt("/c"));
+  history.record(locationAt("/c"));
+  EXPECT_EQ(history.entries.size(), 3u) << "the current place again, after going back, changes nothing";
+  EXPECT_TRUE(history.canGoForward());
+
+  history.replaceCurrent(locationAt("/c2"));
+  EXPECT_EQ(history.entries.size(), 3u);
+  EXPECT_EQ(history.currentIndex, 1u);
+  EXPECT_EQ(historyForward(history), locationAt("/d"));
+  EXPECT_EQ(historyBack(history), locationAt("/c2"));
+}
+
 }  // namespace
 }  // namespace quorrel
