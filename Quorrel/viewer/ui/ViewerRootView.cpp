@@ -93,6 +93,7 @@ QString scanStatusText(const ViewerViewModel& model) {
 }  // namespace
 
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
+                               ViewerRenderRequests* requests, std::shared_ptr<const UserDefaults> settings,
                                bool heatmapEnabled, QWidget* parent)
     : QWidget(parent), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
   setObjectName(QStringLiteral("viewer.root"));
@@ -101,7 +102,7 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   column->setSpacing(0);
   column->addWidget(makeToolbar());
   column->addWidget(viewerDivider(this));
-  column->addWidget(makeMainArea(factories), 1);
+  column->addWidget(makeMainArea(factories, requests, std::move(settings)), 1);
   column->addWidget(makeStatusBar());
   modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
   refresh();
@@ -146,7 +147,8 @@ void ViewerRootView::setHeatmapEnabled(bool enabled) {
   refresh();
 }
 
-QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
+QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
+                                      std::shared_ptr<const UserDefaults> settings) {
   mainArea_ = new QWidget(this);
   auto* row = new QHBoxLayout(mainArea_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +160,7 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
   split_ = new QSplitter(Qt::Vertical, mainArea_);
   split_->setObjectName(QStringLiteral("viewer.split"));
   split_->setChildrenCollapsible(false);
-  split_->addWidget(makeVisualizationRow(factories));
+  split_->addWidget(makeVisualizationRow(factories, requests, std::move(settings)));
   split_->addWidget(makeBrowserPane(factories));
   split_->setStretchFactor(0, 1);
   split_->setStretchFactor(1, 0);
@@ -171,7 +173,8 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories) {
   return mainArea_;
 }
 
-QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factories) {
+QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
+                                              std::shared_ptr<const UserDefaults> settings) {
   auto* rowSplit = new QSplitter(Qt::Horizontal, this);
   rowSplit->setObjectName(QStringLiteral("viewer.visualization-row"));
   rowSplit->setChildrenCollapsible(false);
@@ -196,7 +199,7 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   column->addWidget(header);
   column->addWidget(viewerDivider(visualizationColumn));
   visualizations_ = new QStackedWidget(visualizationColumn);
-  visualization_ = new VisualizationSlotView(model_, factories.treemapBitmap, visualizations_);
+  visualization_ = new VisualizationSlotView(model_, requests, std::move(settings), visualizations_);
   visualizations_->addWidget(visualization_);
   // The column browser is its own subsystem's widget; without one, the slot view says so.
   if (factories.columnBrowser) {
@@ -341,6 +344,7 @@ void ViewerRootView::refresh() {
   }
   clickShield_->setVisible(!interactive);
   clickShield_->raise();
+  visualization_->requestPicture();
   visualization_->update();
 }
 

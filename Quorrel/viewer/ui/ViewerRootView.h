@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/observation/ObservationToken.h"
 
 class QComboBox;
@@ -28,7 +30,9 @@ class VisualizationSlotView;
 // status bar stay live. Main queue only.
 class ViewerRootView final : public QWidget {
  public:
-  ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories, bool heatmapEnabled,
+  // `requests` (may be null) are the model's layout requests, `settings` the colouring's store.
+  ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
+                 ViewerRenderRequests* requests, std::shared_ptr<const UserDefaults> settings, bool heatmapEnabled,
                  QWidget* parent = nullptr);
   ~ViewerRootView() override;
 
@@ -47,8 +51,10 @@ class ViewerRootView final : public QWidget {
 
  private:
   QWidget* makeToolbar();
-  QWidget* makeMainArea(const ViewerSlotFactories& factories);
-  QWidget* makeVisualizationRow(const ViewerSlotFactories& factories);
+  QWidget* makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
+                        std::shared_ptr<const UserDefaults> settings);
+  QWidget* makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
+                                std::shared_ptr<const UserDefaults> settings);
   QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
   QWidget* makeStatusBar();
   void fillPicker();

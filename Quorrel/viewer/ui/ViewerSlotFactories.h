@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "Quorrel/layout/render/PointSizedImage.h"
 
 namespace quorrel {
 
@@ -21,8 +20,6 @@ struct ViewerSlotFactories {
   Factory columnBrowser;
   Factory fileKindPanel;
   Factory completenessChip;
-  // The treemap picture the model last published, or none before its first layout.
-  std::function<std::shared_ptr<const PointSizedImage>(const ViewerViewModel& model)> treemapBitmap;
 };
 
 // The factory's widget, or an empty one standing in its place.

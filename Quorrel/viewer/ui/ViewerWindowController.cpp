@@ -11,6 +11,7 @@
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ResponderTakesListKeys.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowFrame.h"
 
 namespace quorrel {
@@ -45,6 +46,16 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
                                   .settings = services_.settings,
                                   .notifications = services_.notifications},
                                  std::move(modelArguments));
+  requests_ = &ViewerRenderRequests::attach(*model_,
+                                            {.mainQueue = services_.mainQueue,
+                                             .workers = ComputeExecutor::shared(),
+                                             .disposal = ComputeExecutor::shared(),
+                                             .clock = services_.clock,
+                                             .settings = services_.settings,
+                                             .currentDate = currentTimestamp,
+                                             .analyticsController = {},
+                                             .analyticsActivity = nullptr},
+                                            std::make_shared<const VisualizationRenderEngine>());
   if (services_.quickLook) {
     services_.quickLook->setAccessContext(accessContext_, rootPath_);
   }
@@ -76,7 +87,7 @@ void ViewerWindowController::showWindow() {
   if (first) {
     hasStartedForwarding_ = true;
     const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
-    content_ = new ViewerRootView(model_, services_.slotFactories, heatmapEnabled, window_);
+    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);

@@ -14,6 +14,7 @@
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "core/coverage/ScanRootKind.h"
@@ -100,6 +101,7 @@ class ViewerWindowController final : public QObject {
   std::shared_ptr<ViewerViewModel> model_;
   QPointer<QWidget> window_;
   ViewerRootView* content_ = nullptr;
+  ViewerRenderRequests* requests_ = nullptr;  // owned by the model
   std::shared_ptr<ViewerPresentationForwarding> forwarding_;
   bool hasStartedForwarding_ = false;
   bool filterInstalled_ = false;

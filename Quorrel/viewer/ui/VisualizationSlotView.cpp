@@ -2,13 +2,15 @@
 
 #include <QPainter>
 
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 
 namespace quorrel {
 
-VisualizationSlotView::VisualizationSlotView(std::shared_ptr<ViewerViewModel> model, BitmapReader bitmap,
-                                             QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), bitmap_(std::move(bitmap)) {
+VisualizationSlotView::VisualizationSlotView(std::shared_ptr<ViewerViewModel> model, ViewerRenderRequests* requests,
+                                             std::shared_ptr<const UserDefaults> settings, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), requests_(requests), settings_(std::move(settings)) {
   setObjectName(QStringLiteral("viewer.visualization"));
   setMinimumWidth(460);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -16,12 +18,41 @@ VisualizationSlotView::VisualizationSlotView(std::shared_ptr<ViewerViewModel> mo
   setBackgroundRole(QPalette::Base);
 }
 
+void VisualizationSlotView::requestPicture() {
+  if (requests_ == nullptr || *model_->activeVisualization != VisualizationKind::treemap ||
+      !model_->snapshotRoot->has_value() || width() <= 0 || height() <= 0) {
+    return;
+  }
+  const AskedFor now{width(),
+                     height(),
+                     devicePixelRatioF(),
+                     ViewerWindowColors::isDark(palette()) ? ColorMode::dark : ColorMode::light,
+                     SettingsStore::colorTheme(*settings_),
+                     SettingsStore::semanticColorMode(*settings_),
+                     *model_->snapshotIndexVersion,
+                     *model_->treemapZoomedPath};
+  if (askedFor_ == now) {
+    return;
+  }
+  askedFor_ = now;
+  VisualizationColoring coloring;
+  coloring.colorMode = now.colorMode;
+  coloring.colorTheme = now.colorTheme;
+  coloring.semanticColorMode = now.semanticColorMode;
+  requests_->requestTreemapLayout(coloring, TreemapRequestPriority::interactive, now.width, now.height, now.scale);
+}
+
 std::shared_ptr<const PointSizedImage> VisualizationSlotView::currentBitmap() const {
-  if (!bitmap_ || *model_->activeVisualization != VisualizationKind::treemap) {
+  if (*model_->activeVisualization != VisualizationKind::treemap || !model_->treemapRender->has_value()) {
     return nullptr;
   }
-  auto bitmap = bitmap_(*model_);
-  return bitmap && !bitmap->pixels.isNull() ? bitmap : nullptr;
+  const auto render = ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
+  return render && render->bitmap && !render->bitmap->pixels.isNull() ? render->bitmap : nullptr;
+}
+
+void VisualizationSlotView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  requestPicture();
 }
 
 QString VisualizationSlotView::placeholderText() const {

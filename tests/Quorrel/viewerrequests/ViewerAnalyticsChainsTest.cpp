@@ -22,9 +22,9 @@ TEST(ViewerAnalyticsChainsTest, EventsReachTheControllerOneAtATimeEvenWhenTheFir
   MainQueue queue;
   const auto controller = std::make_shared<HeldController>();
   ViewerAnalyticsChains chains(queue, controller, nullptr);
-  chains.recordEvent({});
-  chains.recordEvent({});
-  chains.recordEvent({});
+  chains.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
+  chains.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
+  chains.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
   queue.drain();
   EXPECT_EQ(controller->deliveries.size(), 1u) << "the second waits for the first";
   EXPECT_EQ(chains.eventsInFlight(), 3u);
@@ -44,14 +44,14 @@ TEST(ViewerAnalyticsChainsTest, EventsReachTheControllerOneAtATimeEvenWhenTheFir
 TEST(ViewerAnalyticsChainsTest, WithoutAControllerNothingIsQueuedAndQueuedEventsOutliveTheViewer) {
   MainQueue queue;
   ViewerAnalyticsChains none(queue, {}, nullptr);
-  none.recordEvent({});
+  none.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
   EXPECT_EQ(none.eventsInFlight(), 0u);
 
   const auto controller = std::make_shared<HeldController>();
   {
     ViewerAnalyticsChains chains(queue, controller, nullptr);
-    chains.recordEvent({});
-    chains.recordEvent({});
+    chains.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
+    chains.recordEvent(AnalyticsEvent{AnalyticsEvent::AppLaunched{}});
   }
   controller->deliveries[0]();
   queue.drain();
