@@ -17,6 +17,7 @@ struct AuthorizedRootStoreState {
   AuthorizedRootBookmarkWorker worker;
   Executor& mainQueue;
   std::uint64_t revision = 0;
+  std::size_t workInFlight = 0;  // bookmark passes handed to the worker and not answered yet
 };
 
 namespace {
@@ -123,6 +124,7 @@ std::expected<AuthorizedRoot, FilesystemAccessError> storeGrant(AuthorizedRootSt
 void prepareAndStore(const std::shared_ptr<AuthorizedRootStoreState>& state, std::string url,
                      std::optional<AuthorizedRoot::ID> replacedID, std::stop_token stop,
                      AuthorizedRootStore::GrantReply reply) {
+  ++state->workInFlight;
   state->worker.prepareAuthorization(
       std::move(url), std::move(stop), state->mainQueue,
       [weakState = std::weak_ptr(state), replacedID = std::move(replacedID),
@@ -131,6 +133,7 @@ void prepareAndStore(const std::shared_ptr<AuthorizedRootStoreState>& state, std
         if (!liveState) {
           return;
         }
+        --liveState->workInFlight;
         if (!result.hasValue()) {
           reply(std::unexpected(FilesystemAccessError::unavailable));
           return;
@@ -192,6 +195,7 @@ void AuthorizedRootStore::recordAccessFailure(const AuthorizedRoot::ID& id, File
 void AuthorizedRootStore::resolveAll(std::stop_token stop, ResolutionReply reply) {
   Records loaded = load(*state_->defaults);
   const std::uint64_t startRevision = state_->revision;
+  ++state_->workInFlight;
   state_->worker.resolve(
       loaded, std::move(stop), state_->mainQueue,
       [weakState = std::weak_ptr(state_), loaded, startRevision,
@@ -200,6 +204,7 @@ void AuthorizedRootStore::resolveAll(std::stop_token stop, ResolutionReply reply
         if (!state) {
           return;
         }
+        --state->workInFlight;
         // A write during the pass means it worked on an outdated list: drop all of it.
         if (!result.hasValue() || state->revision != startRevision) {
           reply(std::nullopt);
@@ -215,5 +220,7 @@ void AuthorizedRootStore::resolveAll(std::stop_token stop, ResolutionReply reply
 }
 
 std::uint64_t AuthorizedRootStore::revision() const { return state_->revision; }
+
+bool AuthorizedRootStore::hasWorkInFlight() const { return state_->workInFlight > 0; }
 
 }  // namespace quorrel

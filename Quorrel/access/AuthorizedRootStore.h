@@ -71,6 +71,9 @@ class AuthorizedRootStore {
   void resolveAll(std::stop_token stop, ResolutionReply reply);
 
   std::uint64_t revision() const;
+  // Whether bookmark work handed to the worker has not answered yet; its answer comes on the
+  // store's queue, which must therefore outlive it.
+  bool hasWorkInFlight() const;
 
  private:
   std::shared_ptr<AuthorizedRootStoreState> state_;  // answers hold it weakly

@@ -65,6 +65,10 @@ class CoordinatorFixture : public ::testing::Test {
       coordinator->shutDown([] {});
       queue.drain();
     }
+    // A bookmark pass still running answers on `queue`, which must outlive it.
+    EXPECT_TRUE(queue.drainUntil([&] { return !services.authorizedRootStore || !services.authorizedRootStore->hasWorkInFlight(); },
+                                 std::chrono::seconds(20)))
+        << "a bookmark pass never answered";
   }
 
   AppCoordinator& make() {
