@@ -25,8 +25,7 @@
 
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
-#include "core/index/builder/ScanBuilder.h"
-#include "core/scanner/Scanner.h"
+#include "bench/ScannedTree.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SystemClock.h"
@@ -40,32 +39,6 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr double kWidth = 1440;
 constexpr double kHeight = 900;
 constexpr double kScale = 2;
-
-std::optional<IndexNode> scanTree(const std::string& root) {
-  struct stat rootStat {};
-  if (lstat(root.c_str(), &rootStat) != 0) {
-    return std::nullopt;
-  }
-  const auto policy = FilesystemMetadataCapturePolicy::disabled();
-  ScanBuilder builder(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
-  Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
-  ScanEventStream stream = scanner.events(false);
-  ScanEventIterator iterator = stream.makeIterator();
-  while (auto event = iterator.next()) {
-    if (auto* records = std::get_if<std::vector<ScanRecord>>(&*event)) {
-      for (ScanRecord& record : *records) {
-        builder.insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                       record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
-      }
-    } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event)) {
-      for (const ScanDirectoryCompletion& completion : *completions) {
-        builder.completeDirectory(completion.path, completion.filesystemIdentity);
-      }
-    }
-    iterator.recycle(std::move(*event));
-  }
-  return builder.finalize().root;
-}
 
 double median(std::vector<double> values) {
   std::ranges::sort(values);
@@ -174,15 +147,16 @@ int run(int argc, char** argv) {
   QGuiApplication application(argc, argv);
 
   const auto scanStart = std::chrono::steady_clock::now();
-  std::optional<IndexNode> tree = scanTree(root);
-  if (!tree) {
+  struct stat rootStat {};
+  if (lstat(root.c_str(), &rootStat) != 0) {
     std::cerr << "viewer_requests_benchmark: cannot read " << root << "\n";
     return 1;
   }
+  IndexNode tree = bench::scannedTree(root, rootStat);
   const double scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - scanStart).count();
-  const std::int64_t files = tree->fileCount();
-  const std::vector<std::string> zooms = zoomTargets(*tree, root, 10);
-  RequestBench bench(root, *tree);
+  const std::int64_t files = tree.fileCount();
+  const std::vector<std::string> zooms = zoomTargets(tree, root, 10);
+  RequestBench bench(root, tree);
 
   // The engine alone, the same picture without requests, pipelines or queues.
   std::vector<double> engineMs;
@@ -198,13 +172,13 @@ int run(int argc, char** argv) {
     key.zoomedPath = root;
     key.colorMode = mode;
     const auto engineStart = std::chrono::steady_clock::now();
-    (void)TreemapRender::render(key, *tree, root, {0, 0, kWidth, kHeight}, std::nullopt, kScale);
+    (void)TreemapRender::render(key, tree, root, {0, 0, kWidth, kHeight}, std::nullopt, kScale);
     engineMs.push_back(Milliseconds(std::chrono::steady_clock::now() - engineStart).count());
     const auto layoutStart = std::chrono::steady_clock::now();
-    (void)TreemapLayoutEngine::layoutSnapshot(key, *tree, root, {0, 0, kWidth, kHeight});
+    (void)TreemapLayoutEngine::layoutSnapshot(key, tree, root, {0, 0, kWidth, kHeight});
     layoutMs.push_back(Milliseconds(std::chrono::steady_clock::now() - layoutStart).count());
     const auto cancellableStart = std::chrono::steady_clock::now();
-    (void)TreemapLayoutEngine::layoutSnapshotCancellable(key, *tree, root, {0, 0, kWidth, kHeight},
+    (void)TreemapLayoutEngine::layoutSnapshotCancellable(key, tree, root, {0, 0, kWidth, kHeight},
                                                          [] { return false; });  // one thread, for scale
     cancellableLayoutMs.push_back(Milliseconds(std::chrono::steady_clock::now() - cancellableStart).count());
 
