@@ -42,8 +42,14 @@ void VisualizationSlotView::requestPicture() {
   requests_->requestTreemapLayout(coloring, TreemapRequestPriority::interactive, now.width, now.height, now.scale);
 }
 
+bool VisualizationSlotView::showsEmptyFolder() const {
+  const IndexNode* zoomed = model_->node(*model_->treemapZoomedPath);
+  return zoomed != nullptr && zoomed->children().empty();
+}
+
 std::shared_ptr<const PointSizedImage> VisualizationSlotView::currentBitmap() const {
-  if (*model_->activeVisualization != VisualizationKind::treemap || !model_->treemapRender->has_value()) {
+  if (*model_->activeVisualization != VisualizationKind::treemap || !model_->treemapRender->has_value() ||
+      showsEmptyFolder()) {
     return nullptr;
   }
   const auto render = ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
@@ -65,7 +71,8 @@ QString VisualizationSlotView::placeholderText() const {
                                                             : QStringLiteral("Nothing was scanned.");
   }
   if (kind == VisualizationKind::treemap) {
-    return QStringLiteral("Laying out the treemap…");
+    // One tile filling the view would read as one huge file.
+    return showsEmptyFolder() ? QStringLiteral("This folder is empty.") : QStringLiteral("Laying out the treemap…");
   }
   const auto title = visualizationTitle(kind);
   return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) + QStringLiteral(" is not drawn here yet.");

@@ -51,6 +51,7 @@ class VisualizationSlotView final : public QWidget {
   };
 
   std::shared_ptr<const PointSizedImage> currentBitmap() const;
+  bool showsEmptyFolder() const;  // the zoomed folder has nothing in it
 
   std::shared_ptr<ViewerViewModel> model_;
   ViewerRenderRequests* requests_;
