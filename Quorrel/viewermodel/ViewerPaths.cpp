@@ -17,7 +17,7 @@ std::string viewerPathChildPrefix(std::string_view folder) {
 }  // namespace
 
 bool isWithinRoot(std::string_view path, std::string_view rootPath) {
-  return path == rootPath || path.starts_with(viewerPathChildPrefix(rootPath));
+  return path == rootPath || isPathInside(path, rootPath);
 }
 
 const IndexNode* findIndexNode(const IndexNode& root, std::string_view rootPath, std::string_view path) {
