@@ -1,5 +1,7 @@
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 
+#include "platform/format/ByteCountFormatter.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ QString quickLookFacts(const QuickLookItem& item) {
   QString facts = QString::fromStdString(item.path);
   facts += item.isDirectory ? QStringLiteral("\nFolder") : QStringLiteral("\nFile");
   if (item.logicalSize) {
-    facts += QStringLiteral("\n") + locale.formattedDataSize(*item.logicalSize);
+    facts += QStringLiteral("\n") + QString::fromStdString(formatFileByteCount(*item.logicalSize));
   }
   if (item.modified) {
     const auto milliseconds =

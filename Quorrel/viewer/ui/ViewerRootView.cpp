@@ -1,5 +1,7 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 
+#include "platform/format/ByteCountFormatter.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -85,7 +87,7 @@ QString scanStatusText(const ViewerViewModel& model) {
     case ViewerScanState::aborted: return QStringLiteral("Scan stopped · ") + files(*model.snapshotFileCount);
     case ViewerScanState::complete:
       return QStringLiteral("Scan complete · ") + files(*model.snapshotFileCount) + QStringLiteral(" · ") +
-             locale.formattedDataSize(*model.snapshotTotalBytes);
+             QString::fromStdString(formatFileByteCount(*model.snapshotTotalBytes));
   }
   return {};
 }

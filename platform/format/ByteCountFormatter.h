@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorrel {
+
+// Byte counts as file sizes are written throughout the app: decimal units (1 KB = 1,000 bytes),
+// whole kilobytes, one decimal for megabytes, two from gigabytes up, trailing zeros dropped, and
+// a unit chosen so the rounded figure stays under 1,000: 67,108,864 → "67.1 MB", 1,500 → "2 KB",
+// 999,999 → "1 MB", 1 → "1 byte", 0 → "Zero KB". Negative counts keep their sign.
+// The decimal point is always "."; the figures never need grouping.
+std::string formatFileByteCount(std::int64_t bytes);
+
+}  // namespace quorrel
