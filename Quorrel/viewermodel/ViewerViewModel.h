@@ -18,6 +18,7 @@
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/FileKindConstituentChoices.h"
+#include "Quorrel/viewermodel/ImportedSavedScanPresentation.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "Quorrel/viewermodel/SetterPublished.h"
@@ -312,6 +313,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Published<std::optional<ScanProgress>> recoveryProgress{objectWillChange, std::nullopt};
   Published<std::optional<std::string>> scanFailureReason{objectWillChange, std::nullopt};
   Published<std::int64_t> unreadableCount{objectWillChange, 0};
+  // Set only when an opened saved-scan document is loaded; the viewer is read-only while present.
+  Published<std::optional<ImportedSavedScanPresentation>> importedSavedScan{objectWillChange, std::nullopt};
+  bool isImportedSavedScan() const { return importedSavedScan->has_value(); }
 
   // Adopted tree and presentation intake.
   Published<std::int64_t> lastUpdateTick{objectWillChange, 0};
