@@ -1,7 +1,8 @@
 // How quickly the running app answers the commands scripts use most. Runs the headless service
-// on TREE in a private runtime, home and settings folder, waits until the scan is complete, then
-// times whole `quorrel` processes, from spawn to exit, taking turns so that a change in the
-// machine's load reaches all alike:
+// (or, with --app, QuorrelApp on a virtual X display of its own, its window open on TREE) on TREE
+// in a private runtime, home and settings folder, waits until the scan is complete, then times
+// whole `quorrel` processes, from spawn to exit, taking turns so that a change in the machine's
+// load reaches all alike:
 //
 //   quorrel --version                    (for scale: no service involved)
 //   quorrel status --root TREE --json    (goal: median at most 50 ms)
@@ -9,7 +10,7 @@
 //   quorrel scans --json                 (goal: at most 150 ms)
 //   quorrel rescan TREE/SUB --json       (goal: at most 150 ms; SUB is TREE's first folder)
 //
-//   cli_commands_benchmark TREE
+//   cli_commands_benchmark [--app] TREE
 //
 // TREE comes from `make-tree --files 1000000`. Prints the medians, and what each adds to
 // `--version`, as one JSON object on the last line.
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,34 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? child : -1;
+}
+
+// Starts Xvfb on the first free display and answers its number, read from the server itself once
+// it accepts connections; -1 when it cannot start.
+int startVirtualDisplay(const std::vector<std::string>& environment, pid_t& server) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  const std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1440x900x24",
+                                           "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int failed = posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[1]);
+  std::string number;
+  char character = 0;
+  while (failed == 0 && ::read(pipeEnds[0], &character, 1) == 1 && character != '\n') number.push_back(character);
+  ::close(pipeEnds[0]);
+  return failed == 0 && !number.empty() ? std::stoi(number) : -1;
 }
 
 int exitStatus(pid_t child) {
@@ -118,24 +148,37 @@ double median(std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: cli_commands_benchmark TREE\n", stderr);
+  const bool app = argc == 3 && std::string_view(argv[1]) == "--app";
+  if (argc != 2 && !app) {
+    std::fputs("usage: cli_commands_benchmark [--app] TREE\n", stderr);
     return 2;
   }
-  const std::string tree = std::filesystem::canonical(argv[1]).string();
+  const std::string tree = std::filesystem::canonical(argv[argc - 1]).string();
   const std::string work = quorrel::bench::makeWorkFolder("cli-commands");
   ::mkdir((work + "/run").c_str(), 0700);
   ::mkdir((work + "/home").c_str(), 0700);
   const auto environment = privateEnvironment(work);
   const std::string tool = QUORREL_TOOL_PATH;
 
+  pid_t display = -1;
+  std::vector<std::string> serviceEnvironment = environment;
+  if (app) {
+    const int number = startVirtualDisplay(environment, display);
+    if (number < 0) {
+      std::fputs("cannot start Xvfb (install the xvfb package)\n", stderr);
+      return 1;
+    }
+    serviceEnvironment.push_back("DISPLAY=:" + std::to_string(number));
+  }
   const auto scanStart = SteadyClock::now();
-  const pid_t service = spawn({QUORREL_SERVICE_PATH, tree}, environment);
+  const pid_t service =
+      spawn({app ? QUORREL_APP_PATH : QUORREL_SERVICE_PATH, tree}, app ? serviceEnvironment : environment);
   if (service < 0) return 1;
   while (!scanComplete(toolReply({tool, "status", "--root", tree, "--json"}, environment, work))) {
     if (SteadyClock::now() - scanStart > kScanPatience || waitpid(service, nullptr, WNOHANG) == service) {
       std::fputs("the service did not finish scanning TREE\n", stderr);
       kill(service, SIGKILL);
+      if (display > 0) kill(display, SIGTERM);
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -161,9 +204,13 @@ int main(int argc, char** argv) {
   }
   kill(service, SIGTERM);
   const int serviceStatus = exitStatus(service);
+  if (display > 0) {
+    kill(display, SIGTERM);
+    exitStatus(display);
+  }
   std::filesystem::remove_all(work);
 
-  nlohmann::json result{{"mode", "headless-service"}, {"tree", tree},           {"runs", kRuns},
+  nlohmann::json result{{"mode", app ? "app-under-xvfb" : "headless-service"}, {"tree", tree},           {"runs", kRuns},
                         {"scanSeconds", scanSeconds}, {"failedRuns", failures}, {"serviceExit", serviceStatus},
                         {"statusGoalMs", 50},         {"otherGoalMs", 150}};
   // What each command adds to a start of the tool, which a loaded machine slows alike.
