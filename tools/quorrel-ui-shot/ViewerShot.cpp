@@ -101,8 +101,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     return std::unexpected("the scan of " + root + " did not complete in time");
   }
   applyViewerShotSettings(*model, request.viewer);
-  // Let the window settle: the first-layout clamp, the refresh and the last paint.
+  // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
+  // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
+  // until then the view shows the previous picture), and for its paint.
   runViewerShotLoopUntil([] { return false; }, 300);
+  runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
+                         viewerShotScanLimitMs);
+  runViewerShotLoopUntil([] { return false; }, 100);
   const QPixmap picture = window->grab();
   bool shutDown = false;
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };

@@ -42,14 +42,24 @@ void VisualizationSlotView::requestPicture() {
   requests_->requestTreemapLayout(coloring, TreemapRequestPriority::interactive, now.width, now.height, now.scale);
 }
 
-bool VisualizationSlotView::showsEmptyFolder() const {
+std::optional<QString> VisualizationSlotView::nothingToDrawText() const {
   const IndexNode* zoomed = model_->node(*model_->treemapZoomedPath);
-  return zoomed != nullptr && zoomed->children().empty();
+  if (zoomed == nullptr) {
+    return std::nullopt;
+  }
+  if (zoomed->children().empty()) {
+    return QStringLiteral("This folder is empty.");
+  }
+  // Every tile would have no area: files without allocated blocks (empty or sparse) take no space.
+  if (zoomed->size() <= 0) {
+    return QStringLiteral("Nothing in this folder takes up disk space.");
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<const PointSizedImage> VisualizationSlotView::currentBitmap() const {
   if (*model_->activeVisualization != VisualizationKind::treemap || !model_->treemapRender->has_value() ||
-      showsEmptyFolder()) {
+      nothingToDrawText()) {
     return nullptr;
   }
   const auto render = ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
@@ -72,7 +82,7 @@ QString VisualizationSlotView::placeholderText() const {
   }
   if (kind == VisualizationKind::treemap) {
     // One tile filling the view would read as one huge file.
-    return showsEmptyFolder() ? QStringLiteral("This folder is empty.") : QStringLiteral("Laying out the treemap…");
+    return nothingToDrawText().value_or(QStringLiteral("Laying out the treemap…"));
   }
   const auto title = visualizationTitle(kind);
   return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) + QStringLiteral(" is not drawn here yet.");

@@ -51,7 +51,8 @@ class VisualizationSlotView final : public QWidget {
   };
 
   std::shared_ptr<const PointSizedImage> currentBitmap() const;
-  bool showsEmptyFolder() const;  // the zoomed folder has nothing in it
+  // Why the zoomed folder has no picture (nothing in it, or nothing taking space), if so.
+  std::optional<QString> nothingToDrawText() const;
 
   std::shared_ptr<ViewerViewModel> model_;
   ViewerRenderRequests* requests_;

@@ -16,6 +16,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewer/ui/VisualizationSlotView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
@@ -243,6 +244,33 @@ TEST_F(ViewerWindowControllerTest, TheRootViewOpensAtTheTableSplitReleasesItsCla
   EXPECT_TRUE(view->browserPane()->graphicsEffect()->isEnabled());
   EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("viewer.click-shield"))->isVisible());
   EXPECT_EQ(view->statusBar()->graphicsEffect(), nullptr) << "the status bar stays live";
+}
+
+
+TEST_F(ViewerWindowControllerTest, AFolderWithNothingToDrawSaysWhyInsteadOfShowingAPicture) {
+  IndexNode spaceless("spaceless", 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  spaceless.addChild(IndexNode("sparse.bin", 0, Timestamp{}, NodeKind::file, std::nullopt));
+  IndexNode tree(std::string(root), 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  tree.addChild(IndexNode("empty", 0, Timestamp{}, NodeKind::directory, std::nullopt));
+  tree.addChild(std::move(spaceless));
+  tree.addChild(IndexNode("data.bin", 4096, Timestamp{}, NodeKind::file, std::nullopt));
+  const auto controller = make(false, std::nullopt);
+  controller->showWindow();
+  controller->model()->adoptSnapshot(std::move(tree), 1);
+  auto* slot = static_cast<VisualizationSlotView*>(controller->window()->findChild<QWidget*>(QStringLiteral("viewer.visualization")));
+  ASSERT_NE(slot, nullptr);
+  const struct {
+    std::string folder;
+    QString text;
+  } cases[] = {
+      {"/empty", QStringLiteral("This folder is empty.")},
+      {"/spaceless", QStringLiteral("Nothing in this folder takes up disk space.")},
+      {"", QStringLiteral("Laying out the treemap…")},
+  };
+  for (const auto& testCase : cases) {
+    controller->model()->zoom(std::string(root) + testCase.folder);
+    EXPECT_EQ(slot->placeholderText(), testCase.text) << testCase.folder;
+  }
 }
 
 }  // namespace
