@@ -101,8 +101,8 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
       }
     };
   }
-  services.softwareUpdates =
-      std::make_shared<SoftwareUpdateSurface>(request.distributionMode, BundleInfo::main(), request.isRecoverySession);
+  services.bundle = BundleInfo::main();
+  services.isRecoverySession = request.isRecoverySession;
   coordinator_ = AppCoordinator::make(std::move(services));
   coordinator_->start();
   return std::make_shared<CoordinatorForDelegate>(coordinator_);

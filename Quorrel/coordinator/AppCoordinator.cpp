@@ -13,6 +13,8 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices serv
 
 AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
+      softwareUpdates_(SoftwareUpdateSurface::make(services_.distributionMode, services_.bundle, services_.defaults,
+                                                   updateInstallSafetyGate_, services_.isRecoverySession)),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
                              : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),
@@ -45,19 +47,16 @@ void AppCoordinator::start() {
     if (!self) {
       return;
     }
-    const UpdateInstallSafetyGate::ActiveWork work{UpdateInstallSafetyGate::Activity::duplicateAnalysis, rootKey};
     if (isActive) {
-      self->updateInstallSafetyGate_.activeWork.insert(work);
+      self->updateInstallSafetyGate_.beginWork(UpdateInstallSafetyGate::Activity::duplicateAnalysis, rootKey);
     } else {
-      self->updateInstallSafetyGate_.activeWork.erase(work);
-      self->updateInstallSafetyGate_.runPostponedRelaunchHandlersIfIdle();
+      self->updateInstallSafetyGate_.endWork(UpdateInstallSafetyGate::Activity::duplicateAnalysis, rootKey);
       self->mainQueue().post([weak] {
         if (const auto current = weak.lock()) {
           current->enforceRetainedScanLimit();
         }
       });
     }
-    self->updateInstallSafetyGate_.notifyReadinessChanged();
   });
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();

@@ -29,6 +29,7 @@
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
 #include "Quorrel/coordinator/ScanMemoryGovernor.h"
 #include "Quorrel/coordinator/ScanMemoryRetention.h"
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorHandle.h"
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/menubar/UpdateInstallSafetyGate.h"
@@ -118,8 +119,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::optional<std::string>& authorizationErrorMessage() const { return authorizationErrorMessage_; }
   void clearAuthorizationErrorMessage() { authorizationErrorMessage_.reset(); }
   bool requiresAuthorizedRoots() const { return services_.distributionMode == DistributionMode::appStore; }
-  // What the menus and the command line show about updates; none when the app gave none.
-  const SoftwareUpdateSurface* softwareUpdateSurface() const { return services_.softwareUpdates.get(); }
+  // What the menus, the settings and the command line show about updates.
+  SoftwareUpdateSurface& softwareUpdates() { return *softwareUpdates_; }
+  const SoftwareUpdateSurface& softwareUpdates() const { return *softwareUpdates_; }
 
   // Authorised roots: only the App Store build has them; elsewhere the lists stay empty and
   // nothing is asked. A refresh applies the store's grants unless a newer refresh started
@@ -381,6 +383,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::vector<AuthorizedRoot> authorizedRoots_;
   std::optional<std::string> authorizationErrorMessage_;
   UpdateInstallSafetyGate updateInstallSafetyGate_;
+  std::shared_ptr<SoftwareUpdateSurface> softwareUpdates_;  // refreshed by the gate above
   MemoryTimelineController memoryTimelineController_;
   WatchFatigueMonitor watchFatigueMonitor_;
 

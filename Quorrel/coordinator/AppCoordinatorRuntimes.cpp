@@ -164,14 +164,11 @@ std::vector<std::string> AppCoordinator::scanPriorityPaths(const UserDefaults& d
 }
 
 void AppCoordinator::registerScanWork(const std::string& rootURL, bool isActive) {
-  const UpdateInstallSafetyGate::ActiveWork work{UpdateInstallSafetyGate::Activity::scan, rootURL};
   if (isActive) {
-    updateInstallSafetyGate_.activeWork.insert(work);
+    updateInstallSafetyGate_.beginWork(UpdateInstallSafetyGate::Activity::scan, rootURL);
   } else {
-    updateInstallSafetyGate_.activeWork.erase(work);
-    updateInstallSafetyGate_.runPostponedRelaunchHandlersIfIdle();
+    updateInstallSafetyGate_.endWork(UpdateInstallSafetyGate::Activity::scan, rootURL);
   }
-  updateInstallSafetyGate_.notifyReadinessChanged();
 }
 
 void AppCoordinator::recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier) {

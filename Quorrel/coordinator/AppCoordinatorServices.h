@@ -14,9 +14,9 @@
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
-#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
+#include "platform/bundle/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
@@ -81,7 +81,10 @@ struct AppCoordinatorServices {
   std::function<void(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> presentViewer;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
-  std::shared_ptr<const SoftwareUpdateSurface> softwareUpdates;
+  // The bundle whose update metadata the coordinator's update surface reads, and whether this is a
+  // Recovery Mode run (which never offers updates).
+  BundleInfo bundle{nlohmann::json::object()};
+  bool isRecoverySession = false;
   // Receives every scan-start event while analytics collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
 };

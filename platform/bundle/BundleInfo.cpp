@@ -64,4 +64,12 @@ std::optional<std::string> BundleInfo::stringValue(std::string_view key) const {
   return found->get<std::string>();
 }
 
+std::optional<bool> BundleInfo::boolValue(std::string_view key) const {
+  auto found = json_.find(key);
+  if (found == json_.end() || !found->is_boolean()) {
+    return std::nullopt;
+  }
+  return found->get<bool>();
+}
+
 }  // namespace quorrel

@@ -41,6 +41,8 @@ class BundleInfo {
 
   // The text under `key`; nothing when absent or not text.
   std::optional<std::string> stringValue(std::string_view key) const;
+  // The Boolean under `key`; nothing when absent or not a Boolean.
+  std::optional<bool> boolValue(std::string_view key) const;
 
   const std::string& resourceDirectory() const { return resourceDirectory_; }
 

@@ -30,7 +30,7 @@ TEST_F(AppCoordinatorRuntimeTest, WatchCreatesOneConfiguredActorThatSubscribesBe
   EXPECT_EQ(handle.status, VolumeActorHandleStatus::scanning);
   EXPECT_EQ(handle.scanActivity, "initial");
   EXPECT_EQ(handle.watchState, QuorrelCLIWatchState::watching);
-  EXPECT_TRUE(coordinator->updateInstallSafetyGate().activeWork.contains(
+  EXPECT_TRUE(coordinator->updateInstallSafetyGate().activeWork().contains(
       {UpdateInstallSafetyGate::Activity::scan, "/data/photos/"}));
   ASSERT_EQ(analytics.size(), 1u);
   EXPECT_EQ(analytics[0].source, Source::menu);
@@ -141,7 +141,7 @@ TEST_F(AppCoordinatorRuntimeTest, ReleaseDuringAScanAbortsThenShutsDownAndForget
 
   coordinator->releaseScan("/data", "Scan was forgotten to free memory.", false, false);
   EXPECT_TRUE(coordinator->handles().empty());
-  EXPECT_TRUE(coordinator->updateInstallSafetyGate().activeWork.empty());
+  EXPECT_TRUE(coordinator->updateInstallSafetyGate().activeWork().empty());
   EXPECT_TRUE(coordinator->scanMemoryRetentionCandidates().empty());
   queue.drain();
   EXPECT_EQ(actor.count("abort: Scan was forgotten to free memory."), 1);

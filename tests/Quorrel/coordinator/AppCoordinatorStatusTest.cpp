@@ -106,7 +106,7 @@ TEST_F(AppCoordinatorStatusTest, InactiveStatusFreesTheInstallGateAndRunsPostpon
   int relaunches = 0;
   int readinessChanges = 0;
   UpdateInstallSafetyGate& gate = coordinator->updateInstallSafetyGate();
-  gate.postponeRelaunch([&] { ++relaunches; });
+  EXPECT_TRUE(gate.postponeRelaunch([&] { ++relaunches; })) << "two scans run";
   gate.relaunchReadinessDidChange = [&] { ++readinessChanges; };
 
   report(first, "live", "complete");
@@ -115,7 +115,7 @@ TEST_F(AppCoordinatorStatusTest, InactiveStatusFreesTheInstallGateAndRunsPostpon
   EXPECT_EQ(relaunches, 0) << "recovery is active work";
   report(second, "live", "complete");
   EXPECT_EQ(relaunches, 1);
-  EXPECT_TRUE(gate.activeWork.empty());
+  EXPECT_TRUE(gate.activeWork().empty());
   EXPECT_GE(readinessChanges, 3);
 }
 
