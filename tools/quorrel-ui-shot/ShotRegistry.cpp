@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
+#include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
@@ -28,6 +29,8 @@ constexpr std::array kRegisteredShots{
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return actionToastsPreviewImage(); }},
     RegisteredShot{ShotForm::widget, "access-chips",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return accessChipsPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "feedback-composer",
+                   [](const ShotRequest& request) { return feedbackComposerPreviewImage(request.state); }},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };
