@@ -115,8 +115,8 @@ int run(int argc, char** argv) {
       .clock = Clock::system(),
       .settings = PreferenceSession::defaults(),
       .notifications = NotificationCenter::defaultCenter(),
-      .quickLook = QuickLookCoordinator::make(mainQueue, &QuickLookPreviewWindow::readItem,
-                                              std::make_shared<QuickLookPreviewWindow>()),
+      .quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
+                                              std::make_shared<QuickLookPreviewWindow>(mainQueue)),
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = {},
   });
