@@ -8,6 +8,7 @@
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -78,7 +79,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .notifications = NotificationCenter::defaultCenter(),
        .quickLook = nullptr,
        .frames = std::nullopt,
-       .slotFactories = {}},
+       .slotFactories = withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct)},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,
