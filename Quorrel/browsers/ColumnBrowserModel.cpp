@@ -139,11 +139,14 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
   if (const auto cached = sortedChildrenCache_.find(key); cached != sortedChildrenCache_.end()) {
     return cached->second;
   }
-  std::vector<IndexNode> kept;
+  // Sorted as (size, position) pairs: no node is touched while sorting, and the position
+  // breaks ties so that equal sizes keep the stored name order.
   const auto& children = node.children();
-  kept.reserve(children.size());
+  std::vector<std::pair<std::int64_t, std::uint32_t>> order;
+  order.reserve(children.size());
   const bool filtering = inputs_.investigation.isActive && inputs_.investigation.mode != InvestigationFilterMode::highlightOnly;
   std::string childPath;
+  std::uint32_t position = 0;
   for (const IndexNode& each : children) {
     if (filtering) {
       childPath.assign(path);
@@ -152,14 +155,21 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
       }
       childPath += each.name();
       if (!keepsChild(childPath)) {
+        ++position;
         continue;
       }
     }
-    kept.push_back(each);
+    order.emplace_back(each.size(), position++);
   }
-  // Stable: children come in name order, so equal sizes keep it.
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const IndexNode& left, const IndexNode& right) { return left.size() > right.size(); });
+  std::sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
+    return left.first != right.first ? left.first > right.first : left.second < right.second;
+  });
+  const auto entries = children.entries();
+  std::vector<IndexNode> kept;
+  kept.reserve(order.size());
+  for (const auto& [size, at] : order) {
+    kept.push_back(entries[at]);
+  }
   return sortedChildrenCache_.emplace(std::move(key), std::move(kept)).first->second;
 }
 
