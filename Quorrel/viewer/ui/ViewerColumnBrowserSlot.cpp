@@ -8,8 +8,10 @@
 namespace quorrel {
 
 ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Executor& mainQueue,
-                                            std::shared_ptr<QuickLookCoordinator> quickLook, DistributionMode distribution) {
+                                            std::shared_ptr<QuickLookCoordinator> quickLook, DistributionMode distribution,
+                                            std::function<InvestigationPresentationState()> investigation) {
   ColumnBrowserHooks hooks;
+  hooks.investigation = std::move(investigation);
   if (quickLook) {
     hooks.preview = [quickLook](const std::string& path) { quickLook->preview(path); };
   }
