@@ -1,7 +1,8 @@
 // The column browser's visible children of one folder of 100,000 children, as its first column
 // asks for them: sorted by size with no filter, sorted under an Include filter of 50,000 paths,
 // and served again from the cache. Beside them, the machine's floor for the same sort: the
-// children's sizes alone, stable-sorted in a plain vector. Prints one JSON line of figures last:
+// children's sizes alone, stable-sorted in a plain vector, and the filter's path lookups alone.
+// Prints one JSON line of figures last:
 //   column_browser_benchmark [--rounds N]
 // Goals (medians): sort_ms at most 12, filtered_sort_ms at most 20, cache_hit_ms at most 0.05.
 
@@ -112,8 +113,22 @@ int main(int argc, char** argv) {
       },
       [&] { std::stable_sort(sizes.begin(), sizes.end(), std::greater<>()); });
 
-  fmt::print("sort {:.2f} ms, filtered sort {:.2f} ms, cache hit {:.5f} ms, floor (sizes alone) {:.2f} ms\n", sortMs,
-             filteredMs, cacheHitMs, floorMs);
+  // The filter's own floor: each child's path built and looked up in the two sets, nothing kept.
+  std::size_t found = 0;
+  const double lookupFloorMs = columnBenchMedianMs(rounds, [] {}, [&] {
+    std::string childPath;
+    for (const IndexNode& child : folder.children()) {
+      childPath.assign(path);
+      childPath += '/';
+      childPath += child.name();
+      found += filtered.investigation.matchedPaths->contains(childPath) ||
+               filtered.investigation.contextPaths->contains(childPath);
+    }
+  });
+
+  fmt::print("sort {:.2f} ms, filtered sort {:.2f} ms, cache hit {:.5f} ms, floor: sizes alone {:.2f} ms, "
+             "path lookups alone {:.2f} ms\n",
+             sortMs, filteredMs, cacheHitMs, floorMs, lookupFloorMs);
   const nlohmann::json figures{{"benchmark", "column_browser_benchmark"},
                                {"children", columnBenchChildren},
                                {"include_paths", columnBenchMatches},
@@ -122,6 +137,7 @@ int main(int argc, char** argv) {
                                {"filtered_sort_ms", filteredMs},
                                {"cache_hit_ms", cacheHitMs},
                                {"floor_sort_ms", floorMs},
+                               {"floor_filter_lookups_ms", lookupFloorMs},
                                {"all_children_shown", allShown},
                                {"include_matches_shown", matchesShown}};
   std::cout << figures.dump() << "\n";
