@@ -173,7 +173,13 @@ void QuickLookPreviewWindow::showContent(const QuickLookPreviewContent& content)
     makeWindow();
   }
   if (!content.image.isNull()) {
-    picture_->setPixmap(QPixmap::fromImage(content.image));
+    // Fitted to the panel as it opens, never enlarged.
+    const QSize room = window_->size() - QSize(80, 120);
+    QImage fitted = content.image;
+    if (fitted.width() > room.width() || fitted.height() > room.height()) {
+      fitted = fitted.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    picture_->setPixmap(QPixmap::fromImage(fitted));
     text_->setText(quickLookFactsText(content));
   } else if (content.text) {
     picture_->clear();
