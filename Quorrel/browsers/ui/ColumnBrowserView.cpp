@@ -175,11 +175,30 @@ void ColumnBrowserView::activated(const QModelIndex& index) {
   });
 }
 
-QMenu* ColumnBrowserView::makeContextMenu(const QPoint& point) {
-  QModelIndex index = columns_->indexAt(point);
-  if (!index.isValid()) {
-    index = columns_->currentIndex();
+QModelIndex ColumnBrowserView::menuIndex(const QPoint& point) const {
+  if (const QModelIndex clicked = columns_->indexAt(point); clicked.isValid()) {
+    return clicked;
   }
+  const QModelIndex selected = columns_->currentIndex();
+  QWidget* under = columns_->viewport()->childAt(point);
+  while (under != nullptr && under->parentWidget() != columns_->viewport()) {
+    under = under->parentWidget();
+  }
+  const auto* column = qobject_cast<const QAbstractItemView*>(under);
+  if (column == nullptr) {
+    return selected;
+  }
+  // Beside the rows of a column: that column's selected row, if it has one.
+  for (QModelIndex at = selected; at.isValid(); at = at.parent()) {
+    if (at.parent() == column->rootIndex()) {
+      return at;
+    }
+  }
+  return {};
+}
+
+QMenu* ColumnBrowserView::makeContextMenu(const QPoint& point) {
+  const QModelIndex index = menuIndex(point);
   std::optional<ColumnBrowserContextMenu::Item> item;
   if (const ColumnBrowserNodeBox* box = ColumnBrowserItemModel::box(index)) {
     item = ColumnBrowserContextMenu::Item{box->path, box->node.kind()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -43,7 +44,7 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
 
   QColumnView* columns() const { return columns_; }
   const std::shared_ptr<ColumnBrowserModel>& logic() const { return logic_; }
-  // The menu for the row at `point` (in the column view's viewport), else for the selection.
+  // The menu for the row at `point` (in the column view's viewport).
   QMenu* makeContextMenu(const QPoint& point);
 
  protected:
@@ -57,6 +58,9 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
   void focus() override;
 
   ColumnBrowserInputs currentInputs() const;
+  // The row the menu is for: the one clicked, else the clicked column's selected row, else the
+  // selection when no column was clicked.
+  QModelIndex menuIndex(const QPoint& point) const;
   void scheduleRefresh();
   void refresh();
   void selected(const QModelIndex& index);

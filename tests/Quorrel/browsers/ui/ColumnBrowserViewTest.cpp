@@ -127,6 +127,16 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_EQ(requests[0].kind, ActionRequestKind::moveToTrash);
   EXPECT_EQ(requests[0].target, "/r/c.txt");
+
+  model->selectNode("/r/big/deep/inner.bin", ViewerViewModel::SelectionHistoryPolicy::committed);
+  settle();
+  const QRect firstRow = view->columns()->visualRect(view->columns()->model()->index(0, 0, QModelIndex()));
+  const QPoint besideTheRows(firstRow.center().x(), firstRow.bottom() + 200);
+  ASSERT_FALSE(view->columns()->indexAt(besideTheRows).isValid());
+  std::unique_ptr<QMenu> beside(view->makeContextMenu(besideTheRows));
+  ASSERT_FALSE(beside->isEmpty());
+  beside->actions()[0]->trigger();
+  EXPECT_EQ(previews.back(), "/r/big") << "the clicked column's selected row, not the deepest selection";
 }
 
 }  // namespace
