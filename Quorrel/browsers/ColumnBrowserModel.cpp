@@ -34,7 +34,7 @@ std::string joinColumnBrowserPath(std::string_view parentPath, std::string_view 
 }
 
 std::size_t ColumnBrowserModel::CacheKeyHash::operator()(const CacheKey& key) const noexcept {
-  std::size_t hash = std::hash<const void*>{}(key.storage);
+  std::size_t hash = std::hash<const void*>{}(&key.node.storage());
   hash ^= std::hash<std::string_view>{}(key.path) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
   return hash ^ (std::hash<std::uint64_t>{}(key.revision) << 1);
 }
@@ -135,7 +135,7 @@ bool ColumnBrowserModel::keepsChild(const std::string& childPath) const {
 }
 
 const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode& node, const std::string& path) {
-  CacheKey key{&node.storage(), path, inputs_.investigation.revision};
+  CacheKey key{node, path, inputs_.investigation.revision};
   if (const auto cached = sortedChildrenCache_.find(key); cached != sortedChildrenCache_.end()) {
     return cached->second;
   }

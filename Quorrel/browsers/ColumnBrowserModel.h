@@ -102,11 +102,14 @@ class ColumnBrowserModel : public std::enable_shared_from_this<ColumnBrowserMode
   bool isSelectionSyncScheduled() const { return externalSelectionSyncScheduled_; }
 
  private:
+  // Holds its node, so that a node's storage is never freed and its address reused while cached.
   struct CacheKey {
-    const void* storage;
+    IndexNode node;
     std::string path;
     std::uint64_t revision;
-    friend bool operator==(const CacheKey&, const CacheKey&) = default;
+    friend bool operator==(const CacheKey& left, const CacheKey& right) {
+      return left.node.isSameNode(right.node) && left.path == right.path && left.revision == right.revision;
+    }
   };
   struct CacheKeyHash {
     std::size_t operator()(const CacheKey& key) const noexcept;
