@@ -37,6 +37,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
+#include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerWindows.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
@@ -110,15 +111,16 @@ int run(int argc, char** argv) {
 
   std::weak_ptr<AppDelegate> weakDelegate;
   DockIconRenderer dockIconRenderer;
+  const auto quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
+                                                    std::make_shared<QuickLookPreviewWindow>(mainQueue));
   ViewerWindows viewerWindows(ViewerWindowController::Services{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
       .settings = PreferenceSession::defaults(),
       .notifications = NotificationCenter::defaultCenter(),
-      .quickLook = QuickLookCoordinator::make(mainQueue, &QuickLookPreviewWindow::readItem,
-                                              std::make_shared<QuickLookPreviewWindow>()),
+      .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
-      .slotFactories = {},
+      .slotFactories = withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main())),
   });
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,

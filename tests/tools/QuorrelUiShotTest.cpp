@@ -126,6 +126,7 @@ TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
            {"--scenario", "viewer", "--visualization", "Treemap", "--out", "x.png"},
            {"--scenario", "viewer", "--visualization", "largest-files", "--out", "x.png"},
            {"--scenario", "viewer", "--state", "paused", "--out", "x.png"},
+           {"--scenario", "viewer", "--filter-mode", "dimmed", "--out", "x.png"},
        }) {
     EXPECT_EQ(runUiShot(place, wrong).status, 2) << wrong.front() << " " << wrong[1];
   }
@@ -154,6 +155,24 @@ TEST(QuorrelUiShotTest, DrawsTheViewerWindowOnceItsScanCompleted) {
   EXPECT_EQ(pictureAt(place / "viewer.png").size(), QSize(1360, 500));
   EXPECT_EQ(runUiShot(place, {"--scenario", "viewer", "--out", place / "none.png"}).status, 1)
       << "without a scan root there is nothing to show";
+
+  const ShotRun columns =
+      runUiShot(place, {"--scenario", "viewer", "--scan-root", root, "--visualization", "columns", "--select",
+                        root + "/folder/file", "--filter", "file", "--filter-mode", "includeMatches", "--size",
+                        "900x600", "--out", place / "columns.png"});
+  ASSERT_EQ(columns.status, 0) << columns.errors;
+  EXPECT_EQ(pictureAt(place / "columns.png").size(), QSize(900, 600));
+}
+
+TEST(QuorrelUiShotTest, DrawsThePreviewPanelOfAFile) {
+  const TemporaryDirectory place;
+  std::ofstream(place / "notes.txt") << "first line\nsecond line\n";
+  const ShotRun preview =
+      runUiShot(place, {"--widget", "preview", "--preview-file", place / "notes.txt", "--out", place / "p.png"});
+  ASSERT_EQ(preview.status, 0) << preview.errors;
+  EXPECT_FALSE(pictureAt(place / "p.png").isNull());
+  EXPECT_EQ(runUiShot(place, {"--widget", "preview", "--out", place / "none.png"}).status, 1)
+      << "without a file there is nothing to preview";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "Quorrel/search/InvestigationFilterMode.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 
 namespace quorrel {
@@ -91,6 +92,18 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   }
   if (flag == "--select") {
     options.viewer.select = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--filter") {
+    options.viewer.filter = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--filter-mode") {
+    options.viewer.filterMode = std::string(value);
+    return fromRawValue<InvestigationFilterMode>(value).has_value();
+  }
+  if (flag == "--preview-file") {
+    options.previewFile = std::string(value);
     return !value.empty();
   }
   if (flag == "--out") {

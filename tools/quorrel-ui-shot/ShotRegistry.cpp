@@ -7,6 +7,7 @@
 #include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
+#include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -31,6 +32,7 @@ constexpr std::array kRegisteredShots{
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return accessChipsPreviewImage(); }},
     RegisteredShot{ShotForm::widget, "feedback-composer",
                    [](const ShotRequest& request) { return feedbackComposerPreviewImage(request.state); }},
+    RegisteredShot{ShotForm::widget, "preview", renderPreviewShot},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };

@@ -25,6 +25,8 @@ struct ViewerShotSettings {
   std::optional<std::string> zoom;
   std::optional<std::string> select;
   State state = State::live;
+  std::optional<std::string> filter;      // a search for names holding this text
+  std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
 };
 
 // What a surface is drawn from: the launch configuration built from the command line.
@@ -32,6 +34,7 @@ struct ShotRequest {
   UITestLaunchConfiguration configuration;
   std::string state = {};  // `--state`: which of the surface's states, empty for its first
   ViewerShotSettings viewer;
+  std::optional<std::string> previewFile;  // the item the preview panel shows
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

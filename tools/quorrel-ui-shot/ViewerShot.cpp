@@ -8,6 +8,7 @@
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -50,6 +51,40 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
   }
 }
 
+// Marks the paths under `path` whose name holds `text` as matches, and the folders leading to
+// them as their context; true when `node` or something below it matched.
+bool collectViewerShotMatches(const IndexNode& node, const std::string& path, std::string_view text,
+                              InvestigationPathSet& matched, InvestigationPathSet& context) {
+  bool found = node.name().find(text) != std::string_view::npos;
+  if (found) {
+    matched.insert(path);
+  }
+  for (const IndexNode& child : node.children()) {
+    found = collectViewerShotMatches(child, path + "/" + std::string(child.name()), text, matched, context) || found;
+  }
+  if (found) {
+    context.insert(path);
+  }
+  return found;
+}
+
+// The presentation of a search for names holding `text`, as the viewer's filter would give it.
+InvestigationPresentationState viewerShotFilter(const IndexNode& tree, const std::string& root, std::string_view text,
+                                                InvestigationFilterMode mode) {
+  InvestigationPathSet matched;
+  InvestigationPathSet context;
+  for (const IndexNode& child : tree.children()) {
+    collectViewerShotMatches(child, root + "/" + std::string(child.name()), text, matched, context);
+  }
+  InvestigationPresentationState state;
+  state.isActive = true;
+  state.mode = mode;
+  state.matchedPaths = std::make_shared<const InvestigationPathSet>(std::move(matched));
+  state.contextPaths = std::make_shared<const InvestigationPathSet>(std::move(context));
+  state.revision = 1;
+  return state;
+}
+
 }  // namespace
 
 std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
@@ -71,6 +106,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   configuration.tier = VolumeTier::snapshot;
   const auto actor = VolumeActorAdapter::factory()(std::move(configuration));
 
+  // Filled once the scan is done, when the shot names a search.
+  const auto filter = std::make_shared<InvestigationPresentationState>();
   ViewerWindowController controller(
       {.mainQueue = mainQueue,
        .clock = Clock::system(),
@@ -78,7 +115,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .notifications = NotificationCenter::defaultCenter(),
        .quickLook = nullptr,
        .frames = std::nullopt,
-       .slotFactories = {}},
+       .slotFactories = withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
+                                                [filter] { return *filter; })},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,
@@ -99,6 +137,11 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   if (!runViewerShotLoopUntil([&] { return *model->scanState != ViewerScanState::scanning && model->snapshotRoot->has_value(); },
                               viewerShotScanLimitMs)) {
     return std::unexpected("the scan of " + root + " did not complete in time");
+  }
+  if (request.viewer.filter) {
+    *filter = viewerShotFilter(**model->snapshotRoot, root, *request.viewer.filter,
+                               fromRawValue<InvestigationFilterMode>(request.viewer.filterMode.value_or(""))
+                                   .value_or(InvestigationFilterMode::highlightOnly));
   }
   applyViewerShotSettings(*model, request.viewer);
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;

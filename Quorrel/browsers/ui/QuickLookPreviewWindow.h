@@ -1,40 +1,65 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 #include "Quorrel/browsers/QuickLookCoordinator.h"
 
 namespace quorrel {
 
-// The app's own preview window: an image, the head of a text file, else the item's facts. It
-// shows only what the item reader prepared on its broker worker, so it never reads the disk
-// and never hands the file to another program.
+// What the preview shows of one item, prepared off the main queue: a picture, the head of a
+// text, or neither (the item's facts are then shown alone).
+struct QuickLookPreviewContent {
+  std::string path;
+  bool isDirectory = false;
+  std::optional<std::int64_t> logicalSize;
+  QImage image;
+  std::optional<QString> text;
+};
+
+// The app's one preview panel, and its alerts. It reads the item itself, on a broker under a
+// deadline with the answer posted back, so the main queue never waits on the disk; it never
+// hands the file to another program, which could run it.
 class QuickLookPreviewWindow final : public QuickLookPresenter {
  public:
-  static constexpr std::int64_t textHeadBytes = 16 * 1024;
+  static constexpr std::int64_t textHeadBytes = 256 * 1024;
   static constexpr int imageSide = 1200;
+  static constexpr int imageAllocationLimitMegabytes = 256;
 
-  QuickLookPreviewWindow();
+  explicit QuickLookPreviewWindow(Executor& mainQueue, Clock& clock = Clock::system());
   ~QuickLookPreviewWindow() override;
 
-  // The reader to give the coordinator: the item's facts, then, for a readable regular file, its
-  // picture scaled to fit `imageSide` or the head of its text.
-  static QuickLookItem readItem(const std::string& path, const ScanIOControl& control);
+  // The item's picture scaled to fit `imageSide`, else its text head, else its facts alone.
+  static QuickLookPreviewContent readContent(const std::string& path, const ScanIOControl& control);
 
-  void present(const QuickLookItem& item) override;
-  void reportFailure(QuickLookFailure failure) override;
-  void close() override;
+  bool showPanel(const std::string& path) override;
+  bool isPanelVisible() const override;
+  void closePanel() override;
+  void alertFailure(QuickLookFailure failure) override;
+  void confirmDownload(const std::string& path, std::function<void(bool)> answer) override;
 
   QWidget* window() const { return window_; }
+  // Shows what was read; the panel calls it when its read answers.
+  void showContent(const QuickLookPreviewContent& content);
 
  private:
+  void makeWindow();
+
+  Executor& mainQueue_;
+  ScanIOBroker broker_;
+  std::optional<std::stop_source> pendingRead_;
   QPointer<QWidget> window_;
   QLabel* picture_ = nullptr;
   QLabel* text_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quorrel

@@ -28,9 +28,11 @@ namespace {
 
 struct RecordingPreviews final : QuickLookPresenter {
   std::vector<QuickLookFailure> failures;
-  void present(const QuickLookItem&) override {}
-  void reportFailure(QuickLookFailure failure) override { failures.push_back(failure); }
-  void close() override {}
+  bool showPanel(const std::string&) override { return true; }
+  bool isPanelVisible() const override { return false; }
+  void closePanel() override {}
+  void alertFailure(QuickLookFailure failure) override { failures.push_back(failure); }
+  void confirmDownload(const std::string&, std::function<void(bool)> answer) override { answer(false); }
 };
 
 // A widget of the window's content that records the keys and buttons that reach it.
@@ -93,11 +95,8 @@ class ViewerWindowControllerTest : public ::testing::Test {
   }());
   std::shared_ptr<RecordingPreviews> previews = std::make_shared<RecordingPreviews>();
   std::shared_ptr<QuickLookCoordinator> quickLook = QuickLookCoordinator::make(
-      queue, [](const std::string& path, const ScanIOControl&) {
-        QuickLookItem item;
-        item.path = path;
-        return item;
-      }, previews);
+      queue, [](const std::string&) { return std::expected<QuickLookResourceSnapshot, QuickLookReadError>(); },
+      previews);
   std::vector<HistoryStep> steps;
 };
 

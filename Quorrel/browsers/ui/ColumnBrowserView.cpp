@@ -1,0 +1,255 @@
+#include "Quorrel/browsers/ui/ColumnBrowserView.h"
+
+#include <QColumnView>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "Quorrel/browsers/ColumnBrowserContextMenu.h"
+#include "Quorrel/browsers/ui/ColumnBrowserItemModel.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+
+namespace quorrel {
+namespace {
+
+constexpr int columnBrowserColumnWidth = 240;
+
+}  // namespace
+
+ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model, ColumnBrowserHooks hooks,
+                                     QWidget* parent)
+    : QWidget(parent), mainQueue_(mainQueue), model_(model), hooks_(std::move(hooks)) {
+  setObjectName(QStringLiteral("viewer.column-browser"));
+  logic_ = ColumnBrowserModel::make(mainQueue_, currentInputs());
+  items_ = new ColumnBrowserItemModel(logic_, this);
+  items_->setPalette(palette());
+  columns_ = new QColumnView(this);
+  columns_->setObjectName(QStringLiteral("viewer.column-browser.columns"));
+  columns_->setFrameShape(QFrame::NoFrame);
+  columns_->setSelectionMode(QAbstractItemView::SingleSelection);
+  columns_->setResizeGripsVisible(true);
+  columns_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  columns_->setModel(items_);
+  columns_->setColumnWidths(QList<int>(8, columnBrowserColumnWidth));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(columns_);
+
+  QObject::connect(columns_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this](const QModelIndex& current) { selected(current); });
+  QObject::connect(columns_, &QAbstractItemView::doubleClicked, this,
+                   [this](const QModelIndex& index) { activated(index); });
+
+  logic_->attach(this);
+  logic_->load();
+  if (const auto tip = logic_->toolTip()) {
+    columns_->setToolTip(QString::fromStdString(*tip));
+  }
+  modelChanges_ = model_.objectWillChange.subscribe([this] { scheduleRefresh(); });
+}
+
+ColumnBrowserView::~ColumnBrowserView() {
+  modelChanges_.reset();
+  logic_->attach(nullptr);
+}
+
+ColumnBrowserInputs ColumnBrowserView::currentInputs() const {
+  ColumnBrowserInputs inputs;
+  inputs.parentPath = *model_.treemapZoomedPath;
+  if (const IndexNode* zoomed = model_.node(inputs.parentPath)) {
+    inputs.parent = *zoomed;
+  } else {
+    // Before the first snapshot: an empty folder named by the path, which shows no rows.
+    inputs.parent = IndexNode(inputs.parentPath, 0, Timestamp(), NodeKind::directory, std::nullopt);
+  }
+  inputs.snapshotVersion = *model_.snapshotIndexVersion;
+  inputs.selectedPath = *model_.selectedNodePath;
+  for (const std::string& path : model_.itemSelection->paths) {
+    inputs.selectedPaths.insert(path);
+  }
+  if (hooks_.investigation) {
+    inputs.investigation = hooks_.investigation();
+  }
+  return inputs;
+}
+
+void ColumnBrowserView::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void ColumnBrowserView::refresh() {
+  refreshPending_ = false;
+  if (!isVisible()) {
+    // Brought up to date when it is shown: a hidden browser reloads nothing.
+    return;
+  }
+  items_->setPalette(palette());
+  logic_->update(currentInputs());
+  const auto tip = logic_->toolTip();
+  columns_->setToolTip(tip ? QString::fromStdString(*tip) : QString());
+}
+
+void ColumnBrowserView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  scheduleRefresh();
+}
+
+std::vector<const ColumnBrowserNodeBox*> ColumnBrowserView::selectedBoxes() const {
+  std::vector<const ColumnBrowserNodeBox*> boxes;
+  for (QModelIndex index = columns_->currentIndex(); index.isValid(); index = index.parent()) {
+    boxes.push_back(ColumnBrowserItemModel::box(index));
+  }
+  std::reverse(boxes.begin(), boxes.end());
+  return boxes;
+}
+
+void ColumnBrowserView::reloadColumnZero(const std::function<void()>& whileEmpty) {
+  applyingSelection_ = true;
+  items_->reload(whileEmpty);
+  applyingSelection_ = false;
+}
+
+void ColumnBrowserView::showSelection(const std::vector<std::size_t>& indexPath) {
+  QModelIndex target;
+  for (const std::size_t row : indexPath) {
+    target = items_->index(static_cast<int>(row), 0, target);
+    if (!target.isValid()) {
+      return;
+    }
+  }
+  if (target == columns_->currentIndex()) {
+    return;
+  }
+  applyingSelection_ = true;
+  if (target.isValid()) {
+    columns_->setCurrentIndex(target);
+    columns_->scrollTo(target);
+  } else {
+    columns_->selectionModel()->clear();
+    columns_->setCurrentIndex(QModelIndex());
+  }
+  applyingSelection_ = false;
+}
+
+void ColumnBrowserView::focus() { columns_->setFocus(Qt::OtherFocusReason); }
+
+void ColumnBrowserView::selected(const QModelIndex& index) {
+  const ColumnBrowserNodeBox* item = ColumnBrowserItemModel::box(index);
+  if (applyingSelection_ || item == nullptr) {
+    return;
+  }
+  // Later, so the viewer's update never runs inside the view's own selection handling.
+  mainQueue_.post([self = QPointer(this), path = item->path] {
+    if (ColumnBrowserView* view = self.data(); view != nullptr) {
+      view->model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
+    }
+  });
+}
+
+void ColumnBrowserView::activated(const QModelIndex& index) {
+  const ColumnBrowserNodeBox* item = ColumnBrowserItemModel::box(index);
+  if (item == nullptr) {
+    return;
+  }
+  mainQueue_.post([self = QPointer(this), path = item->path] {
+    ColumnBrowserView* view = self.data();
+    if (view == nullptr) {
+      return;
+    }
+    const IndexNode* node = view->model_.node(path);
+    if (node != nullptr && node->kind() == NodeKind::directory) {
+      view->model_.zoom(path);
+    } else {
+      view->model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+    }
+  });
+}
+
+QModelIndex ColumnBrowserView::menuIndex(const QPoint& point) const {
+  if (const QModelIndex clicked = columns_->indexAt(point); clicked.isValid()) {
+    return clicked;
+  }
+  const QModelIndex selected = columns_->currentIndex();
+  QWidget* under = columns_->viewport()->childAt(point);
+  while (under != nullptr && under->parentWidget() != columns_->viewport()) {
+    under = under->parentWidget();
+  }
+  const auto* column = qobject_cast<const QAbstractItemView*>(under);
+  if (column == nullptr) {
+    return selected;
+  }
+  // Beside the rows of a column: that column's selected row, if it has one.
+  for (QModelIndex at = selected; at.isValid(); at = at.parent()) {
+    if (at.parent() == column->rootIndex()) {
+      return at;
+    }
+  }
+  return {};
+}
+
+QMenu* ColumnBrowserView::makeContextMenu(const QPoint& point) {
+  const QModelIndex index = menuIndex(point);
+  std::optional<ColumnBrowserContextMenu::Item> item;
+  if (const ColumnBrowserNodeBox* box = ColumnBrowserItemModel::box(index)) {
+    item = ColumnBrowserContextMenu::Item{box->path, box->node.kind()};
+  }
+  const ColumnBrowserContextMenu::Environment environment{
+      hooks_.actionKinds, hooks_.isReadOnlyModeEnabled && hooks_.isReadOnlyModeEnabled(), hooks_.itemRescanActions};
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("viewer.column-browser.menu"));
+  menu->setToolTipsVisible(true);
+  for (ColumnBrowserMenuEntry& entry : ColumnBrowserContextMenu::build(item, environment)) {
+    if (entry.role == ColumnBrowserMenuEntry::Role::separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(QString::fromStdString(entry.title));
+    action->setEnabled(entry.enabled);
+    if (entry.toolTip) {
+      action->setToolTip(QString::fromStdString(*entry.toolTip));
+    }
+    if (entry.shortcut == " ") {
+      action->setShortcut(QKeySequence(Qt::Key_Space));
+    }
+    QObject::connect(action, &QAction::triggered, this, [this, chosen = std::move(entry)] { choose(chosen); });
+  }
+  return menu;
+}
+
+void ColumnBrowserView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = makeContextMenu(columns_->viewport()->mapFromGlobal(event->globalPos()));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (menu->isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(event->globalPos());
+}
+
+void ColumnBrowserView::choose(const ColumnBrowserMenuEntry& entry) {
+  switch (entry.role) {
+    case ColumnBrowserMenuEntry::Role::quickLook:
+      ColumnBrowserContextMenu::handleQuickLook(entry.representedObject, hooks_.preview);
+      break;
+    case ColumnBrowserMenuEntry::Role::fileAction:
+      ColumnBrowserContextMenu::handleContextAction(entry.representedObject, hooks_.onContextMenu);
+      break;
+    case ColumnBrowserMenuEntry::Role::rescan:
+      ColumnBrowserContextMenu::handleRescan(entry.representedObject, hooks_.itemRescanActions);
+      break;
+    case ColumnBrowserMenuEntry::Role::separator:
+      break;
+  }
+}
+
+}  // namespace quorrel
