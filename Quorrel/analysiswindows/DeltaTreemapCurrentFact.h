@@ -24,6 +24,9 @@ struct DeltaTreemapSignedBytes {
 struct DeltaTreemapChange {
   std::optional<GrowthNode::Status> knownStatus;  // absent: unknown
 
+  static DeltaTreemapChange known(GrowthNode::Status status) { return {status}; }
+  static DeltaTreemapChange unknown() { return {}; }
+
   friend bool operator==(const DeltaTreemapChange&, const DeltaTreemapChange&) = default;
 };
 
