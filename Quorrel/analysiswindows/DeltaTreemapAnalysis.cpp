@@ -1,11 +1,14 @@
 #include "Quorrel/analysiswindows/DeltaTreemapAnalysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -15,7 +18,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::size_t kDeltaTreemapNoTarget = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kDeltaTreemapNone = std::numeric_limits<std::size_t>::max();
 
 std::unexpected<DeltaTreemapAnalysisFailure> deltaTreemapFailure(DeltaTreemapAnalysisError::Payload payload) {
   return std::unexpected(DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisError{std::move(payload)}));
@@ -25,129 +28,155 @@ std::unexpected<DeltaTreemapAnalysisFailure> deltaTreemapCancelled() {
   return std::unexpected(DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisCancelled{}));
 }
 
+// A node's path is a view of the root path or of the path of the item that made it: an item's path
+// is the root's prefix followed by its components, so its beginning up to a component is exactly
+// the joined path of that component's node. Nothing per node is allocated, so a trie of 250,000
+// nodes is made and, when a stop request ends the comparison, released in a few steps.
 struct DeltaTreemapTrieNode {
-  std::string path;
+  std::string_view path;
   std::size_t nameOffset = 0;  // where the node's own component starts in `path`
-  std::size_t target = kDeltaTreemapNoTarget;
-  std::vector<std::size_t> children;
+  std::size_t parent = kDeltaTreemapNone;
+  std::size_t firstChild = kDeltaTreemapNone;
+  std::size_t nextSibling = kDeltaTreemapNone;
+  std::size_t target = kDeltaTreemapNone;  // index of the item
 
-  std::string_view name() const { return std::string_view(path).substr(nameOffset); }
-  bool hasTarget() const { return target != kDeltaTreemapNoTarget; }
-};
-
-struct DeltaTreemapTrieChildKey {
-  std::size_t parent = 0;
-  std::string_view name;  // a view of the child's own path, which never moves
-  friend bool operator==(const DeltaTreemapTrieChildKey&, const DeltaTreemapTrieChildKey&) = default;
-};
-
-struct DeltaTreemapTrieChildKeyHash {
-  std::size_t operator()(const DeltaTreemapTrieChildKey& key) const noexcept {
-    return std::hash<std::string_view>{}(key.name) ^ (key.parent * 0x9E37'79B9'7F4A'7C15ULL);
-  }
+  std::string_view name() const { return path.substr(nameOffset); }
+  bool hasTarget() const { return target != kDeltaTreemapNone; }
 };
 
 // The visible paths below the scan root, each item the target of the node its components reach.
-// Nodes live in a deque, so a node's path, and the name views into it, stay where they are.
+// Children are found through one open-addressed table keyed by parent and name.
 class DeltaTreemapVisibleTrie {
  public:
-  DeltaTreemapVisibleTrie(std::string_view rootPath, std::int64_t maximumPrefixNodes)
-      : maximumPrefixNodes_(maximumPrefixNodes) {
-    nodes_.push_back({std::string(rootPath), rootPath.size(), kDeltaTreemapNoTarget, {}});
+  // Room for `capacity` nodes, the most the items can make, is taken at once: growing the node
+  // list or the table on the way would copy and touch megabytes between two checkpoints, and a stop
+  // request would wait for it.
+  DeltaTreemapVisibleTrie(std::string_view rootPath, std::int64_t maximumPrefixNodes, std::size_t capacity)
+      : maximumPrefixNodes_(maximumPrefixNodes),
+        slotCount_(std::bit_ceil(std::max<std::size_t>(64, capacity * 2))),
+        slots_(static_cast<std::size_t*>(std::calloc(slotCount_, sizeof(std::size_t))), &std::free) {
+    if (slots_ == nullptr) {
+      throw std::bad_alloc();
+    }
+    nodes_.reserve(capacity);
+    nodes_.push_back({rootPath, rootPath.size()});
   }
 
-  DeltaTreemapTrieNode& node(std::size_t index) { return nodes_[index]; }
+  const DeltaTreemapTrieNode& node(std::size_t index) const { return nodes_[index]; }
 
-  // Makes `items[itemIndex]` the target of the node its components reach, or tells why it cannot
-  // be: it lies inside another item, the nodes would exceed the limit, it repeats an item, or
-  // another item lies inside it.
+  // Makes `items[itemIndex]` the target of the node its components (views of its path) reach, or
+  // tells why it cannot be: it lies inside another item, the nodes would exceed the limit, it
+  // repeats an item, or another item lies inside it.
   std::optional<DeltaTreemapAnalysisFailure> insert(std::span<const DeltaTreemapVisibleItem> items,
                                                     std::size_t itemIndex,
                                                     const std::vector<std::string_view>& components,
                                                     DeltaTreemapCheckpoint& checkpoint) {
-    const std::string& itemPath = items[itemIndex].path;
+    const std::string_view itemPath = items[itemIndex].path;
     std::size_t current = 0;
     if (!components.empty() && nodes_[0].hasTarget()) {
       return overlapping(nodes_[0].path, itemPath);
     }
     for (std::size_t position = 0; position < components.size(); ++position) {
-      const auto child = childNamed(current, components[position]);
-      if (!child) {
+      const std::string_view component = components[position];
+      const auto nameOffset = static_cast<std::size_t>(component.data() - itemPath.data());
+      const std::size_t child = childNamed(current, itemPath.substr(0, nameOffset + component.size()), nameOffset);
+      if (child == kDeltaTreemapNone) {
         return DeltaTreemapAnalysisFailure(
             DeltaTreemapAnalysisError{DeltaTreemapAnalysisError::VisiblePrefixLimitExceeded{maximumPrefixNodes_}});
       }
       if (!checkpoint.pass()) {
         return DeltaTreemapAnalysisFailure(DeltaTreemapAnalysisCancelled{});
       }
-      current = *child;
+      current = child;
       if (position + 1 < components.size() && nodes_[current].hasTarget()) {
         return overlapping(nodes_[current].path, itemPath);
       }
     }
     if (nodes_[current].hasTarget()) {
       return DeltaTreemapAnalysisFailure(
-          DeltaTreemapAnalysisError{DeltaTreemapAnalysisError::DuplicateVisiblePath{itemPath}});
+          DeltaTreemapAnalysisError{DeltaTreemapAnalysisError::DuplicateVisiblePath{std::string(itemPath)}});
     }
-    if (auto below = firstDescendantTargetPath(current)) {
-      return overlapping(itemPath, std::move(*below));
+    if (const auto below = firstDescendantTargetPath(current)) {
+      return overlapping(itemPath, *below);
     }
     nodes_[current].target = itemIndex;
     return std::nullopt;
   }
 
-  // The child indexes of `index` in ascending byte order of name.
-  void sortChildrenByName(std::size_t index) {
-    std::ranges::sort(nodes_[index].children, std::less{}, [this](std::size_t child) { return nodes_[child].name(); });
+  // The children of `index` in ascending byte order of name, into `children`.
+  void childrenByName(std::size_t index, std::vector<std::size_t>& children) const {
+    children.clear();
+    for (std::size_t child = nodes_[index].firstChild; child != kDeltaTreemapNone; child = nodes_[child].nextSibling) {
+      children.push_back(child);
+    }
+    std::ranges::sort(children, std::less{}, [this](std::size_t child) { return nodes_[child].name(); });
   }
 
  private:
-  static DeltaTreemapAnalysisFailure overlapping(std::string ancestor, std::string descendant) {
+  static DeltaTreemapAnalysisFailure overlapping(std::string_view ancestor, std::string_view descendant) {
     return DeltaTreemapAnalysisError{
-        DeltaTreemapAnalysisError::OverlappingVisiblePaths{std::move(ancestor), std::move(descendant)}};
+        DeltaTreemapAnalysisError::OverlappingVisiblePaths{std::string(ancestor), std::string(descendant)}};
   }
 
-  // The existing child, or a new one while the node limit allows it.
-  std::optional<std::size_t> childNamed(std::size_t parent, std::string_view name) {
-    if (const auto found = childIndex_.find({parent, name}); found != childIndex_.end()) {
-      return found->second;
+  std::size_t slotOf(std::size_t parent, std::string_view name) const {
+    return (std::hash<std::string_view>{}(name) ^ (parent * 0x9E37'79B9'7F4A'7C15ULL)) & (slotCount_ - 1);
+  }
+
+  // The existing child, a new one while the node limit allows it, or kDeltaTreemapNone.
+  std::size_t childNamed(std::size_t parent, std::string_view path, std::size_t nameOffset) {
+    const std::string_view name = path.substr(nameOffset);
+    std::size_t slot = slotOf(parent, name);
+    for (; slots_[slot] != 0; slot = (slot + 1) & (slotCount_ - 1)) {
+      const DeltaTreemapTrieNode& candidate = nodes_[slots_[slot]];
+      if (candidate.parent == parent && candidate.name() == name) {
+        return slots_[slot];
+      }
     }
-    if (static_cast<std::int64_t>(nodes_.size()) >= maximumPrefixNodes_) {
-      return std::nullopt;
+    if (static_cast<std::int64_t>(nodes_.size()) >= maximumPrefixNodes_ || nodes_.size() == nodes_.capacity()) {
+      return kDeltaTreemapNone;
     }
-    const std::string& parentPath = nodes_[parent].path;
-    std::string path = parentPath;
-    if (path.empty() || path.back() != '/') {
-      path += '/';
-    }
-    const std::size_t nameOffset = path.size();
-    path += name;
     const std::size_t child = nodes_.size();
-    nodes_.push_back({std::move(path), nameOffset, kDeltaTreemapNoTarget, {}});
-    nodes_[parent].children.push_back(child);
-    childIndex_.emplace(DeltaTreemapTrieChildKey{parent, nodes_[child].name()}, child);
+    nodes_.push_back({path, nameOffset, parent, kDeltaTreemapNone, nodes_[parent].firstChild});
+    nodes_[parent].firstChild = child;
+    slots_[slot] = child;
     return child;
   }
 
   // The first target below `start` depth first, smallest name first. A fresh node has no children,
   // so this goes deeper only when the comparison is about to fail.
-  std::optional<std::string> firstDescendantTargetPath(std::size_t start) {
+  std::optional<std::string_view> firstDescendantTargetPath(std::size_t start) const {
     std::vector<std::size_t> stack{start};
+    std::vector<std::size_t> children;
     while (!stack.empty()) {
       const std::size_t index = stack.back();
       stack.pop_back();
       if (nodes_[index].hasTarget()) {
         return nodes_[index].path;
       }
-      sortChildrenByName(index);
-      stack.insert(stack.end(), nodes_[index].children.rbegin(), nodes_[index].children.rend());
+      childrenByName(index, children);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return std::nullopt;
   }
 
-  std::deque<DeltaTreemapTrieNode> nodes_;
-  std::unordered_map<DeltaTreemapTrieChildKey, std::size_t, DeltaTreemapTrieChildKeyHash> childIndex_;
   std::int64_t maximumPrefixNodes_;
+  std::vector<DeltaTreemapTrieNode> nodes_;
+  std::size_t slotCount_;  // a power of two, at least twice the capacity
+  // Node indexes; 0, the root, which is nobody's child, marks an empty slot. Zeroed by calloc,
+  // whose fresh pages come zeroed and are touched only as nodes land in them.
+  std::unique_ptr<std::size_t[], decltype(&std::free)> slots_;
 };
+
+// The most nodes the items can make: the root, and one per component, of which a path has at most
+// one more than it has slashes; never more than the limit allows.
+std::size_t deltaTreemapTrieCapacity(std::span<const DeltaTreemapVisibleItem> items, std::int64_t maximumPrefixNodes) {
+  std::size_t components = 0;
+  for (const DeltaTreemapVisibleItem& item : items) {
+    components += static_cast<std::size_t>(std::ranges::count(item.path, '/')) + 1;
+  }
+  const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(maximumPrefixNodes, 1));
+  return std::min(components + 1, limit);
+}
 
 // The child of `parent` named `name`, found by binary search in the stored ascending byte order;
 // every child read is counted on the inspection.
@@ -184,10 +213,11 @@ std::expected<const BaselineNode*, DeltaTreemapAnalysisError> deltaTreemapBaseli
 // Pairs every target with the starting-scan node at its path, depth first, smallest name first.
 // Starting-scan children are looked up only below a starting-scan folder.
 std::optional<DeltaTreemapAnalysisFailure> walkDeltaTreemapTrie(
-    DeltaTreemapVisibleTrie& trie, std::span<const DeltaTreemapVisibleItem> items, const BaselineNode* baselineRoot,
-    DeltaTreemapCheckpoint& checkpoint, DeltaTreemapVisibleLookupInspection* inspection,
-    std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) {
+    const DeltaTreemapVisibleTrie& trie, std::span<const DeltaTreemapVisibleItem> items,
+    const BaselineNode* baselineRoot, DeltaTreemapCheckpoint& checkpoint,
+    DeltaTreemapVisibleLookupInspection* inspection, std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts) {
   std::vector<std::pair<std::size_t, const BaselineNode*>> stack{{0, baselineRoot}};
+  std::vector<std::size_t> children;
   while (!stack.empty()) {
     const auto [index, baselineNode] = stack.back();
     stack.pop_back();
@@ -199,10 +229,10 @@ std::optional<DeltaTreemapAnalysisFailure> walkDeltaTreemapTrie(
       facts.emplace(item.path, DeltaTreemapAnalysis::currentFact(item, baselineNode));
       continue;
     }
-    trie.sortChildrenByName(index);
+    trie.childrenByName(index, children);
     const DeltaTreemapTrieNode& node = trie.node(index);
     const bool looksUp = baselineNode != nullptr && baselineNode->kind == NodeKind::directory;
-    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
       if (!checkpoint.pass()) {
         return DeltaTreemapAnalysisCancelled{};
       }
@@ -301,7 +331,8 @@ std::expected<DeltaTreemapAnalysisResult, DeltaTreemapAnalysisFailure> DeltaTree
   }
 
   DeltaTreemapCheckpoint checkpoint(configuration.cancellationCheckStride, stop);
-  DeltaTreemapVisibleTrie trie(rootPath, configuration.maximumPrefixNodes);
+  DeltaTreemapVisibleTrie trie(rootPath, configuration.maximumPrefixNodes,
+                               deltaTreemapTrieCapacity(items, configuration.maximumPrefixNodes));
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (!checkpoint.pass()) {
       return deltaTreemapCancelled();
