@@ -250,11 +250,6 @@ std::optional<DeltaTreemapAnalysisFailure> walkDeltaTreemapTrie(
   return std::nullopt;
 }
 
-// |value| as an unsigned count; the most negative value gives 2^63.
-std::uint64_t deltaTreemapMagnitude(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
 }  // namespace
 
 std::optional<std::vector<std::string_view>> DeltaTreemapAnalysis::pathComponents(std::string_view path,
@@ -293,7 +288,7 @@ DeltaTreemapCurrentFact DeltaTreemapAnalysis::currentFact(const DeltaTreemapVisi
                                 : current < 0 ? Direction::decrease
                                               : Direction::unchanged;
     fact.baselineSize = 0;
-    fact.delta = DeltaTreemapSignedBytes{direction, deltaTreemapMagnitude(current)};
+    fact.delta = DeltaTreemapSignedBytes{direction, unsignedMagnitude(current)};
     fact.change = DeltaTreemapChange::known(GrowthNode::Status::added);
     return fact;
   }

@@ -4,6 +4,8 @@
 #include <stop_token>
 #include <utility>
 
+#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
+
 namespace quorrel {
 
 // Counts the steps of one Growth comparison and looks at the stop request at every multiple of the
@@ -12,8 +14,7 @@ namespace quorrel {
 class DeltaTreemapCheckpoint {
  public:
   DeltaTreemapCheckpoint(std::int64_t stride, std::stop_token stop)
-      : stride_(stride < 0 ? 0 - static_cast<std::uint64_t>(stride) : static_cast<std::uint64_t>(stride)),
-        stop_(std::move(stop)) {}
+      : stride_(unsignedMagnitude(stride)), stop_(std::move(stop)) {}
 
   // Counts one step; false when the comparison must stop here.
   bool pass() {

@@ -31,7 +31,7 @@ std::pair<std::string_view, std::string_view> deltaTreemapStatusWords(const Delt
 }
 
 std::string deltaTreemapSizeText(std::int64_t bytes) {
-  const std::uint64_t magnitude = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
+  const std::uint64_t magnitude = unsignedMagnitude(bytes);
   return formatByteCountExact(magnitude, bytes < 0 ? kByteCountMinusSign : std::string_view());
 }
 

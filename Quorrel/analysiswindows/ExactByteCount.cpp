@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "Quorrel/analysiswindows/DeltaTreemapCurrentFact.h"
 #include "platform/text/LocalizedDecimal.h"
 
 namespace quorrel {
@@ -31,7 +32,7 @@ std::string formatByteCountExact(std::uint64_t magnitude, std::string_view sign)
 }
 
 std::string formatExactBytes(std::int64_t bytes) {
-  const std::uint64_t magnitude = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
+  const std::uint64_t magnitude = unsignedMagnitude(bytes);
   return fmt::format("{}{} bytes", bytes < 0 ? kByteCountMinusSign : std::string_view(), magnitude);
 }
 
