@@ -9,6 +9,11 @@
 
 namespace quorrel {
 
+// |value| as an unsigned count, exact for every value: the most negative one gives 2^63.
+constexpr std::uint64_t unsignedMagnitude(std::int64_t value) noexcept {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
 // A size change as a direction and an unsigned magnitude, so that no change of any two 64-bit
 // sizes overflows.
 struct DeltaTreemapSignedBytes {
@@ -23,6 +28,9 @@ struct DeltaTreemapSignedBytes {
 // How an item compares with the starting scan: known, with its status, or unknown.
 struct DeltaTreemapChange {
   std::optional<GrowthNode::Status> knownStatus;  // absent: unknown
+
+  static DeltaTreemapChange known(GrowthNode::Status status) { return {status}; }
+  static DeltaTreemapChange unknown() { return {}; }
 
   friend bool operator==(const DeltaTreemapChange&, const DeltaTreemapChange&) = default;
 };

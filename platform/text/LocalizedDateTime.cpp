@@ -1,0 +1,31 @@
+#include "platform/text/LocalizedDateTime.h"
+
+#include <unicode/udat.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "platform/format/DateText.h"
+#include "platform/text/UserLocale.h"
+
+namespace quorrel {
+
+std::string localizedAbbreviatedDateTime(Timestamp date) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
+      udat_open(UDAT_SHORT, UDAT_MEDIUM, userIcuLocale(), nullptr, -1, nullptr, 0, &status), &udat_close);
+  const auto milliseconds = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
+  std::array<UChar, 128> text{};
+  const std::int32_t length =
+      U_SUCCESS(status) ? udat_format(format.get(), milliseconds, text.data(), text.size(), nullptr, &status) : 0;
+  if (U_FAILURE(status)) {
+    return formatDate(date);
+  }
+  std::string result;
+  icu::UnicodeString(text.data(), length).toUTF8String(result);
+  return result;
+}
+
+}  // namespace quorrel

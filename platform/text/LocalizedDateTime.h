@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "platform/time/Timestamp.h"
+
+namespace quorrel {
+
+// `date` in the user's locale and time zone as a medium (abbreviated) date with a short time:
+// "Dec 15, 2026, 6:30 PM" in American English. The ISO form when the locale gives no format.
+std::string localizedAbbreviatedDateTime(Timestamp date);
+
+}  // namespace quorrel
