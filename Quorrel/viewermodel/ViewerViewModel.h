@@ -122,15 +122,15 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::function<Timestamp()> currentDate = [] { return Timestamp(std::chrono::system_clock::now()); };
     // Where long walks over the tree run; none: the shared compute threads.
     Executor* backgroundWork = nullptr;
-    std::function<bool()> isReadOnlyMode;  // none: the session's Read-Only Mode
+    std::function<bool()> isReadOnlyMode = {};  // none: the session's Read-Only Mode
     std::function<void(DiagnosticsEvent, const DiagnosticsError&)> recordDiagnostic = [](
         DiagnosticsEvent event, const DiagnosticsError& error) { DiagnosticsEventLog::record(event, error); };
     // The starting-scan store; none: the user's standard store.
-    std::optional<BaselineStore> baselineStore;
+    std::optional<BaselineStore> baselineStore = {};
     // The loader of one location's starting scans; none: the store's own reader and decoder.
     std::function<std::shared_ptr<GrowthBaselineLoader>(BaselineStore store, std::string volumeKey)>
-        makeGrowthBaselineLoader;
-    std::string appVersion;  // written into starting scans
+        makeGrowthBaselineLoader = {};
+    std::string appVersion = {};  // written into starting scans
   };
 
   struct Arguments {
