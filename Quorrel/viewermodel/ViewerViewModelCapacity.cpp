@@ -8,7 +8,7 @@
 namespace quorrel {
 namespace {
 
-void cancelViewerTask(std::optional<ViewerTask>& task) {
+void cancelCapacityTask(std::optional<ViewerTask>& task) {
   if (task) {
     task->cancel();
     task.reset();
@@ -18,7 +18,7 @@ void cancelViewerTask(std::optional<ViewerTask>& task) {
 }  // namespace
 
 void ViewerViewModel::setShowFreeSpace(bool visible) {
-  cancelViewerTask(freeSpaceGrowthTask);
+  cancelCapacityTask(freeSpaceGrowthTask);
   freeSpaceGrowthTargetBytes.reset();
   showFreeSpace = visible;
   if (visible) {
@@ -32,7 +32,7 @@ void ViewerViewModel::sampleCapacity(CapacitySampleReason reason) {
     return;
   }
   const std::uint64_t generation = ++capacitySampleGeneration;
-  cancelViewerTask(capacitySampleTask);
+  cancelCapacityTask(capacitySampleTask);
   ViewerTask task;
   capacitySampleTask = task;
   viewerFilesystemReader->readCapacity(
@@ -74,7 +74,7 @@ void ViewerViewModel::applyCapacitySample(const ScanIOResult<StorageCapacityObse
 }
 
 void ViewerViewModel::animateFreeSpaceGrowth(std::int64_t target) {
-  cancelViewerTask(freeSpaceGrowthTask);
+  cancelCapacityTask(freeSpaceGrowthTask);
   if (!*showFreeSpace) {
     freeSpaceGrowthTargetBytes.reset();
     return;

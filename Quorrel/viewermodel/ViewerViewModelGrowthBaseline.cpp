@@ -15,11 +15,11 @@
 namespace quorrel {
 namespace {
 
-using HeaderRead = std::expected<std::optional<Timestamp>, DiagnosticsError>;
+using BaselineHeaderRead = std::expected<std::optional<Timestamp>, DiagnosticsError>;
 
 // The creation date in the header of the newest starting scan of `volumeKey`, reading no more
 // than the header's first 16 bytes; none when the location has no starting scan.
-HeaderRead readNewestBaselineHeader(const BaselineStore& store, const std::string& volumeKey) {
+BaselineHeaderRead readNewestBaselineHeader(const BaselineStore& store, const std::string& volumeKey) {
   auto files = store.baselineFileURLs(volumeKey);
   if (!files) {
     return std::unexpected(DiagnosticsError::of(files.error()));
@@ -353,13 +353,13 @@ void ViewerViewModel::refreshBaselineInfo() {
     model.viewerFilesystemReader->rootIdentityBroker->performThen(
         task.token(),
         [store = *store, key = *key, record = model.services_.recordDiagnostic](const ScanIOControl&) {
-          HeaderRead read = readNewestBaselineHeader(store, key);
+          BaselineHeaderRead read = readNewestBaselineHeader(store, key);
           if (!read) {
             record(DiagnosticsEvent::growthBaselineHeaderLoadFailed, read.error());
           }
           return read;
         },
-        model.services_.mainQueue, [self = model.weakRef(), request](ScanIOResult<HeaderRead> result) {
+        model.services_.mainQueue, [self = model.weakRef(), request](ScanIOResult<BaselineHeaderRead> result) {
           if (auto owner = self.lock()) {
             owner->finishBaselineInfo(request, result.hasValue() ? std::optional(result.value()) : std::nullopt);
           }
@@ -367,7 +367,7 @@ void ViewerViewModel::refreshBaselineInfo() {
   });
 }
 
-void ViewerViewModel::finishBaselineInfo(const Uuid& request, const std::optional<HeaderRead>& read) {
+void ViewerViewModel::finishBaselineInfo(const Uuid& request, const std::optional<BaselineHeaderRead>& read) {
   if (baselineInfoRequestID != request) {
     return;
   }

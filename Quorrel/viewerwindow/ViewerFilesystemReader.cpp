@@ -38,7 +38,7 @@ StorageAccountingScanScope scanScopeOf(const std::optional<ScanRootKind>& kind, 
                                                  : StorageAccountingScanScope::subtree;
 }
 
-std::optional<dev_t> deviceOf(const std::string& path) {
+std::optional<dev_t> capacityPathDevice(const std::string& path) {
   struct stat status{};
   if (::stat(path.c_str(), &status) != 0) {
     return std::nullopt;
@@ -53,8 +53,8 @@ StorageCapacityObservation ViewerFilesystemReader::readCapacityFromStatvfs(const
   StorageCapacityObservation observation;
   const std::string& path = request.capacityRootPath.empty() ? request.rootPath : request.capacityRootPath;
   // Figures of another file system than the root's would describe the wrong disk.
-  const std::optional<dev_t> rootDevice = deviceOf(request.rootPath);
-  if (!control.active() || !rootDevice || rootDevice != deviceOf(path)) {
+  const std::optional<dev_t> rootDevice = capacityPathDevice(request.rootPath);
+  if (!control.active() || !rootDevice || rootDevice != capacityPathDevice(path)) {
     return observation;
   }
   struct statvfs figures{};
