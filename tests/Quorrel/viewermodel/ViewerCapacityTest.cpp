@@ -45,6 +45,12 @@ struct CapacityViewer {
     EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacitySampleTask; }, 20s)) << "no first measurement";
   }
 
+  // A read still on its way is refused at once, before the queue it answers goes.
+  ~CapacityViewer() {
+    model->stop();
+    h.queue.drain();
+  }
+
   std::vector<std::int64_t> animate(std::int64_t target, ViewerViewModel::Duration step) {
     std::vector<std::int64_t> shown;
     model->applyCapacitySample(measured(target), model->capacitySampleGeneration, Reason::scanCompleted);
@@ -65,14 +71,14 @@ TEST(ViewerCapacityTest, ALiveModelMeasuresAtCreationAndOnlyTheNewestMeasurement
   EXPECT_EQ(*model.volumeTotalCapacityBytes, 10'000);
 
   // Two back to back: the first one's answer, however late, finds a newer generation.
+  *viewer.free = 2000;
   model.sampleCapacity(Reason::freeSpaceShown);
   const std::uint64_t first = model.capacitySampleGeneration;
   model.sampleCapacity(Reason::freeSpaceShown);
-  model.applyCapacitySample(measured(5), first, Reason::initial);
-  EXPECT_EQ(*model.animatedFreeSpaceBytes, 1000);
-  model.applyCapacitySample(measured(2000), model.capacitySampleGeneration, Reason::freeSpaceShown);
+  ASSERT_TRUE(viewer.h.queue.drainUntil([&] { return !model.capacitySampleTask; }, 20s));
   EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
-  EXPECT_FALSE(model.capacitySampleTask.has_value());
+  model.applyCapacitySample(measured(5), first, Reason::initial);
+  EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
 
   // A broker without an answer keeps every figure.
   for (ScanIOOutcome outcome : {ScanIOOutcome::timedOut, ScanIOOutcome::cancelled, ScanIOOutcome::workerBudgetExhausted}) {

@@ -160,14 +160,18 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
     viewer.holdLoads = true;
     model.loadGrowthBaseline();
     ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
+    const std::shared_ptr<GrowthBaselineLoader> replaced = model.growthBaselineLoader;
     if (stopping) {
       model.stop();
     } else {
       model.refreshGrowthBaseline();
     }
     EXPECT_EQ(*model.growthBaselineAvailability, Availability{});
+    viewer.h.queue.drain();  // the replaced loader's invalidation
     viewer.releaseHeldLoads();
-    viewer.h.queue.drainUntil([] { return false; }, 100ms);
+    // Once the held step has run, its answer is on the queue.
+    EXPECT_GE(replaced->state().get().metrics.cancellationCount, 1);
+    viewer.h.queue.drain();
     EXPECT_EQ(*model.growthBaselineAvailability, Availability{}) << stopping;
     EXPECT_EQ(model.growthBaselineLoadsInFlight, 0);
   }
