@@ -25,20 +25,17 @@ VolumeCompletenessBindingEvidence evidenceFor(std::uint64_t version) {
   return {*CompletenessRootIdentity::make("root-identity"), 1, version};
 }
 
-// A model whose actor confirms each adopted version, with a measured whole volume, and whose
-// walks over the tree run on the test's queue.
+// A model whose actor confirms each adopted version, with a measured whole volume.
 struct CompletenessViewer {
   ViewerModelHarness h;
   std::shared_ptr<ViewerViewModel> model;
 
   CompletenessViewer() {
-    ViewerViewModel::Services services = h.services();
-    services.backgroundWork = &h.queue;
     ViewerViewModel::Arguments arguments;
     arguments.rootPath = std::string(ViewerModelHarness::root);
     arguments.volumeActor = h.actor;
     arguments.investigationFilterStore = h.filterStore;
-    model = ViewerViewModel::make(services, std::move(arguments));
+    model = ViewerViewModel::make(h.services(), std::move(arguments));
     model->scanState = ViewerScanState::complete;
     model->storageScanScope = StorageAccountingScanScope::wholeVolume;
     model->capacityObservation = {1000, 400, 400, 400, StorageAccountingScanScope::wholeVolume};

@@ -27,12 +27,10 @@ ImportedSavedScanDocument openedDocument(std::optional<ScanProgress> progress) {
 
 TEST(ViewerSavedScansTest, AnOpenedDocumentIsShownCompleteAndReadOnlyAtItsCoveragesVersion) {
   ViewerModelHarness h;
-  ViewerViewModel::Services services = h.services();
-  services.backgroundWork = &h.queue;
   ScanProgress progress;
   progress.unreadableCount = 3;
   for (const auto& [given, unreadable] : {std::pair{std::optional(progress), 3}, std::pair{std::optional<ScanProgress>(), 0}}) {
-    auto model = ViewerViewModel::makeForImportedSavedScan(services, openedDocument(given), std::nullopt, h.filterStore);
+    auto model = ViewerViewModel::makeForImportedSavedScan(h.services(), openedDocument(given), std::nullopt, h.filterStore);
     h.queue.drain();
     ASSERT_TRUE(model->isImportedSavedScan());
     EXPECT_EQ((*model->importedSavedScan)->displayText(), "Saved scan — read-only local document from Projects");
