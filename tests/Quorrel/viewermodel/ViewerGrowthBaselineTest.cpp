@@ -34,7 +34,7 @@ struct GrowthViewer {
   std::vector<DiagnosticsEvent> diagnostics;
   std::shared_ptr<ViewerViewModel> model;
 
-  GrowthViewer() {
+  explicit GrowthViewer(bool identityReadable = true) {
     ViewerViewModel::Services services = h.services();
     services.isReadOnlyMode = [this] { return readOnly; };
     services.recordDiagnostic = [this](DiagnosticsEvent event, const DiagnosticsError&) {
@@ -60,9 +60,12 @@ struct GrowthViewer {
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         [](const ViewerFilesystemReader::CapacityRequest&, const ScanIOControl&) { return StorageCapacityObservation{}; },
-        [identity = identity](const std::string&, const ScanIOControl&) { return std::optional(identity); });
+        [identity = identity, identityReadable](const std::string&, const ScanIOControl&) {
+          return identityReadable ? std::optional(identity) : std::nullopt;
+        });
     model = ViewerViewModel::make(services, std::move(arguments));
-    EXPECT_TRUE(wait([&] { return model->baselineRootIdentity.has_value(); }));
+    EXPECT_TRUE(wait([&] { return !model->baselineRootIdentityTask; }));
+    EXPECT_EQ(model->baselineRootIdentity.has_value(), identityReadable);
   }
 
   bool wait(const std::function<bool()>& done) { return h.queue.drainUntil(done, 20s); }
@@ -198,6 +201,18 @@ TEST(ViewerGrowthBaselineTest, AHeaderThatCannotBeReadIsAFailureThatKeepsTheDate
     ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
     EXPECT_EQ(*model.baselineDate, kStartingScanDate);
   }
+}
+
+TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeaderReadFails) {
+  GrowthViewer viewer(false);
+  ViewerViewModel& model = *viewer.model;
+  model.refreshGrowthBaseline();
+  EXPECT_EQ(model.growthBaselineLoader, nullptr);
+  EXPECT_EQ(*model.growthBaselineAvailability, Availability{});
+  model.refreshBaselineInfo();
+  ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
+  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad);
+  EXPECT_TRUE(model.baselineRootIdentity == std::nullopt) << "read again, and still unknown";
 }
 
 TEST(ViewerGrowthBaselineTest, FindsANodeOnlyBelowTheRootsOwnFolder) {
