@@ -15,6 +15,11 @@
 // tree, forced so that it runs while scanning too; the slowest repair is reported
 // (`revalidateSelectionMsMax`, goal: at most 8 ms). Afterwards six treemap renders are cached for
 // the root and looked up in turn (`renderCacheLookupUs`, the mean of one lookup).
+//
+// As a window's model does, it measures its volume at creation and after the scan, asks the actor
+// to confirm each adopted version and then builds the completeness chip, and walks each adopted
+// tree for its earliest plausible date off the main queue. The walk over the completed tree is
+// also timed alone (`earliestDateWalkMs`, goal: at most 100 ms).
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/viewermodel/EarliestPlausibleModificationDate.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
@@ -208,6 +214,9 @@ struct FollowedRun {
   double revalidateSelectionMsMax = 0;
   std::int64_t revalidations = 0;
   double renderCacheLookupUs = 0;
+  double earliestDateWalkMs = 0;
+  std::int64_t completenessChips = 0;
+  bool capacityMeasured = false;
 };
 
 FollowedRun followWithModel(const std::string& root) {
@@ -221,6 +230,7 @@ FollowedRun followWithModel(const std::string& root) {
   ViewerViewModel::Arguments arguments;
   arguments.rootPath = root;
   arguments.volumeActor = actor;
+  arguments.viewerFilesystemReader = ViewerFilesystemReader::make();
   auto model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(),
                                       .settings = UserDefaults::open("viewer-model-benchmark", {}),
                                       .notifications = notifications},
@@ -237,6 +247,14 @@ FollowedRun followWithModel(const std::string& root) {
       navigator.treeAdopted();
     }
   });
+  // The chip is rebuilt whenever the actor's confirmation lands, as the window's chip does.
+  ObservationToken confirmed = model->completenessBindingEvidence.subscribe(
+      [&](const std::optional<VolumeCompletenessBindingEvidence>&) {
+        queue.post([&] {
+          model->completenessPresentation();
+          ++run.completenessChips;
+        });
+      });
   ObservationToken ticked = model->lastUpdateTick.subscribe([&](const std::int64_t&) {
     if (!adoptedVersion) {
       return;
@@ -267,7 +285,11 @@ FollowedRun followWithModel(const std::string& root) {
   if (model->snapshotRoot->has_value()) {
     const IndexNode shown = **model->snapshotRoot;
     run.renderCacheLookupUs = renderCacheLookupMicroseconds(*model, shown);
+    const SteadyTime walkStart = std::chrono::steady_clock::now();
+    earliestPlausibleModificationDate(shown, [] { return false; });
+    run.earliestDateWalkMs = Seconds(std::chrono::steady_clock::now() - walkStart).count() * 1000;
   }
+  run.capacityMeasured = model->volumeTotalCapacityBytes->has_value();
 
   model->stop();
   forwarding->stop();
@@ -303,9 +325,14 @@ int run(int argc, char** argv) {
       {"goalRevalidateSelectionMs", 8},
       {"revalidations", followed.revalidations},
       {"renderCacheLookupUs", followed.renderCacheLookupUs},
+      {"earliestDateWalkMs", followed.earliestDateWalkMs},
+      {"goalEarliestDateWalkMs", 100},
+      {"completenessChips", followed.completenessChips},
+      {"capacityMeasured", followed.capacityMeasured},
       {"filesShown", followed.filesShown},
       {"scanState", followed.scanState},
-      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8},
+      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8 &&
+                      followed.earliestDateWalkMs <= 100},
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;

@@ -35,6 +35,11 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::make(Services services, Argume
   std::shared_ptr<ViewerViewModel> model(
       new ViewerViewModel(std::move(services), std::move(arguments), interval, tracksRefreshRate));
   model->installObservers();
+  // A live window measures its volume and learns its root's identity once, at creation.
+  if (model->volumeActor) {
+    model->sampleCapacity(CapacitySampleReason::initial);
+    model->refreshBaselineRootIdentity();
+  }
   if (model->tracksUIRefreshRatePreference) {
     model->applyRefreshRate(SettingsStore::read(*model->services_.settings, settings::uiRefreshRate));
   }
@@ -70,13 +75,17 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
                         services.settings->boolValue(settings::viewerStatsPanelKey).value_or(false)),
       volumeActor(std::move(arguments.volumeActor)),
       actionService(std::move(arguments.actionService)),
+      growthBaselineNotificationOriginID(Uuid::random()),
       quickFilter_(std::move(arguments.quickFilter)),
       services_(std::move(services)) {}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
   for (std::optional<ViewerTask>* task : {&scanCoverageRefreshTask, &pendingFlushTask, &pendingLightFlushTask,
-                                          &pendingChangeFlushTask, &scanPublishIntervalUpdateTask}) {
+                                          &pendingChangeFlushTask, &scanPublishIntervalUpdateTask,
+                                          &completenessIdentityTask, &earliestPlausibleModificationTask,
+                                          &capacitySampleTask, &freeSpaceGrowthTask, &baselineRootIdentityTask,
+                                          &baselineInfoTask, &baselineWriteTask}) {
     if (*task) {
       (*task)->cancel();
     }
@@ -107,7 +116,7 @@ void ViewerViewModel::installObservers() {
   }
   observe(settings_notifications::freeSpaceSettingsChanged, [](ViewerViewModel& model, const Notification& note) {
     if (note.userInfo.contains("visibility")) {
-      model.showFreeSpace = SettingsStore::freeSpaceVisible(*model.services_.settings);
+      model.setShowFreeSpace(SettingsStore::freeSpaceVisible(*model.services_.settings));
     }
   });
   observe(settings_notifications::watchVisualizationCadenceChanged,
@@ -127,6 +136,9 @@ void ViewerViewModel::installObservers() {
           }
         }));
   }
+  observe(BaselineStore::kHistoryChangedNotification, [](ViewerViewModel& model, const Notification& note) {
+    model.growthBaselineHistoryDidChange(note.object ? Uuid::fromText(*note.object) : std::nullopt);
+  });
   // The change-log setters post the plain name, without the bundle identifier.
   observe(settings_notifications::changeLogSettingsChanged,
           [](ViewerViewModel& model, const Notification&) { model.reloadChangeLogSettings(); });
@@ -203,6 +215,24 @@ void ViewerViewModel::stop() {
   setIcicleRender(std::nullopt);
   setLeaderboardRows(std::nullopt);
   endAllCLIPublicationWaiters();
+
+  cancelAndClear(completenessIdentityTask);
+  cancelAndClear(earliestPlausibleModificationTask);
+  scanEarliestPlausibleModificationDate = std::nullopt;
+  cancelAndClear(freeSpaceGrowthTask);
+  cancelAndClear(capacitySampleTask);
+  freeSpaceGrowthTargetBytes.reset();
+  ++baselineRootIdentityGeneration;  // a read still running is void
+  cancelAndClear(baselineRootIdentityTask);
+  baselineRootIdentity.reset();
+  baselineVolumeKeyWaiters_.clear();
+  cancelAndClear(baselineInfoTask);
+  baselineInfoRequestID.reset();
+  cancelAndClear(baselineWriteTask);
+  baselineWriteRequestID.reset();
+  cancelAndClear(growthBaselineRequestTask);
+  resetGrowthBaselineLoader();
+  setGrowthTab(std::nullopt);
 }
 
 }  // namespace quorrel

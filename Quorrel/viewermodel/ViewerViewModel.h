@@ -11,13 +11,20 @@
 #include <vector>
 
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "Quorrel/preferences/UIRefreshRate.h"
 #include "Quorrel/preferences/VisualizationKind.h"
+#include "Quorrel/savedscans/BaselineStore.h"
+#include "Quorrel/savedscans/GrowthBaseline.h"
+#include "Quorrel/savedscans/GrowthBaselineLoader.h"
+#include "Quorrel/savedscans/SavedScanWorkflowError.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/FileKindConstituentChoices.h"
+#include "Quorrel/viewermodel/GrowthTabModel.h"
 #include "Quorrel/viewermodel/ImportedSavedScanPresentation.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
@@ -45,6 +52,10 @@
 #include "core/coverage/ScanRootKind.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
 #include "core/coverage/records/ScanProgress.h"
+#include "core/coverage/storage/StorageAccountingResult.h"
+#include "core/documents/baseline/BaselineNode.h"
+#include "core/documents/savedscan/ImportedSavedScanDocument.h"
+#include "core/documents/savedscan/SavedScanExportSnapshot.h"
 #include "core/index/tree/IndexNode.h"
 #include "core/volume/actor/ScanPublishCadence.h"
 #include "core/volume/records/IndexUpdate.h"
@@ -109,6 +120,17 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::shared_ptr<UserDefaults> settings;  // the preference session's store
     NotificationCenter& notifications;       // where the settings announce their changes
     std::function<Timestamp()> currentDate = [] { return Timestamp(std::chrono::system_clock::now()); };
+    // Where long walks over the tree run; none: the shared compute threads.
+    Executor* backgroundWork = nullptr;
+    std::function<bool()> isReadOnlyMode = {};  // none: the session's Read-Only Mode
+    std::function<void(DiagnosticsEvent, const DiagnosticsError&)> recordDiagnostic = [](
+        DiagnosticsEvent event, const DiagnosticsError& error) { DiagnosticsEventLog::record(event, error); };
+    // The starting-scan store; none: the user's standard store.
+    std::optional<BaselineStore> baselineStore = {};
+    // The loader of one location's starting scans; none: the store's own reader and decoder.
+    std::function<std::shared_ptr<GrowthBaselineLoader>(BaselineStore store, std::string volumeKey)>
+        makeGrowthBaselineLoader = {};
+    std::string appVersion = {};  // written into starting scans
   };
 
   struct Arguments {
@@ -388,10 +410,54 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   StorageCapacityObservation capacityObservation;
   const std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
 
+  // Capacity sampling and the free-space tile (ViewerViewModelCapacity.cpp). The volume is
+  // measured at creation, when the tile is switched on and after a scan completes; a measurement
+  // counts only while it is the newest.
+  enum class CapacitySampleReason { initial, freeSpaceShown, scanCompleted };
+  static constexpr int freeSpaceGrowthStepCount = 8;
+  static constexpr Duration freeSpaceGrowthMinimumDuration = std::chrono::seconds(3);
+  std::optional<ViewerTask> capacitySampleTask;
+  std::uint64_t capacitySampleGeneration = 0;
+  std::optional<ViewerTask> freeSpaceGrowthTask;
+  std::optional<std::int64_t> freeSpaceGrowthTargetBytes;
+  void setShowFreeSpace(bool visible);
+  void sampleCapacity(CapacitySampleReason reason);
+  void applyCapacitySample(const ScanIOResult<StorageCapacityObservation>& result, std::uint64_t generation,
+                           CapacitySampleReason reason);
+  // Moves the tile to `target` in eight even steps of the flush interval (at least 0.375 s each).
+  void animateFreeSpaceGrowth(std::int64_t target);
+  // The volume's accounting against the tree shown; none without coverage.
+  std::optional<StorageAccountingResult> currentStorageAccountingResult() const;
+
   // Completeness and coverage.
   Published<std::optional<ScanCoverageSnapshot>> scanCoverage{objectWillChange, std::nullopt};
   Published<std::optional<VolumeCompletenessBindingEvidence>> completenessBindingEvidence{objectWillChange,
                                                                                           std::nullopt};
+
+  // Completeness and coverage (ViewerViewModelCompleteness.cpp). The settled sets are the last
+  // whole sets shown, kept so that a chip does not flicker to unavailable while the actor
+  // confirms a newly adopted version.
+  static constexpr std::string_view noCoherentCompletenessText =
+      "A coherent completeness assessment has not been published for the current scan snapshot.";
+  Published<std::optional<Timestamp>> scanEarliestPlausibleModificationDate{objectWillChange, std::nullopt};
+  std::optional<ViewerTask> earliestPlausibleModificationTask;
+  std::optional<ViewerTask> completenessIdentityTask;
+  bool completenessIdentityRefreshInFlight = false;
+  std::vector<CompletenessAssessment> coverageSettledCompletenessAssessments;
+  std::map<std::string, std::vector<CompletenessAssessment>> secondarySettledByKey;
+  std::map<std::string, std::vector<CompletenessAssessment>> primarySettledByViz;  // by the kind's raw value
+  // The chip of the active visualisation; stores a current set as that kind's settled set.
+  PrimaryVisualizationCompleteness completenessPresentation();
+  // Tree paths, indexed bytes, capacity accounting and metadata (and the starting scan's
+  // comparability on Growth), all bound to the version shown; none unless every one was built.
+  std::optional<std::vector<CompletenessAssessment>> currentPrimaryCompletenessAssessments() const;
+  // Asks the actor to confirm the adopted version's binding; without an actor or a version,
+  // clears the evidence and the settled sets at once.
+  void refreshCompletenessIdentity();
+  // Finds the earliest plausible date of the adopted tree off the main queue; an answer for a
+  // version no longer shown is dropped.
+  void refreshEarliestPlausibleModificationDate();
+  void clearCompletenessEvidence();
 
   // The list of one file kind's files, and the active search.
   Published<std::optional<FileKindCategory>> selectedFileKindCategory{objectWillChange, std::nullopt};
@@ -433,6 +499,21 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void scheduleToastDismissal();
   void dismissToast();
 
+  // Saved scans (ViewerViewModelSavedScans.cpp). A model of an opened document has no actor,
+  // never measures this computer's volume and never files a starting scan.
+  static std::shared_ptr<ViewerViewModel> makeForImportedSavedScan(
+      Services services, const ImportedSavedScanDocument& document, std::optional<IndexNode> root,
+      std::shared_ptr<InvestigationFilterStore> filterStore);
+  void applyImportedSavedScan(const ImportedSavedScanDocument& document, std::optional<IndexNode> root);
+  bool canSaveCompletedScan() const;
+  // What the save workflow writes; changes nothing.
+  std::expected<SavedScanExportSnapshot, SavedScanWorkflowError> makeSavedScanExportSnapshot(
+      Timestamp capturedAt) const;
+  void presentSaveScanFailure(SavedScanWorkflowError error);
+  // A failure of the writing itself, in the workflow's own words.
+  void presentSaveScanFailure(std::string workflowMessage);
+  void presentSaveScanSuccess(const std::string& writtenPath);
+
   // The app's access wait, mirrored from its one tracker.
   Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
   Published<std::optional<AccessWaitTracker::Interval>> accessWaitLastResolved{objectWillChange, std::nullopt};
@@ -456,6 +537,62 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   LatestBackgroundPipeline<AgeSizeAnalysisKey, AgeSizeAnalysisRequest> ageSizeAnalysisPipeline;
   LatestBackgroundPipeline<GrowthAggregationKey, GrowthAggregationKey> growthPipeline;
 
+  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp). Loads and reads land only under
+  // the loader generation or request they started with, so a replaced one changes nothing.
+  enum class BaselineFailure { save, storageLimit, headerLoad, comparisonLoad, retentionCleanup };
+  struct GrowthBaselineLoaderIdentity {
+    std::string baseDirectory;
+    std::string volumeKey;
+    friend bool operator==(const GrowthBaselineLoaderIdentity&, const GrowthBaselineLoaderIdentity&) = default;
+  };
+  static constexpr std::string_view startingScanSavedText =
+      "Starting scan saved. Scan this location again to compare changes.";
+  Published<std::optional<Timestamp>> baselineDate{objectWillChange, std::nullopt};
+  Published<GrowthBaselineAvailability> growthBaselineAvailability{objectWillChange, {}};
+  Published<std::optional<std::string>> growthBaselineRootIdentityValue{objectWillChange, std::nullopt};
+  GrowthBaselineAvailability growthBaselineSettledAvailability;
+  std::optional<std::string> growthBaselineSettledRootIdentityValue;
+  Published<std::optional<BaselineFailure>> baselineFailure{objectWillChange, std::nullopt};
+  Published<bool> baselineFailureDismissed{objectWillChange, false};
+  Published<bool> baselineWriteInProgress{objectWillChange, false};
+  std::int64_t completedBaselineWriteCount = 0;
+  std::optional<ViewerTask> baselineWriteTask;
+  std::optional<ViewerTask> baselineInfoTask;
+  std::optional<Uuid> baselineWriteRequestID;
+  std::optional<Uuid> baselineInfoRequestID;
+  std::optional<std::uint64_t> lastAutomaticallyBaselinedSnapshotVersion;  // never reset
+  std::optional<BaselineStore::RootIdentity> baselineRootIdentity;
+  std::optional<ViewerTask> baselineRootIdentityTask;
+  std::uint64_t baselineRootIdentityGeneration = 0;
+  std::shared_ptr<GrowthBaselineLoader> growthBaselineLoader;
+  std::optional<GrowthBaselineLoaderIdentity> growthBaselineLoaderIdentity;
+  std::uint64_t growthBaselineLoaderGeneration = 0;
+  int growthBaselineLoadsInFlight = 0;
+  std::optional<GrowthBaselineAvailability> growthBaselinePreflightAvailability;
+  std::optional<ViewerTask> growthBaselineRequestTask;
+  SetterPublished<std::optional<GrowthTabModel>, ViewerViewModel> growthTab{objectWillChange, std::nullopt};
+  std::optional<GrowthAggregationKey> growthPublishedKey;
+  const Uuid growthBaselineNotificationOriginID;
+  // An absent tab also forgets the key it was published under.
+  void setGrowthTab(std::optional<GrowthTabModel> tab);
+  bool canSaveStartingScan() const;
+  // From the heavy flush of a completed scan: one save per published version, when the setting
+  // is on and Read-Only Mode off.
+  void makeAutomaticBaselineIfNeeded();
+  // Writes the tree shown as this location's newest starting scan, off the main queue.
+  void saveStartingScan();
+  void refreshBaselineRootIdentity();
+  void resetGrowthBaselineLoader();
+  void growthBaselineHistoryDidChange(std::optional<Uuid> origin);
+  void refreshGrowthBaseline();
+  // Rereads the creation date of the newest starting scan from its header.
+  void refreshBaselineInfo();
+  // Loads the newest starting scan through the current root's loader; `done` gets the result
+  // after the availability fields took it (never when the loader was replaced meanwhile).
+  void loadGrowthBaseline(std::function<void(const GrowthBaselineLoader::LoadResult&)> done = {});
+  // The location key of the root, once its identity is known.
+  std::optional<std::string> baselineVolumeKey() const;
+
   // What the request half keeps of its requests.
   struct RequestBookkeeping {
     std::optional<TreemapLayoutKey> latestTreemapRequestBaseKey;
@@ -478,6 +615,16 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void reloadChangeLogSettings();
   // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
   ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
+  void advanceFreeSpaceGrowth(std::int64_t start, std::int64_t target, Duration step, int index);
+
+  // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
+  std::optional<BaselineStore> startingScanStore() const;
+  // Calls `then` with the root's location key once its identity was read (none when it cannot be).
+  void resolveBaselineVolumeKey(std::function<void(ViewerViewModel&, std::optional<std::string>)> then);
+  void installGrowthBaselineLoader(const BaselineStore& store, const std::string& volumeKey);
+  void landGrowthBaselineLoad(std::uint64_t generation, const GrowthBaselineLoader::LoadResult& result);
+  void finishBaselineInfo(const Uuid& request, const std::optional<std::expected<std::optional<Timestamp>, DiagnosticsError>>& read);
+  std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
 
   // Intake (ViewerViewModelIntake.cpp).
   void applyFlushedUpdate(const IndexUpdate& update);

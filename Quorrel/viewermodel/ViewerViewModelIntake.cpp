@@ -246,6 +246,10 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
   if (adopted) {
     refreshVisualizationsForNewTree();
   }
+  if (update.kind == Kind::scanComplete) {
+    sampleCapacity(CapacitySampleReason::scanCompleted);
+    makeAutomaticBaselineIfNeeded();
+  }
 }
 
 bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
@@ -269,6 +273,8 @@ bool ViewerViewModel::adoptPublishedSnapshot(bool keepScanFileCount) {
     snapshotFileCount = fileCount;
   }
   ++completedSnapshotPullCount;
+  refreshCompletenessIdentity();
+  refreshEarliestPlausibleModificationDate();
   return true;
 }
 
@@ -277,6 +283,8 @@ void ViewerViewModel::adoptSnapshot(IndexNode root, std::uint64_t version) {
   snapshotFileCount = root.fileCount();
   showTree(std::move(root));
   snapshotIndexVersion = version;
+  refreshCompletenessIdentity();
+  refreshEarliestPlausibleModificationDate();
   refreshVisualizationsForNewTree();
 }
 
@@ -331,7 +339,12 @@ void ViewerViewModel::scanStateDidChange() {
     scanCoverageRefreshTask->cancel();
   }
   discardSnapshotDerivedState();
-  completenessBindingEvidence = std::nullopt;
+  if (completenessIdentityTask) {
+    completenessIdentityTask->cancel();
+    completenessIdentityTask.reset();
+  }
+  completenessIdentityRefreshInFlight = false;
+  clearCompletenessEvidence();
   if (*isSnapshotTier) {
     hasEverEnabledWatch = false;
   }

@@ -34,7 +34,8 @@ struct ViewerModelHarness {
 
   ViewerViewModel::Services services() {
     return {.mainQueue = queue, .clock = clock, .settings = settings, .notifications = notifications,
-            .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }};
+            .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
+            .backgroundWork = &queue};  // walks over a tree run as the test drains
   }
 
   std::shared_ptr<ViewerViewModel> make(bool withActor = true,

@@ -129,7 +129,8 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
     arguments.rootPath = std::string(kRoot);
     model = ViewerViewModel::make({.mainQueue = queue, .clock = clock, .settings = settings,
                                    .notifications = notifications,
-                                   .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); }},
+                                   .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
+                                   .backgroundWork = &treeWalks},
                                   std::move(arguments));
     requests = &Requests::attach(*model,
                                  {.mainQueue = queue, .workers = workers, .disposal = disposal, .clock = clock,
@@ -167,6 +168,7 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
   std::shared_ptr<UserDefaults> settings = UserDefaults::open("layout-requests-test", {});
   HeldWorkers workers;
   MainQueue disposal;  // replaced renders are let go there; never run, nothing to free
+  MainQueue treeWalks;  // the model's walks over each adopted tree; never run, so they post nothing
   CountingEngine engine;
   std::shared_ptr<ViewerViewModel> model;
   Requests* requests = nullptr;

@@ -29,8 +29,19 @@ TEST(ViewerFilesystemReaderTest, MeasuresTheVolumeHoldingTheCapacityRootAndNothi
 
   request = {"/no/such/root", "/no/such/root", ScanRootKind::directory};
   const StorageCapacityObservation missing = ViewerFilesystemReader::readCapacityFromStatvfs(request, active);
-  EXPECT_EQ(missing.totalCapacityBytes, std::nullopt);
-  EXPECT_EQ(missing.scanScope, StorageAccountingScanScope::subtree);
+  EXPECT_EQ(missing, StorageCapacityObservation{}) << "no figures and no scope";
+
+  // Figures of a path on another file system than the root's would describe another disk.
+  request = {"/", "/proc", ScanRootKind::volume};
+  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active), StorageCapacityObservation{});
+
+  // Without a root kind the mount table tells a volume's root from a folder inside it.
+  request = {"/", "", std::nullopt};
+  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active).scanScope,
+            StorageAccountingScanScope::wholeVolume);
+  request = {"/usr/bin", "", std::nullopt};
+  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active).scanScope,
+            StorageAccountingScanScope::subtree);
 }
 
 TEST(ViewerFilesystemReaderTest, AReadPastItsDeadlineOrBesideABusyOneIsReportedNotRetried) {

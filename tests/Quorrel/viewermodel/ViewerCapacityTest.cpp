@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
+
+namespace quorrel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ViewerModelHarness;
+using Reason = ViewerViewModel::CapacitySampleReason;
+
+StorageCapacityObservation freeBytes(std::optional<std::int64_t> free) {
+  return {10'000, free, free, free, StorageAccountingScanScope::subtree};
+}
+
+ScanIOResult<StorageCapacityObservation> measured(std::optional<std::int64_t> free) {
+  return ScanIOResult<StorageCapacityObservation>::withValue(freeBytes(free));
+}
+
+// A live model whose volume reads as the test says, through the window's real capacity broker.
+struct CapacityViewer {
+  ViewerModelHarness h;
+  std::shared_ptr<std::atomic<std::int64_t>> free = std::make_shared<std::atomic<std::int64_t>>(1000);
+  std::shared_ptr<ViewerViewModel> model;
+
+  explicit CapacityViewer(ViewerViewModel::Duration flushInterval = 1s) {
+    ViewerViewModel::Arguments arguments;
+    arguments.rootPath = std::string(ViewerModelHarness::root);
+    arguments.volumeActor = h.actor;
+    arguments.flushInterval = flushInterval;
+    arguments.investigationFilterStore = h.filterStore;
+    arguments.viewerFilesystemReader = ViewerFilesystemReader::make(
+        [free = free](const ViewerFilesystemReader::CapacityRequest&, const ScanIOControl&) {
+          return freeBytes(free->load());
+        },
+        h.clock);
+    model = ViewerViewModel::make(h.services(), std::move(arguments));
+    model->showFreeSpace = true;
+    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacitySampleTask; }, 20s)) << "no first measurement";
+  }
+
+  // A read still on its way is refused at once, before the queue it answers goes.
+  ~CapacityViewer() {
+    model->stop();
+    h.queue.drain();
+  }
+
+  std::vector<std::int64_t> animate(std::int64_t target, ViewerViewModel::Duration step) {
+    std::vector<std::int64_t> shown;
+    model->applyCapacitySample(measured(target), model->capacitySampleGeneration, Reason::scanCompleted);
+    for (int index = 0; index < ViewerViewModel::freeSpaceGrowthStepCount; ++index) {
+      h.advance(step);
+      shown.push_back(*model->animatedFreeSpaceBytes);
+    }
+    return shown;
+  }
+};
+
+TEST(ViewerCapacityTest, ALiveModelMeasuresAtCreationAndOnlyTheNewestMeasurementCounts) {
+  CapacityViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  EXPECT_EQ(*model.animatedFreeSpaceBytes, 1000);
+  EXPECT_TRUE(*model.freeSpaceSupported);
+  EXPECT_EQ(model.storageScanScope, StorageAccountingScanScope::subtree);
+  EXPECT_EQ(*model.volumeTotalCapacityBytes, 10'000);
+
+  // Two back to back: the first one's answer, however late, finds a newer generation.
+  *viewer.free = 2000;
+  model.sampleCapacity(Reason::freeSpaceShown);
+  const std::uint64_t first = model.capacitySampleGeneration;
+  model.sampleCapacity(Reason::freeSpaceShown);
+  ASSERT_TRUE(viewer.h.queue.drainUntil([&] { return !model.capacitySampleTask; }, 20s));
+  EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
+  model.applyCapacitySample(measured(5), first, Reason::initial);
+  EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
+
+  // A broker without an answer keeps every figure.
+  for (ScanIOOutcome outcome : {ScanIOOutcome::timedOut, ScanIOOutcome::cancelled, ScanIOOutcome::workerBudgetExhausted}) {
+    model.applyCapacitySample(ScanIOResult<StorageCapacityObservation>(outcome), model.capacitySampleGeneration,
+                              Reason::initial);
+    EXPECT_EQ(*model.animatedFreeSpaceBytes, 2000);
+    EXPECT_EQ(model.capacityObservation, freeBytes(2000));
+  }
+}
+
+TEST(ViewerCapacityTest, NoUsableFreeFigureDropsTheTileToZeroAtOnce) {
+  for (std::optional<std::int64_t> free : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{0},
+                                           std::optional<std::int64_t>{-5}}) {
+    CapacityViewer viewer;
+    viewer.model->applyCapacitySample(measured(free), viewer.model->capacitySampleGeneration, Reason::scanCompleted);
+    EXPECT_FALSE(*viewer.model->freeSpaceSupported);
+    EXPECT_EQ(*viewer.model->animatedFreeSpaceBytes, 0);
+    EXPECT_FALSE(viewer.model->freeSpaceGrowthTask.has_value()) << "no animation";
+  }
+}
+
+TEST(ViewerCapacityTest, TheTileGrowsInEightEvenStepsOfTheFlushIntervalButNoShorterThan375ms) {
+  CapacityViewer standard(1s);
+  EXPECT_EQ(standard.animate(2000, 1s),
+            (std::vector<std::int64_t>{1125, 1250, 1375, 1500, 1625, 1750, 1875, 2000}));
+  EXPECT_EQ(standard.model->freeSpaceGrowthTargetBytes, std::nullopt);
+
+  CapacityViewer fast(250ms);
+  fast.model->applyCapacitySample(measured(2000), fast.model->capacitySampleGeneration, Reason::scanCompleted);
+  fast.h.advance(374ms);
+  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1000);
+  fast.h.advance(1ms);
+  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1125);
+
+  // Switched off midway: it stays where it got to.
+  fast.h.advance(375ms);
+  fast.model->setShowFreeSpace(false);
+  EXPECT_EQ(fast.model->freeSpaceGrowthTargetBytes, std::nullopt);
+  fast.h.advance(10s);
+  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1250);
+
+  // Hidden when a scan completes: no animation; shown again: measured and set at once.
+  *fast.free = 3000;
+  fast.model->applyCapacitySample(measured(3000), fast.model->capacitySampleGeneration, Reason::scanCompleted);
+  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 1250);
+  fast.model->setShowFreeSpace(true);
+  ASSERT_TRUE(fast.h.queue.drainUntil([&] { return !fast.model->capacitySampleTask; }, 20s));
+  EXPECT_EQ(*fast.model->animatedFreeSpaceBytes, 3000);
+}
+
+}  // namespace
+}  // namespace quorrel
