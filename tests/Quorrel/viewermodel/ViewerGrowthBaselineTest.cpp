@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ViewerModelHarness;
-using Availability = GrowthBaselineAvailability;
+using BaselineAvailability = GrowthBaselineAvailability;
 
 const Timestamp kStartingScanDate{std::chrono::seconds(1'760'000'000)};
 
@@ -140,22 +140,22 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
   ViewerViewModel& model = *viewer.model;
   viewer.fileStartingScan();
   model.loadGrowthBaseline();
-  ASSERT_TRUE(viewer.wait([&] { return model.growthBaselineAvailability->state == Availability::State::available; }));
+  ASSERT_TRUE(viewer.wait([&] { return model.growthBaselineAvailability->state == BaselineAvailability::State::available; }));
   EXPECT_EQ(*model.baselineDate, kStartingScanDate);
   EXPECT_EQ(model.growthBaselineSettledAvailability, *model.growthBaselineAvailability);
   EXPECT_EQ(model.growthBaselineLoadsInFlight, 0);
 
   // The only load, cancelled, gives back what was shown before it.
-  model.growthBaselineAvailability = Availability::of(Availability::State::absent);
+  model.growthBaselineAvailability = BaselineAvailability::of(BaselineAvailability::State::absent);
   viewer.holdLoads = true;
   bool landed = false;
   model.loadGrowthBaseline([&](const GrowthBaselineLoader::LoadResult&) { landed = true; });
-  EXPECT_EQ(model.growthBaselineAvailability->state, Availability::State::loading);
+  EXPECT_EQ(model.growthBaselineAvailability->state, BaselineAvailability::State::loading);
   ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
   model.growthBaselineLoader->invalidate();
   viewer.releaseHeldLoads();
   ASSERT_TRUE(viewer.wait([&] { return landed; }));
-  EXPECT_EQ(*model.growthBaselineAvailability, Availability::of(Availability::State::absent));
+  EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability::of(BaselineAvailability::State::absent));
   EXPECT_EQ(model.growthBaselinePreflightAvailability, std::nullopt);
 
   // A load outliving a replaced loader, or stop(), changes nothing.
@@ -169,13 +169,13 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
     } else {
       model.refreshGrowthBaseline();
     }
-    EXPECT_EQ(*model.growthBaselineAvailability, Availability{});
+    EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{});
     viewer.h.queue.drain();  // the replaced loader's invalidation
     viewer.releaseHeldLoads();
     // Once the held step has run, its answer is on the queue.
     EXPECT_GE(replaced->state().get().metrics.cancellationCount, 1);
     viewer.h.queue.drain();
-    EXPECT_EQ(*model.growthBaselineAvailability, Availability{}) << stopping;
+    EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{}) << stopping;
     EXPECT_EQ(model.growthBaselineLoadsInFlight, 0);
   }
 }
@@ -208,7 +208,7 @@ TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeade
   ViewerViewModel& model = *viewer.model;
   model.refreshGrowthBaseline();
   EXPECT_EQ(model.growthBaselineLoader, nullptr);
-  EXPECT_EQ(*model.growthBaselineAvailability, Availability{});
+  EXPECT_EQ(*model.growthBaselineAvailability, BaselineAvailability{});
   model.refreshBaselineInfo();
   ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
   EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad);
