@@ -136,7 +136,7 @@ void AppDelegate::buildServiceGraph() {
       .distributionMode = environment_.distributionMode,
       .isRecoverySession = environment_.isRecoverySession,
       .scanCrashLoopProtection = !environment_.isUnderTestHarness,
-      .analytics = *analyticsController_,
+      .analytics = analyticsController_,
   });
   if (environment_.distributionMode != DistributionMode::appStore) {
     commandLineService_ = factory_->startCommandLineService(*coordinator_);

@@ -82,7 +82,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static constexpr std::string_view openSettingsSectionNotification =
       "ca.norrick.Quorrel.openSettingsSectionRequested";
 
-  const std::optional<AnalyticsController>& analyticsController() const { return analyticsController_; }
+  const std::shared_ptr<AnalyticsController>& analyticsController() const { return analyticsController_; }
   const std::optional<LaunchSurfaceDecision>& launchDecision() const { return launchDecision_; }
   bool firstInteractionSurfacesPending() const { return firstInteractionSurfacesPending_; }
   bool hasCoordinator() const { return coordinator_ != nullptr; }
@@ -114,7 +114,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Executor& mainQueue_;
   Clock& clock_;
 
-  std::optional<AnalyticsController> analyticsController_;
+  std::shared_ptr<AnalyticsController> analyticsController_;
   std::shared_ptr<LaunchedCoordinator> coordinator_;
   std::shared_ptr<CommandLineServiceControl> commandLineService_;
   std::unique_ptr<StatusMenuPresence> statusMenu_;
