@@ -186,6 +186,10 @@ int run(int argc, char** argv) {
   environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
   environment.terminate = [] { QCoreApplication::quit(); };
   environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
+  environment.makeAnalytics = [&mainQueue] {
+    return AnalyticsRuntime::makeComponents(
+        {.bundle = &BundleInfo::main(), .defaults = PreferenceSession::defaults(), .mainQueue = &mainQueue});
+  };
   const auto delegate = AppDelegate::make(std::move(environment), services, presenter, mainQueue, Clock::system());
   weakDelegate = delegate;
 
