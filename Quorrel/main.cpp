@@ -187,8 +187,11 @@ int run(int argc, char** argv) {
   environment.terminate = [] { QCoreApplication::quit(); };
   environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
   environment.makeAnalytics = [&mainQueue] {
-    return AnalyticsRuntime::makeComponents(
-        {.bundle = &BundleInfo::main(), .defaults = PreferenceSession::defaults(), .mainQueue = &mainQueue});
+    AnalyticsRuntime::Inputs inputs;
+    inputs.bundle = &BundleInfo::main();
+    inputs.defaults = PreferenceSession::defaults();
+    inputs.mainQueue = &mainQueue;
+    return AnalyticsRuntime::makeComponents(std::move(inputs));
   };
   const auto delegate = AppDelegate::make(std::move(environment), services, presenter, mainQueue, Clock::system());
   weakDelegate = delegate;

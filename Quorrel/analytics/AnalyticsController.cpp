@@ -34,15 +34,15 @@ void AnalyticsController::record(const AnalyticsEvent& event, std::function<void
     return;
   }
   dependencies_.service->record(
-      event, postedTo<bool>(*dependencies_.mainQueue,
-                            [weakSelf = weak_from_this(), delivered = std::move(delivered)](bool) {
-                              if (delivered) {
-                                delivered();
-                              }
-                              if (const auto self = weakSelf.lock()) {
-                                self->refreshSnapshot();
-                              }
-                            }));
+      event,
+      postedTo<bool>(*dependencies_.mainQueue, [weakSelf = weak_from_this(), delivered = std::move(delivered)](bool) {
+        if (delivered) {
+          delivered();
+        }
+        if (const auto self = weakSelf.lock()) {
+          self->refreshSnapshot();
+        }
+      }));
 }
 
 void AnalyticsController::refreshSnapshot(Reply<void> done) {
@@ -58,8 +58,8 @@ void AnalyticsController::refreshSnapshot(Reply<void> done) {
     return;
   }
   dependencies_.service->inspectionSnapshot(postedTo<AnalyticsInspectionSnapshot>(
-      *dependencies_.mainQueue, [weakSelf = weak_from_this(), publish, done = std::move(done)](
-                                    AnalyticsInspectionSnapshot snapshot) mutable {
+      *dependencies_.mainQueue,
+      [weakSelf = weak_from_this(), publish, done = std::move(done)](AnalyticsInspectionSnapshot snapshot) mutable {
         if (const auto self = weakSelf.lock()) {
           publish(*self, std::move(snapshot));
         }

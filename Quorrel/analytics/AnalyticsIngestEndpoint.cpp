@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kMaximumNamespaceLength = 128;
 
 bool isNamespaceByte(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-         byte == '-' || byte == '_';
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
+         byte == '_';
 }
 
 // A host name with an optional port: letters, digits, dots, dashes and one colon before digits.
@@ -23,8 +23,9 @@ bool isIngestHost(std::string_view host) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
            byte == '-' || byte == '.';
   });
-  const bool portValid = colon == std::string_view::npos ||
-                         (!port.empty() && std::ranges::all_of(port, [](char byte) { return byte >= '0' && byte <= '9'; }));
+  const bool portValid =
+      colon == std::string_view::npos ||
+      (!port.empty() && std::ranges::all_of(port, [](char byte) { return byte >= '0' && byte <= '9'; }));
   return nameValid && portValid;
 }
 
@@ -65,7 +66,7 @@ std::expected<AnalyticsIngestEndpoint, AnalyticsTransportError> AnalyticsIngestE
 }
 
 std::expected<AnalyticsIngestEndpoint, AnalyticsTransportError> AnalyticsIngestEndpoint::atBase(std::string_view ns,
-                                                                                               std::string_view base) {
+                                                                                                std::string_view base) {
   if (!isValidNamespace(ns)) {
     return std::unexpected(invalidNamespaceError());
   }

@@ -21,11 +21,11 @@ struct AnalyticsIngestEndpoint {
   // Fails with invalidNamespace for a namespace that is not valid or an ingest host that names
   // no host (the build names no destination).
   static std::expected<AnalyticsIngestEndpoint, AnalyticsTransportError> make(std::string_view ns,
-                                                                             std::string_view ingestHost);
+                                                                              std::string_view ingestHost);
 
   // The same path under `base` ("http://127.0.0.1:<port>"), for a loopback server in tests.
   static std::expected<AnalyticsIngestEndpoint, AnalyticsTransportError> atBase(std::string_view ns,
-                                                                               std::string_view base);
+                                                                                std::string_view base);
 
   friend bool operator==(const AnalyticsIngestEndpoint&, const AnalyticsIngestEndpoint&) = default;
 };

@@ -106,10 +106,8 @@ void AnalyticsIngestTransport::send(std::vector<std::string> signals, Completion
     done(std::unexpected(settings_->endpoint.error()));
     return;
   }
-  BlockingWorkExecutor::shared().postWaitingWork(
-      [settings = settings_, body = std::move(*body), done = std::move(done)]() mutable {
-        done(post(*settings, body));
-      });
+  BlockingWorkExecutor::shared().postWaitingWork([settings = settings_, body = std::move(*body),
+                                                  done = std::move(done)]() mutable { done(post(*settings, body)); });
 }
 
 AnalyticsTransport::Result AnalyticsIngestTransport::post(const Settings& settings, const std::string& body) {
@@ -120,7 +118,8 @@ AnalyticsTransport::Result AnalyticsIngestTransport::post(const Settings& settin
   headerList = curl_slist_append(headerList, "Expect:");
   const std::unique_ptr<curl_slist, CurlListDeleter> headers(headerList);
   if (!curl || !headers) {
-    return std::unexpected(AnalyticsTransportError{AnalyticsTransportErrorCode::network, AnalyticsNetworkCode::unknown});
+    return std::unexpected(
+        AnalyticsTransportError{AnalyticsTransportErrorCode::network, AnalyticsNetworkCode::unknown});
   }
   ReplyHeaders replyHeaders;
   const auto timeout = static_cast<long>(settings.options.timeoutSeconds * 1000);

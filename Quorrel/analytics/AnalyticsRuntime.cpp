@@ -1,9 +1,8 @@
 #include "Quorrel/analytics/AnalyticsRuntime.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "Quorrel/analytics/AnalyticsIngestTransport.h"
 #include "Quorrel/preferences/SettingKeys.h"
@@ -25,8 +24,8 @@ constexpr std::array<const char*, 3> kEarlierLayoutFiles{"pending.jsonl", "recen
 class NoNetworkAnalyticsTransport final : public AnalyticsTransport {
  public:
   void send(std::vector<std::string>, Completion done) override {
-    done(std::unexpected(AnalyticsTransportError{AnalyticsTransportErrorCode::network,
-                                                 AnalyticsNetworkCode::dataNotAllowed}));
+    done(std::unexpected(
+        AnalyticsTransportError{AnalyticsTransportErrorCode::network, AnalyticsNetworkCode::dataNotAllowed}));
   }
 };
 
@@ -48,7 +47,8 @@ void purgeAnalyticsStores(const std::string& root, std::span<const AnalyticsDepl
 
 // The environments whose stores go at launch: the others while collecting in a configured
 // environment, none while collecting unconfigured, all when not collecting.
-std::vector<AnalyticsDeploymentEnvironment> storesToPurge(AnalyticsDeploymentEnvironment active, bool collecting) {
+std::vector<AnalyticsDeploymentEnvironment> analyticsStoresToPurgeAtLaunch(AnalyticsDeploymentEnvironment active,
+                                                                           bool collecting) {
   std::vector<AnalyticsDeploymentEnvironment> purged;
   for (const auto environment : allCases<AnalyticsDeploymentEnvironment>()) {
     if (!collecting || (active != AnalyticsDeploymentEnvironment::unconfigured && environment != active)) {
@@ -58,17 +58,16 @@ std::vector<AnalyticsDeploymentEnvironment> storesToPurge(AnalyticsDeploymentEnv
   return purged;
 }
 
-struct PreparedStore {
+struct PreparedAnalyticsStore {
   std::shared_ptr<AnalyticsSpool> spool;
   std::optional<std::string> identityHash;
 };
 
-std::expected<PreparedStore, AnalyticsRuntimeError> prepareStore(const std::optional<std::string>& root,
-                                                                 AnalyticsDeploymentEnvironment environment,
-                                                                 const std::string& environmentFolder,
-                                                                 bool collecting) {
+std::expected<PreparedAnalyticsStore, AnalyticsRuntimeError> prepareAnalyticsStore(
+    const std::optional<std::string>& root, AnalyticsDeploymentEnvironment environment,
+    const std::string& environmentFolder, bool collecting) {
   if (root) {
-    const auto purged = storesToPurge(environment, collecting);
+    const auto purged = analyticsStoresToPurgeAtLaunch(environment, collecting);
     purgeAnalyticsStores(*root, purged);
   }
   auto spool = AnalyticsSpool::open(environmentFolder, {}, currentTimestamp);
@@ -76,7 +75,7 @@ std::expected<PreparedStore, AnalyticsRuntimeError> prepareStore(const std::opti
     return std::unexpected(
         AnalyticsRuntimeError{AnalyticsRuntimeErrorCode::spoolUnavailable, std::move(spool.error()), std::nullopt});
   }
-  PreparedStore prepared{std::make_shared<AnalyticsSpool>(std::move(*spool)), std::nullopt};
+  PreparedAnalyticsStore prepared{std::make_shared<AnalyticsSpool>(std::move(*spool)), std::nullopt};
   if (collecting) {
     auto identity = AnalyticsIdentityStore(environmentFolder).loadOrCreate();
     if (!identity) {
@@ -158,9 +157,10 @@ std::expected<Components, AnalyticsRuntimeError> makeComponents(Inputs inputs) {
     environmentFolder = fmt::format("{}/{}", *root, rawValue(environment));
   }
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(inputs.storageDeadlineSeconds));
-  auto prepared = broker.perform(std::stop_token{}, [root, environment, environmentFolder, collecting](const ScanIOControl&) {
-    return prepareStore(root, environment, environmentFolder, collecting);
-  });
+  auto prepared =
+      broker.perform(std::stop_token{}, [root, environment, environmentFolder, collecting](const ScanIOControl&) {
+        return prepareAnalyticsStore(root, environment, environmentFolder, collecting);
+      });
   if (!prepared.hasValue()) {
     return std::unexpected(AnalyticsRuntimeError{AnalyticsRuntimeErrorCode::storageTimedOut, {}, {}});
   }
@@ -210,16 +210,16 @@ std::expected<Components, AnalyticsRuntimeError> makeComponents(Inputs inputs) {
   });
   auto activityQueue = std::make_shared<SerialQueue>("analytics.activity");
   auto activity = std::make_shared<AnalyticsActivityRecorder>(*activityQueue, collecting);
-  auto sink = [weakService = std::weak_ptr<AnalyticsService>(service)](const AnalyticsEvent& event,
-                                                                        Reply<bool> reply) {
+  auto sink = [weakService = std::weak_ptr<AnalyticsService>(service)](const AnalyticsEvent& event, Reply<bool> reply) {
     if (const auto alive = weakService.lock()) {
       alive->record(event, std::move(reply));
     } else if (reply) {
       reply(false);
     }
   };
-  return Components{std::move(service), std::move(controller), std::move(activityQueue), std::move(activity),
-                    std::move(sink),    mode,                  collecting};
+  return Components{std::move(service),  std::move(controller), std::move(activityQueue),
+                    std::move(activity), std::move(sink),       mode,
+                    collecting};
 }
 
 }  // namespace AnalyticsRuntime

@@ -47,15 +47,15 @@ namespace AnalyticsRuntime {
 enum class TransportMode { network, disabledForTests, injected };
 
 struct Inputs {
-  const BundleInfo* bundle = nullptr;          // required
-  std::shared_ptr<UserDefaults> defaults;      // the preference store; none reads as the defaults
-  std::optional<std::string> storeDirectory;   // used as the environment folder itself: no purging
+  const BundleInfo* bundle = nullptr;             // required
+  std::shared_ptr<UserDefaults> defaults;         // the preference store; none reads as the defaults
+  std::optional<std::string> storeDirectory;      // used as the environment folder itself: no purging
   std::shared_ptr<AnalyticsTransport> transport;  // wins over every built-in transport
-  bool isTestProcess = false;                  // test data, sent nowhere
-  std::optional<bool> collectionEnabled;       // overrides the preferences
+  bool isTestProcess = false;                     // test data, sent nowhere
+  std::optional<bool> collectionEnabled;          // overrides the preferences
   XdgEnvironment xdg = XdgEnvironment::current();
-  Clock* clock = nullptr;                      // the waits between uploads; the system clock when none
-  Executor* mainQueue = nullptr;               // the controller's; the process's main queue when none
+  Clock* clock = nullptr;         // the waits between uploads; the system clock when none
+  Executor* mainQueue = nullptr;  // the controller's; the process's main queue when none
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   double storageDeadlineSeconds = 10;
 };

@@ -9,11 +9,11 @@ namespace {
 
 constexpr double kFirstUploadDelaySeconds = 30;
 
-using SpoolItems = std::expected<std::vector<AnalyticsSpoolItem>, AnalyticsSpoolError>;
-using SpoolResult = AnalyticsSpool::Result;
-using IdentityResult = std::expected<std::string, FileError>;
+using AnalyticsSpoolItems = std::expected<std::vector<AnalyticsSpoolItem>, AnalyticsSpoolError>;
+using AnalyticsSpoolResult = AnalyticsSpool::Result;
+using AnalyticsIdentityResult = std::expected<std::string, FileError>;
 
-std::int64_t totalSignalBytes(const std::vector<AnalyticsSpoolItem>& items) {
+std::int64_t totalAnalyticsSignalBytes(const std::vector<AnalyticsSpoolItem>& items) {
   std::int64_t bytes = 0;
   for (const auto& item : items) {
     bytes += static_cast<std::int64_t>(item.canonicalJSON.size());
@@ -53,16 +53,15 @@ AnalyticsService::AnalyticsService(Dependencies dependencies)
 template <class T>
 void AnalyticsService::withStorage(std::move_only_function<T()> job,
                                    std::move_only_function<void(AnalyticsService&, std::optional<T>)> then) {
-  storage_->run<T>(std::move(job), [self = shared_from_this(), then = std::move(then)](std::optional<T> result) mutable {
-    then(*self, std::move(result));
-  });
+  storage_->run<T>(std::move(job), [self = shared_from_this(), then = std::move(then)](
+                                       std::optional<T> result) mutable { then(*self, std::move(result)); });
 }
 
 void AnalyticsService::start() {
   queue_->post([self = shared_from_this()] {
     if (!self->enabled_) {
-      self->withStorage<SpoolResult>([spool = self->dependencies_.spool] { return spool->removeAll(); },
-                                     [](AnalyticsService&, std::optional<SpoolResult>) {});
+      self->withStorage<AnalyticsSpoolResult>([spool = self->dependencies_.spool] { return spool->removeAll(); },
+                                              [](AnalyticsService&, std::optional<AnalyticsSpoolResult>) {});
       self->withStorage<bool>([store = self->dependencies_.identityStore] { return (store.remove(), true); },
                               [](AnalyticsService&, std::optional<bool>) {});
       self->identityHash_.reset();
@@ -72,12 +71,12 @@ void AnalyticsService::start() {
     if (!self->dependencies_.configuration.isConfigured()) {
       return;
     }
-    self->withStorage<SpoolItems>([spool = self->dependencies_.spool] { return spool->pendingItems(); },
-                                  [](AnalyticsService& service, std::optional<SpoolItems> items) {
-                                    if (items && *items && !(*items)->empty()) {
-                                      service.scheduleUpload(kFirstUploadDelaySeconds);
-                                    }
-                                  });
+    self->withStorage<AnalyticsSpoolItems>([spool = self->dependencies_.spool] { return spool->pendingItems(); },
+                                           [](AnalyticsService& service, std::optional<AnalyticsSpoolItems> items) {
+                                             if (items && *items && !(*items)->empty()) {
+                                               service.scheduleUpload(kFirstUploadDelaySeconds);
+                                             }
+                                           });
   });
 }
 
@@ -92,10 +91,10 @@ void AnalyticsService::record(AnalyticsEvent event, Reply<bool> reply) {
       self->spoolEvent(event, *self->identityHash_, generation, std::move(reply));
       return;
     }
-    self->withStorage<IdentityResult>(
+    self->withStorage<AnalyticsIdentityResult>(
         [store = self->dependencies_.identityStore] { return store.loadOrCreate(); },
         [event = std::move(event), generation, reply = std::move(reply)](
-            AnalyticsService& service, std::optional<IdentityResult> identity) mutable {
+            AnalyticsService& service, std::optional<AnalyticsIdentityResult> identity) mutable {
           if (!identity || !*identity) {
             service.setUploadState(AnalyticsUploadState::of(AnalyticsUploadState::Kind::storageFailure));
             reply(false);
@@ -179,22 +178,23 @@ void AnalyticsService::performUpload(UploadKey key) {
   if (!isCurrent(key)) {
     return;
   }
-  withStorage<SpoolItems>([spool = dependencies_.spool] { return spool->pendingItems(); },
-                          [key](AnalyticsService& service, std::optional<SpoolItems> items) {
-                            if (!items || !*items) {
-                              service.failUpload(key, std::nullopt, {});
-                              return;
-                            }
-                            if (!service.isCurrent(key)) {
-                              return;
-                            }
-                            const auto batch = selectAnalyticsBatch(**items);
-                            if (batch.empty()) {
-                              service.finishUpload(key.uploadID, AnalyticsUploadState::of(AnalyticsUploadState::Kind::idle));
-                              return;
-                            }
-                            service.sendBatch(key, {batch.begin(), batch.end()});
-                          });
+  withStorage<AnalyticsSpoolItems>([spool = dependencies_.spool] { return spool->pendingItems(); },
+                                   [key](AnalyticsService& service, std::optional<AnalyticsSpoolItems> items) {
+                                     if (!items || !*items) {
+                                       service.failUpload(key, std::nullopt, {});
+                                       return;
+                                     }
+                                     if (!service.isCurrent(key)) {
+                                       return;
+                                     }
+                                     const auto batch = selectAnalyticsBatch(**items);
+                                     if (batch.empty()) {
+                                       service.finishUpload(key.uploadID,
+                                                            AnalyticsUploadState::of(AnalyticsUploadState::Kind::idle));
+                                       return;
+                                     }
+                                     service.sendBatch(key, {batch.begin(), batch.end()});
+                                   });
 }
 
 void AnalyticsService::sendBatch(UploadKey key, std::vector<AnalyticsSpoolItem> batch) {
@@ -218,9 +218,9 @@ void AnalyticsService::sendBatch(UploadKey key, std::vector<AnalyticsSpoolItem> 
 }
 
 void AnalyticsService::recordAcceptance(UploadKey key, std::vector<Uuid> eventIDs, Timestamp acceptedAt) {
-  withStorage<SpoolResult>(
+  withStorage<AnalyticsSpoolResult>(
       [spool = dependencies_.spool, eventIDs, acceptedAt] { return spool->markAccepted(eventIDs, acceptedAt); },
-      [key, eventIDs](AnalyticsService& service, std::optional<SpoolResult> marked) mutable {
+      [key, eventIDs](AnalyticsService& service, std::optional<AnalyticsSpoolResult> marked) mutable {
         if (!marked || !*marked) {
           service.failUpload(key, std::nullopt, std::move(eventIDs));
           return;
@@ -230,12 +230,13 @@ void AnalyticsService::recordAcceptance(UploadKey key, std::vector<Uuid> eventID
         }
         service.failedAttempts_ = 0;
         service.finishUpload(key.uploadID, AnalyticsUploadState::of(AnalyticsUploadState::Kind::idle));
-        service.withStorage<SpoolItems>([spool = service.dependencies_.spool] { return spool->pendingItems(); },
-                                        [](AnalyticsService& again, std::optional<SpoolItems> items) {
-                                          if (items && *items && !(*items)->empty()) {
-                                            again.scheduleUpload(0);
-                                          }
-                                        });
+        service.withStorage<AnalyticsSpoolItems>(
+            [spool = service.dependencies_.spool] { return spool->pendingItems(); },
+            [](AnalyticsService& again, std::optional<AnalyticsSpoolItems> items) {
+              if (items && *items && !(*items)->empty()) {
+                again.scheduleUpload(0);
+              }
+            });
       });
 }
 
@@ -247,9 +248,9 @@ void AnalyticsService::failUpload(UploadKey key, UploadFailure failure, std::vec
     handleUploadFailure(failure);
     return;
   }
-  withStorage<SpoolResult>(
+  withStorage<AnalyticsSpoolResult>(
       [spool = dependencies_.spool, eventIDs = std::move(eventIDs)] { return spool->incrementRetryCounts(eventIDs); },
-      [key, failure](AnalyticsService& service, std::optional<SpoolResult>) {
+      [key, failure](AnalyticsService& service, std::optional<AnalyticsSpoolResult>) {
         if (service.isCurrent(key)) {
           service.handleUploadFailure(failure);
         }
@@ -300,9 +301,10 @@ void AnalyticsService::enableCollection(Reply<void> reply) {
     ++self->historyEpoch_;
     self->failedAttempts_ = 0;
     const std::int64_t generation = self->generation_;
-    self->withStorage<IdentityResult>(
+    self->withStorage<AnalyticsIdentityResult>(
         [store = self->dependencies_.identityStore] { return store.loadOrCreate(); },
-        [generation, reply = std::move(reply)](AnalyticsService& service, std::optional<IdentityResult> identity) mutable {
+        [generation, reply = std::move(reply)](AnalyticsService& service,
+                                               std::optional<AnalyticsIdentityResult> identity) mutable {
           if (service.generation_ == generation) {
             if (!identity || !*identity) {
               service.enabled_ = false;
@@ -335,28 +337,26 @@ void AnalyticsService::disableCollection(Reply<void> reply) {
     self->cancelUpload();
     self->setUploadState(AnalyticsUploadState::of(AnalyticsUploadState::Kind::disabled));
     self->identityHash_.reset();
-    self->withStorage<SpoolResult>([spool = self->dependencies_.spool] { return spool->removeAll(); },
-                                   [](AnalyticsService& service, std::optional<SpoolResult> removed) {
-                                     if (!removed || !*removed) {
-                                       service.setUploadState(
-                                           AnalyticsUploadState::of(AnalyticsUploadState::Kind::storageFailure));
-                                     }
-                                   });
-    self->withStorage<bool>(
-        [store = self->dependencies_.identityStore] { return (store.remove(), true); },
-        [farewell = std::move(farewell), reply = std::move(reply)](AnalyticsService& service,
-                                                                   std::optional<bool>) mutable {
-          if (!farewell) {
-            reply();
-            return;
+    self->withStorage<AnalyticsSpoolResult>(
+        [spool = self->dependencies_.spool] { return spool->removeAll(); },
+        [](AnalyticsService& service, std::optional<AnalyticsSpoolResult> removed) {
+          if (!removed || !*removed) {
+            service.setUploadState(AnalyticsUploadState::of(AnalyticsUploadState::Kind::storageFailure));
           }
-          // Sent alone and never spooled; whatever the service answers, the switch is done.
-          service.dependencies_.transport->send(
-              {std::move(*farewell)},
-              [queue = service.queue_, reply = std::move(reply)](AnalyticsTransport::Result) mutable {
-                queue->post(std::move(reply));
-              });
         });
+    self->withStorage<bool>([store = self->dependencies_.identityStore] { return (store.remove(), true); },
+                            [farewell = std::move(farewell), reply = std::move(reply)](AnalyticsService& service,
+                                                                                       std::optional<bool>) mutable {
+                              if (!farewell) {
+                                reply();
+                                return;
+                              }
+                              // Sent alone and never spooled; whatever the service answers, the switch is done.
+                              service.dependencies_.transport->send(
+                                  {std::move(*farewell)},
+                                  [queue = service.queue_, reply = std::move(reply)](
+                                      AnalyticsTransport::Result) mutable { queue->post(std::move(reply)); });
+                            });
   });
 }
 
@@ -365,9 +365,9 @@ void AnalyticsService::clearLocalHistory(Reply<void> reply) {
     ++self->historyEpoch_;
     self->cancelUpload();
     self->failedAttempts_ = 0;
-    self->withStorage<SpoolResult>(
+    self->withStorage<AnalyticsSpoolResult>(
         [spool = self->dependencies_.spool] { return spool->removeAll(); },
-        [reply = std::move(reply)](AnalyticsService& service, std::optional<SpoolResult> removed) mutable {
+        [reply = std::move(reply)](AnalyticsService& service, std::optional<AnalyticsSpoolResult> removed) mutable {
           if (!removed || !*removed) {
             service.setUploadState(AnalyticsUploadState::of(AnalyticsUploadState::Kind::storageFailure));
           } else {
@@ -380,10 +380,12 @@ void AnalyticsService::clearLocalHistory(Reply<void> reply) {
 }
 
 void AnalyticsService::inspectionSnapshot(Reply<AnalyticsInspectionSnapshot> reply) {
-  using Lists = std::pair<SpoolItems, SpoolItems>;
+  using Lists = std::pair<AnalyticsSpoolItems, AnalyticsSpoolItems>;
   queue_->post([self = shared_from_this(), reply = std::move(reply)]() mutable {
     self->withStorage<Lists>(
-        [spool = self->dependencies_.spool] { return Lists{spool->pendingItems(), spool->recentlySentItems()}; },
+        [spool = self->dependencies_.spool] {
+          return Lists{spool->pendingItems(), spool->recentlySentItems()};
+        },
         [reply = std::move(reply)](AnalyticsService& service, std::optional<Lists> lists) mutable {
           const auto& configuration = service.dependencies_.configuration;
           AnalyticsInspectionSnapshot snapshot;
@@ -400,8 +402,8 @@ void AnalyticsService::inspectionSnapshot(Reply<AnalyticsInspectionSnapshot> rep
           if (lists && lists->second) {
             snapshot.recentlySent = std::move(*lists->second);
           }
-          snapshot.pendingBytes = totalSignalBytes(snapshot.pending);
-          snapshot.recentlySentBytes = totalSignalBytes(snapshot.recentlySent);
+          snapshot.pendingBytes = totalAnalyticsSignalBytes(snapshot.pending);
+          snapshot.recentlySentBytes = totalAnalyticsSignalBytes(snapshot.recentlySent);
           for (const auto& item : snapshot.pending) {
             snapshot.oldestPendingAt = std::min(snapshot.oldestPendingAt.value_or(item.createdAt), item.createdAt);
           }

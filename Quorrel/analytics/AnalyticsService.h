@@ -50,7 +50,7 @@ class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
     std::shared_ptr<AnalyticsTransport> transport;
     AnalyticsIdentityStore identityStore;
     AnalyticsRetryPolicy retryPolicy;
-    Clock& clock;                                   // the waits before uploads
+    Clock& clock;                                       // the waits before uploads
     std::function<Timestamp()> now = currentTimestamp;  // signal dates
     bool enabled = false;
     std::optional<std::string> identityHash;  // loaded when enabled
@@ -83,8 +83,7 @@ class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
   explicit AnalyticsService(Dependencies dependencies);
 
   // The remaining steps of record, once the identity is known.
-  void spoolEvent(const AnalyticsEvent& event, const std::string& identity, std::int64_t generation,
-                  Reply<bool> reply);
+  void spoolEvent(const AnalyticsEvent& event, const std::string& identity, std::int64_t generation, Reply<bool> reply);
   void scheduleUpload(double delaySeconds);
   void performUpload(UploadKey key);
   void sendBatch(UploadKey key, std::vector<AnalyticsSpoolItem> batch);
@@ -98,7 +97,8 @@ class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
   void setUploadState(AnalyticsUploadState state);
 
   template <class T>
-  void withStorage(std::move_only_function<T()> job, std::move_only_function<void(AnalyticsService&, std::optional<T>)> then);
+  void withStorage(std::move_only_function<T()> job,
+                   std::move_only_function<void(AnalyticsService&, std::optional<T>)> then);
 
   Dependencies dependencies_;
   std::shared_ptr<SerialQueue> queue_;

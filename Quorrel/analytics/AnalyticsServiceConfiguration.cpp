@@ -6,7 +6,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::string_view kNoAppID = "00000000-0000-0000-0000-000000000000";
+constexpr std::string_view kAnalyticsNoAppID = "00000000-0000-0000-0000-000000000000";
 
 std::optional<std::string> trimmedBundleText(const BundleInfo& bundle, std::string_view key) {
   const auto text = bundle.stringValue(key);
@@ -21,7 +21,7 @@ std::optional<std::string> trimmedBundleText(const BundleInfo& bundle, std::stri
   return text->substr(first, text->find_last_not_of(whiteSpace) - first + 1);
 }
 
-std::string lowerCased(std::string text) {
+std::string lowerCasedAnalyticsText(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
@@ -36,10 +36,9 @@ AnalyticsServiceConfiguration AnalyticsServiceConfiguration::fromBundle(const Bu
                                                                         AnalyticsSystem system) {
   AnalyticsServiceConfiguration configuration;
   const auto environmentText = trimmedBundleText(bundle, "QuorrelAnalyticsEnvironment");
-  configuration.deploymentEnvironment =
-      environmentText ? fromRawValue<AnalyticsDeploymentEnvironment>(*environmentText)
-                            .value_or(AnalyticsDeploymentEnvironment::unconfigured)
-                      : AnalyticsDeploymentEnvironment::unconfigured;
+  configuration.deploymentEnvironment = environmentText ? fromRawValue<AnalyticsDeploymentEnvironment>(*environmentText)
+                                                              .value_or(AnalyticsDeploymentEnvironment::unconfigured)
+                                                        : AnalyticsDeploymentEnvironment::unconfigured;
   const auto choice = analyticsChannelChoice(isTestProcess, configuration.deploymentEnvironment,
                                              bundle.stringValue("QuorrelDistributionMode"));
   configuration.releaseChannel = choice.channel;
@@ -58,7 +57,7 @@ AnalyticsServiceConfiguration AnalyticsServiceConfiguration::fromBundle(const Bu
 
 std::optional<std::string> AnalyticsServiceConfiguration::validatedAppID() const {
   const auto uuid = appID ? Uuid::fromText(*appID) : std::nullopt;
-  if (!uuid || lowerCased(*appID) != lowerCased(uuid->text())) {
+  if (!uuid || lowerCasedAnalyticsText(*appID) != lowerCasedAnalyticsText(uuid->text())) {
     return std::nullopt;
   }
   return uuid->text();
@@ -87,7 +86,7 @@ AnalyticsConfigurationState AnalyticsServiceConfiguration::configurationState() 
 
 AnalyticsContext AnalyticsServiceConfiguration::analyticsContext(std::string installationIDHash) const {
   AnalyticsContext context;
-  context.appID = validatedAppID().value_or(std::string(kNoAppID));
+  context.appID = validatedAppID().value_or(std::string(kAnalyticsNoAppID));
   context.installationIDHash = std::move(installationIDHash);
   context.appVersion = appVersion;
   context.appBuild = appBuild;

@@ -33,7 +33,7 @@ enum class AnalyticsTransportErrorCode {
 template <>
 struct RawValueNames<AnalyticsTransportErrorCode> {
   static constexpr std::array<std::string_view, 7> names{
-      "invalid_canonical_payload", "network", "transient_http_status", "permanent_http_status",
+      "invalid_canonical_payload", "network",     "transient_http_status", "permanent_http_status",
       "invalid_namespace",         "empty_batch", "non_http_response"};
 };
 

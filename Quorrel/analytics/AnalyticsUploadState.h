@@ -45,8 +45,8 @@ struct AnalyticsUploadState {
 template <>
 struct RawValueNames<AnalyticsUploadState::Kind> {
   static constexpr std::array<std::string_view, 9> names{
-      "configurationMissing", "retryScheduled", "retryExhausted", "disabled",      "idle",
-      "scheduled",            "uploading",      "permanentFailure", "storageFailure"};
+      "configurationMissing", "retryScheduled", "retryExhausted", "disabled", "idle", "scheduled", "uploading",
+      "permanentFailure",     "storageFailure"};
 };
 
 }  // namespace quorrel

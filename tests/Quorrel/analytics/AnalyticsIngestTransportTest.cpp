@@ -1,11 +1,9 @@
-#include "Quorrel/analytics/AnalyticsIngestTransport.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <future>
 
+#include "Quorrel/analytics/AnalyticsIngestTransport.h"
 #include "tests/Quorrel/analytics/AnalyticsTestSignals.h"
 #include "tests/Quorrel/analytics/LoopbackHttpServer.h"
 
@@ -15,8 +13,8 @@ namespace {
 using testing::LoopbackHttpServer;
 
 std::string signalText(int index) {
-  return testing::encodedSignal(AnalyticsEvent{AnalyticsEvent::AppLaunched{}}, *Uuid::fromText(
-                                    "00000000-0000-4000-8000-00000000000" + std::to_string(index)))
+  return testing::encodedSignal(AnalyticsEvent{AnalyticsEvent::AppLaunched{}},
+                                *Uuid::fromText("00000000-0000-4000-8000-00000000000" + std::to_string(index)))
       .canonicalJSON;
 }
 
@@ -88,18 +86,31 @@ TEST(AnalyticsIngestTransportTest, SortsReplyStatusesIntoAcceptedTransientAndPer
     int status;
     std::optional<AnalyticsTransportErrorCode> failure;
   } cases[] = {
-      {199, permanentHTTPStatus}, {200, {}}, {204, {}}, {299, {}}, {300, permanentHTTPStatus},
-      {301, permanentHTTPStatus},  {400, permanentHTTPStatus}, {401, permanentHTTPStatus},
-      {404, permanentHTTPStatus},  {408, transientHTTPStatus}, {409, permanentHTTPStatus},
-      {425, transientHTTPStatus},  {426, permanentHTTPStatus}, {429, transientHTTPStatus},
-      {500, transientHTTPStatus},  {599, transientHTTPStatus}, {600, permanentHTTPStatus},
+      {199, permanentHTTPStatus},
+      {200, {}},
+      {204, {}},
+      {299, {}},
+      {300, permanentHTTPStatus},
+      {301, permanentHTTPStatus},
+      {400, permanentHTTPStatus},
+      {401, permanentHTTPStatus},
+      {404, permanentHTTPStatus},
+      {408, transientHTTPStatus},
+      {409, permanentHTTPStatus},
+      {425, transientHTTPStatus},
+      {426, permanentHTTPStatus},
+      {429, transientHTTPStatus},
+      {500, transientHTTPStatus},
+      {599, transientHTTPStatus},
+      {600, permanentHTTPStatus},
   };
   LoopbackHttpServer server;
   AnalyticsIngestTransport transport(AnalyticsIngestEndpoint::atBase("quorrel", server.base()), testOptions());
   for (const auto& entry : cases) {
-    const auto expected = entry.failure ? std::expected<void, AnalyticsTransportError>(
-                                              std::unexpected(error(*entry.failure, entry.status)))
-                                        : std::expected<void, AnalyticsTransportError>();
+    const auto expected =
+        entry.failure
+            ? std::expected<void, AnalyticsTransportError>(std::unexpected(error(*entry.failure, entry.status)))
+            : std::expected<void, AnalyticsTransportError>();
     EXPECT_EQ(analyticsReplyStatus(entry.status), expected) << entry.status;
     // A 1xx line is an interim reply on the wire; the final status decides.
     if (entry.status < 200) {
@@ -151,9 +162,17 @@ TEST(AnalyticsIngestEndpointTest, AcceptsOnlyDottedWordsOfAsciiUpTo128Characters
     std::string ns;
     bool valid;
   } cases[] = {
-      {std::string(128, 'a'), true}, {std::string(129, 'a'), false}, {"", false},      {"a..b", false},
-      {".a", false},                 {"a.", false},                   {"a b", false},  {"caf\xC3\xA9", false},
-      {"a/b", false},                {"quorrel", true},               {"a.b-c_d.9", true},
+      {std::string(128, 'a'), true},
+      {std::string(129, 'a'), false},
+      {"", false},
+      {"a..b", false},
+      {".a", false},
+      {"a.", false},
+      {"a b", false},
+      {"caf\xC3\xA9", false},
+      {"a/b", false},
+      {"quorrel", true},
+      {"a.b-c_d.9", true},
   };
   for (const auto& entry : cases) {
     EXPECT_EQ(AnalyticsIngestEndpoint::isValidNamespace(entry.ns), entry.valid) << entry.ns;

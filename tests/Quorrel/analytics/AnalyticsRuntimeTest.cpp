@@ -1,12 +1,10 @@
-#include "Quorrel/analytics/AnalyticsRuntime.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <future>
-
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/analytics/AnalyticsRuntime.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "platform/bundle/BundleInfo.h"
@@ -123,9 +121,8 @@ TEST_F(AnalyticsRuntimeTest, CollectsOnlyOnceTheDisclosureWasAcknowledgedAndPurg
     EXPECT_EQ(made->transportMode, AnalyticsRuntime::TransportMode::network);
     EXPECT_EQ(remainingEnvironments(), entry.remaining);
     EXPECT_FALSE(fs::exists(root() + "/pending.jsonl"));
-    const std::string active = entry.environment && std::string_view(entry.environment) == " production "
-                                   ? "production"
-                                   : "unconfigured";
+    const std::string active =
+        entry.environment && std::string_view(entry.environment) == " production " ? "production" : "unconfigured";
     EXPECT_EQ(readWholeFile(root() + "/" + active + "/pending.jsonl"), "");
     EXPECT_EQ(fs::exists(root() + "/" + active + "/installation-id.sha256"), entry.collecting);
   }
@@ -143,7 +140,8 @@ TEST_F(AnalyticsRuntimeTest, AnUnconfiguredBuildSpoolsButNeverSends) {
   bool delivered = false;
   made->controller->record(AnalyticsEvent{AnalyticsEvent::AppLaunched{}}, [&delivered] { delivered = true; });
   // Delivered first, then the snapshot that follows the record.
-  EXPECT_TRUE(mainQueue_.drainUntil([&] { return delivered && made->controller->snapshot().pending.size() == 1; }, 20s));
+  EXPECT_TRUE(
+      mainQueue_.drainUntil([&] { return delivered && made->controller->snapshot().pending.size() == 1; }, 20s));
   EXPECT_EQ(clock_.pendingTaskCount(), 0U);
 }
 
@@ -158,7 +156,8 @@ TEST_F(AnalyticsRuntimeTest, ATestProcessKeepsItsSignalsWhileEveryUploadFails) {
   ASSERT_TRUE(made);
   EXPECT_EQ(made->transportMode, AnalyticsRuntime::TransportMode::disabledForTests);
   std::promise<bool> recorded;
-  made->service->record(AnalyticsEvent{AnalyticsEvent::AppLaunched{}}, [&](bool pending) { recorded.set_value(pending); });
+  made->service->record(AnalyticsEvent{AnalyticsEvent::AppLaunched{}},
+                        [&](bool pending) { recorded.set_value(pending); });
   ASSERT_TRUE(recorded.get_future().get());
   clock_.waitForPendingTasks(1);
   clock_.advance(30s);

@@ -1,11 +1,10 @@
-#include "Quorrel/analytics/AnalyticsServiceConfiguration.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include "Quorrel/analytics/AnalyticsIdentityStore.h"
+#include "Quorrel/analytics/AnalyticsServiceConfiguration.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/fs/AtomicFileWrite.h"
 #include "platform/fs/WholeFileRead.h"

@@ -1,14 +1,12 @@
-#include "Quorrel/analytics/AnalyticsService.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/analytics/AnalyticsService.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fs/WholeFileRead.h"
@@ -52,7 +50,8 @@ class FakeTransport final : public AnalyticsTransport {
     }
   }
   void waitForBatches(std::size_t count) {
-    waitUntil(mutex_, changed_, [&] { return batches_.size() >= count; }, "batches");
+    waitUntil(
+        mutex_, changed_, [&] { return batches_.size() >= count; }, "batches");
   }
   std::vector<std::vector<std::string>> batches() {
     const std::lock_guard lock(mutex_);
@@ -146,8 +145,9 @@ class AnalyticsServiceTest : public ::testing::Test {
     return future.get();
   }
   void waitForState(AnalyticsUploadState state, std::size_t occurrences = 1) {
-    waitUntil(mutex_, changed_, [&] { return std::ranges::count(states_, state) >= static_cast<long>(occurrences); },
-              "an upload state");
+    waitUntil(
+        mutex_, changed_, [&] { return std::ranges::count(states_, state) >= static_cast<long>(occurrences); },
+        "an upload state");
   }
   // Lets the first upload's 30-second wait pass.
   void passUploadDelay(double seconds = 30) {
@@ -183,10 +183,10 @@ TEST(AnalyticsBatchSelectionTest, TakesLeadingItemsWithinTwentySignalsAnd32KiB) 
   } cases[] = {
       {{}, 0},
       {std::vector<std::size_t>(45, 1000), 20},
-      {{40'000, 10}, 1},              // an oversized first signal goes alone
-      {{10, 40'000, 10}, 1},          // and waits when something is in front of it
-      {{20'000, 12'768, 1}, 2},       // exactly 32 KiB fits
-      {{20'000, 13'000, 10}, 1},      // no later item is tried past the first that does not fit
+      {{40'000, 10}, 1},          // an oversized first signal goes alone
+      {{10, 40'000, 10}, 1},      // and waits when something is in front of it
+      {{20'000, 12'768, 1}, 2},   // exactly 32 KiB fits
+      {{20'000, 13'000, 10}, 1},  // no later item is tried past the first that does not fit
   };
   for (const auto& entry : cases) {
     const auto list = items(entry.sizes);
@@ -227,10 +227,10 @@ TEST_F(AnalyticsServiceTest, RetriesANetworkFailureFiveTimesThenGivesUp) {
   }
   waitForState(AnalyticsUploadState::retryExhausted(6));
   const std::vector<AnalyticsUploadState> expected{
-      AnalyticsUploadState::of(Kind::scheduled),   AnalyticsUploadState::of(Kind::uploading),
-      AnalyticsUploadState::retryScheduled(1, 30), AnalyticsUploadState::of(Kind::uploading),
-      AnalyticsUploadState::retryScheduled(2, 120), AnalyticsUploadState::of(Kind::uploading),
-      AnalyticsUploadState::retryScheduled(3, 600), AnalyticsUploadState::of(Kind::uploading),
+      AnalyticsUploadState::of(Kind::scheduled),     AnalyticsUploadState::of(Kind::uploading),
+      AnalyticsUploadState::retryScheduled(1, 30),   AnalyticsUploadState::of(Kind::uploading),
+      AnalyticsUploadState::retryScheduled(2, 120),  AnalyticsUploadState::of(Kind::uploading),
+      AnalyticsUploadState::retryScheduled(3, 600),  AnalyticsUploadState::of(Kind::uploading),
       AnalyticsUploadState::retryScheduled(4, 1800), AnalyticsUploadState::of(Kind::uploading),
       AnalyticsUploadState::retryScheduled(5, 7200), AnalyticsUploadState::of(Kind::uploading),
       AnalyticsUploadState::retryExhausted(6)};
@@ -284,8 +284,8 @@ TEST_F(AnalyticsServiceTest, UnconfiguredServiceKeepsSignalsLocalAndSaysNoFarewe
   makeService([](const auto&) { return accepted(); }, false);
   EXPECT_TRUE(record());
   const auto before = snapshot();
-  EXPECT_EQ(before.uploadState, AnalyticsUploadState::configurationMissing(
-                                    AnalyticsConfigurationState::missingAppIDAndNamespace));
+  EXPECT_EQ(before.uploadState,
+            AnalyticsUploadState::configurationMissing(AnalyticsConfigurationState::missingAppIDAndNamespace));
   EXPECT_EQ(before.pending.size(), 1U);
   EXPECT_EQ(before.destinationHost, std::nullopt);
   EXPECT_EQ(clock_.pendingTaskCount(), 0U);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
@@ -65,7 +64,8 @@ class LoopbackHttpServer {
 
   // A reply of `status` with extra header lines (each ending "\r\n").
   static std::string reply(int status, const std::string& headers = {}) {
-    return "HTTP/1.1 " + std::to_string(status) + " Status\r\n" + headers + "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+    return "HTTP/1.1 " + std::to_string(status) + " Status\r\n" + headers +
+           "Content-Length: 2\r\nConnection: close\r\n\r\nok";
   }
 
  private:
