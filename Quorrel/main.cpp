@@ -188,6 +188,13 @@ int run(int argc, char** argv) {
   environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
   environment.terminate = [] { QCoreApplication::quit(); };
   environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
+  environment.makeAnalytics = [&mainQueue] {
+    AnalyticsRuntime::Inputs inputs;
+    inputs.bundle = &BundleInfo::main();
+    inputs.defaults = PreferenceSession::defaults();
+    inputs.mainQueue = &mainQueue;
+    return AnalyticsRuntime::makeComponents(std::move(inputs));
+  };
   const auto delegate = AppDelegate::make(std::move(environment), services, presenter, mainQueue, Clock::system());
   weakDelegate = delegate;
 

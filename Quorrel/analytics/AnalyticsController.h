@@ -1,34 +1,66 @@
 #pragma once
 
-#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Quorrel/analytics/AnalyticsEventRecorder.h"
+#include "Quorrel/analytics/AnalyticsInspectionSnapshot.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Executor.h"
+#include "platform/dispatch/Reply.h"
+#include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {
 
-// What the analytics inspector and the command line show of the collection.
-struct AnalyticsInspectionSnapshot {
-  bool collectionEnabled = false;
-  std::int64_t pendingEventCount = 0;
-  std::int64_t sentEventCount = 0;
-  friend bool operator==(const AnalyticsInspectionSnapshot&, const AnalyticsInspectionSnapshot&) = default;
-};
+class AnalyticsService;
 
-// The analytics controller the settings and the command line read. Until the app has an analytics
-// service every controller is one without: it never works, records nothing, and reports the
-// collection setting it was given with nothing pending or sent.
-class AnalyticsController {
+// The main-queue face of analytics that the settings, the inspector, the command line and the
+// app's event sources use. It holds no analytics data of its own: it forwards to the analytics
+// service and keeps the latest snapshot, whether collection is in effect and whether a switch is
+// being carried out. Without a service (Recovery Mode, tests, a failed start) it records nothing,
+// and a switch only stores the preference. Main queue only; held by shared_ptr.
+class AnalyticsController final : public AnalyticsEventRecorder,
+                                  public std::enable_shared_from_this<AnalyticsController> {
  public:
+  struct Dependencies {
+    std::shared_ptr<AnalyticsService> service;  // none: the controller without a service
+    std::shared_ptr<UserDefaults> defaults;     // where the collection preference is written
+    NotificationCenter* notifications = &NotificationCenter::defaultCenter();
+    Executor* mainQueue = nullptr;  // where service replies come back; the process's main queue when none
+    // Removes the stores of the other deployment environments after collection was switched off.
+    std::function<void()> purgeInactiveStoresOnDisable;
+    // Whether collection may be in effect (the disclosure was acknowledged).
+    std::function<bool()> collectionPermitted = [] { return true; };
+    bool isEnabled = false;
+  };
+
+  static std::shared_ptr<AnalyticsController> make(Dependencies dependencies);
   // `isEnabled`: false in Recovery Mode and under the test harness, else the user's setting.
-  static AnalyticsController withoutService(bool isEnabled) { return AnalyticsController(isEnabled); }
+  static std::shared_ptr<AnalyticsController> withoutService(bool isEnabled);
 
   bool isEnabled() const { return isEnabled_; }
-  bool isWorking() const { return false; }
-  bool hasService() const { return false; }
-  AnalyticsInspectionSnapshot snapshot() const { return {isEnabled_, 0, 0}; }
+  bool isWorking() const { return isWorking_; }
+  bool hasService() const { return dependencies_.service != nullptr; }
+  const AnalyticsInspectionSnapshot& snapshot() const { return snapshot_; }
+
+  // Hands `event` to the service when collection is in effect, then refreshes the snapshot.
+  void record(const AnalyticsEvent& event, std::function<void()> delivered) override;
+  // Asks the service for a new snapshot; `isEnabled` follows the service's own switch.
+  void refreshSnapshot(Reply<void> done = {});
+  // Stores `requested` as the preference, and switches collection when the effective value
+  // (requested and permitted) differs from the one in effect.
+  void setCollectionEnabled(bool requested, Reply<void> done = {});
+  void clearLocalHistory(Reply<void> done = {});
 
  private:
-  explicit AnalyticsController(bool isEnabled) : isEnabled_(isEnabled) {}
+  explicit AnalyticsController(Dependencies dependencies);
 
+  void storePreference(bool requested);
+
+  Dependencies dependencies_;
   bool isEnabled_ = false;
+  bool isWorking_ = false;
+  AnalyticsInspectionSnapshot snapshot_;
 };
 
 }  // namespace quorrel

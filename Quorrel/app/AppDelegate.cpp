@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "platform/log/Logger.h"
@@ -61,7 +62,22 @@ void AppDelegate::startAnalytics() {
     analyticsController_ = AnalyticsController::withoutService(false);
     return;
   }
-  // No analytics service exists yet: the controller reports the user's setting and sends nothing.
+  if (environment_.makeAnalytics) {
+    auto made = environment_.makeAnalytics();
+    if (made) {
+      analytics_ = std::move(*made);
+      analyticsController_ = analytics_->controller;
+      analytics_->service->start();
+      analyticsController_->refreshSnapshot();
+      if (analytics_->collectionEnabledAtCreation) {
+        analyticsController_->record(AnalyticsEvent{AnalyticsEvent::AppLaunched{}}, {});
+      }
+      return;
+    }
+    DiagnosticsEventLog::record(DiagnosticsEvent::analyticsInitializationFailed,
+                                DiagnosticsError::of(made.error().code));
+  }
+  // Without a service the controller reports the user's setting and sends nothing.
   const bool collectionEnabled =
       environment_.defaults ? SettingsStore::read(*environment_.defaults, settings::analyticsCollectionEnabled)
                             : settings::analyticsCollectionEnabled.defaultValue;
@@ -136,7 +152,7 @@ void AppDelegate::buildServiceGraph() {
       .distributionMode = environment_.distributionMode,
       .isRecoverySession = environment_.isRecoverySession,
       .scanCrashLoopProtection = !environment_.isUnderTestHarness,
-      .analytics = *analyticsController_,
+      .analytics = analyticsController_,
   });
   if (environment_.distributionMode != DistributionMode::appStore) {
     commandLineService_ = factory_->startCommandLineService(*coordinator_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Quorrel/analytics/AnalyticsController.h"
+#include "Quorrel/analytics/AnalyticsRuntime.h"
 #include "Quorrel/app/AppDelegateServices.h"
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/ApplicationTerminationCoordinator.h"
@@ -40,6 +41,8 @@ struct AppDelegateEnvironment {
   std::function<void()> terminate;
   // Empties the Recovery Mode settings domain in a Recovery session.
   std::function<void()> discardRecoveryPreferences;
+  // Makes the analytics service and its companions; none: analytics runs without a service.
+  std::function<std::expected<AnalyticsRuntime::Components, AnalyticsRuntimeError>()> makeAnalytics;
 };
 
 enum class TerminationReply { now, later };
@@ -82,7 +85,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   static constexpr std::string_view openSettingsSectionNotification =
       "ca.norrick.Quorrel.openSettingsSectionRequested";
 
-  const std::optional<AnalyticsController>& analyticsController() const { return analyticsController_; }
+  const std::shared_ptr<AnalyticsController>& analyticsController() const { return analyticsController_; }
   const std::optional<LaunchSurfaceDecision>& launchDecision() const { return launchDecision_; }
   bool firstInteractionSurfacesPending() const { return firstInteractionSurfacesPending_; }
   bool hasCoordinator() const { return coordinator_ != nullptr; }
@@ -114,7 +117,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Executor& mainQueue_;
   Clock& clock_;
 
-  std::optional<AnalyticsController> analyticsController_;
+  std::optional<AnalyticsRuntime::Components> analytics_;
+  std::shared_ptr<AnalyticsController> analyticsController_;
   std::shared_ptr<LaunchedCoordinator> coordinator_;
   std::shared_ptr<CommandLineServiceControl> commandLineService_;
   std::unique_ptr<StatusMenuPresence> statusMenu_;

@@ -64,7 +64,7 @@ struct CoordinatorRequest {
   DistributionMode distributionMode = DistributionMode::development;
   bool isRecoverySession = false;
   bool scanCrashLoopProtection = true;
-  AnalyticsController analytics = AnalyticsController::withoutService(false);
+  std::shared_ptr<AnalyticsController> analytics;
 };
 
 // Builds the long-lived services, each in its step of the service graph.

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Quorrel/app/AppDelegate.h"
+#include "platform/bundle/BundleInfo.h"
+#include "tests/platform/fs/TemporaryDirectory.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 
@@ -330,6 +334,46 @@ TEST(AppDelegateTermination, WillTerminateStopsTheServiceAgainAndDiscardsRecover
   fixture.delegate->applicationWillTerminate();
   EXPECT_EQ(fixture.factory->steps.back(), "cli.stop");
   EXPECT_EQ(fixture.recoveryDiscards, 1);
+}
+
+}  // namespace
+}  // namespace quorrel
+
+namespace quorrel {
+namespace {
+
+TEST(AppDelegateAnalytics, StartsTheMadeServiceAndFallsBackWhenItCannotBeMade) {
+  {
+    auto environment = DelegateFixture::launcherEnvironment();
+    environment.makeAnalytics = [] {
+      return std::expected<AnalyticsRuntime::Components, AnalyticsRuntimeError>(
+          std::unexpected(AnalyticsRuntimeError{AnalyticsRuntimeErrorCode::noDataFolder, {}, {}}));
+    };
+    DelegateFixture fixture(environment);
+    fixture.delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(fixture.delegate->analyticsController()->hasService());
+    EXPECT_TRUE(fixture.delegate->analyticsController()->isEnabled());
+  }
+  testing::TemporaryDirectory store;
+  const BundleInfo bundle(nlohmann::json::object());
+  MainQueue* mainQueue = nullptr;
+  auto environment = DelegateFixture::launcherEnvironment();
+  environment.makeAnalytics = [&] {
+    AnalyticsRuntime::Inputs inputs;
+    inputs.bundle = &bundle;
+    inputs.storeDirectory = store.path();
+    inputs.collectionEnabled = true;
+    inputs.mainQueue = mainQueue;
+    return AnalyticsRuntime::makeComponents(std::move(inputs));
+  };
+  DelegateFixture fixture(environment);
+  mainQueue = &fixture.mainQueue;
+  fixture.delegate->applicationDidFinishLaunching();
+  const auto controller = fixture.delegate->analyticsController();
+  ASSERT_TRUE(controller->hasService());
+  // The launch is the first event recorded while collecting.
+  EXPECT_TRUE(fixture.mainQueue.drainUntil([&] { return controller->snapshot().pending.size() == 1; },
+                                           std::chrono::seconds(20)));
 }
 
 }  // namespace
