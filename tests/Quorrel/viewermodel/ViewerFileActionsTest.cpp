@@ -334,6 +334,7 @@ TEST_F(ViewerFileActionsTest, BadTargetsAreRefusedByTheServiceAndAClosedWindowHe
   EXPECT_FALSE(fileExists(photos)) << "the service itself went on";
   EXPECT_EQ(toastText(), pendingText) << "the stopped window shows no result";
   EXPECT_EQ(actor->count("reconcileChange " + photos), 0);
+  model.reset();
 }
 
 TEST_F(ViewerFileActionsTest, ANameThatIsNotUTF8IsShownLossyAndActedOnByItsBytes) {
