@@ -21,6 +21,7 @@ struct ShotOptions {
   std::string state;  // which of the surface's states to draw; empty for its first
   UITestLaunchConfiguration configuration;
   ViewerShotSettings viewer;
+  DialogShotSettings dialog;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

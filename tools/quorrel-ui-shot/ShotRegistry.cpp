@@ -6,6 +6,7 @@
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
+#include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -28,6 +29,21 @@ constexpr std::array kRegisteredShots{
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return actionToastsPreviewImage(); }},
     RegisteredShot{ShotForm::widget, "access-chips",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return accessChipsPreviewImage(); }},
+    RegisteredShot{ShotForm::dialog, "move-to-trash",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::moveToTrash,
+                                                         PendingConfirmation::Stage::first);
+                   }},
+    RegisteredShot{ShotForm::dialog, "delete",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::delete_,
+                                                         PendingConfirmation::Stage::first);
+                   }},
+    RegisteredShot{ShotForm::dialog, "delete-second",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::delete_,
+                                                         PendingConfirmation::Stage::second);
+                   }},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };

@@ -9,8 +9,12 @@ ActionConfirmationDialog::ActionConfirmationDialog(ActionConfirmationPrompt prom
   const ActionConfirmationText text = prompt_.text();
   setIcon(QMessageBox::Warning);
   setWindowTitle(QString::fromStdString(text.title));
-  setText(QString::fromStdString(text.title));
+  // The title in bold, escaped: a file name may hold "<" or "&".
+  setTextFormat(Qt::RichText);
+  setText("<b>" + QString::fromStdString(text.title).toHtmlEscaped() + "</b>");
   setInformativeText(QString::fromStdString(text.message));
+  // Wide enough that the reclaim sentence reads in a few lines, not a narrow column.
+  setStyleSheet("QLabel#qt_msgbox_informativelabel { min-width: 380px; }");
   setWindowModality(Qt::WindowModal);
   setAttribute(Qt::WA_DeleteOnClose);
   primary_ = addButton(QString::fromStdString(text.primaryButton), QMessageBox::DestructiveRole);
