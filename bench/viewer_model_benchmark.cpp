@@ -15,6 +15,13 @@
 // tree, forced so that it runs while scanning too; the slowest repair is reported
 // (`revalidateSelectionMsMax`, goal: at most 8 ms). Afterwards six treemap renders are cached for
 // the root and looked up in turn (`renderCacheLookupUs`, the mean of one lookup).
+//
+// Last, a file action while the model follows the watching actor: a folder of 10,000 files is
+// made in ROOT, and once the model shows it, it is moved to a Trash beside ROOT through the
+// model's action service and put back with Undo; the folder is removed at the end. Reported:
+// `actionToTreeMs`, from the service's answer to the reconciled tree without the folder being
+// adopted (goal: at most 50 ms), `undoToTreeMs` from the Undo's answer to the folder being back
+// (it waits for the next flush), and the longest main-queue task over the whole run.
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +35,15 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Quorrel/access/OperationAccessContext.h"
+#include "Quorrel/actions/ActionService.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "platform/trash/FreedesktopTrash.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
@@ -208,7 +223,86 @@ struct FollowedRun {
   double revalidateSelectionMsMax = 0;
   std::int64_t revalidations = 0;
   double renderCacheLookupUs = 0;
+  double actionToTreeMs = -1;  // -1: not measured
+  double undoToTreeMs = -1;
+  double actionLongestMainQueueTaskMs = 0;
 };
+
+// The folder the action acts on, inside the measured tree, and a Trash beside the tree (on the
+// same file system, so the move is a rename).
+struct BenchmarkActionPlaces {
+  std::string folder;
+  std::string trashHome;
+
+  explicit BenchmarkActionPlaces(const std::string& root)
+      : folder(root + "/quorrel-action-benchmark-" + std::to_string(::getpid())),
+        trashHome(std::string(deletingLastPathComponent(root)) + "/.quorrel-action-benchmark-trash-" +
+                  std::to_string(::getpid())) {}
+  ~BenchmarkActionPlaces() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(trashHome, ignored);
+  }
+};
+
+std::shared_ptr<ActionService> benchmarkActionService(const std::string& root, const std::string& trashHome) {
+  ActionService::Providers providers;
+  providers.safeMode = [] { return false; };
+  providers.trash = [trash = FreedesktopTrash(trashHome, ::getuid())](const std::string& path,
+                                                                     const std::string& original)
+      -> std::expected<std::optional<std::string>, FileError> {
+    auto trashed = trash.moveToTrash(path, original);
+    if (!trashed) {
+      return std::unexpected(trashed.error());
+    }
+    return std::optional<std::string>(*trashed);
+  };
+  return ActionService::make(std::move(providers), root, std::make_shared<OperationAccessContext>());
+}
+
+// Moves `places.folder` to the Trash through the model and back with Undo, timing each answer to
+// the tree that shows it.
+void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const BenchmarkActionPlaces& places,
+                         FollowedRun& run) {
+  constexpr int kFiles = 10'000;
+  std::filesystem::create_directory(places.folder);
+  for (int index = 0; index < kFiles; ++index) {
+    std::ofstream(places.folder + "/file " + std::to_string(index)) << index;
+  }
+  const auto shown = [&] {
+    const IndexNode* folder = model.node(places.folder);
+    return folder != nullptr && std::ssize(folder->children()) == kFiles;
+  };
+  if (!queue.drainUntil(shown, std::chrono::minutes(2))) {
+    return;
+  }
+  std::optional<SteadyTime> answered;
+  ObservationToken toasts = model.activeToast.subscribe([&](const std::optional<ToastContent>& toast) {
+    if (toast && !toast->isPending && !answered) {
+      answered = std::chrono::steady_clock::now();
+    }
+  });
+  ActionRequest request;
+  request.kind = ActionRequestKind::moveToTrash;
+  request.target = places.folder;
+  model.requestAction(request);
+  if (!queue.drainUntil([&] { return model.pendingConfirmation->has_value(); }, std::chrono::minutes(1))) {
+    return;
+  }
+  model.confirmPendingAction(**model.pendingConfirmation);
+  if (!queue.drainUntil([&] { return answered && model.node(places.folder) == nullptr; }, std::chrono::minutes(1))) {
+    return;
+  }
+  run.actionToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
+  if (!model.currentTrashHandle->has_value()) {
+    return;
+  }
+  answered.reset();
+  model.undoLastTrash();
+  if (queue.drainUntil([&] { return answered && shown(); }, std::chrono::minutes(1))) {
+    run.undoToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
+  }
+}
 
 FollowedRun followWithModel(const std::string& root) {
   MainQueue queue;
@@ -218,9 +312,12 @@ FollowedRun followWithModel(const std::string& root) {
   });
   NotificationCenter notifications;
   auto actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(benchmarkConfiguration(root)));
+  const BenchmarkActionPlaces places(root);
   ViewerViewModel::Arguments arguments;
   arguments.rootPath = root;
   arguments.volumeActor = actor;
+  arguments.actionService = benchmarkActionService(root, places.trashHome);
+  arguments.isReadOnlyModeEnabled = [] { return false; };
   auto model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(),
                                       .settings = UserDefaults::open("viewer-model-benchmark", {}),
                                       .notifications = notifications},
@@ -258,7 +355,13 @@ FollowedRun followWithModel(const std::string& root) {
   // The Watch settles: its registration and the last status deliveries, within a few seconds
   // (the actor keeps posting about once a second, so the queue never stays idle for long).
   queue.drainUntil([] { return false; }, std::chrono::seconds(3));
-  run.longestMainQueueTaskMs = longestSeconds * 1000;
+  // The navigator keeps to the scan: it would zoom into the new folder.
+  adopted.reset();
+  ticked.reset();
+  const double scanLongestSeconds = std::exchange(longestSeconds, 0);
+  measureTrashAndUndo(*model, queue, places, run);
+  run.actionLongestMainQueueTaskMs = longestSeconds * 1000;
+  run.longestMainQueueTaskMs = std::max(scanLongestSeconds, longestSeconds) * 1000;
   run.adoptions = model->completedSnapshotPullCount;
   run.filesShown = *model->snapshotFileCount;
   run.scanState = std::string(*model->scanState == ViewerScanState::complete ? "complete" : "incomplete");
@@ -303,9 +406,14 @@ int run(int argc, char** argv) {
       {"goalRevalidateSelectionMs", 8},
       {"revalidations", followed.revalidations},
       {"renderCacheLookupUs", followed.renderCacheLookupUs},
+      {"actionToTreeMs", followed.actionToTreeMs},
+      {"goalActionToTreeMs", 50},
+      {"undoToTreeMs", followed.undoToTreeMs},
+      {"actionLongestMainQueueTaskMs", followed.actionLongestMainQueueTaskMs},
       {"filesShown", followed.filesShown},
       {"scanState", followed.scanState},
-      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8},
+      {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8 &&
+                      followed.actionToTreeMs >= 0 && followed.actionToTreeMs <= 50},
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;
