@@ -20,7 +20,8 @@
 // made in ROOT, and once the model shows it, it is moved to a Trash beside ROOT through the
 // model's action service and put back with Undo; the folder is removed at the end. Reported:
 // `actionToTreeMs`, from the service's answer to the reconciled tree without the folder being
-// adopted (goal: at most 50 ms), `undoToTreeMs` from the Undo's answer to the folder being back
+// adopted (goal: at most 50 ms) with `actionAdoptionStartMs` its part before the model began to
+// adopt (the actor re-reading the path and publishing), `undoToTreeMs` from the Undo's answer to the folder being back
 // (it waits for the next flush), and the longest main-queue task over the whole run.
 
 #include <algorithm>
@@ -224,6 +225,7 @@ struct FollowedRun {
   std::int64_t revalidations = 0;
   double renderCacheLookupUs = 0;
   double actionToTreeMs = -1;  // -1: not measured
+  double actionAdoptionStartMs = -1;  // of actionToTreeMs, the part before the model began to adopt
   double undoToTreeMs = -1;
   double actionLongestMainQueueTaskMs = 0;
 };
@@ -289,11 +291,21 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
   if (!queue.drainUntil([&] { return model.pendingConfirmation->has_value(); }, std::chrono::minutes(1))) {
     return;
   }
+  std::optional<SteadyTime> adoptionStarted;
+  ObservationToken versions = model.snapshotIndexVersion.subscribe([&](const std::uint64_t&) {
+    if (answered && !adoptionStarted) {
+      adoptionStarted = std::chrono::steady_clock::now();
+    }
+  });
   model.confirmPendingAction(**model.pendingConfirmation);
   if (!queue.drainUntil([&] { return answered && model.node(places.folder) == nullptr; }, std::chrono::minutes(1))) {
     return;
   }
   run.actionToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
+  if (adoptionStarted) {
+    run.actionAdoptionStartMs = Seconds(*adoptionStarted - *answered).count() * 1000;
+  }
+  versions.reset();
   if (!model.currentTrashHandle->has_value()) {
     return;
   }
@@ -317,10 +329,10 @@ FollowedRun followWithModel(const std::string& root) {
   arguments.rootPath = root;
   arguments.volumeActor = actor;
   arguments.actionService = benchmarkActionService(root, places.trashHome);
-  arguments.isReadOnlyModeEnabled = [] { return false; };
   auto model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(),
                                       .settings = UserDefaults::open("viewer-model-benchmark", {}),
-                                      .notifications = notifications},
+                                      .notifications = notifications,
+                                      .isReadOnlyMode = [] { return false; }},
                                      std::move(arguments));
   PublicationClock publications(actor);
   FollowedRun run;
@@ -408,6 +420,7 @@ int run(int argc, char** argv) {
       {"renderCacheLookupUs", followed.renderCacheLookupUs},
       {"actionToTreeMs", followed.actionToTreeMs},
       {"goalActionToTreeMs", 50},
+      {"actionAdoptionStartMs", followed.actionAdoptionStartMs},
       {"undoToTreeMs", followed.undoToTreeMs},
       {"actionLongestMainQueueTaskMs", followed.actionLongestMainQueueTaskMs},
       {"filesShown", followed.filesShown},

@@ -72,7 +72,6 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       actionService(std::move(arguments.actionService)),
       quickFilter_(std::move(arguments.quickFilter)),
       services_(std::move(services)),
-      isReadOnlyModeEnabled_(std::move(arguments.isReadOnlyModeEnabled)),
       revealInFileManager_(std::move(arguments.revealInFileManager)),
       copyToClipboard_(std::move(arguments.copyToClipboard)),
       locale_(arguments.locale) {}

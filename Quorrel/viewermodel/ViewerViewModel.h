@@ -119,6 +119,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::shared_ptr<UserDefaults> settings;  // the preference session's store
     NotificationCenter& notifications;       // where the settings announce their changes
     std::function<Timestamp()> currentDate = [] { return Timestamp(std::chrono::system_clock::now()); };
+    std::function<bool()> isReadOnlyMode = {};  // none: the session's Read-Only Mode
   };
 
   struct Arguments {
@@ -134,8 +135,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
     // The ready quick filter of an id, or none when there is no such preset.
     std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
-    // The Read-Only Mode test; none asks the preference session.
-    std::function<bool()> isReadOnlyModeEnabled;
     // What a toast's recovery buttons use: the file manager's reveal and the clipboard, from the
     // window's widgets; none does nothing.
     std::function<void(const std::string& path)> revealInFileManager;
@@ -579,8 +578,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // File actions (ViewerViewModelActions.cpp).
   bool isReadOnlyModeOn() const;
   void refuseInReadOnlyMode(const ActionRequest& request);
-  // The destructive request, completed off the main queue (its target's identity is read on a
-  // deadline broker), becomes the pending confirmation unless a newer request came meanwhile.
+  // The first stage of a completed destructive request. Its target's identity was read on a
+  // deadline broker, off the main queue; a request made meanwhile wins.
   void presentConfirmation(ActionRequest request);
   void performAction(const ActionRequest& request);
   void handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request);
@@ -616,7 +615,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
   std::vector<ObservationToken> libraryObservations_;
-  const std::function<bool()> isReadOnlyModeEnabled_;
   const std::function<void(const std::string&)> revealInFileManager_;
   const std::function<void(const std::string&)> copyToClipboard_;
   const std::locale locale_;

@@ -48,7 +48,7 @@ constexpr double actionPreflightDeadlineSeconds = 10.0;
 }  // namespace
 
 bool ViewerViewModel::isReadOnlyModeOn() const {
-  return isReadOnlyModeEnabled_ ? isReadOnlyModeEnabled_() : isReadOnlyModeEnabled();
+  return services_.isReadOnlyMode ? services_.isReadOnlyMode() : isReadOnlyModeEnabled();
 }
 
 void ViewerViewModel::showErrorToast(std::string message, std::optional<std::string> recoveryLocation) {

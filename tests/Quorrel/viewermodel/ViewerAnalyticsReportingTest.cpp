@@ -29,8 +29,9 @@ struct ViewerAnalyticsFixture {
     arguments.rootPath = std::string(ViewerModelHarness::root);
     arguments.volumeActor = harness.actor;
     arguments.investigationFilterStore = harness.filterStore;
-    arguments.isReadOnlyModeEnabled = [] { return true; };
-    model = ViewerViewModel::make(harness.services(), std::move(arguments));
+    ViewerViewModel::Services services = harness.services();
+    services.isReadOnlyMode = [] { return true; };
+    model = ViewerViewModel::make(std::move(services), std::move(arguments));
     harness.publish(1, 0, 3);
     model->adoptPublishedSnapshot(false);
     model->attachAnalytics({controller, recorder, Event::ScanTier::liveLocal, Event::FileSystemFamily::other,

@@ -72,10 +72,13 @@ class ViewerFileActionsTest : public ::testing::Test {
     arguments.volumeActor = actor;
     arguments.actionService = ActionService::make(std::move(given), root, std::make_shared<OperationAccessContext>());
     arguments.flushInterval = 1s;
-    arguments.isReadOnlyModeEnabled = [this] { return readOnly.load(); };
     arguments.revealInFileManager = [this](const std::string& path) { revealed.push_back(path); };
     arguments.copyToClipboard = [this](const std::string& path) { copied.push_back(path); };
-    return ViewerViewModel::make({.mainQueue = queue, .clock = clock, .settings = settings, .notifications = notifications},
+    return ViewerViewModel::make({.mainQueue = queue,
+                                  .clock = clock,
+                                  .settings = settings,
+                                  .notifications = notifications,
+                                  .isReadOnlyMode = [this] { return readOnly.load(); }},
                                  std::move(arguments));
   }
 
