@@ -351,16 +351,30 @@ TEST_F(ViewerFileActionsTest, ANameThatIsNotUTF8IsShownLossyAndActedOnByItsBytes
   EXPECT_EQ((*model->currentTrashHandle)->originalPath, odd);
 }
 
-TEST_F(ViewerFileActionsTest, ARecoveryLocationCanBeRevealedAndCopied) {
+TEST_F(ViewerFileActionsTest, AFailedRollbackKeepsItsRecoveryLocationToRevealAndCopy) {
+  ActionService::Providers failing = providers();
+  // The Trash fails after another item took the original name, so the item cannot go back there.
+  failing.trash = [](const std::string& path, const std::string& original)
+      -> std::expected<std::optional<std::string>, FileError> {
+    writeFile(original, "a newcomer");
+    return std::unexpected(FileError::fromErrno(EIO, "move to the Trash", path));
+  };
+  model = makeModel(std::move(failing));
+  model->revealToastLocation();  // no toast yet: nothing to reveal
+  model->requestAction(request(ActionRequestKind::moveToTrash));
+  model->confirmPendingAction(awaitConfirmation());
+  settle();
+  ASSERT_TRUE(model->activeToast->has_value());
+  const ToastContent failure = **model->activeToast;
+  EXPECT_TRUE(failure.isError);
+  ASSERT_TRUE(failure.recoveryLocation) << failure.message;
+  EXPECT_TRUE(fileExists(*failure.recoveryLocation));
+  EXPECT_EQ(failure.autoDismissDelay(), std::nullopt) << "it waits for the user";
+
   model->revealToastLocation();
   model->copyToastLocation();
-  ToastContent recovery = ToastContent::plain("The action failed.");
-  recovery.recoveryLocation = root + "/.quarantine/Old Photos";
-  model->showToast(recovery);
-  model->revealToastLocation();
-  model->copyToastLocation();
-  EXPECT_EQ(revealed, std::vector<std::string>{*recovery.recoveryLocation}) << "once: the first ask had no toast";
-  EXPECT_EQ(copied, std::vector<std::string>{*recovery.recoveryLocation});
+  EXPECT_EQ(revealed, std::vector<std::string>{*failure.recoveryLocation});
+  EXPECT_EQ(copied, std::vector<std::string>{*failure.recoveryLocation});
 }
 
 TEST(ViewerCapacityObservation, EachKindOfAfterEstimateReadsItsSentence) {
