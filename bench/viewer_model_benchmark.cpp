@@ -20,6 +20,14 @@
 // to confirm each adopted version and then builds the completeness chip, and walks each adopted
 // tree for its earliest plausible date off the main queue. The walk over the completed tree is
 // also timed alone (`earliestDateWalkMs`, goal: at most 100 ms).
+//
+// Last, a file action while the model follows the watching actor: a folder of 10,000 files is
+// made in ROOT, and once the model shows it, it is moved to a Trash beside ROOT through the
+// model's action service and put back with Undo; the folder is removed at the end. Reported:
+// `actionToTreeMs`, from the service's answer to the reconciled tree without the folder being
+// adopted (goal: at most 50 ms) with `actionAdoptionStartMs` its part before the model began to
+// adopt (the actor re-reading the path and publishing), `undoToTreeMs` from the Undo's answer to the folder being back
+// (it waits for the next flush), and the longest main-queue task over the whole run.
 
 #include <algorithm>
 #include <atomic>
@@ -33,8 +41,16 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Quorrel/access/OperationAccessContext.h"
+#include "Quorrel/actions/ActionService.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/viewermodel/EarliestPlausibleModificationDate.h"
+#include "platform/trash/FreedesktopTrash.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
@@ -217,7 +233,97 @@ struct FollowedRun {
   double earliestDateWalkMs = 0;
   std::int64_t completenessChips = 0;
   bool capacityMeasured = false;
+  double actionToTreeMs = -1;  // -1: not measured
+  double actionAdoptionStartMs = -1;  // of actionToTreeMs, the part before the model began to adopt
+  double undoToTreeMs = -1;
+  double actionLongestMainQueueTaskMs = 0;
 };
+
+// The folder the action acts on, inside the measured tree, and a Trash beside the tree (on the
+// same file system, so the move is a rename).
+struct BenchmarkActionPlaces {
+  std::string folder;
+  std::string trashHome;
+
+  explicit BenchmarkActionPlaces(const std::string& root)
+      : folder(root + "/quorrel-action-benchmark-" + std::to_string(::getpid())),
+        trashHome(std::string(deletingLastPathComponent(root)) + "/.quorrel-action-benchmark-trash-" +
+                  std::to_string(::getpid())) {}
+  ~BenchmarkActionPlaces() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(trashHome, ignored);
+  }
+};
+
+std::shared_ptr<ActionService> benchmarkActionService(const std::string& root, const std::string& trashHome) {
+  ActionService::Providers providers;
+  providers.safeMode = [] { return false; };
+  providers.trash = [trash = FreedesktopTrash(trashHome, ::getuid())](const std::string& path,
+                                                                     const std::string& original)
+      -> std::expected<std::optional<std::string>, FileError> {
+    auto trashed = trash.moveToTrash(path, original);
+    if (!trashed) {
+      return std::unexpected(trashed.error());
+    }
+    return std::optional<std::string>(*trashed);
+  };
+  return ActionService::make(std::move(providers), root, std::make_shared<OperationAccessContext>());
+}
+
+// Moves `places.folder` to the Trash through the model and back with Undo, timing each answer to
+// the tree that shows it.
+void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const BenchmarkActionPlaces& places,
+                         FollowedRun& run) {
+  constexpr int kFiles = 10'000;
+  std::filesystem::create_directory(places.folder);
+  for (int index = 0; index < kFiles; ++index) {
+    std::ofstream(places.folder + "/file " + std::to_string(index)) << index;
+  }
+  const auto shown = [&] {
+    const IndexNode* folder = model.node(places.folder);
+    return folder != nullptr && std::ssize(folder->children()) == kFiles;
+  };
+  if (!queue.drainUntil(shown, std::chrono::minutes(2))) {
+    return;
+  }
+  std::optional<SteadyTime> answered;
+  ObservationToken toasts = model.activeToast.subscribe([&](const std::optional<ToastContent>& toast) {
+    if (toast && !toast->isPending && !answered) {
+      answered = std::chrono::steady_clock::now();
+    }
+  });
+  ActionRequest request;
+  request.kind = ActionRequestKind::moveToTrash;
+  request.target = places.folder;
+  model.requestAction(request);
+  if (!queue.drainUntil([&] { return model.pendingConfirmation->has_value(); }, std::chrono::minutes(1))) {
+    return;
+  }
+  std::optional<SteadyTime> adoptionStarted;
+  ObservationToken versions = model.snapshotIndexVersion.subscribe([&](const std::uint64_t&) {
+    if (answered && !adoptionStarted) {
+      adoptionStarted = std::chrono::steady_clock::now();
+    }
+  });
+  model.confirmPendingAction(**model.pendingConfirmation);
+  if (!queue.drainUntil([&] { return answered && model.node(places.folder) == nullptr; }, std::chrono::minutes(1))) {
+    return;
+  }
+  run.actionToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
+  if (adoptionStarted) {
+    run.actionAdoptionStartMs = Seconds(*adoptionStarted - *answered).count() * 1000;
+  }
+  versions.reset();
+  if (!model.currentTrashHandle->has_value()) {
+    return;
+  }
+  answered.reset();
+  model.undoLastTrash();
+  if (queue.drainUntil([&] { return answered && shown(); }, std::chrono::minutes(1))) {
+    run.undoToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;
+  }
+}
 
 FollowedRun followWithModel(const std::string& root) {
   MainQueue queue;
@@ -227,13 +333,16 @@ FollowedRun followWithModel(const std::string& root) {
   });
   NotificationCenter notifications;
   auto actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(benchmarkConfiguration(root)));
+  const BenchmarkActionPlaces places(root);
   ViewerViewModel::Arguments arguments;
   arguments.rootPath = root;
   arguments.volumeActor = actor;
   arguments.viewerFilesystemReader = ViewerFilesystemReader::make();
+  arguments.actionService = benchmarkActionService(root, places.trashHome);
   auto model = ViewerViewModel::make({.mainQueue = queue, .clock = Clock::system(),
                                       .settings = UserDefaults::open("viewer-model-benchmark", {}),
-                                      .notifications = notifications},
+                                      .notifications = notifications,
+                                      .isReadOnlyMode = [] { return false; }},
                                      std::move(arguments));
   PublicationClock publications(actor);
   FollowedRun run;
@@ -276,7 +385,13 @@ FollowedRun followWithModel(const std::string& root) {
   // The Watch settles: its registration and the last status deliveries, within a few seconds
   // (the actor keeps posting about once a second, so the queue never stays idle for long).
   queue.drainUntil([] { return false; }, std::chrono::seconds(3));
-  run.longestMainQueueTaskMs = longestSeconds * 1000;
+  // The navigator keeps to the scan: it would zoom into the new folder.
+  adopted.reset();
+  ticked.reset();
+  const double scanLongestSeconds = std::exchange(longestSeconds, 0);
+  measureTrashAndUndo(*model, queue, places, run);
+  run.actionLongestMainQueueTaskMs = longestSeconds * 1000;
+  run.longestMainQueueTaskMs = std::max(scanLongestSeconds, longestSeconds) * 1000;
   run.adoptions = model->completedSnapshotPullCount;
   run.filesShown = *model->snapshotFileCount;
   run.scanState = std::string(*model->scanState == ViewerScanState::complete ? "complete" : "incomplete");
@@ -329,10 +444,16 @@ int run(int argc, char** argv) {
       {"goalEarliestDateWalkMs", 100},
       {"completenessChips", followed.completenessChips},
       {"capacityMeasured", followed.capacityMeasured},
+      {"actionToTreeMs", followed.actionToTreeMs},
+      {"goalActionToTreeMs", 50},
+      {"actionAdoptionStartMs", followed.actionAdoptionStartMs},
+      {"undoToTreeMs", followed.undoToTreeMs},
+      {"actionLongestMainQueueTaskMs", followed.actionLongestMainQueueTaskMs},
       {"filesShown", followed.filesShown},
       {"scanState", followed.scanState},
       {"goalMet", followed.longestMainQueueTaskMs <= 8 && p99 <= 50 && followed.revalidateSelectionMsMax <= 8 &&
-                      followed.earliestDateWalkMs <= 100},
+                      followed.earliestDateWalkMs <= 100 && followed.actionToTreeMs >= 0 &&
+                      followed.actionToTreeMs <= 50},
   };
   writeFileName(line, "root", root);
   std::cout << jsonText(line) << std::endl;

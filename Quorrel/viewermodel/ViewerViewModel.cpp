@@ -77,7 +77,10 @@ ViewerViewModel::ViewerViewModel(Services services, Arguments arguments, Duratio
       actionService(std::move(arguments.actionService)),
       growthBaselineNotificationOriginID(Uuid::random()),
       quickFilter_(std::move(arguments.quickFilter)),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      revealInFileManager_(std::move(arguments.revealInFileManager)),
+      copyToClipboard_(std::move(arguments.copyToClipboard)),
+      locale_(arguments.locale) {}
 
 ViewerViewModel::~ViewerViewModel() {
   // The observers go with their tokens; timers and tasks find the model gone.
@@ -172,12 +175,14 @@ ViewerTask ViewerViewModel::afterDelay(Duration wait, std::function<void(ViewerV
 }
 
 void ViewerViewModel::stop() {
+  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.flush(); });
   auto cancelAndClear = [](std::optional<ViewerTask>& task) {
     if (task) {
       task->cancel();
       task.reset();
     }
   };
+  cancelAndClear(inFlightTask);
   cancelAndClear(scanCoverageRefreshTask);
   cancelAndClear(requestBookkeeping.visualizationWarmupTask);
   requestBookkeeping.visualizationWarmupVersions.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <locale>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "Quorrel/actions/ActionError.h"
+#include "Quorrel/actions/ActionOutcome.h"
+#include "Quorrel/actions/ActionRequest.h"
+#include "Quorrel/actions/PendingConfirmation.h"
+#include "Quorrel/actions/TrashHandle.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
 #include "Quorrel/diagnostics/DiagnosticsEventLog.h"
@@ -30,6 +37,7 @@
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "Quorrel/viewermodel/SetterPublished.h"
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
+#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 #include "Quorrel/viewermodel/ViewerChangeLogEntry.h"
 #include "Quorrel/viewermodel/ViewerPipelineRequests.h"
 #include "Quorrel/viewermodel/ViewerReadyMadeSearches.h"
@@ -63,6 +71,7 @@
 #include "core/volume/records/VolumeChangeJournalSnapshot.h"
 #include "core/volume/records/VolumePipelineDiagnostics.h"
 #include "core/volume/records/VolumePresentationSnapshot.h"
+#include "core/volume/records/VolumeTargetedRescanOutcome.h"
 #include "core/volume/records/WatchRecoveryTrigger.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
@@ -74,6 +83,7 @@
 namespace quorrel {
 
 class ActionService;
+class ScanIOBroker;
 class ViewerViewModel;
 
 // What background work holds instead of the model, so that a closed window's model is freed
@@ -146,6 +156,11 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
     std::shared_ptr<ViewerFilesystemReader> viewerFilesystemReader;
     // The ready quick filter of an id, or none when there is no such preset.
     std::function<std::optional<ViewerReadyMadeSearch>(std::string_view presetID)> quickFilter;
+    // What a toast's recovery buttons use: the file manager's reveal and the clipboard, from the
+    // window's widgets; none does nothing.
+    std::function<void(const std::string& path)> revealInFileManager;
+    std::function<void(const std::string& path)> copyToClipboard;
+    std::locale locale;  // how counts in messages are grouped
   };
 
   static constexpr Duration lightFlushInterval = std::chrono::milliseconds(100);
@@ -513,6 +528,67 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // A failure of the writing itself, in the workflow's own words.
   void presentSaveScanFailure(std::string workflowMessage);
   void presentSaveScanSuccess(const std::string& writtenPath);
+  // File actions (ViewerViewModelActions.cpp). Every request goes through the gate (a saved scan
+  // acts on nothing, Read-Only Mode allows only reveals), and a move to the Trash or a deletion
+  // waits in `pendingConfirmation` for the user (a deletion twice). Results come back as toasts;
+  // a changed path is reconciled with the actor and the newer tree adopted at once.
+  static constexpr std::string_view savedScanReadOnlyText = "Saved scans are read-only. Start a new scan to act on files.";
+  static constexpr std::string_view actionUnavailableText = "This action is unavailable in the current window.";
+  Published<std::optional<PendingConfirmation>> pendingConfirmation{objectWillChange, std::nullopt};
+  Published<std::optional<TrashHandle>> currentTrashHandle{objectWillChange, std::nullopt};  // what Undo restores
+  // The newest action, undo or targeted rescan; a newer one replaces it without cancelling it, and
+  // only stop() cancels it, which drops its result.
+  std::optional<ViewerTask> inFlightTask;
+  void requestAction(ActionRequest request);
+  // Acts only on the confirmation shown now: an answer to a replaced dialog does nothing.
+  void confirmPendingAction(const PendingConfirmation& confirmation);
+  void cancelPendingAction(const PendingConfirmation& confirmation);
+  void undoLastTrash();
+  void revealToastLocation();
+  void copyToastLocation();
+  // A destructive request completed before it is shown: the size the scan saw, where the caller
+  // had none. (requestAction reads the target's identity first, off the main queue.)
+  ActionRequest preflightAction(ActionRequest request) const;
+  static std::string actionProgressTitle(const ActionRequest& request);
+  // The sentence that follows a move or deletion's message: what the volume showed afterwards.
+  static std::string capacityObservationSentence(const ReclaimEstimate& afterMutation);
+  static AnalyticsEvent::StableErrorCategory analyticsErrorCategory(const ActionError& error);
+
+  // Rescans (ViewerViewModelRescans.cpp). The hooks are the app's: a veto of a full or targeted
+  // rescan (Safety settings), and what a targeted rescan came to.
+  static constexpr std::string_view rescanPausedText = "This scan remains paused in Safety settings.";
+  std::function<bool(AnalyticsEvent::ScanSource)> onWillRestartScan;
+  std::function<bool(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource)> onWillBeginTargetedScan;
+  std::function<void(VolumeTargetedRescanOutcome)> onDidFinishTargetedScan;
+  bool rescan(AnalyticsEvent::ScanSource source = AnalyticsEvent::ScanSource::userInterface);
+  bool canRescan(std::string_view path) const;
+  std::string rescanActionTitle(std::string_view path) const;
+  void rescanItem(std::string_view path);
+  void rescanItems(const std::vector<std::string>& paths);
+  void abortScan();
+  void applyActorScanState(ScanState state);
+
+  // Usage reporting (ViewerViewModelAnalytics.cpp); nothing until the app attaches analytics.
+  struct AnalyticsAttachment {
+    std::weak_ptr<AnalyticsEventRecorder> controller;
+    std::shared_ptr<AnalyticsActivityRecorder> activity;
+    AnalyticsEvent::ScanTier tier = AnalyticsEvent::ScanTier::liveLocal;
+    AnalyticsEvent::FileSystemFamily fileSystem = AnalyticsEvent::FileSystemFamily::other;
+    AnalyticsEvent::ScanTarget target = AnalyticsEvent::ScanTarget::selectedFolder;
+  };
+  void attachAnalytics(AnalyticsAttachment attachment);
+  void recordAnalyticsActivity(std::function<void(AnalyticsActivityRecorder&)> update);
+  void recordAnalyticsEvent(AnalyticsEvent event);
+  void recordActionAnalytics(AnalyticsEvent::ActionCategory action, AnalyticsEvent::Outcome outcome,
+                             AnalyticsEvent::StableErrorCategory error);
+  void recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome outcome, ScanState state);
+  void recordRescanStartedAnalytics(AnalyticsEvent::ScanSource source);
+  std::optional<ViewerAnalyticsChains> analyticsChains;
+  std::optional<AnalyticsEvent::ScanTier> analyticsScanTier;
+  std::optional<AnalyticsEvent::FileSystemFamily> analyticsFileSystem;
+  std::optional<AnalyticsEvent::ScanTarget> analyticsTarget;
+  std::optional<Timestamp> analyticsScanStartedAt;
+  std::optional<ScanState> analyticsTerminalStateRecorded;
 
   // The app's access wait, mirrored from its one tracker.
   Published<std::optional<AccessWaitTracker::Interval>> accessWaitActive{objectWillChange, std::nullopt};
@@ -644,6 +720,20 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   Duration watchCadence() const;
   void sendNextScanPublishCadence();
 
+  // File actions (ViewerViewModelActions.cpp).
+  bool isReadOnlyModeOn() const;
+  void refuseInReadOnlyMode(const ActionRequest& request);
+  // The first stage of a completed destructive request. Its target's identity was read on a
+  // deadline broker, off the main queue; a request made meanwhile wins.
+  void presentConfirmation(ActionRequest request);
+  void performAction(const ActionRequest& request);
+  void handleActionOutcome(const ActionOutcome& outcome, const ActionRequest& request);
+  void handleActionFailure(const ActionError& error, const ActionRequest& request);
+  // Re-reads `path` through the actor, then adopts the newer tree and repairs the selection.
+  void reconcileAfterAction(const std::string& path, ViewerTask task);
+  void showErrorToast(std::string message, std::optional<std::string> recoveryLocation = std::nullopt);
+  std::string formattedCount(std::int64_t count) const;
+
   // Command-line control (ViewerViewModelCLIControl.cpp).
   struct CLIVisualizationPublicationWaiter {
     VisualizationKind kind;
@@ -670,6 +760,11 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
   std::vector<ObservationToken> libraryObservations_;
+  const std::function<void(const std::string&)> revealInFileManager_;
+  const std::function<void(const std::string&)> copyToClipboard_;
+  const std::locale locale_;
+  std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
+  std::uint64_t actionRequestGeneration_ = 0;
 };
 
 }  // namespace quorrel

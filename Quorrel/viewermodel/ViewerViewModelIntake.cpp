@@ -205,6 +205,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       refreshScanCoverage();
       break;
     case Kind::scanComplete:
+      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::completed, ScanState::complete);
       scanState = ScanState::complete;
       postScanVisualizationRedrawDurations.clear();
       scanFailureReason = std::nullopt;
@@ -219,6 +220,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
       refreshScanCoverage();
       break;
     case Kind::scanAborted:
+      recordScanTerminalAnalytics(AnalyticsEvent::ScanOutcome::userAborted, ScanState::aborted);
       scanState = ScanState::aborted;
       scanFailureReason = update.reason;
       refreshScanCoverage();
@@ -345,6 +347,9 @@ void ViewerViewModel::scanStateDidChange() {
   }
   completenessIdentityRefreshInFlight = false;
   clearCompletenessEvidence();
+  analyticsTerminalStateRecorded.reset();
+  analyticsScanStartedAt = services_.currentDate();
+  completenessBindingEvidence = std::nullopt;
   if (*isSnapshotTier) {
     hasEverEnabledWatch = false;
   }

@@ -54,6 +54,11 @@ void ViewerViewModel::setActiveVisualization(VisualizationKind kind) {
 void ViewerViewModel::activeVisualizationDidChange(VisualizationKind previous) {
   // Stored on every assignment: the next window opens on the last choice of any window.
   SettingsStore::setActiveVisualization(*activeVisualization, *services_.settings);
+  if (*activeVisualization != previous) {
+    recordAnalyticsActivity([now = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+      recorder.recordVisualizationChange(now);
+    });
+  }
   if (*activeVisualization == previous || !requests_) {
     return;
   }
@@ -63,6 +68,9 @@ void ViewerViewModel::activeVisualizationDidChange(VisualizationKind previous) {
 
 void ViewerViewModel::selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy) {
   const bool changed = path != *selectedNodePath;
+  if (const IndexNode* selected = path ? node(*path) : nullptr; selected && selected->kind() != NodeKind::directory) {
+    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
+  }
   setSelectedNodePath(std::move(path));
   if (policy == SelectionHistoryPolicy::committed && changed) {
     recordInvestigationLocation();
@@ -107,6 +115,10 @@ void ViewerViewModel::revealInFileBrowser(const std::string& path, SelectionHist
     sidePaneZoomedPath = folder;
   }
   setSelectedNodePath(path);
+  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+    recorder.recordNavigation();
+    recorder.recordLeafSelection();
+  });
   if (policy == SelectionHistoryPolicy::committed) {
     recordInvestigationLocation();
   }
@@ -120,6 +132,9 @@ void ViewerViewModel::zoom(const std::string& path) {
   sidePaneZoomedPath = path;
   setSelectedNodePath(std::nullopt);
   recordInvestigationLocation();
+  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    recorder.recordVisualizationZoom(kind, 1);
+  });
 }
 
 void ViewerViewModel::navigateFileBrowser(const std::string& path) {
@@ -148,11 +163,17 @@ void ViewerViewModel::navigateToParent() {
   if (*sidePaneZoomedPath == *rootPath) {
     return;
   }
+  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    recorder.recordVisualizationBack(kind, 1);
+  });
   std::string parent(deletingLastPathComponent(*sidePaneZoomedPath));
   navigateFileBrowser(isWithinRoot(parent) ? parent : *rootPath);
 }
 
 void ViewerViewModel::navigateToRoot() {
+  recordAnalyticsActivity([kind = analyticsVisualizationOf(*activeVisualization)](AnalyticsActivityRecorder& recorder) {
+    recorder.recordVisualizationBack(kind, 1);
+  });
   if (*treemapZoomedPath != *rootPath || *sidePaneZoomedPath != *rootPath) {
     treemapZoomedPath = *rootPath;
     sidePaneZoomedPath = *rootPath;
@@ -180,6 +201,7 @@ void ViewerViewModel::zoomSidePane(const std::string& path) {
   }
   sidePaneZoomedPath = path;
   recordInvestigationLocation();
+  recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordNavigation(); });
 }
 
 InvestigationLocation ViewerViewModel::currentInvestigationLocation() const {

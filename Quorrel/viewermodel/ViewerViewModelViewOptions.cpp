@@ -4,6 +4,11 @@
 namespace quorrel {
 
 void ViewerViewModel::setShowFileKindStats(bool open) {
+  if (open && !*showFileKindStats) {
+    recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) {
+      recorder.recordPanelOpened(AnalyticsEvent::Panel::fileKinds, 1);
+    });
+  }
   showFileKindStats.set(open);
   services_.settings->set(settings::viewerStatsPanelKey, DefaultsValue(open));
 }

@@ -15,7 +15,7 @@
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
-#include "Quorrel/viewerrequests/ViewerAnalyticsChains.h"
+#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 #include "Quorrel/viewerrequests/VisualizationJobExecutor.h"
 #include "Quorrel/viewerrequests/VisualizationLayoutEngine.h"
 #include "Quorrel/viewerrequests/VisualizationLayoutKeys.h"

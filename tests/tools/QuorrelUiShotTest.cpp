@@ -79,6 +79,20 @@ TEST(QuorrelUiShotTest, DrawsTheStatusMenuAtItsScaleAndInItsAppearance) {
   EXPECT_LT(qGray(dark.pixel(dark.width() - 3, dark.height() / 2)), 90);
 }
 
+TEST(QuorrelUiShotTest, DrawsTheConfirmationDialogsAndRefusesABadTarget) {
+  const TemporaryDirectory place;
+  for (const char* dialog : {"move-to-trash", "delete", "delete-second"}) {
+    const std::string out = place / (std::string(dialog) + ".png");
+    const ShotRun run = runUiShot(
+        place, {"--dialog", dialog, "--target", "/tmp/Old Photos", "--reclaim", "67108864", "--out", out});
+    ASSERT_EQ(run.status, 0) << dialog << ": " << run.errors;
+    EXPECT_GT(pictureAt(out).width(), pictureAt(out).height()) << dialog;
+  }
+  EXPECT_EQ(runUiShot(place, {"--dialog", "delete", "--target", "Old Photos", "--out", place / "x.png"}).status, 2)
+      << "a target is an absolute path";
+  EXPECT_EQ(runUiShot(place, {"--dialog", "delete", "--reclaim", "-1", "--out", place / "x.png"}).status, 2);
+}
+
 // Across a row through the backdrops, just below their top edge, the eight icons appear left to
 // right in the settings' order: midnight, black, dark grey, plum, taupe, beige, light blue, white.
 TEST(QuorrelUiShotTest, LaysTheIconPreviewsOutInTheBackgroundsOrder) {

@@ -106,6 +106,14 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.previewFile = std::string(value);
     return !value.empty();
   }
+  if (flag == "--target") {
+    options.dialog.target = std::string(value);
+    return value.starts_with('/');
+  }
+  if (flag == "--reclaim") {
+    options.dialog.reclaimBytes = shotNumber<std::int64_t>(value);
+    return options.dialog.reclaimBytes && *options.dialog.reclaimBytes >= 0;
+  }
   if (flag == "--out") {
     options.out = value;
     return !value.empty();

@@ -22,6 +22,7 @@ struct ShotOptions {
   UITestLaunchConfiguration configuration;
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;
+  DialogShotSettings dialog;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

@@ -8,6 +8,7 @@
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
+#include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -33,6 +34,21 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::widget, "feedback-composer",
                    [](const ShotRequest& request) { return feedbackComposerPreviewImage(request.state); }},
     RegisteredShot{ShotForm::widget, "preview", renderPreviewShot},
+    RegisteredShot{ShotForm::dialog, "move-to-trash",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::moveToTrash,
+                                                         PendingConfirmation::Stage::first);
+                   }},
+    RegisteredShot{ShotForm::dialog, "delete",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::delete_,
+                                                         PendingConfirmation::Stage::first);
+                   }},
+    RegisteredShot{ShotForm::dialog, "delete-second",
+                   [](const ShotRequest& request) {
+                     return renderActionConfirmationShot(request.dialog, ActionRequestKind::delete_,
+                                                         PendingConfirmation::Stage::second);
+                   }},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
 };

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -29,12 +30,20 @@ struct ViewerShotSettings {
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
 };
 
+// The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the
+// scan saw under it (none: unknown).
+struct DialogShotSettings {
+  std::string target = "/home/user/Old Photos";
+  std::optional<std::int64_t> reclaimBytes;
+};
+
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
   std::string state = {};  // `--state`: which of the surface's states, empty for its first
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;  // the item the preview panel shows
+  DialogShotSettings dialog = {};
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

@@ -3,7 +3,7 @@
 //
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
-//                   [--visualization KIND] [--zoom PATH] [--select PATH]
+//                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -37,13 +37,15 @@ constexpr const char* kUsage =
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
     "                       [--visualization KIND] [--zoom PATH] [--select PATH]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
+    "                       [--target PATH] [--reclaim BYTES]\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 
 std::expected<QImage, std::string> drawShot(const ShotOptions& options, const RegisteredShot* shot) {
   switch (options.mode) {
     case ShotOptions::Mode::surface:
-      return shot->render(ShotRequest{options.configuration, options.state, options.viewer, options.previewFile});
+      return shot->render(
+          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

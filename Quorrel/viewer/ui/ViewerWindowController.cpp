@@ -1,10 +1,14 @@
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "Quorrel/actions/ActionService.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
@@ -41,6 +45,14 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   modelArguments.investigationFilterStore = std::make_shared<InvestigationFilterStore>();
   modelArguments.viewerFilesystemReader = ViewerFilesystemReader::make(&ViewerFilesystemReader::readCapacityFromStatvfs,
                                                                        services_.clock);
+  // The window acts on its root's items through a lease on the same location it reads.
+  ActionService::Providers actionProviders;
+  actionProviders.reveal = postRevealInFileManager;
+  modelArguments.actionService = ActionService::make(std::move(actionProviders), rootPath_, accessContext_);
+  modelArguments.revealInFileManager = revealInFileManager;
+  modelArguments.copyToClipboard = [](const std::string& path) {
+    QApplication::clipboard()->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+  };
   model_ = ViewerViewModel::make({.mainQueue = services_.mainQueue,
                                   .clock = services_.clock,
                                   .settings = services_.settings,

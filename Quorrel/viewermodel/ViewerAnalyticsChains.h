@@ -26,6 +26,8 @@ class ViewerAnalyticsChains {
   // Runs `body` with the recorder after the activity submitted before it; nothing without one.
   void recordActivity(std::function<void(AnalyticsActivityRecorder&)> body);
 
+  bool hasController() const;
+
   // Events queued and not yet handed to the controller, the one in delivery included.
   std::size_t eventsInFlight() const;
 

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerrequests/ViewerAnalyticsChains.h"
+#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +64,11 @@ TEST(ViewerAnalyticsChainsTest, ActivityRunsOnTheRecordersQueueInOrderAndCounter
   const auto recorder = std::make_shared<AnalyticsActivityRecorder>(recorderQueue, true);
   ViewerAnalyticsChains chains(mainQueue, {}, recorder);
   recorder->session.scansStarted = std::numeric_limits<std::int64_t>::max() - 1;
-  chains.recordActivity(countScanStartedActivity);
-  chains.recordActivity(countScanStartedActivity);
-  chains.recordActivity(countCompletedActionActivity);
+  chains.recordActivity([](AnalyticsActivityRecorder& r) { r.recordScanStarted(); });
+  chains.recordActivity([](AnalyticsActivityRecorder& r) { r.recordScanStarted(); });
+  chains.recordActivity([](AnalyticsActivityRecorder& r) { r.recordCompletedAction(); });
   chains.recordActivity([](AnalyticsActivityRecorder& r) { r.enabled = false; });
-  chains.recordActivity(countCompletedActionActivity);
+  chains.recordActivity([](AnalyticsActivityRecorder& r) { r.recordCompletedAction(); });
   EXPECT_EQ(recorder->session.scansStarted, std::numeric_limits<std::int64_t>::max() - 1) << "nothing ran yet";
   recorderQueue.drain();
   EXPECT_EQ(recorder->session.scansStarted, std::numeric_limits<std::int64_t>::max());
@@ -82,8 +82,15 @@ TEST(AnalyticsActivityRecorderTest, RendersCountInTheirDurationBucket) {
   for (const double seconds : {0.0, 0.0039, 0.004, 0.0161, 0.0329, 0.0999, 0.1, 2.0, nan}) {
     recorder.recordRender(VisualizationKind::treemap, seconds);
   }
-  EXPECT_EQ(recorder.session.renderBuckets, (std::array<std::int64_t, 6>{3, 1, 0, 2, 1, 2}));
-  EXPECT_EQ(recorder.session.slowRenders, 2);
+  using Bucket = AnalyticsEvent::RenderDurationBucket;
+  const AnalyticsRenderCounters& treemap = recorder.renders.at(AnalyticsEvent::Visualization::treemap);
+  EXPECT_EQ(treemap.buckets, (std::map<Bucket, std::int64_t>{{Bucket::underFourMilliseconds, 3},
+                                                            {Bucket::underEightMilliseconds, 1},
+                                                            {Bucket::underThirtyThreeMilliseconds, 2},
+                                                            {Bucket::underOneHundredMilliseconds, 1},
+                                                            {Bucket::slower, 2}}));
+  EXPECT_EQ(treemap.count, 9);
+  EXPECT_EQ(treemap.slowCount, 2);
 }
 
 }  // namespace

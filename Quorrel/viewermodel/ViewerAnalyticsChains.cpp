@@ -1,4 +1,4 @@
-#include "Quorrel/viewerrequests/ViewerAnalyticsChains.h"
+#include "Quorrel/viewermodel/ViewerAnalyticsChains.h"
 
 #include <deque>
 #include <utility>
@@ -51,6 +51,8 @@ void ViewerAnalyticsChains::recordActivity(std::function<void(AnalyticsActivityR
     activity_->perform(std::move(body));
   }
 }
+
+bool ViewerAnalyticsChains::hasController() const { return !events_->controller.expired(); }
 
 std::size_t ViewerAnalyticsChains::eventsInFlight() const {
   return events_->queued.size() + (events_->delivering ? 1 : 0);
