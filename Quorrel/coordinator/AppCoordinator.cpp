@@ -13,6 +13,8 @@ std::shared_ptr<AppCoordinator> AppCoordinator::make(AppCoordinatorServices serv
 
 AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
+      memoryTimelineController_(*services_.mainQueue, *services_.clock, currentTimestamp,
+                                memoryTimelineReader(services_.memoryReader)),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
                              : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),

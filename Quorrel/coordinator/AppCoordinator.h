@@ -212,6 +212,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void applyMemoryTimelineSetting();
   std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
   static MemoryTimelineScanState memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable);
+  // The timeline's reader over the coordinator's memory reader.
+  static MemoryTimelineController::Reader memoryTimelineReader(
+      std::function<std::optional<ProcessMemorySnapshot>()> memoryReader);
 
   // Watch fatigue.
   bool isWatchFatigued(const std::string& rootURL) const;
