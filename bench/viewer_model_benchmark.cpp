@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
@@ -177,7 +178,7 @@ double renderCacheLookupMicroseconds(ViewerViewModel& model, const IndexNode& ro
     key.zoomedPath = *model.rootPath;
     key.pixelWidth = 1000 + index;
     key.pixelHeight = 800;
-    model.storeTreemapRender(root, ViewerTreemapRender{key, nullptr, {}});
+    std::ignore = model.storeTreemapRender(root, ViewerTreemapRender{key, nullptr, {}});
     keys.push_back(std::move(key));
   }
   std::int64_t hits = 0;

@@ -34,9 +34,11 @@ void ViewerViewModel::publishLeaderboard(LeaderboardAggregationKey key, std::vec
   setLeaderboardRows(std::move(rows));
 }
 
-void ViewerViewModel::storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render) {
-  treemapRenderCache_.store(subtree, std::move(render));
+std::vector<ViewerTreemapRender> ViewerViewModel::storeTreemapRender(const IndexNode& subtree,
+                                                                      ViewerTreemapRender render) {
+  std::vector<ViewerTreemapRender> released = treemapRenderCache_.store(subtree, std::move(render));
   updateRetainedVisualizationDiagnostics();
+  return released;
 }
 
 std::optional<ViewerTreemapRender> ViewerViewModel::cachedTreemapRender(const IndexNode& subtree,
