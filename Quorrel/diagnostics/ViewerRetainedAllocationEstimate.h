@@ -19,14 +19,17 @@ struct ViewerRetainedAllocationIdentity {};
 enum class ViewerRetainedComponentKind {
   treemapLeaves, treemapContainers, treemapInteractionIndex, treemapLegend, treemapBitmap, treemapCacheMetadata,
   sunburstSlices, sunburstSliceInfo, sunburstLegend, sunburstBitmap, icicleBoxes, icicleBitmap, leaderboardRows,
+  heatmapModel, fileKindStatsRows, ageSizeAnalysis, fileKindConstituentRows, investigationResult,
+  investigationMembership, growthRows,
 };
 
 template <>
 struct RawValueNames<ViewerRetainedComponentKind> {
-  static constexpr std::array<std::string_view, 13> names{
+  static constexpr std::array<std::string_view, 20> names{
       "treemapLeaves",  "treemapContainers", "treemapInteractionIndex", "treemapLegend",  "treemapBitmap",
       "treemapCacheMetadata", "sunburstSlices", "sunburstSliceInfo",    "sunburstLegend", "sunburstBitmap",
-      "icicleBoxes",    "icicleBitmap",      "leaderboardRows"};
+      "icicleBoxes",    "icicleBitmap",      "leaderboardRows",         "heatmapModel",   "fileKindStatsRows",
+      "ageSizeAnalysis", "fileKindConstituentRows", "investigationResult", "investigationMembership", "growthRows"};
 };
 
 // How an estimate was made; a set of flags.
