@@ -30,13 +30,7 @@ std::vector<std::string_view> ViewerRetainedUnestimated::names() const {
       "allocator_headers_and_spare_capacity", "string_capacity_and_shared_backing", "qt_widget_state",
       "image_wrapper_and_framework_caches",   "collection_hash_control_storage",    "nested_investigation_strings",
       "pipeline_temporaries"};
-  std::vector<std::string_view> members;
-  for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
-    if (contains(static_cast<std::uint16_t>(1U << bit))) {
-      members.push_back(kNames[bit]);
-    }
-  }
-  return members;
+  return retainedFlagNames(bits, kNames);
 }
 
 QuorrelCLIViewerPresentationDiagnostics ViewerVisualizationRetainedDataDiagnostics::cliPresentationDiagnostics(
