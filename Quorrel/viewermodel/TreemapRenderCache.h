@@ -38,8 +38,8 @@ template <CacheableTreemapRender Render>
 class TreemapRenderCache {
  public:
   static constexpr std::size_t kCapacity = 6;
-  // The picture of a whole million-file tree at twice the scale holds about 46 MiB (tiles,
-  // interaction index and bitmap), so this keeps one of those, or several of smaller folders.
+  // The picture of a whole million-file tree holds about 80 MiB, mostly its tiles, so the cache
+  // keeps only the newest of those, but several pictures of smaller folders.
   static constexpr std::uint64_t kDefaultByteBudget = std::uint64_t{64} << 20;
 
   struct Entry {
