@@ -39,6 +39,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -199,7 +200,7 @@ double renderCacheLookupMicroseconds(ViewerViewModel& model, const IndexNode& ro
     key.zoomedPath = *model.rootPath;
     key.pixelWidth = 1000 + index;
     key.pixelHeight = 800;
-    model.storeTreemapRender(root, ViewerTreemapRender{key, nullptr, {}});
+    std::ignore = model.storeTreemapRender(root, ViewerTreemapRender{key, nullptr, {}});
     keys.push_back(std::move(key));
   }
   std::int64_t hits = 0;

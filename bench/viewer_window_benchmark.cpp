@@ -144,6 +144,13 @@ int run(int argc, char** argv) {
   const double longestTaskThroughScanMs = longestTaskMs;
   const bool complete = *model->scanState == ViewerScanState::complete;
   const std::int64_t filesShown = *model->snapshotFileCount;
+  const std::uint64_t retainedEstimateBytes = model->retainedVisualizationDiagnostics.estimatedRetainedBytes;
+  const std::size_t renderCacheEntries = model->treemapRenderCache().entries().size();
+  nlohmann::json retainedComponentsMb = nlohmann::json::object();
+  for (const ViewerRetainedComponent& component : model->retainedVisualizationDiagnostics.components) {
+    retainedComponentsMb[std::string(viewerRetainedComponentWireName(component.kind))] =
+        static_cast<double>(component.estimatedRetainedBytes) / (1024.0 * 1024.0);
+  }
 
   bool shutDown = false;
   controller->onWindowWillClose = [&] { shutDown = true; };
@@ -165,6 +172,9 @@ int run(int argc, char** argv) {
       {"goal_adopt_to_paint_ms", 50},
       {"rss_over_tree_mb", rssOverTreeMb},
       {"goal_rss_over_tree_mb", 150},
+      {"retained_estimate_mb", static_cast<double>(retainedEstimateBytes) / (1024.0 * 1024.0)},
+      {"render_cache_entries", renderCacheEntries},
+      {"retained_components_mb", retainedComponentsMb},
       {"goal_met", longestTaskThroughScanMs <= 8 && adoptToPaintWorst <= 50 && rssOverTreeMb <= 150},
   };
   writeFileName(line, "root", root);

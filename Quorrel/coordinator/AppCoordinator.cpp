@@ -15,6 +15,8 @@ AppCoordinator::AppCoordinator(AppCoordinatorServices services)
     : services_(std::move(services)),
       softwareUpdates_(SoftwareUpdateSurface::make(services_.distributionMode, services_.bundle, services_.defaults,
                                                    updateInstallSafetyGate_, services_.isRecoverySession)),
+      memoryTimelineController_(*services_.mainQueue, *services_.clock, currentTimestamp,
+                                memoryTimelineReader(services_.memoryReader)),
       duplicateAnalysis_(services_.duplicateAnalysis
                              ? services_.duplicateAnalysis
                              : DuplicateAnalysisCoordinator::make(*services_.mainQueue, *services_.clock)),

@@ -27,8 +27,8 @@
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
-#include "Quorrel/coordinator/ScanMemoryGovernor.h"
-#include "Quorrel/coordinator/ScanMemoryRetention.h"
+#include "Quorrel/diagnostics/ScanMemoryGovernor.h"
+#include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/coordinator/VolumeActorHandle.h"
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
@@ -214,6 +214,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void applyMemoryTimelineSetting();
   std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
   static MemoryTimelineScanState memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable);
+  // The timeline's reader over the coordinator's memory reader.
+  static MemoryTimelineController::Reader memoryTimelineReader(
+      std::function<std::optional<ProcessMemorySnapshot>()> memoryReader);
 
   // Watch fatigue.
   bool isWatchFatigued(const std::string& rootURL) const;

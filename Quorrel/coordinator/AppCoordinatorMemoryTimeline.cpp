@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_set>
 
 #include "Quorrel/preferences/SettingKeys.h"
@@ -54,6 +55,18 @@ void AppCoordinator::endMemoryTimelineScan(const VolumeActorHandle& handle) {
   }
   memoryTimelineActorIDs_.erase(found);
   memoryTimelineGenerations_.erase(handle.actor);
+}
+
+MemoryTimelineController::Reader AppCoordinator::memoryTimelineReader(
+    std::function<std::optional<ProcessMemorySnapshot>()> memoryReader) {
+  return [memoryReader = std::move(memoryReader)]() -> std::optional<MemoryTimelineMemoryReading> {
+    const std::optional<ProcessMemorySnapshot> reading = memoryReader ? memoryReader() : std::nullopt;
+    if (!reading) {
+      return std::nullopt;
+    }
+    return MemoryTimelineMemoryReading{static_cast<std::uint64_t>(std::max<std::int64_t>(reading->usedBytes, 0)),
+                                       static_cast<std::uint64_t>(std::max<std::int64_t>(reading->totalSystemBytes, 0))};
+  };
 }
 
 MemoryTimelineScanState AppCoordinator::memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable) {

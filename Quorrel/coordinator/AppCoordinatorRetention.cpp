@@ -49,8 +49,7 @@ std::vector<ScanMemoryRetentionCandidate> AppCoordinator::scanMemoryRetentionCan
                           accessed != retainedScanLastAccessDates_.end() ? accessed->second : Clock::TimePoint::min(),
                           std::nullopt});
   }
-  sortRetentionCandidates(candidates);
-  return candidates;
+  return ScanMemoryGovernor::sortedForRelease(std::move(candidates));
 }
 
 std::vector<RetainedScanMemoryItem> AppCoordinator::retainedScanMemoryItems() const {
@@ -92,7 +91,7 @@ void AppCoordinator::enforceRetainedScanLimit() {
     return;
   }
   const std::int64_t limit = SettingsStore::maximumRetainedClosedScans(*services_.defaults);
-  for (const std::string& rootURL : selectRetainedScansBeyondLimit(scanMemoryRetentionCandidates(), limit)) {
+  for (const std::string& rootURL : ScanMemoryGovernor::candidatesBeyondRetentionLimit(scanMemoryRetentionCandidates(), limit)) {
     if (!canReleaseCompletedScan(rootURL)) {
       continue;
     }
@@ -107,14 +106,14 @@ bool AppCoordinator::relieveScanMemory(const ScanMemoryReliefTrigger& trigger) {
   switch (trigger.kind) {
     case ScanMemoryReliefTrigger::Kind::highMemory: {
       const ProcessMemorySnapshot reading = trigger.reading.value_or(ProcessMemorySnapshot{});
-      selected = selectScansForHighMemory(std::move(candidates), reading.usedBytes, reading.totalSystemBytes);
+      selected = ScanMemoryGovernor::candidatesForHighMemory(std::move(candidates), reading.usedBytes, reading.totalSystemBytes);
       break;
     }
     case ScanMemoryReliefTrigger::Kind::memoryPressureWarning:
-      selected = selectScansForPressureWarning(std::move(candidates));
+      selected = ScanMemoryGovernor::oldestCandidate(std::move(candidates));
       break;
     case ScanMemoryReliefTrigger::Kind::memoryPressureCritical:
-      selected = selectScansForPressureCritical(std::move(candidates));
+      selected = ScanMemoryGovernor::allCandidates(std::move(candidates));
       break;
   }
   bool released = false;

@@ -173,6 +173,13 @@ std::optional<QuorrelCLIExactRootDeveloperDiagnostics> AppCoordinator::exactRoot
   diagnostics.processPhysicalFootprintBytes = chosen->processPhysicalFootprintBytes;
   diagnostics.installedPhysicalMemoryBytes = chosen->installedPhysicalMemoryBytes;
   diagnostics.processMemoryMeasurement = std::string(footprintMeasurement);
+  if (const std::optional<MemoryTimelineSamplePresentation> sample = memoryTimelineController_.developerDiagnosticsSample()) {
+    diagnostics.currentTimelineSample = QuorrelCLITimelineSampleDiagnostics{
+        .recordedAtUnixSeconds = unixSeconds(sample->recordedAt),
+        .processPhysicalFootprintBytes = sample->footprintBytes,
+        .processMemoryMeasurement = std::string(footprintMeasurement),
+        .totalSystemBytes = sample->totalSystemBytes};
+  }
   diagnostics.automaticCompletedScanReleaseEnabled = isAutomaticCompletedScanReleaseEnabled();
   diagnostics.maximumRetainedClosedScans = SettingsStore::maximumRetainedClosedScans(*services_.defaults);
   diagnostics.control = control;

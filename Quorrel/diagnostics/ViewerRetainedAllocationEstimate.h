@@ -19,15 +19,30 @@ struct ViewerRetainedAllocationIdentity {};
 enum class ViewerRetainedComponentKind {
   treemapLeaves, treemapContainers, treemapInteractionIndex, treemapLegend, treemapBitmap, treemapCacheMetadata,
   sunburstSlices, sunburstSliceInfo, sunburstLegend, sunburstBitmap, icicleBoxes, icicleBitmap, leaderboardRows,
+  heatmapModel, fileKindStatsRows, ageSizeAnalysis, fileKindConstituentRows, investigationResult,
+  investigationMembership, growthRows,
 };
 
 template <>
 struct RawValueNames<ViewerRetainedComponentKind> {
-  static constexpr std::array<std::string_view, 13> names{
+  static constexpr std::array<std::string_view, 20> names{
       "treemapLeaves",  "treemapContainers", "treemapInteractionIndex", "treemapLegend",  "treemapBitmap",
       "treemapCacheMetadata", "sunburstSlices", "sunburstSliceInfo",    "sunburstLegend", "sunburstBitmap",
-      "icicleBoxes",    "icicleBitmap",      "leaderboardRows"};
+      "icicleBoxes",    "icicleBitmap",      "leaderboardRows",         "heatmapModel",   "fileKindStatsRows",
+      "ageSizeAnalysis", "fileKindConstituentRows", "investigationResult", "investigationMembership", "growthRows"};
 };
+
+// The names of the flags set in `bits`, in bit order: `names[i]` names bit i.
+template <std::size_t Count>
+std::vector<std::string_view> retainedFlagNames(std::uint64_t bits, const std::array<std::string_view, Count>& names) {
+  std::vector<std::string_view> members;
+  for (std::size_t bit = 0; bit < Count; ++bit) {
+    if ((bits & (std::uint64_t{1} << bit)) != 0) {
+      members.push_back(names[bit]);
+    }
+  }
+  return members;
+}
 
 // How an estimate was made; a set of flags.
 struct ViewerRetainedEvidence {
@@ -43,13 +58,7 @@ struct ViewerRetainedEvidence {
   std::vector<std::string_view> names() const {
     constexpr std::array<std::string_view, 4> kNames{"value_stride", "logical_utf8", "exact_qimage_backing",
                                                      "count_only"};
-    std::vector<std::string_view> members;
-    for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
-      if (contains(static_cast<std::uint8_t>(1U << bit))) {
-        members.push_back(kNames[bit]);
-      }
-    }
-    return members;
+    return retainedFlagNames(bits, kNames);
   }
 
   friend bool operator==(const ViewerRetainedEvidence&, const ViewerRetainedEvidence&) = default;

@@ -3,48 +3,86 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "Quorrel/diagnostics/SaturatingCount.h"
+#include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
 #include "Quorrel/viewermodel/TreemapRenderCacheKey.h"
 
 namespace quorrel {
 
-// A finished treemap picture as the cache needs it: the layout key it answers, and the same
-// picture under another key. The real render draws with Qt, which this library must not see.
+// A finished treemap picture: the layout key it answers, and the same picture under another key.
+// The real render draws with Qt, which this library must not see.
 template <typename Render>
 concept KeyedTreemapRender = requires(const Render& render, TreemapLayoutKey key) {
   { render.key } -> std::convertible_to<const TreemapLayoutKey&>;
   { render.withKey(key) } -> std::same_as<Render>;
 };
 
+// A picture as the cache needs it: keyed, and telling the allocations it keeps alive.
+template <typename Render>
+concept CacheableTreemapRender = KeyedTreemapRender<Render> && requires(const Render& render) {
+  { render.retainedAllocations } -> std::convertible_to<const std::vector<ViewerRetainedAllocationEstimate>&>;
+};
+
 // The last few finished treemap renders of a viewer, so zooming back to a recent folder or a new
 // index that left the zoomed subtree alone shows a picture without a new layout. Least recently
-// stored or used first; the oldest goes when a store exceeds the capacity. A handful of entries,
-// so a list scanned in order beats a hashed table. Main queue only.
-template <KeyedTreemapRender Render>
+// stored or used first; the oldest go when a store exceeds the capacity or the byte budget. The
+// most recent entry always stays, however large, so switching back to the treemap never lays out
+// again what was just shown. A handful of entries, so a list scanned in order beats a hashed
+// table. Main queue only.
+template <CacheableTreemapRender Render>
 class TreemapRenderCache {
  public:
   static constexpr std::size_t kCapacity = 6;
+  // The picture of a whole million-file tree holds about 80 MiB, mostly its tiles, so the cache
+  // keeps only the newest of those, but several pictures of smaller folders.
+  static constexpr std::uint64_t kDefaultByteBudget = std::uint64_t{64} << 20;
 
   struct Entry {
     TreemapRenderCacheKey key;
     Render render;
   };
 
+  explicit TreemapRenderCache(std::uint64_t byteBudget = kDefaultByteBudget) : byteBudget_(byteBudget) {}
+
   // Keeps `render` for `subtree` under its own layout key, replacing a render of an equal key;
-  // either way the entry becomes the most recent.
-  void store(const IndexNode& subtree, Render render) {
+  // either way the entry becomes the most recent. Returns the renders that left the cache, for
+  // the caller to free where freeing them costs nothing on the main queue.
+  [[nodiscard]] std::vector<Render> store(const IndexNode& subtree, Render render) {
+    std::vector<Render> released;
     TreemapRenderCacheKey key = TreemapRenderCacheKey::of(subtree, render.key);
     if (const std::optional<std::size_t> index = indexOf(key)) {
-      entries_[*index].render = std::move(render);
+      released.push_back(std::exchange(entries_[*index].render, std::move(render)));
       touch(*index);
-      return;
+    } else {
+      entries_.push_back({std::move(key), std::move(render)});
     }
-    entries_.push_back({std::move(key), std::move(render)});
-    if (entries_.size() > kCapacity) {
-      entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kCapacity));
+    while (entries_.size() > 1 && (entries_.size() > kCapacity || retainedBytes() > byteBudget_)) {
+      released.push_back(std::move(entries_.front().render));
+      entries_.erase(entries_.begin());
     }
+    return released;
+  }
+
+  // What the entries keep alive, an allocation several of them share counted once; saturating.
+  std::uint64_t retainedBytes() const {
+    std::vector<const void*> counted;
+    std::uint64_t total = 0;
+    for (const Entry& entry : entries_) {
+      for (const ViewerRetainedAllocationEstimate& allocation : entry.render.retainedAllocations) {
+        const void* identity = allocation.identity.get();
+        if (identity != nullptr && std::ranges::find(counted, identity) != counted.end()) {
+          continue;
+        }
+        counted.push_back(identity);
+        total = saturatingAdd(total, allocation.estimatedRetainedBytes);
+      }
+    }
+    return total;
   }
 
   // The render kept for `subtree` and `request`, relabelled with `request` (its index version
@@ -86,6 +124,7 @@ class TreemapRenderCache {
     return static_cast<std::size_t>(found - entries_.begin());
   }
 
+  std::uint64_t byteBudget_;
   std::vector<Entry> entries_;
 };
 

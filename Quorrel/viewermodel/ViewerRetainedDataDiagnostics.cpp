@@ -16,11 +16,21 @@ const ViewerRetainedComponent* ViewerVisualizationRetainedDataDiagnostics::compo
 }
 
 std::string_view viewerRetainedComponentWireName(ViewerRetainedComponentKind kind) {
-  constexpr std::array<std::string_view, 13> names{
-      "treemap_leaves", "treemap_containers", "treemap_interaction_index", "treemap_legend",
-      "treemap_bitmap", "treemap_cache_metadata", "sunburst_slices", "sunburst_slice_info",
-      "sunburst_legend", "sunburst_bitmap", "columns_boxes", "columns_bitmap", "leaderboard_rows"};
+  constexpr std::array<std::string_view, 20> names{
+      "treemap_leaves",    "treemap_containers",      "treemap_interaction_index", "treemap_legend",
+      "treemap_bitmap",    "treemap_cache_metadata",  "sunburst_slices",           "sunburst_slice_info",
+      "sunburst_legend",   "sunburst_bitmap",         "columns_boxes",             "columns_bitmap",
+      "leaderboard_rows",  "heatmap_model",           "file_kind_stats_rows",      "age_size_analysis",
+      "file_kind_constituent_rows", "investigation_result", "investigation_membership", "growth_rows"};
   return names[static_cast<std::size_t>(kind)];
+}
+
+std::vector<std::string_view> ViewerRetainedUnestimated::names() const {
+  constexpr std::array<std::string_view, 7> kNames{
+      "allocator_headers_and_spare_capacity", "string_capacity_and_shared_backing", "qt_widget_state",
+      "image_wrapper_and_framework_caches",   "collection_hash_control_storage",    "nested_investigation_strings",
+      "pipeline_temporaries"};
+  return retainedFlagNames(bits, kNames);
 }
 
 QuorrelCLIViewerPresentationDiagnostics ViewerVisualizationRetainedDataDiagnostics::cliPresentationDiagnostics(
@@ -49,16 +59,14 @@ QuorrelCLIViewerPresentationDiagnostics ViewerVisualizationRetainedDataDiagnosti
       line.evidence.emplace_back(name);
     }
   }
-  // No figure covers these; the estimate says so rather than pretend to.
-  record.unestimated = {"allocator_headers_and_spare_capacity", "string_capacity_and_shared_backing",
-                        "ui_framework_state",                   "image_wrapper_and_framework_caches",
-                        "collection_hash_control_storage",      "nested_investigation_strings",
-                        "pipeline_temporaries"};
+  for (const std::string_view name : unestimated.names()) {
+    record.unestimated.emplace_back(name);
+  }
   record.pipeline = pipelineActivity;
   return record;
 }
 
-void ViewerRetainedDataBuilder::offer(const ViewerRetainedAllocationEstimate& estimate) {
+void ViewerRetainedDataBuilder::record(const ViewerRetainedAllocationEstimate& estimate) {
   if (estimate.identity && !offered_.insert(estimate.identity.get()).second) {
     return;
   }
@@ -85,13 +93,13 @@ void ViewerRetainedDataBuilder::merge(ViewerRetainedComponentKind kind, std::uin
   total.evidence.bits |= evidence;
 }
 
-void ViewerRetainedDataBuilder::offer(const std::vector<ViewerRetainedAllocationEstimate>& estimates) {
+void ViewerRetainedDataBuilder::record(const std::vector<ViewerRetainedAllocationEstimate>& estimates) {
   for (const ViewerRetainedAllocationEstimate& estimate : estimates) {
-    offer(estimate);
+    record(estimate);
   }
 }
 
-void ViewerRetainedDataBuilder::addTreemapCacheMetadata(std::uint64_t entries, std::uint64_t orderKeys,
+void ViewerRetainedDataBuilder::recordTreemapCacheMetadata(std::uint64_t entries, std::uint64_t orderKeys,
                                                         std::uint64_t keyStringBytes) {
   // Both strings are held twice: by the table's key and by the use order's.
   const std::uint64_t logical = saturatingMultiply(2, keyStringBytes);
@@ -101,18 +109,75 @@ void ViewerRetainedDataBuilder::addTreemapCacheMetadata(std::uint64_t entries, s
         saturatingAdd(structural, logical), ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
 }
 
-void ViewerRetainedDataBuilder::addLeaderboardRows(const std::vector<LeaderboardRowModel>& rows) {
+void ViewerRetainedDataBuilder::recordLeaderboardRows(const std::vector<LeaderboardRowModel>& rows) {
   std::uint64_t logical = 0;
   std::uint64_t sharedWithIndex = 0;
   for (const LeaderboardRowModel& row : rows) {
     logical = saturatingAdd(logical, row.path.size() + row.name.size() + row.breadcrumb.size());
     sharedWithIndex = saturatingAdd(sharedWithIndex, row.sharedCoreStringUTF8Bytes);
   }
-  const std::uint64_t shared = std::min(logical, sharedWithIndex);
-  const std::uint64_t structural = saturatingMultiply(sizeof(LeaderboardRowModel), rows.size());
-  merge(ViewerRetainedComponentKind::leaderboardRows, 1, rows.size(), logical, shared, 0,
-        saturatingAdd(structural, logical) - shared,
+  mergeStrings(ViewerRetainedComponentKind::leaderboardRows, rows.size(),
+               saturatingMultiply(sizeof(LeaderboardRowModel), rows.size()), logical, sharedWithIndex,
+               ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
+}
+
+void ViewerRetainedDataBuilder::recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result) {
+  constexpr std::uint8_t evidence = ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8;
+  std::uint64_t logical = 0;
+  std::uint64_t shared = 0;
+  for (const auto* files : {&result.largestFiles, &result.oldestFiles}) {
+    for (const InvestigationMatch& file : *files) {
+      logical = saturatingAdd(logical, file.path.size() + file.name.size() + file.fileExtension.value_or("").size());
+      shared = saturatingAdd(shared, file.name.size());
+    }
+  }
+  const std::uint64_t files = result.largestFiles.size() + result.oldestFiles.size();
+  const std::uint64_t elements = saturatingAdd(
+      saturatingAdd(result.ageBins.size(), result.sizeBins.size()), saturatingAdd(result.densityCells.size(), files));
+  const std::uint64_t structural = saturatingAdd(
+      saturatingAdd(saturatingMultiply(result.ageBins.size(), sizeof(FileAgeHistogramBin)),
+                    saturatingMultiply(result.sizeBins.size(), sizeof(FileSizeHistogramBin))),
+      saturatingAdd(saturatingMultiply(result.densityCells.size(), sizeof(FileAgeSizeDensityCell)),
+                    saturatingMultiply(files, sizeof(InvestigationMatch))));
+  mergeStrings(ViewerRetainedComponentKind::ageSizeAnalysis, elements, structural, logical, shared, evidence);
+}
+
+void ViewerRetainedDataBuilder::recordInvestigation(const std::optional<InvestigationQueryResult>& result,
+                                                    std::uint64_t matchedPathCount, std::uint64_t contextPathCount) {
+  constexpr std::uint8_t evidence = ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::countOnly;
+  if (result) {
+    const std::uint64_t matches = result->matches.size();
+    merge(ViewerRetainedComponentKind::investigationResult, 1, matches, 0, 0, 0,
+          saturatingMultiply(matches, sizeof(InvestigationMatch)), evidence);
+  }
+  const std::uint64_t paths = saturatingAdd(matchedPathCount, contextPathCount);
+  if (paths > 0) {
+    const std::uint64_t sets = (matchedPathCount > 0 ? 1 : 0) + (contextPathCount > 0 ? 1 : 0);
+    merge(ViewerRetainedComponentKind::investigationMembership, sets, paths, 0, 0, 0,
+          saturatingMultiply(paths, sizeof(std::string)), evidence);
+  }
+}
+
+void ViewerRetainedDataBuilder::recordGrowth(const std::vector<GrowthEntry>& growers,
+                                             const std::vector<GrowthEntry>& shrinkers) {
+  std::uint64_t logical = 0;
+  for (const auto* entries : {&growers, &shrinkers}) {
+    for (const GrowthEntry& entry : *entries) {
+      logical = saturatingAdd(logical, entry.path.size() + entry.name.size());
+    }
+  }
+  const std::uint64_t count = growers.size() + shrinkers.size();
+  // Growth paths are relative to the compared root, so nothing is shared with the index.
+  merge(ViewerRetainedComponentKind::growthRows, 1, count, logical, 0, 0,
+        saturatingAdd(saturatingMultiply(count, sizeof(GrowthEntry)), logical),
         ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
+}
+
+void ViewerRetainedDataBuilder::mergeStrings(ViewerRetainedComponentKind kind, std::uint64_t elements,
+                                             std::uint64_t structural, std::uint64_t logical,
+                                             std::uint64_t sharedWithIndex, std::uint8_t evidence) {
+  const std::uint64_t shared = std::min(logical, sharedWithIndex);
+  merge(kind, 1, elements, logical, shared, 0, saturatingAdd(structural, logical) - shared, evidence);
 }
 
 ViewerVisualizationRetainedDataDiagnostics ViewerRetainedDataBuilder::finish(std::uint64_t payloadRevision) const {

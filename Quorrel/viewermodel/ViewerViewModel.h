@@ -276,8 +276,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   // A finished list: its key first, then its rows.
   void publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows);
   const std::optional<LeaderboardAggregationKey>& leaderboardPublishedKey() const { return leaderboardPublishedKey_; }
-  // Keeps a finished render for the zoomed `subtree`; the oldest of more than six goes.
-  void storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
+  // Keeps a finished render for the zoomed `subtree`; the oldest of more than six, or beyond the
+  // cache's byte budget, go and are returned for the caller to free off the main queue.
+  [[nodiscard]] std::vector<ViewerTreemapRender> storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
   // A kept render for `subtree` and `request`, relabelled with `request`; a hit becomes the most
   // recent.
   std::optional<ViewerTreemapRender> cachedTreemapRender(const IndexNode& subtree, const TreemapLayoutKey& request);

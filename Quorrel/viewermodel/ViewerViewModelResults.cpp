@@ -34,9 +34,11 @@ void ViewerViewModel::publishLeaderboard(LeaderboardAggregationKey key, std::vec
   setLeaderboardRows(std::move(rows));
 }
 
-void ViewerViewModel::storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render) {
-  treemapRenderCache_.store(subtree, std::move(render));
+std::vector<ViewerTreemapRender> ViewerViewModel::storeTreemapRender(const IndexNode& subtree,
+                                                                      ViewerTreemapRender render) {
+  std::vector<ViewerTreemapRender> released = treemapRenderCache_.store(subtree, std::move(render));
   updateRetainedVisualizationDiagnostics();
+  return released;
 }
 
 std::optional<ViewerTreemapRender> ViewerViewModel::cachedTreemapRender(const IndexNode& subtree,
@@ -69,25 +71,25 @@ ViewerViewModel::Duration ViewerViewModel::visualizationRefreshInterval(Duration
 void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   ViewerRetainedDataBuilder builder;
   if (treemapRender->has_value()) {
-    builder.offer((*treemapRender)->retainedAllocations);
+    builder.record((*treemapRender)->retainedAllocations);
   }
   std::uint64_t keyStringBytes = 0;
   for (const auto& entry : treemapRenderCache_.entries()) {
-    builder.offer(entry.render.retainedAllocations);
+    builder.record(entry.render.retainedAllocations);
     keyStringBytes += entry.key.view.zoomedPath.size() + entry.key.view.semanticBaselineRevisionID.value_or("").size();
   }
   if (const std::size_t entries = treemapRenderCache_.entries().size(); entries > 0) {
     // One list serves as both the table and the use order.
-    builder.addTreemapCacheMetadata(entries, entries, keyStringBytes);
+    builder.recordTreemapCacheMetadata(entries, entries, keyStringBytes);
   }
   if (sunburstRender->has_value()) {
-    builder.offer((*sunburstRender)->retainedAllocations);
+    builder.record((*sunburstRender)->retainedAllocations);
   }
   if (icicleRender->has_value()) {
-    builder.offer((*icicleRender)->retainedAllocations);
+    builder.record((*icicleRender)->retainedAllocations);
   }
   if (leaderboardRows->has_value()) {
-    builder.addLeaderboardRows(**leaderboardRows);
+    builder.recordLeaderboardRows(**leaderboardRows);
   }
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   resumeSatisfiedCLIVisualizationPublicationWaiters();

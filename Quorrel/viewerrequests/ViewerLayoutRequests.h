@@ -24,6 +24,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 
@@ -332,17 +333,9 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     continueTreemap(pipeline.complete(request.key, true));
   }
 
-  // Keeps `render`; the least recently used of more than six goes, freed off the main queue.
+  // Keeps `render`; whatever the cache lets go is freed off the main queue.
   void cacheTreemapRender(const IndexNode& subtree, ViewerTreemapRender render) {
-    using Cache = TreemapRenderCache<ViewerTreemapRender>;
-    const auto& entries = model_.treemapRenderCache().entries();
-    const TreemapRenderCacheKey key = TreemapRenderCacheKey::of(subtree, render.key);
-    std::optional<ViewerTreemapRender> evicted;
-    if (entries.size() == Cache::kCapacity && std::ranges::find(entries, key, &Cache::Entry::key) == entries.end()) {
-      evicted = entries.front().render;
-    }
-    model_.storeTreemapRender(subtree, std::move(render));
-    releaseOffMainQueue(std::move(evicted));
+    releaseOffMainQueue(model_.storeTreemapRender(subtree, std::move(render)));
   }
 
   void continueTreemap(const typename TreemapPipeline::Completion& completion) {
@@ -488,10 +481,14 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   }
 
   // Lets a render's last reference go on a compute thread: freeing the tiles of a million files
-  // takes longer than a main-queue task may.
+  // takes longer than a main-queue task may. The allocator would keep the freed pages for a while
+  // (a whole picture is tens of megabytes), so they are handed back at once.
   template <class T>
   void releaseOffMainQueue(T value) {
-    services_.disposal.post([released = std::move(value)] {});
+    services_.disposal.post([released = std::move(value)]() mutable {
+      { const T gone = std::move(released); }
+      returnFreeHeapMemory();
+    });
   }
 
   // The tree was dropped (a new scan, or the viewer stopped): nothing drawn from it stays.

@@ -38,21 +38,20 @@ double roundedTo(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-}  // namespace
-
-std::string formatFileByteCount(std::int64_t bytes) {
+// `bytes` in units of `base` bytes, by the rules of formatFileByteCount.
+std::string byteCountText(std::int64_t bytes, double base) {
   if (bytes == 0) {
     return "Zero KB";
   }
   // Magnitude as unsigned so the most negative count has one too.
   const std::uint64_t magnitude = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
   const std::string sign = bytes < 0 ? "-" : "";
-  if (magnitude < 1000) {
+  if (static_cast<double>(magnitude) < base) {
     return sign + std::to_string(magnitude) + (magnitude == 1 ? " byte" : " bytes");
   }
   double value = static_cast<double>(magnitude);
   for (std::size_t index = 0; index < kByteUnits.size(); ++index) {
-    value /= 1000.0;
+    value /= base;
     const ByteUnit& unit = kByteUnits[index];
     const double rounded = roundedTo(value, unit.decimals);
     if (rounded < 1000.0 || index + 1 == kByteUnits.size()) {
@@ -61,5 +60,11 @@ std::string formatFileByteCount(std::int64_t bytes) {
   }
   return {};  // unreachable: the last unit always answers
 }
+
+}  // namespace
+
+std::string formatFileByteCount(std::int64_t bytes) { return byteCountText(bytes, 1000.0); }
+
+std::string formatMemoryByteCount(std::int64_t bytes) { return byteCountText(bytes, 1024.0); }
 
 }  // namespace quorrel

@@ -12,4 +12,8 @@ namespace quorrel {
 // The decimal point is always "."; the figures never need grouping.
 std::string formatFileByteCount(std::int64_t bytes);
 
+// Byte counts of memory, by the same rules in units of 1,024 bytes: 1,073,741,824 → "1 GB",
+// 1,610,612,736 → "1.5 GB".
+std::string formatMemoryByteCount(std::int64_t bytes);
+
 }  // namespace quorrel

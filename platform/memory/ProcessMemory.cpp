@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+
+#include "platform/memory/ProcessFootprintReader.h"
 
 namespace quorrel {
 std::optional<std::string> readProcText(const char* path) {
@@ -49,17 +52,14 @@ std::optional<std::int64_t> footprintBytesFromProcStatus(std::string_view status
 }
 
 std::optional<ProcessMemorySnapshot> readProcessMemory() {
-  const std::optional<std::string> status = readProcText("/proc/self/status");
-  const std::optional<std::string> memInfo = readProcText("/proc/meminfo");
-  if (!status || !memInfo) {
+  ProcessFootprintReader reader;
+  const std::optional<ProcessFootprint> footprint = reader.read();
+  if (!footprint) {
     return std::nullopt;
   }
-  const std::optional<std::int64_t> used = footprintBytesFromProcStatus(*status);
-  const std::optional<std::int64_t> total = procKilobyteField(*memInfo, "MemTotal");
-  if (!used || !total) {
-    return std::nullopt;
-  }
-  return ProcessMemorySnapshot{*used, *total};
+  constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+  return ProcessMemorySnapshot{static_cast<std::int64_t>(std::min(footprint->footprintBytes, largest)),
+                               static_cast<std::int64_t>(std::min(footprint->totalSystemBytes, largest))};
 }
 
 }  // namespace quorrel

@@ -25,7 +25,7 @@ std::optional<std::int64_t> procKilobyteField(std::string_view text, std::string
 // The whole text of a /proc file, or nothing when it cannot be read.
 std::optional<std::string> readProcText(const char* path);
 
-// This process now; nothing when /proc cannot be read.
+// This process now, as ProcessFootprintReader measures it; nothing when /proc cannot be read.
 std::optional<ProcessMemorySnapshot> readProcessMemory();
 
 }  // namespace quorrel

@@ -32,6 +32,13 @@ class Published {
     value_ = std::move(value);
     changed_.emit(value_);
   }
+  // Changes the value in place (no copy of a large value), announcing as set() does.
+  template <class Change>
+  void modify(Change&& change) {
+    owner_.emit();
+    std::forward<Change>(change)(value_);
+    changed_.emit(value_);
+  }
   Published& operator=(T value) {
     set(std::move(value));
     return *this;

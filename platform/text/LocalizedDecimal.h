@@ -9,4 +9,8 @@ namespace quorrel {
 // in English, "4,1" in German. Plain digits with "." when the locale gives no format.
 std::string localizedDecimal(double value, int maximumFractionDigits);
 
+// `value` with exactly `fractionDigits` digits after the user's decimal separator: "12.0" in
+// English, "12,0" in German.
+std::string localizedFixedDecimal(double value, int fractionDigits);
+
 }  // namespace quorrel

@@ -114,6 +114,7 @@ TEST_F(AppCoordinatorCLIStatusTest, ScansListAndExportCountOnlyActiveWorkAndDiag
 }
 
 TEST_F(AppCoordinatorCLIStatusTest, DeveloperDiagnosticsFallBackToTheSampleTakenBeforeTheRuntimeWent) {
+  services.memoryReader = [] { return std::optional(ProcessMemorySnapshot{300, 4000}); };
   make().start();
   FakeVolumeActor& actor = watch("/r");
   report(actor, "snapshot", "complete");
@@ -133,6 +134,9 @@ TEST_F(AppCoordinatorCLIStatusTest, DeveloperDiagnosticsFallBackToTheSampleTaken
   EXPECT_FALSE(diagnostics->viewerPresent);
   EXPECT_EQ(diagnostics->actorInstanceID, before->actorInstanceID);
   EXPECT_EQ(diagnostics->processMemoryMeasurement, "linux.proc_self_status.rss_anon_shmem_swap");
+  ASSERT_TRUE(diagnostics->currentTimelineSample.has_value()) << "a fresh reading, collection on or off";
+  EXPECT_EQ(diagnostics->currentTimelineSample->processPhysicalFootprintBytes, 300u);
+  EXPECT_EQ(diagnostics->currentTimelineSample->totalSystemBytes, 4000u);
   EXPECT_EQ(diagnostics->control, control);
   EXPECT_FALSE(coordinator->exactRootDeveloperDiagnostics("/r", control, std::nullopt).has_value());
 

@@ -145,27 +145,6 @@ TEST_F(AppCoordinatorRetentionTest, RetainedItemsListTheCandidatesOldestFirst) {
   EXPECT_EQ(items[1].displayName, "Folder");
 }
 
-TEST(ScanMemorySelectionTest, HighMemoryWalksEstimatesUntilTheExcessIsCovered) {
-  constexpr std::int64_t gib = std::int64_t{1} << 30;
-  EXPECT_EQ(scanMemoryHighThreshold(8 * gib), gib);
-  EXPECT_EQ(scanMemoryHighThreshold(16 * gib), 16 * gib / 10);
-  EXPECT_EQ(scanMemoryHighThreshold(64 * gib), 5 * gib);
-
-  const auto at = [](int hour) { return Clock::TimePoint(std::chrono::hours(hour)); };
-  std::vector<ScanMemoryRetentionCandidate> candidates{
-      {"/c", at(3), gib}, {"/a", at(1), gib / 4}, {"/b", at(2), gib / 4}};
-  // Target 80 % of 1 GiB; 0.5 GiB over it takes the two oldest.
-  EXPECT_EQ(selectScansForHighMemory(candidates, gib / 10 * 8 + gib / 2, 8 * gib),
-            (std::vector<std::string>{"/a", "/b"}));
-  EXPECT_EQ(selectScansForHighMemory(candidates, 0, 8 * gib), std::vector<std::string>{"/a"});
-  candidates[1].estimatedBytes.reset();
-  EXPECT_EQ(selectScansForHighMemory(candidates, 4 * gib, 8 * gib), std::vector<std::string>{"/a"})
-      << "a scan without an estimate ends the walk";
-  EXPECT_TRUE(selectScansForHighMemory({}, 4 * gib, 8 * gib).empty());
-  EXPECT_EQ(selectScansForPressureWarning(candidates), std::vector<std::string>{"/a"});
-  EXPECT_EQ(selectScansForPressureCritical(candidates), (std::vector<std::string>{"/a", "/b", "/c"}));
-}
-
 TEST_F(AppCoordinatorRetentionTest, GovernorChecksEveryMinuteAndRelievesHighMemory) {
   constexpr std::int64_t gib = std::int64_t{1} << 30;
   std::optional<ProcessMemorySnapshot> reading = ProcessMemorySnapshot{gib / 2, 8 * gib};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -60,7 +61,7 @@ TEST(ViewerResultsTest, EstimatesWhatTheResultsAndTheRenderCacheRetain) {
   // On screen and cached: one allocation, counted once.
   const auto shared = std::make_shared<int>(0);
   model->setTreemapRender(resultsTreemap(1, "/volume/root/ab", shared, SemanticColorMode::growthDelta, "rev1"));
-  model->storeTreemapRender(subtree, *model->treemapRender.get());
+  std::ignore = model->storeTreemapRender(subtree, *model->treemapRender.get());
   const ViewerVisualizationRetainedDataDiagnostics& diagnostics = model->retainedVisualizationDiagnostics;
   ASSERT_NE(diagnostics.component(RetainedKind::treemapCacheMetadata), nullptr);
   const ViewerRetainedComponent& metadata = *diagnostics.component(RetainedKind::treemapCacheMetadata);
@@ -72,9 +73,9 @@ TEST(ViewerResultsTest, EstimatesWhatTheResultsAndTheRenderCacheRetain) {
   EXPECT_EQ(diagnostics.estimatedRetainedBytes, 1000u + metadata.estimatedRetainedBytes);
 
   // The baseline changed: only renders coloured against a revision go, the one on screen with them.
-  model->storeTreemapRender(subtree, resultsTreemap(1, "/volume/root", std::make_shared<int>(0),
+  std::ignore = model->storeTreemapRender(subtree, resultsTreemap(1, "/volume/root", std::make_shared<int>(0),
                                                     SemanticColorMode::growthDelta));
-  model->storeTreemapRender(subtree, resultsTreemap(1));
+  std::ignore = model->storeTreemapRender(subtree, resultsTreemap(1));
   model->growthBaselineDidChange();
   EXPECT_EQ(model->treemapRenderCache().entries().size(), 2u);
   EXPECT_FALSE(model->treemapRender->has_value());
@@ -108,7 +109,7 @@ TEST(ViewerResultsTest, AnAbsentLeaderboardClearsItsKeyAndAnEmptyOneKeepsIt) {
 TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
   ViewerModelHarness harness;
   auto model = harness.make(false);
-  model->storeTreemapRender(ViewerModelHarness::tree(1), resultsTreemap(1));
+  std::ignore = model->storeTreemapRender(ViewerModelHarness::tree(1), resultsTreemap(1));
   model->publishLeaderboard(resultsLeaderboardKey(1), {});
   const TreemapLayoutKey running = resultsTreemap(2).key;
   model->treemapPipeline.submit(running, PendingLayoutRequest{running, {100, 100}, 1, TreemapRequestPriority::background},

@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "Quorrel/coordinator/ScanMemoryRetention.h"
+#include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
 #include "platform/dispatch/Executor.h"
@@ -29,6 +31,24 @@ class ScanMemoryGovernor : public std::enable_shared_from_this<ScanMemoryGoverno
 
   static constexpr Clock::Duration checkInterval = std::chrono::seconds(60);
   static constexpr Clock::Duration actionCooldown = std::chrono::seconds(300);
+
+  // Release order: least recently used first; equal dates by the root path's composed (NFC)
+  // form in code-point order; otherwise as given.
+  static std::vector<ScanMemoryRetentionCandidate> sortedForRelease(std::vector<ScanMemoryRetentionCandidate> candidates);
+  // The footprint at which the app counts as using much memory: a tenth of the machine's memory,
+  // at least 1 GiB and at most 5 GiB.
+  static std::int64_t highMemoryThreshold(std::int64_t totalSystemBytes);
+  // The roots of all but the `limit` most recently used (a negative limit counts as 0).
+  static std::vector<std::string> candidatesBeyondRetentionLimit(std::vector<ScanMemoryRetentionCandidate> candidates,
+                                                                 std::int64_t limit);
+  // Oldest first, until the estimates cover the footprint's excess over 80 % of the threshold (at
+  // least one); a candidate without an estimate ends the walk after itself.
+  static std::vector<std::string> candidatesForHighMemory(std::vector<ScanMemoryRetentionCandidate> candidates,
+                                                          std::int64_t usedBytes, std::int64_t totalSystemBytes);
+  static std::vector<std::string> oldestCandidate(std::vector<ScanMemoryRetentionCandidate> candidates);
+  static std::vector<std::string> allCandidates(std::vector<ScanMemoryRetentionCandidate> candidates);
+  // The memory status line: "Quorrel is using 1.5 GB, 9.4% of 16 GB system RAM."
+  static std::string memoryUsageSummary(std::uint64_t footprint, std::uint64_t totalSystem);
 
   static std::shared_ptr<ScanMemoryGovernor> make(Clock& clock, Executor& mainQueue, Hooks hooks,
                                                   MemoryPressureMonitor::Reader pressureReader);
