@@ -37,7 +37,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
-#include "Quorrel/viewer/ui/ViewerWindows.h"
+#include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/dispatch/MainQueue.h"
@@ -110,7 +110,7 @@ int run(int argc, char** argv) {
 
   std::weak_ptr<AppDelegate> weakDelegate;
   DockIconRenderer dockIconRenderer;
-  ViewerWindows viewerWindows(ViewerWindowController::Services{
+  const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
       .settings = PreferenceSession::defaults(),
@@ -119,7 +119,8 @@ int run(int argc, char** argv) {
                                               std::make_shared<QuickLookPreviewWindow>()),
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = {},
-  });
+  };
+
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
@@ -128,30 +129,10 @@ int run(int argc, char** argv) {
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
-      .presentViewer =
-          [&viewerWindows](AppCoordinator& coordinator, const VolumeInfo& volume) {
-            const auto handle = coordinator.handles().find(volume.rootURL);
-            const bool snapshotTier = handle == coordinator.handles().end() || handle->second.tier == VolumeTier::snapshot;
-            const auto actor = coordinator.volumeActor(volume.rootURL);
-            viewerWindows.open(
-                volume.rootURL, actor, snapshotTier, volume.rootKind,
-                [&coordinator, volume, actor](ViewerWindowController& window) {
-                  coordinator.registerViewer(
-                      volume,
-                      std::make_shared<ViewerCoordinatedViewer>(
-                          actor, window.model(), [shown = QPointer<QWidget>(window.window())] {
-                            if (shown) {
-                              shown->close();
-                            }
-                          }),
-                      std::nullopt);
-                },
-                [coordinator = coordinator.weak_from_this(), root = volume.rootURL] {
-                  if (const auto alive = coordinator.lock()) {
-                    alive->forgetViewer(root);
-                  }
-                });
-          },
+      .makeViewerWindow = [&viewerWindowServices](ViewerWindowRequest request) {
+        return makeViewerWindow(viewerWindowServices, std::move(request));
+      },
+      .keyWindow = &applicationKeyWindow,
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
       .chooseFolder =

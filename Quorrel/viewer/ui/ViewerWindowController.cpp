@@ -7,6 +7,7 @@
 
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -113,6 +114,44 @@ void ViewerWindowController::closeWindow() {
   if (window_) {
     window_->close();
   }
+}
+
+void ViewerWindowController::bringToFront() {
+  showWindow();
+  if (window_ && !closed_) {
+    window_->activateWindow();
+  }
+}
+
+std::optional<DetachedHostedWindow> ViewerWindowController::detachWindow() {
+  if (ownsActor_ || !window_ || closed_) {
+    return std::nullopt;
+  }
+  saveFrame();
+  QWidget& window = *window_;
+  window.removeEventFilter(this);
+  window_ = nullptr;
+  teardown();
+  // The next controller lays out its own content in the window.
+  delete content_;
+  content_ = nullptr;
+  delete window.layout();
+  return HostedQtWindow::detach(window);
+}
+
+void ViewerWindowController::adoptWindow(DetachedHostedWindow detached) {
+  QWidget* adopted = HostedQtWindow::take(detached);
+  if (adopted == nullptr || closed_ || hasStartedForwarding_) {
+    delete adopted;
+    return;
+  }
+  delete window_.data();
+  window_ = adopted;
+  window_->setWindowTitle(viewerWindowTitle(rootPath_));
+  window_->setMinimumSize(minimumWidth, minimumHeight);
+  window_->setGeometry(detached.frame.x, detached.frame.y, detached.frame.width, detached.frame.height);
+  window_->installEventFilter(this);
+  saveFrame();
 }
 
 bool ViewerWindowController::isOwnWindowEvent(QObject* watched) const {
