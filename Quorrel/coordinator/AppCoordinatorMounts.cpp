@@ -91,8 +91,10 @@ void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes
     }
   }
   for (const auto& [rootURL, id] : viewerAuthorizedRootIDs_) {
+    const bool listed = std::ranges::find(granted, rootURL, &std::pair<std::string, AuthorizedRoot::ID>::first) !=
+                        granted.end();
     if (const auto target = viewerTargetInfos_.find(rootURL);
-        target != viewerTargetInfos_.end() && !isVolumeStillMounted(target->second, volumes)) {
+        !listed && target != viewerTargetInfos_.end() && !isVolumeStillMounted(target->second, volumes)) {
       granted.emplace_back(rootURL, id);
     }
   }

@@ -47,7 +47,8 @@ class AppCoordinatorViewerWindowsTest : public CoordinatorFixture {
     notifications.post(std::string(settings_notifications::viewerWindowModeChanged));
   }
   static bool called(const FakeViewer& viewer, const std::string& call) {
-    return std::ranges::find(viewer.calls, call) != viewer.calls.end();
+    return std::ranges::find(viewer.calls, call) != viewer.calls.end() ||
+           std::ranges::find(viewer.windowCalls, call) != viewer.windowCalls.end();
   }
   // A placeholder or forgotten-scan window of `root`.
   static std::shared_ptr<FakeViewer> hostedWindow(const std::string& root) {
@@ -102,7 +103,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, PresentingAnOpenViewerOnlyFrontsItAndInT
   present("/a");
   EXPECT_EQ(made.size(), 2u) << "no new viewer, model or actor";
   EXPECT_EQ(actors.size(), actorsBefore);
-  EXPECT_EQ(a.calls.back(), "front");
+  EXPECT_EQ(a.windowCalls.back(), "front");
   EXPECT_FALSE(called(b, "close")) << "separate windows stay";
 
   separateWindows(false);
@@ -208,7 +209,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, ANewViewerIsMadeForItsRootAndStorage) {
   EXPECT_EQ(requests[2].storageCapacityRootPath, "/media/usb");
   EXPECT_TRUE(requests[0].isSnapshotTier) << "opening a viewer scans once as a snapshot";
   EXPECT_EQ(actors.size(), 3u);
-  EXPECT_EQ(made[0]->calls.front(), "show");
+  EXPECT_EQ(made[0]->windowCalls.front(), "show");
   EXPECT_EQ(openRoots(), (std::vector<std::string>{"/folder", "/media/disk", "/media/usb/photos"}));
 }
 

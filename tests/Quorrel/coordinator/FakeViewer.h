@@ -24,7 +24,8 @@ class FakeViewer final : public CoordinatedViewer {
   CoordinatedViewerScanState state;
   std::optional<VolumePipelineDiagnostics> pipeline;
   std::uint64_t revision = 0;
-  std::vector<std::string> calls;
+  std::vector<std::string> calls;        // of the model, and closing the window
+  std::vector<std::string> windowCalls;  // showing, fronting and handing over the window
   std::vector<VolumeActorScanStatus> appliedStatuses;
   std::move_only_function<void(Publication)> pendingPublication;
 
@@ -40,23 +41,23 @@ class FakeViewer final : public CoordinatedViewer {
   }
 
   std::string rootPath() const override { return state.rootPath; }
-  void showWindow() override { calls.push_back("show"); }
-  void navigateToRoot() override { calls.push_back("navigateToRoot"); }
+  void showWindow() override { windowCalls.push_back("show"); }
+  void navigateToRoot() override { windowCalls.push_back("navigateToRoot"); }
   std::optional<DetachedHostedWindow> detachWindow() override {
-    calls.push_back("detach");
+    windowCalls.push_back("detach");
     if (!window) {
       return std::nullopt;
     }
     return DetachedHostedWindow{std::exchange(window, nullptr), frame};
   }
   void adoptWindow(DetachedHostedWindow adopted) override {
-    calls.push_back("adopt");
+    windowCalls.push_back("adopt");
     window = std::static_pointer_cast<int>(adopted.window);
     frame = adopted.frame;
   }
   HostedWindowIdentity windowIdentity() const override { return window.get(); }
   void closeWindow() override { calls.push_back("close"); }
-  void bringToFront() override { calls.push_back("front"); }
+  void bringToFront() override { windowCalls.push_back("front"); }
   void setOnWindowWillClose(std::function<void()> closed) override { onClose = std::move(closed); }
 
   std::shared_ptr<CoordinatedVolumeActor> volumeActor() const override { return actor_; }
