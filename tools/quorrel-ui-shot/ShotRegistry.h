@@ -25,6 +25,11 @@ struct ViewerShotSettings {
   std::optional<std::string> zoom;
   std::optional<std::string> select;
   State state = State::live;
+  // A second root opened after the first through the app's coordinator, in its shared window
+  // unless `separateWindows`; `listWindows` prints the titles of the viewer windows left open.
+  std::optional<std::string> thenOpen;
+  bool separateWindows = false;
+  bool listWindows = false;
 };
 
 // What a surface is drawn from: the launch configuration built from the command line.

@@ -11,6 +11,7 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
@@ -60,6 +61,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
   if (error || !std::filesystem::is_directory(root, error)) {
     return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
+  }
+  if (request.viewer.thenOpen) {
+    return renderViewerArrangementShot(request, root);
   }
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);

@@ -147,8 +147,8 @@ void ViewerWindowController::adoptWindow(DetachedHostedWindow detached) {
   }
   delete window_.data();
   window_ = adopted;
+  // The minimum stays the window's: it may have been lowered for a small screen.
   window_->setWindowTitle(viewerWindowTitle(rootPath_));
-  window_->setMinimumSize(minimumWidth, minimumHeight);
   window_->setGeometry(detached.frame.x, detached.frame.y, detached.frame.width, detached.frame.height);
   window_->installEventFilter(this);
   saveFrame();
