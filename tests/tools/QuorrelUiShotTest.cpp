@@ -174,13 +174,12 @@ TEST(QuorrelUiShotTest, ASecondRootTakesOverTheSharedWindowOrOpensItsOwn) {
   const ShotRun shared = runUiShot(place, {"--scenario", "viewer", "--scan-root", a, "--then-open", b, "--size",
                                            "1200x700", "--list-windows", "--out", place / "shared.png"});
   ASSERT_EQ(shared.status, 0) << shared.errors;
-  EXPECT_EQ(shared.output, "Quorrel — " + b + "\n");
-  EXPECT_EQ(pictureAt(place / "shared.png").size(), QSize(1200, 700)) << "B at A's size";
+  EXPECT_EQ(shared.output, "Quorrel — " + b + "\n1200x700 pixels\n") << "B in A's window, at its size";
 
   const ShotRun separate = runUiShot(place, {"--scenario", "viewer", "--scan-root", a, "--then-open", b, "--separate",
                                              "--list-windows", "--out", place / "separate.png"});
   ASSERT_EQ(separate.status, 0) << separate.errors;
-  EXPECT_EQ(separate.output, "Quorrel — " + a + "\nQuorrel — " + b + "\n");
+  EXPECT_EQ(separate.output, "Quorrel — " + a + "\nQuorrel — " + b + "\n1360x840 pixels\n");
 }
 
 }  // namespace
