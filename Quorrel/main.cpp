@@ -40,6 +40,7 @@
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/paths/ProductDirectory.h"
 
@@ -200,6 +201,8 @@ int run(int argc, char** argv) {
   QApplication::exec();
   // Whatever posts after the loop ended finds no loop to wake.
   mainQueue.setWakeHandler(nullptr);
+  // A picture still being drawn would paint with a toolkit about to go away.
+  ComputeExecutor::shared().waitUntilIdle();
   return 0;
 }
 
