@@ -67,6 +67,11 @@ TEST_F(AppCoordinatorScanTargetTest, NetworkRootIsScannedAsASnapshotWithoutWatch
   coordinator->startWatching(*opening.volume, AnalyticsEvent::ScanSource::commandLine);
   queue.drain();
   EXPECT_EQ(actors[0]->count("enableWatch"), 0);
+  EXPECT_TRUE(coordinator->usesSnapshotTier(*opening.volume));
+  const VolumeInfo local = localFolder("/data/local");
+  EXPECT_FALSE(coordinator->usesSnapshotTier(local)) << "a local folder would be watched live";
+  coordinator->ensureVolumeActor(local, AnalyticsEvent::ScanSource::menu, std::nullopt, false);
+  EXPECT_TRUE(coordinator->usesSnapshotTier(local)) << "its runtime decides once it has one";
 }
 
 TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheNewestRequestAnswers) {
