@@ -243,8 +243,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   bool isWatchFatigued(const std::string& rootURL) const;
   void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
 
-  // Open viewers, one per root. The viewer window registers itself once shown and is forgotten
-  // when it closes; openViewer asks the app's presenter (none when headless) to show one.
+  // Open viewers, one per root, made through the app's window maker (none when headless).
+  // Registering places and shows a viewer; its window's close forgets it: the close bookkeeping
+  // (access noted, access context ended, retained-scan limit applied), keeping its scan.
   void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
                       const std::optional<AuthorizedRoot>& underGrant = std::nullopt);
   void forgetViewer(const std::string& rootURL);
