@@ -165,6 +165,18 @@ TEST_F(AppCoordinatorViewerWindowsTest, SwitchingToSeparateWindowsClosesNothing)
   EXPECT_FALSE(called(*made[0], "close"));
 }
 
+TEST_F(AppCoordinatorViewerWindowsTest, TheRailAndTheMenuFrontAViewerAndStartingAScanZoomsItOut) {
+  make().start();
+  coordinator->focusViewer("/none");
+  EXPECT_TRUE(made.empty()) << "focusing opens nothing";
+  coordinator->openViewerAndStartScan(localFolder("/r"));
+  queue.drain();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->windowCalls, (std::vector<std::string>{"show", "navigateToRoot", "front"}));
+  coordinator->focusViewer("/r");
+  EXPECT_EQ(made[0]->windowCalls.back(), "front");
+}
+
 TEST_F(AppCoordinatorViewerWindowsTest, ARefusedScanOpensNoWindowAndChangesNoTable) {
   services.crashLoop.admitScan = [](const VolumeInfo&, AnalyticsEvent::ScanSource) { return false; };
   make().start();
