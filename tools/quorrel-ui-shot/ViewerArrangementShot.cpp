@@ -1,7 +1,6 @@
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,23 +14,12 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "platform/dispatch/MainQueue.h"
+#include "tools/quorrel-ui-shot/ViewerShot.h"
 
 namespace quorrel {
 namespace {
 
 constexpr int arrangementShotScanLimitMs = 300'000;
-
-bool runArrangementShotLoopUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done()) {
-    if (elapsed.elapsed() > limitMs) {
-      return false;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
 
 // Opens `root` as the app opens a folder it is handed and waits for its viewer's scan; the
 // viewer's root URL, or why it did not open.
@@ -39,7 +27,7 @@ std::expected<std::string, std::string> openArrangedRoot(AppCoordinator& coordin
   std::optional<ScanTargetOpening> answer;
   coordinator.openScanTarget(root, AnalyticsEvent::ScanSource::menu,
                              [&answer](ScanTargetOpening opening) { answer = std::move(opening); });
-  if (!runArrangementShotLoopUntil([&] { return answer.has_value(); }, 30'000) || !answer->opened()) {
+  if (!runViewerShotLoopUntil([&] { return answer.has_value(); }, 30'000) || !answer->opened()) {
     return std::unexpected(root + " did not open: " + coordinator.authorizationErrorMessage().value_or("no answer"));
   }
   const std::string rootURL = answer->volume->rootURL;
@@ -48,7 +36,7 @@ std::expected<std::string, std::string> openArrangedRoot(AppCoordinator& coordin
     return viewer != coordinator.viewerControllers().end() &&
            viewer->second->scanState().phase != CoordinatedViewerScanState::Phase::scanning;
   };
-  if (!runArrangementShotLoopUntil(scanned, arrangementShotScanLimitMs)) {
+  if (!runViewerShotLoopUntil(scanned, arrangementShotScanLimitMs)) {
     return std::unexpected("the scan of " + root + " did not complete in time");
   }
   return rootURL;
@@ -125,7 +113,7 @@ std::expected<QImage, std::string> renderViewerArrangementShot(const ShotRequest
       picture = std::unexpected(second.error());
     } else {
       // Let the window settle: the first-layout clamp, the refresh and the last paint.
-      runArrangementShotLoopUntil([] { return false; }, 300);
+      runViewerShotLoopUntil([] { return false; }, 300);
       picture = arrangedWindow(*coordinator, *second).grab().toImage();
       if (request.viewer.listWindows) {
         printViewerWindowTitles();
@@ -134,7 +122,7 @@ std::expected<QImage, std::string> renderViewerArrangementShot(const ShotRequest
   }
   bool shutDown = false;
   coordinator->shutDown([&shutDown] { shutDown = true; });
-  runArrangementShotLoopUntil([&] { return shutDown; }, 10'000);
+  runViewerShotLoopUntil([&] { return shutDown; }, 10'000);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return picture;
 }

@@ -19,19 +19,6 @@ namespace {
 
 constexpr int viewerShotScanLimitMs = 300'000;
 
-// Runs the event loop until `done` says so or the limit passed; false on the limit.
-bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done()) {
-    if (elapsed.elapsed() > limitMs) {
-      return false;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
-
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
     if (const auto kind = fromRawValue<VisualizationKind>(*settings.visualization)) {
@@ -52,6 +39,18 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
 }
 
 }  // namespace
+
+bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!done()) {
+    if (elapsed.elapsed() > limitMs) {
+      return false;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
 
 std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
   if (!request.configuration.scanRoot) {
