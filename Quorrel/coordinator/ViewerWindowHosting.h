@@ -4,23 +4,16 @@
 #include <memory>
 #include <optional>
 
-namespace quorrel {
+#include "Quorrel/viewerwindow/WindowRect.h"
 
-// Where a top-level window stands on screen, in the toolkit's coordinates.
-struct HostedWindowFrame {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const HostedWindowFrame&, const HostedWindowFrame&) = default;
-};
+namespace quorrel {
 
 // A top-level window one controller gave up so that another can adopt it. The window object is
 // the toolkit's and opaque here; whoever adopts it takes it over, and a window nobody adopted
 // closes when the last copy goes.
 struct DetachedHostedWindow {
   std::shared_ptr<void> window;
-  HostedWindowFrame frame;
+  WindowRect frame;
 };
 
 // Identifies a window for comparing with the key window; never dereferenced.

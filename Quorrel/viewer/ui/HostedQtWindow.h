@@ -20,7 +20,9 @@ class HostedQtWindow {
 
   static DetachedHostedWindow detach(QWidget& window) {
     const QRect frame = window.geometry();
-    return {std::make_shared<HostedQtWindow>(&window), {frame.x(), frame.y(), frame.width(), frame.height()}};
+    return {std::make_shared<HostedQtWindow>(&window),
+            WindowRect{static_cast<double>(frame.x()), static_cast<double>(frame.y()),
+                       static_cast<double>(frame.width()), static_cast<double>(frame.height())}};
   }
 
   // The window itself, now the caller's; none when it was taken already.

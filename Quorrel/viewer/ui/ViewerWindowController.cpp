@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRectF>
 #include <QVBoxLayout>
 
 #include "Quorrel/preferences/SettingsNotifications.h"
@@ -149,7 +150,8 @@ void ViewerWindowController::adoptWindow(DetachedHostedWindow detached) {
   window_ = adopted;
   // The minimum stays the window's: it may have been lowered for a small screen.
   window_->setWindowTitle(viewerWindowTitle(rootPath_));
-  window_->setGeometry(detached.frame.x, detached.frame.y, detached.frame.width, detached.frame.height);
+  const WindowRect& frame = detached.frame;
+  window_->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
   window_->installEventFilter(this);
   saveFrame();
 }

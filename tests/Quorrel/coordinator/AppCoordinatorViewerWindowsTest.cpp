@@ -18,7 +18,7 @@ class AppCoordinatorViewerWindowsTest : public CoordinatorFixture {
     services.makeViewerWindow = [this](ViewerWindowRequest request) {
       auto viewer = std::make_shared<FakeViewer>(request.actor, request.rootPath);
       viewer->window = std::make_shared<int>(static_cast<int>(made.size()));
-      viewer->frame = {10 * static_cast<int>(made.size()), 20, 1360, 840};
+      viewer->frame = {10.0 * static_cast<double>(made.size()), 20, 1360, 840};
       made.push_back(viewer);
       requests.push_back(std::move(request));
       return viewer;
@@ -67,7 +67,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, SharedArrangementHandsTheKeyWindowToTheN
   make().start();
   FakeViewer& a = present("/a");
   const HostedWindowIdentity aWindow = a.windowIdentity();
-  const HostedWindowFrame aFrame = a.frame;
+  const WindowRect aFrame = a.frame;
   keyWindow = aWindow;
   const std::shared_ptr<FakeViewer> keptA = made[0];
 
@@ -197,7 +197,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, AViewerTakesOverItsRootsPlaceholderWindo
 
   FakeViewer& viewer = present("/p");
   EXPECT_EQ(viewer.windowIdentity(), window);
-  EXPECT_EQ(viewer.frame, (HostedWindowFrame{5, 6, 1200, 700}));
+  EXPECT_EQ(viewer.frame, (WindowRect{5, 6, 1200, 700}));
   EXPECT_TRUE(coordinator->scanPlaceholderWindowControllers().empty());
 }
 

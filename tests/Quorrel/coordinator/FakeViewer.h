@@ -30,7 +30,7 @@ class FakeViewer final : public CoordinatedViewer {
   std::move_only_function<void(Publication)> pendingPublication;
 
   std::shared_ptr<int> window;
-  HostedWindowFrame frame;
+  WindowRect frame;
   std::function<void()> onClose;
 
   void publish(Publication publication) { std::exchange(pendingPublication, nullptr)(std::move(publication)); }
