@@ -38,9 +38,10 @@
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
-#include "Quorrel/viewer/ui/ViewerWindows.h"
+#include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/paths/ProductDirectory.h"
 
@@ -113,7 +114,7 @@ int run(int argc, char** argv) {
   DockIconRenderer dockIconRenderer;
   const auto quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
                                                     std::make_shared<QuickLookPreviewWindow>(mainQueue));
-  ViewerWindows viewerWindows(ViewerWindowController::Services{
+  const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
       .settings = PreferenceSession::defaults(),
@@ -121,7 +122,8 @@ int run(int argc, char** argv) {
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main())),
-  });
+  };
+
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
@@ -130,30 +132,10 @@ int run(int argc, char** argv) {
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
-      .presentViewer =
-          [&viewerWindows](AppCoordinator& coordinator, const VolumeInfo& volume) {
-            const auto handle = coordinator.handles().find(volume.rootURL);
-            const bool snapshotTier = handle == coordinator.handles().end() || handle->second.tier == VolumeTier::snapshot;
-            const auto actor = coordinator.volumeActor(volume.rootURL);
-            viewerWindows.open(
-                volume.rootURL, actor, snapshotTier, volume.rootKind,
-                [&coordinator, volume, actor](ViewerWindowController& window) {
-                  coordinator.registerViewer(
-                      volume,
-                      std::make_shared<ViewerCoordinatedViewer>(
-                          actor, window.model(), [shown = QPointer<QWidget>(window.window())] {
-                            if (shown) {
-                              shown->close();
-                            }
-                          }),
-                      std::nullopt);
-                },
-                [coordinator = coordinator.weak_from_this(), root = volume.rootURL] {
-                  if (const auto alive = coordinator.lock()) {
-                    alive->forgetViewer(root);
-                  }
-                });
-          },
+      .makeViewerWindow = [&viewerWindowServices](ViewerWindowRequest request) {
+        return makeViewerWindow(viewerWindowServices, std::move(request));
+      },
+      .keyWindow = &applicationKeyWindow,
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
       .chooseFolder =
@@ -228,6 +210,8 @@ int run(int argc, char** argv) {
   QApplication::exec();
   // Whatever posts after the loop ended finds no loop to wake.
   mainQueue.setWakeHandler(nullptr);
+  // A picture still being drawn would paint with a toolkit about to go away.
+  ComputeExecutor::shared().waitUntilIdle();
   return 0;
 }
 

@@ -36,9 +36,6 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
                                  [coordinator = std::weak_ptr(coordinator_)](ScanTargetOpening opening) {
                                    const auto alive = coordinator.lock();
                                    if (opening.opened()) {
-                                     if (alive && opening.volume) {
-                                       alive->openViewer(*opening.volume, AnalyticsEvent::ScanSource::commandLine);
-                                     }
                                      return;
                                    }
                                    const auto reason = alive ? alive->authorizationErrorMessage() : std::nullopt;
@@ -94,13 +91,8 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
   services.wakeSource = dependencies_.wakeSource;
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
-  if (dependencies_.presentViewer) {
-    services.presentViewer = [this](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
-      if (coordinator_) {
-        dependencies_.presentViewer(*coordinator_, volume);
-      }
-    };
-  }
+  services.makeViewerWindow = dependencies_.makeViewerWindow;
+  services.keyWindow = dependencies_.keyWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
   coordinator_ = AppCoordinator::make(std::move(services));

@@ -24,8 +24,9 @@ class StandardAppServices final : public AppServiceFactory {
     std::function<void()> setDockIcon;
     SystemWakeSource wakeSource;
     std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
-    // Shows the root's viewer window over the coordinator's actor; none when headless.
-    std::function<void(AppCoordinator& coordinator, const VolumeInfo& volume)> presentViewer;
+    // Makes a root's viewer window over the coordinator's actor; none when headless.
+    std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
+    std::function<HostedWindowIdentity()> keyWindow;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

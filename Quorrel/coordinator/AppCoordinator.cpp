@@ -66,6 +66,7 @@ void AppCoordinator::start() {
   refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
   installMemoryTimelineSettingsObserver();
+  installViewerWindowModeObserver();
   installScanMemoryGovernor();
   if (services_.wakeSource) {
     stopWakeObservation_ = services_.wakeSource([weak = weak_from_this(), &queue = mainQueue()] {
@@ -102,61 +103,6 @@ void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
   releaseReplacedMounts(availableVolumes_);
   handleEjectedVolumes(availableVolumes_);
-}
-
-void AppCoordinator::handleEjectedVolumes(const std::vector<VolumeInfo>& volumes) {
-  std::vector<std::pair<std::string, AuthorizedRoot::ID>> ejected;
-  const auto consider = [&](const std::string& rootURL, const AuthorizedRoot::ID& id, const VolumeInfo& volume) {
-    if (volume.rootKind == ScanRootKind::volume && std::ranges::find(volumes, rootURL, &VolumeInfo::rootURL) == volumes.end() &&
-        std::ranges::find(ejected, rootURL, &std::pair<std::string, AuthorizedRoot::ID>::first) == ejected.end()) {
-      ejected.emplace_back(rootURL, id);
-    }
-  };
-  for (const auto& [rootURL, id] : handleAuthorizedRootIDs_) {
-    if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
-      consider(rootURL, id, handle->second.info);
-    }
-  }
-  for (const auto& [rootURL, id] : viewerAuthorizedRootIDs_) {
-    if (const auto volume = viewerTargetInfos_.find(rootURL); volume != viewerTargetInfos_.end()) {
-      consider(rootURL, id, volume->second);
-    }
-  }
-  if (ejected.empty()) {
-    return;
-  }
-  // The viewer stays, so that the user sees what went away.
-  for (const auto& [rootURL, id] : ejected) {
-    releaseScan(rootURL, std::string(ejectedVolumeReason), true, true);
-    if (services_.authorizedRootStore) {
-      services_.authorizedRootStore->recordAccessFailure(id, FilesystemAccessError::unavailable);
-    }
-  }
-  refreshAuthorizedRoots();
-}
-
-void AppCoordinator::releaseReplacedMounts(const std::vector<VolumeInfo>& volumes) {
-  std::vector<std::string> replaced;
-  for (const auto& [rootURL, handle] : handles_) {
-    if (handle.info.rootKind != ScanRootKind::volume || !handle.info.volumeUUID) {
-      continue;
-    }
-    const auto mounted = std::ranges::find(volumes, rootURL, &VolumeInfo::rootURL);
-    if (mounted != volumes.end() && mounted->volumeUUID && mounted->volumeUUID != handle.info.volumeUUID) {
-      replaced.push_back(rootURL);
-    }
-  }
-  for (const std::string& rootURL : replaced) {
-    releaseScan(rootURL, std::string(replacedMountReason), false, true);
-  }
-}
-
-void AppCoordinator::handleSystemWake() {
-  for (const auto& [rootURL, handle] : handles_) {
-    if (handle.tier == VolumeTier::liveLocal) {
-      handle.actor->checkRootAvailability(mainQueue(), [] {});
-    }
-  }
 }
 
 void AppCoordinator::shutDown(Done done) {
@@ -210,8 +156,14 @@ void AppCoordinator::shutDown(Done done) {
       if (actor && std::ranges::find(actors, actor) == actors.end()) {
         actors.push_back(actor);
       }
-      viewer->close();
+      viewer->closeWindow();
     }
+    for (auto* table : {&self->scanPlaceholderWindowControllers_, &self->forgottenScanWindowControllers_}) {
+      for (const auto& [rootURL, controller] : std::exchange(*table, {})) {
+        controller->closeWindow();
+      }
+    }
+    self->openViewers_.clear();
     self->shutDownActors(std::move(actors), 0, std::move(done));
   });
   auto taskFinished = [pending, afterTasks] {
@@ -261,6 +213,7 @@ void AppCoordinator::finishShutDown(Done done) {
   }
   canonicalRootPathCache_.clear();
   memoryTimelineSettingsObserver_.reset();
+  viewerWindowModeObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});
   if (services_.crashLoop.endSessionCleanly) {
     services_.crashLoop.endSessionCleanly();

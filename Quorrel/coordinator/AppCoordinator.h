@@ -50,6 +50,16 @@ struct ScanTargetOpening {
   bool opened() const { return volume.has_value(); }
 };
 
+// An open viewer as the menus list it.
+struct OpenViewerDescriptor {
+  std::string id;  // the root URL
+  std::string rootPath;
+  friend bool operator==(const OpenViewerDescriptor&, const OpenViewerDescriptor&) = default;
+};
+
+// What is done with a granted root once its location resolved.
+enum class AuthorizedRootResolutionIntent { openViewer, startWatch };
+
 // One row of the retained scans the settings window lists.
 struct RetainedScanMemoryItem {
   std::string id;  // the root URL
@@ -84,6 +94,11 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   static constexpr std::string_view forgottenReason = "Scan was forgotten to free memory.";
   static constexpr std::string_view replacedMountReason = "A different volume replaced this mount.";
   static constexpr std::string_view ejectedVolumeReason = "Authorized volume ejected.";
+  static constexpr std::string_view volumeEjectedReason = "volume ejected";
+  static constexpr std::string_view staleAuthorizationMessage =
+      "That folder authorization is no longer valid. Re-authorize it and try again.";
+  static constexpr std::string_view grantUnavailableMessage =
+      "The authorized folder or volume is unavailable or was ejected. Reconnect it, then try again.";
   static constexpr std::string_view monitoringStoppedReason = "Monitoring stopped.";
   static constexpr std::string_view authorizeFirstMessage = "Authorize this folder before scanning it.";
   static constexpr std::string_view leaseRefusedMessage =
@@ -165,9 +180,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::shared_ptr<CoordinatedVolumeActor> ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
                                                             const std::optional<AuthorizedRoot>& root,
                                                             bool admissionGranted);
-  // Opens a path the user or the command line named: resolved off the main queue, an existing
-  // directory is scanned as a snapshot (Watch is asked for separately); anything else leaves
-  // a reason in authorizationErrorMessage. A newer request drops an older one's answer.
+  // Opens a location the user or the command line named (a path or a file URL): resolved off
+  // the main queue, an existing directory gets its viewer window, which scans it as a snapshot
+  // (headless: only the scan); anything else leaves a reason in authorizationErrorMessage. A
+  // newer request supersedes an older one, which answers "not opened" without a message.
   void openScanTarget(std::string path, ScanSource source, std::move_only_function<void(ScanTargetOpening)> reply);
   void stopWatching(const VolumeInfo& volume);
   // Removes every registration of the root now; the old actors are aborted with `reason` and shut
@@ -192,10 +208,20 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   // Volumes and wake.
   void applyMountedVolumes(std::vector<VolumeInfo> volumes);
+  // Releases every root, not opened through a grant, whose mount now holds another volume;
+  // a volume without a UUID is never judged replaced.
   void releaseReplacedMounts(const std::vector<VolumeInfo>& volumes);
-  // Releases the runtimes of granted volumes that are no longer mounted.
+  // Releases the roots whose volume is no longer mounted, closing their viewers; a root opened
+  // through a grant keeps its viewer and its grant is marked unavailable.
   void handleEjectedVolumes(const std::vector<VolumeInfo>& volumes);
+  // Asks each live-watched runtime whether its root still exists.
   void handleSystemWake();
+  // The listed volume at the root's backing volume (else at the root itself).
+  std::optional<VolumeInfo> mountedVolume(const VolumeInfo& volume, const std::vector<VolumeInfo>& mounted) const;
+  bool isVolumeStillMounted(const VolumeInfo& volume, const std::vector<VolumeInfo>& mounted) const;
+  // A volume's identity across mounts, "volume:" and its UUID; none without a UUID (tmpfs,
+  // network shares), so such a volume is never judged replaced.
+  static std::optional<std::string> volumeIdentity(const VolumeInfo& volume);
 
   // Retained scans.
   bool canReleaseCompletedScan(const std::string& rootURL) const;
@@ -222,12 +248,47 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   bool isWatchFatigued(const std::string& rootURL) const;
   void recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL, const std::string& volumeName);
 
-  // Open viewers, one per root. The viewer window registers itself once shown and is forgotten
-  // when it closes; openViewer asks the app's presenter (none when headless) to show one.
+  // Open viewers, one per root, made through the app's window maker (none when headless).
+  // Registering places and shows a viewer; its window's close forgets it: the close bookkeeping
+  // (access noted, access context ended, retained-scan limit applied), keeping its scan.
   void registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
                       const std::optional<AuthorizedRoot>& underGrant = std::nullopt);
   void forgetViewer(const std::string& rootURL);
+  // In the App Store build only through the grant of the root's folder.
   void openViewer(const VolumeInfo& volume, ScanSource source);
+  // Fronts the root's open viewer, or makes, places and shows a new one (starting a scan for a
+  // root that has none). Nothing opens when no actor can be had.
+  void presentViewerWindow(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root);
+  void focusViewer(const std::string& rootURL);
+  void openViewerAndStartScan(const VolumeInfo& volume);
+  // Viewer window arrangement: one window per root, or (by default) one shared window that each
+  // newly opened root takes over at its frame while every other root's window closes.
+  bool separateWindowPerVolume() const;
+  // In the shared arrangement closes every window but `keeping`'s.
+  void enforceSharedWindow(const std::optional<std::string>& keeping);
+  // The root whose window survives a switch to the shared arrangement.
+  std::optional<std::string> preferredViewerRoot() const;
+  void applyViewerWindowMode();
+  const std::vector<OpenViewerDescriptor>& openViewers() const { return openViewers_; }
+  void refreshOpenViewers();
+  // Windows of roots without a viewer: a scan placeholder or a forgotten scan.
+  void showScanPlaceholderWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
+  void showForgottenScanWindow(const std::string& rootURL, std::shared_ptr<ViewerWindowHosting> controller);
+  const std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& scanPlaceholderWindowControllers() const {
+    return scanPlaceholderWindowControllers_;
+  }
+  const std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& forgottenScanWindowControllers() const {
+    return forgottenScanWindowControllers_;
+  }
+
+  // Granted roots. Opening one checks that its grant is still current (App Store), resolves its
+  // location unless a resolution is cached, then views or watches it.
+  void openAuthorizedRoot(const AuthorizedRoot& root,
+                          AuthorizedRootResolutionIntent intent = AuthorizedRootResolutionIntent::openViewer);
+  void openAuthorizedRootViewer(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent);
+  // The published grant with the root's id, URL and resource identity.
+  std::optional<AuthorizedRoot> currentAuthorizedRoot(const AuthorizedRoot& root) const;
+  bool usesSnapshotTier(const VolumeInfo& volume) const;
   const std::map<std::string, std::shared_ptr<CoordinatedViewer>>& viewerControllers() const {
     return viewerControllers_;
   }
@@ -377,6 +438,27 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
       const std::optional<VolumePipelineDiagnostics>& base, const std::shared_ptr<CoordinatedVolumeActor>& actor,
       const CoordinatedViewer* viewer) const;
   void finishShutDown(Done done);
+  // Viewer windows.
+  void registerViewer(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer,
+                      const std::optional<AuthorizedRoot>& underGrant, std::shared_ptr<OperationAccessContext> context);
+  std::shared_ptr<OperationAccessContext> viewerAccessContext(const std::string& rootURL,
+                                                              const std::optional<AuthorizedRoot>& underGrant) const;
+  std::optional<std::pair<std::string, std::shared_ptr<ViewerWindowHosting>>> replacementWindowCandidate(
+      const std::string& rootURL) const;
+  void dropHostedWindowController(const std::string& rootURL);
+  // Puts `controller` into its table through `enter`, taking over another root's window in
+  // the shared arrangement.
+  void placeHostedWindow(const std::shared_ptr<ViewerWindowHosting>& controller, const std::string& rootURL,
+                         const std::function<void()>& enter);
+  void takeOverOwnWindow(const std::string& rootURL, CoordinatedViewer& viewer);
+  void showHostedWindow(std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& table, const std::string& rootURL,
+                        std::shared_ptr<ViewerWindowHosting> controller);
+  void installViewerWindowModeObserver();
+  ScanTargetOpening openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source);
+  void openResolvedAuthorizedRoot(const VolumeInfo& volume, const AuthorizedRoot& root,
+                                  AuthorizedRootResolutionIntent intent);
+  void completeAuthorizedRootOpening(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent,
+                                     CoordinatorFilesystemPathResolution resolution);
 
   AppCoordinatorServices services_;
 
@@ -410,10 +492,14 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::uint64_t duplicateAuthorizationGeneration_ = 0;
   std::map<AuthorizedRoot::ID, std::set<std::string>> duplicateAuthorizedRootPaths_;
   std::map<std::string, std::shared_ptr<CoordinatedViewer>> viewerControllers_;
+  std::map<std::string, std::shared_ptr<ViewerWindowHosting>> scanPlaceholderWindowControllers_;
+  std::map<std::string, std::shared_ptr<ViewerWindowHosting>> forgottenScanWindowControllers_;
+  std::vector<OpenViewerDescriptor> openViewers_;
+  std::optional<NotificationObserverToken> viewerWindowModeObserver_;
   std::map<std::string, VolumeInfo> viewerTargetInfos_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> viewerAuthorizedRootIDs_;
-  std::map<std::string, std::optional<std::string>> viewerResourceIdentities_;
+  std::map<std::string, std::string> viewerResourceIdentities_;
   std::map<std::string, std::shared_ptr<OperationAccessContext>> viewerOperationAccessContexts_;
   std::map<AuthorizedRoot::ID, VolumeInfo> authorizedRootVolumeInfoCache_;
   std::uint64_t authorizedRootRefreshGeneration_ = 0;

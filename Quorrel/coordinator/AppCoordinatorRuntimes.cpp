@@ -288,7 +288,8 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     if (!keepsViewerOpen) {
       const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
       viewerControllers_.erase(viewer);
-      closing->close();
+      closing->closeWindow();
+      refreshOpenViewers();
     }
   }
   if (!keepsViewerOpen) {
@@ -341,53 +342,6 @@ void AppCoordinator::retireActors(std::vector<std::shared_ptr<CoordinatedVolumeA
 bool AppCoordinator::isActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor) const {
   const auto handle = handles_.find(rootURL);
   return handle != handles_.end() && handle->second.actor == actor;
-}
-
-}  // namespace quorrel
-
-namespace quorrel {
-
-void AppCoordinator::openScanTarget(std::string path, ScanSource source,
-                                    std::move_only_function<void(ScanTargetOpening)> reply) {
-  if (scanTargetResolution_) {
-    scanTargetResolution_->request_stop();
-  }
-  const std::uint64_t generation = ++scanTargetResolutionGeneration_;
-  scanTargetResolution_.emplace();
-  services_.pathResolver->resolve(
-      std::move(path), scanTargetResolution_->get_token(), mainQueue(),
-      [weak = weak_from_this(), generation, source,
-       reply = std::move(reply)](CoordinatorFilesystemPathResolution resolution) mutable {
-        const auto self = weak.lock();
-        if (!self || self->isShuttingDown_ || generation != self->scanTargetResolutionGeneration_) {
-          return;
-        }
-        self->scanTargetResolution_.reset();
-        ScanTargetOpening opening;
-        const auto* directory = std::get_if<CoordinatorFilesystemPathResolution::Directory>(&resolution.value);
-        if (directory == nullptr) {
-          const bool timedOut = std::holds_alternative<CoordinatorFilesystemPathResolution::Unavailable>(resolution.value);
-          self->authorizationErrorMessage_ = std::string(timedOut ? targetUnavailableMessage : notADirectoryMessage);
-          reply(std::move(opening));
-          return;
-        }
-        std::optional<AuthorizedRoot> root;
-        if (self->requiresAuthorizedRoots()) {
-          root = self->matchingAuthorizedRoot(directory->volume);
-          if (!root) {
-            self->authorizationErrorMessage_ = std::string(authorizeFirstMessage);
-            reply(std::move(opening));
-            return;
-          }
-        }
-        if (self->ensureVolumeActor(directory->volume, source, root, false)) {
-          opening.volume = directory->volume;
-          if (!directory->volume.supportsLiveUpdates()) {
-            opening.watchUnavailableReason = std::string(watchUnavailableReason);
-          }
-        }
-        reply(std::move(opening));
-      });
 }
 
 }  // namespace quorrel

@@ -8,10 +8,12 @@
 #include "Quorrel/access/AuthorizedRootStore.h"
 #include "Quorrel/access/SecurityScopeAccessController.h"
 #include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
@@ -48,6 +50,17 @@ struct ScanCrashLoopHooks {
   std::function<void()> endSessionCleanly;
 };
 
+// What a new viewer window is made for. It is made hidden; the coordinator places and shows it.
+struct ViewerWindowRequest {
+  std::string rootPath;  // canonical
+  std::shared_ptr<CoordinatedVolumeActor> actor;
+  bool isSnapshotTier = false;
+  std::shared_ptr<OperationAccessContext> accessContext;
+  // Where free space is read: the backing volume, else a volume root itself; none for a folder.
+  std::optional<std::string> storageCapacityRootPath;
+  ScanRootKind rootKind = ScanRootKind::directory;
+};
+
 // Calls `onWake` (on any thread) each time the machine wakes from sleep until the returned
 // function is called.
 using SystemWakeSource = std::function<std::function<void()>(std::function<void()> onWake)>;
@@ -77,8 +90,10 @@ struct AppCoordinatorServices {
   // Asks the user before a whole volume is watched; none: no question.
   std::function<bool()> confirmWholeVolumeWatch;
   std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
-  // Shows the root's viewer window, which then registers itself; none when headless.
-  std::function<void(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> presentViewer;
+  // Makes a root's viewer window; none when headless (no viewer ever opens).
+  std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
+  // The window that has the keyboard focus, if any.
+  std::function<HostedWindowIdentity()> keyWindow;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   // The bundle whose update metadata the coordinator's update surface reads, and whether this is a

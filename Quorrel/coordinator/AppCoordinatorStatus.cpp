@@ -238,12 +238,11 @@ void AppCoordinator::markHandleStatus(const std::string& rootURL, const std::opt
 
 void AppCoordinator::abortScan(const std::string& rootURL,
                                CoordinatedVolumeActor::Reply<CoordinatedVolumeActor::ScanAbortOutcome> reply) {
-  const auto found = handles_.find(rootURL);
-  if (found == handles_.end()) {
+  const std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(rootURL);
+  if (!actor) {
     mainQueue().post([reply = std::move(reply)]() mutable { reply(CoordinatedVolumeActor::ScanAbortOutcome::notActive); });
     return;
   }
-  const std::shared_ptr<CoordinatedVolumeActor> actor = found->second.actor;
   actor->requestScanAbort(mainQueue(), [weak = weak_from_this(), rootURL, actor,
                                         reply = std::move(reply)](CoordinatedVolumeActor::ScanAbortOutcome outcome) mutable {
     const auto self = weak.lock();
@@ -256,6 +255,12 @@ void AppCoordinator::abortScan(const std::string& rootURL,
                                VolumeStatusPresentationSnapshot snapshot) mutable {
           if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
             current->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+            // The partial tree stays in the viewer of that very actor.
+            if (const auto viewer = current->viewerControllers_.find(rootURL);
+                viewer != current->viewerControllers_.end() && viewer->second->volumeActor() == actor) {
+              viewer->second->applyActorStatus(snapshot.scanStatus);
+              viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
+            }
           }
           reply(outcome);
         });
@@ -263,11 +268,15 @@ void AppCoordinator::abortScan(const std::string& rootURL,
 }
 
 std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(const std::string& rootURL) const {
-  const auto found = handles_.find(rootURL);
-  if (found == handles_.end()) {
-    return std::nullopt;
+  if (const auto found = handles_.find(rootURL); found != handles_.end()) {
+    return MenuBarTargetScanState{found->second.status, found->second.progress, found->second.scanActivity};
   }
-  return MenuBarTargetScanState{found->second.status, found->second.progress, found->second.scanActivity};
+  if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
+    const CoordinatedViewerScanState state = viewer->second->scanState();
+    return MenuBarTargetScanState::fromViewer(state.recoveryActivity, state.recoveryProgress, state.phase,
+                                              state.scanProgress, state.isSnapshotTier);
+  }
+  return std::nullopt;
 }
 
 std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {
@@ -280,8 +289,13 @@ std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {
   }
   std::vector<VolumeInfo> others;
   for (const auto& [rootURL, handle] : handles_) {
-    if (!seen.contains(rootURL)) {
+    if (!seen.contains(handle.info.rootURL)) {
       others.push_back(handle.info);
+    }
+  }
+  for (const auto& [rootURL, volume] : viewerTargetInfos_) {
+    if (!seen.contains(volume.rootURL)) {
+      others.push_back(volume);
     }
   }
   std::ranges::stable_sort(others, [](const VolumeInfo& left, const VolumeInfo& right) {

@@ -56,34 +56,7 @@ QuorrelCLIViewerControlDiagnostics viewerControlRecord(std::string action, const
 }  // namespace
 
 CoordinatedViewer::~CoordinatedViewer() = default;
-
-void AppCoordinator::registerViewer(const VolumeInfo& volume, std::shared_ptr<CoordinatedViewer> viewer,
-                                    const std::optional<AuthorizedRoot>& underGrant) {
-  viewerControllers_.insert_or_assign(volume.rootURL, std::move(viewer));
-  viewerTargetInfos_.insert_or_assign(volume.rootURL, volume);
-  if (underGrant) {
-    viewerAuthorizedRootIDs_.insert_or_assign(volume.rootURL, underGrant->id);
-    viewerResourceIdentities_.insert_or_assign(volume.rootURL, underGrant->resourceIdentity);
-  }
-  // The context the viewer's file operations and its root's duplicate analyses share.
-  std::shared_ptr<OperationAccessContext> context;
-  if (underGrant && services_.securityScopeAccess) {
-    context = std::make_shared<OperationAccessContext>(
-        OperationAccessContext::SecurityScoped{services_.securityScopeAccess, *underGrant});
-  } else if (requiresAuthorizedRoots()) {
-    context = OperationAccessContext::invalidated(FilesystemAccessError::authorizationRequired);
-  } else {
-    context = std::make_shared<OperationAccessContext>();
-  }
-  viewerOperationAccessContexts_.insert_or_assign(volume.rootURL, std::move(context));
-  noteScanAccessed(volume.rootURL, services_.clock->now());
-}
-
-void AppCoordinator::openViewer(const VolumeInfo& volume, ScanSource source) {
-  if (services_.presentViewer && !isShuttingDown_) {
-    services_.presentViewer(volume, source);
-  }
-}
+ViewerWindowHosting::~ViewerWindowHosting() = default;
 
 void AppCoordinator::forgetViewer(const std::string& rootURL) {
   noteScanAccessed(rootURL, services_.clock->now());
@@ -96,6 +69,7 @@ void AppCoordinator::forgetViewer(const std::string& rootURL) {
   viewerAccessLeases_.erase(rootURL);  // dropping the lease releases it
   viewerAuthorizedRootIDs_.erase(rootURL);
   viewerResourceIdentities_.erase(rootURL);
+  // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
 }
 
@@ -231,7 +205,7 @@ QuorrelCLIViewerControlDiagnostics AppCoordinator::cliCloseViewerDiagnostics(con
                                                                              const CLIViewerRuntimeSample& before) {
   if (const auto viewer = viewerControllers_.find(rootURL); viewer != viewerControllers_.end()) {
     const std::shared_ptr<CoordinatedViewer> closing = viewer->second;
-    closing->close();
+    closing->closeWindow();
     if (const auto still = viewerControllers_.find(rootURL); still != viewerControllers_.end() && still->second == closing) {
       forgetViewer(rootURL);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
@@ -37,17 +38,22 @@ struct CoordinatedViewerScanState {
 };
 
 // What the coordinator needs of one open viewer window: its volume actor, its model's scan
-// state and diagnostics, a visualisation publication to wait for, and closing it. The window
-// registers itself with the coordinator and is told apart by object identity. Main queue only.
-class CoordinatedViewer {
+// state and diagnostics, a visualisation publication to wait for, and its window, which the
+// coordinator shows, closes and hands between roots. Told apart by object identity. Main queue
+// only.
+class CoordinatedViewer : public ViewerWindowHosting {
  public:
   struct Publication {
     QuorrelCLIViewerPublicationState state = QuorrelCLIViewerPublicationState::unavailable;
     std::optional<std::string> message;
   };
 
-  virtual ~CoordinatedViewer();
+  ~CoordinatedViewer() override;
 
+  // The canonical root path the window shows.
+  virtual std::string rootPath() const = 0;
+  // Zooms the model back out to the root.
+  virtual void navigateToRoot() = 0;
   virtual std::shared_ptr<CoordinatedVolumeActor> volumeActor() const = 0;
   virtual CoordinatedViewerScanState scanState() const = 0;
   virtual QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(
@@ -62,8 +68,6 @@ class CoordinatedViewer {
   virtual std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const = 0;
   virtual void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) = 0;
   virtual void applyActorStatus(const VolumeActorScanStatus& status) = 0;
-  // Closes the window; its close path tells the coordinator to forget it.
-  virtual void close() = 0;
 };
 
 }  // namespace quorrel

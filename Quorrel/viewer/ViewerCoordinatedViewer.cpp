@@ -7,8 +7,9 @@
 namespace quorrel {
 
 ViewerCoordinatedViewer::ViewerCoordinatedViewer(std::shared_ptr<CoordinatedVolumeActor> actor,
-                                                 std::weak_ptr<ViewerViewModel> model, std::function<void()> closeWindow)
-    : actor_(std::move(actor)), model_(std::move(model)), closeWindow_(std::move(closeWindow)) {}
+                                                 std::weak_ptr<ViewerViewModel> model, std::string rootPath,
+                                                 std::shared_ptr<ViewerWindowHosting> window)
+    : actor_(std::move(actor)), model_(std::move(model)), rootPath_(std::move(rootPath)), window_(std::move(window)) {}
 
 CoordinatedViewerScanState ViewerCoordinatedViewer::scanState() const {
   CoordinatedViewerScanState state;
@@ -100,9 +101,9 @@ void ViewerCoordinatedViewer::applyActorStatus(const VolumeActorScanStatus& stat
   }
 }
 
-void ViewerCoordinatedViewer::close() {
-  if (closeWindow_) {
-    closeWindow_();
+void ViewerCoordinatedViewer::navigateToRoot() {
+  if (const auto model = model_.lock()) {
+    model->navigateToRoot();
   }
 }
 

@@ -21,7 +21,9 @@ struct ComputeExecutor::State {
   const std::size_t threadLimit;
   std::mutex mutex;
   std::condition_variable posted;
+  std::condition_variable idle;
   std::deque<Task> work;
+  std::size_t running = 0;
   std::vector<std::thread> threads;
   std::size_t idleThreads = 0;
   bool stopping = false;
@@ -37,10 +39,14 @@ struct ComputeExecutor::State {
       }
       Task task = std::move(work.front());
       work.pop_front();
+      ++running;
       lock.unlock();
       task();
       task = nullptr;  // what it captured goes before the thread looks for more
       lock.lock();
+      if (--running == 0 && work.empty()) {
+        idle.notify_all();
+      }
     }
   }
 };
@@ -123,6 +129,11 @@ void ComputeExecutor::post(Task task) {
   } catch (const std::system_error&) {
     invariantFailure("could not start a thread of the compute executor");
   }
+}
+
+void ComputeExecutor::waitUntilIdle() {
+  std::unique_lock lock(state_->mutex);
+  state_->idle.wait(lock, [state = state_.get()] { return state->running == 0 && state->work.empty(); });
 }
 
 void ComputeExecutor::parallelFor(std::size_t count, const std::function<void(std::size_t)>& work) {

@@ -35,6 +35,10 @@ class ComputeExecutor final : public Executor {
   // first exception `work` throws reaches the caller once every index has run.
   void parallelFor(std::size_t count, const std::function<void(std::size_t)>& work);
 
+  // Returns once nothing posted is waiting or running. The app calls it as it ends, so that no
+  // picture is still being drawn while the toolkit it draws with goes away.
+  void waitUntilIdle();
+
  private:
   struct State;
   struct ParallelRun;

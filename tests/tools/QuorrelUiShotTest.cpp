@@ -24,10 +24,17 @@ namespace {
 struct ShotRun {
   int status = -1;
   std::string errors;
+  std::string output;
 };
 
+std::string shotFileText(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
 // Runs `program` (quorrel-ui-shot unless told otherwise) with `arguments`; its exit status and
-// what it wrote on stderr.
+// what it wrote on stderr and stdout.
 ShotRun runUiShot(const TemporaryDirectory& place, std::vector<std::string> arguments,
                   std::vector<std::string> launcher = {}) {
   arguments.insert(arguments.begin(), QUORREL_UI_SHOT_PATH);
@@ -38,9 +45,10 @@ ShotRun runUiShot(const TemporaryDirectory& place, std::vector<std::string> argu
   }
   argv.push_back(nullptr);
   const std::string errorsPath = place / "stderr.txt";
+  const std::string outputPath = place / "stdout.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = -1;
   const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -52,9 +60,8 @@ ShotRun runUiShot(const TemporaryDirectory& place, std::vector<std::string> argu
   int status = 0;
   waitpid(child, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ostringstream errors;
-  errors << std::ifstream(errorsPath).rdbuf();
-  run.errors = errors.str();
+  run.errors = shotFileText(errorsPath);
+  run.output = shotFileText(outputPath);
   return run;
 }
 
@@ -187,6 +194,25 @@ TEST(QuorrelUiShotTest, DrawsThePreviewPanelOfAFile) {
   EXPECT_FALSE(pictureAt(place / "p.png").isNull());
   EXPECT_EQ(runUiShot(place, {"--widget", "preview", "--out", place / "none.png"}).status, 1)
       << "without a file there is nothing to preview";
+}
+
+TEST(QuorrelUiShotTest, ASecondRootTakesOverTheSharedWindowOrOpensItsOwn) {
+  const TemporaryDirectory place;
+  for (const std::string folder : {"A", "B"}) {
+    std::filesystem::create_directories(place / folder);
+    std::ofstream(place / folder + "/file") << folder;
+  }
+  const std::string a = std::filesystem::canonical(place / "A").string();
+  const std::string b = std::filesystem::canonical(place / "B").string();
+  const ShotRun shared = runUiShot(place, {"--scenario", "viewer", "--scan-root", a, "--then-open", b, "--size",
+                                           "1200x700", "--list-windows", "--out", place / "shared.png"});
+  ASSERT_EQ(shared.status, 0) << shared.errors;
+  EXPECT_EQ(shared.output, "Quorrel — " + b + "\n1200x700 pixels\n") << "B in A's window, at its size";
+
+  const ShotRun separate = runUiShot(place, {"--scenario", "viewer", "--scan-root", a, "--then-open", b, "--separate",
+                                             "--list-windows", "--out", place / "separate.png"});
+  ASSERT_EQ(separate.status, 0) << separate.errors;
+  EXPECT_EQ(separate.output, "Quorrel — " + a + "\nQuorrel — " + b + "\n1360x840 pixels\n");
 }
 
 }  // namespace

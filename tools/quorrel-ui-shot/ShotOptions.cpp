@@ -114,6 +114,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.dialog.reclaimBytes = shotNumber<std::int64_t>(value);
     return options.dialog.reclaimBytes && *options.dialog.reclaimBytes >= 0;
   }
+  if (flag == "--then-open") {
+    options.viewer.thenOpen = std::string(value);
+    return !value.empty();
+  }
   if (flag == "--out") {
     options.out = value;
     return !value.empty();
@@ -130,6 +134,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
     const std::string_view flag = arguments[index];
     if (flag == "--dark") {
       options.dark = true;
+    } else if (flag == "--separate") {
+      options.viewer.separateWindows = true;
+    } else if (flag == "--list-windows") {
+      options.viewer.listWindows = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;

@@ -28,6 +28,11 @@ struct ViewerShotSettings {
   State state = State::live;
   std::optional<std::string> filter;      // a search for names holding this text
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
+  // A second root opened after the first through the app's coordinator, in its shared window
+  // unless `separateWindows`; `listWindows` prints the titles of the viewer windows left open.
+  std::optional<std::string> thenOpen;
+  bool separateWindows = false;
+  bool listWindows = false;
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

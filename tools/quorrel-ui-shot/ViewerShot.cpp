@@ -12,25 +12,13 @@
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
 namespace {
 
 constexpr int viewerShotScanLimitMs = 300'000;
-
-// Runs the event loop until `done` says so or the limit passed; false on the limit.
-bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done()) {
-    if (elapsed.elapsed() > limitMs) {
-      return false;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  }
-  return true;
-}
 
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
@@ -87,6 +75,18 @@ InvestigationPresentationState viewerShotFilter(const IndexNode& tree, const std
 
 }  // namespace
 
+bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!done()) {
+    if (elapsed.elapsed() > limitMs) {
+      return false;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
+
 std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
   if (!request.configuration.scanRoot) {
     return std::unexpected("the viewer scenario needs --scan-root DIR");
@@ -95,6 +95,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
   if (error || !std::filesystem::is_directory(root, error)) {
     return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
+  }
+  if (request.viewer.thenOpen) {
+    return renderViewerArrangementShot(request, root);
   }
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);

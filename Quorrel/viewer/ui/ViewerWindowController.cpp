@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRectF>
 #include <QVBoxLayout>
 
 #include "Quorrel/actions/ActionService.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -125,6 +127,45 @@ void ViewerWindowController::closeWindow() {
   if (window_) {
     window_->close();
   }
+}
+
+void ViewerWindowController::bringToFront() {
+  showWindow();
+  if (window_ && !closed_) {
+    window_->activateWindow();
+  }
+}
+
+std::optional<DetachedHostedWindow> ViewerWindowController::detachWindow() {
+  if (ownsActor_ || !window_ || closed_) {
+    return std::nullopt;
+  }
+  saveFrame();
+  QWidget& window = *window_;
+  window.removeEventFilter(this);
+  window_ = nullptr;
+  teardown();
+  // The next controller lays out its own content in the window.
+  delete content_;
+  content_ = nullptr;
+  delete window.layout();
+  return HostedQtWindow::detach(window);
+}
+
+void ViewerWindowController::adoptWindow(DetachedHostedWindow detached) {
+  QWidget* adopted = HostedQtWindow::take(detached);
+  if (adopted == nullptr || closed_ || hasStartedForwarding_) {
+    delete adopted;
+    return;
+  }
+  delete window_.data();
+  window_ = adopted;
+  // The minimum stays the window's: it may have been lowered for a small screen.
+  window_->setWindowTitle(viewerWindowTitle(rootPath_));
+  const WindowRect& frame = detached.frame;
+  window_->setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
+  window_->installEventFilter(this);
+  saveFrame();
 }
 
 bool ViewerWindowController::isOwnWindowEvent(QObject* watched) const {

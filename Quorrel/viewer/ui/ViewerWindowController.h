@@ -12,6 +12,7 @@
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/browsers/QuickLookCoordinator.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
+#include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
@@ -33,8 +34,9 @@ class ViewerRootView;
 // events for its own window only: Space previews the selection, the mouse's Back and Forward
 // buttons step the history; everything else, and every other window's events, pass. Closing
 // saves the frame and tears down in order; a window that owns its actor reports its close only
-// after the actor shut down. Main queue only.
-class ViewerWindowController final : public QObject {
+// after the actor shut down. Its window can move to another root's controller (and another's
+// to it), so that one window shows each root in turn. Main queue only.
+class ViewerWindowController final : public QObject, public ViewerWindowHosting {
  public:
   static constexpr int contentWidth = 1360;
   static constexpr int contentHeight = 840;
@@ -71,8 +73,16 @@ class ViewerWindowController final : public QObject {
 
   // The first show installs the content and starts the forwarding; every show installs the
   // event filter unless it is already there.
-  void showWindow();
-  void closeWindow();
+  void showWindow() override;
+  void closeWindow() override;
+  void bringToFront() override;
+  // Gives the window up with its frame, tearing this controller down as a close would, but
+  // reporting no close; none for a window that owns its actor.
+  std::optional<DetachedHostedWindow> detachWindow() override;
+  // Takes over another controller's window before the first show, titled for this root.
+  void adoptWindow(DetachedHostedWindow window) override;
+  HostedWindowIdentity windowIdentity() const override { return window_.data(); }
+  void setOnWindowWillClose(std::function<void()> closed) override { onWindowWillClose = std::move(closed); }
 
   QWidget* window() const { return window_; }
   const std::shared_ptr<ViewerViewModel>& model() const { return model_; }

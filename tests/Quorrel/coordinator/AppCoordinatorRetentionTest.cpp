@@ -112,6 +112,19 @@ TEST_F(AppCoordinatorRetentionTest, BusyOrWatchedScansAreNeverReleased) {
   EXPECT_EQ(watched.count("abort: Scan was forgotten to free memory."), 1);
 }
 
+TEST_F(AppCoordinatorRetentionTest, AScanKeptOnlyForItsDuplicateAnalysisGoesOnceTheAnalysisStops) {
+  make().start();
+  FakeVolumeActor& duplicate = watch("/dup");
+  retainSnapshot(duplicate);
+  coordinator->duplicateAnalysisCoordinator().startAnalysis(emptyTree(), "/dup", 1, std::nullopt, {}, nullptr);
+  setLimit(0);
+  ASSERT_TRUE(coordinator->handles().contains("/dup"));
+
+  coordinator->cancelDuplicateAnalysis("/dup");
+  queue.drain();
+  EXPECT_FALSE(coordinator->handles().contains("/dup")) << "the limit is checked again when the analysis stops";
+}
+
 TEST_F(AppCoordinatorRetentionTest, PressureReleasesOneOrAllAndTheSettingTurnsReliefOff) {
   make().start();
   services.defaults->set(settings::maximumRetainedClosedScans.key, DefaultsValue(std::int64_t{10}));

@@ -67,6 +67,11 @@ TEST_F(AppCoordinatorScanTargetTest, NetworkRootIsScannedAsASnapshotWithoutWatch
   coordinator->startWatching(*opening.volume, AnalyticsEvent::ScanSource::commandLine);
   queue.drain();
   EXPECT_EQ(actors[0]->count("enableWatch"), 0);
+  EXPECT_TRUE(coordinator->usesSnapshotTier(*opening.volume));
+  const VolumeInfo local = localFolder("/data/local");
+  EXPECT_FALSE(coordinator->usesSnapshotTier(local)) << "a local folder would be watched live";
+  coordinator->ensureVolumeActor(local, AnalyticsEvent::ScanSource::menu, std::nullopt, false);
+  EXPECT_TRUE(coordinator->usesSnapshotTier(local)) << "its runtime decides once it has one";
 }
 
 TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheNewestRequestAnswers) {
@@ -76,14 +81,15 @@ TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheN
   EXPECT_EQ(actors.size(), 1u);
   EXPECT_EQ(actors[0]->count("start"), 1);
 
-  std::vector<std::string> answered;
+  std::map<std::string, bool> answered;  // request → opened
   coordinator->openScanTarget("/data/first", AnalyticsEvent::ScanSource::menu,
-                              [&](ScanTargetOpening) { answered.push_back("first"); });
+                              [&](ScanTargetOpening opening) { answered["first"] = opening.opened(); });
   coordinator->openScanTarget("/data/second", AnalyticsEvent::ScanSource::menu,
-                              [&](ScanTargetOpening) { answered.push_back("second"); });
-  ASSERT_TRUE(queue.drainUntil([&] { return !answered.empty(); }, 10s));
-  EXPECT_EQ(answered, std::vector<std::string>{"second"});
+                              [&](ScanTargetOpening opening) { answered["second"] = opening.opened(); });
+  ASSERT_TRUE(queue.drainUntil([&] { return answered.size() == 2; }, 10s));
+  EXPECT_EQ(answered, (std::map<std::string, bool>{{"first", false}, {"second", true}}));
   EXPECT_FALSE(coordinator->handles().contains("/data/first"));
+  EXPECT_FALSE(coordinator->authorizationErrorMessage()) << "a superseded request says nothing";
 }
 
 TEST_F(AppCoordinatorScanTargetTest, WholeVolumesAreWatchedOnlyOnceConfirmed) {

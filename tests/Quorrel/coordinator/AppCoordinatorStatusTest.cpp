@@ -174,12 +174,15 @@ TEST_F(AppCoordinatorStatusTest, ScanSourcesListEachRootOnceMountedFirst) {
   watch("/data/alpha", "Alpha");
   const VolumeInfo usb = VolumeInfo::make("/media/usb", ScanRootKind::volume, std::nullopt, "USB", true, false, true,
                                           true, "ext4", std::nullopt);
-  coordinator->applyMountedVolumes({usb, usb});
+  // The folders' own disk is mounted too, or they would count as ejected.
+  const VolumeInfo system = VolumeInfo::make("/", ScanRootKind::volume, std::nullopt, "System", true, false, false,
+                                             true, "ext4", std::nullopt);
+  coordinator->applyMountedVolumes({usb, system, usb});
   std::vector<std::string> roots;
   for (const VolumeInfo& volume : coordinator->scanSourceVolumes()) {
     roots.push_back(volume.rootURL);
   }
-  EXPECT_EQ(roots, (std::vector<std::string>{"/media/usb", "/data/alpha", "/data/zeta"}));
+  EXPECT_EQ(roots, (std::vector<std::string>{"/media/usb", "/", "/data/alpha", "/data/zeta"}));
 }
 
 TEST_F(AppCoordinatorStatusTest, SummaryWithoutAReportedStatusComesFromTheHandle) {

@@ -26,8 +26,9 @@ class CommandLineFixture : public CoordinatorFixture {
           const auto found = classifications.find(path);
           return found != classifications.end() ? found->second : Resolution{Resolution::Missing{path}};
         });
-    services.presentViewer = [this](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
-      presentedViewers.push_back(volume.rootURL);
+    services.makeViewerWindow = [this](ViewerWindowRequest request) {
+      presentedViewers.push_back(request.rootPath);
+      return std::make_shared<FakeViewer>(request.actor, request.rootPath);
     };
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@
 namespace quorrel::testing {
 
 // An open viewer whose model answers from fields the test sets. A publication wait is held until
-// the test calls publish(); closing only logs, as the window's close path is the test's to run.
+// the test calls publish(); closing only logs, as the window's close path is the test's to run
+// (windowWillClose()). Its window is `window` (none: it has none) at `frame`.
 class FakeViewer final : public CoordinatedViewer {
  public:
   explicit FakeViewer(std::shared_ptr<CoordinatedVolumeActor> actor, std::string rootPath)
@@ -22,11 +24,41 @@ class FakeViewer final : public CoordinatedViewer {
   CoordinatedViewerScanState state;
   std::optional<VolumePipelineDiagnostics> pipeline;
   std::uint64_t revision = 0;
-  std::vector<std::string> calls;
+  std::vector<std::string> calls;        // of the model, and closing the window
+  std::vector<std::string> windowCalls;  // showing, fronting and handing over the window
   std::vector<VolumeActorScanStatus> appliedStatuses;
   std::move_only_function<void(Publication)> pendingPublication;
 
+  std::shared_ptr<int> window;
+  WindowRect frame;
+  std::function<void()> onClose;
+
   void publish(Publication publication) { std::exchange(pendingPublication, nullptr)(std::move(publication)); }
+  void windowWillClose() {
+    if (onClose) {
+      std::exchange(onClose, nullptr)();
+    }
+  }
+
+  std::string rootPath() const override { return state.rootPath; }
+  void showWindow() override { windowCalls.push_back("show"); }
+  void navigateToRoot() override { windowCalls.push_back("navigateToRoot"); }
+  std::optional<DetachedHostedWindow> detachWindow() override {
+    windowCalls.push_back("detach");
+    if (!window) {
+      return std::nullopt;
+    }
+    return DetachedHostedWindow{std::exchange(window, nullptr), frame};
+  }
+  void adoptWindow(DetachedHostedWindow adopted) override {
+    windowCalls.push_back("adopt");
+    window = std::static_pointer_cast<int>(adopted.window);
+    frame = adopted.frame;
+  }
+  HostedWindowIdentity windowIdentity() const override { return window.get(); }
+  void closeWindow() override { calls.push_back("close"); }
+  void bringToFront() override { windowCalls.push_back("front"); }
+  void setOnWindowWillClose(std::function<void()> closed) override { onClose = std::move(closed); }
 
   std::shared_ptr<CoordinatedVolumeActor> volumeActor() const override { return actor_; }
   CoordinatedViewerScanState scanState() const override { return state; }
@@ -46,7 +78,6 @@ class FakeViewer final : public CoordinatedViewer {
   std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const override { return pipeline; }
   void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) override { pipeline = std::move(diagnostics); }
   void applyActorStatus(const VolumeActorScanStatus& status) override { appliedStatuses.push_back(status); }
-  void close() override { calls.push_back("close"); }
 
  private:
   std::shared_ptr<CoordinatedVolumeActor> actor_;

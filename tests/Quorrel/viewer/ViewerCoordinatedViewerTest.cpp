@@ -9,11 +9,24 @@ namespace {
 
 using testing::ViewerModelHarness;
 
+// A window that only counts its closes.
+class ClosingCountWindow final : public ViewerWindowHosting {
+ public:
+  int closes = 0;
+  std::optional<DetachedHostedWindow> detachWindow() override { return std::nullopt; }
+  void adoptWindow(DetachedHostedWindow) override {}
+  HostedWindowIdentity windowIdentity() const override { return nullptr; }
+  void showWindow() override {}
+  void closeWindow() override { ++closes; }
+  void bringToFront() override {}
+  void setOnWindowWillClose(std::function<void()>) override {}
+};
+
 TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLineAsksFor) {
   ViewerModelHarness harness;
   auto model = harness.make();
-  int closes = 0;
-  ViewerCoordinatedViewer viewer(harness.actor, model, [&] { ++closes; });
+  const auto window = std::make_shared<ClosingCountWindow>();
+  ViewerCoordinatedViewer viewer(harness.actor, model, std::string(ViewerModelHarness::root), window);
   model->scanState = ViewerScanState::aborted;
   model->recoveryActivity = ViewerRecoveryActivity::targeted;
   EXPECT_EQ(viewer.scanState().phase, CoordinatedViewerScanState::Phase::aborted);
@@ -29,8 +42,8 @@ TEST(ViewerCoordinatedViewerTest, DescribesTheModelAndShowsTheKindTheCommandLine
   EXPECT_EQ(answer->message, std::string(ViewerViewModel::noSnapshotText));
   EXPECT_EQ(viewer.cliViewerDiagnostics(Timestamp{}, std::nullopt, std::nullopt).selectedKind, "sunburst");
 
-  viewer.close();
-  EXPECT_EQ(closes, 1);
+  viewer.closeWindow();
+  EXPECT_EQ(window->closes, 1);
   model.reset();
   EXPECT_EQ(viewer.scanState().rootPath, "") << "a closed window's model answers as empty";
   EXPECT_EQ(viewer.presentationRevision(), 0u);

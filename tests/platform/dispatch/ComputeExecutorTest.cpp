@@ -51,6 +51,23 @@ TEST(ComputeExecutor, ACallerFinishesAloneWhenEveryThreadIsBusyOrItIsOneOfThem) 
   EXPECT_EQ(inner, 40);
 }
 
+TEST(ComputeExecutor, WaitingUntilIdleReturnsOnlyOnceEveryPostedTaskRan) {
+  ComputeExecutor executor(2);
+  executor.waitUntilIdle();  // nothing posted: at once
+  std::latch release(1);
+  std::atomic<int> finished{0};
+  for (int task = 0; task < 5; ++task) {
+    executor.post([&] {
+      release.wait();
+      ++finished;
+    });
+  }
+  std::thread releaser([&] { release.count_down(); });
+  executor.waitUntilIdle();
+  EXPECT_EQ(finished, 5) << "two threads, five tasks: the queued ones ran too";
+  releaser.join();
+}
+
 TEST(ComputeExecutor, AFailureReachesTheCallerAfterEveryIndexRan) {
   ComputeExecutor executor(2);
   std::atomic<int> ran{0};

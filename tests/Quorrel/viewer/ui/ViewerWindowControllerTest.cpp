@@ -54,7 +54,8 @@ class ViewerWindowControllerTest : public ::testing::Test {
   void SetUp() override { ensureOffscreenApplication(); }
 
   std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::optional<ViewerWindowFrameStore> windowFrames,
-                                               ViewerSlotFactories factories = {}) {
+                                               ViewerSlotFactories factories = {},
+                                               std::string rootPath = std::string(root)) {
     return std::make_unique<ViewerWindowController>(
         ViewerWindowController::Services{.mainQueue = queue,
                                          .clock = clock,
@@ -66,7 +67,7 @@ class ViewerWindowControllerTest : public ::testing::Test {
                                          .navigateHistory = [this](ViewerViewModel&, HistoryStep step) {
                                            steps.push_back(step);
                                          }},
-        ViewerWindowController::Arguments{.rootPath = std::string(root),
+        ViewerWindowController::Arguments{.rootPath = std::move(rootPath),
                                           .volumeActor = actor,
                                           .ownsActor = ownsActor,
                                           .isSnapshotTier = false,
@@ -173,6 +174,33 @@ TEST_F(ViewerWindowControllerTest, ClosingSavesTheFrameTearsDownAndReportsAfterT
   actor->releaseHeldReplies();
   queue.drain();
   EXPECT_EQ(closedReports, 1);
+}
+
+TEST_F(ViewerWindowControllerTest, AWindowMovesToAnotherRootsControllerButNeverFromOneOwningItsActor) {
+  EXPECT_FALSE(make(true, std::nullopt)->detachWindow().has_value());
+
+  const ViewerWindowFrameStore frames{settings};
+  const auto from = make(false, frames);
+  from->showWindow();
+  queue.drain();
+  QWidget* moving = from->window();
+  moving->setGeometry(30, 40, 1200, 700);
+  int closes = 0;
+  from->onWindowWillClose = [&] { ++closes; };
+  std::optional<DetachedHostedWindow> detached = from->detachWindow();
+  ASSERT_TRUE(detached.has_value());
+  EXPECT_EQ(from->window(), nullptr);
+  EXPECT_FALSE(actor->isSubscribed()) << "the old root's forwarding stopped";
+  EXPECT_EQ(closes, 0) << "a window given up is not a window closed";
+
+  const auto to = make(false, frames, {}, "/volume/other");
+  to->adoptWindow(std::move(*detached));
+  to->showWindow();
+  EXPECT_EQ(to->window(), moving);
+  EXPECT_EQ(moving->windowTitle(), QStringLiteral("Quorrel — /volume/other"));
+  EXPECT_EQ(moving->geometry(), QRect(30, 40, 1200, 700));
+  EXPECT_EQ(to->content()->parentWidget(), moving) << "the new root's content fills it";
+  EXPECT_TRUE(frames.storedFrame("/volume/other").has_value()) << "remembered for the new root";
 }
 
 TEST_F(ViewerWindowControllerTest, RecoveryModeReadsAndWritesNoFrame) {
