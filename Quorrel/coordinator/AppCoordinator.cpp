@@ -59,6 +59,7 @@ void AppCoordinator::start() {
     }
     self->updateInstallSafetyGate_.notifyReadinessChanged();
   });
+  duplicateAnalysis_->setAnalyticsSink(services_.recordDuplicateAnalysisAnalytics);
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();
   }

@@ -84,6 +84,8 @@ struct AppCoordinatorServices {
   std::shared_ptr<const SoftwareUpdateSurface> softwareUpdates;
   // Receives every scan-start event while analytics collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
+  // Receives every duplicate-analysis transition while analytics collection is on.
+  std::function<void(const AnalyticsEvent&)> recordDuplicateAnalysisAnalytics;
 };
 
 }  // namespace quorrel

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
@@ -95,7 +96,7 @@ struct WeakViewerViewModelRef {
 // with the window, above this folder, and reads and fills the model's fields through this
 // interface. It cannot be member definitions in Quorrel/viewerwindow, which sits below this folder
 // (the model uses its records). Its bookkeeping fields and the pipelines are declared here.
-class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
+class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, public DuplicateAnalysisViewer {
  public:
   using ScanState = ViewerScanState;
   using RecoveryActivity = ViewerRecoveryActivity;
@@ -284,6 +285,12 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   void waitForPublication(VisualizationKind kind, std::uint64_t version, Duration timeout,
                           std::function<void(bool)> reply);
   CLIPublicationStatus cliPublicationState(VisualizationKind kind) const;
+
+  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
+  const Uuid& viewerInstanceID() const override { return instanceID_; }
+  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
+  DuplicateJobCompleteness duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
   bool isVisualizationPublished(VisualizationKind kind, std::uint64_t version) const;
   std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
   bool isVisualizationPipelineActive(VisualizationKind kind) const;
@@ -523,6 +530,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   bool cadenceDeliveryInFlight_ = false;
   std::vector<NotificationObserverToken> observers_;
   std::vector<ObservationToken> libraryObservations_;
+  const Uuid instanceID_ = Uuid::random();
 };
 
 }  // namespace quorrel
