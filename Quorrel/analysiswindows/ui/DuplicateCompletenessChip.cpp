@@ -7,10 +7,16 @@
 #include <QTimer>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 
 namespace quorrel {
 namespace {
+
+// The palette's text colour at `opacity`; secondary text is at 0.55.
+QColor duplicateChipForeground(const QPalette& palette, float opacity) {
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(color.alphaF() * opacity);
+  return color;
+}
 
 QString duplicateChipText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -26,7 +32,7 @@ class DuplicateChipCapsule final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ViewerWindowColors::foreground(palette(), 0.55F * 0.1F));
+    painter.setBrush(duplicateChipForeground(palette(), 0.55F * 0.1F));
     const double radius = height() / 2.0;
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
   }
@@ -82,7 +88,7 @@ void DuplicateCompletenessChip::changeEvent(QEvent* event) {
 
 void DuplicateCompletenessChip::styleCapsule() {
   QPalette secondary = unassessed_->palette();
-  const QColor text = ViewerWindowColors::secondaryForeground(palette());
+  const QColor text = duplicateChipForeground(palette(), 0.55F);
   secondary.setColor(QPalette::WindowText, text);
   unassessed_->setPalette(secondary);
   unassessedIcon_->setPixmap(SymbolIcons::tinted(DuplicateCompletenessChipContent::unassessedSymbol, text)

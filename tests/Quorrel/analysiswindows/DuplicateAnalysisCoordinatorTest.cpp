@@ -333,6 +333,24 @@ TEST_F(DuplicateAnalysisCoordinatorTest, ARunFinishingAfterTheKeeperIsGoneStillR
   EXPECT_EQ(released, 3);
 }
 
+TEST_F(DuplicateAnalysisCoordinatorTest, UnknownKeysAndEmptyListsChangeNothingAndShutdownCancelsEveryRun) {
+  jobs->cancelJob("/nowhere");
+  jobs->discardJob("/nowhere");
+  EXPECT_FALSE(jobs->snapshot("/nowhere").has_value());
+  EXPECT_TRUE(events.empty());
+
+  EXPECT_EQ(startMulti({}), Disposition::started);
+  EXPECT_EQ(jobs->jobs().begin()->first, "");
+  EXPECT_EQ(jobs->jobs().begin()->second.rootPath, "");
+  startSingle("/a");
+  jobs->cancelRunningJobs();
+  EXPECT_TRUE(jobs->runningRootKeys().empty());
+  EXPECT_EQ(stateOf("/a"), JobState::cancelled);
+  runAll();
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(activity, (std::vector<std::string>{" on", "/a on", " off", "/a off"}));
+}
+
 TEST(DuplicateAnalysisReconcileTest, AccountsForEveryRequestedRootWhenSomeHadNoSnapshot) {
   DuplicateAnalysisResult engine;
   engine.rootPath = "/Volumes/A";
