@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -644,13 +646,13 @@ nlohmann::json appSection(const Options& options) {
   const bool ahead = addToolFigures(figures, compared, timed, planted);
   const std::optional<Seconds> app = timed.times.front();
   const std::optional<Seconds> engine = timed.times.back();
-  const std::optional<double> engineRatio =
-      app && engine ? std::optional(*app / *engine) : std::nullopt;
+  // Unavailable reads as infinitely slower than the engine.
+  const double engineRatio = app && engine ? *app / *engine : std::numeric_limits<double>::infinity();
   figures["engineSeconds"] = engine ? nlohmann::json(engine->count()) : nlohmann::json("unavailable");
-  figures["engineRatio"] = engineRatio ? nlohmann::json(*engineRatio) : nlohmann::json("unavailable");
+  figures["engineRatio"] = std::isfinite(engineRatio) ? nlohmann::json(engineRatio) : nlohmann::json("unavailable");
   figures["longestMainTaskMs"] = longestMainTaskMs;
   figures["goal"] = "ahead of jdupes, rmlint and fdupes with listing; engineRatio <= 1.05; longest main task <= 8 ms";
-  figures["met"] = ahead && engineRatio && *engineRatio <= 1.05 && longestMainTaskMs <= 8;
+  figures["met"] = ahead && engineRatio <= 1.05 && longestMainTaskMs <= 8;
   return figures;
 }
 
