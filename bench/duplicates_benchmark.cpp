@@ -51,6 +51,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -495,6 +496,31 @@ struct Peer {
   std::vector<std::string> arguments;
 };
 
+// The peers over the tree; rmlint writes its groups to `output` itself.
+std::vector<Peer> peerTools(const std::string& root, const std::string& output) {
+  return {{"jdupes", {"jdupes", "-r", "-q", root}},
+          {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
+          {"fdupes", {"fdupes", "-r", "-q", root}}};
+}
+
+// The generated tree in a work folder of its own, beside the file the tools print their groups to.
+struct WorkTree {
+  std::string folder;
+  std::string root;
+  std::string output;
+  PathGroups planted;
+};
+
+std::optional<WorkTree> plantWorkTree(const Options& options) {
+  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    return std::nullopt;
+  }
+  const std::string root = folder + "/tree";
+  PathGroups planted = plantDuplicateTree(root, options);
+  return WorkTree{folder, root, folder + "/printed", std::move(planted)};
+}
+
 // The best time and the printed groups of each tool, all timed alike and in turns, after one
 // untimed warm-up round; `afterRun` is told of each timed run.
 struct ToolTimes {
@@ -578,20 +604,14 @@ nlohmann::json analysisPhases(const std::string& root, const DuplicateDigestWork
 }
 
 nlohmann::json analysisSection(const Options& options) {
-  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
+  const std::optional<WorkTree> work = plantWorkTree(options);
+  if (!work) {
     return {{"error", fmt::format("could not make a work folder in {}", options.directory)}};
   }
-  const std::string root = folder + "/tree";
-  const PathGroups planted = plantDuplicateTree(root, options);
-  const std::string output = folder + "/printed";
+  const auto& [folder, root, output, planted] = *work;
   const DuplicateDigestWorkers workers = digestWorkers(options);
-  const std::vector<Peer> tools{
-      {"ours", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}},
-      {"jdupes", {"jdupes", "-r", "-q", root}},
-      {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
-      {"fdupes", {"fdupes", "-r", "-q", root}},
-  };
+  std::vector<Peer> tools{{"ours", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}}};
+  std::ranges::copy(peerTools(root, output), std::back_inserter(tools));
   const ToolTimes timed = timeInTurns(tools, output, folder, options.repetitions);
   const nlohmann::json phases = analysisPhases(root, workers);
   std::filesystem::remove_all(folder);
@@ -611,22 +631,16 @@ nlohmann::json analysisSection(const Options& options) {
 }
 
 nlohmann::json appSection(const Options& options) {
-  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
+  const std::optional<WorkTree> work = plantWorkTree(options);
+  if (!work) {
     return {{"error", fmt::format("could not make a work folder in {}", options.directory)}};
   }
-  const std::string root = folder + "/tree";
-  const PathGroups planted = plantDuplicateTree(root, options);
-  const std::string output = folder + "/printed";
+  const auto& [folder, root, output, planted] = *work;
   const std::string mainTaskFile = folder + "/longest-main-task";
   const DuplicateDigestWorkers workers = DuplicateDigestWorkers::perCore(BlockingWorkExecutor::shared());
-  const std::vector<Peer> tools{
-      {"app", {ownPath(), "--app-run", root, "--main-task-file", mainTaskFile}},
-      {"jdupes", {"jdupes", "-r", "-q", root}},
-      {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
-      {"fdupes", {"fdupes", "-r", "-q", root}},
-      {"engine", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}},
-  };
+  std::vector<Peer> tools{{"app", {ownPath(), "--app-run", root, "--main-task-file", mainTaskFile}}};
+  std::ranges::copy(peerTools(root, output), std::back_inserter(tools));
+  tools.push_back({"engine", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}});
   double longestMainTaskMs = 0;
   const ToolTimes timed = timeInTurns(tools, output, folder, options.repetitions, [&](std::size_t tool) {
     if (tool == 0) {
