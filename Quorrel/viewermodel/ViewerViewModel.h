@@ -285,12 +285,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void waitForPublication(VisualizationKind kind, std::uint64_t version, Duration timeout,
                           std::function<void(bool)> reply);
   CLIPublicationStatus cliPublicationState(VisualizationKind kind) const;
-
-  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
-  const Uuid& viewerInstanceID() const override { return instanceID_; }
-  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
-  DuplicateJobCompleteness duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
   bool isVisualizationPublished(VisualizationKind kind, std::uint64_t version) const;
   std::optional<std::uint64_t> publishedVisualizationVersion(VisualizationKind kind) const;
   bool isVisualizationPipelineActive(VisualizationKind kind) const;
@@ -477,6 +471,12 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
     std::int64_t completedVisualizationWarmupCount = 0;
   };
   RequestBookkeeping requestBookkeeping;
+
+  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
+  const Uuid& viewerInstanceID() const override { return instanceID_; }
+  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
+  DuplicateJobCompleteness duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
 
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
