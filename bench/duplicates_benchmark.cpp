@@ -1,9 +1,10 @@
 // Times the verified-duplicates engine and its readers against peer tools on the same data in one
 // run, and prints one JSON object of figures on its last line:
 //   duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]
-//                        [--large-pairs N] [--large-mib N] [--threads N] [--sections rangeDigest,analysis]
+//                        [--large-pairs N] [--large-mib N] [--threads N] [--sections rangeDigest,analysis,app]
 //   duplicates_benchmark --ours-run ROOT [--threads N]   (our timed run: see "analysis")
-// bench/duplicates-vs-peers installs the peer tools and runs the analysis section.
+//   duplicates_benchmark --app-run ROOT --main-task-file PATH   (the app's timed run: see "app")
+// bench/duplicates-vs-peers installs the peer tools and runs the analysis and app sections.
 //
 // Sections (each a key of the JSON object):
 //   "rangeDigest": one rangeDigest over a whole page-cached file of N MiB (default 256), read with
@@ -23,6 +24,13 @@
 //     best of the repetitions, taken in turns. A ratio above 1 means ours is faster. Every tool's
 //     groups are checked member by member against the planted ones. One more run inside this
 //     process times the analysis' phases.
+//   "app": the same generated tree, this time as the app runs it: this program started again with
+//     `--app-run ROOT` lists the tree, starts the analysis through the app's duplicate-analysis
+//     keeper with its default runner (digests on every core) and waits on a main queue for the
+//     published completed job, then prints its groups. It is timed alike, in turns with the engine
+//     alone (`--ours-run`) and the peers: the peers' ratios are over the app's time, `engineRatio`
+//     is the app's time over the engine's, and `longestMainTaskMs` is the longest task the app
+//     run's main queue ran in any timed round.
 // A section is a function returning its JSON figures; add one to `sections` in main().
 
 #include <fcntl.h>
@@ -34,13 +42,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -54,11 +66,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisCalculator.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
 #include "core/analysis/duplicates/LocalDuplicateContentReader.h"
 #include "core/analysis/duplicates/LocalDuplicateExtentReader.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FileDescriptor.h"
 
 extern char** environ;
@@ -76,8 +90,10 @@ struct Options {
   std::int64_t largePairs = 3;
   std::int64_t largeMiB = 64;
   std::int64_t threads = 0;  // 0: DuplicateDigestWorkers::perCore
-  std::set<std::string> sections{"rangeDigest", "analysis"};
+  std::set<std::string> sections{"rangeDigest", "analysis", "app"};
   std::string oursRunRoot;  // set: only list and analyse this folder, printing the groups
+  std::string appRunRoot;   // set: the same through the app's keeper, the longest main task to a file
+  std::string mainTaskFile;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -101,6 +117,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.threads = std::atoll(value);
     } else if (name == "--ours-run") {
       options.oursRunRoot = value;
+    } else if (name == "--app-run") {
+      options.appRunRoot = value;
+    } else if (name == "--main-task-file") {
+      options.mainTaskFile = value;
     } else if (name == "--large-mib") {
       options.largeMiB = std::atoll(value);
     } else if (name == "--sections") {
@@ -411,6 +431,21 @@ DuplicateAnalysisConfiguration everyFileConfiguration() {
   return configuration;
 }
 
+// The groups in the peers' layout: paths one per line, groups apart by blank lines.
+void printGroups(const DuplicateAnalysisResult& result) {
+  std::string printed;
+  for (const VerifiedDuplicateGroup& group : result.groups) {
+    for (const DuplicateCandidateObject& object : group.objects) {
+      for (const std::string& path : object.paths) {
+        printed += path;
+        printed += '\n';
+      }
+    }
+    printed += '\n';
+  }
+  std::cout << printed << std::flush;
+}
+
 // Our whole run as a process of its own, as a peer's: list the folder, analyse it and print the
 // groups in the peers' layout.
 int runOurs(const Options& options) {
@@ -426,17 +461,30 @@ int runOurs(const Options& options) {
     std::cerr << "duplicates_benchmark: the analysis of " << root << " failed\n";
     return 1;
   }
-  std::string printed;
-  for (const VerifiedDuplicateGroup& group : result->groups) {
-    for (const DuplicateCandidateObject& object : group.objects) {
-      for (const std::string& path : object.paths) {
-        printed += path;
-        printed += '\n';
-      }
-    }
-    printed += '\n';
+  printGroups(*result);
+  return 0;
+}
+
+// The app's whole run as a process of its own: list the folder, start the analysis through the
+// keeper with its default runner, wait on the main queue for the completed job and print it.
+int runApp(const Options& options) {
+  const std::string& root = options.appRunRoot;
+  MainQueue queue;
+  Clock::Duration longestTask{};
+  queue.setTaskDurationObserver([&](std::chrono::steady_clock::duration task) {
+    longestTask = std::max<Clock::Duration>(longestTask, task);
+  });
+  auto jobs = DuplicateAnalysisCoordinator::make(queue, Clock::system());
+  jobs->startAnalysis(snapshotOf(std::filesystem::directory_entry(root)), root, 1, std::nullopt,
+                      everyFileConfiguration(), std::make_unique<SecurityScopeAccessLease>(nullptr));
+  queue.drainUntil([&] { return !jobs->isJobRunning(root); }, std::chrono::minutes(10));
+  const auto job = jobs->snapshot(root);
+  if (!job || !job->result) {
+    std::cerr << "duplicates_benchmark: the app's analysis of " << root << " did not complete\n";
+    return 1;
   }
-  std::cout << printed << std::flush;
+  printGroups(*job->result);
+  std::ofstream(options.mainTaskFile) << std::chrono::duration<double, std::milli>(longestTask).count() << "\n";
   return 0;
 }
 
@@ -447,6 +495,82 @@ struct Peer {
   std::string name;
   std::vector<std::string> arguments;
 };
+
+// The peers over the tree; rmlint writes its groups to `output` itself.
+std::vector<Peer> peerTools(const std::string& root, const std::string& output) {
+  return {{"jdupes", {"jdupes", "-r", "-q", root}},
+          {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
+          {"fdupes", {"fdupes", "-r", "-q", root}}};
+}
+
+// The generated tree in a work folder of its own, beside the file the tools print their groups to.
+struct WorkTree {
+  std::string folder;
+  std::string root;
+  std::string output;
+  PathGroups planted;
+};
+
+std::optional<WorkTree> plantWorkTree(const Options& options) {
+  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    return std::nullopt;
+  }
+  const std::string root = folder + "/tree";
+  PathGroups planted = plantDuplicateTree(root, options);
+  return WorkTree{folder, root, folder + "/printed", std::move(planted)};
+}
+
+// The best time and the printed groups of each tool, all timed alike and in turns, after one
+// untimed warm-up round; `afterRun` is told of each timed run.
+struct ToolTimes {
+  std::vector<std::optional<Seconds>> times;
+  std::vector<PathGroups> found;
+};
+
+ToolTimes timeInTurns(const std::vector<Peer>& tools, const std::string& output, const std::string& folder,
+                      int repetitions, const std::function<void(std::size_t tool)>& afterRun = {}) {
+  ToolTimes timed{std::vector<std::optional<Seconds>>(tools.size()), std::vector<PathGroups>(tools.size())};
+  for (int round = 0; round <= repetitions; ++round) {  // round 0 warms every tool up
+    for (std::size_t index = 0; index < tools.size(); ++index) {
+      const std::string printed = tools[index].name == "rmlint" ? "/dev/null" : output;
+      const auto time = timeProgram(tools[index].arguments, printed, folder);
+      if (time && round > 0) {
+        timed.times[index] = std::min(timed.times[index].value_or(*time), *time);
+        if (afterRun) {
+          afterRun(index);
+        }
+      }
+      timed.found[index] = time ? printedGroups(readText(output)) : PathGroups{};
+    }
+  }
+  return timed;
+}
+
+// Each tool's figures, ratios over the first tool's time; true when the first found exactly the
+// planted groups and is ahead of every other.
+bool addToolFigures(nlohmann::json& figures, const std::vector<Peer>& tools, const ToolTimes& timed,
+                    const PathGroups& planted) {
+  const auto& times = timed.times;
+  bool aheadOfAll = times[0] && timed.found[0] == planted;
+  for (std::size_t index = 0; index < tools.size(); ++index) {
+    const std::string& name = tools[index].name;
+    if (!times[index]) {
+      figures[name] = "unavailable";
+      aheadOfAll = false;
+      continue;
+    }
+    figures[name] = {{"seconds", times[index]->count()},
+                     {"groups", std::ssize(timed.found[index])},
+                     {"membersMatchPlanted", timed.found[index] == planted}};
+    if (index > 0 && times[0]) {
+      const double ratio = *times[index] / *times[0];
+      figures[name]["ratio"] = ratio;
+      aheadOfAll = aheadOfAll && ratio > 1;
+    }
+  }
+  return aheadOfAll;
+}
 
 // One analysis inside this process, timed phase by phase: the inventory ends with its last report,
 // hashing with the last fullHash one, and the rest (extents, paths) is assembly.
@@ -480,32 +604,15 @@ nlohmann::json analysisPhases(const std::string& root, const DuplicateDigestWork
 }
 
 nlohmann::json analysisSection(const Options& options) {
-  std::string folder = options.directory + "/quorrel-duplicates-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
+  const std::optional<WorkTree> work = plantWorkTree(options);
+  if (!work) {
     return {{"error", fmt::format("could not make a work folder in {}", options.directory)}};
   }
-  const std::string root = folder + "/tree";
-  const PathGroups planted = plantDuplicateTree(root, options);
-  const std::string output = folder + "/printed";
+  const auto& [folder, root, output, planted] = *work;
   const DuplicateDigestWorkers workers = digestWorkers(options);
-  const std::vector<Peer> tools{
-      {"ours", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}},
-      {"jdupes", {"jdupes", "-r", "-q", root}},
-      {"rmlint", {"rmlint", "-o", "fdupes:" + output, "--no-with-color", root}},
-      {"fdupes", {"fdupes", "-r", "-q", root}},
-  };
-  std::vector<std::optional<Seconds>> times(tools.size());
-  std::vector<PathGroups> found(tools.size());
-  for (int round = 0; round <= options.repetitions; ++round) {  // round 0 warms every tool up
-    for (std::size_t index = 0; index < tools.size(); ++index) {
-      const std::string printed = tools[index].name == "rmlint" ? "/dev/null" : output;
-      const auto time = timeProgram(tools[index].arguments, printed, folder);
-      if (time && round > 0) {
-        times[index] = std::min(times[index].value_or(*time), *time);
-      }
-      found[index] = time ? printedGroups(readText(output)) : PathGroups{};
-    }
-  }
+  std::vector<Peer> tools{{"ours", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}}};
+  std::ranges::copy(peerTools(root, output), std::back_inserter(tools));
+  const ToolTimes timed = timeInTurns(tools, output, folder, options.repetitions);
   const nlohmann::json phases = analysisPhases(root, workers);
   std::filesystem::remove_all(folder);
 
@@ -518,25 +625,48 @@ nlohmann::json analysisSection(const Options& options) {
       {"plantedGroups", std::ssize(planted)},
       {"oursPhases", phases},
   };
-  bool aheadOfAll = times[0] && found[0] == planted;
-  for (std::size_t index = 0; index < tools.size(); ++index) {
-    const std::string& name = tools[index].name;
-    if (!times[index]) {
-      figures[name] = "unavailable";
-      aheadOfAll = false;
-      continue;
-    }
-    figures[name] = {{"seconds", times[index]->count()},
-                     {"groups", std::ssize(found[index])},
-                     {"membersMatchPlanted", found[index] == planted}};
-    if (index > 0 && times[0]) {
-      const double ratio = *times[index] / *times[0];
-      figures[name]["ratio"] = ratio;
-      aheadOfAll = aheadOfAll && ratio > 1;
-    }
-  }
   figures["goal"] = "ahead of jdupes, rmlint and fdupes, each timed as a whole process";
-  figures["met"] = aheadOfAll;
+  figures["met"] = addToolFigures(figures, tools, timed, planted);
+  return figures;
+}
+
+nlohmann::json appSection(const Options& options) {
+  const std::optional<WorkTree> work = plantWorkTree(options);
+  if (!work) {
+    return {{"error", fmt::format("could not make a work folder in {}", options.directory)}};
+  }
+  const auto& [folder, root, output, planted] = *work;
+  const std::string mainTaskFile = folder + "/longest-main-task";
+  const DuplicateDigestWorkers workers = DuplicateDigestWorkers::perCore(BlockingWorkExecutor::shared());
+  std::vector<Peer> tools{{"app", {ownPath(), "--app-run", root, "--main-task-file", mainTaskFile}}};
+  std::ranges::copy(peerTools(root, output), std::back_inserter(tools));
+  tools.push_back({"engine", {ownPath(), "--ours-run", root, "--threads", std::to_string(workers.threadCount())}});
+  double longestMainTaskMs = 0;
+  const ToolTimes timed = timeInTurns(tools, output, folder, options.repetitions, [&](std::size_t tool) {
+    if (tool == 0) {
+      longestMainTaskMs = std::max(longestMainTaskMs, std::atof(readText(mainTaskFile).c_str()));
+    }
+  });
+  std::filesystem::remove_all(folder);
+
+  nlohmann::json figures{
+      {"files", options.files + 2 * options.largePairs},
+      {"threads", workers.threadCount()},
+      {"repetitions", options.repetitions},
+      {"plantedGroups", std::ssize(planted)},
+  };
+  // The engine alone is the yardstick of engineRatio, not a peer to be ahead of.
+  const std::vector<Peer> compared(tools.begin(), tools.end() - 1);
+  const bool ahead = addToolFigures(figures, compared, timed, planted);
+  const std::optional<Seconds> app = timed.times.front();
+  const std::optional<Seconds> engine = timed.times.back();
+  // Unavailable reads as infinitely slower than the engine.
+  const double engineRatio = app && engine ? *app / *engine : std::numeric_limits<double>::infinity();
+  figures["engineSeconds"] = engine ? nlohmann::json(engine->count()) : nlohmann::json("unavailable");
+  figures["engineRatio"] = std::isfinite(engineRatio) ? nlohmann::json(engineRatio) : nlohmann::json("unavailable");
+  figures["longestMainTaskMs"] = longestMainTaskMs;
+  figures["goal"] = "ahead of jdupes, rmlint and fdupes with listing; engineRatio <= 1.05; longest main task <= 8 ms";
+  figures["met"] = ahead && engineRatio <= 1.05 && longestMainTaskMs <= 8;
   return figures;
 }
 
@@ -549,16 +679,21 @@ int main(int argc, char** argv) {
   if (options && !options->oursRunRoot.empty()) {
     return runOurs(*options);
   }
+  if (options && !options->appRunRoot.empty()) {
+    return runApp(*options);
+  }
   if (!options) {
     std::cerr << "usage: duplicates_benchmark [--size-mib N] [--repetitions N] [--directory DIR] [--files N]\n"
                  "                            [--large-pairs N] [--large-mib N] [--threads N]\n"
-                 "                            [--sections rangeDigest,analysis]\n"
-                 "       duplicates_benchmark --ours-run ROOT [--threads N]\n";
+                 "                            [--sections rangeDigest,analysis,app]\n"
+                 "       duplicates_benchmark --ours-run ROOT [--threads N]\n"
+                 "       duplicates_benchmark --app-run ROOT --main-task-file PATH\n";
     return 2;
   }
   const std::vector<std::pair<std::string, std::function<nlohmann::json(const Options&)>>> sections{
       {"rangeDigest", rangeDigestSection},
       {"analysis", analysisSection},
+      {"app", appSection},
   };
   nlohmann::json report{{"benchmark", "duplicates"}};
   for (const auto& [name, run] : sections) {

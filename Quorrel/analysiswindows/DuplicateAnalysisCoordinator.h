@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
@@ -8,124 +7,161 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorrel/access/SecurityScopeAccessLease.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisProgressRelay.h"
+#include "Quorrel/analytics/AnalyticsEvent.h"
 #include "core/analysis/duplicates/DuplicateAnalysisConfiguration.h"
 #include "core/analysis/duplicates/DuplicateAnalysisError.h"
+#include "core/analysis/duplicates/DuplicateAnalysisRootSnapshot.h"
+#include "core/analysis/duplicates/jobs/DuplicateAnalysisJobSnapshot.h"
 #include "core/analysis/duplicates/records/DuplicateAnalysisProgress.h"
 #include "core/analysis/duplicates/records/DuplicateAnalysisResult.h"
-#include "core/analysis/duplicates/DuplicateAnalysisRootSnapshot.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Task.h"
+#include "platform/observation/Published.h"
 
 namespace quorrel {
 
-// The app's duplicate-analysis jobs, one per root key: a single root's path, or the paths of a
-// multi-root search. A start reuses a job that runs, or one that completed on the same published
-// tree with the same configuration; otherwise it replaces the key's job with a fresh run.
+// The app's one keeper of duplicate-analysis jobs, one per root key: a single root's normalised
+// path, or the sorted paths of a multi-root search. A start reuses a job that still answers the
+// request, otherwise it replaces the key's job with a fresh run. At most eight finished jobs are
+// kept, the least recently used going first.
 //
-// Lives on the main queue. A run reads file contents, so it goes off that queue (by default to the
-// shared blocking-work executor) and posts its progress and result back; a run that was cancelled
-// or replaced meanwhile is ignored. A job owns the access leases it was started with and lets them
-// go once its run has stopped reading.
+// Lives on the main queue. A run reads file contents, so it goes off that queue (by default to a
+// worker thread of its own) and reaches the keeper only through tasks posted back: progress
+// through a relay that coalesces it, the outcome through the result intake, which ignores a run
+// whose job was cancelled or replaced meanwhile. Runs hold the keeper weakly; destroying it asks
+// every run to stop and waits for none. A run releases its access leases as its last step.
 class DuplicateAnalysisCoordinator : public std::enable_shared_from_this<DuplicateAnalysisCoordinator> {
  public:
-  enum class JobState { running, completed, cancelled, failed };
+  using JobState = DuplicateAnalysisJobState;
+  using JobSnapshot = DuplicateAnalysisJobSnapshot;
   enum class StartDisposition { started, reusedActive, reusedCompleted };
 
   using Leases = std::vector<std::unique_ptr<SecurityScopeAccessLease>>;
   using ProgressHandler = std::function<void(const DuplicateAnalysisProgress&)>;
-  // The blocking run; called off the main queue.
-  using Runner = std::function<std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>(
-      const std::vector<DuplicateAnalysisRootSnapshot>& roots, const DuplicateAnalysisConfiguration& configuration,
-      const ProgressHandler& progress, std::stop_token stop)>;
+  using Outcome = std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>;
+  // The blocking runs, called off the main queue; the stop token is the cancellation test.
+  using Runner = std::function<Outcome(const IndexNode& root, const std::string& rootPath,
+                                       const DuplicateAnalysisConfiguration& configuration,
+                                       const ProgressHandler& progress, std::stop_token stop)>;
+  using MultiRootRunner = std::function<Outcome(const std::vector<DuplicateAnalysisRootSnapshot>& roots,
+                                                const DuplicateAnalysisConfiguration& configuration,
+                                                const ProgressHandler& progress, std::stop_token stop)>;
   // Where a run is started; it must not run the task inside the call.
   using RunExecutor = std::function<void(Task)>;
   // Told, with the job's root key, when a job starts or stops running.
-  using ActivityObserver = std::function<void(const std::string& rootKey, bool isActive)>;
+  using ActivityObserver = std::function<void(const std::string& rootKey, bool isRunning)>;
+  using AnalyticsSink = std::function<void(const AnalyticsEvent&)>;
 
-  struct JobSnapshot {
-    std::string rootKey;
-    std::vector<std::string> rootPaths;
-    JobState state = JobState::running;
-    DuplicateAnalysisProgress progress;
-    std::optional<DuplicateAnalysisResult> result;
-    std::optional<DuplicateAnalysisError> error;
-    std::uint64_t publishedVersion = 0;  // of the single root's tree; 0 for a multi-root job
-    std::optional<ScanCoverageSnapshot> sourceCoverage;  // of the single root's scan
-    Clock::TimePoint startedAt{};
-    std::optional<Clock::TimePoint> finishedAt;
-    std::optional<Clock::TimePoint> lastAccessedAt;
+  static constexpr std::size_t maximumRetainedTerminalJobs = 8;
+
+  struct Runners {
+    Runner single = defaultRunner();
+    MultiRootRunner multiRoot = defaultMultiRootRunner();
+    RunExecutor executor = workerThreadExecutor();
+    // Where the progress relays schedule their drains; empty: posted to the main queue.
+    DuplicateAnalysisProgressRelay::Scheduler progressScheduler;
   };
 
-  // The run on the verified-duplicates engine, with the file readers of this machine.
-  static Runner engineRunner();
-  static RunExecutor blockingWorkExecutor();
+  // The engine over this machine's files, its reads spread over every core.
+  static Runner defaultRunner();
+  static MultiRootRunner defaultMultiRootRunner();
+  static RunExecutor workerThreadExecutor();
 
   // `mainQueue` and `clock` must outlive the coordinator and its runs.
-  static std::shared_ptr<DuplicateAnalysisCoordinator> make(Executor& mainQueue, Clock& clock,
-                                                            Runner runner = engineRunner(),
-                                                            RunExecutor runExecutor = blockingWorkExecutor());
+  static std::shared_ptr<DuplicateAnalysisCoordinator> make(Executor& mainQueue, Clock& clock);
+  static std::shared_ptr<DuplicateAnalysisCoordinator> make(Executor& mainQueue, Clock& clock, Runners runners);
+  ~DuplicateAnalysisCoordinator();
+  DuplicateAnalysisCoordinator(const DuplicateAnalysisCoordinator&) = delete;
+  DuplicateAnalysisCoordinator& operator=(const DuplicateAnalysisCoordinator&) = delete;
 
   void setActivityObserver(ActivityObserver observer) { activityObserver_ = std::move(observer); }
+  void setAnalyticsSink(AnalyticsSink sink) { analyticsSink_ = std::move(sink); }
+
+  // Announces before every change of the jobs.
+  ObjectWillChange objectWillChange;
+  const std::map<std::string, JobSnapshot>& jobs() const { return jobs_; }
 
   // A single root's search on its published tree.
   StartDisposition startAnalysis(IndexNode root, const std::string& rootPath, std::uint64_t publishedVersion,
                                  const std::optional<ScanCoverageSnapshot>& coverage,
                                  const DuplicateAnalysisConfiguration& configuration,
                                  std::unique_ptr<SecurityScopeAccessLease> lease);
-  // One search over several roots, keyed by the requested paths.
+  // One search over several roots, keyed by the requested paths (else the roots' own). A running
+  // job under the key is reused whatever its configuration; any other is replaced.
   StartDisposition startAnalysis(std::vector<DuplicateAnalysisRootSnapshot> roots,
-                                 const std::vector<std::string>& requestedRootPaths,
+                                 const std::optional<std::vector<std::string>>& requestedRootPaths,
                                  const DuplicateAnalysisConfiguration& configuration, Leases leases);
 
-  // Stops the key's run; the job stays listed as cancelled with its progress. Nothing without one.
-  void cancelJob(const std::string& rootPath);
+  // Stops the run of the key, taken as it is; a running job stays listed as cancelled.
+  void cancelJob(const std::string& rootKey);
   // The same for every job whose roots include the path.
   void cancelJobs(const std::string& involvingRootPath);
-  // Stops the key's run and forgets the job.
+  // Stops the root's run and forgets its job.
   void discardJob(const std::string& rootPath);
   void discardJobs(const std::string& involvingRootPath);
-  // At shutdown.
+  // At shutdown: every run still listed.
   void cancelRunningJobs();
 
-  // The key's job, its last access stamped now.
+  // The job, its last access stamped now, which keeps it from eviction.
   std::optional<JobSnapshot> snapshot(const std::string& rootPath);
+  std::optional<JobSnapshot> snapshot(const std::vector<std::string>& rootPaths);
   bool isJobRunning(const std::string& rootPath) const;
   std::vector<std::string> runningRootKeys() const;
 
-  // The key of a root path: standardised, without a trailing "/".
-  static std::string rootKey(std::string_view rootPath);
+  // Standardised, with one trailing "/" dropped ("/" stays).
+  static std::string normalizedRootPath(std::string_view rootPath);
+  // "" for none; one path alone is its own key; several are sorted and joined by NUL.
+  static std::string rootKey(const std::vector<std::string>& rootPaths);
+
+  // A multi-root result as the request asked: when a requested root had no snapshot, one outcome
+  // per requested root (the engine's, else included, else unavailable) and coverage not complete.
+  static DuplicateAnalysisResult reconcileMultiRootResult(DuplicateAnalysisResult result,
+                                                          const std::vector<std::string>& requestedRootPaths,
+                                                          const std::vector<std::string>& availableRootPaths);
 
  private:
-  struct Job {
-    JobSnapshot snapshot;
-    DuplicateAnalysisConfiguration configuration;
-    std::shared_ptr<std::stop_source> stop;
-    std::uint64_t runID = 0;
-  };
+  DuplicateAnalysisCoordinator(Executor& mainQueue, Clock& clock, Runners runners);
 
-  DuplicateAnalysisCoordinator(Executor& mainQueue, Clock& clock, Runner runner, RunExecutor runExecutor);
+  JobSnapshot recordJob(const std::string& key, std::string rootPath, std::vector<std::string> rootPaths,
+                        std::uint64_t publishedVersion, std::optional<ScanCoverageSnapshot> coverage,
+                        const DuplicateAnalysisConfiguration& configuration);
+  std::shared_ptr<DuplicateAnalysisProgressRelay> makeRelay(const std::string& key, const Uuid& jobID);
+  // Starts `run` off the main queue with the job's stop token, then posts its outcome to `intake`
+  // and releases the leases.
+  void launch(const std::string& key, const Uuid& jobID,
+              std::function<Outcome(const ProgressHandler&, std::stop_token)> run,
+              std::function<DuplicateAnalysisResult(DuplicateAnalysisResult)> reconcile, Leases leases);
 
-  StartDisposition start(std::string key, std::vector<std::string> rootPaths,
-                         std::vector<DuplicateAnalysisRootSnapshot> roots, std::uint64_t publishedVersion,
-                         std::optional<ScanCoverageSnapshot> coverage,
-                         const DuplicateAnalysisConfiguration& configuration, Leases leases);
-  void finishRun(const std::string& key, std::uint64_t runID,
-                 std::expected<DuplicateAnalysisResult, DuplicateAnalysisError> outcome);
-  void stopJob(Job& job);
-  bool involves(const Job& job, const std::string& key) const;
+  // The result intake: each does nothing unless the key's job is this run's and still running.
+  void applyProgress(const DuplicateAnalysisProgress& progress, const std::string& key, const Uuid& jobID);
+  void completeJob(const std::string& key, const Uuid& jobID, DuplicateAnalysisResult result);
+  void failJob(const std::string& key, const Uuid& jobID, DuplicateAnalysisError error);
+  JobSnapshot* runningJob(const std::string& key, const Uuid& jobID);
+  void finishJob(const std::string& key, DuplicateAnalysisJobUpdate update, AnalyticsEvent::DuplicateAnalysisState state);
+
+  void storeJob(const std::string& key, JobSnapshot job);
+  void eraseJob(const std::string& key);
+  void stopTask(const std::string& key);
+  void pruneTerminalJobs();
+  Clock::TimePoint retentionDate(const std::string& key) const;
+  std::vector<std::string> keysInvolving(const std::string& rootPath) const;
+  void reportAnalytics(const JobSnapshot& job, AnalyticsEvent::DuplicateAnalysisState state);
 
   Executor& mainQueue_;
   Clock& clock_;
-  Runner runner_;
-  RunExecutor runExecutor_;
+  Runners runners_;
   ActivityObserver activityObserver_;
-  std::map<std::string, Job> jobs_;
-  std::uint64_t nextRunID_ = 0;
+  AnalyticsSink analyticsSink_;
+  std::map<std::string, JobSnapshot> jobs_;
+  std::map<std::string, std::stop_source> tasks_;
+  std::map<std::string, Clock::TimePoint> jobLastAccessDates_;
 };
 
 }  // namespace quorrel

@@ -60,6 +60,7 @@ void AppCoordinator::start() {
       });
     }
   });
+  duplicateAnalysis_->setAnalyticsSink(services_.recordDuplicateAnalysisAnalytics);
   if (services_.crashLoop.startSession) {
     services_.crashLoop.startSession();
   }

@@ -268,7 +268,9 @@ std::shared_ptr<OperationAccessContext> AppCoordinator::operationAccessContext(c
   return context;
 }
 
-void AppCoordinator::cancelDuplicateAnalysis(const std::string& rootPath) { duplicateAnalysis_->cancelJob(rootPath); }
+void AppCoordinator::cancelDuplicateAnalysis(const std::string& rootPath) {
+  duplicateAnalysis_->cancelJob(DuplicateAnalysisCoordinator::normalizedRootPath(rootPath));
+}
 
 void AppCoordinator::performDuplicateFileAction(const std::string& memberPath, const std::string& rootPath,
                                                 std::function<void(const std::string& path)> reveal,

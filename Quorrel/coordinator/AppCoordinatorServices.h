@@ -102,6 +102,8 @@ struct AppCoordinatorServices {
   bool isRecoverySession = false;
   // Receives every scan-start event while analytics collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
+  // Receives every duplicate-analysis transition while analytics collection is on.
+  std::function<void(const AnalyticsEvent&)> recordDuplicateAnalysisAnalytics;
 };
 
 }  // namespace quorrel

@@ -17,6 +17,7 @@
 #include "Quorrel/actions/PendingConfirmation.h"
 #include "Quorrel/actions/TrashHandle.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
 #include "Quorrel/diagnostics/DiagnosticsEventLog.h"
@@ -116,7 +117,7 @@ struct WeakViewerViewModelRef {
 // with the window, above this folder, and reads and fills the model's fields through this
 // interface. It cannot be member definitions in Quorrel/viewerwindow, which sits below this folder
 // (the model uses its records). Its bookkeeping fields and the pipelines are declared here.
-class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
+class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, public DuplicateAnalysisViewer {
  public:
   using ScanState = ViewerScanState;
   using RecoveryActivity = ViewerRecoveryActivity;
@@ -685,6 +686,12 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   };
   RequestBookkeeping requestBookkeeping;
 
+  // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
+  const Uuid& viewerInstanceID() const override { return instanceID_; }
+  ObjectWillChange& viewerWillChange() override { return objectWillChange; }
+  DuplicateJobCompleteness duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
+
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
 
@@ -766,6 +773,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel> {
   const std::locale locale_;
   std::shared_ptr<ScanIOBroker> actionPreflightBroker_;  // made at the first destructive request
   std::uint64_t actionRequestGeneration_ = 0;
+  const Uuid instanceID_ = Uuid::random();
 };
 
 }  // namespace quorrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Quorrel/analysiswindows/ui/DuplicateCompletenessChipPreview.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
@@ -51,6 +52,8 @@ constexpr std::array kRegisteredShots{
                    }},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "duplicates-chip",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> { return duplicatesChipPreviewImage(); }},
 };
 
 }  // namespace

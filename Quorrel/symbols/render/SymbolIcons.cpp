@@ -12,8 +12,9 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark", "window-close-symbolic"},
     {"xmark.circle", "window-close-symbolic"},
@@ -64,6 +65,19 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawLine(centre + QPointF(arm, -arm), centre + QPointF(-arm, arm));
     return true;
   }
+  if (name == "questionmark.circle") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+    QPainterPath hook;
+    const QRectF bow(centre.x() - side * 0.14, box.top() + side * 0.24, side * 0.28, side * 0.24);
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(centre.x(), box.top() + side * 0.6);
+    painter.drawPath(hook);
+    painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.74));
+    return true;
+  }
   return false;
 }
 
@@ -107,7 +121,7 @@ class PaintedSymbolEngine final : public QIconEngine {
 
 bool drawsSymbol(std::string_view name) {
   return name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-         name == "xmark.circle";
+         name == "xmark.circle" || name == "questionmark.circle";
 }
 
 }  // namespace

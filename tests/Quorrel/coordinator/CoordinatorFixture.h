@@ -46,18 +46,25 @@ class CoordinatorFixture : public ::testing::Test {
     services.watchFatigueNotifier = notifier;
     services.notifications = &notifications;
     services.recordAnalytics = [this](const AnalyticsEvent::ScanStarted& event) { analytics.push_back(event); };
-    services.duplicateAnalysis = DuplicateAnalysisCoordinator::make(
-        queue, clock,
-        [this](const std::vector<DuplicateAnalysisRootSnapshot>& roots, const DuplicateAnalysisConfiguration&,
-               const DuplicateAnalysisCoordinator::ProgressHandler&, std::stop_token) {
-          DuplicateAnalysisResult result;
-          for (const DuplicateAnalysisRootSnapshot& root : roots) {
-            result.rootPaths.push_back(root.rootPath);
-          }
-          duplicateRunRoots.push_back(result.rootPaths);
-          return std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>(std::move(result));
-        },
-        [this](Task run) { heldDuplicateRuns.push_back(std::move(run)); });
+    DuplicateAnalysisCoordinator::Runners duplicateRunners;
+    duplicateRunners.multiRoot = [this](const std::vector<DuplicateAnalysisRootSnapshot>& roots,
+                                        const DuplicateAnalysisConfiguration&,
+                                        const DuplicateAnalysisCoordinator::ProgressHandler&, std::stop_token) {
+      DuplicateAnalysisResult result;
+      for (const DuplicateAnalysisRootSnapshot& root : roots) {
+        result.rootPaths.push_back(root.rootPath);
+      }
+      duplicateRunRoots.push_back(result.rootPaths);
+      return std::expected<DuplicateAnalysisResult, DuplicateAnalysisError>(std::move(result));
+    };
+    duplicateRunners.single = [multiRoot = duplicateRunners.multiRoot](
+                                  const IndexNode& root, const std::string& rootPath,
+                                  const DuplicateAnalysisConfiguration& configuration,
+                                  const DuplicateAnalysisCoordinator::ProgressHandler& progress, std::stop_token stop) {
+      return multiRoot({{rootPath, root}}, configuration, progress, std::move(stop));
+    };
+    duplicateRunners.executor = [this](Task run) { heldDuplicateRuns.push_back(std::move(run)); };
+    services.duplicateAnalysis = DuplicateAnalysisCoordinator::make(queue, clock, std::move(duplicateRunners));
   }
 
   ~CoordinatorFixture() override {

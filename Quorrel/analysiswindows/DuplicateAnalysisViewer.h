@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
+#include "core/analysis/duplicates/jobs/DuplicateAnalysisJobSnapshot.h"
+#include "platform/observation/Published.h"
+#include "platform/random/Uuid.h"
+
+namespace quorrel {
+
+// What a duplicates window needs of the viewer open on its root. The viewer's model sits above
+// this folder, so the window reaches it through this face alone.
+class DuplicateAnalysisViewer {
+ public:
+  virtual ~DuplicateAnalysisViewer() = default;
+
+  // Unique to one model for its whole life; compared instead of addresses, which are reused.
+  virtual const Uuid& viewerInstanceID() const = 0;
+  // Announces before every change of the viewer's state.
+  virtual ObjectWillChange& viewerWillChange() = 0;
+  // How complete the job's content verification is for what the viewer shows now.
+  virtual DuplicateJobCompleteness duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) const = 0;
+};
+
+}  // namespace quorrel

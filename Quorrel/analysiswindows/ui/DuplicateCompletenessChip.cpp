@@ -1,0 +1,113 @@
+#include "Quorrel/analysiswindows/ui/DuplicateCompletenessChip.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include "Quorrel/symbols/render/SymbolIcons.h"
+
+namespace quorrel {
+namespace {
+
+// The palette's text colour at `opacity`; secondary text is at 0.55.
+QColor duplicateChipForeground(const QPalette& palette, float opacity) {
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(color.alphaF() * opacity);
+  return color;
+}
+
+QString duplicateChipText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A capsule filled with the secondary colour at a tenth of its strength.
+class DuplicateChipCapsule final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(duplicateChipForeground(palette(), 0.55F * 0.1F));
+    const double radius = height() / 2.0;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  }
+};
+
+}  // namespace
+
+DuplicateCompletenessChip::DuplicateCompletenessChip(std::shared_ptr<DuplicateAnalysisViewerLink> link,
+                                                     QWidget* parent)
+    : QWidget(parent), link_(std::move(link)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  unassessed_ = new DuplicateChipCapsule(this);
+  unassessed_->setObjectName(duplicateChipText(DuplicateCompletenessChipContent::unassessedIdentifier));
+  unassessed_->setToolTip(duplicateChipText(DuplicateCompletenessChipContent::unassessedHelp));
+  unassessed_->setAccessibleName(duplicateChipText(DuplicateCompletenessChipContent::unassessedTitle));
+  auto* row = new QHBoxLayout(unassessed_);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->setSpacing(4);
+  unassessedIcon_ = new QLabel(unassessed_);
+  auto* title = new QLabel(duplicateChipText(DuplicateCompletenessChipContent::unassessedTitle), unassessed_);
+  QFont caption = title->font();
+  caption.setPointSizeF(caption.pointSizeF() * 0.85);
+  caption.setWeight(QFont::DemiBold);
+  title->setFont(caption);
+  row->addWidget(unassessedIcon_, 0, Qt::AlignVCenter);
+  row->addWidget(title, 0, Qt::AlignVCenter);
+  unassessed_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  layout->addWidget(unassessed_);
+
+  // The shared completeness chip goes here once the viewer's completeness views exist.
+  viewerSlot_ = new QWidget(this);
+  viewerSlot_->setObjectName(duplicateChipText(DuplicateCompletenessChipContent::viewerIdentifier));
+  layout->addWidget(viewerSlot_);
+
+  styleCapsule();
+  linkChanges_ = link_->objectWillChange.subscribe([this] { scheduleRefresh(); });
+  refresh();
+}
+
+void DuplicateCompletenessChip::setJob(std::optional<DuplicateAnalysisJobSnapshot> job) {
+  job_ = std::move(job);
+  refresh();
+}
+
+void DuplicateCompletenessChip::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    styleCapsule();
+  }
+  QWidget::changeEvent(event);
+}
+
+void DuplicateCompletenessChip::styleCapsule() {
+  QPalette secondary = unassessed_->palette();
+  const QColor text = duplicateChipForeground(palette(), 0.55F);
+  secondary.setColor(QPalette::WindowText, text);
+  unassessed_->setPalette(secondary);
+  unassessedIcon_->setPixmap(SymbolIcons::tinted(DuplicateCompletenessChipContent::unassessedSymbol, text)
+                                 .pixmap(QSize(12, 12), devicePixelRatioF()));
+}
+
+void DuplicateCompletenessChip::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void DuplicateCompletenessChip::refresh() {
+  refreshPending_ = false;
+  content_ = DuplicateCompletenessChipContent::of(*link_, job_);
+  unassessed_->setVisible(!content_.viewerStatus);
+  viewerSlot_->setVisible(content_.viewerStatus.has_value());
+}
+
+}  // namespace quorrel

@@ -1,0 +1,51 @@
+#include "Quorrel/analysiswindows/ui/DuplicateCompletenessChip.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/Quorrel/OffscreenApplication.h"
+#include "tests/Quorrel/analysiswindows/FakeDuplicateAnalysisViewer.h"
+
+namespace quorrel::testing {
+namespace {
+
+QWidget* chipPart(const DuplicateCompletenessChip& chip, const char* name) {
+  return chip.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+TEST(DuplicateCompletenessChipTest, SwitchesFormWhenTheLinkIsBoundAndUnbound) {
+  ensureOffscreenApplication();
+  auto link = std::make_shared<DuplicateAnalysisViewerLink>();
+  DuplicateCompletenessChip chip(link);
+  DuplicateAnalysisJobSnapshot job;
+  job.publishedVersion = 2;
+  chip.setJob(job);
+  chip.show();
+  QWidget* unassessed = chipPart(chip, "duplicates.status.unassessed");
+  QWidget* viewerSlot = chipPart(chip, "duplicates.status.viewer");
+  ASSERT_NE(unassessed, nullptr);
+  ASSERT_NE(viewerSlot, nullptr);
+  EXPECT_TRUE(unassessed->isVisible());
+  EXPECT_FALSE(viewerSlot->isVisible());
+  EXPECT_EQ(unassessed->accessibleName(), QStringLiteral("Completeness not assessed"));
+
+  auto viewer = std::make_shared<FakeDuplicateAnalysisViewer>(2);
+  link->bind(viewer);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(unassessed->isVisible());
+  EXPECT_TRUE(viewerSlot->isVisible());
+  EXPECT_EQ(chip.content().viewerStatus,
+            (DuplicateJobCompleteness{CompletenessState::partial, {CompletenessReason::contentVerificationInProgress}}));
+
+  link->bind(nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(unassessed->isVisible());
+  EXPECT_FALSE(viewerSlot->isVisible());
+}
+
+}  // namespace
+}  // namespace quorrel::testing
