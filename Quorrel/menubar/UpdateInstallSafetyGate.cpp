@@ -1,6 +1,7 @@
 #include "Quorrel/menubar/UpdateInstallSafetyGate.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorrel {
 
