@@ -20,6 +20,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 #include "tests/Quorrel/coordinator/FakeVolumeActor.h"
 
@@ -52,6 +53,10 @@ class ViewerWindowControllerTest : public ::testing::Test {
   static constexpr std::string_view root = "/volume/root";
 
   void SetUp() override { ensureOffscreenApplication(); }
+  // Work still running answers on this test's queue: let it finish while the queue lives.
+  void TearDown() override {
+    settleBackgroundWork(queue);
+  }
 
   std::unique_ptr<ViewerWindowController> make(bool ownsActor, std::optional<ViewerWindowFrameStore> windowFrames,
                                                ViewerSlotFactories factories = {},

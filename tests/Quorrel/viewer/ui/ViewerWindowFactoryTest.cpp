@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorrel/preferences/SettingsStore.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 
@@ -27,6 +28,8 @@ class ViewerWindowFactoryTest : public CoordinatorFixture {
       queue.drain();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Work still running answers on this test's queue: let it finish while the queue lives.
+    settleBackgroundWork(queue);
   }
 
   void present(const std::string& root) {

@@ -7,6 +7,7 @@
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/OffscreenApplication.h"
 
 namespace quorrel {
@@ -101,6 +102,8 @@ TEST(VisualizationRenderEngineTest, RealEnginesPublishRendersOfTheRequestedKeysW
   EXPECT_EQ(redrawn->leaves, treemap.leaves);
   EXPECT_NE(redrawn->bitmap, treemap.bitmap);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRerasterCount, 1);
+  // Work still running answers on this test's queue: let it finish while the queue lives.
+  settleBackgroundWork(queue);
 }
 
 }  // namespace

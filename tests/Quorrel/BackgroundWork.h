@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/dispatch/ComputeExecutor.h"
+#include "platform/dispatch/MainQueue.h"
+
+namespace quorrel {
+
+// Runs `queue` until no picture is being drawn or freed, no brokered file-system call is running
+// and nothing is left to run, so that no work answers on a queue the test is about to destroy
+// (a task run may start more work, hence the loop). Still busy after 20 s fails the test.
+inline void settleBackgroundWork(MainQueue& queue) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (true) {
+    ComputeExecutor::shared().waitUntilIdle();
+    const bool callsRunning = BlockingWorkExecutor::shared().permitsInUse() > 0;
+    if (queue.drain() == 0 && !callsRunning) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "background work was still running 20 s after the test";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace quorrel
