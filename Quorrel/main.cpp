@@ -30,6 +30,7 @@
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
@@ -113,7 +114,8 @@ int run(int argc, char** argv) {
   std::weak_ptr<AppDelegate> weakDelegate;
   DockIconRenderer dockIconRenderer;
   const auto quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
-                                                    std::make_shared<QuickLookPreviewWindow>(mainQueue));
+                                                    std::make_shared<DesktopPreviewerPresenter>(
+                                                        nautilusPreviewer(), std::make_shared<QuickLookPreviewWindow>(mainQueue)));
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),

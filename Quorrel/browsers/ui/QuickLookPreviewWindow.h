@@ -25,9 +25,9 @@ struct QuickLookPreviewContent {
   std::optional<QString> text;
 };
 
-// The app's one preview panel, and its alerts. It reads the item itself, on a broker under a
-// deadline with the answer posted back, so the main queue never waits on the disk; it never
-// hands the file to another program, which could run it.
+// The app's own preview panel, and its alerts: what previews an item where the desktop has no
+// previewer. It reads the item itself, on a broker under a deadline with the answer posted back,
+// so the main queue never waits on the disk, and never opens the file with another program.
 class QuickLookPreviewWindow final : public QuickLookPresenter {
  public:
   static constexpr std::int64_t textHeadBytes = 256 * 1024;
