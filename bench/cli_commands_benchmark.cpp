@@ -52,15 +52,19 @@ std::vector<std::string> privateEnvironment(const std::string& work) {
   return environment;
 }
 
+// The C strings of `texts` followed by a null pointer, as exec takes its arguments.
+std::vector<char*> nullTerminated(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Starts `arguments`; its standard output goes to `outputPath`, its standard error nowhere.
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
             const std::string& outputPath = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argv = nullTerminated(arguments);
+  std::vector<char*> envp = nullTerminated(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -78,12 +82,8 @@ int startVirtualDisplay(const std::vector<std::string>& environment, pid_t& serv
   if (::pipe(pipeEnds) != 0) return -1;
   const std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1440x900x24",
                                            "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argv = nullTerminated(arguments);
+  std::vector<char*> envp = nullTerminated(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);

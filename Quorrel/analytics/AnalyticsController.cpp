@@ -78,17 +78,8 @@ void AnalyticsController::storePreference(bool requested) {
   }
 }
 
-void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done) {
-  const bool effective = requested && dependencies_.collectionPermitted();
-  if (effective == isEnabled_) {
-    storePreference(requested);
-    refreshSnapshot(std::move(done));
-    return;
-  }
-  isEnabled_ = effective;
-  storePreference(requested);
-  isWorking_ = true;
-  auto refreshed = [weakSelf = weak_from_this(), done = std::move(done)]() mutable {
+Reply<void> AnalyticsController::refreshingThenIdle(Reply<void> done) {
+  return [weakSelf = weak_from_this(), done = std::move(done)]() mutable {
     const auto self = weakSelf.lock();
     if (!self) {
       return;
@@ -102,6 +93,19 @@ void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done)
       }
     });
   };
+}
+
+void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done) {
+  const bool effective = requested && dependencies_.collectionPermitted();
+  if (effective == isEnabled_) {
+    storePreference(requested);
+    refreshSnapshot(std::move(done));
+    return;
+  }
+  isEnabled_ = effective;
+  storePreference(requested);
+  isWorking_ = true;
+  Reply<void> refreshed = refreshingThenIdle(std::move(done));
   const auto& service = dependencies_.service;
   if (effective) {
     if (service) {
@@ -126,20 +130,7 @@ void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done)
 
 void AnalyticsController::clearLocalHistory(Reply<void> done) {
   isWorking_ = true;
-  auto refreshed = [weakSelf = weak_from_this(), done = std::move(done)]() mutable {
-    const auto self = weakSelf.lock();
-    if (!self) {
-      return;
-    }
-    self->refreshSnapshot([weakSelf, done = std::move(done)]() mutable {
-      if (const auto alive = weakSelf.lock()) {
-        alive->isWorking_ = false;
-      }
-      if (done) {
-        done();
-      }
-    });
-  };
+  Reply<void> refreshed = refreshingThenIdle(std::move(done));
   if (dependencies_.service) {
     dependencies_.service->clearLocalHistory(postedTo<void>(*dependencies_.mainQueue, std::move(refreshed)));
   } else {

@@ -56,6 +56,9 @@ class AnalyticsController final : public AnalyticsEventRecorder,
   explicit AnalyticsController(Dependencies dependencies);
 
   void storePreference(bool requested);
+  // Refreshes the snapshot, then ends the working state and calls `done`; nothing once this
+  // controller is gone.
+  Reply<void> refreshingThenIdle(Reply<void> done);
 
   Dependencies dependencies_;
   bool isEnabled_ = false;
