@@ -114,8 +114,7 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, AppStoreRefusesStaleAndUnreachableGr
 
 TEST_F(AppCoordinatorAuthorizedOpeningTest, OutsideTheAppStoreAGrantOpensDirectlyAndWatchingAVolumeAsksFirst) {
   directory("/data", "/data");
-  classifications.insert_or_assign(
-      "/media/disk", Resolution{Resolution::Directory{volume("/media/disk")}});
+  classify("/media/disk", Resolution{Resolution::Directory{volume("/media/disk")}});
   int questions = 0;
   bool confirms = false;
   services.confirmWholeVolumeWatch = [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/coordinator/CoordinatorFixture.h"
 #include "tests/Quorrel/coordinator/FakeViewer.h"
 
@@ -19,18 +20,22 @@ class CommandLineFixture : public CoordinatorFixture {
   using Resolution = CoordinatorFilesystemPathResolution;
 
   CommandLineFixture() {
+    // The resolver shares the table: a resolution still running when a test ends reads it safely.
     services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>(
-        [this](const std::string& path, const ScanIOControl&) {
-          const std::lock_guard lock(classifiedMutex);
-          classifiedPaths.push_back(path);
-          const auto found = classifications.find(path);
-          return found != classifications.end() ? found->second : Resolution{Resolution::Missing{path}};
+        [table = pathTable](const std::string& path, const ScanIOControl&) {
+          const std::lock_guard lock(table->mutex);
+          table->asked.push_back(path);
+          const auto found = table->resolutions.find(path);
+          return found != table->resolutions.end() ? found->second : Resolution{Resolution::Missing{path}};
         });
     services.makeViewerWindow = [this](ViewerWindowRequest request) {
       presentedViewers.push_back(request.rootPath);
       return std::make_shared<FakeViewer>(request.actor, request.rootPath);
     };
   }
+
+  // A resolution still running answers on this fixture's queue: let it land while the queue lives.
+  ~CommandLineFixture() override { settleBackgroundWork(queue); }
 
   static VolumeInfo folder(const std::string& path, const std::string& fileSystemType = "ext4") {
     return VolumeInfo::make(path, ScanRootKind::directory, "/", "Folder", fileSystemType != "nfs4", false, false,
@@ -40,16 +45,18 @@ class CommandLineFixture : public CoordinatorFixture {
     return VolumeInfo::make(path, ScanRootKind::volume, std::nullopt, "Disk", true, false, false, true, "ext4",
                             std::nullopt);
   }
+  void classify(const std::string& asked, Resolution resolution) {
+    const std::lock_guard lock(pathTable->mutex);
+    pathTable->resolutions.insert_or_assign(asked, std::move(resolution));
+  }
   void directory(const std::string& asked, const std::string& realPath, const std::string& fileSystemType = "ext4") {
-    classifications.insert_or_assign(asked, Resolution{Resolution::Directory{folder(realPath, fileSystemType)}});
+    classify(asked, Resolution{Resolution::Directory{folder(realPath, fileSystemType)}});
   }
-  void file(const std::string& asked) { classifications.insert_or_assign(asked, Resolution{Resolution::File{asked}}); }
-  void hung(const std::string& asked) {
-    classifications.insert_or_assign(asked, Resolution{Resolution::Unavailable{asked}});
-  }
+  void file(const std::string& asked) { classify(asked, Resolution{Resolution::File{asked}}); }
+  void hung(const std::string& asked) { classify(asked, Resolution{Resolution::Unavailable{asked}}); }
   std::vector<std::string> askedPaths() {
-    const std::lock_guard lock(classifiedMutex);
-    return classifiedPaths;
+    const std::lock_guard lock(pathTable->mutex);
+    return pathTable->asked;
   }
 
   // Runs a request whose answer arrives through `call(reply)` and returns that answer.
@@ -84,9 +91,13 @@ class CommandLineFixture : public CoordinatorFixture {
     return viewer;
   }
 
-  std::mutex classifiedMutex;
-  std::map<std::string, Resolution> classifications;  // set before the coordinator is made
-  std::vector<std::string> classifiedPaths;
+  // What the resolver answers for each path, and the paths it was asked, in order.
+  struct PathTable {
+    std::mutex mutex;
+    std::map<std::string, Resolution> resolutions;
+    std::vector<std::string> asked;
+  };
+  const std::shared_ptr<PathTable> pathTable = std::make_shared<PathTable>();
   std::vector<std::string> presentedViewers;
   std::vector<std::shared_ptr<FakeVolumeActor>> viewerActors;
 };
