@@ -101,11 +101,12 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, AppStoreRefusesStaleAndUnreachableGr
   openGrant(moved);
   EXPECT_EQ(message(), std::string(AppCoordinator::staleAuthorizationMessage));
 
-  const auto usb = std::ranges::find(coordinator->authorizedRoots(), "/media/usb", &AuthorizedRoot::url);
-  ASSERT_NE(usb, coordinator->authorizedRoots().end());
-  openGrant(*usb);  // resolves as missing: the disk was ejected
+  const auto found = std::ranges::find(coordinator->authorizedRoots(), "/media/usb", &AuthorizedRoot::url);
+  ASSERT_NE(found, coordinator->authorizedRoots().end());
+  const AuthorizedRoot usb = *found;  // a copy: the refresh below replaces the list
+  openGrant(usb);  // resolves as missing: the disk was ejected
   EXPECT_EQ(message(), std::string(AppCoordinator::grantUnavailableMessage));
-  const auto status = std::ranges::find(coordinator->authorizationStatuses(), usb->id,
+  const auto status = std::ranges::find(coordinator->authorizationStatuses(), usb.id,
                                         &AuthorizedRootAuthorizationStatus::authorizationID);
   ASSERT_NE(status, coordinator->authorizationStatuses().end());
   EXPECT_NE(status->state, AuthorizedRootResolutionState::valid) << "recorded unavailable and refreshed";
