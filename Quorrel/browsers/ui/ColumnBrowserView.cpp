@@ -2,6 +2,7 @@
 
 #include <QColumnView>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPointer>
@@ -40,6 +41,11 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(columns_);
+  emptyNotice_ = new QLabel(QStringLiteral("This folder is empty."), this);
+  emptyNotice_->setObjectName(QStringLiteral("viewer.column-browser.empty"));
+  emptyNotice_->setAlignment(Qt::AlignCenter);
+  emptyNotice_->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(emptyNotice_);
 
   QObject::connect(columns_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& current) { selected(current); });
@@ -52,6 +58,14 @@ ColumnBrowserView::ColumnBrowserView(Executor& mainQueue, ViewerViewModel& model
     columns_->setToolTip(QString::fromStdString(*tip));
   }
   modelChanges_ = model_.objectWillChange.subscribe([this] { scheduleRefresh(); });
+  showWhetherEmpty();
+}
+
+void ColumnBrowserView::showWhetherEmpty() {
+  // Empty columns with a scroll bar read as a view that failed to load.
+  const bool empty = model_.snapshotRoot->has_value() && items_->rowCount({}) == 0;
+  columns_->setVisible(!empty);
+  emptyNotice_->setVisible(empty);
 }
 
 ColumnBrowserView::~ColumnBrowserView() {
@@ -97,6 +111,7 @@ void ColumnBrowserView::refresh() {
   logic_->update(currentInputs());
   const auto tip = logic_->toolTip();
   columns_->setToolTip(tip ? QString::fromStdString(*tip) : QString());
+  showWhetherEmpty();
 }
 
 void ColumnBrowserView::showEvent(QShowEvent* event) {
@@ -117,6 +132,7 @@ void ColumnBrowserView::reloadColumnZero(const std::function<void()>& whileEmpty
   applyingSelection_ = true;
   items_->reload(whileEmpty);
   applyingSelection_ = false;
+  showWhetherEmpty();
 }
 
 void ColumnBrowserView::showSelection(const std::vector<std::size_t>& indexPath) {

@@ -14,6 +14,7 @@
 #include "platform/observation/ObservationToken.h"
 
 class QColumnView;
+class QLabel;
 class QMenu;
 
 namespace quorrel {
@@ -62,6 +63,7 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
   // selection when no column was clicked.
   QModelIndex menuIndex(const QPoint& point) const;
   void scheduleRefresh();
+  void showWhetherEmpty();
   void refresh();
   void selected(const QModelIndex& index);
   void activated(const QModelIndex& index);
@@ -72,6 +74,7 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
   ColumnBrowserHooks hooks_;
   std::shared_ptr<ColumnBrowserModel> logic_;
   QColumnView* columns_ = nullptr;
+  QLabel* emptyNotice_ = nullptr;  // in place of the columns when the folder holds nothing
   ColumnBrowserItemModel* items_ = nullptr;
   bool refreshPending_ = false;
   bool applyingSelection_ = false;

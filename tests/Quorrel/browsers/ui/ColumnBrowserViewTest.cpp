@@ -139,5 +139,16 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   EXPECT_EQ(previews.back(), "/r/big") << "the clicked column's selected row, not the deepest selection";
 }
 
+TEST_F(ColumnBrowserViewTest, AnEmptyFolderSaysSoInPlaceOfEmptyColumns) {
+  const QWidget* notice = view->findChild<QWidget*>(QStringLiteral("viewer.column-browser.empty"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->isVisible());
+  EXPECT_TRUE(view->columns()->isVisible());
+  model->adoptSnapshot(IndexNode("r", 0, Timestamp(), NodeKind::directory, std::nullopt), 2);
+  settle();
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_FALSE(view->columns()->isVisible());
+}
+
 }  // namespace
 }  // namespace quorrel
