@@ -153,6 +153,7 @@ TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
   startListener({.maximumConnections = 2}, manualClock);
   RawClient first(listener->port());
   first.send(provenLine("scan.start"));
+  waitUntilHeld(1);  // held first, so that the first reply released is the first client's
   RawClient second(listener->port());
   second.send(provenLine("scan.start"));
   waitUntilHeld(2);

@@ -97,14 +97,21 @@ struct StuckWalk {
   BackgroundCall<OrderedFilesystemEnumerationStep> call;  // last: started once the rest exists
 };
 
-// Lets the read timeout pass for a stuck walk as time passes: the wait looks at the walk's count a
-// quarter of the timeout in (seeing whatever the walk got through before it stuck), then the rest
-// of the time passes without a further item.
-void letTheReadTimeoutPass(ManualClock& clock) {
+// Lets the read timeout pass for a stuck walk as time passes and returns what the wait answered:
+// the wait looks at the walk's count a quarter of the timeout in (seeing whatever the walk got
+// through before it stuck), then the rest of the time passes without a further item. A wait that
+// read the time mid-advance re-arms its timer in the past, which only a later advance runs: keep
+// advancing by nothing until it has answered.
+OrderedFilesystemEnumerationStep letTheReadTimeoutPass(ManualClock& clock, StuckWalk& walk) {
   clock.waitForPendingTasks(1);  // the wait's timer
   clock.advance(2500ms);
   clock.waitForPendingTasks(1);  // armed again after the look
   clock.advance(10s + 1ms);
+  waitUntil([&] {
+    clock.advance(0ms);
+    return walk.call.hasReturned();
+  });
+  return walk.call.get();
 }
 
 class FastLocalFilesystemEnumeratorTest : public ::testing::Test {
@@ -355,8 +362,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, ASlowWalkStaysAliveItemByItem) {
 TEST_F(FastLocalFilesystemEnumeratorTest, AStuckWalkTimesOutTheRootAndClosesUpWhenItReturns) {
   root_.writeFile("stuck");
   StuckWalk walk(root_.path(), clock_);
-  letTheReadTimeoutPass(clock_);
-  EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
+  EXPECT_EQ(describeStep(letTheReadTimeoutPass(clock_, walk)), "timedOut " + root_.path() + " root");
 
   // Released while still stuck: the release does not wait, and the walk keeps its permit until it
   // returns, then stops (which the StuckWalk waits for as it goes).
@@ -373,8 +379,7 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AnAbandonedWalkNeverReadsItsClockAgain
     auto clock = std::make_unique<ManualClock>();
     StuckWalk walk(root_.path(), *clock);
     if (timesOut) {
-      letTheReadTimeoutPass(*clock);
-      EXPECT_EQ(describeStep(walk.call.get()), "timedOut " + root_.path() + " root");
+      EXPECT_EQ(describeStep(letTheReadTimeoutPass(*clock, walk)), "timedOut " + root_.path() + " root");
     } else {
       walk.call.cancel();
       EXPECT_EQ(describeStep(walk.call.get()), "cancelled");
