@@ -4,9 +4,11 @@
 
 namespace quorrel {
 
-std::shared_ptr<QuorrelCLICommandHandling> makeCommandHandling(const std::shared_ptr<AppCoordinator>& coordinator) {
+std::shared_ptr<QuorrelCLICommandHandling> makeCommandHandling(const std::shared_ptr<AppCoordinator>& coordinator,
+                                                               std::shared_ptr<QuorrelCLIAnalyticsRouting> analytics) {
   // The app opens viewer windows, so it serves the viewer commands the headless service refuses.
-  return QuorrelCLICommandHandlers::make({.coordinator = coordinator, .viewerWindows = true});
+  return QuorrelCLICommandHandlers::make(
+      {.coordinator = coordinator, .viewerWindows = true, .analytics = std::move(analytics)});
 }
 
 }  // namespace quorrel

@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 
 namespace quorrel {
 
-// The handlers that carry out the `quorrel` command's requests in this app.
-std::shared_ptr<QuorrelCLICommandHandling> makeCommandHandling(const std::shared_ptr<AppCoordinator>& coordinator);
+// The handlers that carry out the `quorrel` command's requests in this app; `analytics` is absent
+// in a Recovery session.
+std::shared_ptr<QuorrelCLICommandHandling> makeCommandHandling(const std::shared_ptr<AppCoordinator>& coordinator,
+                                                               std::shared_ptr<QuorrelCLIAnalyticsRouting> analytics);
 
 }  // namespace quorrel

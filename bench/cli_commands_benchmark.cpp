@@ -9,6 +9,9 @@
 //   quorrel volumes --json               (goal: at most 150 ms)
 //   quorrel scans --json                 (goal: at most 150 ms)
 //   quorrel rescan TREE/SUB --json       (goal: at most 150 ms; SUB is TREE's first folder)
+//   quorrel query --root TREE --stdin --json, files of 1 MiB or more (goal: at most 150 ms)
+//   quorrel diagnostics export --json    (goal: at most 50 ms)
+//   quorrel duplicates status --root TREE --json  (goal: at most 50 ms; a job of TREE exists)
 //
 //   cli_commands_benchmark [--app] TREE
 //
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "bench/BenchWorkFolder.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 
 namespace {
 
@@ -60,13 +64,15 @@ std::vector<char*> nullTerminated(const std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Starts `arguments`; its standard output goes to `outputPath`, its standard error nowhere.
+// Starts `arguments`; its standard input comes from `inputPath`, its standard output goes to
+// `outputPath`, its standard error nowhere.
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            const std::string& outputPath = "/dev/null") {
+            const std::string& outputPath = "/dev/null", const std::string& inputPath = "/dev/null") {
   std::vector<char*> argv = nullTerminated(arguments);
   std::vector<char*> envp = nullTerminated(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t child = -1;
@@ -110,9 +116,16 @@ struct Timed {
   int exitStatus;
 };
 
-Timed timedRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+// A command line and the file its standard input reads.
+struct Command {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string input = "/dev/null";
+};
+
+Timed timedRun(const Command& command, const std::vector<std::string>& environment) {
   const auto start = SteadyClock::now();
-  const int status = exitStatus(spawn(arguments, environment));
+  const int status = exitStatus(spawn(command.arguments, environment, "/dev/null", command.input));
   return {std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count(), status};
 }
 
@@ -138,6 +151,16 @@ std::string firstFolder(const std::string& tree) {
   }
   std::ranges::sort(folders);
   return folders.empty() ? tree : folders.front();
+}
+
+// A query for the files of 1 MiB or more, as `quorrel query --stdin` reads it.
+std::string writeSizeQuery(const std::string& work) {
+  quorrel::InvestigationQuery query;
+  query.include = quorrel::InvestigationFilter{quorrel::InvestigationPredicate{
+      quorrel::InvestigationPredicate::Size{1'048'576, std::nullopt}}};
+  const std::string path = work + "/query.json";
+  std::ofstream(path) << query.toJson().dump();
+  return path;
 }
 
 double median(std::vector<double> times) {
@@ -186,18 +209,23 @@ int main(int argc, char** argv) {
   const double scanSeconds = quorrel::bench::secondsSince(scanStart);
 
   const std::string sub = firstFolder(tree);
-  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+  // A job for the status command to find; its state does not matter.
+  toolReply({tool, "duplicates", "start", "--root", tree, "--json"}, environment, work);
+  const std::vector<Command> commands = {
       {"version", {tool, "--version"}},
       {"status", {tool, "status", "--root", tree, "--json"}},
       {"volumes", {tool, "volumes", "--json"}},
       {"scans", {tool, "scans", "--json"}},
       {"rescan", {tool, "rescan", sub, "--json"}},
+      {"query", {tool, "query", "--root", tree, "--stdin", "--json"}, writeSizeQuery(work)},
+      {"diagnosticsExport", {tool, "diagnostics", "export", "--json"}},
+      {"duplicatesStatus", {tool, "duplicates", "status", "--root", tree, "--json"}},
   };
   std::vector<std::vector<double>> times(commands.size());
   int failures = 0;
   for (int run = 0; run < kRuns; ++run) {
     for (std::size_t index = 0; index < commands.size(); ++index) {
-      const Timed timed = timedRun(commands[index].second, environment);
+      const Timed timed = timedRun(commands[index], environment);
       times[index].push_back(timed.milliseconds);
       failures += timed.exitStatus == 0 ? 0 : 1;
     }
@@ -212,12 +240,14 @@ int main(int argc, char** argv) {
 
   nlohmann::json result{{"mode", app ? "app-under-xvfb" : "headless-service"}, {"tree", tree},           {"runs", kRuns},
                         {"scanSeconds", scanSeconds}, {"failedRuns", failures}, {"serviceExit", serviceStatus},
-                        {"statusGoalMs", 50},         {"otherGoalMs", 150}};
+                        {"statusGoalMs", 50},         {"otherGoalMs", 150},
+                        {"queryGoalMs", 150},         {"diagnosticsExportGoalMs", 50},
+                        {"duplicatesStatusGoalMs", 50}};
   // What each command adds to a start of the tool, which a loaded machine slows alike.
   const double version = median(times[0]);
   for (std::size_t index = 0; index < commands.size(); ++index) {
-    result[commands[index].first + "MsP50"] = median(times[index]);
-    if (index > 0) result[commands[index].first + "OverVersionMs"] = median(times[index]) - version;
+    result[commands[index].name + "MsP50"] = median(times[index]);
+    if (index > 0) result[commands[index].name + "OverVersionMs"] = median(times[index]) - version;
   }
   std::printf("%s\n", result.dump().c_str());
   return failures == 0 ? 0 : 1;

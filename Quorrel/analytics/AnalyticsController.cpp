@@ -69,6 +69,14 @@ void AnalyticsController::refreshSnapshot(Reply<void> done) {
       }));
 }
 
+void AnalyticsController::inspectionSnapshot(Reply<AnalyticsInspectionSnapshot> reply) {
+  refreshSnapshot([weakSelf = weak_from_this(), reply = std::move(reply)]() mutable {
+    if (const auto self = weakSelf.lock()) {
+      reply(self->snapshot_);
+    }
+  });
+}
+
 void AnalyticsController::storePreference(bool requested) {
   if (dependencies_.defaults) {
     SettingsStore::write(*dependencies_.defaults, settings::analyticsCollectionEnabled, requested);

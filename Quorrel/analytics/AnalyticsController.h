@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/analytics/AnalyticsInspectionSnapshot.h"
+#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Reply.h"
@@ -20,6 +22,7 @@ class AnalyticsService;
 // being carried out. Without a service (Recovery Mode, tests, a failed start) it records nothing,
 // and a switch only stores the preference. Main queue only; held by shared_ptr.
 class AnalyticsController final : public AnalyticsEventRecorder,
+                                  public QuorrelCLIAnalyticsRouting,
                                   public std::enable_shared_from_this<AnalyticsController> {
  public:
   struct Dependencies {
@@ -50,7 +53,12 @@ class AnalyticsController final : public AnalyticsEventRecorder,
   // Stores `requested` as the preference, and switches collection when the effective value
   // (requested and permitted) differs from the one in effect.
   void setCollectionEnabled(bool requested, Reply<void> done = {});
-  void clearLocalHistory(Reply<void> done = {});
+  void clearLocalHistory(Reply<void> done = {}) override;
+
+  // The command line's view: the snapshot once refreshed, and the switch as the user would set it.
+  void inspectionSnapshot(Reply<AnalyticsInspectionSnapshot> reply) override;
+  void enableCollection(Reply<void> done) override { setCollectionEnabled(true, std::move(done)); }
+  void disableCollection(Reply<void> done) override { setCollectionEnabled(false, std::move(done)); }
 
  private:
   explicit AnalyticsController(Dependencies dependencies);

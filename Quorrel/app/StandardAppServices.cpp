@@ -95,6 +95,8 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.keyWindow = dependencies_.keyWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
+  // A Recovery session leaves the command line without analytics.
+  commandLineAnalytics_ = request.isRecoverySession ? nullptr : request.analytics;
   coordinator_ = AppCoordinator::make(std::move(services));
   coordinator_->start();
   return std::make_shared<CoordinatorForDelegate>(coordinator_);
@@ -107,8 +109,8 @@ std::shared_ptr<CommandLineServiceControl> StandardAppServices::startCommandLine
     return nullptr;
   }
   auto service = QuorrelCLIService::create({
-      .handlers = dependencies_.commandHandling(coordinator_),
-      .analyticsAvailable = false,
+      .handlers = dependencies_.commandHandling(coordinator_, commandLineAnalytics_),
+      .analyticsAvailable = commandLineAnalytics_ != nullptr,
       .analyticsActivity = nullptr,
       .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),
       .serviceDirectory = *serviceDirectory,

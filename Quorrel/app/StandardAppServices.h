@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Quorrel/app/AppDelegateServices.h"
+#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "platform/defaults/UserDefaults.h"
@@ -19,7 +20,9 @@ class StandardAppServices final : public AppServiceFactory {
     Executor& mainQueue;
     std::shared_ptr<UserDefaults> defaults;  // the preference session's store
     // Carries out the command-line tool's commands over the coordinator.
-    std::function<std::shared_ptr<QuorrelCLICommandHandling>(const std::shared_ptr<AppCoordinator>&)> commandHandling;
+    std::function<std::shared_ptr<QuorrelCLICommandHandling>(const std::shared_ptr<AppCoordinator>&,
+                                                             std::shared_ptr<QuorrelCLIAnalyticsRouting>)>
+        commandHandling;
     std::function<std::unique_ptr<StatusMenuPresence>(StatusMenuActions)> makeStatusMenu;
     std::function<void()> setDockIcon;
     SystemWakeSource wakeSource;
@@ -44,6 +47,8 @@ class StandardAppServices final : public AppServiceFactory {
  private:
   Dependencies dependencies_;
   std::shared_ptr<AppCoordinator> coordinator_;
+  // The analytics the command line may steer; none in a Recovery session.
+  std::shared_ptr<QuorrelCLIAnalyticsRouting> commandLineAnalytics_;
 };
 
 }  // namespace quorrel

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Quorrel/preferences/UIRefreshRate.h"
+#include "Quorrel/cliservice/QuorrelCLIAnalyticsPayloads.h"
 #include "Quorrel/cliservice/QuorrelCLIReplies.h"
 #include "core/cliprotocol/QuorrelCLIInvestigationQueryContract.h"
 #include "core/cliprotocol/QuorrelCLIWatchContract.h"
@@ -12,10 +13,6 @@ namespace quorrel {
 namespace {
 
 using Command = QuorrelCLICommand;
-
-constexpr std::int64_t kSmallestAnalyticsLimit = 1;
-constexpr std::int64_t kLargestAnalyticsLimit = 100;
-constexpr std::int64_t kDefaultAnalyticsLimit = 20;
 
 bool isDuplicatesCommand(Command command) {
   return command == Command::duplicatesStart || command == Command::duplicatesStatus ||
@@ -110,8 +107,9 @@ std::optional<QuorrelCLIResponse> QuorrelCLICommandDispatcher::checkValues(Comma
     return errorResponse(id, "invalid_analytics_options",
                          "analyticsState and analyticsLimit are only valid for analytics.inspect");
   }
-  const std::int64_t limit = request.analyticsLimit.value_or(kDefaultAnalyticsLimit);
-  if (command == Command::analyticsInspect && (limit < kSmallestAnalyticsLimit || limit > kLargestAnalyticsLimit)) {
+  const std::int64_t limit = request.analyticsLimit.value_or(QuorrelCLIAnalyticsPayloads::defaultRecordLimit);
+  if (command == Command::analyticsInspect && (limit < QuorrelCLIAnalyticsPayloads::smallestRecordLimit ||
+                                               limit > QuorrelCLIAnalyticsPayloads::largestRecordLimit)) {
     return errorResponse(id, "invalid_analytics_limit", "analyticsLimit must be an integer from 1 through 100");
   }
   if (!dependencies_.analyticsAvailable) {

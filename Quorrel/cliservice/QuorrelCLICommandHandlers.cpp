@@ -66,8 +66,28 @@ void QuorrelCLICommandHandlers::handle(Command command, const QuorrelCLIRequest&
   if (cancelled.stop_requested()) {
     return;
   }
-  reply = unlessClientLeft(std::move(cancelled), std::move(reply));
+  reply = unlessClientLeft(cancelled, std::move(reply));
   switch (command) {
+    case Command::duplicatesStart:
+      return duplicatesStart(request, std::move(reply));
+    case Command::duplicatesStatus:
+      return duplicatesStatus(request, std::move(reply));
+    case Command::duplicatesResults:
+      return duplicatesResults(request, std::move(reply));
+    case Command::duplicatesCancel:
+      return duplicatesCancel(request, std::move(reply));
+    case Command::diagnosticsExport:
+      return diagnosticsExport(request, std::move(reply));
+    case Command::updatesStatus:
+      return updatesStatus(request, std::move(reply));
+    case Command::queryExecute:
+      return queryExecute(request, std::move(cancelled), std::move(reply));
+    case Command::analyticsStatus:
+    case Command::analyticsInspect:
+    case Command::analyticsEnable:
+    case Command::analyticsDisable:
+    case Command::analyticsClearLocalHistory:
+      return analyticsCommand(command, request, std::move(reply));
     case Command::status:
       return status(request, std::move(reply));
     case Command::volumesList:  // never refused: the dispatcher lets no diagnostics option through
@@ -103,8 +123,6 @@ void QuorrelCLICommandHandlers::handle(Command command, const QuorrelCLIRequest&
       return safeModeSet(request, std::move(reply));
     case Command::safeModeCheck:
       return safeModeCheck(request, std::move(reply));
-    default:
-      return unavailable(command, request, std::move(reply));
   }
 }
 
@@ -266,6 +284,12 @@ QuorrelCLIResponse QuorrelCLICommandHandlers::answer(const std::string& requestI
   return QuorrelCLIReplies::reply(requestID, ok, std::move(code), QuorrelCLIFastState::current(), {});
 }
 
+QuorrelCLIResponse QuorrelCLICommandHandlers::success(const std::string& requestID, std::string code) {
+  QuorrelCLIResponse response = answer(requestID, true, std::move(code));
+  response.refreshRate.reset();
+  return response;
+}
+
 QuorrelCLIResponse QuorrelCLICommandHandlers::refusal(const std::string& requestID, std::string code,
                                                       std::string message, std::optional<std::string> remediation) {
   QuorrelCLIResponse response = answer(requestID, false, std::move(code));
@@ -276,11 +300,8 @@ QuorrelCLIResponse QuorrelCLICommandHandlers::refusal(const std::string& request
 
 void QuorrelCLICommandHandlers::unavailable(Command command, const QuorrelCLIRequest& request,
                                             QuorrelCLIReply reply) const {
-  const std::string name(rawValue(command));
-  const bool needsWindows = command == Command::viewerOpen || command == Command::viewerDiagnostics;
   reply(refusal(request.requestID, std::string(unavailableCode),
-                needsWindows ? "`" + name + "` needs Quorrel's windows, and this Quorrel shows none."
-                             : "This Quorrel does not serve `" + name + "` yet."));
+                "`" + std::string(rawValue(command)) + "` needs Quorrel's windows, and this Quorrel shows none."));
 }
 
 }  // namespace quorrel

@@ -278,6 +278,128 @@ TEST_F(QuorrelServiceCommandsTest, ViewerDiagnosticsCheckTheRequestBeforeSayingT
   EXPECT_TRUE(status["volumes"][0].contains("performanceDiagnostics"));
 }
 
+TEST_F(QuorrelServiceCommandsTest, AnalysisCommandsRefuseWhatTheyCannotAnswer) {
+  start();
+  const std::string scanned = path("scanned");
+  const auto with = [](QuorrelCLIRequest built, auto set) {
+    set(built);
+    return built;
+  };
+  const auto query = [&](std::optional<std::string> root, auto set) {
+    QuorrelCLIRequest built = rawRequest("query.execute", std::move(root));
+    built.investigationQuery = InvestigationQuery{};
+    set(*built.investigationQuery);
+    return built;
+  };
+  const auto keep = [](auto&) {};
+  const std::string analyticsLimit = "analyticsLimit must be an integer from 1 through 100";
+  const std::string scanNotFound =
+      "No active Quorrel scan has that exact root path. Use `quorrel volumes --json` or `quorrel scans --json` to "
+      "discover roots.";
+  const std::string invalidCursor = "cursor is not a valid duplicate-results continuation token";
+  const std::string foreign = "That duplicate-analysis option is not valid for this command.";
+  std::vector<RefusalCase> cases = {
+      {"status with a limit", with(rawRequest("analytics.status"), [](auto& r) { r.analyticsLimit = 5; }),
+       {"invalid_analytics_options", "analyticsState and analyticsLimit are only valid for analytics.inspect"}},
+      {"query without a root", query(std::nullopt, keep), {"missing_root", "rootPath is required for query.execute"}},
+      {"query without a query", rawRequest("query.execute", scanned),
+       {"missing_query", "investigationQuery is required for query.execute"}},
+      {"10001 results", query(scanned, [](auto& q) { q.maximumResults = 10'001; }),
+       {"invalid_query", "The investigation query is invalid for the local CLI."}},
+      {"an empty root", query("", keep), {"query_scan_not_found", scanNotFound}},
+      {"a folder inside a scan", query(path("scanned/sub"), keep), {"query_scan_not_found", scanNotFound}},
+      {"a missing scope",
+       query(scanned, [&](auto& q) { q.scope = {InvestigationScope::CurrentSubtree{path("scanned/gone")}}; }),
+       {"query_scope_not_found", "The requested scope path is not present in the snapshot."}},
+      {"a scope outside",
+       query(scanned, [&](auto& q) { q.scope = {InvestigationScope::CurrentSubtree{path("other")}}; }),
+       {"query_scope_outside_snapshot", "The requested scope is outside the supplied snapshot root."}},
+      {"a cursor for another command",
+       with(rawRequest("volumes.list"), [](auto& r) { r.duplicateCursor = "g:0"; }),
+       {"invalid_duplicate_options", "Duplicate-analysis options are only valid for duplicates commands."}},
+      {"status with a limit",
+       with(rawRequest("duplicates.status", scanned), [](auto& r) { r.duplicateLimit = 5; }),
+       {"invalid_duplicate_options", foreign}},
+      {"a negative minimum",
+       with(rawRequest("duplicates.start", scanned), [](auto& r) { r.duplicateMinimumLogicalBytes = -1; }),
+       {"invalid_duplicate_minimum_size", "minimum size must be zero or greater"}},
+      {"no job", std::vector<std::string>{"duplicates", "status", "--root", scanned},
+       {"duplicate_not_found", "No duplicate-analysis job exists for that exact root.",
+        "Start one with `quorrel duplicates start --root ROOT --json`."}},
+      {"a root that is no scan", rawRequest("duplicates.start", path("other")),
+       {"duplicate_scan_not_found", "No active Quorrel scan has that exact root path.",
+        "Use Quorrel to scan this exact volume or directory, then retry."}},
+  };
+  for (const std::int64_t limit : {0, -1, 101}) {
+    cases.push_back({"inspect " + std::to_string(limit),
+                     with(rawRequest("analytics.inspect"), [limit](auto& r) { r.analyticsLimit = limit; }),
+                     {"invalid_analytics_limit", analyticsLimit}});
+  }
+  for (const std::int64_t limit : {0, 501}) {
+    cases.push_back({"page of " + std::to_string(limit),
+                     with(rawRequest("duplicates.results", scanned),
+                          [limit](auto& r) {
+                            r.duplicateLimit = limit;
+                            r.duplicateCursor = "x";
+                          }),
+                     {"invalid_duplicate_limit", "limit must be between 1 and 500"}});
+  }
+  for (const char* cursor : {"g:", "g:-1", "g:x", "x:1", "5", "g:99999999999999999999"}) {
+    cases.push_back({cursor, with(rawRequest("duplicates.results", scanned), [cursor](auto& r) { r.duplicateCursor = cursor; }),
+                     {"invalid_duplicate_cursor", invalidCursor}});
+  }
+  expectRefusals(cases);
+}
+
+TEST_F(QuorrelServiceCommandsTest, AnalysisCommandsAnswerFromTheLiveTree) {
+  start();
+  const std::string scanned = path("scanned");
+  const Json status = ask(std::vector<std::string>{"analytics", "status"});
+  EXPECT_EQ(status.value("code", ""), "analytics_status");
+  EXPECT_FALSE(status.contains("refreshRate"));
+  EXPECT_EQ(status["analytics"].value("environment", ""), "unconfigured");
+  EXPECT_EQ(status["analytics"].value("configurationState", ""), "notConfigured");
+
+  const Json exported = ask(std::vector<std::string>{"diagnostics", "export"});
+  EXPECT_EQ(exported.value("code", ""), "diagnostics_export");
+  EXPECT_EQ(exported.dump().find(scanned), std::string::npos) << "no path leaves in an export";
+  EXPECT_EQ(ask(rawRequest("updates.status")).value("code", ""), "updates_status");
+
+  QuorrelCLIRequest sized = rawRequest("query.execute", scanned + "/");
+  sized.investigationQuery = InvestigationQuery{};
+  const Json found = ask(sized);
+  EXPECT_EQ(found.value("code", ""), "query_ok") << found.dump();
+  EXPECT_EQ(found["investigationQueryResult"].value("rootPath", ""), scanned);
+
+  QuorrelCLIRequest startDuplicates = rawRequest("duplicates.start", scanned + "/");
+  startDuplicates.duplicateMinimumLogicalBytes = 0;
+  EXPECT_EQ(ask(startDuplicates).value("code", ""), "duplicate_started");
+  ASSERT_TRUE(eventually([&] {
+    return ask(rawRequest("duplicates.status", scanned))["duplicateAnalysis"].value("state", "") == "completed";
+  }));
+  const Json page = ask(rawRequest("duplicates.results", scanned));
+  EXPECT_EQ(page.value("code", ""), "duplicate_results");
+  EXPECT_EQ(page["duplicateAnalysis"].value("groups", Json()), Json::array()) << "one file has no copy";
+  EXPECT_EQ(ask(rawRequest("duplicates.cancel", scanned + "/")).value("code", ""), "duplicate_already_terminal");
+}
+
+TEST_F(QuorrelServiceCommandsTest, ARecoveryLaunchHasNoAnalyticsButChecksOptionsFirst) {
+  start({"--recovery"});
+  std::vector<RefusalCase> cases;
+  for (const char* command : {"analytics.status", "analytics.inspect", "analytics.enable", "analytics.disable",
+                              "analytics.clear-local-history"}) {
+    cases.push_back({command, rawRequest(command), {"analytics_unavailable", "analytics service is unavailable"}});
+  }
+  QuorrelCLIRequest limited = rawRequest("analytics.status");
+  limited.analyticsLimit = 5;
+  cases.push_back({"a limit where none is taken", limited,
+                   {"invalid_analytics_options", "analyticsState and analyticsLimit are only valid for analytics.inspect"}});
+  expectRefusals(cases);
+  const Json exported = ask(rawRequest("diagnostics.export"));
+  EXPECT_EQ(exported.value("code", ""), "diagnostics_export");
+  EXPECT_FALSE(exported["diagnosticsExport"].contains("analytics"));
+}
+
 // A script killed while its command runs: the service drops the reply and serves the next one.
 TEST_F(QuorrelServiceCommandsTest, AClientThatLeavesMidCommandLeavesTheServiceServing) {
   start();

@@ -5,7 +5,10 @@
 
 #include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
+#include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandlers.h"
 #include "Quorrel/cliservice/QuorrelCLIService.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
@@ -29,14 +32,32 @@ std::shared_ptr<AppCoordinator> makeCoordinator(MainQueue& mainQueue) {
   return AppCoordinator::make(std::move(services));
 }
 
+// The analytics controller of a launch whose analytics service did not start: it keeps the
+// collection preference and sends nothing. None in a Recovery launch.
+std::shared_ptr<AnalyticsController> makeAnalytics(MainQueue& mainQueue, bool isRecoverySession) {
+  if (isRecoverySession) {
+    return nullptr;
+  }
+  const auto defaults = PreferenceSession::defaults();
+  return AnalyticsController::make({
+      .service = nullptr,
+      .defaults = defaults,
+      .mainQueue = &mainQueue,
+      .purgeInactiveStoresOnDisable = {},  // it keeps no store to purge
+      .isEnabled = SettingsStore::read(*defaults, settings::analyticsCollectionEnabled),
+  });
+}
+
 }  // namespace
 
-HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirectory)
+HeadlessService::HeadlessService(MainQueue& mainQueue, std::string serviceDirectory, bool isRecoverySession)
     : coordinator_(makeCoordinator(mainQueue)),
+      analytics_(makeAnalytics(mainQueue, isRecoverySession)),
       service_(QuorrelCLIService::create({
           // No windows: the viewer commands are not served and a scan opens no viewer.
-          .handlers = QuorrelCLICommandHandlers::make({.coordinator = coordinator_, .viewerWindows = false}),
-          .analyticsAvailable = false,  // no analytics here: its commands answer "analytics_unavailable"
+          .handlers = QuorrelCLICommandHandlers::make(
+              {.coordinator = coordinator_, .viewerWindows = false, .analytics = analytics_, .mainQueue = &mainQueue}),
+          .analyticsAvailable = analytics_ != nullptr,
           .analyticsActivity = nullptr,
           .instance = QuorrelCLIInstanceIdentity::startingAt(std::chrono::system_clock::now()),
           .serviceDirectory = std::move(serviceDirectory),

@@ -10,6 +10,7 @@
 
 namespace quorrel {
 
+class AnalyticsController;
 class AppCoordinator;
 class GrowthBaselineUpkeep;
 class QuorrelCLIService;
@@ -23,8 +24,9 @@ class HeadlessService {
   // is given) or opening the folder.
   using Opened = std::move_only_function<void(std::optional<std::string> failure)>;
 
-  // `serviceDirectory` holds the endpoint descriptor and the owner lock.
-  HeadlessService(MainQueue& mainQueue, std::string serviceDirectory);
+  // `serviceDirectory` holds the endpoint descriptor and the owner lock. A Recovery launch has no
+  // analytics, as in the app.
+  HeadlessService(MainQueue& mainQueue, std::string serviceDirectory, bool isRecoverySession);
   ~HeadlessService();
 
   // Starts the coordinator and the service, then opens `folder` as the command line would.
@@ -35,6 +37,7 @@ class HeadlessService {
 
  private:
   std::shared_ptr<AppCoordinator> coordinator_;
+  std::shared_ptr<AnalyticsController> analytics_;
   std::shared_ptr<QuorrelCLIService> service_;
   std::unique_ptr<GrowthBaselineUpkeep> growthUpkeep_;  // none without a home folder
 };

@@ -5,7 +5,7 @@
 //
 // The commands are answered as the app answers them, less what needs a window: "viewer.open" and
 // "viewer.diagnostics" are refused as not served here. With --recovery it runs as a Recovery
-// launch: settings in a fresh recovery store, Read-Only Mode held on. SIGINT or SIGTERM
+// launch: settings in a fresh recovery store, Read-Only Mode held on, no analytics. SIGINT or SIGTERM
 // removes the endpoint descriptor, gives the owner lock up and shuts the scan down (a second
 // signal ends the process at once). Exit status 0 after a signal, 1 when the folder cannot be
 // opened or no safe service folder can be named or made, 2 on a usage error.
@@ -62,7 +62,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   MainQueue& mainQueue = MainQueue::shared();
-  HeadlessService service(mainQueue, *serviceDirectory);
+  HeadlessService service(mainQueue, *serviceDirectory, recovery);
   std::optional<int> exitStatus;
   bool stopping = false;
   const auto finish = [&](int status) {
