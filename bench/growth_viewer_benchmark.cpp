@@ -6,7 +6,8 @@
 // `longest_main_task_ms`); the Growth colouring of the root's treemap (1440 × 900 points at
 // scale 2) against the starting scan already loaded, from the plain render's publication to the
 // coloured one (goal: at most 300 ms, `colouring_ms`; `colouring_state` says how it ended: a
-// root with more tiles than the comparison allows ends "overVisibleLimit" at once); and the
+// root with more tiles than the comparison allows ends "overVisibleLimit" at once, so the same
+// is reported without the limits, `unlimited_colouring_ms` over `tiles` tiles); and the
 // Growth tab's comparison of the root, the starting scan loaded (goal: at most 500 ms,
 // `comparison_ms`; `first_comparison_ms` includes reading and decoding the file). Prints one
 // JSON line.
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -159,13 +161,24 @@ int run(int argc, char** argv) {
   const double comparisonMs = bench.compare(root);
   bench.colour(ColorMode::dark);  // loads nothing new: the comparison's load is cached
   const double colouringMs = bench.colour(ColorMode::light);
+  const std::string colouringState = stateName(bench.model().deltaTreemapState());
+  // The same without the responsiveness limits: what comparing every tile of the root costs.
+  bench.model().deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{
+      std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 256};
+  const double unlimitedColouringMs = bench.colour(ColorMode::dark);
+  const std::size_t tiles = (*bench.model().treemapRender)
+                                ? ViewerRenderRequests::treemapRenderOf(*bench.model().treemapRender)->leaves->size()
+                                : 0;
 
   nlohmann::json line{
       {"files", files},
       {"save_ms", saveMs},
       {"longest_main_task_ms", longestSaveTaskMs},
       {"colouring_ms", colouringMs},
-      {"colouring_state", stateName(bench.model().deltaTreemapState())},
+      {"colouring_state", colouringState},
+      {"tiles", tiles},
+      {"unlimited_colouring_ms", unlimitedColouringMs},
+      {"unlimited_colouring_state", stateName(bench.model().deltaTreemapState())},
       {"first_comparison_ms", firstComparisonMs},
       {"comparison_ms", comparisonMs},
       {"growers", (*bench.model().growthTab)->growers.size()},

@@ -167,7 +167,9 @@ void ViewerViewModel::saveStartingScan() {
     }
     ViewerTask write;
     model.baselineWriteTask = write;
-    auto work = [root, store = *store, key = *key, policy, createdAt, appVersion = model.services_.appVersion,
+    // A build that names no version files its starting scans as "dev".
+    const std::string appVersion = model.services_.appVersion.empty() ? "dev" : model.services_.appVersion;
+    auto work = [root, store = *store, key = *key, policy, createdAt, appVersion,
                  record = model.services_.recordDiagnostic,
                  token = write.token()](const ScanIOControl&) -> std::optional<BaselineWriteOutcome> {
       return writeStartingScan(root, store, key, policy, createdAt, appVersion, record, token);

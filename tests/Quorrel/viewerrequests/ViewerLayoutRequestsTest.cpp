@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/savedscans/BaselineStoreTestSupport.h"
 
+#include "bench/ScannedTree.h"
 #include "core/documents/baseline/BaselineCodec.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
 #include "platform/dispatch/MainQueue.h"
@@ -430,8 +432,16 @@ TEST_F(ViewerLayoutRequestsTest, IcicleKeepsNoWarmupContextRedrawsAsTreemapAndNe
 class GrowthColouringTest : public ::testing::Test {
  protected:
   GrowthColouringTest() {
+    openViewer(std::string(kRoot));
+    model->scanState = ViewerScanState::complete;
+    model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 1);
+  }
+
+  // A viewer of `root`, whose identity is fixed, in place of the one before.
+  void openViewer(const std::string& root) {
+    identity = BaselineStore::RootIdentity{root, "uuid-1", "/"};
     ViewerViewModel::Arguments arguments;
-    arguments.rootPath = std::string(kRoot);
+    arguments.rootPath = root;
     arguments.viewerFilesystemReader = std::make_shared<ViewerFilesystemReader>(
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), clock),
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), clock),
@@ -451,8 +461,6 @@ class GrowthColouringTest : public ::testing::Test {
                                   .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
                                   .analyticsController = {}, .analyticsActivity = nullptr},
                                  std::make_shared<const CountingEngine>(engine));
-    model->scanState = ViewerScanState::complete;
-    model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 1);
   }
   ~GrowthColouringTest() override { settleBackgroundWork(queue); }
 
@@ -491,11 +499,11 @@ class GrowthColouringTest : public ::testing::Test {
   NotificationCenter notifications;
   std::shared_ptr<UserDefaults> settings = UserDefaults::open("growth-colouring-test", {});
   testing::BaselineStoreFolder folder;
-  BaselineStore::RootIdentity identity{std::string(kRoot), "uuid-1", "/"};
+  BaselineStore::RootIdentity identity;
   std::vector<DiagnosticsEvent> diagnostics;
   HeldWorkers workers;
   MainQueue disposal;
-  MainQueue treeWalks;
+  MainQueue treeWalks;  // the model's walks over a tree, and the Growth tab's comparison
   CountingEngine engine;
   std::shared_ptr<ViewerViewModel> model;
   Requests* requests = nullptr;
@@ -580,6 +588,50 @@ TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
   queue.drain();
   EXPECT_EQ(model->deltaTreemapState(),
             (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}}));
+}
+
+TEST_F(GrowthColouringTest, AGrownAndAShrunkFolderOnDiskAreListedAndColoured) {
+  testing::TemporaryDirectory disk;
+  disk.writeFile("kept", std::string(1000, 'k'));
+  disk.writeFile("old", std::string(200'000, 'o'));
+  settleBackgroundWork(queue);
+  openViewer(disk.path());
+  const auto scanned = [&] {
+    struct stat rootStat {};
+    EXPECT_EQ(lstat(disk.path().c_str(), &rootStat), 0);
+    return bench::scannedTree(disk.path(), rootStat);
+  };
+  model->scanState = ViewerScanState::complete;
+  model->adoptSnapshot(scanned(), 1);
+  model->saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+
+  std::filesystem::remove(disk / "old");
+  disk.writeFile("new", std::string(5'000'000, 'n'));
+  model->scanStateDidChange();
+  model->scanState = ViewerScanState::complete;
+  model->adoptSnapshot(scanned(), 2);
+  model->requestGrowthAggregation(disk.path());
+  ASSERT_TRUE(queue.drainUntil(
+      [&] {
+        treeWalks.drain();  // the comparison runs there
+        return model->growthTab->has_value();
+      },
+      std::chrono::seconds(20)));
+  const GrowthTabModel& tab = **model->growthTab;
+  ASSERT_EQ(tab.growers.size(), 1u);
+  EXPECT_EQ(tab.growers[0].path, disk / "new");
+  ASSERT_EQ(tab.shrinkers.size(), 1u);
+  EXPECT_EQ(tab.shrinkers[0].path, disk / "old");
+
+  growthTreemap();
+  layOutAndLoad();
+  ASSERT_EQ(workers.jobs.size(), 1u);
+  workers.runNext();
+  queue.drain();
+  ASSERT_TRUE(shows<DeltaTreemapState::Ready>());
+  EXPECT_EQ(Requests::treemapRenderOf(*model->treemapRender)->facts.at(disk / "new").change,
+            DeltaTreemapChange::known(GrowthNode::Status::added));
 }
 
 TEST(VisualizationJobExecutorTest, AFreeWorkerTakesUserInitiatedJobsAheadOfUtilityOnes) {
