@@ -227,7 +227,7 @@ TEST(ViewerGrowthBaselineTest, FindsANodeOnlyBelowTheRootsOwnFolder) {
 
 std::int64_t encodedSize(const IndexNode& tree, const std::string& key) {
   return static_cast<std::int64_t>(
-      BaselineCodec::encode(tree, key, viewerNow(), "", FilesystemMetadataSnapshot::empty())->size());
+      BaselineCodec::encode(tree, key, viewerNow(), "dev", FilesystemMetadataSnapshot::empty())->size());
 }
 
 TEST(ViewerGrowthBaselineTest, ASaveNeedsACompletedTreeAndWritesOnlyWithinTheBudget) {
@@ -279,6 +279,7 @@ TEST(ViewerGrowthBaselineTest, ASecondSaveSupersedesTheFirstAndARescanDoesNotCha
   auto stored = BaselineCodec::decode(viewer.folder.store.readData(files[0]).value());
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->root.children.size(), 2u) << "the completed tree, not the rescan's";
+  EXPECT_EQ(stored->appVersion, "dev") << "a build that names no version";
 }
 
 TEST(ViewerGrowthBaselineTest, AWindowClosedDuringASaveGetsNothingAfterwards) {
