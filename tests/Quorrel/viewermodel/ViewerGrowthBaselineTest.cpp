@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@ struct GrowthViewer {
   std::mutex heldMutex;
   std::vector<GrowthBaselineLoader::Resume> held;
   std::vector<DiagnosticsEvent> diagnostics;
+  std::shared_ptr<std::atomic<int>> identityReads = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<ViewerViewModel> model;
 
   explicit GrowthViewer(bool identityReadable = true) {
@@ -61,7 +63,8 @@ struct GrowthViewer {
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         [](const ViewerFilesystemReader::CapacityRequest&, const ScanIOControl&) { return StorageCapacityObservation{}; },
-        [identity = identity, identityReadable](const std::string&, const ScanIOControl&) {
+        [identity = identity, identityReadable, reads = identityReads](const std::string&, const ScanIOControl&) {
+          ++*reads;
           return identityReadable ? std::optional(identity) : std::nullopt;
         });
     model = ViewerViewModel::make(services, std::move(arguments));
@@ -257,8 +260,9 @@ TEST(ViewerGrowthBaselineTest, ASaveNeedsACompletedTreeAndWritesOnlyWithinTheBud
   EXPECT_EQ(*model.baselineDate, std::nullopt);
 
   model.baselineStorageBudgetBytesForTesting = size;
-  model.saveStartingScan();
-  EXPECT_EQ(*model.baselineFailure, std::nullopt) << "a new save clears the old failure";
+  model.retryGrowthBaselineOperation(std::string(ViewerModelHarness::root));
+  EXPECT_EQ(*model.baselineFailure, std::nullopt) << "the retry clears the banner at once";
+  EXPECT_TRUE(*model.baselineWriteInProgress) << "and saves again";
   ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
   EXPECT_EQ(viewer.startingScanCount(), 1u);
   EXPECT_EQ(*model.baselineFailure, std::nullopt);
@@ -380,6 +384,20 @@ TEST(ViewerGrowthBaselineTest, WithoutAStartingScanThereIsNoTabAndAnUnreadableOn
   EXPECT_EQ(*model.growthTab, std::nullopt);
   EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::comparisonLoad);
   EXPECT_EQ(viewer.diagnostics, std::vector{DiagnosticsEvent::growthBaselineLoadFailed});
+}
+
+TEST(ViewerGrowthBaselineTest, ASaveAndAnInformationReadWaitingForTheIdentityShareOneRead) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.complete(3);
+  model.baselineRootIdentity.reset();  // as after a read that timed out
+  const int before = *viewer.identityReads;
+  model.saveStartingScan();
+  model.refreshBaselineInfo();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress && !model.baselineInfoRequestID; }));
+  EXPECT_EQ(*viewer.identityReads, before + 1);
+  EXPECT_EQ(viewer.startingScanCount(), 1u);
+  EXPECT_EQ(*model.baselineFailure, std::nullopt);
 }
 
 }  // namespace
