@@ -217,6 +217,13 @@ TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeade
   ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
   EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad);
   EXPECT_TRUE(model.baselineRootIdentity == std::nullopt) << "read again, and still unknown";
+
+  // Nowhere to file a starting scan: the save fails and nothing is written.
+  viewer.complete(3);
+  model.saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::save);
+  EXPECT_EQ(viewer.startingScanCount(), 0u);
 }
 
 TEST(ViewerGrowthBaselineTest, FindsANodeOnlyBelowTheRootsOwnFolder) {
