@@ -545,6 +545,14 @@ TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
   EXPECT_TRUE(workers.jobs.empty());
   EXPECT_EQ(engine.counts->colourings, 1);
   EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 1);
+
+  // A new starting scan: the coloured renders are dropped and the card waits for the next picture.
+  growthTreemap();
+  model->saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(shows<DeltaTreemapState::Idle>());
+  EXPECT_FALSE(model->deltaTreemapRequestID);
+  EXPECT_FALSE(model->treemapRender->has_value());
 }
 
 TEST_F(GrowthColouringTest, WithoutAStartingScanTheCardAsksForOne) {
