@@ -189,6 +189,7 @@ void ViewerViewModel::stop() {
   if (requests_) {
     requests_->cancelVisualizationWarmup(*this);
   }
+  cancelDeltaTreemap(DeltaTreemapState{});
   requestBookkeeping.latestTreemapRequestBaseKey.reset();
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   treemapPipeline.cancel();
@@ -235,7 +236,9 @@ void ViewerViewModel::stop() {
   baselineInfoRequestID.reset();
   cancelAndClear(baselineWriteTask);
   baselineWriteRequestID.reset();
+  cancelAndClear(baselineCleanupTask);
   cancelAndClear(growthBaselineRequestTask);
+  growthBaselineRequestID.reset();
   resetGrowthBaselineLoader();
   setGrowthTab(std::nullopt);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Quorrel/actions/ActionError.h"
@@ -17,6 +18,8 @@
 #include "Quorrel/actions/PendingConfirmation.h"
 #include "Quorrel/actions/TrashHandle.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/analysiswindows/DeltaTreemapState.h"
+#include "Quorrel/analysiswindows/DeltaTreemapVisibleAnalysisConfiguration.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -665,9 +668,74 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void refreshGrowthBaseline();
   // Rereads the creation date of the newest starting scan from its header.
   void refreshBaselineInfo();
-  // Loads the newest starting scan through the current root's loader; `done` gets the result
-  // after the availability fields took it (never when the loader was replaced meanwhile).
-  void loadGrowthBaseline(std::function<void(const GrowthBaselineLoader::LoadResult&)> done = {});
+  // Loads the newest starting scan through the current root's loader for a comparison; `done`
+  // gets the result after the availability fields took it. A loader replaced meanwhile makes it a
+  // cancellation; without the root's identity there is no loader (`unavailable`).
+  enum class BaselineRootIdentityError { unavailable };
+  using GrowthComparisonLoadError = std::variant<BaselineRootIdentityError, GrowthBaselineLoadError>;
+  using GrowthComparisonLoad = std::expected<std::optional<LoadedGrowthBaseline>, GrowthComparisonLoadError>;
+  static bool isCancellation(const GrowthComparisonLoadError& error);
+  static DiagnosticsError diagnosticsErrorOf(const GrowthComparisonLoadError& error);
+  void loadGrowthBaselineForComparison(std::function<void(const GrowthComparisonLoad&)> done = {});
+  static constexpr std::int64_t baselineCleanupAge = 86'400;  // seconds a temporary file may linger
+  // What a save and a clean-up retry keep of older starting scans.
+  BaselineStore::RetentionPolicy baselineRetentionPolicy() const;
+  // Clears `baselineFailure` when it is `operation`.
+  void clearBaselineFailure(BaselineFailure operation);
+  // The growth view's retry of the failed step; `zoomedPath` is the folder it shows.
+  void retryGrowthBaselineOperation(const std::string& zoomedPath);
+  void retryBaselineRetentionCleanup();
+  std::optional<ViewerTask> baselineCleanupTask;
+  // What a save's background half came to: the file written, over the budget (never written, or
+  // pruned away at once), the clean-up after it done, the file still there.
+  struct BaselineWriteOutcome {
+    bool wroteFile = false;
+    bool exceedsStorageLimit = false;
+    bool retentionSucceeded = false;
+    bool fileExists = false;
+  };
+  std::optional<std::int64_t> baselineStorageBudgetBytesForTesting;
+
+  // The Growth tab (ViewerViewModelGrowthComparison.cpp): the zoomed folder compared with the
+  // starting scan off the main queue, latest wins. `growthBaselineRequestID` names the request
+  // that may still submit; after that the pipeline's active key decides.
+  static constexpr std::int64_t growthTabEntryLimit = 25;
+  std::optional<Uuid> growthBaselineRequestID;
+  void requestGrowthAggregation(const std::string& zoomedPath);
+  static GrowthTabModel makeGrowthTabModel(const BaselineNode& baselineRoot, const std::string& rootPath,
+                                           const std::string& zoomedPath, const std::optional<IndexNode>& currentNode,
+                                           Timestamp baselineDate);
+  // The node of `path` in the tree shown; the root for a path it does not hold; none without a tree.
+  std::optional<IndexNode> publishedNode(std::string_view path) const;
+
+  // Growth colouring of the treemap (ViewerViewModelDeltaTreemap.cpp). The request half compares
+  // the tiles of each Growth render off the main queue; one request is outstanding at a time and
+  // only the one named by `deltaTreemapRequestID` settles the state.
+  static constexpr std::string_view growthColoringWaitingText =
+      "Growth coloring is waiting for the selected folder to appear in the completed scan.";
+  static constexpr std::string_view growthColoringFailedText =
+      "Growth coloring couldn’t be completed. The saved starting scan may be unavailable.";
+  static constexpr DeltaTreemapVisibleAnalysisConfiguration defaultDeltaTreemapConfiguration{50'000, 250'000, 256};
+  // What the treemap's status card shows; plain accessor, announced on `objectWillChange`.
+  const DeltaTreemapState& deltaTreemapState() const { return *deltaTreemapState_; }
+  [[nodiscard]] ObservationToken observeDeltaTreemapState(ObservationSignal<DeltaTreemapState>::Handler handler) {
+    return deltaTreemapState_.subscribe(std::move(handler));
+  }
+  std::optional<ViewerTask> deltaTreemapTask;
+  std::optional<Uuid> deltaTreemapRequestID;
+  std::optional<DeltaTreemapVisibleAnalysisConfiguration> deltaTreemapConfigurationForTesting;
+  DeltaTreemapVisibleAnalysisConfiguration deltaTreemapConfiguration() const {
+    return deltaTreemapConfigurationForTesting.value_or(defaultDeltaTreemapConfiguration);
+  }
+  void recordDiagnostic(DiagnosticsEvent event, const DiagnosticsError& error) const {
+    services_.recordDiagnostic(event, error);
+  }
+  // Cancels the outstanding request, forgets its token and shows `state`.
+  void cancelDeltaTreemap(DeltaTreemapState state);
+  // Makes `task` the outstanding request (loading the starting scan); its new token.
+  Uuid beginDeltaTreemap(ViewerTask task);
+  // The outstanding request ended with `state`.
+  void settleDeltaTreemap(DeltaTreemapState state);
   // The location key of the root, once its identity is known.
   std::optional<std::string> baselineVolumeKey() const;
 
@@ -709,6 +777,13 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void landGrowthBaselineLoad(std::uint64_t generation, const GrowthBaselineLoader::LoadResult& result);
   void finishBaselineInfo(const Uuid& request, const std::optional<std::expected<std::optional<Timestamp>, DiagnosticsError>>& read);
   std::vector<std::function<void(ViewerViewModel&, std::optional<std::string>)>> baselineVolumeKeyWaiters_;
+  Published<DeltaTreemapState> deltaTreemapState_{objectWillChange, {}};
+  void abandonBaselineWrite(const Uuid& request);
+  void completeBaselineWrite(const BaselineWriteOutcome& outcome, const Uuid& request, Timestamp createdAt);
+  void runGrowthAggregation(const Uuid& request, const std::string& zoomedPath, std::optional<IndexNode> currentNode);
+  void startGrowthDiff(const GrowthAggregationKey& key, std::optional<IndexNode> currentNode,
+                       std::shared_ptr<const BaselineNode> baselineRoot);
+  void publishGrowthTab(GrowthTabModel model, const GrowthAggregationKey& key);
 
   // Intake (ViewerViewModelIntake.cpp).
   void applyFlushedUpdate(const IndexUpdate& update);

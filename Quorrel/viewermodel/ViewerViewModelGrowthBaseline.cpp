@@ -57,6 +57,54 @@ void cancelBaselineTask(std::optional<ViewerTask>& task) {
   }
 }
 
+// Stale temporaries first, then what the policy keeps no more; the first failure, if any.
+std::optional<DiagnosticsError> cleanUpStartingScans(const BaselineStore& store,
+                                                     const BaselineStore::RetentionPolicy& policy, Timestamp now) {
+  if (auto removed = store.removeStaleTemporaryFiles(now - std::chrono::seconds(ViewerViewModel::baselineCleanupAge));
+      !removed) {
+    return DiagnosticsError::of(removed.error());
+  }
+  if (auto pruned = store.prune(policy, now); !pruned) {
+    return DiagnosticsError::of(pruned.error().code());
+  }
+  return std::nullopt;
+}
+
+// Encodes `root` as the location's newest starting scan and files it within the storage budget,
+// then applies the retention policy. Nothing when stopped before the write.
+std::optional<ViewerViewModel::BaselineWriteOutcome> writeStartingScan(
+    const IndexNode& root, const BaselineStore& store, const std::string& key,
+    const BaselineStore::RetentionPolicy& policy, Timestamp createdAt, const std::string& appVersion,
+    const std::function<void(DiagnosticsEvent, const DiagnosticsError&)>& record, const std::stop_token& stop) {
+  auto bytes = BaselineCodec::encode(root, key, createdAt, appVersion, FilesystemMetadataSnapshot::empty());
+  if (stop.stop_requested()) {
+    return std::nullopt;
+  }
+  ViewerViewModel::BaselineWriteOutcome outcome;
+  if (!bytes) {
+    record(DiagnosticsEvent::growthBaselineSaveFailed, DiagnosticsError::of(bytes.error().code()));
+    return outcome;
+  }
+  if (static_cast<std::int64_t>(bytes->size()) > policy.maximumTotalBytes) {
+    outcome.exceedsStorageLimit = true;  // nothing written
+    return outcome;
+  }
+  auto url = store.write(*bytes, key, createdAt);
+  if (!url) {
+    record(DiagnosticsEvent::growthBaselineSaveFailed, DiagnosticsError::of(url.error()));
+    return outcome;
+  }
+  outcome.wroteFile = true;
+  std::optional<DiagnosticsError> cleanup = cleanUpStartingScans(store, policy, createdAt);
+  if (cleanup) {
+    record(DiagnosticsEvent::growthRetentionCleanupFailed, *cleanup);
+  }
+  outcome.retentionSucceeded = !cleanup;
+  outcome.fileExists = ::access(url->c_str(), F_OK) == 0;
+  outcome.exceedsStorageLimit = !outcome.fileExists;  // the prune kept the budget by removing it
+  return outcome;
+}
+
 }  // namespace
 
 std::optional<BaselineStore> ViewerViewModel::startingScanStore() const {
@@ -98,73 +146,170 @@ void ViewerViewModel::saveStartingScan() {
   if (!canSaveStartingScan() || readOnly) {
     return;
   }
-  cancelBaselineTask(baselineWriteTask);
-  if (*baselineFailure == BaselineFailure::save || *baselineFailure == BaselineFailure::storageLimit) {
-    baselineFailure = std::nullopt;
-  }
-  baselineWriteInProgress = true;
+  // The tree of this request: a rescan started meanwhile must not turn it into a partial one.
+  const IndexNode root = **snapshotRoot;
+  const BaselineStore::RetentionPolicy policy = baselineRetentionPolicy();
+  const Timestamp createdAt = services_.currentDate();
   const Uuid request = Uuid::random();
   baselineWriteRequestID = request;
-  ViewerTask task;
-  baselineWriteTask = task;
-  auto fail = [request](ViewerViewModel& model, const DiagnosticsError& error) {
-    if (model.baselineWriteRequestID != request) {
-      return;
-    }
-    model.services_.recordDiagnostic(DiagnosticsEvent::growthBaselineSaveFailed, error);
-    model.baselineWriteTask.reset();
-    model.baselineWriteRequestID.reset();
-    model.baselineWriteInProgress = false;
-    model.baselineFailure = BaselineFailure::save;
-    model.baselineFailureDismissed = false;
-  };
-  resolveBaselineVolumeKey([request, task, fail, root = **snapshotRoot](ViewerViewModel& model,
-                                                                        std::optional<std::string> key) {
+  baselineWriteInProgress = true;
+  clearBaselineFailure(BaselineFailure::save);
+  clearBaselineFailure(BaselineFailure::storageLimit);
+  cancelBaselineTask(baselineWriteTask);  // a running save is superseded
+  ViewerTask preparation;
+  baselineWriteTask = preparation;
+  resolveBaselineVolumeKey([request, preparation, root, policy, createdAt](ViewerViewModel& model,
+                                                                           std::optional<std::string> key) {
     std::optional<BaselineStore> store = model.startingScanStore();
-    if (model.baselineWriteRequestID != request || task.isCancelled()) {
+    if (!key || !store || model.baselineWriteRequestID != request || preparation.isCancelled()) {
+      model.abandonBaselineWrite(request);
       return;
     }
-    if (!key || !store || !model.viewerFilesystemReader) {
-      fail(model, DiagnosticsError{DiagnosticsErrorFamily::posix, ENOENT});
-      return;
-    }
-    const Timestamp createdAt = model.services_.currentDate();
-    // Encoding a large tree and writing it may take long; a stuck data folder answers at the deadline.
-    auto write = [root, store = *store, key = *key, createdAt,
-                  appVersion = model.services_.appVersion](const ScanIOControl&) {
-      auto bytes = BaselineCodec::encode(root, key, createdAt, appVersion, FilesystemMetadataSnapshot::empty());
-      if (!bytes) {
-        return EFBIG;  // too deep or too wide for the format
-      }
-      auto written = store.write(*bytes, key, createdAt);
-      return written ? 0 : written.error().errorNumber;
+    ViewerTask write;
+    model.baselineWriteTask = write;
+    // A build that names no version files its starting scans as "dev".
+    const std::string appVersion = model.services_.appVersion.empty() ? "dev" : model.services_.appVersion;
+    auto work = [root, store = *store, key = *key, policy, createdAt, appVersion,
+                 record = model.services_.recordDiagnostic,
+                 token = write.token()](const ScanIOControl&) -> std::optional<BaselineWriteOutcome> {
+      return writeStartingScan(root, store, key, policy, createdAt, appVersion, record, token);
     };
+    // Encoding a large tree and writing it take long; a stuck data folder answers at the deadline.
     auto broker = std::make_shared<ScanIOBroker>(
         ScanIOPolicy::protectedTimeout(GrowthBaselineLoader::fileCallDeadlineSeconds), model.services_.clock);
-    broker->performThen(
-        task.token(), std::move(write), model.services_.mainQueue,
-        [self = model.weakRef(), broker, request, createdAt, fail](ScanIOResult<int> result) {
-          auto owner = self.lock();
-          if (!owner || owner->baselineWriteRequestID != request) {
-            return;
-          }
-          if (!result.hasValue() || result.value() != 0) {
-            const int code = result.hasValue() ? result.value() : ETIMEDOUT;
-            fail(*owner, DiagnosticsError{DiagnosticsErrorFamily::posix, code});
-            return;
-          }
-
-          owner->baselineWriteTask.reset();
-          owner->baselineWriteRequestID.reset();
-          owner->baselineWriteInProgress = false;
-          owner->baselineDate = createdAt;
-          ++owner->completedBaselineWriteCount;
-          owner->refreshGrowthBaseline();
-          owner->showToast(ToastContent::plain(std::string(startingScanSavedText)));
-          // Our own origin: this model's observer ignores the change it made.
-          BaselineStore::postHistoryChanged(owner->growthBaselineNotificationOriginID, owner->services_.notifications);
-        });
+    broker->performThen(write.token(), std::move(work), model.services_.mainQueue,
+                        [self = model.weakRef(), broker, request,
+                         createdAt](ScanIOResult<std::optional<BaselineWriteOutcome>> result) {
+                          auto owner = self.lock();
+                          if (!owner || (result.hasValue() && !result.value())) {
+                            return;  // gone, or cancelled before anything was written
+                          }
+                          owner->completeBaselineWrite(result.hasValue() ? *result.value() : BaselineWriteOutcome{},
+                                                       request, createdAt);
+                        });
   });
+}
+
+void ViewerViewModel::abandonBaselineWrite(const Uuid& request) {
+  if (baselineWriteRequestID != request) {
+    return;
+  }
+  baselineWriteTask.reset();
+  baselineWriteRequestID.reset();
+  baselineWriteInProgress = false;
+  baselineFailure = BaselineFailure::save;
+  baselineFailureDismissed = false;
+}
+
+void ViewerViewModel::completeBaselineWrite(const BaselineWriteOutcome& outcome, const Uuid& request,
+                                            Timestamp createdAt) {
+  if (baselineWriteRequestID != request) {
+    return;
+  }
+  baselineWriteTask.reset();
+  baselineWriteRequestID.reset();
+  baselineWriteInProgress = false;
+  if (!outcome.fileExists) {
+    if (outcome.wroteFile) {
+      // Pruned away at once: every window, this one included, rereads its history.
+      services_.notifications.post(std::string(BaselineStore::kStorageChangedNotification));
+      services_.notifications.post(std::string(BaselineStore::kHistoryChangedNotification));
+    }
+    baselineFailure = outcome.exceedsStorageLimit ? BaselineFailure::storageLimit : BaselineFailure::save;
+    baselineFailureDismissed = false;
+    return;
+  }
+  baselineDate = createdAt;
+  ++completedBaselineWriteCount;
+  refreshGrowthBaseline();
+  showToast(ToastContent::plain(std::string(startingScanSavedText)));
+  // Our own origin: this model's observer ignores the change it made.
+  BaselineStore::postHistoryChanged(growthBaselineNotificationOriginID, services_.notifications);
+  if (outcome.retentionSucceeded) {
+    clearBaselineFailure(BaselineFailure::retentionCleanup);
+  } else {
+    baselineFailure = BaselineFailure::retentionCleanup;
+    baselineFailureDismissed = false;
+  }
+}
+
+BaselineStore::RetentionPolicy ViewerViewModel::baselineRetentionPolicy() const {
+  const UserDefaults& settings = *services_.settings;
+  const std::int64_t days = SettingsStore::baselineMaximumAgeDays(settings);
+  return BaselineStore::RetentionPolicy{
+      .keepingNewestPerLocation = std::clamp<std::int64_t>(SettingsStore::baselineRetentionCount(settings), 1, 50),
+      .maximumTotalBytes =
+          baselineStorageBudgetBytesForTesting.value_or(SettingsStore::baselineStorageBudgetBytes(settings)),
+      .maximumAge = days >= 1 ? std::optional(static_cast<double>(days) * 86'400) : std::nullopt,
+      .maximumFileCount = BaselineStore::kMaximumFileCount,
+  };
+}
+
+void ViewerViewModel::clearBaselineFailure(BaselineFailure operation) {
+  if (*baselineFailure == operation) {
+    baselineFailure = std::nullopt;
+    baselineFailureDismissed = false;
+  }
+}
+
+void ViewerViewModel::retryGrowthBaselineOperation(const std::string& zoomedPath) {
+  if (!baselineFailure->has_value()) {
+    return;
+  }
+  const BaselineFailure failed = **baselineFailure;
+  baselineFailureDismissed = false;
+  baselineFailure = std::nullopt;
+  switch (failed) {
+    case BaselineFailure::save:
+    case BaselineFailure::storageLimit:
+      saveStartingScan();
+      break;
+    case BaselineFailure::headerLoad:
+      refreshBaselineInfo();
+      break;
+    case BaselineFailure::comparisonLoad:
+      growthPipeline.cancel();  // the same key is no duplicate now
+      requestGrowthAggregation(zoomedPath);
+      break;
+    case BaselineFailure::retentionCleanup:
+      retryBaselineRetentionCleanup();
+      break;
+  }
+}
+
+void ViewerViewModel::retryBaselineRetentionCleanup() {
+  std::optional<BaselineStore> store = startingScanStore();
+  cancelBaselineTask(baselineCleanupTask);
+  if (!store || !viewerFilesystemReader) {
+    baselineFailure = BaselineFailure::retentionCleanup;
+    baselineFailureDismissed = false;
+    return;
+  }
+  ViewerTask task;
+  baselineCleanupTask = task;
+  viewerFilesystemReader->rootIdentityBroker->performThen(
+      task.token(),
+      [store = *store, policy = baselineRetentionPolicy(), now = services_.currentDate(),
+       record = services_.recordDiagnostic](const ScanIOControl&) {
+        std::optional<DiagnosticsError> failure = cleanUpStartingScans(store, policy, now);
+        if (failure) {
+          record(DiagnosticsEvent::growthRetentionRetryFailed, *failure);
+        }
+        return !failure;
+      },
+      services_.mainQueue, [self = weakRef(), token = task.token()](ScanIOResult<bool> result) {
+        auto owner = self.lock();
+        if (!owner || token.stop_requested()) {
+          return;
+        }
+        owner->baselineCleanupTask.reset();
+        if (result.hasValue() && result.value()) {
+          owner->clearBaselineFailure(BaselineFailure::retentionCleanup);
+        } else {
+          owner->baselineFailure = BaselineFailure::retentionCleanup;
+          owner->baselineFailureDismissed = false;
+        }
+      });
 }
 
 void ViewerViewModel::refreshBaselineRootIdentity() {
@@ -233,11 +378,30 @@ void ViewerViewModel::installGrowthBaselineLoader(const BaselineStore& store, co
       GrowthBaselineLoaderIdentity{std::filesystem::path(store.baseDirectory()).lexically_normal().string(), volumeKey};
 }
 
-void ViewerViewModel::loadGrowthBaseline(std::function<void(const GrowthBaselineLoader::LoadResult&)> done) {
+bool ViewerViewModel::isCancellation(const GrowthComparisonLoadError& error) {
+  const auto* load = std::get_if<GrowthBaselineLoadError>(&error);
+  return load && load->code() == GrowthBaselineLoadErrorCode::cancelled;
+}
+
+DiagnosticsError ViewerViewModel::diagnosticsErrorOf(const GrowthComparisonLoadError& error) {
+  if (const auto* identity = std::get_if<BaselineRootIdentityError>(&error)) {
+    return DiagnosticsError::of(*identity);
+  }
+  const auto& load = std::get<GrowthBaselineLoadError>(error);
+  if (const auto* file = std::get_if<FileError>(&load.payload)) {
+    return DiagnosticsError::of(*file);
+  }
+  return DiagnosticsError::of(load.code());
+}
+
+void ViewerViewModel::loadGrowthBaselineForComparison(std::function<void(const GrowthComparisonLoad&)> done) {
   resolveBaselineVolumeKey([done = std::move(done)](ViewerViewModel& model, std::optional<std::string> key) {
     std::optional<BaselineStore> store = model.startingScanStore();
     if (!key || !store) {
-      return;  // no location key without the root's identity: nothing changes
+      if (done) {
+        done(std::unexpected(BaselineRootIdentityError::unavailable));  // nothing changed
+      }
+      return;
     }
     const GrowthBaselineLoaderIdentity identity{
         std::filesystem::path(store->baseDirectory()).lexically_normal().string(), *key};
@@ -255,12 +419,19 @@ void ViewerViewModel::loadGrowthBaseline(std::function<void(const GrowthBaseline
         {}, model.services_.mainQueue,
         [self = model.weakRef(), generation, done](GrowthBaselineLoader::LoadResult result) {
           auto owner = self.lock();
-          if (!owner || owner->growthBaselineLoaderGeneration != generation) {
-            return;  // outlived a replaced loader, a refresh or stop()
+          if (!owner) {
+            return;
+          }
+          if (owner->growthBaselineLoaderGeneration != generation) {
+            // Outlived a replaced loader, a refresh or stop(): a cancellation that changes nothing.
+            if (done) {
+              done(std::unexpected(GrowthBaselineLoadError::cancelled()));
+            }
+            return;
           }
           owner->landGrowthBaselineLoad(generation, result);
           if (done) {
-            done(result);
+            done(result ? GrowthComparisonLoad(*result) : std::unexpected(result.error()));
           }
         });
   });
@@ -312,6 +483,7 @@ void ViewerViewModel::refreshGrowthBaseline() {
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   growthBaselineDidChange();
   cancelBaselineTask(growthBaselineRequestTask);
+  growthBaselineRequestID.reset();
   growthBaselineLoadsInFlight = 0;
   growthBaselinePreflightAvailability.reset();
   growthPipeline.cancel();

@@ -341,6 +341,9 @@ void ViewerViewModel::scanStateDidChange() {
     scanCoverageRefreshTask->cancel();
   }
   discardSnapshotDerivedState();
+  cancelDeltaTreemap(DeltaTreemapState{});
+  requestBookkeeping.latestTreemapRequestBaseKey.reset();
+  requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   if (completenessIdentityTask) {
     completenessIdentityTask->cancel();
     completenessIdentityTask.reset();

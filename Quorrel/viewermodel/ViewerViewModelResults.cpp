@@ -52,6 +52,7 @@ void ViewerViewModel::clearTreemapRenderCache() {
 }
 
 void ViewerViewModel::growthBaselineDidChange() {
+  cancelDeltaTreemap(DeltaTreemapState{});  // its starting scan is no longer the newest
   requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
   if (treemapRender->has_value() && (*treemapRender)->key.semanticColorMode == SemanticColorMode::growthDelta) {
     treemapRender.set(std::nullopt);

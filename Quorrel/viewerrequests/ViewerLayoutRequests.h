@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "Quorrel/analytics/AnalyticsActivityRecorder.h"
 #include "Quorrel/analytics/AnalyticsEventRecorder.h"
+#include "Quorrel/analysiswindows/DeltaTreemapAnalysis.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/TreemapRenderCache.h"
 #include "Quorrel/viewermodel/ViewerPaths.h"
@@ -241,9 +244,164 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     }
   }
 
-  // The Growth colouring of treemap renders comes with its own work.
-  void cancelDeltaTreemap(GrowthColouringState) {}
-  void requestDeltaTreemapAnalysis(const TreemapRender&, ViewerLayoutSize, double) {}
+  void cancelDeltaTreemap(GrowthColouringState state) {
+    model_.cancelDeltaTreemap(state == GrowthColouringState::idle ? DeltaTreemapState{DeltaTreemapState::Idle{}}
+                                                                 : DeltaTreemapState{DeltaTreemapState::WaitingForScan{}});
+  }
+
+  // Colours a Growth render that just became current by change since the starting scan: its real
+  // tiles are compared with the starting scan and the picture drawn again, both off the main
+  // queue. A render of a superseded request or of an older tree changes nothing.
+  void requestDeltaTreemapAnalysis(const TreemapRender& render, ViewerLayoutSize size, double scale) {
+    using State = DeltaTreemapState;
+    if (render.key.semanticColorMode != SemanticColorMode::growthDelta) {
+      model_.cancelDeltaTreemap(State{State::Idle{}});
+      return;
+    }
+    if (*model_.scanState != ViewerScanState::complete) {
+      model_.cancelDeltaTreemap(State{State::WaitingForScan{}});
+      return;
+    }
+    TreemapLayoutKey baseKey = render.key.withBaselineRevision(std::nullopt);
+    if (model_.requestBookkeeping.latestTreemapRequestBaseKey != baseKey ||
+        render.key.indexVersion != *model_.snapshotIndexVersion || !model_.snapshotRoot->has_value()) {
+      return;
+    }
+    const IndexNode* zoomNode = findIndexNode(**model_.snapshotRoot, *model_.rootPath, render.key.zoomedPath);
+    if (!zoomNode) {
+      model_.cancelDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}});
+      return;
+    }
+    GrowthColouringRequest request{std::move(baseKey), std::make_shared<const TreemapRender>(render), *zoomNode,
+                                   Engine::deltaTreemapVisibleItems(render), model_.deltaTreemapConfiguration(),
+                                   size, scale, {}, {}};
+    if (static_cast<std::int64_t>(request.items.size()) > request.configuration.maximumTargets) {
+      model_.cancelDeltaTreemap(State{State::OverVisibleLimit{request.configuration.maximumTargets}});
+      return;
+    }
+    request.id = model_.beginDeltaTreemap(request.task);
+    model_.loadGrowthBaselineForComparison(
+        [alive = std::weak_ptr<const int>(alive_), self = this,
+         request = std::move(request)](const ViewerViewModel::GrowthComparisonLoad& loaded) mutable {
+          if (alive.lock()) {
+            self->colourWithStartingScan(std::move(request), loaded);
+          }
+        });
+  }
+
+  // One Growth colouring request: what it captured when it was accepted.
+  struct GrowthColouringRequest {
+    TreemapLayoutKey baseKey;  // the render's key without a starting scan
+    std::shared_ptr<const TreemapRender> render;
+    IndexNode zoomNode;
+    std::vector<DeltaTreemapVisibleItem> items;
+    DeltaTreemapVisibleAnalysisConfiguration configuration;
+    ViewerLayoutSize size;
+    double scale = 1;
+    ViewerTask task;
+    Uuid id;
+  };
+  using GrowthProjection = std::expected<std::optional<TreemapRender>, DeltaTreemapAnalysisError>;
+
+  // Whether `request` may still write: its token, not cancelled, the same picture of the same tree.
+  bool isCurrent(const GrowthColouringRequest& request) const {
+    return model_.deltaTreemapRequestID == request.id && !request.task.isCancelled() &&
+           model_.requestBookkeeping.latestTreemapRequestBaseKey == request.baseKey &&
+           *model_.snapshotIndexVersion == request.baseKey.indexVersion;
+  }
+
+  void colourWithStartingScan(GrowthColouringRequest request, const ViewerViewModel::GrowthComparisonLoad& loaded) {
+    using State = DeltaTreemapState;
+    if (!loaded) {
+      if (ViewerViewModel::isCancellation(loaded.error())) {
+        return;
+      }
+      model_.recordDiagnostic(DiagnosticsEvent::growthBaselineLoadFailed,
+                              ViewerViewModel::diagnosticsErrorOf(loaded.error()));
+      if (model_.deltaTreemapRequestID == request.id) {
+        model_.settleDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringFailedText)}});
+      }
+      return;
+    }
+    if (!isCurrent(request)) {
+      return;
+    }
+    if (!*loaded) {
+      model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID.reset();
+      model_.settleDeltaTreemap(State{State::NoBaseline{}});
+      return;
+    }
+    const LoadedGrowthBaseline& baseline = **loaded;
+    const std::string revisionID = std::filesystem::path(baseline.revision.fileURL).filename().string();
+    const State ready{State::Ready{revisionID, baseline.revision.createdAt}};
+    TreemapLayoutKey key = request.render->key.withBaselineRevision(revisionID);
+    if (std::optional<ViewerTreemapRender> hit = model_.cachedTreemapRender(request.zoomNode, key);
+        hit && Engine::allLeavesHaveDeltaFacts(*treemapRenderOf(hit))) {
+      model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID = revisionID;
+      model_.settleDeltaTreemap(ready);
+      const auto relabelled = std::make_shared<const TreemapRender>(treemapRenderOf(hit)->withKey(hit->key));
+      publishTreemap(ViewerTreemapRender{hit->key, relabelled, std::move(hit->retainedAllocations)});
+      return;
+    }
+    ViewerTask task = request.task;
+    jobs_.post(VisualizationJobPriority::userInitiated,
+               [&mainQueue = services_.mainQueue, alive = std::weak_ptr<const int>(alive_), self = this,
+                engine = engine_, stop = task.token(), baseline = DeltaTreemapBaseline{DeltaTreemapBaseline::Captured{baseline.root, baseline.revision.createdAt}},
+                key = std::move(key), request = std::move(request), ready]() mutable {
+                 GrowthProjection projection = project(*engine, request, baseline, key, stop);
+                 mainQueue.post([alive, self, request = std::move(request), projection = std::move(projection),
+                                 ready = std::move(ready)]() mutable {
+                   if (alive.lock()) {
+                     self->finishGrowthColouring(request, std::move(projection), ready);
+                   }
+                 });
+               });
+  }
+
+  // The comparison and the new picture, on a compute thread; nothing once stopped.
+  static GrowthProjection project(const Engine& engine, const GrowthColouringRequest& request,
+                                  const DeltaTreemapBaseline& baseline, const TreemapLayoutKey& key,
+                                  std::stop_token stop) {
+    auto analysis = DeltaTreemapAnalysis::analyzeVisibleItems(request.items, request.baseKey.rootPath,
+                                                             request.baseKey.zoomedPath, baseline,
+                                                             request.configuration, stop);
+    if (!analysis) {
+      if (const auto* error = std::get_if<DeltaTreemapAnalysisError>(&analysis.error())) {
+        return std::unexpected(*error);
+      }
+      return std::nullopt;
+    }
+    return engine.colourTreemapByGrowth(*request.render, analysis->currentFactsByPath, key, request.size,
+                                        request.scale, stop);
+  }
+
+  void finishGrowthColouring(const GrowthColouringRequest& request, GrowthProjection projection,
+                             const DeltaTreemapState& ready) {
+    using State = DeltaTreemapState;
+    if (!isCurrent(request) || (projection && !*projection)) {
+      releaseOffMainQueue(std::move(projection));
+      return;
+    }
+    if (!projection) {
+      const DeltaTreemapAnalysisError& error = projection.error();
+      if (const auto* targets = std::get_if<DeltaTreemapAnalysisError::VisibleTargetLimitExceeded>(&error.payload)) {
+        model_.settleDeltaTreemap(State{State::OverVisibleLimit{targets->maximum}});
+      } else if (const auto* prefixes =
+                     std::get_if<DeltaTreemapAnalysisError::VisiblePrefixLimitExceeded>(&error.payload)) {
+        model_.settleDeltaTreemap(State{State::OverVisibleLimit{prefixes->maximum}});
+      } else {
+        model_.recordDiagnostic(DiagnosticsEvent::growthProjectionFailed, DiagnosticsError::of(error.code()));
+        model_.settleDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringFailedText)}});
+      }
+      return;
+    }
+    ++model_.requestBookkeeping.completedDeltaTreemapAnalysisCount;
+    model_.requestBookkeeping.lastDeltaTreemapBaselineRevisionID = std::get<State::Ready>(ready.value).revisionID;
+    model_.settleDeltaTreemap(ready);
+    const ViewerTreemapRender handle = handleOf(std::make_shared<const TreemapRender>(std::move(**projection)));
+    publishTreemap(handle);
+    cacheTreemapRender(request.zoomNode, handle);
+  }
 
   // Starts a request that just became the pipeline's active entry: a cached render of the very
   // picture is published at once, one of the same tiles is only drawn again, else a full layout.

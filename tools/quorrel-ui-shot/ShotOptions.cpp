@@ -136,6 +136,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.dark = true;
     } else if (flag == "--separate") {
       options.viewer.separateWindows = true;
+    } else if (flag == "--save-starting-scan") {
+      options.viewer.saveStartingScan = true;
     } else if (flag == "--list-windows") {
       options.viewer.listWindows = true;
     } else if (flag == "--grab-display") {

@@ -33,6 +33,7 @@ struct ViewerShotSettings {
   std::optional<std::string> thenOpen;
   bool separateWindows = false;
   bool listWindows = false;
+  bool saveStartingScan = false;  // saves the completed scan as its starting scan before the shot
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

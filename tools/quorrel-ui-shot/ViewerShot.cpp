@@ -119,7 +119,10 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .quickLook = nullptr,
        .frames = std::nullopt,
        .slotFactories = withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
-                                                [filter] { return *filter; })},
+                                                [filter] { return *filter; }),
+       .baselineStore = request.configuration.supportDirectory.empty()
+                            ? std::nullopt
+                            : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines"))},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,
@@ -145,6 +148,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     *filter = viewerShotFilter(**model->snapshotRoot, root, *request.viewer.filter,
                                fromRawValue<InvestigationFilterMode>(request.viewer.filterMode.value_or(""))
                                    .value_or(InvestigationFilterMode::highlightOnly));
+  }
+  if (request.viewer.saveStartingScan) {
+    model->saveStartingScan();
+    if (!runViewerShotLoopUntil([&] { return !*model->baselineWriteInProgress; }, viewerShotScanLimitMs) ||
+        model->baselineFailure->has_value()) {
+      return std::unexpected("the starting scan of " + root + " was not saved");
+    }
   }
   applyViewerShotSettings(*model, request.viewer);
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;

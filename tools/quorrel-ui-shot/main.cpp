@@ -4,6 +4,7 @@
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
+//                   [--save-starting-scan]
 //                   [--then-open DIR [--separate] [--list-windows]]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
@@ -36,7 +37,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
-    "                       [--visualization KIND] [--zoom PATH] [--select PATH]\n"
+    "                       [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"

@@ -58,7 +58,8 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   model_ = ViewerViewModel::make({.mainQueue = services_.mainQueue,
                                   .clock = services_.clock,
                                   .settings = services_.settings,
-                                  .notifications = services_.notifications},
+                                  .notifications = services_.notifications,
+                                  .baselineStore = services_.baselineStore},
                                  std::move(modelArguments));
   requests_ = &ViewerRenderRequests::attach(*model_,
                                             {.mainQueue = services_.mainQueue,

@@ -55,6 +55,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     std::function<void(ViewerViewModel&, HistoryStep)> navigateHistory = [](ViewerViewModel& model, HistoryStep step) {
       model.navigateHistory(step);
     };
+    std::optional<BaselineStore> baselineStore = {};  // where starting scans go; none: the user's store
   };
 
   struct Arguments {

@@ -1,5 +1,6 @@
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 
+#include "Quorrel/layout/DeltaTreemapLeaves.h"
 #include "Quorrel/layout/TreemapLayoutEngine.h"
 
 namespace quorrel {
@@ -54,6 +55,24 @@ IcicleRender VisualizationRenderEngine::layoutIcicle(const IciclePendingRequest&
 
 TreemapRender VisualizationRenderEngine::withoutGrowthFacts(const TreemapRender& render) {
   return render.applyingDeltaTreemapFacts({});
+}
+
+std::vector<DeltaTreemapVisibleItem> VisualizationRenderEngine::deltaTreemapVisibleItems(const TreemapRender& render) {
+  return quorrel::deltaTreemapVisibleItems(*render.leaves);
+}
+
+std::optional<TreemapRender> VisualizationRenderEngine::colourTreemapByGrowth(
+    const TreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+    const TreemapLayoutKey& key, const ViewerLayoutSize& size, double scale, std::stop_token stop) const {
+  TreemapRender coloured = render.applyingDeltaTreemapFacts(facts);
+  if (stop.stop_requested()) {
+    return std::nullopt;
+  }
+  TreemapRender drawn = coloured.redrawn(key, viewBounds(size), scale);
+  if (stop.stop_requested()) {
+    return std::nullopt;
+  }
+  return drawn;
 }
 
 std::vector<ViewerRetainedAllocationEstimate> VisualizationRenderEngine::retainedAllocations(

@@ -30,6 +30,11 @@ struct VisualizationRenderEngine {
   SunburstRender layoutSunburst(const SunburstPendingRequest& request, const IndexNode& subtree) const;
   IcicleRender layoutIcicle(const IciclePendingRequest& request, const IndexNode& subtree) const;
   static TreemapRender withoutGrowthFacts(const TreemapRender& render);
+  static std::vector<DeltaTreemapVisibleItem> deltaTreemapVisibleItems(const TreemapRender& render);
+  static bool allLeavesHaveDeltaFacts(const TreemapRender& render) { return render.allLeavesHaveDeltaFacts(); }
+  std::optional<TreemapRender> colourTreemapByGrowth(
+      const TreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+      const TreemapLayoutKey& key, const ViewerLayoutSize& size, double scale, std::stop_token stop) const;
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const TreemapRender& render);
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const SunburstRender& render);
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const IcicleRender& render);

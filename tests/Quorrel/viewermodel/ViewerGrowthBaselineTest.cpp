@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ using testing::ViewerModelHarness;
 using BaselineAvailability = GrowthBaselineAvailability;
 
 const Timestamp kStartingScanDate{std::chrono::seconds(1'760'000'000)};
+Timestamp viewerNow() { return ViewerModelHarness().services().currentDate(); }
 
 // A live model of a root whose identity the test fixes, filing starting scans in a temporary
 // store. Loads can be held at their first step so the test can act in between.
@@ -32,6 +34,7 @@ struct GrowthViewer {
   std::mutex heldMutex;
   std::vector<GrowthBaselineLoader::Resume> held;
   std::vector<DiagnosticsEvent> diagnostics;
+  std::shared_ptr<std::atomic<int>> identityReads = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<ViewerViewModel> model;
 
   explicit GrowthViewer(bool identityReadable = true) {
@@ -60,7 +63,8 @@ struct GrowthViewer {
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), h.clock),
         [](const ViewerFilesystemReader::CapacityRequest&, const ScanIOControl&) { return StorageCapacityObservation{}; },
-        [identity = identity, identityReadable](const std::string&, const ScanIOControl&) {
+        [identity = identity, identityReadable, reads = identityReads](const std::string&, const ScanIOControl&) {
+          ++*reads;
           return identityReadable ? std::optional(identity) : std::nullopt;
         });
     model = ViewerViewModel::make(services, std::move(arguments));
@@ -139,7 +143,7 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
   GrowthViewer viewer;
   ViewerViewModel& model = *viewer.model;
   viewer.fileStartingScan();
-  model.loadGrowthBaseline();
+  model.loadGrowthBaselineForComparison();
   ASSERT_TRUE(viewer.wait([&] { return model.growthBaselineAvailability->state == BaselineAvailability::State::available; }));
   EXPECT_EQ(*model.baselineDate, kStartingScanDate);
   EXPECT_EQ(model.growthBaselineSettledAvailability, *model.growthBaselineAvailability);
@@ -149,7 +153,7 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
   model.growthBaselineAvailability = BaselineAvailability::of(BaselineAvailability::State::absent);
   viewer.holdLoads = true;
   bool landed = false;
-  model.loadGrowthBaseline([&](const GrowthBaselineLoader::LoadResult&) { landed = true; });
+  model.loadGrowthBaselineForComparison([&](const ViewerViewModel::GrowthComparisonLoad&) { landed = true; });
   EXPECT_EQ(model.growthBaselineAvailability->state, BaselineAvailability::State::loading);
   ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
   model.growthBaselineLoader->invalidate();
@@ -161,7 +165,7 @@ TEST(ViewerGrowthBaselineTest, LoadsLandOnlyUnderTheLoaderGenerationTheyStartedW
   // A load outliving a replaced loader, or stop(), changes nothing.
   for (bool stopping : {false, true}) {
     viewer.holdLoads = true;
-    model.loadGrowthBaseline();
+    model.loadGrowthBaselineForComparison();
     ASSERT_TRUE(viewer.wait([&] { return viewer.heldOne(); }));
     const std::shared_ptr<GrowthBaselineLoader> replaced = model.growthBaselineLoader;
     if (stopping) {
@@ -213,6 +217,13 @@ TEST(ViewerGrowthBaselineTest, WithoutTheRootsIdentityThereIsNoLoaderAndTheHeade
   ASSERT_TRUE(viewer.wait([&] { return !model.baselineInfoRequestID; }));
   EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::headerLoad);
   EXPECT_TRUE(model.baselineRootIdentity == std::nullopt) << "read again, and still unknown";
+
+  // Nowhere to file a starting scan: the save fails and nothing is written.
+  viewer.complete(3);
+  model.saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::save);
+  EXPECT_EQ(viewer.startingScanCount(), 0u);
 }
 
 TEST(ViewerGrowthBaselineTest, FindsANodeOnlyBelowTheRootsOwnFolder) {
@@ -222,6 +233,178 @@ TEST(ViewerGrowthBaselineTest, FindsANodeOnlyBelowTheRootsOwnFolder) {
   EXPECT_EQ(findBaselineNode(root, "/a", "/ab/c"), nullptr) << "a longer name is not below it";
   EXPECT_EQ(findBaselineNode(root, "/a/", "/a/b//c"), &root.children[0].children[0]);
   EXPECT_EQ(findBaselineNode(root, "/a", "/a/b/x"), nullptr);
+}
+
+std::int64_t encodedSize(const IndexNode& tree, const std::string& key) {
+  return static_cast<std::int64_t>(
+      BaselineCodec::encode(tree, key, viewerNow(), "dev", FilesystemMetadataSnapshot::empty())->size());
+}
+
+TEST(ViewerGrowthBaselineTest, ASaveNeedsACompletedTreeAndWritesOnlyWithinTheBudget) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  model.saveStartingScan();
+  EXPECT_FALSE(*model.baselineWriteInProgress) << "no tree";
+  viewer.complete(3);
+  for (ViewerScanState state : {ViewerScanState::scanning, ViewerScanState::aborted}) {
+    model.scanState = state;
+    model.saveStartingScan();
+    EXPECT_FALSE(*model.baselineWriteInProgress);
+  }
+  model.scanState = ViewerScanState::complete;
+  viewer.readOnly = true;
+  model.saveStartingScan();
+  EXPECT_FALSE(*model.baselineWriteInProgress) << "Read-Only Mode";
+  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+  viewer.readOnly = false;
+
+  const std::int64_t size = encodedSize(ViewerModelHarness::tree(2), viewer.identity.locationKey());
+  model.baselineStorageBudgetBytesForTesting = size - 1;
+  model.saveStartingScan();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::storageLimit);
+  EXPECT_EQ(viewer.startingScanCount(), 0u) << "nothing written over the budget";
+  EXPECT_EQ(*model.baselineDate, std::nullopt);
+
+  model.baselineStorageBudgetBytesForTesting = size;
+  model.retryGrowthBaselineOperation(std::string(ViewerModelHarness::root));
+  EXPECT_EQ(*model.baselineFailure, std::nullopt) << "the retry clears the banner at once";
+  EXPECT_TRUE(*model.baselineWriteInProgress) << "and saves again";
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  EXPECT_EQ(viewer.startingScanCount(), 1u);
+  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+}
+
+TEST(ViewerGrowthBaselineTest, ASecondSaveSupersedesTheFirstAndARescanDoesNotChangeWhatIsStored) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.complete(3);
+  model.saveStartingScan();
+  model.saveStartingScan();
+  model.scanStateDidChange();  // a rescan drops the tree shown while the save runs
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress; }));
+  viewer.h.queue.drain();
+  EXPECT_EQ(model.completedBaselineWriteCount, 1);
+  const std::vector<std::string> files = viewer.folder.store.baselineFileURLs(viewer.identity.locationKey()).value();
+  ASSERT_EQ(files.size(), 1u) << "the first request stopped before writing";
+  auto stored = BaselineCodec::decode(viewer.folder.store.readData(files[0]).value());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->root.children.size(), 2u) << "the completed tree, not the rescan's";
+  EXPECT_EQ(stored->appVersion, "dev") << "a build that names no version";
+}
+
+TEST(ViewerGrowthBaselineTest, AWindowClosedDuringASaveGetsNothingAfterwards) {
+  GrowthViewer viewer;
+  viewer.complete(3);
+  viewer.model->saveStartingScan();
+  std::weak_ptr<ViewerViewModel> gone = viewer.model;
+  viewer.model.reset();
+  viewer.h.queue.drain();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_TRUE(viewer.diagnostics.empty());
+}
+
+// Comparisons of folder "/volume/root/d" and the root, with the starting scan tree(1) plus "d".
+struct ComparisonCase {
+  const char* name;
+  bool nowHasFolder;
+  bool startHadFolder;
+  std::int64_t totalDelta;
+  std::size_t growers;
+  std::size_t shrinkers;
+};
+
+IndexNode treeWithFolder(bool withFolder, std::int64_t fileSize) {
+  IndexNode root = ViewerModelHarness::tree(1);
+  if (withFolder) {
+    IndexNode folder("d", 0, Timestamp{}, NodeKind::directory, std::nullopt);
+    folder.addChild(IndexNode("x", fileSize, Timestamp{}, NodeKind::file, std::nullopt));
+    root.addChild(std::move(folder));
+  }
+  return root;
+}
+
+TEST(ViewerGrowthBaselineTest, TheGrowthTabComparesAFolderOnOneSideWithAnEmptyOne) {
+  const std::string folder = std::string(ViewerModelHarness::root) + "/d";
+  for (const ComparisonCase& test : {ComparisonCase{"added", true, false, 7, 1, 0},
+                                     ComparisonCase{"removed", false, true, -5, 0, 1},
+                                     ComparisonCase{"neither", false, false, 0, 0, 0},
+                                     ComparisonCase{"both", true, true, 2, 1, 0}}) {
+    GrowthViewer viewer;
+    ViewerViewModel& model = *viewer.model;
+    viewer.file(BaselineCodec::encode(treeWithFolder(test.startHadFolder, 5), viewer.identity.locationKey(),
+                                      kStartingScanDate, "1", FilesystemMetadataSnapshot::empty())
+                    .value());
+    model.scanState = ViewerScanState::complete;
+    model.adoptSnapshot(treeWithFolder(test.nowHasFolder, 7), 3);
+    model.requestGrowthAggregation(folder);
+    ASSERT_TRUE(viewer.wait([&] { return model.growthTab->has_value(); })) << test.name;
+    const GrowthTabModel& tab = **model.growthTab;
+    EXPECT_EQ(tab.baselineDate, kStartingScanDate);
+    EXPECT_EQ(tab.totalDelta, test.totalDelta) << test.name;
+    EXPECT_EQ(tab.growers.size(), test.growers) << test.name;
+    EXPECT_EQ(tab.shrinkers.size(), test.shrinkers) << test.name;
+    if (test.growers == 1) {
+      EXPECT_EQ(tab.growers[0].path, folder + "/x");
+    }
+  }
+}
+
+TEST(ViewerGrowthBaselineTest, TheGrowthTabListsTheLargest25AndASupersededRequestPublishesNothing) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.file(BaselineCodec::encode(IndexNode(ViewerModelHarness::root, 0, Timestamp{}, NodeKind::directory,
+                                              std::nullopt),
+                                    viewer.identity.locationKey(), kStartingScanDate, "1",
+                                    FilesystemMetadataSnapshot::empty())
+                  .value());
+  IndexNode now(ViewerModelHarness::root, 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  for (int index = 0; index < 30; ++index) {
+    now.addChild(IndexNode("g" + std::to_string(100 + index), 100 + index, Timestamp{}, NodeKind::file, std::nullopt));
+  }
+  model.scanState = ViewerScanState::complete;
+  model.adoptSnapshot(now, 3);
+  const std::string root(ViewerModelHarness::root);
+  model.requestGrowthAggregation(root + "/g100");  // superseded before its starting scan is loaded
+  model.requestGrowthAggregation(root);
+  ASSERT_TRUE(viewer.wait([&] { return model.growthTab->has_value(); }));
+  viewer.h.queue.drain();
+  ASSERT_EQ((*model.growthTab)->growers.size(), 25u);
+  EXPECT_EQ((*model.growthTab)->growers.front().path, root + "/g129");
+  EXPECT_EQ(model.growthPublishedKey->zoomedPath, root);
+  EXPECT_EQ(model.growthPipeline.completedCount(), 1);
+}
+
+TEST(ViewerGrowthBaselineTest, WithoutAStartingScanThereIsNoTabAndAnUnreadableOneIsAComparisonFailure) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.complete(3);
+  model.requestGrowthAggregation(std::string(ViewerModelHarness::root));
+  ASSERT_TRUE(viewer.wait([&] { return !model.growthBaselineRequestID; }));
+  EXPECT_EQ(*model.growthTab, std::nullopt);
+  EXPECT_EQ(*model.baselineFailure, std::nullopt);
+
+  viewer.file("QRB-not-a-starting-scan-of-any-kind");
+  model.refreshGrowthBaseline();
+  model.requestGrowthAggregation(std::string(ViewerModelHarness::root));
+  ASSERT_TRUE(viewer.wait([&] { return !model.growthBaselineRequestID; }));
+  EXPECT_EQ(*model.growthTab, std::nullopt);
+  EXPECT_EQ(*model.baselineFailure, ViewerViewModel::BaselineFailure::comparisonLoad);
+  EXPECT_EQ(viewer.diagnostics, std::vector{DiagnosticsEvent::growthBaselineLoadFailed});
+}
+
+TEST(ViewerGrowthBaselineTest, ASaveAndAnInformationReadWaitingForTheIdentityShareOneRead) {
+  GrowthViewer viewer;
+  ViewerViewModel& model = *viewer.model;
+  viewer.complete(3);
+  model.baselineRootIdentity.reset();  // as after a read that timed out
+  const int before = *viewer.identityReads;
+  model.saveStartingScan();
+  model.refreshBaselineInfo();
+  ASSERT_TRUE(viewer.wait([&] { return !*model.baselineWriteInProgress && !model.baselineInfoRequestID; }));
+  EXPECT_EQ(*viewer.identityReads, before + 1);
+  EXPECT_EQ(viewer.startingScanCount(), 1u);
+  EXPECT_EQ(*model.baselineFailure, std::nullopt);
 }
 
 }  // namespace

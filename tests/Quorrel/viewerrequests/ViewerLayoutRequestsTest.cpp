@@ -5,9 +5,17 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <thread>
+#include <unordered_map>
 
+#include "tests/Quorrel/BackgroundWork.h"
+#include "tests/Quorrel/savedscans/BaselineStoreTestSupport.h"
+
+#include "bench/ScannedTree.h"
+#include "core/documents/baseline/BaselineCodec.h"
+#include "core/index/metadata/FilesystemMetadataSnapshot.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 
@@ -20,8 +28,14 @@ struct FakeTreemapRender {
   TreemapLayoutKey key;
   std::shared_ptr<const int> interactionIndex;
   bool growthFacts = false;
+  std::vector<DeltaTreemapVisibleItem> items;  // its tiles: the zoomed folder's children
+  std::unordered_map<std::string, DeltaTreemapCurrentFact> facts;
 
-  FakeTreemapRender withKey(TreemapLayoutKey newKey) const { return {std::move(newKey), interactionIndex, growthFacts}; }
+  FakeTreemapRender withKey(TreemapLayoutKey newKey) const {
+    FakeTreemapRender copy = *this;
+    copy.key = std::move(newKey);
+    return copy;
+  }
 };
 struct FakeSunburstRender {
   SunburstLayoutKey key;
@@ -45,6 +59,7 @@ struct CountingEngine {
     std::atomic<int> rerasters = 0;
     std::atomic<int> sunbursts = 0;
     std::atomic<int> icicles = 0;
+    std::atomic<int> colourings = 0;
     std::atomic<bool> reusedHadGrowthFacts = false;
     std::optional<IndexNode> lastSubtree;  // written on the worker, read after it was joined
   };
@@ -62,8 +77,12 @@ struct CountingEngine {
     if (stop.stop_requested()) {
       return std::nullopt;
     }
-    return FakeTreemapRender{request.key, std::make_shared<const int>(0),
-                             request.key.semanticBaselineRevisionID.has_value()};
+    FakeTreemapRender render{request.key, std::make_shared<const int>(0),
+                             request.key.semanticBaselineRevisionID.has_value(), {}, {}};
+    for (const IndexNode& child : subtree.children()) {
+      render.items.push_back({request.key.zoomedPath + "/" + std::string(child.name()), child.kind(), child.size()});
+    }
+    return render;
   }
   std::optional<FakeTreemapRender> rerasterTreemap(const PendingLayoutRequest& request,
                                                    const FakeTreemapRender& reused, std::stop_token stop) const {
@@ -73,7 +92,9 @@ struct CountingEngine {
     if (stop.stop_requested()) {
       return std::nullopt;
     }
-    return FakeTreemapRender{request.key, reused.interactionIndex, reused.growthFacts};
+    FakeTreemapRender render = reused;
+    render.key = request.key;
+    return render;
   }
   FakeSunburstRender layoutSunburst(const SunburstPendingRequest& request, const IndexNode&) const {
     offMainThread();
@@ -86,7 +107,21 @@ struct CountingEngine {
     return {request.key};
   }
   static FakeTreemapRender withoutGrowthFacts(const FakeTreemapRender& render) {
-    return {render.key, render.interactionIndex, false};
+    return {render.key, render.interactionIndex, false, render.items, {}};
+  }
+  static std::vector<DeltaTreemapVisibleItem> deltaTreemapVisibleItems(const FakeTreemapRender& render) {
+    return render.items;
+  }
+  static bool allLeavesHaveDeltaFacts(const FakeTreemapRender& render) { return render.growthFacts; }
+  std::optional<FakeTreemapRender> colourTreemapByGrowth(
+      const FakeTreemapRender& render, const std::unordered_map<std::string, DeltaTreemapCurrentFact>& facts,
+      const TreemapLayoutKey& key, const ViewerLayoutSize&, double, std::stop_token stop) const {
+    offMainThread();
+    ++counts->colourings;
+    if (stop.stop_requested()) {
+      return std::nullopt;
+    }
+    return FakeTreemapRender{key, render.interactionIndex, true, render.items, facts};
   }
   // The index is what a treemap render keeps alive; renders sharing it keep it once.
   static std::vector<ViewerRetainedAllocationEstimate> retainedAllocations(const FakeTreemapRender& render) {
@@ -114,6 +149,16 @@ struct HeldWorkers final : Executor {
 
 using Requests = ViewerLayoutRequests<CountingEngine>;
 
+// "/r" holding "sub" (one file) and one file of its own.
+IndexNode ViewerLayoutRequestsTestTree() {
+  IndexNode sub("sub", 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  sub.addChild(IndexNode("inner", 40, Timestamp{}, NodeKind::file, std::nullopt));
+  IndexNode root("/r", 0, Timestamp{}, NodeKind::directory, std::nullopt);
+  root.addChild(std::move(sub));
+  root.addChild(IndexNode("top", 10, Timestamp{}, NodeKind::file, std::nullopt));
+  return root;
+}
+
 VisualizationColoring coloring(ColorTheme theme, SemanticColorMode mode = SemanticColorMode::fileKind) {
   VisualizationColoring made;
   made.colorTheme = theme;
@@ -140,15 +185,7 @@ class ViewerLayoutRequestsTest : public ::testing::Test {
                                  std::make_shared<const CountingEngine>(engine));
   }
 
-  // "/r" holding "sub" (one file) and one file of its own.
-  static IndexNode tree() {
-    IndexNode sub("sub", 0, Timestamp{}, NodeKind::directory, std::nullopt);
-    sub.addChild(IndexNode("inner", 40, Timestamp{}, NodeKind::file, std::nullopt));
-    IndexNode root(kRoot, 0, Timestamp{}, NodeKind::directory, std::nullopt);
-    root.addChild(std::move(sub));
-    root.addChild(IndexNode("top", 10, Timestamp{}, NodeKind::file, std::nullopt));
-    return root;
-  }
+  static IndexNode tree() { return ViewerLayoutRequestsTestTree(); }
 
   void treemap(TreemapRequestPriority priority, ColorTheme theme = ColorTheme::casino,
                SemanticColorMode mode = SemanticColorMode::fileKind, double width = 400) {
@@ -388,6 +425,221 @@ TEST_F(ViewerLayoutRequestsTest, IcicleKeepsNoWarmupContextRedrawsAsTreemapAndNe
   runJob();
   EXPECT_EQ((*model->icicleRender)->key.colorMode, ColorMode::dark);
   EXPECT_EQ(*model->lastVisualizationRedrawKind, VisualizationKind::treemap);
+}
+
+// Growth colouring: a root whose identity the test fixes, starting scans filed in a temporary
+// store, starting-scan loads on their own threads (the test waits for them on its queue).
+class GrowthColouringTest : public ::testing::Test {
+ protected:
+  GrowthColouringTest() {
+    openViewer(std::string(kRoot));
+    model->scanState = ViewerScanState::complete;
+    model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 1);
+  }
+
+  // A viewer of `root`, whose identity is fixed, in place of the one before.
+  void openViewer(const std::string& root) {
+    identity = BaselineStore::RootIdentity{root, "uuid-1", "/"};
+    ViewerViewModel::Arguments arguments;
+    arguments.rootPath = root;
+    arguments.viewerFilesystemReader = std::make_shared<ViewerFilesystemReader>(
+        std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), clock),
+        std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), clock),
+        [](const ViewerFilesystemReader::CapacityRequest&, const ScanIOControl&) { return StorageCapacityObservation{}; },
+        [identity = identity](const std::string&, const ScanIOControl&) { return std::optional(identity); });
+    model = ViewerViewModel::make({.mainQueue = queue, .clock = clock, .settings = settings,
+                                   .notifications = notifications,
+                                   .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
+                                   .backgroundWork = &treeWalks,
+                                   .recordDiagnostic = [this](DiagnosticsEvent event,
+                                                              const DiagnosticsError&) { diagnostics.push_back(event); },
+                                   .baselineStore = folder.store},
+                                  std::move(arguments));
+    requests = &Requests::attach(*model,
+                                 {.mainQueue = queue, .workers = workers, .disposal = disposal, .clock = clock,
+                                  .settings = settings,
+                                  .currentDate = [] { return Timestamp(std::chrono::seconds(1'700'000'000)); },
+                                  .analyticsController = {}, .analyticsActivity = nullptr},
+                                 std::make_shared<const CountingEngine>(engine));
+  }
+  ~GrowthColouringTest() override { settleBackgroundWork(queue); }
+
+  // The starting scan: "/r" held only "top", of 4 bytes (10 now; "sub" is new).
+  void fileStartingScan() {
+    IndexNode then(kRoot, 0, Timestamp{}, NodeKind::directory, std::nullopt);
+    then.addChild(IndexNode("top", 4, Timestamp{}, NodeKind::file, std::nullopt));
+    const auto bytes = BaselineCodec::encode(then, identity.locationKey(), kStarted, "1",
+                                             FilesystemMetadataSnapshot::empty());
+    ASSERT_TRUE(folder.store.write(*bytes, identity.locationKey(), kStarted));
+  }
+
+  void growthTreemap() {
+    requests->requestTreemapLayout(coloring(ColorTheme::casino, SemanticColorMode::growthDelta),
+                                   TreemapRequestPriority::interactive, 400, 300, 2);
+  }
+
+  // Runs the layout, then waits for the starting scan to load.
+  void layOutAndLoad() {
+    workers.runNext();
+    queue.drain();
+    ASSERT_TRUE(queue.drainUntil([&] { return !std::holds_alternative<DeltaTreemapState::LoadingBaseline>(
+                                                   model->deltaTreemapState().value) ||
+                                               !workers.jobs.empty(); },
+                                 std::chrono::seconds(20)));
+  }
+
+  template <class State>
+  bool shows() const {
+    return std::holds_alternative<State>(model->deltaTreemapState().value);
+  }
+
+  static constexpr Timestamp kStarted{std::chrono::seconds(1'600'000'000)};
+  MainQueue queue;
+  ManualClock clock;
+  NotificationCenter notifications;
+  std::shared_ptr<UserDefaults> settings = UserDefaults::open("growth-colouring-test", {});
+  testing::BaselineStoreFolder folder;
+  BaselineStore::RootIdentity identity;
+  std::vector<DiagnosticsEvent> diagnostics;
+  HeldWorkers workers;
+  MainQueue disposal;
+  MainQueue treeWalks;  // the model's walks over a tree, and the Growth tab's comparison
+  CountingEngine engine;
+  std::shared_ptr<ViewerViewModel> model;
+  Requests* requests = nullptr;
+};
+
+TEST_F(GrowthColouringTest, OnlyACompleteScanInGrowthModeIsCompared) {
+  requests->requestTreemapLayout(coloring(ColorTheme::casino), TreemapRequestPriority::interactive, 400, 300, 2);
+  workers.runNext();
+  queue.drain();
+  EXPECT_TRUE(shows<DeltaTreemapState::Idle>());
+  model->scanState = ViewerScanState::aborted;
+  growthTreemap();
+  workers.runNext();
+  queue.drain();
+  EXPECT_TRUE(shows<DeltaTreemapState::WaitingForScan>());
+  EXPECT_FALSE(model->deltaTreemapTask);
+}
+
+TEST_F(GrowthColouringTest, ColoursTheTilesByChangeAndReusesTheColouredRender) {
+  fileStartingScan();
+  growthTreemap();
+  layOutAndLoad();
+  ASSERT_EQ(workers.jobs.size(), 1u) << "the comparison runs on a compute thread";
+  workers.runNext();
+  queue.drain();
+  const DeltaTreemapState::Ready* ready = std::get_if<DeltaTreemapState::Ready>(&model->deltaTreemapState().value);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->baselineDate, kStarted);
+  EXPECT_EQ(model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID, ready->revisionID);
+  EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 1);
+  const auto coloured = Requests::treemapRenderOf(*model->treemapRender);
+  EXPECT_EQ(coloured->key.semanticBaselineRevisionID, ready->revisionID);
+  EXPECT_EQ(coloured->facts.at("/r/top").change, DeltaTreemapChange::known(GrowthNode::Status::grown));
+  EXPECT_EQ(coloured->facts.at("/r/sub").change, DeltaTreemapChange::known(GrowthNode::Status::added));
+
+  // The same picture asked again: the kept coloured render is shown without a comparison.
+  growthTreemap();
+  ASSERT_TRUE(queue.drainUntil([&] { return shows<DeltaTreemapState::Ready>(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(workers.jobs.empty());
+  EXPECT_EQ(engine.counts->colourings, 1);
+  EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 1);
+
+  // A new starting scan: the coloured renders are dropped and the card waits for the next picture.
+  growthTreemap();
+  model->saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(shows<DeltaTreemapState::Idle>());
+  EXPECT_FALSE(model->deltaTreemapRequestID);
+  EXPECT_FALSE(model->treemapRender->has_value());
+}
+
+TEST_F(GrowthColouringTest, WithoutAStartingScanTheCardAsksForOne) {
+  growthTreemap();
+  layOutAndLoad();
+  EXPECT_TRUE(shows<DeltaTreemapState::NoBaseline>());
+  EXPECT_FALSE(model->requestBookkeeping.lastDeltaTreemapBaselineRevisionID);
+  EXPECT_TRUE(workers.jobs.empty());
+}
+
+TEST_F(GrowthColouringTest, ExactlyTheTileLimitIsComparedOneMoreIsNot) {
+  fileStartingScan();
+  model->deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{2, 250'000, 256};
+  growthTreemap();
+  workers.runNext();
+  queue.drain();
+  EXPECT_TRUE(model->deltaTreemapRequestID) << "two tiles, two allowed";
+
+  model->deltaTreemapConfigurationForTesting = DeltaTreemapVisibleAnalysisConfiguration{1, 250'000, 256};
+  growthTreemap();  // the same picture: compared again with the render shown
+  queue.drain();
+  EXPECT_EQ(model->deltaTreemapState(), (DeltaTreemapState{DeltaTreemapState::OverVisibleLimit{1}}));
+  EXPECT_FALSE(model->deltaTreemapRequestID);
+}
+
+TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
+  fileStartingScan();
+  growthTreemap();
+  layOutAndLoad();
+  ASSERT_EQ(workers.jobs.size(), 1u);
+  const auto plain = Requests::treemapRenderOf(*model->treemapRender);
+  model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 2);
+  workers.runNext();
+  queue.drain();
+  EXPECT_TRUE(shows<DeltaTreemapState::LoadingBaseline>()) << "the next request settles it";
+  EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 0);
+
+  model->treemapZoomedPath = "/r/gone";
+  growthTreemap();
+  workers.runNext();
+  queue.drain();
+  EXPECT_EQ(model->deltaTreemapState(),
+            (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}}));
+}
+
+TEST_F(GrowthColouringTest, AGrownAndAShrunkFolderOnDiskAreListedAndColoured) {
+  testing::TemporaryDirectory disk;
+  disk.writeFile("kept", std::string(1000, 'k'));
+  disk.writeFile("old", std::string(200'000, 'o'));
+  settleBackgroundWork(queue);
+  openViewer(disk.path());
+  const auto scanned = [&] {
+    struct stat rootStat {};
+    EXPECT_EQ(lstat(disk.path().c_str(), &rootStat), 0);
+    return bench::scannedTree(disk.path(), rootStat);
+  };
+  model->scanState = ViewerScanState::complete;
+  model->adoptSnapshot(scanned(), 1);
+  model->saveStartingScan();
+  ASSERT_TRUE(queue.drainUntil([&] { return model->completedBaselineWriteCount == 1; }, std::chrono::seconds(20)));
+
+  std::filesystem::remove(disk / "old");
+  disk.writeFile("new", std::string(5'000'000, 'n'));
+  model->scanStateDidChange();
+  model->scanState = ViewerScanState::complete;
+  model->adoptSnapshot(scanned(), 2);
+  model->requestGrowthAggregation(disk.path());
+  ASSERT_TRUE(queue.drainUntil(
+      [&] {
+        treeWalks.drain();  // the comparison runs there
+        return model->growthTab->has_value();
+      },
+      std::chrono::seconds(20)));
+  const GrowthTabModel& tab = **model->growthTab;
+  ASSERT_EQ(tab.growers.size(), 1u);
+  EXPECT_EQ(tab.growers[0].path, disk / "new");
+  ASSERT_EQ(tab.shrinkers.size(), 1u);
+  EXPECT_EQ(tab.shrinkers[0].path, disk / "old");
+
+  growthTreemap();
+  layOutAndLoad();
+  ASSERT_EQ(workers.jobs.size(), 1u);
+  workers.runNext();
+  queue.drain();
+  ASSERT_TRUE(shows<DeltaTreemapState::Ready>());
+  EXPECT_EQ(Requests::treemapRenderOf(*model->treemapRender)->facts.at(disk / "new").change,
+            DeltaTreemapChange::known(GrowthNode::Status::added));
 }
 
 TEST(VisualizationJobExecutorTest, AFreeWorkerTakesUserInitiatedJobsAheadOfUtilityOnes) {
