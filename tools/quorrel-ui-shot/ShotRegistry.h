@@ -33,6 +33,8 @@ struct ViewerShotSettings {
   std::optional<std::string> thenOpen;
   bool separateWindows = false;
   bool listWindows = false;
+  bool readOnly = false;                    // `--read-only`: Read-Only Mode on
+  std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

@@ -1,5 +1,8 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
+#include "Quorrel/symbols/render/ViewerSymbolDrawings.h"
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -98,7 +101,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPolyline(QPolygonF{tip + QPointF(-side * 0.16, -side * 0.1), tip, tip + QPointF(-side * 0.1, side * 0.14)});
     return true;
   }
-  return false;
+  return paintViewerSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -140,8 +143,11 @@ class PaintedSymbolEngine final : public QIconEngine {
 };
 
 bool drawsSymbol(std::string_view name) {
-  return name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-         name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise";
+  if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
+      name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise") {
+    return true;
+  }
+  return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end();
 }
 
 }  // namespace

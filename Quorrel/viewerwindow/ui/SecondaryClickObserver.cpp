@@ -19,7 +19,7 @@ void SecondaryClickObserver::setOnSecondaryClick(std::function<void(QPointF)> on
 }
 
 bool SecondaryClickObserver::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::MouseButtonPress || !surface_ || !surface_->isVisible()) {
+  if (event->type() != QEvent::MouseButtonPress || !surface_->isVisible()) {
     return false;
   }
   const auto* press = static_cast<QMouseEvent*>(event);

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -24,7 +23,7 @@ class SecondaryClickObserver final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QPointer<QWidget> surface_;
+  QWidget* surface_;  // our parent: it outlives us
   std::function<void(QPointF)> onSecondaryClick_;
 };
 
