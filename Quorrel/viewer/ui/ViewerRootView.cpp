@@ -19,6 +19,7 @@
 #include "Quorrel/viewer/ui/VisualizationTitleRowView.h"
 #include "Quorrel/viewerwindow/ViewerNotices.h"
 #include "Quorrel/viewerwindow/VisualizationTitle.h"
+#include "Quorrel/viewerwindow/ui/AccessWaitStatusChip.h"
 #include "Quorrel/viewerwindow/ui/ActionToast.h"
 #include "Quorrel/viewer/ui/GreyscaleEffect.h"
 #include "Quorrel/viewer/ui/VisualizationSlotView.h"
@@ -102,8 +103,9 @@ QString scanStatusText(const ViewerViewModel& model) {
 
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                                ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
-                               bool heatmapEnabled, ViewerToolbarHandlers handlers, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
+                               bool heatmapEnabled, ViewerToolbarHandlers handlers, const Clock* clock,
+                               QWidget* parent)
+    : QWidget(parent), clock_(clock), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +176,11 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   auto* column = new QVBoxLayout(visualizationColumn);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  title_ = new VisualizationTitleRowView(makeViewerSlot(factories.completenessChip, *model_, visualizationColumn),
+  if (clock_ != nullptr) {
+    accessChip_ = new AccessWaitStatusChip(*clock_);
+  }
+  title_ = new VisualizationTitleRowView(accessChip_,
+                                         makeViewerSlot(factories.completenessChip, *model_, visualizationColumn),
                                          visualizationColumn);
   paintAsBar(title_);
   column->addWidget(title_);
@@ -383,6 +389,9 @@ void ViewerRootView::refresh() {
   toolbar_->refresh();
   notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled()));
   title_->setTitle(VisualizationTitle::of(*model_));
+  if (accessChip_ != nullptr) {
+    accessChip_->setPresentation(model_->accessWaitPresentation());
+  }
   showToast();
   showConfirmation();
   pathBar_->setText(viewerText(*model_->sidePaneZoomedPath));

@@ -15,12 +15,14 @@
 #include "platform/random/Uuid.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/observation/ObservationToken.h"
 
 class QStackedWidget;
 
 namespace quorrel {
 
+class AccessWaitStatusChip;
 class ActionConfirmationDialog;
 class GreyscaleEffect;
 class ViewerNoticesView;
@@ -37,10 +39,11 @@ class VisualizationSlotView;
 class ViewerRootView final : public QWidget {
  public:
   // `requests` (may be null) are the model's layout requests, `settings` the colouring's and the
-  // legend's store, `handlers` what the toolbar opens.
+  // legend's store, `handlers` what the toolbar opens, `clock` (may be null: no access-wait chip)
+  // the access-wait chip's.
   ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                  ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings, bool heatmapEnabled,
-                 ViewerToolbarHandlers handlers = {}, QWidget* parent = nullptr);
+                 ViewerToolbarHandlers handlers = {}, const Clock* clock = nullptr, QWidget* parent = nullptr);
   ~ViewerRootView() override;
 
   VisualizationSlotView* visualization() const { return visualization_; }
@@ -78,6 +81,7 @@ class ViewerRootView final : public QWidget {
   void scheduleRefresh();
   void refresh();
 
+  const Clock* clock_;
   std::shared_ptr<ViewerViewModel> model_;
   bool heatmapEnabled_;
   ViewerToolbarView* toolbar_ = nullptr;
@@ -89,6 +93,7 @@ class ViewerRootView final : public QWidget {
   QWidget* fileKindPanel_ = nullptr;
   ViewerNoticesView* notices_ = nullptr;
   VisualizationTitleRowView* title_ = nullptr;
+  AccessWaitStatusChip* accessChip_ = nullptr;
   QWidget* toast_ = nullptr;
   std::optional<ToastContent> shownToast_;
   ActionConfirmationDialog* confirmation_ = nullptr;  // deletes itself once answered

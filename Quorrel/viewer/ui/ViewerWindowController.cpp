@@ -176,7 +176,7 @@ void ViewerWindowController::showWindow() {
     hasStartedForwarding_ = true;
     const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
     content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled,
-                                  toolbarHandlers(), window_);
+                                  toolbarHandlers(), &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);

@@ -35,7 +35,7 @@ QWidget* titleRowComparing(QWidget* parent) {
 
 }  // namespace
 
-VisualizationTitleRowView::VisualizationTitleRowView(QWidget* chip, QWidget* parent)
+VisualizationTitleRowView::VisualizationTitleRowView(QWidget* accessChip, QWidget* chip, QWidget* parent)
     : QWidget(parent),
       symbol_(new QLabel(this)),
       title_(new QLabel(this)),
@@ -66,6 +66,10 @@ VisualizationTitleRowView::VisualizationTitleRowView(QWidget* chip, QWidget* par
   column->addWidget(subtitle_);
   texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(texts, 1);
+  if (accessChip != nullptr) {
+    accessChip->setParent(this);
+    row->addWidget(accessChip);
+  }
   row->addWidget(comparing_);
   if (chip_ != nullptr) {
     chip_->setParent(this);

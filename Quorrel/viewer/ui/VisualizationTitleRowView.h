@@ -15,8 +15,9 @@ class ElidedLabel;
 // is prepared. Hovering names the visualisation. Main queue only.
 class VisualizationTitleRowView final : public QWidget {
  public:
-  // `chip` (may be null) is the completeness chip, kept at its size as the title shrinks.
-  explicit VisualizationTitleRowView(QWidget* chip, QWidget* parent = nullptr);
+  // `accessChip` (may be null) is the access-wait chip, `chip` (may be null) the completeness
+  // chip, kept at its size as the title shrinks.
+  VisualizationTitleRowView(QWidget* accessChip, QWidget* chip, QWidget* parent = nullptr);
 
   void setTitle(const VisualizationTitle& title);
 
