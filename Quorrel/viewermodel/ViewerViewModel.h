@@ -262,6 +262,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
   bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
+  // Ends the active search and filter: no query, no filter.
+  void clearInvestigationFilter();
   // Searches the Age and Size window starts, showing only the matches; each answers false and
   // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
   bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
@@ -570,6 +572,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::string rescanActionTitle(std::string_view path) const;
   void rescanItem(std::string_view path);
   void rescanItems(const std::vector<std::string>& paths);
+  // Shows the scan aborted at once; unless the actor then reports the abort done, shows its own
+  // status again. The one abort of the menu and the toolbar.
   void abortScan();
   void applyActorScanState(ScanState state);
 

@@ -217,7 +217,21 @@ void ViewerViewModel::abortScan() {
   }
   scanState = ScanState::aborted;
   scanFailureReason = std::nullopt;
-  volumeActor->requestScanAbort(services_.mainQueue, [](CoordinatedVolumeActor::ScanAbortOutcome) {});
+  // Shown at once; but a scan that ended just before the press, or an abort that timed out, is
+  // not aborted: then the actor's own status is shown again.
+  using Outcome = CoordinatedVolumeActor::ScanAbortOutcome;
+  volumeActor->requestScanAbort(services_.mainQueue, [self = weakRef()](Outcome outcome) {
+    const auto model = self.lock();
+    if (!model || outcome == Outcome::aborted) {
+      return;
+    }
+    model->volumeActor->scanStatus(model->services_.mainQueue, [self](VolumeActorScanStatus status) {
+      if (const auto current = self.lock()) {
+        current->lastAdoptedActorStatus = std::nullopt;
+        current->applyActorStatus(status);
+      }
+    });
+  });
 }
 
 void ViewerViewModel::applyActorScanState(ScanState state) {

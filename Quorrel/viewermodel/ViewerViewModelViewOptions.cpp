@@ -44,4 +44,9 @@ bool ViewerViewModel::applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> 
   return true;
 }
 
+void ViewerViewModel::clearInvestigationFilter() {
+  investigationQuery = std::nullopt;
+  currentInvestigationFilter = std::nullopt;
+}
+
 }  // namespace quorrel

@@ -114,6 +114,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.dialog.reclaimBytes = shotNumber<std::int64_t>(value);
     return options.dialog.reclaimBytes && *options.dialog.reclaimBytes >= 0;
   }
+  if (flag == "--context-menu") {
+    options.viewer.contextMenu = std::string(value);
+    return true;
+  }
   if (flag == "--then-open") {
     options.viewer.thenOpen = std::string(value);
     return !value.empty();
@@ -140,6 +144,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.saveStartingScan = true;
     } else if (flag == "--list-windows") {
       options.viewer.listWindows = true;
+    } else if (flag == "--read-only") {
+      options.viewer.readOnly = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;

@@ -34,6 +34,8 @@ struct ViewerShotSettings {
   bool separateWindows = false;
   bool listWindows = false;
   bool saveStartingScan = false;  // saves the completed scan as its starting scan before the shot
+  bool readOnly = false;                    // `--read-only`: Read-Only Mode on
+  std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

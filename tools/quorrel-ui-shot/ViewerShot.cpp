@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,10 @@
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -73,6 +77,31 @@ InvestigationPresentationState viewerShotFilter(const IndexNode& tree, const std
   return state;
 }
 
+// The item's context menu, open over the middle of the window, as a right click on the item in
+// a visualisation would show it.
+void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::shared_ptr<ViewerViewModel>& model,
+                               const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  NodeContextMenu::Owner owner;
+  owner.target = error ? path : canonical.string();
+  if (const IndexNode* node = model->node(owner.target)) {
+    owner.kind = node->kind();
+  }
+  owner.allowsRescan = true;
+  owner.onRequest = [model](ActionRequest request) { model->requestAction(std::move(request)); };
+  owner.onZoomToDirectory = [model](const std::string& folder) { model->zoom(folder); };
+  NodeContextMenu::Environment environment =
+      NodeContextMenu::Environment::current(DistributionMode::direct, ItemRescanEnvironmentActions::forViewer(model), {});
+  NodeContextMenuView menu(NodeContextMenu(std::move(owner), std::move(environment)), &window);
+  menu.popup(window.mapToGlobal(QPoint(window.width() / 2, window.height() / 3)));
+  runViewerShotLoopUntil([] { return false; }, 100);
+  const QPixmap drawn = menu.grab();
+  QPainter painter(&picture);
+  painter.drawPixmap(QPointF(window.width() / 2.0, window.height() / 3.0), drawn);
+  menu.close();
+}
+
 }  // namespace
 
 bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
@@ -101,8 +130,12 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   }
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
-  // A shot never writes the user's settings.
+  // A shot never writes the user's settings, nor reads their Read-Only Mode.
   const auto settings = UserDefaults::open("quorrel-ui-shot", {});
+  PreferenceSession::configureAtLaunch(false, settings);
+  if (request.viewer.readOnly) {
+    settings->set(settings::safeModeEnabled.key, true);
+  }
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -164,7 +197,10 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
                          viewerShotScanLimitMs);
   runViewerShotLoopUntil([] { return false; }, 100);
-  const QPixmap picture = window->grab();
+  QPixmap picture = window->grab();
+  if (request.viewer.contextMenu) {
+    drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
+  }
   bool shutDown = false;
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };
   controller.closeWindow();

@@ -5,7 +5,7 @@
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan]
-//                   [--then-open DIR [--separate] [--list-windows]]
+//                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
+    "                       [--read-only] [--context-menu PATH]\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 

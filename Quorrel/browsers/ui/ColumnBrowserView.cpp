@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "Quorrel/browsers/ColumnBrowserContextMenu.h"
 #include "Quorrel/browsers/ui/ColumnBrowserItemModel.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 
 namespace quorrel {
 namespace {
@@ -214,31 +214,20 @@ QModelIndex ColumnBrowserView::menuIndex(const QPoint& point) const {
 }
 
 QMenu* ColumnBrowserView::makeContextMenu(const QPoint& point) {
-  const QModelIndex index = menuIndex(point);
-  std::optional<ColumnBrowserContextMenu::Item> item;
-  if (const ColumnBrowserNodeBox* box = ColumnBrowserItemModel::box(index)) {
-    item = ColumnBrowserContextMenu::Item{box->path, box->node.kind()};
+  const ColumnBrowserNodeBox* box = ColumnBrowserItemModel::box(menuIndex(point));
+  if (box == nullptr) {
+    return new QMenu(this);
   }
-  const ColumnBrowserContextMenu::Environment environment{
-      hooks_.actionKinds, hooks_.isReadOnlyModeEnabled && hooks_.isReadOnlyModeEnabled(), hooks_.itemRescanActions};
-  auto* menu = new QMenu(this);
+  NodeContextMenu::Environment environment =
+      hooks_.menuEnvironment ? hooks_.menuEnvironment() : NodeContextMenu::Environment{};
+  environment.layout = NodeContextMenu::Layout::columns;
+  NodeContextMenu::Owner owner;
+  owner.target = box->path;
+  owner.kind = box->node.kind();
+  owner.allowsRescan = true;
+  owner.onRequest = hooks_.onContextMenu;
+  auto* menu = new NodeContextMenuView(NodeContextMenu(std::move(owner), std::move(environment)), this);
   menu->setObjectName(QStringLiteral("viewer.column-browser.menu"));
-  menu->setToolTipsVisible(true);
-  for (ColumnBrowserMenuEntry& entry : ColumnBrowserContextMenu::build(item, environment)) {
-    if (entry.role == ColumnBrowserMenuEntry::Role::separator) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* action = menu->addAction(QString::fromStdString(entry.title));
-    action->setEnabled(entry.enabled);
-    if (entry.toolTip) {
-      action->setToolTip(QString::fromStdString(*entry.toolTip));
-    }
-    if (entry.shortcut == " ") {
-      action->setShortcut(QKeySequence(Qt::Key_Space));
-    }
-    QObject::connect(action, &QAction::triggered, this, [this, chosen = std::move(entry)] { choose(chosen); });
-  }
   return menu;
 }
 
@@ -250,22 +239,6 @@ void ColumnBrowserView::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   menu->popup(event->globalPos());
-}
-
-void ColumnBrowserView::choose(const ColumnBrowserMenuEntry& entry) {
-  switch (entry.role) {
-    case ColumnBrowserMenuEntry::Role::quickLook:
-      ColumnBrowserContextMenu::handleQuickLook(entry.representedObject, hooks_.preview);
-      break;
-    case ColumnBrowserMenuEntry::Role::fileAction:
-      ColumnBrowserContextMenu::handleContextAction(entry.representedObject, hooks_.onContextMenu);
-      break;
-    case ColumnBrowserMenuEntry::Role::rescan:
-      ColumnBrowserContextMenu::handleRescan(entry.representedObject, hooks_.itemRescanActions);
-      break;
-    case ColumnBrowserMenuEntry::Role::separator:
-      break;
-  }
 }
 
 }  // namespace quorrel

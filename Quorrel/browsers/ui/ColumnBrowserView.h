@@ -10,7 +10,7 @@
 
 #include "Quorrel/actions/ActionRequest.h"
 #include "Quorrel/browsers/ColumnBrowserModel.h"
-#include "Quorrel/viewerwindow/ItemRescanEnvironmentActions.h"
+#include "Quorrel/viewerwindow/NodeContextMenu.h"
 #include "platform/observation/ObservationToken.h"
 
 class QColumnView;
@@ -20,17 +20,15 @@ class QMenu;
 namespace quorrel {
 
 class ColumnBrowserItemModel;
-struct ColumnBrowserMenuEntry;
 class ViewerViewModel;
 
 // What the window gives its column browser besides the view model.
 struct ColumnBrowserHooks {
-  std::function<void(const std::string& path)> preview;  // the app's Quick Look
-  std::function<void(ActionRequest)> onContextMenu;      // a file action chosen in the menu
-  ItemRescanEnvironmentActions itemRescanActions;
+  std::function<void(ActionRequest)> onContextMenu;  // a file action chosen in the menu
+  // What the item menu needs of the window and the app (Quick Look, re-scan, Read-Only Mode),
+  // asked at each opening.
+  std::function<NodeContextMenu::Environment()> menuEnvironment;
   std::function<InvestigationPresentationState()> investigation;  // the active filter; unset: none
-  std::vector<ActionRequestKind> actionKinds;                     // as the distribution offers them
-  std::function<bool()> isReadOnlyModeEnabled;
 };
 
 // The "columns" visualisation: one column per folder level below the zoomed folder, rows
@@ -45,7 +43,7 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
 
   QColumnView* columns() const { return columns_; }
   const std::shared_ptr<ColumnBrowserModel>& logic() const { return logic_; }
-  // The menu for the row at `point` (in the column view's viewport).
+  // The menu for the row at `point` (in the column view's viewport); empty for no row.
   QMenu* makeContextMenu(const QPoint& point);
 
  protected:
@@ -67,7 +65,6 @@ class ColumnBrowserView final : public QWidget, private ColumnBrowserSurface {
   void refresh();
   void selected(const QModelIndex& index);
   void activated(const QModelIndex& index);
-  void choose(const ColumnBrowserMenuEntry& entry);
 
   Executor& mainQueue_;
   ViewerViewModel& model_;

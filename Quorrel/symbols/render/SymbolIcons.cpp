@@ -1,5 +1,8 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
+#include "Quorrel/symbols/render/ViewerSymbolDrawings.h"
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -12,12 +15,14 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark", "window-close-symbolic"},
     {"xmark.circle", "window-close-symbolic"},
+    {"scope", "zoom-fit-best-symbolic"},
+    {"arrow.clockwise", "view-refresh-symbolic"},
 }};
 
 // Draws one symbol into `box` (a square), filled or stroked in `color`; false for a name we do
@@ -78,7 +83,25 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.74));
     return true;
   }
-  return false;
+  if (name == "scope") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, side * 0.3, side * 0.3);
+    for (const QPointF direction : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)}) {
+      painter.drawLine(centre + direction * side * 0.18, centre + direction * side * 0.44);
+    }
+    return true;
+  }
+  if (name == "arrow.clockwise") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring = box.adjusted(side * 0.18, side * 0.18, -side * 0.18, -side * 0.18);
+    painter.drawArc(ring, 60 * 16, 300 * 16);
+    const QPointF tip(centre.x() + side * 0.16, box.top() + side * 0.2);
+    painter.drawPolyline(QPolygonF{tip + QPointF(-side * 0.16, -side * 0.1), tip, tip + QPointF(-side * 0.1, side * 0.14)});
+    return true;
+  }
+  return paintViewerSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -120,8 +143,11 @@ class PaintedSymbolEngine final : public QIconEngine {
 };
 
 bool drawsSymbol(std::string_view name) {
-  return name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-         name == "xmark.circle" || name == "questionmark.circle";
+  if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
+      name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise") {
+    return true;
+  }
+  return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end();
 }
 
 }  // namespace

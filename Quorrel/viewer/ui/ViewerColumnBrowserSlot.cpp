@@ -3,22 +3,34 @@
 #include <utility>
 
 #include "Quorrel/browsers/ui/ColumnBrowserView.h"
-#include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
 
 namespace quorrel {
 
 ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Executor& mainQueue,
-                                            std::shared_ptr<QuickLookCoordinator> quickLook, DistributionMode distribution,
+                                            std::shared_ptr<QuickLookCoordinator> quickLook,
+                                            DistributionMode distribution,
                                             std::function<InvestigationPresentationState()> investigation) {
-  ColumnBrowserHooks hooks;
-  hooks.investigation = std::move(investigation);
+  std::function<void(const std::string&)> preview;
   if (quickLook) {
-    hooks.preview = [quickLook](const std::string& path) { quickLook->preview(path); };
+    preview = [quickLook](const std::string& path) { quickLook->preview(path); };
   }
-  hooks.actionKinds = DistributionCapabilities::of(distribution).availableActionKinds();
-  hooks.isReadOnlyModeEnabled = [] { return isReadOnlyModeEnabled(); };
-  factories.columnBrowser = [&mainQueue, hooks = std::move(hooks)](ViewerViewModel& model, QWidget* parent) -> QWidget* {
-    return new ColumnBrowserView(mainQueue, model, hooks, parent);
+  factories.columnBrowser = [&mainQueue, preview = std::move(preview), distribution,
+                             investigation = std::move(investigation)](ViewerViewModel& model,
+                                                                       QWidget* parent) -> QWidget* {
+    const std::weak_ptr<ViewerViewModel> viewer = model.weak_from_this();
+    ColumnBrowserHooks hooks;
+    hooks.investigation = investigation;
+    hooks.onContextMenu = [viewer](ActionRequest request) {
+      if (const auto live = viewer.lock()) {
+        live->requestAction(std::move(request));
+      }
+    };
+    hooks.menuEnvironment = [viewer, preview, distribution] {
+      return NodeContextMenu::Environment::current(distribution, ItemRescanEnvironmentActions::forViewer(viewer),
+                                                   preview);
+    };
+    return new ColumnBrowserView(mainQueue, model, std::move(hooks), parent);
   };
   return factories;
 }

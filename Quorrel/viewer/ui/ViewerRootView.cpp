@@ -2,7 +2,6 @@
 
 #include "platform/format/ByteCountFormatter.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,7 +12,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Quorrel/actions/ui/ActionConfirmationDialog.h"
+#include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
+#include "Quorrel/viewer/ui/ViewerNoticesView.h"
+#include "Quorrel/viewer/ui/VisualizationTitleRowView.h"
+#include "Quorrel/viewerwindow/ViewerNotices.h"
+#include "Quorrel/viewerwindow/VisualizationTitle.h"
+#include "Quorrel/viewerwindow/ui/AccessWaitStatusChip.h"
+#include "Quorrel/viewerwindow/ui/ActionToast.h"
 #include "Quorrel/viewer/ui/GreyscaleEffect.h"
 #include "Quorrel/viewer/ui/VisualizationSlotView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -95,14 +102,20 @@ QString scanStatusText(const ViewerViewModel& model) {
 }  // namespace
 
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
-                               ViewerRenderRequests* requests, std::shared_ptr<const UserDefaults> settings,
-                               bool heatmapEnabled, QWidget* parent)
-    : QWidget(parent), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
+                               ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
+                               bool heatmapEnabled, ViewerToolbarHandlers handlers, const Clock* clock,
+                               QWidget* parent)
+    : QWidget(parent), clock_(clock), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(makeToolbar());
+  notices_ = new ViewerNoticesView(this);
+  column->addWidget(notices_);
+  toolbar_ = new ViewerToolbarView(model_, requests != nullptr ? &requests->redraws : nullptr, settings,
+                                   std::move(handlers), heatmapEnabled_, this);
+  paintAsBar(toolbar_);
+  column->addWidget(toolbar_);
   column->addWidget(viewerDivider(this));
   column->addWidget(makeMainArea(factories, requests, std::move(settings)), 1);
   column->addWidget(makeStatusBar());
@@ -112,37 +125,12 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
 
 ViewerRootView::~ViewerRootView() = default;
 
-QWidget* ViewerRootView::makeToolbar() {
-  auto* toolbar = new QWidget(this);
-  toolbar->setObjectName(QStringLiteral("viewer.toolbar"));
-  paintAsBar(toolbar);
-  auto* row = new QHBoxLayout(toolbar);
-  row->setContentsMargins(12, 6, 12, 6);
-  picker_ = new QComboBox(toolbar);
-  picker_->setObjectName(QStringLiteral("viewer.visualization-picker"));
-  fillPicker();
-  connect(picker_, &QComboBox::activated, this, [this](int index) {
-    model_->showVisualization(static_cast<VisualizationKind>(picker_->itemData(index).toInt()));
-  });
-  row->addWidget(picker_);
-  row->addStretch(1);
-  return toolbar;
-}
-
-void ViewerRootView::fillPicker() {
-  picker_->clear();
-  for (const VisualizationKind kind : visualizationPickerCases(heatmapEnabled_)) {
-    picker_->addItem(viewerText(visualizationTitle(kind)), static_cast<int>(kind));
-    picker_->setItemData(picker_->count() - 1, viewerText(visualizationPickerHelp(kind)), Qt::ToolTipRole);
-  }
-}
-
 void ViewerRootView::setHeatmapEnabled(bool enabled) {
   if (enabled == heatmapEnabled_) {
     return;
   }
   heatmapEnabled_ = enabled;
-  fillPicker();
+  toolbar_->setHeatmapEnabled(enabled);
   if (const auto fallback = ViewerRootLayout::heatmapFallback(*model_->activeVisualization, heatmapEnabled_)) {
     model_->setActiveVisualization(*fallback);
   }
@@ -188,17 +176,14 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   auto* column = new QVBoxLayout(visualizationColumn);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* header = new QWidget(visualizationColumn);
-  header->setObjectName(QStringLiteral("viewer.visualization-header"));
-  paintAsBar(header);
-  header->setMinimumHeight(44);
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(12, 4, 12, 4);
-  title_ = new QLabel(header);
-  title_->setTextFormat(Qt::PlainText);
-  headerRow->addWidget(title_, 1);
-  headerRow->addWidget(makeViewerSlot(factories.completenessChip, *model_, header));
-  column->addWidget(header);
+  if (clock_ != nullptr) {
+    accessChip_ = new AccessWaitStatusChip(*clock_);
+  }
+  title_ = new VisualizationTitleRowView(accessChip_,
+                                         makeViewerSlot(factories.completenessChip, *model_, visualizationColumn),
+                                         visualizationColumn);
+  paintAsBar(title_);
+  column->addWidget(title_);
   column->addWidget(viewerDivider(visualizationColumn));
   visualizations_ = new QStackedWidget(visualizationColumn);
   visualization_ = new VisualizationSlotView(model_, requests, std::move(settings), visualizations_);
@@ -291,6 +276,84 @@ void ViewerRootView::showEvent(QShowEvent* event) {
   });
 }
 
+void ViewerRootView::showToast() {
+  const std::optional<ToastContent>& content = *model_->activeToast;
+  const bool readOnly = isReadOnlyModeEnabled();
+  // Undo goes with Read-Only Mode, so the toast is drawn again when either changes.
+  if (content == shownToast_ && (toast_ == nullptr || toast_->property("readOnly").toBool() == readOnly)) {
+    return;
+  }
+  shownToast_ = content;
+  delete toast_;
+  toast_ = nullptr;
+  if (!content) {
+    return;
+  }
+  ActionToast::Actions actions;
+  if (content->undoLabel && !readOnly) {
+    actions.onUndo = [this] { model_->undoLastTrash(); };
+  }
+  actions.onDismiss = [this] {
+    // By hand: the pending automatic dismissal goes too, so it cannot cut a later toast short.
+    model_->activeToast = std::nullopt;
+    model_->scheduleToastDismissal();
+  };
+  actions.onRevealRecovery = [this] { model_->revealToastLocation(); };
+  actions.onCopyRecovery = [this] { model_->copyToastLocation(); };
+  toast_ = new ActionToast(*content, std::move(actions), this);
+  toast_->setProperty("readOnly", readOnly);
+  toast_->show();
+  placeToast();
+}
+
+void ViewerRootView::placeToast() {
+  if (toast_ == nullptr) {
+    return;
+  }
+  toast_->adjustSize();
+  const QSize size = toast_->sizeHint();
+  toast_->setGeometry((width() - size.width()) / 2, height() - 48 - size.height(), size.width(), size.height());
+  toast_->raise();
+}
+
+void ViewerRootView::showConfirmation() {
+  const std::optional<PendingConfirmation>& pending = *model_->pendingConfirmation;
+  const std::optional<Uuid> id = pending ? std::optional<Uuid>(pending->id) : std::nullopt;
+  if (id == shownConfirmation_) {
+    return;
+  }
+  shownConfirmation_ = id;
+  if (confirmation_ != nullptr) {
+    // Answered or withdrawn elsewhere; the model ignores an answer to a question it no longer asks.
+    confirmation_->close();
+  }
+  if (!pending) {
+    return;
+  }
+  const std::weak_ptr<ViewerViewModel> weak = model_;
+  confirmation_ = new ActionConfirmationDialog(
+      ActionConfirmationPrompt(
+          *pending,
+          [weak](const PendingConfirmation& answered) {
+            if (const auto model = weak.lock()) {
+              model->confirmPendingAction(answered);
+            }
+          },
+          [weak](const PendingConfirmation& answered) {
+            if (const auto model = weak.lock()) {
+              model->cancelPendingAction(answered);
+            }
+          }),
+      this);
+  connect(confirmation_, &QObject::destroyed, this, [this] { confirmation_ = nullptr; });
+  confirmation_->open();
+}
+
+void ViewerRootView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeToast();
+}
+
 bool ViewerRootView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     if (watched == split_ && clampActive_) {
@@ -323,11 +386,14 @@ void ViewerRootView::scheduleRefresh() {
 void ViewerRootView::refresh() {
   refreshPending_ = false;
   const VisualizationKind kind = *model_->activeVisualization;
-  const int pickerIndex = picker_->findData(static_cast<int>(kind));
-  if (pickerIndex >= 0) {
-    picker_->setCurrentIndex(pickerIndex);
+  toolbar_->refresh();
+  notices_->setNotices(ViewerNotices::of(*model_, isReadOnlyModeEnabled()));
+  title_->setTitle(VisualizationTitle::of(*model_));
+  if (accessChip_ != nullptr) {
+    accessChip_->setPresentation(model_->accessWaitPresentation());
   }
-  title_->setText(viewerText(visualizationTitle(kind)) + QStringLiteral("\nScan root: ") + viewerText(*model_->rootPath));
+  showToast();
+  showConfirmation();
   pathBar_->setText(viewerText(*model_->sidePaneZoomedPath));
   const std::size_t selected = model_->itemSelection->paths.size();
   selectionBar_->setText(selected == 0 ? QString() : QLocale().toString(static_cast<qulonglong>(selected)) +

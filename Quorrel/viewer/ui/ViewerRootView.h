@@ -6,23 +6,31 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewer/ui/ViewerToolbarView.h"
+#include "Quorrel/viewerwindow/ToastContent.h"
+#include "platform/random/Uuid.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/observation/ObservationToken.h"
 
-class QComboBox;
 class QStackedWidget;
 
 namespace quorrel {
 
+class AccessWaitStatusChip;
+class ActionConfirmationDialog;
 class GreyscaleEffect;
+class ViewerNoticesView;
+class VisualizationTitleRowView;
 class ViewerViewModel;
 class VisualizationSlotView;
 
-// The whole content of a viewer window, top to bottom: the toolbar, the main area (the volume
+// The whole content of a viewer window, top to bottom: the notices, the toolbar, the main area (the volume
 // rail beside a vertical split of the visualisation row over the file browser pane) and the
 // 36-point status bar. The pane opens at the height the layout rules give for the space there
 // and is held to it for the first layout only; afterwards the user's divider rules. While the
@@ -30,50 +38,66 @@ class VisualizationSlotView;
 // status bar stay live. Main queue only.
 class ViewerRootView final : public QWidget {
  public:
-  // `requests` (may be null) are the model's layout requests, `settings` the colouring's store.
+  // `requests` (may be null) are the model's layout requests, `settings` the colouring's and the
+  // legend's store, `handlers` what the toolbar opens, `clock` (may be null: no access-wait chip)
+  // the access-wait chip's.
   ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
-                 ViewerRenderRequests* requests, std::shared_ptr<const UserDefaults> settings, bool heatmapEnabled,
-                 QWidget* parent = nullptr);
+                 ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings, bool heatmapEnabled,
+                 ViewerToolbarHandlers handlers = {}, const Clock* clock = nullptr, QWidget* parent = nullptr);
   ~ViewerRootView() override;
 
   VisualizationSlotView* visualization() const { return visualization_; }
   QSplitter* split() const { return split_; }
+  ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
   QWidget* statusBar() const { return statusBar_; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
   // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
   void setHeatmapEnabled(bool enabled);
+  // A stored setting it shows changed (Read-Only Mode, the colour legend).
+  void settingsChanged() { scheduleRefresh(); }
+  QWidget* toast() const { return toast_; }
+  ActionConfirmationDialog* confirmation() const { return confirmation_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* makeToolbar();
   QWidget* makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
                         std::shared_ptr<const UserDefaults> settings);
   QWidget* makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
                                 std::shared_ptr<const UserDefaults> settings);
   QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
   QWidget* makeStatusBar();
-  void fillPicker();
   void dim(QWidget* widget);
+  void showToast();
+  void placeToast();
+  void showConfirmation();
   void applySplitHeights();
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
   void scheduleRefresh();
   void refresh();
 
+  const Clock* clock_;
   std::shared_ptr<ViewerViewModel> model_;
   bool heatmapEnabled_;
-  QComboBox* picker_ = nullptr;
+  ViewerToolbarView* toolbar_ = nullptr;
   QWidget* mainArea_ = nullptr;
   QWidget* clickShield_ = nullptr;
   QSplitter* split_ = nullptr;
   QWidget* row_ = nullptr;
   QWidget* pane_ = nullptr;
   QWidget* fileKindPanel_ = nullptr;
-  QLabel* title_ = nullptr;
+  ViewerNoticesView* notices_ = nullptr;
+  VisualizationTitleRowView* title_ = nullptr;
+  AccessWaitStatusChip* accessChip_ = nullptr;
+  QWidget* toast_ = nullptr;
+  std::optional<ToastContent> shownToast_;
+  ActionConfirmationDialog* confirmation_ = nullptr;  // deletes itself once answered
+  std::optional<Uuid> shownConfirmation_;
   QLabel* pathBar_ = nullptr;
   QLabel* selectionBar_ = nullptr;
   QLabel* statusLine_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRectF>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Quorrel/actions/ActionService.h"
@@ -36,7 +37,8 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
       ownsActor_(arguments.ownsActor),
       startsActorOnShow_(arguments.startsActorOnShow),
       accessContext_(arguments.operationAccessContext ? std::move(arguments.operationAccessContext)
-                                                      : std::make_shared<OperationAccessContext>()) {
+                                                      : std::make_shared<OperationAccessContext>()),
+      auxiliaryWindows_(services_.auxiliaryWindows) {
   ViewerViewModel::Arguments modelArguments;
   modelArguments.rootPath = rootPath_;
   modelArguments.volumeActor = volumeActor_;
@@ -85,6 +87,78 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
     applyViewerWindowFrame(*window_, rootPath_, *services_.frames);
   }
   window_->installEventFilter(this);
+  makeCommandActions();
+}
+
+void ViewerWindowController::makeCommandActions() {
+  ViewerCommands::Environment environment;
+  environment.settings = services_.settings;
+  environment.notifications = &services_.notifications;
+  if (const auto quickLook = services_.quickLook) {
+    environment.preview = [quickLook](const std::string& path) { quickLook->preview(path); };
+  }
+  environment.windows = &auxiliaryWindows_;
+  environment.showDuplicateAnalysis = services_.showDuplicateAnalysis;
+  environment.saveCompletedScan = services_.saveCompletedScan;
+  environment.isSavedScanFileOperationRunning = services_.isSavedScanFileOperationRunning;
+  commands_ = std::make_unique<ViewerCommands>(model_, std::move(environment));
+  for (std::size_t index = 0; index < viewerCommandCount; ++index) {
+    const auto command = static_cast<ViewerCommand>(index);
+    const ViewerCommandLabel label = viewerCommandLabel(command);
+    const auto text = [](std::string_view value) {
+      return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    };
+    auto* action = new QAction(text(label.title), this);
+    action->setShortcut(QKeySequence(text(label.shortcut), QKeySequence::PortableText));
+    connect(action, &QAction::triggered, this, [this, command] {
+      if (!closed_) {
+        commands_->perform(command);
+      }
+    });
+    actions_[index] = action;
+  }
+  refreshCommandStates();
+  commandStateChanges_ = model_->objectWillChange.subscribe([this] {
+    // On the next turn, once the announced change has landed; once for a burst of changes.
+    if (!commandRefreshPending_) {
+      commandRefreshPending_ = true;
+      QTimer::singleShot(0, this, [this] { refreshCommandStates(); });
+    }
+  });
+}
+
+ViewerToolbarHandlers ViewerWindowController::toolbarHandlers() {
+  // Each opener is there only when its window or service is. `this` owns the window the toolbar
+  // lives in, so outlives the toolbar.
+  ViewerToolbarHandlers handlers;
+  const auto opener = [this](ViewerCommand command) -> std::function<void()> {
+    if (!commands_->isAvailable(command)) {
+      return {};
+    }
+    return [this, command] { commands_->perform(command); };
+  };
+  handlers.onShowInspector = opener(ViewerCommand::showInspector);
+  handlers.onShowAgeSizeAnalysis = opener(ViewerCommand::ageSizeAnalysis);
+  handlers.onShowDuplicateAnalysis = opener(ViewerCommand::verifiedDuplicates);
+  handlers.onShowInvestigationFilter = opener(ViewerCommand::searchAndFilter);
+  if (commands_->isAvailable(ViewerCommand::storageAccounting)) {
+    handlers.onShowStorageDashboard = [this](const std::optional<std::string>& bandID) {
+      commands_->showStorageDashboard(bandID);
+    };
+  }
+  return handlers;
+}
+
+void ViewerWindowController::refreshCommandStates() {
+  commandRefreshPending_ = false;
+  for (std::size_t index = 0; index < viewerCommandCount; ++index) {
+    const ViewerCommandState state = commands_->state(static_cast<ViewerCommand>(index));
+    QAction* action = actions_[index];
+    action->setEnabled(state.enabled && !closed_);
+    action->setCheckable(state.checked.has_value());
+    action->setChecked(state.checked.value_or(false));
+    action->setVisible(!state.hidden);
+  }
 }
 
 ViewerWindowController::~ViewerWindowController() {
@@ -102,7 +176,8 @@ void ViewerWindowController::showWindow() {
   if (first) {
     hasStartedForwarding_ = true;
     const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
-    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled, window_);
+    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled,
+                                  toolbarHandlers(), &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -112,6 +187,16 @@ void ViewerWindowController::showWindow() {
             content_->setHeatmapEnabled(SettingsStore::heatmapVisualizationEnabled(*services_.settings));
           }
         });
+    for (const std::string_view name :
+         {settings_notifications::safeModeChanged, settings_notifications::semanticColorLegendVisibilityChanged}) {
+      settingObservers_.push_back(
+          services_.notifications.addObserver(std::string(name), services_.mainQueue, [this](const Notification&) {
+            if (!closed_ && content_ != nullptr) {
+              content_->settingsChanged();
+            }
+            refreshCommandStates();
+          }));
+    }
   }
   window_->show();
   window_->raise();
@@ -245,6 +330,9 @@ void ViewerWindowController::windowClosed() {
 void ViewerWindowController::teardown() {
   closed_ = true;
   heatmapSetting_ = NotificationObserverToken();
+  settingObservers_.clear();
+  commandStateChanges_ = ObservationToken();
+  auxiliaryWindows_.closeAll();
   if (filterInstalled_) {
     qApp->removeEventFilter(this);
     filterInstalled_ = false;

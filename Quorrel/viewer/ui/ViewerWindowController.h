@@ -1,22 +1,28 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/browsers/QuickLookCoordinator.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
+#include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
+#include "Quorrel/viewerwindow/ViewerCommands.h"
 #include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "core/coverage/ScanRootKind.h"
 #include "platform/defaults/UserDefaults.h"
@@ -56,6 +62,12 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
       model.navigateHistory(step);
     };
     std::optional<BaselineStore> baselineStore = {};  // where starting scans go; none: the user's store
+    // The windows of other subsystems, each absent until its subsystem is built (its command is
+    // then disabled), and the app's verified-duplicates window and saved-scan saving.
+    ViewerAuxiliaryWindows::Factories auxiliaryWindows = {};
+    std::function<void(const std::string& rootPath)> showDuplicateAnalysis = {};
+    std::function<void()> saveCompletedScan = {};
+    std::function<bool()> isSavedScanFileOperationRunning = {};
   };
 
   struct Arguments {
@@ -90,6 +102,12 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   ViewerRootView* content() const { return content_; }
   const std::string& rootPath() const { return rootPath_; }
 
+  // The main menu's commands for this window, titled, keyed and enabled as they are now.
+  QAction* action(ViewerCommand command) const { return actions_[static_cast<std::size_t>(command)]; }
+  ViewerCommands& commands() { return *commands_; }
+  // Enables, checks and hides the actions anew; the menu calls it as it opens.
+  void refreshCommandStates();
+
   // Called once after the window closed (for an owned actor, after the actor shut down).
   std::function<void()> onWindowWillClose;
 
@@ -97,6 +115,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void makeCommandActions();
+  ViewerToolbarHandlers toolbarHandlers();
   bool isOwnWindowEvent(QObject* watched) const;
   bool previewSelection();
   void saveFrame();
@@ -118,6 +138,12 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   bool filterInstalled_ = false;
   bool closed_ = false;
   NotificationObserverToken heatmapSetting_;
+  std::vector<NotificationObserverToken> settingObservers_;  // Read-Only Mode, the colour legend
+  ViewerAuxiliaryWindows auxiliaryWindows_;
+  std::unique_ptr<ViewerCommands> commands_;
+  std::array<QAction*, viewerCommandCount> actions_{};
+  ObservationToken commandStateChanges_;
+  bool commandRefreshPending_ = false;
 };
 
 }  // namespace quorrel

@@ -53,8 +53,12 @@ class ColumnBrowserViewTest : public ::testing::Test {
                                   std::move(arguments));
     model->adoptSnapshot(columnViewTree(), 1);
     ColumnBrowserHooks hooks;
-    hooks.preview = [this](const std::string& path) { previews.push_back(path); };
-    hooks.actionKinds = {ActionRequestKind::reveal, ActionRequestKind::moveToTrash};
+    hooks.menuEnvironment = [this] {
+      NodeContextMenu::Environment environment;
+      environment.offersCompression = false;
+      environment.preview = [this](const std::string& path) { previews.push_back(path); };
+      return environment;
+    };
     hooks.onContextMenu = [this](ActionRequest request) { requests.push_back(std::move(request)); };
     view = std::make_unique<ColumnBrowserView>(queue, *model, std::move(hooks));
     view->resize(900, 400);
@@ -120,7 +124,7 @@ TEST_F(ColumnBrowserViewTest, TheMenuActsOnTheSelectedRowWhenNoRowWasClicked) {
   for (QAction* action : menu->actions()) {
     titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
   }
-  EXPECT_EQ(titles.join(QLatin1Char('|')), QStringLiteral("Quick Look|-|Reveal in File Manager|-|Move to Trash"));
+  EXPECT_EQ(titles.join(QLatin1Char('|')), QStringLiteral("Quick Look|-|Reveal in File Manager|-|Move to Trash|Delete Permanently…"));
   menu->actions()[0]->trigger();
   menu->actions()[4]->trigger();
   EXPECT_EQ(previews, std::vector<std::string>{"/r/c.txt"});
