@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
+#include "Quorrel/analytics/QuorrelCLIAnalyticsRouting.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 

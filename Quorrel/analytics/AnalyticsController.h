@@ -6,7 +6,7 @@
 
 #include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/analytics/AnalyticsInspectionSnapshot.h"
-#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
+#include "Quorrel/analytics/QuorrelCLIAnalyticsRouting.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Reply.h"

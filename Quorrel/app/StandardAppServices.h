@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Quorrel/app/AppDelegateServices.h"
-#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
+#include "Quorrel/analytics/QuorrelCLIAnalyticsRouting.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "platform/defaults/UserDefaults.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Quorrel/cliservice/CLIViewerDiagnosticParameters.h"
-#include "Quorrel/cliservice/QuorrelCLIAnalyticsRouting.h"
+#include "Quorrel/analytics/QuorrelCLIAnalyticsRouting.h"
 #include "Quorrel/cliservice/QuorrelCLICommandHandling.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "core/analysis/query/records/InvestigationQuery.h"

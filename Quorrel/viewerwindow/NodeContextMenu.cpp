@@ -24,13 +24,13 @@ NodeContextMenuEntry nodeMenuEntry(NodeContextMenuEntry::Role role, std::string 
 
 }  // namespace
 
-NodeContextMenu::Environment NodeContextMenu::Environment::current(DistributionMode distribution,
+NodeContextMenu::Environment NodeContextMenu::Environment::current(bool offersCompression,
                                                                    ItemRescanEnvironmentActions rescan,
                                                                    std::function<void(const std::string&)> preview) {
   Environment environment;
   environment.isReadOnlyModeEnabled = quorrel::isReadOnlyModeEnabled();
   environment.isRecoverySession = PreferenceSession::isRecoverySession();
-  environment.offersCompression = DistributionCapabilities::of(distribution).includesFinderCompression;
+  environment.offersCompression = offersCompression;
   environment.rescan = std::move(rescan);
   environment.preview = std::move(preview);
   return environment;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Quorrel/actions/ActionRequest.h"
-#include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/viewerwindow/ItemRescanEnvironmentActions.h"
 #include "core/index/records/NodeKind.h"
 
@@ -59,8 +58,9 @@ class NodeContextMenu {
     std::function<void(const std::string& path)> preview;  // the app's Quick Look
     Layout layout = Layout::item;
 
-    // Read-Only Mode and Recovery as this run has them, compression as `distribution` offers it.
-    static Environment current(DistributionMode distribution, ItemRescanEnvironmentActions rescan,
+    // Read-Only Mode and Recovery as this run has them; compression as the build's distribution
+    // offers it.
+    static Environment current(bool offersCompression, ItemRescanEnvironmentActions rescan,
                                std::function<void(const std::string&)> preview);
   };
 

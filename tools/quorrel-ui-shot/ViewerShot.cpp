@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
@@ -92,7 +93,7 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   owner.onRequest = [model](ActionRequest request) { model->requestAction(std::move(request)); };
   owner.onZoomToDirectory = [model](const std::string& folder) { model->zoom(folder); };
   NodeContextMenu::Environment environment =
-      NodeContextMenu::Environment::current(DistributionMode::direct, ItemRescanEnvironmentActions::forViewer(model), {});
+      NodeContextMenu::Environment::current(DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression, itemRescanActionsForViewer(model), {});
   NodeContextMenuView menu(NodeContextMenu(std::move(owner), std::move(environment)), &window);
   menu.popup(window.mapToGlobal(QPoint(window.width() / 2, window.height() / 3)));
   runViewerShotLoopUntil([] { return false; }, 100);

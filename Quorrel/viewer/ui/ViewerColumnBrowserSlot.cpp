@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Quorrel/browsers/ui/ColumnBrowserView.h"
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 
 namespace quorrel {
@@ -27,7 +28,7 @@ ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Execu
       }
     };
     hooks.menuEnvironment = [viewer, preview, distribution] {
-      return NodeContextMenu::Environment::current(distribution, ItemRescanEnvironmentActions::forViewer(viewer),
+      return NodeContextMenu::Environment::current(DistributionCapabilities::of(distribution).includesFinderCompression, itemRescanActionsForViewer(viewer),
                                                    preview);
     };
     return new ColumnBrowserView(mainQueue, model, std::move(hooks), parent);

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "Quorrel/viewerwindow/ViewerNotices.h"
+#include "Quorrel/viewer/ViewerNotices.h"
 
 namespace quorrel {
 

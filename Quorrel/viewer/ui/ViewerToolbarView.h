@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/viewerwindow/ViewerToolbar.h"
+#include "Quorrel/viewer/ViewerToolbar.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/ObservationToken.h"
 

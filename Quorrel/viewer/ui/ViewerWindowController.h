@@ -22,7 +22,7 @@
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
-#include "Quorrel/viewerwindow/ViewerCommands.h"
+#include "Quorrel/viewer/ViewerCommands.h"
 #include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "core/coverage/ScanRootKind.h"
 #include "platform/defaults/UserDefaults.h"

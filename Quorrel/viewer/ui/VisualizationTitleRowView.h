@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "Quorrel/viewerwindow/VisualizationTitle.h"
+#include "Quorrel/viewer/VisualizationTitle.h"
 
 namespace quorrel {
 

@@ -47,10 +47,13 @@ struct GrowthViewer {
     services.makeGrowthBaselineLoader = [this](BaselineStore store, std::string key) {
       return std::make_shared<GrowthBaselineLoader>(
           std::move(store), std::move(key), [this](GrowthBaselineLoader::Checkpoint, GrowthBaselineLoader::Resume resume) {
-            std::lock_guard lock(heldMutex);
+            std::unique_lock lock(heldMutex);
             if (holdLoads) {
               held.push_back(std::move(resume));
+              lock.unlock();
+              h.queue.post([] {});  // wakes a test waiting on the queue for the held step
             } else {
+              lock.unlock();
               resume();
             }
           });

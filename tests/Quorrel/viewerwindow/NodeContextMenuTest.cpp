@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewerwindow/NodeContextMenu.h"
 
 namespace quorrel {
@@ -153,7 +154,7 @@ TEST(NodeContextMenu, ReScanIsOfferedWhenAllowedAndAvailableAndCheckedAgainWhenC
   menu.choose(Role::rescan);
   EXPECT_EQ(rescanned, std::vector<std::string>{"/d/folder"}) << "asked again when chosen";
 
-  const auto gone = ItemRescanEnvironmentActions::forViewer({});
+  const auto gone = itemRescanActionsForViewer({});
   EXPECT_FALSE(gone.availability("/d"));
   EXPECT_EQ(gone.titleAction("/d"), "Re-scan This Folder");
 }

@@ -36,7 +36,6 @@ void pressOnWindow(QWidget& widget, QPointF point, Qt::MouseButton button) {
 class SecondaryClickObserverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureOffscreenApplication();
     window.resize(400, 300);
     canvas = new PressCountingCanvas(&window);
     canvas->setGeometry(50, 40, 200, 100);
@@ -44,6 +43,8 @@ class SecondaryClickObserverTest : public ::testing::Test {
     window.show();
   }
 
+  // The application must exist before the fixture's first widget.
+  [[maybe_unused]] const bool applicationMade_ = (ensureOffscreenApplication(), true);
   QWidget window;
   PressCountingCanvas* canvas = nullptr;
   SecondaryClickObserver* observer = nullptr;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/viewerwindow/ViewerNotices.h"
+#include "Quorrel/viewer/ViewerNotices.h"
 
 namespace quorrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ViewerToolbar.h"
+#include "Quorrel/viewer/ViewerToolbar.h"
 
 #include <utility>
 

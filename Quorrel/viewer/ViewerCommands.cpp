@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ViewerCommands.h"
+#include "Quorrel/viewer/ViewerCommands.h"
 
 #include <utility>
 

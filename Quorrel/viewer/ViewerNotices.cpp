@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ViewerNotices.h"
+#include "Quorrel/viewer/ViewerNotices.h"
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 

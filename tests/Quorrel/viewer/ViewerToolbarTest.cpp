@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/viewerwindow/ViewerToolbar.h"
+#include "Quorrel/viewer/ViewerToolbar.h"
 
 namespace quorrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/VisualizationTitle.h"
+#include "Quorrel/viewer/VisualizationTitle.h"
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 

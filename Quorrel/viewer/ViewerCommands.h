@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
-#include "Quorrel/viewerwindow/ViewerCommand.h"
+#include "Quorrel/viewer/ViewerCommand.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
 

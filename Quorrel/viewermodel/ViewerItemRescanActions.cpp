@@ -1,4 +1,4 @@
-#include "Quorrel/viewerwindow/ItemRescanEnvironmentActions.h"
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 namespace quorrel {
 
-ItemRescanEnvironmentActions ItemRescanEnvironmentActions::forViewer(std::weak_ptr<ViewerViewModel> viewer) {
+ItemRescanEnvironmentActions itemRescanActionsForViewer(std::weak_ptr<ViewerViewModel> viewer) {
   ItemRescanEnvironmentActions actions;
   actions.availability = [viewer](const std::string& path) {
     const auto model = viewer.lock();

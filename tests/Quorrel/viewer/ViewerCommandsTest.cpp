@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/viewerwindow/ViewerCommands.h"
+#include "Quorrel/viewer/ViewerCommands.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
 namespace quorrel {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/viewerwindow/VisualizationTitle.h"
+#include "Quorrel/viewer/VisualizationTitle.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
 namespace quorrel {
