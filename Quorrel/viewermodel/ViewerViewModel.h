@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorrel/analysiswindows/DeltaTreemapState.h"
 #include "Quorrel/actions/ActionError.h"
 #include "Quorrel/actions/ActionOutcome.h"
 #include "Quorrel/actions/ActionRequest.h"
@@ -626,6 +627,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view startingScanSavedText =
       "Starting scan saved. Scan this location again to compare changes.";
   Published<std::optional<Timestamp>> baselineDate{objectWillChange, std::nullopt};
+  // Where Growth colouring of the treemap stands.
+  Published<DeltaTreemapState> deltaTreemapState{objectWillChange, {}};
   Published<GrowthBaselineAvailability> growthBaselineAvailability{objectWillChange, {}};
   Published<std::optional<std::string>> growthBaselineRootIdentityValue{objectWillChange, std::nullopt};
   GrowthBaselineAvailability growthBaselineSettledAvailability;

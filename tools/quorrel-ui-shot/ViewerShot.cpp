@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+
+#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,7 +14,9 @@
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -19,6 +24,28 @@ namespace quorrel {
 namespace {
 
 constexpr int viewerShotScanLimitMs = 300'000;
+
+// The settings a treemap reads when it is made: its colour mode and legend.
+void applyViewerShotTreemapSettings(UserDefaults& defaults, const ViewerShotSettings& settings) {
+  if (const auto mode = fromRawValue<SemanticColorMode>(settings.colorMode.value_or(""))) {
+    SettingsStore::setSemanticColorMode(*mode, defaults);
+  }
+  SettingsStore::setSemanticColorLegendVisible(settings.legend, defaults);
+}
+
+// The free-space and other-used-space tiles, from the capacity of the volume holding `root`.
+void applyViewerShotCapacity(ViewerViewModel& model, const std::string& root, const ViewerShotSettings& settings) {
+  struct statvfs volume {};
+  if ((!settings.freeSpace && !settings.otherUsed) || ::statvfs(root.c_str(), &volume) != 0) {
+    return;
+  }
+  const auto unit = static_cast<std::int64_t>(volume.f_frsize);
+  model.storageScanScope = StorageAccountingScanScope::subtree;
+  model.volumeTotalCapacityBytes = static_cast<std::int64_t>(volume.f_blocks) * unit;
+  model.animatedFreeSpaceBytes = static_cast<std::int64_t>(volume.f_bavail) * unit;
+  model.showFreeSpace = settings.freeSpace;
+  model.showOtherUsedSpace = settings.otherUsed;
+}
 
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
@@ -31,6 +58,9 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
   }
   if (settings.select) {
     model.selectNode(*settings.select, ViewerViewModel::SelectionHistoryPolicy::committed);
+  }
+  if (settings.category) {
+    model.selectedFileKindCategory = fromRawValue<FileKindCategory>(*settings.category);
   }
   if (settings.state == ViewerShotSettings::State::aborted) {
     model.scanState = ViewerScanState::aborted;
@@ -103,6 +133,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   bindMainQueueToEventLoop(mainQueue);
   // A shot never writes the user's settings.
   const auto settings = UserDefaults::open("quorrel-ui-shot", {});
+  applyViewerShotTreemapSettings(*settings, request.viewer);
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -147,6 +178,11 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
                                    .value_or(InvestigationFilterMode::highlightOnly));
   }
   applyViewerShotSettings(*model, request.viewer);
+  applyViewerShotCapacity(*model, root, request.viewer);
+  TreemapWidget* treemap = controller.content()->visualization();
+  treemap->setHooks({.investigation = [filter] { return *filter; },
+                     .showStorageAccountingDetails = [](TreemapCapacityBand) {},
+                     .menuEnvironment = {}});
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
@@ -154,6 +190,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
                          viewerShotScanLimitMs);
   runViewerShotLoopUntil([] { return false; }, 100);
+  if (const auto hover = request.viewer.hover) {
+    // The pointer rests there past the tooltip's wait.
+    QMouseEvent move(QEvent::MouseMove, QPointF(hover->first, hover->second), treemap->mapToGlobal(QPointF(hover->first, hover->second)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(treemap, &move);
+    runViewerShotLoopUntil([] { return false; }, 1'300);
+  }
   const QPixmap picture = window->grab();
   bool shutDown = false;
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };

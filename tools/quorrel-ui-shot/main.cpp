@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
     "                       [--visualization KIND] [--zoom PATH] [--select PATH]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
+    "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"

@@ -5,11 +5,15 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewerwindow/CapacitySpaceLegendContent.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/ObservationToken.h"
 
@@ -20,7 +24,6 @@ namespace quorrel {
 
 class GreyscaleEffect;
 class ViewerViewModel;
-class VisualizationSlotView;
 
 // The whole content of a viewer window, top to bottom: the toolbar, the main area (the volume
 // rail beside a vertical split of the visualisation row over the file browser pane) and the
@@ -30,18 +33,22 @@ class VisualizationSlotView;
 // status bar stay live. Main queue only.
 class ViewerRootView final : public QWidget {
  public:
-  // `requests` (may be null) are the model's layout requests, `settings` the colouring's store.
+  // `requests` (may be null) are the model's layout requests, `settings` the colouring's store,
+  // `environment` the treemap's clock, queue and notifications.
   ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
-                 ViewerRenderRequests* requests, std::shared_ptr<const UserDefaults> settings, bool heatmapEnabled,
+                 ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
+                 TreemapWidget::Environment environment, bool heatmapEnabled,
                  QWidget* parent = nullptr);
   ~ViewerRootView() override;
 
-  VisualizationSlotView* visualization() const { return visualization_; }
+  TreemapWidget* visualization() const { return visualization_; }
   QSplitter* split() const { return split_; }
   QWidget* browserPane() const { return pane_; }
   QWidget* statusBar() const { return statusBar_; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
+  // What the capacity legend's other-used entry opens: the storage accounting window.
+  void setShowStorageDashboard(std::function<void()> show) { showStorageDashboard_ = std::move(show); }
   // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
   void setHeatmapEnabled(bool enabled);
 
@@ -52,9 +59,9 @@ class ViewerRootView final : public QWidget {
  private:
   QWidget* makeToolbar();
   QWidget* makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                        std::shared_ptr<const UserDefaults> settings);
+                        std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
   QWidget* makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                std::shared_ptr<const UserDefaults> settings);
+                                std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
   QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
   QWidget* makeStatusBar();
   void fillPicker();
@@ -63,6 +70,8 @@ class ViewerRootView final : public QWidget {
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
   void scheduleRefresh();
   void refresh();
+  // Shows the capacity legend of the treemap render on screen, or none.
+  void refreshCapacityLegend();
 
   std::shared_ptr<ViewerViewModel> model_;
   bool heatmapEnabled_;
@@ -79,8 +88,11 @@ class ViewerRootView final : public QWidget {
   QLabel* statusLine_ = nullptr;
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
-  VisualizationSlotView* visualization_ = nullptr;
+  TreemapWidget* visualization_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
+  QWidget* capacityLegendSlot_ = nullptr;
+  std::optional<CapacitySpaceLegendContent> capacityLegendShown_;
+  std::function<void()> showStorageDashboard_;
   std::vector<QPointer<GreyscaleEffect>> dimmers_;
   bool clampActive_ = true;
   bool shownOnce_ = false;

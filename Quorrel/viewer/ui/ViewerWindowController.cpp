@@ -101,7 +101,8 @@ void ViewerWindowController::showWindow() {
   if (first) {
     hasStartedForwarding_ = true;
     const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
-    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled, window_);
+    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings,
+                                  {services_.clock, services_.mainQueue, services_.notifications}, heatmapEnabled, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);

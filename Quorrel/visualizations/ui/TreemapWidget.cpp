@@ -4,7 +4,6 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +13,8 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "Quorrel/visualizations/render/TreemapOverlays.h"
 #include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
@@ -105,13 +106,11 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
       tooltip_(environment.clock, environment.mainQueue, [this] { update(); }) {
   static std::once_flag accessibleFactoryInstalled;
   std::call_once(accessibleFactoryInstalled, [] { QAccessible::installFactory(treemapAccessibleFactory); });
-  setObjectName(QStringLiteral("viewer.treemap.canvas"));
-  setMinimumWidth(460);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setAutoFillBackground(true);
-  setBackgroundRole(QPalette::Base);
-  setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  new SecondaryClickObserver(this, [this](QPointF at) {
+    interaction_.secondaryClick(frame(), treemapPointOf(at));
+    syncFocus();
+    update();
+  });
   explain_ = new TreemapExplainControl(this);
   explain_->hide();
   connect(explain_, &QAbstractButton::clicked, this, [this] {
@@ -119,6 +118,14 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
       hooks_.showStorageAccountingDetails(TreemapCapacityBand::otherUsed);
     }
   });
+  // After the children exist: a palette change already asks the overlays to follow.
+  setObjectName(QStringLiteral("viewer.treemap.canvas"));
+  setMinimumWidth(460);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
   observeSettings();
 }
 
@@ -262,7 +269,11 @@ void TreemapWidget::updateOverlays() {
 void TreemapWidget::updateLegend() {
   const bool visible = observed_ && SettingsStore::semanticColorLegendVisible(*settings_);
   if (!visible) {
-    delete legend_;
+    // Later, not now: the legend's own control may be what hid it.
+    if (legend_) {
+      legend_->deleteLater();
+    }
+    legend_ = nullptr;
     legendInputs_.reset();
     return;
   }
@@ -276,33 +287,42 @@ void TreemapWidget::updateLegend() {
   inputs.ageHorizonDate = state_.ageHorizonDate() ? state_.ageHorizonDate() : earliest;
   inputs.ageHorizonEarliestDate = earliest;
   inputs.ageHorizonReferenceDate = legendInputs_ ? legendInputs_->ageHorizonReferenceDate : currentTimestamp();
-  if (legend_ && legendInputs_ == inputs) {
-    return;
+  if (!legend_ || legendInputs_ != inputs) {
+    if (legend_) {
+      legend_->deleteLater();
+    }
+    inputs.ageHorizonReferenceDate = currentTimestamp();
+    legendInputs_ = inputs;
+    SemanticColorLegendView::Callbacks callbacks{
+        .onSelectMode = [settings = settings_](SemanticColorMode mode) { SettingsStore::setSemanticColorMode(mode, *settings); },
+        .onHide = [settings = settings_] { SettingsStore::setSemanticColorLegendVisible(false, *settings); },
+        .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }};
+    legend_ = new SemanticColorLegendView(std::move(inputs), std::move(callbacks), this);
+    legend_->setObjectName(QStringLiteral("viewer.treemap.legend"));
+    legend_->show();
   }
-  inputs.ageHorizonReferenceDate = currentTimestamp();
-  delete legend_;
-  legendInputs_ = inputs;
-  SemanticColorLegendView::Callbacks callbacks{
-      .onSelectMode = [settings = settings_](SemanticColorMode mode) { SettingsStore::setSemanticColorMode(mode, *settings); },
-      .onHide = [settings = settings_] { SettingsStore::setSemanticColorLegendVisible(false, *settings); },
-      .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }};
-  legend_ = new SemanticColorLegendView(std::move(inputs), std::move(callbacks), this);
-  legend_->setObjectName(QStringLiteral("viewer.treemap.legend"));
   const QSize size = legend_->sizeHint();
-  legend_->setGeometry(width() - static_cast<int>(TreemapLayerPainter::kOverlayPadding) - size.width(),
-                       static_cast<int>(TreemapLayerPainter::kOverlayPadding), size.width(), size.height());
-  legend_->show();
+  const int padding = static_cast<int>(TreemapLayerPainter::kOverlayPadding);
+  legend_->setGeometry(width() - padding - size.width(), padding, size.width(),
+                       std::min(size.height(), std::max(height() - 2 * padding, 0)));
+  legend_->raise();
 }
 
 void TreemapWidget::updateGrowthCard() {
   if (!observed_ || state_.semanticColorMode() != SemanticColorMode::growthDelta) {
-    delete growthCard_;
+    if (growthCard_) {
+      growthCard_->deleteLater();
+    }
+    growthCard_ = nullptr;
     growthCardPresentation_.reset();
     return;
   }
   const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(*model_->deltaTreemapState);
   if (!growthCard_ || growthCardPresentation_ != presentation) {
-    delete growthCard_;
+    // Later, not now: the card's own button may be what changed the state.
+    if (growthCard_) {
+      growthCard_->deleteLater();
+    }
     growthCardPresentation_ = presentation;
     growthCard_ = new TreemapGrowthStatusCard(
         presentation,
@@ -484,11 +504,9 @@ void TreemapWidget::syncFocus() {
 void TreemapWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     interaction_.click(frame(), treemapPointOf(event->position()));
-  } else if (event->button() == Qt::RightButton) {
-    interaction_.secondaryClick(frame(), treemapPointOf(event->position()));
+    syncFocus();
+    update();
   }
-  syncFocus();
-  update();
 }
 
 void TreemapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -524,16 +542,37 @@ void TreemapWidget::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+NodeContextMenu TreemapWidget::contextMenu() const {
+  const TreemapInteraction::MenuTarget target = interaction_.menuTarget(frame());
+  const IndexNode* node = model_->node(target.path);
+  const std::weak_ptr<ViewerViewModel> viewer = model_;
+  NodeContextMenu::Owner owner{
+      .target = target.path,
+      .kind = node != nullptr ? std::optional(node->kind()) : std::nullopt,
+      .allowsRescan = target.allowsRescan,
+      .representsAIModelStorage = target.representsAIModelStorage,
+      .onRequest =
+          [viewer](ActionRequest request) {
+            if (const auto live = viewer.lock()) {
+              live->requestAction(std::move(request));
+            }
+          },
+      .onZoomToDirectory =
+          [viewer](const std::string& folder) {
+            if (const auto live = viewer.lock()) {
+              live->zoom(folder);
+            }
+          }};
+  NodeContextMenu::Environment environment =
+      hooks_.menuEnvironment ? hooks_.menuEnvironment()
+                             : NodeContextMenu::Environment::current(
+                                   DistributionMode::direct, ItemRescanEnvironmentActions::forViewer(viewer), {});
+  return NodeContextMenu(std::move(owner), std::move(environment));
+}
+
 void TreemapWidget::contextMenuEvent(QContextMenuEvent* event) {
-  if (!hooks_.fillContextMenu) {
-    event->ignore();
-    return;
-  }
-  QMenu menu(this);
-  hooks_.fillContextMenu(menu, interaction_.menuTarget(frame()));
-  if (!menu.isEmpty()) {
-    menu.exec(event->globalPos());
-  }
+  NodeContextMenuView menu(contextMenu(), this);
+  menu.exec(event->globalPos());
 }
 
 void TreemapWidget::focusOutEvent(QFocusEvent* event) {

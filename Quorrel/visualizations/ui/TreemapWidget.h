@@ -12,6 +12,7 @@
 #include "Quorrel/layout/SemanticColorLegendContent.h"
 #include "Quorrel/search/InvestigationPresentationState.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewerwindow/NodeContextMenu.h"
 #include "Quorrel/visualizations/TreemapAccessibilityText.h"
 #include "Quorrel/visualizations/TreemapHoverTooltip.h"
 #include "Quorrel/visualizations/TreemapInteraction.h"
@@ -20,8 +21,6 @@
 #include "Quorrel/visualizations/render/TreemapLayerPainter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
-
-class QMenu;
 
 namespace quorrel {
 
@@ -46,11 +45,11 @@ class TreemapWidget final : public QWidget {
   };
 
   // What the host may add: the search highlight's state, the storage accounting window, and the
-  // item context menu for a target (each may be empty).
+  // item context menu's environment (each may be empty; the menu then has this run's defaults).
   struct Hooks {
     std::function<InvestigationPresentationState()> investigation;
     std::function<void(TreemapCapacityBand)> showStorageAccountingDetails;
-    std::function<void(QMenu&, const TreemapInteraction::MenuTarget&)> fillContextMenu;
+    std::function<NodeContextMenu::Environment()> menuEnvironment;
   };
 
   static constexpr std::string_view kFocusVisualizationNotification = "ca.norrick.Quorrel.focusVisualization";
@@ -105,6 +104,7 @@ class TreemapWidget final : public QWidget {
   void handle(TreemapTrigger trigger);
   void observeSettings();
   void syncFocus();
+  NodeContextMenu contextMenu() const;
   void updateOverlays();
   void updateLegend();
   void updateGrowthCard();
