@@ -33,8 +33,11 @@ void applyViewerShotTreemapSettings(UserDefaults& defaults, const ViewerShotSett
   SettingsStore::setSemanticColorLegendVisible(settings.legend, defaults);
 }
 
-// The free-space and other-used-space tiles, from the capacity of the volume holding `root`.
+// The free-space and other-used-space tiles only when asked for, from the capacity of the volume
+// holding `root`.
 void applyViewerShotCapacity(ViewerViewModel& model, const std::string& root, const ViewerShotSettings& settings) {
+  model.showFreeSpace = settings.freeSpace;
+  model.showOtherUsedSpace = settings.otherUsed;
   struct statvfs volume {};
   if ((!settings.freeSpace && !settings.otherUsed) || ::statvfs(root.c_str(), &volume) != 0) {
     return;
@@ -43,8 +46,6 @@ void applyViewerShotCapacity(ViewerViewModel& model, const std::string& root, co
   model.storageScanScope = StorageAccountingScanScope::subtree;
   model.volumeTotalCapacityBytes = static_cast<std::int64_t>(volume.f_blocks) * unit;
   model.animatedFreeSpaceBytes = static_cast<std::int64_t>(volume.f_bavail) * unit;
-  model.showFreeSpace = settings.freeSpace;
-  model.showOtherUsedSpace = settings.otherUsed;
 }
 
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
