@@ -55,7 +55,9 @@ std::string largestContainerPath(const TreemapRender& render) {
   return largest == containers.end() ? render.key.zoomedPath : largest->path;
 }
 
-double onePaintMs(const TreemapRender& render, const std::string& selected, QImage& image) {
+// One paint: what the view works out (labels, highlight, selection), then the drawing; the
+// milliseconds of each.
+std::pair<double, double> onePaintMs(const TreemapRender& render, const std::string& selected, QImage& image) {
   const auto start = std::chrono::steady_clock::now();
   const std::span<const TreemapRender::Leaf> leaves = *render.leaves;
   const TreemapQtTextMetrics metrics;
@@ -68,10 +70,12 @@ double onePaintMs(const TreemapRender& render, const std::string& selected, QIma
   inputs.selection = TreemapHighlights::selection({selected}, render.interactionIndex.get(), leaves, *render.containers,
                                                   render.key.zoomedPath, std::pair(kViewWidth, kViewHeight));
   inputs.capacityTiles = TreemapHighlights::capacityTileRects(leaves);
+  const auto worked = std::chrono::steady_clock::now();
   QPainter painter(&image);
   TreemapLayerPainter::paint(painter, inputs);
   painter.end();
-  return Milliseconds(std::chrono::steady_clock::now() - start).count();
+  const auto drawn = std::chrono::steady_clock::now();
+  return {Milliseconds(worked - start).count(), Milliseconds(drawn - worked).count()};
 }
 
 int run(const std::string& root) {
@@ -96,10 +100,17 @@ int run(const std::string& root) {
   const std::string selected = largestContainerPath(render);
   onePaintMs(render, selected, image);  // fonts and glyph caches warm
   std::vector<double> paints;
+  std::vector<double> workOnly;
+  std::vector<double> drawOnly;
   for (int run = 0; run < 50; ++run) {
-    paints.push_back(onePaintMs(render, selected, image));
+    const auto [work, draw] = onePaintMs(render, selected, image);
+    paints.push_back(work + draw);
+    workOnly.push_back(work);
+    drawOnly.push_back(draw);
   }
   std::ranges::sort(paints);
+  std::ranges::sort(workOnly);
+  std::ranges::sort(drawOnly);
 
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(0, kViewWidth);
@@ -123,6 +134,8 @@ int run(const std::string& root) {
       {"highlighted", everyTileHighlight(*render.leaves).rects.size()},
       {"paint_ms", paints[paints.size() / 2]},
       {"paint_ms_worst", paints.back()},
+      {"paint_work_ms", workOnly[workOnly.size() / 2]},
+      {"paint_draw_ms", drawOnly[drawOnly.size() / 2]},
       {"paint_goal_ms", 8},
       {"hit_test_us", hitMicroseconds},
       {"hit_test_goal_us", 100},

@@ -105,16 +105,32 @@ void TreemapLayerPainter::paintHighlight(QPainter& painter, const Inputs& inputs
   QColor stroke = filter ? kSystemCyan : QColor(255, 255, 255);
   stroke.setAlphaF(filter ? 0.9F : 0.88F);
   const double inset = filter ? 0.6 : 0.75;
+  const double line = filter ? 1.2 : 1.5;
+  // Thousands of tiles: the fills and the outlines each go in one batched call, and each outline
+  // is four filled bands (top and bottom across, the sides between), which the raster engine
+  // fills far faster than it strokes; axis-aligned, they need no antialiasing.
+  QList<QRectF> fills;
+  QList<QRectF> bands;
+  fills.reserve(static_cast<qsizetype>(lit.rects.size()));
+  bands.reserve(static_cast<qsizetype>(lit.rects.size() * 4));
+  for (const LayoutRect& rect : lit.rects) {
+    fills.push_back(treemapQRect(rect));
+    const QRectF outline = treemapQRect(rect).adjusted(inset, inset, -inset, -inset);
+    const QRectF outer = outline.adjusted(-line / 2, -line / 2, line / 2, line / 2);
+    const double side = std::max(outer.height() - 2 * line, 0.0);
+    bands.push_back({outer.left(), outer.top(), outer.width(), line});
+    bands.push_back({outer.left(), outer.bottom() - line, outer.width(), line});
+    bands.push_back({outer.left(), outer.top() + line, line, side});
+    bands.push_back({outer.right() - line, outer.top() + line, line, side});
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
-  for (const LayoutRect& rect : lit.rects) {
-    painter.drawRect(treemapQRect(rect));
-  }
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(stroke, filter ? 1.2 : 1.5));
-  for (const LayoutRect& rect : lit.rects) {
-    painter.drawRect(treemapQRect(rect).adjusted(inset, inset, -inset, -inset));
-  }
+  painter.drawRects(fills);
+  painter.setBrush(stroke);
+  painter.drawRects(bands);
+  painter.restore();
 }
 
 void TreemapLayerPainter::paintLimitBadge(QPainter& painter, const Inputs& inputs) {
