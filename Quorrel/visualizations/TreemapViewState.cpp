@@ -20,7 +20,8 @@ std::vector<TreemapTrigger> TreemapObservedInputs::changes(const TreemapObserved
     }
   };
   using enum TreemapTrigger;
-  add(before.snapshotIndexVersion != after.snapshotIndexVersion, indexVersionChanged);
+  add(before.hasSnapshot != after.hasSnapshot || before.snapshotIndexVersion != after.snapshotIndexVersion,
+      indexVersionChanged);
   add(before.scanComplete != after.scanComplete, scanCompletionChanged);
   add(before.baselineDate != after.baselineDate, baselineDateChanged);
   add(before.selectedFileKindCategory != after.selectedFileKindCategory, fileKindCategoryChanged);

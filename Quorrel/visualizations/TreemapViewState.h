@@ -41,6 +41,7 @@ enum class TreemapTrigger {
 // The published values of the viewer model and the view's environment whose changes request a
 // layout; compared between two moments to find the triggers.
 struct TreemapObservedInputs {
+  bool hasSnapshot = false;  // a tree arriving asks as a new index version does
   std::uint64_t snapshotIndexVersion = 0;
   bool scanComplete = false;
   std::optional<Timestamp> baselineDate;

@@ -198,7 +198,8 @@ TreemapInteraction::Frame TreemapWidget::frame() const {
 }
 
 TreemapObservedInputs TreemapWidget::observedInputs() const {
-  return {*model_->snapshotIndexVersion,
+  return {model_->snapshotRoot->has_value(),
+          *model_->snapshotIndexVersion,
           *model_->scanState == ViewerScanState::complete,
           *model_->baselineDate,
           *model_->selectedFileKindCategory,

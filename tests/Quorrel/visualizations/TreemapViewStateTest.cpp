@@ -72,6 +72,10 @@ TEST(TreemapViewState, TheObservedChangesAreTheTriggers) {
   after.snapshotIndexVersion = 7;
   EXPECT_EQ(TreemapObservedInputs::changes(before, after),
             (std::vector{TreemapTrigger::indexVersionChanged, TreemapTrigger::zoomed, TreemapTrigger::displayScaleChanged}));
+  // The tree arriving under a version seen before still asks.
+  TreemapObservedInputs arrived = after;
+  arrived.hasSnapshot = true;
+  EXPECT_EQ(TreemapObservedInputs::changes(after, arrived), std::vector{TreemapTrigger::indexVersionChanged});
 }
 
 TEST(TreemapViewState, TheHorizonFollowsTheScanUntilTheUserMovesIt) {
