@@ -5,8 +5,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QMouseEvent>
 
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -27,6 +29,7 @@ class TreemapWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureOffscreenApplication();
+    settings->set("quorrel.viz.semanticColorMode", std::string(modeAtStart()));
     controller = std::make_unique<ViewerWindowController>(
         ViewerWindowController::Services{.mainQueue = queue,
                                          .clock = clock,
@@ -54,6 +57,7 @@ class TreemapWidgetTest : public ::testing::Test {
     treemap = controller->content()->visualization();
     settle([this] { return !treemap->frame().leaves.empty(); });
   }
+  virtual std::string_view modeAtStart() const { return "modifiedAge"; }
   void TearDown() override {
     controller.reset();
     settleBackgroundWork(queue);
@@ -138,6 +142,41 @@ TEST_F(TreemapWidgetTest, OnlyTheFocusRequestForThisWindowFocusesTheMap) {
                                   controller->model()->viewerInstanceID().text()});
   queue.drain();
   EXPECT_TRUE(treemap->interaction().keyboardFocused);
+}
+
+class TreemapGrowthCardTest : public TreemapWidgetTest {
+ protected:
+  std::string_view modeAtStart() const override { return "growthDelta"; }
+  QWidget* card() const { return treemap->findChild<QWidget*>(QStringLiteral("viewer.treemap.growth-status")); }
+  QAbstractButton* cardButton() const {
+    return treemap->findChild<QAbstractButton*>(QStringLiteral("viewer.treemap.growth-status.action"));
+  }
+  void publish(DeltaTreemapState state) {
+    controller->model()->deltaTreemapState = std::move(state);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(TreemapGrowthCardTest, TheCardFollowsTheComparisonAndGoesWithTheGrowthMode) {
+  publish({DeltaTreemapState::NoBaseline{}});
+  ASSERT_NE(cardButton(), nullptr);
+  EXPECT_EQ(cardButton()->text(), QStringLiteral("Use This Scan"));
+  EXPECT_EQ(card()->geometry().top(), 10);
+
+  publish({DeltaTreemapState::Ready{"r1", Timestamp(std::chrono::seconds(1'700'000'000))}});
+  ASSERT_NE(card(), nullptr);
+  EXPECT_EQ(cardButton(), nullptr);
+
+  publish({DeltaTreemapState::Failed{"The disk went away."}});
+  ASSERT_NE(cardButton(), nullptr);
+  EXPECT_EQ(cardButton()->text(), QStringLiteral("Retry"));
+
+  settings->set("quorrel.viz.semanticColorMode", std::string("fileKind"));
+  notifications.post(std::string(settings_notifications::semanticColorModeChanged));
+  queue.drain();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(card(), nullptr);
 }
 
 }  // namespace
