@@ -54,6 +54,18 @@ QAccessibleInterface* treemapAccessibleFactory(const QString&, QObject* object) 
   return treemap != nullptr ? new TreemapAccessible(treemap) : nullptr;
 }
 
+// Takes an overlay off the view at once and deletes it later: its own control may be what
+// replaced it, and is still running.
+template <class Overlay>
+void retire(QPointer<Overlay>& overlay) {
+  if (overlay) {
+    overlay->hide();
+    overlay->setParent(nullptr);
+    overlay->deleteLater();
+  }
+  overlay = nullptr;
+}
+
 TreemapInteraction::Point treemapPointOf(const QPointF& point) { return {point.x(), point.y()}; }
 
 std::optional<TreemapKeyboardNavigator::Direction> treemapDirectionOf(int key) {
@@ -270,11 +282,7 @@ void TreemapWidget::updateOverlays() {
 void TreemapWidget::updateLegend() {
   const bool visible = observed_ && SettingsStore::semanticColorLegendVisible(*settings_);
   if (!visible) {
-    // Later, not now: the legend's own control may be what hid it.
-    if (legend_) {
-      legend_->deleteLater();
-    }
-    legend_ = nullptr;
+    retire(legend_);
     legendInputs_.reset();
     return;
   }
@@ -289,9 +297,7 @@ void TreemapWidget::updateLegend() {
   inputs.ageHorizonEarliestDate = earliest;
   inputs.ageHorizonReferenceDate = legendInputs_ ? legendInputs_->ageHorizonReferenceDate : currentTimestamp();
   if (!legend_ || legendInputs_ != inputs) {
-    if (legend_) {
-      legend_->deleteLater();
-    }
+    retire(legend_);
     inputs.ageHorizonReferenceDate = currentTimestamp();
     legendInputs_ = inputs;
     SemanticColorLegendView::Callbacks callbacks{
@@ -311,19 +317,13 @@ void TreemapWidget::updateLegend() {
 
 void TreemapWidget::updateGrowthCard() {
   if (!observed_ || state_.semanticColorMode() != SemanticColorMode::growthDelta) {
-    if (growthCard_) {
-      growthCard_->deleteLater();
-    }
-    growthCard_ = nullptr;
+    retire(growthCard_);
     growthCardPresentation_.reset();
     return;
   }
   const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(*model_->deltaTreemapState);
   if (!growthCard_ || growthCardPresentation_ != presentation) {
-    // Later, not now: the card's own button may be what changed the state.
-    if (growthCard_) {
-      growthCard_->deleteLater();
-    }
+    retire(growthCard_);
     growthCardPresentation_ = presentation;
     growthCard_ = new TreemapGrowthStatusCard(
         presentation,

@@ -154,7 +154,6 @@ class TreemapGrowthCardTest : public TreemapWidgetTest {
   void publish(DeltaTreemapState state) {
     controller->model()->deltaTreemapState = std::move(state);
     QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 };
 
@@ -175,7 +174,6 @@ TEST_F(TreemapGrowthCardTest, TheCardFollowsTheComparisonAndGoesWithTheGrowthMod
   settings->set("quorrel.viz.semanticColorMode", std::string("fileKind"));
   notifications.post(std::string(settings_notifications::semanticColorModeChanged));
   queue.drain();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(card(), nullptr);
 }
 
