@@ -321,7 +321,7 @@ void TreemapWidget::updateGrowthCard() {
     growthCardPresentation_.reset();
     return;
   }
-  const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(*model_->deltaTreemapState);
+  const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(model_->deltaTreemapState());
   if (!growthCard_ || growthCardPresentation_ != presentation) {
     retire(growthCard_);
     growthCardPresentation_ = presentation;
@@ -415,7 +415,7 @@ TreemapAccessibilityText TreemapWidget::accessibilityText() const {
   if (key && key->semanticAgeHorizonTime >= 1) {
     inputs.horizonDate = unixTime(key->semanticAgeHorizonTime);
   }
-  inputs.deltaState = *model_->deltaTreemapState;
+  inputs.deltaState = model_->deltaTreemapState();
   return TreemapAccessibilityText::of(inputs);
 }
 
@@ -454,7 +454,7 @@ TreemapLayerPainter::Inputs TreemapWidget::layerInputs() const {
     inputs.hover = QPointF(interaction_.hoverLocation->x, interaction_.hoverLocation->y);
     inputs.tooltip = tooltip_.shownText();
     inputs.growthCaption = TreemapOverlays::hoveredGrowthTile(
-        choice.matching.get(), state_.semanticColorMode(), *model_->deltaTreemapState,
+        choice.matching.get(), state_.semanticColorMode(), model_->deltaTreemapState(),
         std::pair<double, double>(interaction_.hoverLocation->x, interaction_.hoverLocation->y));
   }
   return inputs;
