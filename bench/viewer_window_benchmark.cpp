@@ -26,7 +26,7 @@
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
-#include "Quorrel/viewer/ui/VisualizationSlotView.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "bench/ProcessMemory.h"
 #include "platform/dispatch/MainQueue.h"

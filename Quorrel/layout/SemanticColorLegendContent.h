@@ -23,6 +23,8 @@ class SemanticColorLegendContent {
     std::optional<Timestamp> ageHorizonDate;
     std::optional<Timestamp> ageHorizonEarliestDate;
     Timestamp ageHorizonReferenceDate{};
+
+    friend bool operator==(const Inputs&, const Inputs&) = default;
   };
 
   struct ModeChoice {

@@ -45,6 +45,10 @@ class TreemapInteractionIndex {
   // The Growth fact of the leaf laid out for exactly this path.
   std::optional<DeltaTreemapCurrentFact> deltaTreemapFact(std::string_view path, std::span<const Leaf> leaves) const;
 
+  // The index of the leaf laid out for exactly this path.
+  std::optional<std::size_t> leafIndex(std::string_view path, std::span<const Leaf> leaves) const {
+    return exactLeafIndex(path, leaves);
+  }
   // The index of the container laid out for exactly this path.
   std::optional<std::size_t> containerIndex(std::string_view path, std::span<const Container> containers) const;
 

@@ -491,6 +491,35 @@ std::size_t graphemeCount(std::string_view text) {
   return count;
 }
 
+std::vector<std::size_t> graphemeEnds(std::string_view text) {
+  std::vector<std::size_t> ends;
+  if (isASCII(text) && text.find('\r') == std::string_view::npos) {
+    ends.reserve(text.size());
+    for (std::size_t at = 1; at <= text.size(); ++at) {
+      ends.push_back(at);
+    }
+    return ends;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString unicode = unicodeOf(text);
+  std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters(
+      ubrk_open(UBRK_CHARACTER, "", unicode.getBuffer(), unicode.length(), &status), &ubrk_close);
+  if (U_FAILURE(status)) {
+    return {text.size()};
+  }
+  // Boundaries come in UTF-16 units; count the UTF-8 bytes of each character to map them back.
+  std::int32_t start = 0;
+  std::size_t bytes = 0;
+  for (std::int32_t end = ubrk_following(characters.get(), 0); end != UBRK_DONE; end = ubrk_next(characters.get())) {
+    std::string piece;
+    unicode.tempSubStringBetween(start, end).toUTF8String(piece);
+    bytes += piece.size();
+    ends.push_back(std::min(bytes, text.size()));
+    start = end;
+  }
+  return ends;
+}
+
 bool consistsOfNumbers(std::string_view text) {
   if (text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) {
     return false;

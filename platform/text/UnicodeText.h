@@ -86,6 +86,10 @@ std::string_view firstCharacter(std::string_view text);
 // emoji family counts as one. Text that is not UTF-8 is counted in its display form.
 std::size_t graphemeCount(std::string_view text);
 
+// The byte offsets at which each user-perceived character of valid UTF-8 `text` ends, in order
+// (the last is text.size()): cutting at one never splits a character. Empty for empty text.
+std::vector<std::size_t> graphemeEnds(std::string_view text);
+
 // Whether `text` is not empty and every character in it is a number of any script and kind
 // (decimal digits, letter-like numbers such as Roman numerals, fractions, circled digits). False
 // for bytes that are not UTF-8.

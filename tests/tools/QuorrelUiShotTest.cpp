@@ -148,6 +148,10 @@ TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
            {"--scenario", "viewer", "--visualization", "largest-files", "--out", "x.png"},
            {"--scenario", "viewer", "--state", "paused", "--out", "x.png"},
            {"--scenario", "viewer", "--filter-mode", "dimmed", "--out", "x.png"},
+           {"--scenario", "viewer", "--mode", "casino", "--out", "x.png"},
+           {"--scenario", "viewer", "--category", "videos", "--out", "x.png"},
+           {"--scenario", "viewer", "--hover", "400", "--out", "x.png"},
+           {"--scenario", "viewer", "--hover", "x,300", "--out", "x.png"},
        }) {
     EXPECT_EQ(runUiShot(place, wrong).status, 2) << wrong.front() << " " << wrong[1];
   }

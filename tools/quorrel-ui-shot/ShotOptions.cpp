@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "Quorrel/layout/FileKindCategory.h"
+#include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/search/InvestigationFilterMode.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
 
@@ -122,6 +124,23 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.viewer.thenOpen = std::string(value);
     return !value.empty();
   }
+  if (flag == "--mode") {
+    options.viewer.colorMode = std::string(value);
+    return fromRawValue<SemanticColorMode>(value).has_value();
+  }
+  if (flag == "--category") {
+    options.viewer.category = std::string(value);
+    return fromRawValue<FileKindCategory>(value).has_value();
+  }
+  if (flag == "--hover") {
+    const auto comma = value.find(',');
+    const auto x = shotNumber<double>(value.substr(0, comma));
+    const auto y = comma == std::string_view::npos ? std::nullopt : shotNumber<double>(value.substr(comma + 1));
+    if (x && y) {
+      options.viewer.hover = std::pair(*x, *y);
+    }
+    return x && y;
+  }
   if (flag == "--out") {
     options.out = value;
     return !value.empty();
@@ -146,6 +165,12 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.listWindows = true;
     } else if (flag == "--read-only") {
       options.viewer.readOnly = true;
+    } else if (flag == "--legend") {
+      options.viewer.legend = true;
+    } else if (flag == "--free-space") {
+      options.viewer.freeSpace = true;
+    } else if (flag == "--other-used") {
+      options.viewer.otherUsed = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;

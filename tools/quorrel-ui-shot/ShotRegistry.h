@@ -28,6 +28,14 @@ struct ViewerShotSettings {
   State state = State::live;
   std::optional<std::string> filter;      // a search for names holding this text
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
+  // The treemap's colouring and overlays: a colour mode's raw value, the legend shown, a file
+  // kind lit, the free-space and other-used-space tiles, and the pointer resting at a point.
+  std::optional<std::string> colorMode;
+  bool legend = false;
+  std::optional<std::string> category;
+  bool freeSpace = false;
+  bool otherUsed = false;
+  std::optional<std::pair<double, double>> hover;
   // A second root opened after the first through the app's coordinator, in its shared window
   // unless `separateWindows`; `listWindows` prints the titles of the viewer windows left open.
   std::optional<std::string> thenOpen;

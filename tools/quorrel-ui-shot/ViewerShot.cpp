@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,8 +18,10 @@
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -24,6 +29,29 @@ namespace quorrel {
 namespace {
 
 constexpr int viewerShotScanLimitMs = 300'000;
+
+// The settings a treemap reads when it is made: its colour mode and legend.
+void applyViewerShotTreemapSettings(UserDefaults& defaults, const ViewerShotSettings& settings) {
+  if (const auto mode = fromRawValue<SemanticColorMode>(settings.colorMode.value_or(""))) {
+    SettingsStore::setSemanticColorMode(*mode, defaults);
+  }
+  SettingsStore::setSemanticColorLegendVisible(settings.legend, defaults);
+}
+
+// The free-space and other-used-space tiles only when asked for, from the capacity of the volume
+// holding `root`.
+void applyViewerShotCapacity(ViewerViewModel& model, const std::string& root, const ViewerShotSettings& settings) {
+  model.showFreeSpace = settings.freeSpace;
+  model.showOtherUsedSpace = settings.otherUsed;
+  struct statvfs volume {};
+  if ((!settings.freeSpace && !settings.otherUsed) || ::statvfs(root.c_str(), &volume) != 0) {
+    return;
+  }
+  const auto unit = static_cast<std::int64_t>(volume.f_frsize);
+  model.storageScanScope = StorageAccountingScanScope::subtree;
+  model.volumeTotalCapacityBytes = static_cast<std::int64_t>(volume.f_blocks) * unit;
+  model.animatedFreeSpaceBytes = static_cast<std::int64_t>(volume.f_bavail) * unit;
+}
 
 void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& settings) {
   if (settings.visualization) {
@@ -36,6 +64,9 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
   }
   if (settings.select) {
     model.selectNode(*settings.select, ViewerViewModel::SelectionHistoryPolicy::committed);
+  }
+  if (settings.category) {
+    model.selectedFileKindCategory = fromRawValue<FileKindCategory>(*settings.category);
   }
   if (settings.state == ViewerShotSettings::State::aborted) {
     model.scanState = ViewerScanState::aborted;
@@ -137,6 +168,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   if (request.viewer.readOnly) {
     settings->set(settings::safeModeEnabled.key, true);
   }
+  applyViewerShotTreemapSettings(*settings, request.viewer);
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -191,6 +223,11 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     }
   }
   applyViewerShotSettings(*model, request.viewer);
+  applyViewerShotCapacity(*model, root, request.viewer);
+  TreemapWidget* treemap = controller.content()->visualization();
+  treemap->setHooks({.investigation = [filter] { return *filter; },
+                     .showStorageAccountingDetails = [](TreemapCapacityBand) {},
+                     .menuEnvironment = {}});
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
@@ -198,6 +235,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
                          viewerShotScanLimitMs);
   runViewerShotLoopUntil([] { return false; }, 100);
+  if (const auto hover = request.viewer.hover) {
+    // The pointer rests there past the tooltip's wait.
+    QMouseEvent move(QEvent::MouseMove, QPointF(hover->first, hover->second), treemap->mapToGlobal(QPointF(hover->first, hover->second)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(treemap, &move);
+    runViewerShotLoopUntil([] { return false; }, 1'300);
+  }
   QPixmap picture = window->grab();
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);

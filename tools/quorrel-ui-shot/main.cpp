@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
     "                       [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
+    "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "                       [--read-only] [--context-menu PATH]\n"

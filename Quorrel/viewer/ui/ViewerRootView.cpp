@@ -22,8 +22,9 @@
 #include "Quorrel/viewerwindow/ui/AccessWaitStatusChip.h"
 #include "Quorrel/viewerwindow/ui/ActionToast.h"
 #include "Quorrel/viewer/ui/GreyscaleEffect.h"
-#include "Quorrel/viewer/ui/VisualizationSlotView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/CapacitySpaceLegend.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 
 namespace quorrel {
 namespace {
@@ -103,8 +104,8 @@ QString scanStatusText(const ViewerViewModel& model) {
 
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                                ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
-                               bool heatmapEnabled, ViewerToolbarHandlers handlers, const Clock* clock,
-                               QWidget* parent)
+                               TreemapWidget::Environment environment, bool heatmapEnabled,
+                               ViewerToolbarHandlers handlers, const Clock* clock, QWidget* parent)
     : QWidget(parent), clock_(clock), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
@@ -117,7 +118,7 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   paintAsBar(toolbar_);
   column->addWidget(toolbar_);
   column->addWidget(viewerDivider(this));
-  column->addWidget(makeMainArea(factories, requests, std::move(settings)), 1);
+  column->addWidget(makeMainArea(factories, requests, std::move(settings), environment), 1);
   column->addWidget(makeStatusBar());
   modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
   refresh();
@@ -138,7 +139,8 @@ void ViewerRootView::setHeatmapEnabled(bool enabled) {
 }
 
 QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                      std::shared_ptr<const UserDefaults> settings) {
+                                      std::shared_ptr<UserDefaults> settings,
+                                      TreemapWidget::Environment environment) {
   mainArea_ = new QWidget(this);
   auto* row = new QHBoxLayout(mainArea_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +152,7 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, View
   split_ = new QSplitter(Qt::Vertical, mainArea_);
   split_->setObjectName(QStringLiteral("viewer.split"));
   split_->setChildrenCollapsible(false);
-  split_->addWidget(makeVisualizationRow(factories, requests, std::move(settings)));
+  split_->addWidget(makeVisualizationRow(factories, requests, std::move(settings), environment));
   split_->addWidget(makeBrowserPane(factories));
   split_->setStretchFactor(0, 1);
   split_->setStretchFactor(1, 0);
@@ -164,7 +166,8 @@ QWidget* ViewerRootView::makeMainArea(const ViewerSlotFactories& factories, View
 }
 
 QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                              std::shared_ptr<const UserDefaults> settings) {
+                                              std::shared_ptr<UserDefaults> settings,
+                                      TreemapWidget::Environment environment) {
   auto* rowSplit = new QSplitter(Qt::Horizontal, this);
   rowSplit->setObjectName(QStringLiteral("viewer.visualization-row"));
   rowSplit->setChildrenCollapsible(false);
@@ -185,8 +188,14 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   paintAsBar(title_);
   column->addWidget(title_);
   column->addWidget(viewerDivider(visualizationColumn));
+  capacityLegendSlot_ = new QWidget(visualizationColumn);
+  auto* legendColumn = new QVBoxLayout(capacityLegendSlot_);
+  legendColumn->setContentsMargins(0, 0, 0, 0);
+  legendColumn->setSpacing(0);
+  capacityLegendSlot_->hide();
+  column->addWidget(capacityLegendSlot_);
   visualizations_ = new QStackedWidget(visualizationColumn);
-  visualization_ = new VisualizationSlotView(model_, requests, std::move(settings), visualizations_);
+  visualization_ = new TreemapWidget(model_, requests, std::move(settings), environment, visualizations_);
   visualizations_->addWidget(visualization_);
   // The column browser is its own subsystem's widget; without one, the slot view says so.
   if (factories.columnBrowser) {
@@ -412,8 +421,34 @@ void ViewerRootView::refresh() {
   }
   clickShield_->setVisible(!interactive);
   clickShield_->raise();
+  refreshCapacityLegend();
   visualization_->requestPicture();
   visualization_->update();
+}
+
+void ViewerRootView::refreshCapacityLegend() {
+  const auto render = ViewerRenderRequests::treemapRenderOf(*model_->treemapRender);
+  const auto content =
+      CapacitySpaceLegendContent::of(*model_->activeVisualization == VisualizationKind::treemap,
+                                     render ? &render->key : nullptr, *model_->treemapZoomedPath);
+  if (content == capacityLegendShown_) {
+    return;
+  }
+  capacityLegendShown_ = content;
+  auto* slotLayout = capacityLegendSlot_->layout();
+  while (QLayoutItem* item = slotLayout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  capacityLegendSlot_->setVisible(content.has_value());
+  if (content) {
+    slotLayout->addWidget(new CapacitySpaceLegend(*content, [this] {
+      if (showStorageDashboard_) {
+        showStorageDashboard_();
+      }
+    }, capacityLegendSlot_));
+    slotLayout->addWidget(viewerDivider(capacityLegendSlot_));
+  }
 }
 
 }  // namespace quorrel

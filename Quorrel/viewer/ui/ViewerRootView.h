@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
 #include "platform/random/Uuid.h"
+#include "Quorrel/viewerwindow/CapacitySpaceLegendContent.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/observation/ObservationToken.h"
@@ -28,7 +31,6 @@ class GreyscaleEffect;
 class ViewerNoticesView;
 class VisualizationTitleRowView;
 class ViewerViewModel;
-class VisualizationSlotView;
 
 // The whole content of a viewer window, top to bottom: the notices, the toolbar, the main area (the volume
 // rail beside a vertical split of the visualisation row over the file browser pane) and the
@@ -39,20 +41,23 @@ class VisualizationSlotView;
 class ViewerRootView final : public QWidget {
  public:
   // `requests` (may be null) are the model's layout requests, `settings` the colouring's and the
-  // legend's store, `handlers` what the toolbar opens, `clock` (may be null: no access-wait chip)
-  // the access-wait chip's.
+  // legend's store, `environment` the treemap's clock, queue and notifications, `handlers` what the
+  // toolbar opens, `clock` (may be null: no access-wait chip) the access-wait chip's.
   ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
-                 ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings, bool heatmapEnabled,
-                 ViewerToolbarHandlers handlers = {}, const Clock* clock = nullptr, QWidget* parent = nullptr);
+                 ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
+                 TreemapWidget::Environment environment, bool heatmapEnabled, ViewerToolbarHandlers handlers = {},
+                 const Clock* clock = nullptr, QWidget* parent = nullptr);
   ~ViewerRootView() override;
 
-  VisualizationSlotView* visualization() const { return visualization_; }
+  TreemapWidget* visualization() const { return visualization_; }
   QSplitter* split() const { return split_; }
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
   QWidget* statusBar() const { return statusBar_; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
+  // What the capacity legend's other-used entry opens: the storage accounting window.
+  void setShowStorageDashboard(std::function<void()> show) { showStorageDashboard_ = std::move(show); }
   // Offers the heat map or withdraws it, leaving it for the treemap when it is on show.
   void setHeatmapEnabled(bool enabled);
   // A stored setting it shows changed (Read-Only Mode, the colour legend).
@@ -67,9 +72,9 @@ class ViewerRootView final : public QWidget {
 
  private:
   QWidget* makeMainArea(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                        std::shared_ptr<const UserDefaults> settings);
+                        std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
   QWidget* makeVisualizationRow(const ViewerSlotFactories& factories, ViewerRenderRequests* requests,
-                                std::shared_ptr<const UserDefaults> settings);
+                                std::shared_ptr<UserDefaults> settings, TreemapWidget::Environment environment);
   QWidget* makeBrowserPane(const ViewerSlotFactories& factories);
   QWidget* makeStatusBar();
   void dim(QWidget* widget);
@@ -80,6 +85,8 @@ class ViewerRootView final : public QWidget {
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
   void scheduleRefresh();
   void refresh();
+  // Shows the capacity legend of the treemap render on screen, or none.
+  void refreshCapacityLegend();
 
   const Clock* clock_;
   std::shared_ptr<ViewerViewModel> model_;
@@ -103,8 +110,11 @@ class ViewerRootView final : public QWidget {
   QLabel* statusLine_ = nullptr;
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
-  VisualizationSlotView* visualization_ = nullptr;
+  TreemapWidget* visualization_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
+  QWidget* capacityLegendSlot_ = nullptr;
+  std::optional<CapacitySpaceLegendContent> capacityLegendShown_;
+  std::function<void()> showStorageDashboard_;
   std::vector<QPointer<GreyscaleEffect>> dimmers_;
   bool clampActive_ = true;
   bool shownOnce_ = false;

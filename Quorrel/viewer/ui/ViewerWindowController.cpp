@@ -176,7 +176,8 @@ void ViewerWindowController::showWindow() {
   if (first) {
     hasStartedForwarding_ = true;
     const bool heatmapEnabled = SettingsStore::heatmapVisualizationEnabled(*services_.settings);
-    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings, heatmapEnabled,
+    content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings,
+                                  {services_.clock, services_.mainQueue, services_.notifications}, heatmapEnabled,
                                   toolbarHandlers(), &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,16 +19,18 @@ void SecondaryClickObserver::setOnSecondaryClick(std::function<void(QPointF)> on
 }
 
 bool SecondaryClickObserver::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::MouseButtonPress || !surface_->isVisible()) {
+  // One read of the guarded pointer: the compiler then sees every use checked.
+  QWidget* const surface = surface_.data();
+  if (event->type() != QEvent::MouseButtonPress || surface == nullptr || !surface->isVisible()) {
     return false;
   }
   const auto* press = static_cast<QMouseEvent*>(event);
-  const QWindow* window = surface_->window()->windowHandle();
+  const QWindow* window = surface->window()->windowHandle();
   if (press->button() != Qt::RightButton || window == nullptr || watched != window) {
     return false;
   }
-  const QPointF local = surface_->mapFromGlobal(press->globalPosition());
-  if (surface_->rect().toRectF().contains(local) && onSecondaryClick_) {
+  const QPointF local = surface->mapFromGlobal(press->globalPosition());
+  if (surface->rect().toRectF().contains(local) && onSecondaryClick_) {
     onSecondaryClick_(local);
   }
   return false;

@@ -216,6 +216,15 @@ TEST(UnicodeText, CountsUserPerceivedCharacters) {
   EXPECT_GE(graphemeCount("\xFF\xFEz"), 2U) << "bytes that are not UTF-8 still count";
 }
 
+TEST(UnicodeText, EndsOfCharactersAreByteOffsetsThatNeverSplitOne) {
+  using Ends = std::vector<std::size_t>;
+  EXPECT_EQ(graphemeEnds(""), Ends{});
+  EXPECT_EQ(graphemeEnds("ab"), (Ends{1, 2}));
+  EXPECT_EQ(graphemeEnds("a\r\nb"), (Ends{1, 3, 4}));
+  EXPECT_EQ(graphemeEnds("e\xCC\x81\xC3\xA9"), (Ends{3, 5}));  // e + combining acute, then é
+  EXPECT_EQ(graphemeEnds("\xF0\x9F\x87\xA8\xF0\x9F\x87\xA6x"), (Ends{8, 9}));  // a flag, then x
+}
+
 TEST(UnicodeText, SplitsAtBlanksAndSeparators) {
   using Pieces = std::vector<std::string_view>;
   EXPECT_EQ(splitAtWhitespaceAndNewlines(".mov, zip;psd  .TAR.GZ", ",;"), (Pieces{".mov", "zip", "psd", ".TAR.GZ"}));

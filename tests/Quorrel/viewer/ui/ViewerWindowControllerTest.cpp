@@ -16,7 +16,7 @@
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
-#include "Quorrel/viewer/ui/VisualizationSlotView.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
@@ -289,7 +289,7 @@ TEST_F(ViewerWindowControllerTest, AFolderWithNothingToDrawSaysWhyInsteadOfShowi
   const auto controller = make(false, std::nullopt);
   controller->showWindow();
   controller->model()->adoptSnapshot(std::move(tree), 1);
-  auto* slot = static_cast<VisualizationSlotView*>(controller->window()->findChild<QWidget*>(QStringLiteral("viewer.visualization")));
+  auto* slot = static_cast<TreemapWidget*>(controller->window()->findChild<QWidget*>(QStringLiteral("viewer.treemap.canvas")));
   ASSERT_NE(slot, nullptr);
   const struct {
     std::string folder;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Quorrel/analysiswindows/DeltaTreemapStatePresentation.h"
+#include "Quorrel/layout/SemanticColorLegendContent.h"
+#include "Quorrel/search/InvestigationPresentationState.h"
+#include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/viewerwindow/NodeContextMenu.h"
+#include "Quorrel/visualizations/TreemapAccessibilityText.h"
+#include "Quorrel/visualizations/TreemapHoverTooltip.h"
+#include "Quorrel/visualizations/TreemapInteraction.h"
+#include "Quorrel/visualizations/TreemapViewState.h"
+#include "Quorrel/visualizations/render/TreemapRenderChoice.h"
+#include "Quorrel/visualizations/render/TreemapLayerPainter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/NotificationCenter.h"
+
+namespace quorrel {
+
+class SemanticColorLegendView;
+class TreemapExplainControl;
+class TreemapGrowthStatusCard;
+class ViewerViewModel;
+
+// The treemap of one viewer window: draws the picture the model published for the zoomed folder
+// when it fits this view, with labels, highlights, the selection, the hover tooltip and the Growth
+// caption over it; the colour legend, the Growth status card and the Explain control are child
+// widgets, the only ones taking the pointer besides the view itself. It never lays anything out:
+// every change that shapes the picture asks the window's layout requests for a new one. For the
+// other kinds it is not yet drawing, it says so in place of a picture. Main queue only.
+class TreemapWidget final : public QWidget {
+ public:
+  // The window's services the view uses; each outlives it.
+  struct Environment {
+    Clock& clock;
+    Executor& mainQueue;
+    NotificationCenter& notifications;
+  };
+
+  // What the host may add: the search highlight's state, the storage accounting window, and the
+  // item context menu's environment (each may be empty; the menu then has this run's defaults).
+  struct Hooks {
+    std::function<InvestigationPresentationState()> investigation;
+    std::function<void(TreemapCapacityBand)> showStorageAccountingDetails;
+    std::function<NodeContextMenu::Environment()> menuEnvironment;
+  };
+
+  static constexpr std::string_view kFocusVisualizationNotification = "ca.norrick.Quorrel.focusVisualization";
+
+  // `requests` may be null (nothing is asked for); it lives as long as the model.
+  TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRenderRequests* requests,
+                std::shared_ptr<UserDefaults> settings, Environment environment, QWidget* parent);
+  ~TreemapWidget() override;
+
+  void setHooks(Hooks hooks);
+  // Follows the model: asks for a new picture when something that shapes it changed, and brings
+  // the overlays up to date. The window calls it after every change of the model.
+  void requestPicture();
+  // Told after every paint (a benchmark times a published tree to the next paint with it).
+  void setPaintObserver(std::function<void()> observer) { paintObserver_ = std::move(observer); }
+  // The text shown in place of a picture; empty while a picture is shown.
+  QString placeholderText() const;
+
+  const TreemapViewState& viewState() const { return state_; }
+  const TreemapInteraction& interaction() const { return interaction_; }
+  const std::optional<std::string>& tooltipText() const { return tooltip_.shownText(); }
+  // The tiles of the moment: empty while only a fallback picture (or none) is drawn.
+  TreemapInteraction::Frame frame() const;
+  TreemapAccessibilityText accessibilityText() const;
+  // What the passive layers draw now.
+  TreemapLayerPainter::Inputs layerInputs() const;
+  // The legend's horizon control, as the legend calls it.
+  void setAgeHorizon(Timestamp date);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  std::shared_ptr<const TreemapRender> publishedRender() const;
+  TreemapViewFit fit() const;
+  TreemapRenderChoice renderChoice() const;
+  TreemapObservedInputs observedInputs() const;
+  bool isDark() const;
+  // Why the zoomed folder has no picture (nothing in it, or nothing taking space), if so.
+  std::optional<QString> nothingToDrawText() const;
+  void request(std::optional<TreemapRequestPriority> priority);
+  void handle(TreemapTrigger trigger);
+  void observeSettings();
+  void syncFocus();
+  NodeContextMenu contextMenu() const;
+  void updateOverlays();
+  void updateLegend();
+  void updateGrowthCard();
+  void updateExplainControl();
+
+  std::shared_ptr<ViewerViewModel> model_;
+  ViewerRenderRequests* requests_;
+  std::shared_ptr<UserDefaults> settings_;
+  Environment environment_;
+  Hooks hooks_;
+  TreemapViewState state_;
+  TreemapInteraction interaction_;
+  TreemapHoverTooltip tooltip_;
+  std::optional<TreemapObservedInputs> observed_;  // while on screen
+  std::optional<std::optional<Timestamp>> observedEarliestDate_;
+  std::vector<NotificationObserverToken> notificationTokens_;
+  QPointer<SemanticColorLegendView> legend_;
+  std::optional<SemanticColorLegendContent::Inputs> legendInputs_;
+  QPointer<TreemapGrowthStatusCard> growthCard_;
+  std::optional<DeltaTreemapStatePresentation> growthCardPresentation_;
+  TreemapExplainControl* explain_ = nullptr;
+  std::function<void()> paintObserver_;
+};
+
+}  // namespace quorrel

@@ -1,0 +1,136 @@
+#include "Quorrel/visualizations/render/TreemapLayerPainter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Quorrel/layout/TreemapLayoutEngine.h"
+#include "Quorrel/visualizations/TreemapInteraction.h"
+#include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
+#include "tests/Quorrel/OffscreenApplication.h"
+#include "tests/Quorrel/layout/TreemapTestTree.h"
+
+namespace quorrel {
+namespace {
+
+// A 600 × 400 treemap of a small folder, with the free-space tile, drawn at scale 1.
+struct PainterFixture : ::testing::Test {
+  TreemapRender render = [] {
+    ensureOffscreenApplication();
+    TreemapLayoutKey key;
+    key.rootPath = "/r";
+    key.zoomedPath = "/r";
+    key.freeSpaceBytes = 300;
+    using treemap_test::file;
+    using treemap_test::folder;
+    return TreemapRender::render(
+        key, folder("r", {file("movie.mp4", 500), folder("src", {file("main.cpp", 200), file("util.cpp", 100)}),
+                          file("song.mp3", 100)}),
+        "/r", {0, 0, 600, 400}, ColorMode::dark, 1);
+  }();
+  TreemapQtTextMetrics metrics;
+
+  TreemapLayerPainter::Inputs inputs() const {
+    TreemapLayerPainter::Inputs in;
+    in.size = QSizeF(600, 400);
+    in.drawn = &render;
+    return in;
+  }
+  static QImage painted(const TreemapLayerPainter::Inputs& in) {
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    TreemapLayerPainter::paint(painter, in);
+    return image;
+  }
+  const TreemapRender::Leaf& leaf(std::string_view path) const {
+    for (const auto& candidate : *render.leaves) {
+      if (candidate.path == path) {
+        return candidate;
+      }
+    }
+    throw std::logic_error("no tile");
+  }
+};
+
+TEST_F(PainterFixture, LabelPixelsLieOnlyInsideTheirTiles) {
+  auto labelled = inputs();
+  const TreemapLabelLayout layout(metrics, {10, TreemapFont::Weight::medium}, {10, TreemapFont::Weight::semibold});
+  labelled.labels = layout.labels(*render.leaves, render.interactionIndex.get(), 60);
+  ASSERT_GE(labelled.labels.size(), 4U);
+  const QImage bare = painted(inputs());
+  const QImage withLabels = painted(labelled);
+  int changed = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      if (bare.pixel(x, y) == withLabels.pixel(x, y)) {
+        continue;
+      }
+      ++changed;
+      const bool inside = std::ranges::any_of(labelled.labels, [&](const auto& label) {
+        const LayoutRect& tile = (*render.leaves)[label.leafIndex].rect;
+        return x >= tile.x && x < tile.x + tile.width && y >= tile.y && y < tile.y + tile.height;
+      });
+      ASSERT_TRUE(inside) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 100);
+}
+
+TEST_F(PainterFixture, TheSelectedTileHasACyanOutlineOnItsEdgeAndCapacityTilesStayUnmarked) {
+  const auto& movie = leaf("/r/movie.mp4");
+  auto selected = inputs();
+  selected.selection = {movie.rect};
+  selected.capacityTiles = TreemapHighlights::capacityTileRects(*render.leaves);
+  const QImage image = painted(selected);
+  const QColor edge = image.pixelColor(static_cast<int>(movie.rect.x + 3), static_cast<int>(movie.rect.y + movie.rect.height / 2));
+  EXPECT_LT(edge.red(), 60);
+  EXPECT_GT(edge.green(), 180);
+  EXPECT_GT(edge.blue(), 220);
+
+  // The whole view selected: the free-space tile keeps its pixels.
+  const auto& free = leaf(TreemapLayoutEngine::freeSpacePath);
+  selected.selection = {{0, 0, 600, 400}};
+  const QImage whole = painted(selected);
+  const QImage bare = painted(inputs());
+  const QPoint inFree(static_cast<int>(free.rect.x + free.rect.width / 2), static_cast<int>(free.rect.y + free.rect.height / 2));
+  EXPECT_EQ(whole.pixel(inFree), bare.pixel(inFree));
+}
+
+TEST_F(PainterFixture, TheTooltipNamesTheTileUnderThePointerBesideIt) {
+  const auto& song = leaf("/r/song.mp3");
+  const QPointF pointer(song.rect.x + song.rect.width / 2, song.rect.y + song.rect.height / 2);
+  const TreemapInteraction::Frame frame{*render.leaves, *render.containers, render.interactionIndex.get(), "/r", {}};
+  auto hovered = inputs();
+  hovered.hover = pointer;
+  hovered.tooltip = TreemapInteraction::tooltipText(frame, {pointer.x(), pointer.y()});
+  ASSERT_EQ(hovered.tooltip, "/r/song.mp3");
+  const QImage image = painted(hovered);
+  const QImage bare = painted(inputs());
+  const QPointF centre = TreemapLayerPainter::tooltipCentre(pointer, QSizeF(600, 400));
+  EXPECT_NE(image.pixel(centre.toPoint() + QPoint(-30, 0)), bare.pixel(centre.toPoint() + QPoint(-30, 0)));
+  EXPECT_EQ(image.pixel(5, 5), bare.pixel(5, 5));
+}
+
+TEST_F(PainterFixture, ACategoryDarkensTheWholeMapAndLightsItsTiles) {
+  const auto& movie = leaf("/r/movie.mp4");
+  const auto& song = leaf("/r/song.mp3");
+  auto lit = inputs();
+  lit.category = TreemapHighlights::category(*render.leaves, FileKindCategory::video, 20'000);
+  ASSERT_EQ(lit.category->rects, std::vector<LayoutRect>{movie.rect});
+  auto nothingLit = inputs();
+  nothingLit.category = TreemapHighlights::Lit{};
+  const QImage image = painted(lit);
+  const QImage dark = painted(nothingLit);
+  const QImage bare = painted(inputs());
+  const auto centre = [](const LayoutRect& r) {
+    return QPoint(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+  };
+  EXPECT_LT(dark.pixelColor(centre(song.rect)).lightness(), bare.pixelColor(centre(song.rect)).lightness());
+  EXPECT_EQ(image.pixel(centre(song.rect)), dark.pixel(centre(song.rect)));
+  EXPECT_GT(image.pixelColor(centre(movie.rect)).lightness(), dark.pixelColor(centre(movie.rect)).lightness());
+}
+
+}  // namespace
+}  // namespace quorrel
