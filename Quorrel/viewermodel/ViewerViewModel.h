@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "Quorrel/analysiswindows/DeltaTreemapState.h"
 #include "Quorrel/actions/ActionError.h"
 #include "Quorrel/actions/ActionOutcome.h"
 #include "Quorrel/actions/ActionRequest.h"
@@ -634,10 +633,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view startingScanSavedText =
       "Starting scan saved. Scan this location again to compare changes.";
   Published<std::optional<Timestamp>> baselineDate{objectWillChange, std::nullopt};
-  // What the treemap's status card shows; plain accessor, announced on `objectWillChange`.
-  const DeltaTreemapState& deltaTreemapState() const { return *deltaTreemapState_; }
-  // Ends the Growth colouring under way with `state`.
-  void cancelDeltaTreemap(DeltaTreemapState state) { deltaTreemapState_ = std::move(state); }
   Published<GrowthBaselineAvailability> growthBaselineAvailability{objectWillChange, {}};
   Published<std::optional<std::string>> growthBaselineRootIdentityValue{objectWillChange, std::nullopt};
   GrowthBaselineAvailability growthBaselineSettledAvailability;
@@ -770,7 +765,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
       const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
 
  private:
-  Published<DeltaTreemapState> deltaTreemapState_{objectWillChange, {}};
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
 
   void installObservers();

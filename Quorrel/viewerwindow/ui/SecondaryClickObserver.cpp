@@ -19,9 +19,8 @@ void SecondaryClickObserver::setOnSecondaryClick(std::function<void(QPointF)> on
 }
 
 bool SecondaryClickObserver::eventFilter(QObject* watched, QEvent* event) {
-  // One read of the guarded pointer: the compiler then sees every use checked.
-  QWidget* const surface = surface_.data();
-  if (event->type() != QEvent::MouseButtonPress || surface == nullptr || !surface->isVisible()) {
+  QWidget* const surface = surface_;
+  if (event->type() != QEvent::MouseButtonPress || !surface->isVisible()) {
     return false;
   }
   const auto* press = static_cast<QMouseEvent*>(event);

@@ -31,7 +31,9 @@ class ViewerChromeTest : public ::testing::Test {
     ensureOffscreenApplication();
     PreferenceSession::configureAtLaunch(false, harness.settings);
     model = harness.make();
-    root = std::make_unique<ViewerRootView>(model, ViewerSlotFactories{}, nullptr, harness.settings, false);
+    root = std::make_unique<ViewerRootView>(model, ViewerSlotFactories{}, nullptr, harness.settings,
+                                            TreemapWidget::Environment{harness.clock, harness.queue, harness.notifications},
+                                            false);
     root->resize(1400, 840);
     root->show();
     settle();
