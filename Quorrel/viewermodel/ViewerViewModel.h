@@ -703,8 +703,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
   const Uuid& viewerInstanceID() const override { return instanceID_; }
   ObjectWillChange& viewerWillChange() override { return objectWillChange; }
-  DuplicateJobCompleteness duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
+  SecondaryCompletenessStatus duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) override;
 
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);
