@@ -8,6 +8,7 @@
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
@@ -118,8 +119,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .notifications = NotificationCenter::defaultCenter(),
        .quickLook = nullptr,
        .frames = std::nullopt,
-       .slotFactories = withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
-                                                [filter] { return *filter; })},
+       .slotFactories = withViewerCompletenessChip(withViewerColumnBrowser(
+           {}, mainQueue, nullptr, DistributionMode::direct, [filter] { return *filter; }))},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,

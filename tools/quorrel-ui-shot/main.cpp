@@ -2,7 +2,7 @@
 // at; or grabs the whole X display a running app draws on.
 //
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
-//                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
+//                   [--support-dir DIR] [--size WxH] [--state NAME] [--mode NAME] [--scale S] [--dark] --out FILE
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--then-open DIR [--separate] [--list-windows]]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
-    "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
+    "                       [--support-dir DIR] [--size WxH] [--state NAME] [--mode NAME] [--scale S] [--dark] --out FILE\n"
     "                       [--visualization KIND] [--zoom PATH] [--select PATH]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
@@ -47,7 +47,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
   switch (options.mode) {
     case ShotOptions::Mode::surface:
       return shot->render(
-          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog});
+          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
+                      options.surfaceMode});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

@@ -82,13 +82,18 @@ QLabel* coverageSymbol(std::string_view symbol, const QColor& color, QSize size,
   return label;
 }
 
-QFrame* coverageDivider(QWidget* parent) {
-  auto* divider = new QFrame(parent);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  divider->setFixedHeight(1);
-  return divider;
-}
+// A hairline in the text colour at a tenth of its strength.
+class CoverageDivider final : public QWidget {
+ public:
+  explicit CoverageDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), withCompletenessOpacity(palette().color(QPalette::WindowText), 0.1));
+  }
+};
+
+QWidget* coverageDivider(QWidget* parent) { return new CoverageDivider(parent); }
 
 QColor coverageListFill(const QPalette& palette) { return withCompletenessOpacity(palette.color(QPalette::WindowText), 0.055); }
 

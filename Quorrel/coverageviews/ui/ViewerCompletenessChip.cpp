@@ -18,6 +18,8 @@ ViewerCompletenessChip::ViewerCompletenessChip(ViewerViewModel& model, QWidget* 
   modelChanges_ = model_.objectWillChange.subscribe([this] { scheduleRefresh(); });
 }
 
+CompletenessEvidencePopover* ViewerCompletenessChip::evidencePopover() const { return popover_; }
+
 void ViewerCompletenessChip::toggleEvidence() {
   if (popover_ != nullptr) {
     popover_->close();

@@ -21,7 +21,7 @@ class ViewerCompletenessChip final : public QWidget {
   ViewerCompletenessChip(ViewerViewModel& model, QWidget* parent = nullptr);
 
   CompletenessStatusChip* chip() const { return chip_; }
-  CompletenessEvidencePopover* evidencePopover() const { return popover_; }
+  CompletenessEvidencePopover* evidencePopover() const;
   void toggleEvidence();
 
  private:
