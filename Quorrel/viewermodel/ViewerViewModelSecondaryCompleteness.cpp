@@ -10,27 +10,18 @@
 namespace quorrel {
 namespace {
 
-using Assessments = std::vector<CompletenessAssessment>;
+using SecondaryAssessmentList = std::vector<CompletenessAssessment>;
 
-void appendIfMade(Assessments& list, std::expected<CompletenessAssessment, CompletenessAssessmentError> made) {
+void appendSecondaryAssessment(SecondaryAssessmentList& list, std::expected<CompletenessAssessment, CompletenessAssessmentError> made) {
   if (made) {
     list.push_back(std::move(*made));
   }
 }
 
-void appendIfMade(Assessments& list, std::optional<CompletenessAssessment> made) {
+void appendSecondaryAssessment(SecondaryAssessmentList& list, std::optional<CompletenessAssessment> made) {
   if (made) {
     list.push_back(std::move(*made));
   }
-}
-
-CompletenessScanLifecycle secondaryLifecycleOf(ViewerScanState state) {
-  switch (state) {
-    case ViewerScanState::scanning: return CompletenessScanLifecycle::inProgress;
-    case ViewerScanState::aborted: return CompletenessScanLifecycle::aborted;
-    case ViewerScanState::complete: return CompletenessScanLifecycle::complete;
-  }
-  return CompletenessScanLifecycle::inProgress;
 }
 
 CompletenessFilterMembership secondaryMembershipOf(const ViewerViewModel& model, SecondaryCompletenessSurface surface) {
@@ -43,7 +34,7 @@ CompletenessFilterMembership secondaryMembershipOf(const ViewerViewModel& model,
 
 // The assessments the published state supports now, all bound to the version shown; empty unless
 // the actor has confirmed that version.
-Assessments currentSecondaryAssessments(const ViewerViewModel& model, CompletenessFilterMembership membership,
+SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model, CompletenessFilterMembership membership,
                                         bool exactSnapshotBytes) {
   const std::optional<VolumeCompletenessBindingEvidence>& evidence = *model.completenessBindingEvidence;
   if (!evidence || evidence->publishedVersion != *model.snapshotIndexVersion) {
@@ -52,7 +43,7 @@ Assessments currentSecondaryAssessments(const ViewerViewModel& model, Completene
   const bool subtree = model.storageScanRootKind ? *model.storageScanRootKind == ScanRootKind::directory
                                                  : model.storageScanScope != StorageAccountingScanScope::wholeVolume;
   const CompletenessBinding binding = evidence->binding(subtree ? CompletenessScope::subtree : CompletenessScope::wholeRoot);
-  const CompletenessScanLifecycle lifecycle = secondaryLifecycleOf(*model.scanState);
+  const CompletenessScanLifecycle lifecycle = completenessLifecycleOf(*model.scanState);
   const std::optional<ScanCoverageSnapshot>& coverage = *model.scanCoverage;
 
   std::optional<CompletenessAssessment> treePaths;
@@ -64,28 +55,28 @@ Assessments currentSecondaryAssessments(const ViewerViewModel& model, Completene
     treePaths = scanLifecycleTreePathAssessment(binding, lifecycle);
   }
 
-  Assessments list;
-  appendIfMade(list, treePaths);
+  SecondaryAssessmentList list;
+  appendSecondaryAssessment(list, treePaths);
   if (coverage) {
-    appendIfMade(list, FilesystemMetadataCompletenessAdapter::assessment({binding, coverage->metadataCoverage()}, binding));
+    appendSecondaryAssessment(list, FilesystemMetadataCompletenessAdapter::assessment({binding, coverage->metadataCoverage()}, binding));
   }
   CompletenessBinding eligibilityBinding = binding;
   if (membership == CompletenessFilterMembership::boundedFilter) {
     eligibilityBinding.scope = CompletenessScope::boundedFilter;
   }
-  appendIfMade(list, AnalysisEligibilityCompletenessAdapter::assessment(
+  appendSecondaryAssessment(list, AnalysisEligibilityCompletenessAdapter::assessment(
                          eligibilityBinding, CompletenessAccessState::available,
                          CompletenessCloudPlaceholderEvidence::notObserved,
                          CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce, membership));
-  appendIfMade(list, indexedAllocatedBytesAssessment(binding, treePaths));
-  appendIfMade(list, model.volumeTotalCapacityBytes->has_value()
+  appendSecondaryAssessment(list, indexedAllocatedBytesAssessment(binding, treePaths));
+  appendSecondaryAssessment(list, model.volumeTotalCapacityBytes->has_value()
                          ? CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
                                                         CompletenessState::estimated,
                                                         {CompletenessReason::apfsSharedExtentUncertainty})
                          : CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
                                                         CompletenessState::unavailable,
                                                         {CompletenessReason::capacityUnavailable}));
-  appendIfMade(list, exactSnapshotBytes
+  appendSecondaryAssessment(list, exactSnapshotBytes
                          ? CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
                                                         CompletenessState::complete, {})
                          : CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
@@ -132,13 +123,13 @@ std::optional<CompletenessAssessment> contentVerificationAssessment(const std::o
 std::vector<CompletenessAssessment> ViewerViewModel::settledSecondaryAssessments(SecondaryCompletenessSurface surface,
                                                                                  bool exactSnapshotBytes) {
   const CompletenessFilterMembership membership = secondaryMembershipOf(*this, surface);
-  Assessments current = currentSecondaryAssessments(*this, membership, exactSnapshotBytes);
+  SecondaryAssessmentList current = currentSecondaryAssessments(*this, membership, exactSnapshotBytes);
   const bool coverage = surface == SecondaryCompletenessSurface::coverage;
   const std::string key = secondarySettlementKey(surface, membership, exactSnapshotBytes);
   if (completenessIdentityRefreshInFlight && current.empty()) {
     const auto settled = secondarySettledByKey.find(key);
     current = coverage ? coverageSettledCompletenessAssessments
-                       : (settled == secondarySettledByKey.end() ? Assessments{} : settled->second);
+                       : (settled == secondarySettledByKey.end() ? SecondaryAssessmentList{} : settled->second);
   }
   if (!current.empty()) {
     (coverage ? coverageSettledCompletenessAssessments : secondarySettledByKey[key]) = current;
@@ -148,18 +139,18 @@ std::vector<CompletenessAssessment> ViewerViewModel::settledSecondaryAssessments
 
 SecondaryCompletenessStatus ViewerViewModel::secondaryCompletenessStatus(SecondaryCompletenessSurface surface,
                                                                          bool exactSnapshotBytes) {
-  Assessments list = settledSecondaryAssessments(surface, exactSnapshotBytes);
+  SecondaryAssessmentList list = settledSecondaryAssessments(surface, exactSnapshotBytes);
   if (surface == SecondaryCompletenessSurface::changes && !list.empty()) {
-    appendIfMade(list, changeHistoryAssessment(*this, list.front().binding()));
+    appendSecondaryAssessment(list, changeHistoryAssessment(*this, list.front().binding()));
   }
   return SecondaryCompletenessStatus::make(surface, list);
 }
 
 SecondaryCompletenessStatus ViewerViewModel::secondaryCompletenessStatus(
     const std::optional<DuplicateAnalysisJobSnapshot>& job) {
-  Assessments list = settledSecondaryAssessments(SecondaryCompletenessSurface::duplicates, false);
+  SecondaryAssessmentList list = settledSecondaryAssessments(SecondaryCompletenessSurface::duplicates, false);
   if (!list.empty()) {
-    appendIfMade(list, contentVerificationAssessment(job, list.front().binding()));
+    appendSecondaryAssessment(list, contentVerificationAssessment(job, list.front().binding()));
   }
   return SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::duplicates, list);
 }

@@ -190,5 +190,17 @@ TEST(SecondaryCompletenessViewerTest, DuplicatesOfAnotherVersionHaveNotBeenVerif
             std::vector{R::contentVerificationInProgress});
 }
 
+TEST(SecondaryCompletenessViewerTest, TheCoverageReportFollowsTheViewersCoverageRootAndTier) {
+  SecondaryViewer viewer;
+  viewer.adopt(1, true, false);
+  EXPECT_EQ(viewer.model->scanCoveragePresentation(), std::nullopt);
+  viewer.model->scanCoverage = finishedCoverage(1);
+  viewer.model->isSnapshotTier = true;
+  const auto report = viewer.model->scanCoveragePresentation();
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->facts.front().value, ViewerModelHarness::root);
+  EXPECT_EQ(report->summary, "Scan completed as a point-in-time snapshot.");
+}
+
 }  // namespace
 }  // namespace quorrel

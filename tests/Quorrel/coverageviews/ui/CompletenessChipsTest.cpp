@@ -60,6 +60,9 @@ TEST(SecondaryCompletenessStatusChipTest, NamesFollowTheStateAndThePopoverEndsWi
   chip.setStatus(SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::search, {complete, eligibility}));
   EXPECT_EQ(button->objectName(), QStringLiteral("completeness.search.complete"));
   EXPECT_FALSE(chip.isShowingEvidence()) << "a new status closes the old evidence";
+  chip.showEvidence();
+  EXPECT_EQ(chip.evidencePopover()->findChildren<QLabel*>(QStringLiteral("completeness.evidence-reasons")).size(), 0)
+      << "a row without reasons has no reason line";
 }
 
 TEST(SecondaryCompletenessStatusChipTest, WithoutAssessmentsThereIsNoDividerAndTheScopeIsNotEstablished) {
