@@ -57,7 +57,8 @@ std::string_view completenessReasonTitle(CompletenessReason reason) {
     case CompletenessReason::enumerationIncomplete: return "Enumeration is incomplete";
     case CompletenessReason::baselineUnavailable: return "A comparable starting scan is unavailable";
     case CompletenessReason::baselineScopeMismatch: return "The starting scan is from a different location";
-    case CompletenessReason::baselineCoverageUnknown: return "The starting scan does not record which items were included";
+    case CompletenessReason::baselineCoverageUnknown:
+      return "The starting scan does not record which items were included";
     case CompletenessReason::contentVerificationNotRun: return "Content verification has not run";
     case CompletenessReason::contentVerificationInProgress: return "Content verification is in progress";
     case CompletenessReason::contentVerificationIncomplete: return "Content verification has incomplete coverage";
@@ -81,11 +82,13 @@ std::string_view completenessReasonClause(CompletenessReason reason) {
     case CompletenessReason::metadataUnavailable: return "optional metadata was not available for every needed item";
     case CompletenessReason::metadataBudgeted: return "optional metadata collection reached its configured budget";
     case CompletenessReason::cloudResidencyOffline: return "some cloud items are offline and were not downloaded";
-    case CompletenessReason::cloudResidencyUnknown: return "cloud residency could not be determined without downloading items";
+    case CompletenessReason::cloudResidencyUnknown:
+      return "cloud residency could not be determined without downloading items";
     case CompletenessReason::packagePolicy: return "the package traversal policy limits this evidence";
     case CompletenessReason::mountBoundary: return "nested filesystem boundaries were not traversed";
     case CompletenessReason::boundaryIdentityUnavailable: return "a filesystem boundary could not be identified safely";
-    case CompletenessReason::apfsSharedExtentUncertainty: return "shared blocks (reflinks) make physical allocation an estimate";
+    case CompletenessReason::apfsSharedExtentUncertainty:
+      return "shared blocks (reflinks) make physical allocation an estimate";
     case CompletenessReason::snapshotAttributionUnknown: return "snapshot space is not available from the filesystem";
     case CompletenessReason::subtreeScope: return "this is a selected-folder scan, not volume-wide evidence";
     case CompletenessReason::capacityUnavailable: return "the filesystem did not provide capacity information";
@@ -95,7 +98,8 @@ std::string_view completenessReasonClause(CompletenessReason reason) {
     case CompletenessReason::enumerationIncomplete: return "the indexed population is incomplete";
     case CompletenessReason::baselineUnavailable: return "a comparable starting scan is unavailable";
     case CompletenessReason::baselineScopeMismatch: return "the starting scan is from a different location";
-    case CompletenessReason::baselineCoverageUnknown: return "the starting scan does not record which items were included";
+    case CompletenessReason::baselineCoverageUnknown:
+      return "the starting scan does not record which items were included";
     case CompletenessReason::contentVerificationNotRun: return "content verification has not run";
     case CompletenessReason::contentVerificationInProgress: return "content verification is in progress";
     case CompletenessReason::contentVerificationIncomplete: return "content verification has incomplete coverage";
@@ -144,8 +148,9 @@ std::string reasonTitles(const std::vector<CompletenessReason>& reasons) {
 }
 
 std::string subjectNames(const std::vector<CompletenessAssessment>& assessments) {
-  return joinedWording(assessments, ", ",
-                       [](const CompletenessAssessment& assessment) { return completenessSubjectName(assessment.subject()); });
+  return joinedWording(assessments, ", ", [](const CompletenessAssessment& assessment) {
+    return completenessSubjectName(assessment.subject());
+  });
 }
 
 std::string subjectNames(const std::vector<CompletenessSubject>& subjects) {

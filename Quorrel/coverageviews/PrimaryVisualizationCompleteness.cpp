@@ -57,8 +57,8 @@ bool completenessListsReason(const CompletenessAssessment& assessment, Completen
 
 // The Growth sentence its starting scan's comparability decides, if it decides one.
 std::optional<std::string> growthBaselineSummary(const std::vector<CompletenessAssessment>& assessments) {
-  const auto baseline = std::ranges::find(assessments, CompletenessSubject::baselineComparability,
-                                          &CompletenessAssessment::subject);
+  const auto baseline =
+      std::ranges::find(assessments, CompletenessSubject::baselineComparability, &CompletenessAssessment::subject);
   if (baseline == assessments.end()) {
     return std::nullopt;
   }
@@ -106,8 +106,8 @@ std::string PrimaryVisualizationCompleteness::summary() const {
 
 std::string PrimaryVisualizationCompleteness::accessibilityText() const {
   const std::string subjects = assessments.empty() ? std::string("assessment") : subjectNames(assessments);
-  return std::string(visualizationTitle(visualization)) + " completeness: " +
-         std::string(completenessStateTitle(state)) + ". " + subjects + ". " + summary();
+  return std::string(visualizationTitle(visualization)) +
+         " completeness: " + std::string(completenessStateTitle(state)) + ". " + subjects + ". " + summary();
 }
 
 }  // namespace quorrel

@@ -33,9 +33,11 @@ CoverageMetadataState coverageMetadataState(const ScanCoverageInput& input) {
     return CoverageMetadataState::partial;
   }
   if (coverage.observationCount != 0) {
-    return coverage.capturedAssociationCount == 0 ? CoverageMetadataState::unavailable : CoverageMetadataState::complete;
+    return coverage.capturedAssociationCount == 0 ? CoverageMetadataState::unavailable
+                                                  : CoverageMetadataState::complete;
   }
-  return input.lifecycle == CoverageLifecycle::scanning ? CoverageMetadataState::pending : CoverageMetadataState::unavailable;
+  return input.lifecycle == CoverageLifecycle::scanning ? CoverageMetadataState::pending
+                                                        : CoverageMetadataState::unavailable;
 }
 
 std::vector<ScanCoverageFact> coverageRootAndRunFacts(const ScanCoverageInput& input) {
@@ -65,10 +67,11 @@ std::vector<ScanCoverageFact> coverageRootAndRunFacts(const ScanCoverageInput& i
   }
   if (input.tier == ScanCoverageInput::Tier::snapshot) {
     facts.push_back({CoverageFactID::updateTier, "Update tier", "Snapshot",
-                     "This is a point-in-time result and does not receive Watch updates.", CoverageSeverity::informational});
+                     "This is a point-in-time result and does not receive Watch updates.",
+                     CoverageSeverity::informational});
   } else {
-    facts.push_back({CoverageFactID::updateTier, "Update tier", "Live", "Watch updates can revise the completed scan result.",
-                     CoverageSeverity::satisfactory});
+    facts.push_back({CoverageFactID::updateTier, "Update tier", "Live",
+                     "Watch updates can revise the completed scan result.", CoverageSeverity::satisfactory});
   }
   if (input.source == ScanCoverageSource::fullRecovery) {
     facts.push_back({CoverageFactID::coverageSource, "Coverage source", "Full recovery scan",
@@ -76,7 +79,8 @@ std::vector<ScanCoverageFact> coverageRootAndRunFacts(const ScanCoverageInput& i
                      CoverageSeverity::informational});
   } else {
     facts.push_back({CoverageFactID::coverageSource, "Coverage source", "Initial scan",
-                     "The retained evidence comes from the initial whole-root enumeration.", CoverageSeverity::satisfactory});
+                     "The retained evidence comes from the initial whole-root enumeration.",
+                     CoverageSeverity::satisfactory});
   }
   return facts;
 }
@@ -100,8 +104,8 @@ ScanCoverageFact coverageAccessScopeFact(ScanAccessScope scope) {
               CoverageSeverity::satisfactory};
     case ScanAccessScope::unknown: break;
   }
-  return {CoverageFactID::accessScope, "Access scope", "Unknown", "The scan owner did not report how this root was authorized.",
-          CoverageSeverity::informational};
+  return {CoverageFactID::accessScope, "Access scope", "Unknown",
+          "The scan owner did not report how this root was authorized.", CoverageSeverity::informational};
 }
 
 ScanCoverageFact coverageEnumerationFact(const ScanCoverageInput& input, const GroupedCountFormatter& groupedCount) {
@@ -126,7 +130,8 @@ ScanCoverageFact coverageBoundaryFact(const ScanFilesystemBoundaryCoverage& cove
   ScanCoverageFact fact{CoverageFactID::filesystemBoundaries, "Filesystem boundaries",
                         coverageCounted(mounts, "mounted filesystem", "mounted filesystems") + "; " +
                             coverageCounted(unidentified, "unidentified boundary", "unidentified boundaries"),
-                        "No filesystem boundaries were observed during this enumeration.", CoverageSeverity::satisfactory};
+                        "No filesystem boundaries were observed during this enumeration.",
+                        CoverageSeverity::satisfactory};
   if (unidentified > 0) {
     fact.detail =
         "Quorrel did not traverse these directories. At least one boundary could not be identified safely; review the "
@@ -144,15 +149,22 @@ ScanCoverageFact coverageBoundaryFact(const ScanFilesystemBoundaryCoverage& cove
 ScanCoverageFact coverageUnreadableFact(const ScanCoverageInput& input) {
   const std::int64_t count = input.observedUnreadableCount;
   if (count >= 1) {
-    return {CoverageFactID::unreadablePaths, "Unreadable paths", coverageCounted(count, "observed path", "observed paths"),
+    return {CoverageFactID::unreadablePaths, "Unreadable paths",
+            coverageCounted(count, "observed path", "observed paths"),
             "These are paths the scanner observed but could not read; additional unseen contents are not inferred.",
             CoverageSeverity::warning};
   }
   std::string detail;
   switch (input.lifecycle) {
-    case CoverageLifecycle::scanning: detail = "None observed so far; this count can change until the scan finishes."; break;
-    case CoverageLifecycle::complete: detail = "No unreadable paths were observed during the completed enumeration."; break;
-    case CoverageLifecycle::aborted: detail = "None were observed before the scan stopped; unvisited paths are unknown."; break;
+    case CoverageLifecycle::scanning:
+      detail = "None observed so far; this count can change until the scan finishes.";
+      break;
+    case CoverageLifecycle::complete:
+      detail = "No unreadable paths were observed during the completed enumeration.";
+      break;
+    case CoverageLifecycle::aborted:
+      detail = "None were observed before the scan stopped; unvisited paths are unknown.";
+      break;
   }
   return {CoverageFactID::unreadablePaths, "Unreadable paths", "0 observed", detail, CoverageSeverity::satisfactory};
 }
@@ -177,10 +189,10 @@ std::string coverageRuleSentence(const std::vector<ScanExclusionDescriptor>& des
 ScanCoverageFact coverageExclusionFact(const ScanCoverageExclusionInput& exclusions) {
   const std::int64_t rules = exclusions.configuredRuleCount;
   const std::optional<std::int64_t>& matches = exclusions.observedMatchCount;
-  ScanCoverageFact fact{CoverageFactID::exclusions, "Exclusions: rules; observed matches", coverageCounted(rules, "rule", "rules"),
-                        std::nullopt, CoverageSeverity::attention};
-  fact.value += matches ? "; " + coverageCounted(*matches, "observed match", "observed matches")
-                        : "; observations unavailable";
+  ScanCoverageFact fact{CoverageFactID::exclusions, "Exclusions: rules; observed matches",
+                        coverageCounted(rules, "rule", "rules"), std::nullopt, CoverageSeverity::attention};
+  fact.value +=
+      matches ? "; " + coverageCounted(*matches, "observed match", "observed matches") : "; observations unavailable";
   if (matches && rules == 0 && *matches == 0) {
     fact.severity = CoverageSeverity::satisfactory;
   }
@@ -207,7 +219,8 @@ ScanCoverageFact coverageExclusionFact(const ScanCoverageExclusionInput& exclusi
   return fact;
 }
 
-ScanCoverageFact coverageMetadataFact(CoverageMetadataState state, const std::optional<FilesystemMetadataCoverage>& coverage) {
+ScanCoverageFact coverageMetadataFact(CoverageMetadataState state,
+                                      const std::optional<FilesystemMetadataCoverage>& coverage) {
   const FilesystemMetadataCoverage counts = coverage.value_or(FilesystemMetadataCoverage{});
   switch (state) {
     case CoverageMetadataState::complete: {
@@ -217,11 +230,12 @@ ScanCoverageFact coverageMetadataFact(CoverageMetadataState state, const std::op
                  coverageCounted(counts.capturedAssociationCount, "captured association", "captured associations") +
                  " across " + coverageCounted(counts.observationCount, "observation", "observations") + ".";
       }
-      return {CoverageFactID::metadata, "Optional metadata", "No reported gaps", detail, CoverageSeverity::satisfactory};
+      return {CoverageFactID::metadata, "Optional metadata", "No reported gaps", detail,
+              CoverageSeverity::satisfactory};
     }
     case CoverageMetadataState::pending:
-      return {CoverageFactID::metadata, "Optional metadata", "Pending", "No metadata observations have been published yet.",
-              CoverageSeverity::informational};
+      return {CoverageFactID::metadata, "Optional metadata", "Pending",
+              "No metadata observations have been published yet.", CoverageSeverity::informational};
     case CoverageMetadataState::partial:
       return {CoverageFactID::metadata, "Optional metadata", "Partial",
               coverageCounted(counts.unavailableObservationCount + counts.policyDisabledObservationCount, "observation",
@@ -258,7 +272,8 @@ std::string coverageSummary(const ScanCoverageInput& input, CoverageMetadataStat
   const ScanFilesystemBoundaryCoverage& boundaries = input.filesystemBoundaryCoverage;
   if (input.observedUnreadableCount >= 1) {
     return "Scan completed with " +
-           coverageCounted(input.observedUnreadableCount, "observed unreadable path", "observed unreadable paths") + ".";
+           coverageCounted(input.observedUnreadableCount, "observed unreadable path", "observed unreadable paths") +
+           ".";
   }
   if (boundaries.identityUnavailableCount >= 1) {
     return "Scan completed with " +
@@ -275,10 +290,13 @@ std::string coverageSummary(const ScanCoverageInput& input, CoverageMetadataStat
     return "Scan completed within the configured exclusion boundaries.";
   }
   switch (metadata) {
-    case CoverageMetadataState::disabled: return "File-size scanning completed; optional metadata capture was disabled.";
+    case CoverageMetadataState::disabled:
+      return "File-size scanning completed; optional metadata capture was disabled.";
     case CoverageMetadataState::partial:
-    case CoverageMetadataState::budgetTruncated: return "File-size scanning completed; optional metadata coverage is incomplete.";
-    case CoverageMetadataState::unavailable: return "File-size scanning completed; optional metadata coverage is unavailable.";
+    case CoverageMetadataState::budgetTruncated:
+      return "File-size scanning completed; optional metadata coverage is incomplete.";
+    case CoverageMetadataState::unavailable:
+      return "File-size scanning completed; optional metadata coverage is unavailable.";
     case CoverageMetadataState::complete:
     case CoverageMetadataState::pending: break;
   }
@@ -286,13 +304,15 @@ std::string coverageSummary(const ScanCoverageInput& input, CoverageMetadataStat
                                                          : "Scan completed with no observed access or enrichment gaps.";
 }
 
-std::vector<ScanCoverageRemediation> coverageRemediation(const ScanCoverageInput& input, CoverageMetadataState metadata) {
+std::vector<ScanCoverageRemediation> coverageRemediation(const ScanCoverageInput& input,
+                                                         CoverageMetadataState metadata) {
   std::vector<ScanCoverageRemediation> steps;
   if (input.lifecycle == CoverageLifecycle::scanning) {
     steps.push_back({CoverageRemedyID::waitForCompletion, "Wait for completion",
                      "Use the final report before treating observed counts as complete."});
   } else if (input.lifecycle == CoverageLifecycle::aborted) {
-    steps.push_back({CoverageRemedyID::scanAgain, "Scan again", "Run a new scan when you are ready to complete enumeration."});
+    steps.push_back(
+        {CoverageRemedyID::scanAgain, "Scan again", "Run a new scan when you are ready to complete enumeration."});
   }
   if (input.scannedRoot != input.authorizedRoot) {
     steps.push_back({CoverageRemedyID::reviewScope, "Review scan scope",
@@ -316,8 +336,9 @@ std::vector<ScanCoverageRemediation> coverageRemediation(const ScanCoverageInput
                        "Enable metadata capture before a new scan if enriched item details are needed."});
       break;
     case CoverageMetadataState::budgetTruncated:
-      steps.push_back({CoverageRemedyID::increaseMetadataBudget, "Scan a smaller scope",
-                       "Choose a more focused folder and scan again if richer item details are needed for fewer files."});
+      steps.push_back(
+          {CoverageRemedyID::increaseMetadataBudget, "Scan a smaller scope",
+           "Choose a more focused folder and scan again if richer item details are needed for fewer files."});
       break;
     case CoverageMetadataState::partial:
     case CoverageMetadataState::unavailable:

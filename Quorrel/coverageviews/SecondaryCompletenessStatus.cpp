@@ -25,7 +25,8 @@ std::optional<CompletenessScope> narrowestCompletenessScope(const std::vector<Co
     return std::nullopt;
   }
   const auto hasScope = [&selected](CompletenessScope scope) {
-    return std::ranges::any_of(selected, [scope](const auto& assessment) { return assessment.binding().scope == scope; });
+    return std::ranges::any_of(selected,
+                               [scope](const auto& assessment) { return assessment.binding().scope == scope; });
   };
   if (hasScope(CompletenessScope::boundedFilter)) {
     return CompletenessScope::boundedFilter;
@@ -39,9 +40,10 @@ CompletenessState combinedCompletenessState(const std::vector<CompletenessAssess
   if (assessments.empty()) {
     return CompletenessState::unavailable;
   }
-  return std::ranges::max(assessments, {}, [](const CompletenessAssessment& assessment) {
-           return completenessSeverityRank(assessment.state());
-         }).state();
+  return std::ranges::max(
+             assessments, {},
+             [](const CompletenessAssessment& assessment) { return completenessSeverityRank(assessment.state()); })
+      .state();
 }
 
 std::vector<CompletenessSubject> requiredCompletenessSubjects(SecondaryCompletenessSurface surface) {
@@ -56,8 +58,7 @@ std::vector<CompletenessSubject> requiredCompletenessSubjects(SecondaryCompleten
       return {S::treePathEnumeration, S::analysisEligibility, S::contentVerification};
     case SecondaryCompletenessSurface::search: return {S::treePathEnumeration, S::analysisEligibility};
     case SecondaryCompletenessSurface::storage:
-      return {S::treePathEnumeration, S::indexedAllocatedBytes, S::physicalCapacityAccounting,
-              S::snapshotAttribution};
+      return {S::treePathEnumeration, S::indexedAllocatedBytes, S::physicalCapacityAccounting, S::snapshotAttribution};
     case SecondaryCompletenessSurface::changes: return {S::treePathEnumeration, S::changeHistory};
     case SecondaryCompletenessSurface::coverage: return {S::treePathEnumeration};
   }
@@ -69,10 +70,12 @@ SecondaryCompletenessStatus SecondaryCompletenessStatus::make(SecondaryCompleten
   SecondaryCompletenessStatus status;
   status.surface = surface;
   const std::vector<CompletenessSubject> required = requiredCompletenessSubjects(surface);
-  std::ranges::copy_if(assessments, std::back_inserter(status.assessments),
-                       [&required](const auto& assessment) { return std::ranges::find(required, assessment.subject()) != required.end(); });
+  std::ranges::copy_if(assessments, std::back_inserter(status.assessments), [&required](const auto& assessment) {
+    return std::ranges::find(required, assessment.subject()) != required.end();
+  });
   for (CompletenessSubject subject : required) {
-    if (!std::ranges::any_of(status.assessments, [subject](const auto& assessment) { return assessment.subject() == subject; })) {
+    if (!std::ranges::any_of(status.assessments,
+                             [subject](const auto& assessment) { return assessment.subject() == subject; })) {
       status.missingSubjects.push_back(subject);
     }
   }
@@ -82,8 +85,8 @@ SecondaryCompletenessStatus SecondaryCompletenessStatus::make(SecondaryCompleten
   }
   status.reasons = sortedByRawValue(reasons);
   status.scope = narrowestCompletenessScope(status.assessments);
-  status.state = status.missingSubjects.empty() ? combinedCompletenessState(status.assessments)
-                                                : CompletenessState::unavailable;
+  status.state =
+      status.missingSubjects.empty() ? combinedCompletenessState(status.assessments) : CompletenessState::unavailable;
   if (!status.missingSubjects.empty()) {
     status.unavailableDetail = std::string(secondarySurfaceTitle(surface)) +
                                " is unavailable because Quorrel does not have paired published evidence for " +

@@ -9,7 +9,16 @@ namespace quorrel {
 
 // The places outside the main visualisation that carry a completeness chip. File kinds and
 // storage accounting are modelled though no view asks for them yet.
-enum class SecondaryCompletenessSurface { fileKinds, ageSize, duplicates, search, storage, inspector, changes, coverage };
+enum class SecondaryCompletenessSurface {
+  fileKinds,
+  ageSize,
+  duplicates,
+  search,
+  storage,
+  inspector,
+  changes,
+  coverage
+};
 
 template <>
 struct RawValueNames<SecondaryCompletenessSurface> {

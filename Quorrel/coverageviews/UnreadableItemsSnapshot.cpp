@@ -33,9 +33,8 @@ UnreadableItemsSnapshot UnreadableItemsSnapshot::make(const std::optional<ScanUn
   snapshot.reportIsAvailable = true;
   snapshot.rows.reserve(report->observations.size());
   for (const ScanUnreadableObservation& observation : report->observations) {
-    snapshot.rows.push_back(
-        {observation.path, unreadableReasonLabel(observation.reason),
-         observation.classification == ScanUnreadableClassification::expectedSystemRestriction});
+    snapshot.rows.push_back({observation.path, unreadableReasonLabel(observation.reason),
+                             observation.classification == ScanUnreadableClassification::expectedSystemRestriction});
   }
   return snapshot;
 }
@@ -46,7 +45,8 @@ std::vector<UnreadableItemsSnapshot::Row> UnreadableItemsSnapshot::visibleRows(
     return rows;
   }
   std::vector<Row> visible;
-  std::ranges::copy_if(rows, std::back_inserter(visible), [](const Row& row) { return !row.isExpectedSystemRestriction; });
+  std::ranges::copy_if(rows, std::back_inserter(visible),
+                       [](const Row& row) { return !row.isExpectedSystemRestriction; });
   return visible;
 }
 

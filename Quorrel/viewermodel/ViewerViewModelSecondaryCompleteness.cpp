@@ -12,7 +12,8 @@ namespace {
 
 using SecondaryAssessmentList = std::vector<CompletenessAssessment>;
 
-void appendSecondaryAssessment(SecondaryAssessmentList& list, std::expected<CompletenessAssessment, CompletenessAssessmentError> made) {
+void appendSecondaryAssessment(SecondaryAssessmentList& list,
+                               std::expected<CompletenessAssessment, CompletenessAssessmentError> made) {
   if (made) {
     list.push_back(std::move(*made));
   }
@@ -26,23 +27,24 @@ void appendSecondaryAssessment(SecondaryAssessmentList& list, std::optional<Comp
 
 CompletenessFilterMembership secondaryMembershipOf(const ViewerViewModel& model, SecondaryCompletenessSurface surface) {
   const bool filtered = model.currentInvestigationFilter->has_value();
-  const bool bounded = (surface == SecondaryCompletenessSurface::search && filtered) ||
-                       (surface == SecondaryCompletenessSurface::fileKinds &&
-                        (filtered || model.selectedFileKindCategory->has_value()));
+  const bool bounded =
+      (surface == SecondaryCompletenessSurface::search && filtered) ||
+      (surface == SecondaryCompletenessSurface::fileKinds && (filtered || model.selectedFileKindCategory->has_value()));
   return bounded ? CompletenessFilterMembership::boundedFilter : CompletenessFilterMembership::wholeScope;
 }
 
 // The assessments the published state supports now, all bound to the version shown; empty unless
 // the actor has confirmed that version.
-SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model, CompletenessFilterMembership membership,
-                                        bool exactSnapshotBytes) {
+SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model,
+                                                    CompletenessFilterMembership membership, bool exactSnapshotBytes) {
   const std::optional<VolumeCompletenessBindingEvidence>& evidence = *model.completenessBindingEvidence;
   if (!evidence || evidence->publishedVersion != *model.snapshotIndexVersion) {
     return {};
   }
   const bool subtree = model.storageScanRootKind ? *model.storageScanRootKind == ScanRootKind::directory
                                                  : model.storageScanScope != StorageAccountingScanScope::wholeVolume;
-  const CompletenessBinding binding = evidence->binding(subtree ? CompletenessScope::subtree : CompletenessScope::wholeRoot);
+  const CompletenessBinding binding =
+      evidence->binding(subtree ? CompletenessScope::subtree : CompletenessScope::wholeRoot);
   const CompletenessScanLifecycle lifecycle = completenessLifecycleOf(*model.scanState);
   const std::optional<ScanCoverageSnapshot>& coverage = *model.scanCoverage;
 
@@ -58,30 +60,32 @@ SecondaryAssessmentList currentSecondaryAssessments(const ViewerViewModel& model
   SecondaryAssessmentList list;
   appendSecondaryAssessment(list, treePaths);
   if (coverage) {
-    appendSecondaryAssessment(list, FilesystemMetadataCompletenessAdapter::assessment({binding, coverage->metadataCoverage()}, binding));
+    appendSecondaryAssessment(
+        list, FilesystemMetadataCompletenessAdapter::assessment({binding, coverage->metadataCoverage()}, binding));
   }
   CompletenessBinding eligibilityBinding = binding;
   if (membership == CompletenessFilterMembership::boundedFilter) {
     eligibilityBinding.scope = CompletenessScope::boundedFilter;
   }
   appendSecondaryAssessment(list, AnalysisEligibilityCompletenessAdapter::assessment(
-                         eligibilityBinding, CompletenessAccessState::available,
-                         CompletenessCloudPlaceholderEvidence::notObserved,
-                         CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce, membership));
+                                      eligibilityBinding, CompletenessAccessState::available,
+                                      CompletenessCloudPlaceholderEvidence::notObserved,
+                                      CompletenessPackageTraversalPolicy::descendAndAccountExactlyOnce, membership));
   appendSecondaryAssessment(list, indexedAllocatedBytesAssessment(binding, treePaths));
-  appendSecondaryAssessment(list, model.volumeTotalCapacityBytes->has_value()
-                         ? CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
-                                                        CompletenessState::estimated,
-                                                        {CompletenessReason::apfsSharedExtentUncertainty})
-                         : CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
-                                                        CompletenessState::unavailable,
-                                                        {CompletenessReason::capacityUnavailable}));
+  appendSecondaryAssessment(
+      list,
+      model.volumeTotalCapacityBytes->has_value()
+          ? CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
+                                         CompletenessState::estimated,
+                                         {CompletenessReason::apfsSharedExtentUncertainty})
+          : CompletenessAssessment::make(binding, CompletenessSubject::physicalCapacityAccounting,
+                                         CompletenessState::unavailable, {CompletenessReason::capacityUnavailable}));
   appendSecondaryAssessment(list, exactSnapshotBytes
-                         ? CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
-                                                        CompletenessState::complete, {})
-                         : CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
-                                                        CompletenessState::unavailable,
-                                                        {CompletenessReason::snapshotAttributionUnknown}));
+                                      ? CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
+                                                                     CompletenessState::complete, {})
+                                      : CompletenessAssessment::make(binding, CompletenessSubject::snapshotAttribution,
+                                                                     CompletenessState::unavailable,
+                                                                     {CompletenessReason::snapshotAttributionUnknown}));
   return list;
 }
 
@@ -110,8 +114,8 @@ std::optional<CompletenessAssessment> changeHistoryAssessment(const ViewerViewMo
   return made ? std::optional(std::move(*made)) : std::nullopt;
 }
 
-std::optional<CompletenessAssessment> contentVerificationAssessment(const std::optional<DuplicateAnalysisJobSnapshot>& job,
-                                                                    const CompletenessBinding& binding) {
+std::optional<CompletenessAssessment> contentVerificationAssessment(
+    const std::optional<DuplicateAnalysisJobSnapshot>& job, const CompletenessBinding& binding) {
   const DuplicateJobCompleteness verification = DuplicateJobCompleteness::of(job, binding.publishedVersion);
   auto made = CompletenessAssessment::make(binding, CompletenessSubject::contentVerification, verification.state,
                                            {verification.reasons.begin(), verification.reasons.end()});

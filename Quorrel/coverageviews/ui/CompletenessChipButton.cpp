@@ -40,13 +40,13 @@ void CompletenessChipButton::restyle() {
   if (form_ == Form::capsule) {
     const QString fill = completenessCssColor(withCompletenessOpacity(tint, 0.12));
     sheet = (QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                 " padding: 4px 8px; }")
-                      .arg(text, fill));
+                            " padding: 4px 8px; }")
+                 .arg(text, fill));
   } else {
     const QString border = completenessCssColor(withCompletenessOpacity(tint, 0.5));
     sheet = (QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 5px;"
-                                 " padding: 2px 6px; }")
-                      .arg(text, border));
+                            " padding: 2px 6px; }")
+                 .arg(text, border));
   }
   if (sheet != styleSheet()) {
     setStyleSheet(sheet);

@@ -35,7 +35,11 @@ QColor withCompletenessOpacity(QColor color, double opacity) {
 }
 
 QString completenessCssColor(const QColor& color) {
-  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
 }
 
 QFont completenessFont(const QWidget& widget, double scale, QFont::Weight weight) {

@@ -29,9 +29,10 @@ CompletenessEvidencePopover::CompletenessEvidencePopover(const PrimaryVisualizat
   headingRow->setSpacing(6);
   auto* symbol = new QLabel(heading);
   symbol->setPixmap(SymbolIcons::tinted(look.symbol, tint).pixmap(QSize(16, 16), devicePixelRatioF()));
-  auto* title = new QLabel(completenessText(visualizationTitle(presentation.visualization)) +
-                               QStringLiteral(" \u2014 ") + completenessText(completenessStateTitle(presentation.state)),
-                           heading);
+  auto* title =
+      new QLabel(completenessText(visualizationTitle(presentation.visualization)) + QStringLiteral(" \u2014 ") +
+                     completenessText(completenessStateTitle(presentation.state)),
+                 heading);
   title->setFont(completenessFont(*this, 1.15, QFont::DemiBold));
   QPalette tinted = title->palette();
   tinted.setColor(QPalette::WindowText, tint);

@@ -14,8 +14,8 @@
 namespace quorrel {
 namespace {
 
-const CompletenessBinding kPreviewBinding{*CompletenessRootIdentity::make("preview-root"),
-                                          CompletenessScope::wholeRoot, 1, 7};
+const CompletenessBinding kPreviewBinding{*CompletenessRootIdentity::make("preview-root"), CompletenessScope::wholeRoot,
+                                          1, 7};
 
 CompletenessAssessment previewAssessment(CompletenessSubject subject, CompletenessState state,
                                          const std::set<CompletenessReason>& reasons = {}) {
@@ -46,10 +46,10 @@ ScanCoverageSnapshot::Fields previewScan(std::string_view state) {
     fields.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{2, 1};
     fields.exclusionDescriptors = {{"user_cache", ScanExclusionOrigin::builtIn, "~/.cache"},
                                    {"node_modules", ScanExclusionOrigin::custom, "**/node_modules"}};
-    fields.unreadableReport = ScanUnreadableReport::make(
-        {ScanUnreadableObservation::classify("/home/user/.local/share/keyrings", EACCES),
-         ScanUnreadableObservation::classify("/home/user/mnt/stale", EIO)},
-        2, 0);
+    fields.unreadableReport =
+        ScanUnreadableReport::make({ScanUnreadableObservation::classify("/home/user/.local/share/keyrings", EACCES),
+                                    ScanUnreadableObservation::classify("/home/user/mnt/stale", EIO)},
+                                   2, 0);
   }
   return fields;
 }
@@ -65,8 +65,9 @@ SecondaryCompletenessStatus previewCoverageStatus(std::string_view state) {
                            {R::unreadable, R::exclusionsOrPruning, R::mountBoundary, R::boundaryIdentityUnavailable})});
   }
   if (state == "scanning") {
-    return SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::coverage,
-                                             {previewAssessment(S::treePathEnumeration, C::partial, {R::scanInProgress})});
+    return SecondaryCompletenessStatus::make(
+        SecondaryCompletenessSurface::coverage,
+        {previewAssessment(S::treePathEnumeration, C::partial, {R::scanInProgress})});
   }
   return SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::coverage,
                                            {previewAssessment(S::treePathEnumeration, C::complete)});
@@ -109,8 +110,8 @@ std::expected<QImage, std::string> coverageViewPreviewImage(std::string_view sta
   } else if (inspector) {
     // The section is as tall as its wrapped text needs at the inspector's width.
     constexpr int width = 560;
-    const int height = view.layout()->hasHeightForWidth() ? view.layout()->totalHeightForWidth(width)
-                                                          : view.sizeHint().height();
+    const int height =
+        view.layout()->hasHeightForWidth() ? view.layout()->totalHeightForWidth(width) : view.sizeHint().height();
     view.resize(width, height);
   }
   return grabPreview(view);
@@ -135,8 +136,8 @@ QImage completenessChipsPreviewImage() {
       {paths, bytes, previewAssessment(S::physicalCapacityAccounting, C::estimated, {R::apfsSharedExtentUncertainty})},
       {}};
   for (const auto& list : lists) {
-    primaries->addWidget(
-        new CompletenessStatusChip(PrimaryVisualizationCompleteness::make(VisualizationKind::treemap, list, false), {}));
+    primaries->addWidget(new CompletenessStatusChip(
+        PrimaryVisualizationCompleteness::make(VisualizationKind::treemap, list, false), {}));
   }
   primaries->addStretch(1);
   column->addLayout(primaries);
@@ -146,7 +147,8 @@ QImage completenessChipsPreviewImage() {
   const auto search = SecondaryCompletenessStatus::make(
       SecondaryCompletenessSurface::search,
       {previewAssessment(S::treePathEnumeration, C::partial, {R::unreadable}),
-       CompletenessAssessment::make(filtered, S::analysisEligibility, C::partial, {R::boundedFilterMembership}).value()});
+       CompletenessAssessment::make(filtered, S::analysisEligibility, C::partial, {R::boundedFilterMembership})
+           .value()});
   auto* chip = new SecondaryCompletenessStatusChip(search);
   column->addWidget(chip, 0, Qt::AlignLeft);
   column->addSpacing(8);

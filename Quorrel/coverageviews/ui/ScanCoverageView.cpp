@@ -93,9 +93,13 @@ class CoverageDivider final : public QWidget {
   }
 };
 
-QWidget* coverageDivider(QWidget* parent) { return new CoverageDivider(parent); }
+QWidget* coverageDivider(QWidget* parent) {
+  return new CoverageDivider(parent);
+}
 
-QColor coverageListFill(const QPalette& palette) { return withCompletenessOpacity(palette.color(QPalette::WindowText), 0.055); }
+QColor coverageListFill(const QPalette& palette) {
+  return withCompletenessOpacity(palette.color(QPalette::WindowText), 0.055);
+}
 
 QString coverageCountWord(std::int64_t count, const char* singular, const char* plural) {
   return QString::fromLatin1(count == 1 ? singular : plural);
@@ -166,8 +170,8 @@ QWidget* ScanCoverageView::makeHeader(QWidget* parent) {
   titleRow->setSpacing(8);
   titleRow->addWidget(coverageLabel(completenessText(state_.title), header, 1.15, QFont::DemiBold));
   const QColor severityColor = coverageSeverityColor(state_.severity);
-  auto* capsule = new CoverageRoundedPanel([severityColor](const QPalette&) { return withCompletenessOpacity(severityColor, 0.11); },
-                                           9, header);
+  auto* capsule = new CoverageRoundedPanel(
+      [severityColor](const QPalette&) { return withCompletenessOpacity(severityColor, 0.11); }, 9, header);
   capsule->setObjectName(QStringLiteral("coverage.severity"));
   auto* capsuleRow = new QHBoxLayout(capsule);
   capsuleRow->setContentsMargins(7, 3, 7, 3);
@@ -252,8 +256,8 @@ QWidget* ScanCoverageView::makeFacts(QWidget* parent) {
 
 QWidget* ScanCoverageView::makeBoundaries(QWidget* parent) {
   const QColor blue = coverageSeverityColor(ScanCoverageSeverity::informational);
-  auto* section = new CoverageRoundedPanel([blue](const QPalette&) { return withCompletenessOpacity(blue, 0.07); }, 9,
-                                           parent);
+  auto* section =
+      new CoverageRoundedPanel([blue](const QPalette&) { return withCompletenessOpacity(blue, 0.07); }, 9, parent);
   section->setObjectName(QStringLiteral("coverage.filesystem-boundaries"));
   section->setAccessibleDescription(QStringLiteral("Expands the bounded list of exact filesystem boundary paths"));
   auto* column = new QVBoxLayout(section);
@@ -343,8 +347,8 @@ void ScanCoverageView::buildBoundaryList() {
 
 QWidget* ScanCoverageView::makeUnreadable(QWidget* parent) {
   const QColor orange = coverageSeverityColor(ScanCoverageSeverity::attention);
-  auto* section = new CoverageRoundedPanel([orange](const QPalette&) { return withCompletenessOpacity(orange, 0.07); },
-                                           9, parent);
+  auto* section =
+      new CoverageRoundedPanel([orange](const QPalette&) { return withCompletenessOpacity(orange, 0.07); }, 9, parent);
   section->setObjectName(QStringLiteral("coverage.unreadable"));
   section->setAccessibleDescription(QStringLiteral("Opens the dedicated unreadable-items window for this scan"));
   auto* column = new QVBoxLayout(section);
@@ -353,9 +357,10 @@ QWidget* ScanCoverageView::makeUnreadable(QWidget* parent) {
   const std::int64_t count = state_.unreadableObservedCount;
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(6);
-  titleRow->addWidget(coverageSymbol("list.bullet.rectangle", palette().color(QPalette::WindowText), QSize(14, 14), section));
-  auto* title = coverageLabel(grouped(count) + QStringLiteral(" unreadable ") + coverageCountWord(count, "path", "paths") +
-                                  QStringLiteral(" observed"),
+  titleRow->addWidget(
+      coverageSymbol("list.bullet.rectangle", palette().color(QPalette::WindowText), QSize(14, 14), section));
+  auto* title = coverageLabel(grouped(count) + QStringLiteral(" unreadable ") +
+                                  coverageCountWord(count, "path", "paths") + QStringLiteral(" observed"),
                               section, 0.95, QFont::DemiBold);
   title->setObjectName(QStringLiteral("coverage.unreadable.title"));
   titleRow->addWidget(title, 1);

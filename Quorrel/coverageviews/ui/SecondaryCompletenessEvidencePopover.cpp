@@ -35,9 +35,9 @@ SecondaryCompletenessEvidencePopover::SecondaryCompletenessEvidencePopover(const
   column->setSpacing(10);
   column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
-  column->addWidget(secondaryPopoverLine(
-      completenessText(secondarySurfaceTitle(status.surface)) + QStringLiteral(" evidence"), this, 1.15,
-      QFont::DemiBold, false));
+  column->addWidget(
+      secondaryPopoverLine(completenessText(secondarySurfaceTitle(status.surface)) + QStringLiteral(" evidence"), this,
+                           1.15, QFont::DemiBold, false));
   auto* facts = new QFormLayout;
   facts->setContentsMargins(0, 0, 0, 0);
   facts->addRow(QStringLiteral("Status"), new QLabel(completenessText(completenessStateTitle(status.state)), this));
@@ -55,9 +55,9 @@ SecondaryCompletenessEvidencePopover::SecondaryCompletenessEvidencePopover(const
     }
   }
   if (!status.missingSubjects.empty()) {
-    auto* missing = secondaryPopoverLine(
-        QStringLiteral("Missing: ") + completenessText(subjectNames(status.missingSubjects)), this, 0.85,
-        QFont::DemiBold, true);
+    auto* missing =
+        secondaryPopoverLine(QStringLiteral("Missing: ") + completenessText(subjectNames(status.missingSubjects)), this,
+                             0.85, QFont::DemiBold, true);
     missing->setObjectName(QStringLiteral("completeness.evidence-missing"));
     column->addWidget(missing);
   }

@@ -55,6 +55,8 @@ void SecondaryCompletenessStatusChip::showEvidence() {
   popover_->show();
 }
 
-bool SecondaryCompletenessStatusChip::isShowingEvidence() const { return popover_ != nullptr && popover_->isVisible(); }
+bool SecondaryCompletenessStatusChip::isShowingEvidence() const {
+  return popover_ != nullptr && popover_->isVisible();
+}
 
 }  // namespace quorrel

@@ -13,12 +13,15 @@ ViewerCompletenessChip::ViewerCompletenessChip(ViewerViewModel& model, QWidget* 
     : QWidget(parent), model_(model) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  chip_ = new CompletenessStatusChip(model_.completenessPresentation(), [this] { toggleEvidence(); }, this);
+  chip_ = new CompletenessStatusChip(
+      model_.completenessPresentation(), [this] { toggleEvidence(); }, this);
   row->addWidget(chip_);
   modelChanges_ = model_.objectWillChange.subscribe([this] { scheduleRefresh(); });
 }
 
-CompletenessEvidencePopover* ViewerCompletenessChip::evidencePopover() const { return popover_; }
+CompletenessEvidencePopover* ViewerCompletenessChip::evidencePopover() const {
+  return popover_;
+}
 
 void ViewerCompletenessChip::toggleEvidence() {
   if (popover_ != nullptr) {

@@ -43,7 +43,8 @@ TEST(CompletenessWordingTest, EveryCaseOfEveryEnumerationHasItsOwnText) {
 }
 
 TEST(CompletenessWordingTest, SpotTextsAndScopeLabels) {
-  EXPECT_EQ(completenessReasonTitle(CompletenessReason::mountBoundary), "A mounted filesystem boundary was not scanned");
+  EXPECT_EQ(completenessReasonTitle(CompletenessReason::mountBoundary),
+            "A mounted filesystem boundary was not scanned");
   EXPECT_EQ(completenessReasonClause(CompletenessReason::watchDisabled), "Watch is disabled");
   EXPECT_EQ(completenessReasonClause(CompletenessReason::boundedFilterMembership),
             "the result is limited to the active filter");
@@ -55,7 +56,8 @@ TEST(CompletenessWordingTest, SpotTextsAndScopeLabels) {
   EXPECT_EQ(completenessScopeLabel(std::nullopt), "Not established");
   EXPECT_EQ(secondaryChipLook(CompletenessState::partial),
             (CompletenessChipLook{"exclamationmark.circle", CompletenessTint::orange}));
-  EXPECT_EQ(primaryChipLook(CompletenessState::estimated), (CompletenessChipLook{"ruler.fill", CompletenessTint::purple}));
+  EXPECT_EQ(primaryChipLook(CompletenessState::estimated),
+            (CompletenessChipLook{"ruler.fill", CompletenessTint::purple}));
 }
 
 TEST(CompletenessWordingTest, JoinersKeepListOrderAndGiveNothingForNothing) {

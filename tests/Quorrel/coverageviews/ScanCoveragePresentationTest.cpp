@@ -103,8 +103,7 @@ TEST(ScanCoveragePresentationTest, PartialOutcomesAndTerminalIssues) {
     if (c.failureValue) {
       EXPECT_EQ(presentation.facts.back().value, *c.failureValue);
       EXPECT_EQ(presentation.facts.back().severity, Severity::warning);
-      EXPECT_EQ(presentation.facts.back().detail,
-                c.reason.value_or("No additional failure detail was retained."));
+      EXPECT_EQ(presentation.facts.back().detail, c.reason.value_or("No additional failure detail was retained."));
     }
     EXPECT_EQ(std::ranges::count(remedyIDs(presentation), RemedyID::scanAgain), c.code ? 1 : 0);
   }
@@ -143,9 +142,9 @@ TEST(ScanCoveragePresentationTest, UnreadablePathsOutrankBoundariesAndRulesAreLi
   fields.bestKnownProgress->excludedCount = 2;
   fields.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{2, 1};
   for (int index = 0; index < 25; ++index) {
-    fields.exclusionDescriptors.push_back(
-        {"rule_" + std::to_string(index), index == 0 ? ScanExclusionOrigin::builtIn : ScanExclusionOrigin::custom,
-         "*.tmp" + std::to_string(index)});
+    fields.exclusionDescriptors.push_back({"rule_" + std::to_string(index),
+                                           index == 0 ? ScanExclusionOrigin::builtIn : ScanExclusionOrigin::custom,
+                                           "*.tmp" + std::to_string(index)});
   }
   fields.undescribedExclusionRuleCount = 1;
   const auto presentation = presentationOf(fields);
@@ -176,9 +175,13 @@ TEST(ScanCoveragePresentationTest, MetadataStatesAndTheirNextSteps) {
     std::optional<RemedyID> remedy;
   };
   const auto unbounded = FilesystemMetadataCapturePolicy::unbounded();
-  for (const Case& c : {Case{{FilesystemMetadataCapturePolicy::disabled(), 5, 5, 0, 0, 0}, State::disabled, "Disabled",
+  for (const Case& c : {Case{{FilesystemMetadataCapturePolicy::disabled(), 5, 5, 0, 0, 0},
+                             State::disabled,
+                             "Disabled",
                              RemedyID::enableMetadata},
-                        Case{{unbounded, 5, 5, 1, 0, 2}, State::budgetTruncated, "Capture limit reached",
+                        Case{{unbounded, 5, 5, 1, 0, 2},
+                             State::budgetTruncated,
+                             "Capture limit reached",
                              RemedyID::increaseMetadataBudget},
                         Case{{unbounded, 5, 5, 1, 1, 0}, State::partial, "Partial", RemedyID::retryMetadata},
                         Case{{unbounded, 5, 0, 0, 0, 0}, State::unavailable, "Unavailable", RemedyID::retryMetadata},
@@ -224,8 +227,8 @@ TEST(ScanCoverageViewStateTest, BoundaryAndUnreadableFieldsWithAndWithoutReports
   boundaries.omittedObservationCount = 4;
   fields.filesystemBoundaryReport = boundaries;
   ScanUnreadableReport unreadable;
-  unreadable.observations = {{"/data/secret", ScanUnreadableReason::permissionDenied,
-                              ScanUnreadableClassification::other, std::nullopt}};
+  unreadable.observations = {
+      {"/data/secret", ScanUnreadableReason::permissionDenied, ScanUnreadableClassification::other, std::nullopt}};
   unreadable.observedCount = 3;
   unreadable.otherCount = 3;
   unreadable.omittedObservationCount = 2;
@@ -234,10 +237,10 @@ TEST(ScanCoverageViewStateTest, BoundaryAndUnreadableFieldsWithAndWithoutReports
   EXPECT_EQ(state.filesystemBoundaryObservedCount, 3) << "the coverage counts, not the report's";
   EXPECT_EQ(state.filesystemBoundaryOmittedCount, 4);
   using Location = ScanCoverageViewState::FilesystemBoundaryLocation;
-  EXPECT_EQ(state.filesystemBoundaryLocations,
-            (std::vector<Location>{
-                {"/data/mnt", "Mounted filesystem \u2014 outside this scan's filesystem scope", true},
-                {"/data/odd", "Filesystem identity unavailable \u2014 not traversed for safety", false}}));
+  EXPECT_EQ(
+      state.filesystemBoundaryLocations,
+      (std::vector<Location>{{"/data/mnt", "Mounted filesystem \u2014 outside this scan's filesystem scope", true},
+                             {"/data/odd", "Filesystem identity unavailable \u2014 not traversed for safety", false}}));
   EXPECT_EQ(state.unreadableItemsSnapshot(), UnreadableItemsSnapshot::make(unreadable, 0));
   EXPECT_EQ(state.severityLabel, "Coverage warning");
 }

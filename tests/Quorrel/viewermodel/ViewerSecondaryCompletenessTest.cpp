@@ -58,9 +58,9 @@ TEST(SecondaryCompletenessStatusTest, SelectsMergesScopesAndWords) {
   const auto eligibility = CompletenessAssessment::make(filtered, CompletenessSubject::analysisEligibility, C::partial,
                                                         {R::boundedFilterMembership, R::subtreeScope})
                                .value();
-  const auto metadata = CompletenessAssessment::make(whole, CompletenessSubject::optionalMetadata, C::partial,
-                                                     {R::metadataUnavailable})
-                            .value();
+  const auto metadata =
+      CompletenessAssessment::make(whole, CompletenessSubject::optionalMetadata, C::partial, {R::metadataUnavailable})
+          .value();
 
   const auto search = SecondaryCompletenessStatus::make(Surface::search, {metadata, eligibility, paths});
   EXPECT_EQ(search.assessments, (std::vector{eligibility, paths})) << "list order, unneeded subjects dropped";
@@ -82,19 +82,20 @@ TEST(SecondaryCompletenessStatusTest, SelectsMergesScopesAndWords) {
 
   const auto nothing = SecondaryCompletenessStatus::make(Surface::coverage, {});
   EXPECT_EQ(nothing.scope, std::nullopt);
-  EXPECT_EQ(nothing.unavailableDetail,
-            "Scan Coverage is unavailable because Quorrel does not have paired published evidence for Tree enumeration.");
+  EXPECT_EQ(
+      nothing.unavailableDetail,
+      "Scan Coverage is unavailable because Quorrel does not have paired published evidence for Tree enumeration.");
 
   CompletenessBinding subtree = whole;
   subtree.scope = CompletenessScope::subtree;
-  const auto completeSubtree =
-      SecondaryCompletenessStatus::make(Surface::coverage, {*CompletenessAssessment::make(
-                                                               subtree, CompletenessSubject::treePathEnumeration,
-                                                               C::complete, {})});
+  const auto completeSubtree = SecondaryCompletenessStatus::make(
+      Surface::coverage,
+      {*CompletenessAssessment::make(subtree, CompletenessSubject::treePathEnumeration, C::complete, {})});
   EXPECT_EQ(completeSubtree.summary(),
             "Scan Coverage is limited to selected folder; it does not describe the whole volume.");
   const auto completeWhole = SecondaryCompletenessStatus::make(
-      Surface::coverage, {*CompletenessAssessment::make(whole, CompletenessSubject::treePathEnumeration, C::complete, {})});
+      Surface::coverage,
+      {*CompletenessAssessment::make(whole, CompletenessSubject::treePathEnumeration, C::complete, {})});
   EXPECT_EQ(completeWhole.summary(), "Scan Coverage uses evidence from the complete scan root.");
 }
 
@@ -112,8 +113,9 @@ TEST(SecondaryCompletenessViewerTest, AnOlderBindingShowsTheSettledListOnlyWhile
 
   viewer.model->completenessIdentityRefreshInFlight = false;
   const auto stale = viewer.model->secondaryCompletenessStatus(Surface::coverage);
-  EXPECT_EQ(stale.unavailableDetail,
-            "Scan Coverage is unavailable because Quorrel does not have paired published evidence for Tree enumeration.");
+  EXPECT_EQ(
+      stale.unavailableDetail,
+      "Scan Coverage is unavailable because Quorrel does not have paired published evidence for Tree enumeration.");
   EXPECT_EQ(SecondaryCompletenessStatus::make(Surface::coverage, viewer.model->coverageSettledCompletenessAssessments),
             settled)
       << "an empty list never overwrites a settled one";

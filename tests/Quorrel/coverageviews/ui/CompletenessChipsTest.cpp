@@ -36,7 +36,8 @@ TEST(SecondaryCompletenessStatusChipTest, NamesFollowTheStateAndThePopoverEndsWi
   ensureOffscreenApplication();
   const auto paths = chipTestAssessment(CompletenessSubject::treePathEnumeration, CompletenessState::partial,
                                         {CompletenessReason::unreadable, CompletenessReason::mountBoundary});
-  SecondaryCompletenessStatusChip chip(SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::search, {paths}));
+  SecondaryCompletenessStatusChip chip(
+      SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::search, {paths}));
   chip.show();
   auto* button = chip.findChild<QToolButton*>();
   EXPECT_EQ(button->objectName(), QStringLiteral("completeness.search.unavailable"));
@@ -50,7 +51,8 @@ TEST(SecondaryCompletenessStatusChipTest, NamesFollowTheStateAndThePopoverEndsWi
   const qsizetype row = texts.indexOf(QStringLiteral("Tree enumeration: Partial"));
   const qsizetype missing = texts.indexOf(QStringLiteral("Missing: Analysis eligibility"));
   ASSERT_GE(row, 0);
-  EXPECT_EQ(texts[row + 1], QStringLiteral("A mounted filesystem boundary was not scanned; Some items could not be read"));
+  EXPECT_EQ(texts[row + 1],
+            QStringLiteral("A mounted filesystem boundary was not scanned; Some items could not be read"));
   EXPECT_GT(missing, row);
   EXPECT_EQ(texts.back(), completenessText(SecondaryCompletenessEvidencePopover::closingText));
   EXPECT_NE(popover->findChild<QFrame*>(QStringLiteral("completeness.evidence-divider")), nullptr);
@@ -67,7 +69,8 @@ TEST(SecondaryCompletenessStatusChipTest, NamesFollowTheStateAndThePopoverEndsWi
 
 TEST(SecondaryCompletenessStatusChipTest, WithoutAssessmentsThereIsNoDividerAndTheScopeIsNotEstablished) {
   ensureOffscreenApplication();
-  SecondaryCompletenessEvidencePopover popover(SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::coverage, {}));
+  SecondaryCompletenessEvidencePopover popover(
+      SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::coverage, {}));
   EXPECT_EQ(popover.findChild<QFrame*>(QStringLiteral("completeness.evidence-divider")), nullptr);
   const QStringList texts = popoverTexts(popover);
   EXPECT_TRUE(texts.contains(QStringLiteral("Not established")));
