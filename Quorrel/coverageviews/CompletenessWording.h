@@ -19,7 +19,7 @@ namespace quorrel {
 std::string_view completenessStateTitle(CompletenessState state);
 
 // The short form shown in evidence rows, and the form summary sentences use after a colon (lower
-// case but for the Watch and APFS clauses).
+// case but for the two Watch clauses).
 std::string_view completenessReasonTitle(CompletenessReason reason);
 std::string_view completenessReasonClause(CompletenessReason reason);
 
