@@ -33,6 +33,7 @@
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
+#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
@@ -123,7 +124,8 @@ int run(int argc, char** argv) {
       .notifications = NotificationCenter::defaultCenter(),
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
-      .slotFactories = withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main())),
+      .slotFactories = withViewerCompletenessChip(
+          withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main()))),
   };
 
   const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{

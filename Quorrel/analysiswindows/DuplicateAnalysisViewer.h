@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
+#include "Quorrel/coverageviews/SecondaryCompletenessStatus.h"
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisJobSnapshot.h"
 #include "platform/observation/Published.h"
 #include "platform/random/Uuid.h"
@@ -19,9 +19,10 @@ class DuplicateAnalysisViewer {
   virtual const Uuid& viewerInstanceID() const = 0;
   // Announces before every change of the viewer's state.
   virtual ObjectWillChange& viewerWillChange() = 0;
-  // How complete the job's content verification is for what the viewer shows now.
-  virtual DuplicateJobCompleteness duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) const = 0;
+  // How complete the job's result is for what the viewer shows now: the viewer's own evidence
+  // with the job's content verification added.
+  virtual SecondaryCompletenessStatus duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) = 0;
 };
 
 }  // namespace quorrel

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewerLink.h"
-#include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisJobSnapshot.h"
 
 namespace quorrel {
@@ -22,7 +21,7 @@ struct DuplicateCompletenessChipContent {
   static constexpr std::string_view viewerIdentifier = "duplicates.status.viewer";
 
   // Absent: the unassessed form.
-  std::optional<DuplicateJobCompleteness> viewerStatus;
+  std::optional<SecondaryCompletenessStatus> viewerStatus;
 
   static DuplicateCompletenessChipContent of(const DuplicateAnalysisViewerLink& link,
                                              const std::optional<DuplicateAnalysisJobSnapshot>& job);

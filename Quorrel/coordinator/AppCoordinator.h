@@ -203,6 +203,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void markHandleStatus(const std::string& rootURL, const std::optional<std::string>& reason);
   void abortScan(const std::string& rootURL, CoordinatedVolumeActor::Reply<CoordinatedVolumeActor::ScanAbortOutcome> reply);
   std::optional<MenuBarTargetScanState> menuBarTargetScanState(const std::string& rootURL) const;
+  // The completeness chip of the root's open viewer, for the status menu; none without one.
+  std::optional<PrimaryVisualizationCompleteness> viewerPrimaryCompleteness(const std::string& rootURL) const;
   std::vector<VolumeInfo> scanSourceVolumes() const;
   VolumeActorScanStatus handleScanStatusSummary(const VolumeActorHandle& handle) const;
 

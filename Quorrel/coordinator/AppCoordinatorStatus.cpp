@@ -279,6 +279,12 @@ std::optional<MenuBarTargetScanState> AppCoordinator::menuBarTargetScanState(con
   return std::nullopt;
 }
 
+std::optional<PrimaryVisualizationCompleteness> AppCoordinator::viewerPrimaryCompleteness(
+    const std::string& rootURL) const {
+  const auto viewer = viewerControllers_.find(rootURL);
+  return viewer == viewerControllers_.end() ? std::nullopt : viewer->second->primaryCompleteness();
+}
+
 std::vector<VolumeInfo> AppCoordinator::scanSourceVolumes() const {
   std::vector<VolumeInfo> volumes;
   std::set<std::string> seen;

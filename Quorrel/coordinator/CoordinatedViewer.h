@@ -9,6 +9,7 @@
 
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
+#include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
 #include "core/volume/records/VolumeActorScanStatus.h"
@@ -56,6 +57,8 @@ class CoordinatedViewer : public ViewerWindowHosting {
   virtual void navigateToRoot() = 0;
   virtual std::shared_ptr<CoordinatedVolumeActor> volumeActor() const = 0;
   virtual CoordinatedViewerScanState scanState() const = 0;
+  // The completeness chip of the model's active visualisation; none once the model is gone.
+  virtual std::optional<PrimaryVisualizationCompleteness> primaryCompleteness() = 0;
   virtual QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(
       Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> publicationState,
       std::optional<std::string> publicationMessage) const = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Quorrel/coverageviews/CompletenessWording.h"
+#include "Quorrel/coverageviews/SecondaryCompletenessStatus.h"
+
 namespace quorrel {
 namespace {
 
@@ -17,23 +20,6 @@ std::vector<CompletenessSubject> requiredCompletenessSubjects(VisualizationKind 
     case VisualizationKind::columns: break;
   }
   return subjects;
-}
-
-CompletenessState foldedCompletenessState(const std::vector<CompletenessAssessment>& picked) {
-  CompletenessState state = picked.front().state();
-  for (auto it = picked.begin() + 1; it != picked.end(); ++it) {
-    switch (it->state()) {
-      case CompletenessState::complete: break;
-      case CompletenessState::partial:
-      case CompletenessState::estimated:
-        if (state != CompletenessState::unavailable) {
-          state = it->state();
-        }
-        break;
-      case CompletenessState::unavailable: state = CompletenessState::unavailable; break;
-    }
-  }
-  return state;
 }
 
 }  // namespace
@@ -59,8 +45,69 @@ PrimaryVisualizationCompleteness PrimaryVisualizationCompleteness::make(
     result.unavailableDetail = std::string(filteredLeaderboardText);
     return result;
   }
-  result.state = foldedCompletenessState(result.assessments);
+  result.state = combinedCompletenessState(result.assessments);
   return result;
+}
+
+namespace {
+
+bool completenessListsReason(const CompletenessAssessment& assessment, CompletenessReason reason) {
+  return std::ranges::find(assessment.reasons(), reason) != assessment.reasons().end();
+}
+
+// The Growth sentence its starting scan's comparability decides, if it decides one.
+std::optional<std::string> growthBaselineSummary(const std::vector<CompletenessAssessment>& assessments) {
+  const auto baseline =
+      std::ranges::find(assessments, CompletenessSubject::baselineComparability, &CompletenessAssessment::subject);
+  if (baseline == assessments.end()) {
+    return std::nullopt;
+  }
+  if (completenessListsReason(*baseline, CompletenessReason::baselineCoverageUnknown)) {
+    return "The starting scan is from this location, but it does not record which items were included. Growth "
+           "shows an estimated comparison.";
+  }
+  if (completenessListsReason(*baseline, CompletenessReason::baselineScopeMismatch)) {
+    return "The saved starting scan does not match this scan location, so Growth comparison evidence is "
+           "unavailable.";
+  }
+  if (baseline->state() == CompletenessState::unavailable) {
+    return "No matching starting scan is available for this Growth comparison.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string PrimaryVisualizationCompleteness::summary() const {
+  if (unavailableDetail) {
+    return *unavailableDetail;
+  }
+  if (visualization == VisualizationKind::growth) {
+    if (auto sentence = growthBaselineSummary(assessments)) {
+      return *sentence;
+    }
+  }
+  switch (state) {
+    case CompletenessState::partial: return "Useful observed data is still shown, with the limits listed below.";
+    case CompletenessState::estimated:
+      if (std::ranges::any_of(assessments, [](const CompletenessAssessment& assessment) {
+            return assessment.subject() == CompletenessSubject::physicalCapacityAccounting &&
+                   completenessListsReason(assessment, CompletenessReason::apfsSharedExtentUncertainty);
+          })) {
+        return "Tile areas use indexed allocated bytes; physical capacity remains estimated because files may share "
+               "blocks (reflinks).";
+      }
+      break;
+    case CompletenessState::complete: return "All displayed primary subjects have complete evidence.";
+    case CompletenessState::unavailable: break;
+  }
+  return "Evidence for this visualization is not available.";
+}
+
+std::string PrimaryVisualizationCompleteness::accessibilityText() const {
+  const std::string subjects = assessments.empty() ? std::string("assessment") : subjectNames(assessments);
+  return std::string(visualizationTitle(visualization)) +
+         " completeness: " + std::string(completenessStateTitle(state)) + ". " + subjects + ". " + summary();
 }
 
 }  // namespace quorrel

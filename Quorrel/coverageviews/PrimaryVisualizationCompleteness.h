@@ -26,11 +26,15 @@ struct PrimaryVisualizationCompleteness {
 
   // Picks, for each subject `visualization` needs and in that order, the first given assessment
   // of it. A missing subject makes the chip unavailable without assessments; a filtered
-  // leaderboard is unavailable with what was picked; otherwise the state is folded over the
-  // picked ones (unavailable wins, then the last partial or estimated, then the first).
+  // leaderboard is unavailable with what was picked; otherwise the state is the most severe of
+  // the picked ones.
   static PrimaryVisualizationCompleteness make(VisualizationKind visualization,
                                                const std::vector<CompletenessAssessment>& assessments,
                                                bool isFilteredLeaderboard);
+
+  // One sentence on what the state means here, and the text a screen reader gives the chip.
+  std::string summary() const;
+  std::string accessibilityText() const;
 
   friend bool operator==(const PrimaryVisualizationCompleteness&, const PrimaryVisualizationCompleteness&) = default;
 };

@@ -11,6 +11,11 @@ ViewerCoordinatedViewer::ViewerCoordinatedViewer(std::shared_ptr<CoordinatedVolu
                                                  std::shared_ptr<ViewerWindowHosting> window)
     : actor_(std::move(actor)), model_(std::move(model)), rootPath_(std::move(rootPath)), window_(std::move(window)) {}
 
+std::optional<PrimaryVisualizationCompleteness> ViewerCoordinatedViewer::primaryCompleteness() {
+  const auto model = model_.lock();
+  return model ? std::optional(model->completenessPresentation()) : std::nullopt;
+}
+
 CoordinatedViewerScanState ViewerCoordinatedViewer::scanState() const {
   CoordinatedViewerScanState state;
   const auto model = model_.lock();

@@ -21,6 +21,7 @@ class ViewerCoordinatedViewer final : public CoordinatedViewer {
 
   std::shared_ptr<CoordinatedVolumeActor> volumeActor() const override { return actor_; }
   CoordinatedViewerScanState scanState() const override;
+  std::optional<PrimaryVisualizationCompleteness> primaryCompleteness() override;
   QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(
       Timestamp capturedAt, std::optional<QuorrelCLIViewerPublicationState> publicationState,
       std::optional<std::string> publicationMessage) const override;

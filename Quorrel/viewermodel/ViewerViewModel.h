@@ -23,6 +23,8 @@
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
+#include "Quorrel/coverageviews/ScanCoveragePresentation.h"
+#include "Quorrel/coverageviews/SecondaryCompletenessStatus.h"
 #include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/layout/FileKindCategory.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
@@ -476,6 +478,18 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // Asks the actor to confirm the adopted version's binding; without an actor or a version,
   // clears the evidence and the settled sets at once.
   void refreshCompletenessIdentity();
+  // The chip of a secondary surface (ViewerViewModelSecondaryCompleteness.cpp). Settles the list
+  // it shows under the surface's key, so a refresh in flight keeps showing the last one.
+  SecondaryCompletenessStatus secondaryCompletenessStatus(SecondaryCompletenessSurface surface,
+                                                          bool exactSnapshotBytes = false);
+  // The verified-duplicates chip, with the job's content verification added.
+  SecondaryCompletenessStatus secondaryCompletenessStatus(const std::optional<DuplicateAnalysisJobSnapshot>& job);
+  // The coverage report of the scan shown; none without coverage evidence.
+  std::optional<ScanCoveragePresentation> scanCoveragePresentation() const;
+  // The surface's current assessments, or while the actor confirms a new version the settled
+  // ones; a non-empty list becomes the settled one for the surface's key.
+  std::vector<CompletenessAssessment> settledSecondaryAssessments(SecondaryCompletenessSurface surface,
+                                                                  bool exactSnapshotBytes);
   // Finds the earliest plausible date of the adopted tree off the main queue; an answer for a
   // version no longer shown is dropped.
   void refreshEarliestPlausibleModificationDate();
@@ -761,8 +775,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // Duplicates windows of this root (ViewerViewModelDuplicates.cpp).
   const Uuid& viewerInstanceID() const override { return instanceID_; }
   ObjectWillChange& viewerWillChange() override { return objectWillChange; }
-  DuplicateJobCompleteness duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override;
+  SecondaryCompletenessStatus duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) override;
 
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);

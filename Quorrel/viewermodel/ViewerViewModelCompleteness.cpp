@@ -11,15 +11,6 @@
 namespace quorrel {
 namespace {
 
-CompletenessScanLifecycle completenessLifecycleOf(ViewerScanState state) {
-  switch (state) {
-    case ViewerScanState::scanning: return CompletenessScanLifecycle::inProgress;
-    case ViewerScanState::aborted: return CompletenessScanLifecycle::aborted;
-    case ViewerScanState::complete: return CompletenessScanLifecycle::complete;
-  }
-  return CompletenessScanLifecycle::inProgress;
-}
-
 // Whether the starting scan Growth compares with describes the same root as the figures.
 std::optional<CompletenessAssessment> baselineComparabilityAssessment(
     const CompletenessBinding& binding, const GrowthBaselineAvailability& availability,

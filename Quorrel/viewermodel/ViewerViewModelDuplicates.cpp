@@ -2,10 +2,9 @@
 
 namespace quorrel {
 
-DuplicateJobCompleteness ViewerViewModel::duplicateCompletenessStatus(
-    const std::optional<DuplicateAnalysisJobSnapshot>& job) const {
-  // A job counts only for the tree this viewer shows now.
-  return DuplicateJobCompleteness::of(job, *snapshotIndexVersion);
+SecondaryCompletenessStatus ViewerViewModel::duplicateCompletenessStatus(
+    const std::optional<DuplicateAnalysisJobSnapshot>& job) {
+  return secondaryCompletenessStatus(job);
 }
 
 }  // namespace quorrel

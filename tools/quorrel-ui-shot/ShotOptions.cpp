@@ -68,6 +68,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.viewer.state = value == "aborted" ? State::aborted : value == "unavailable" ? State::unavailable : State::live;
     return !value.empty();
   }
+  if (flag == "--placement") {
+    options.surfaceMode = value;
+    return !value.empty();
+  }
   if (flag == "--scan-root") {
     options.configuration.scanRoot = std::string(value);
     return true;

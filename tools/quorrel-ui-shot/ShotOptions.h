@@ -19,6 +19,7 @@ struct ShotOptions {
   ShotForm form = ShotForm::scenario;
   std::string name;  // of the surface, in its form
   std::string state;  // which of the surface's states to draw; empty for its first
+  std::string surfaceMode;  // `--placement`: how the surface is placed, for surfaces shown in more than one place
   UITestLaunchConfiguration configuration;
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Quorrel/analysiswindows/ui/DuplicateCompletenessChipPreview.h"
+#include "Quorrel/coverageviews/ui/CoverageViewsPreview.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
 #include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
@@ -52,6 +53,18 @@ constexpr std::array kRegisteredShots{
                    }},
     RegisteredShot{ShotForm::widget, "pattern-swatch",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return patternSwatchPreviewImage(); }},
+    RegisteredShot{ShotForm::widget, "coverage-view",
+                   [](const ShotRequest& request) {
+                     std::optional<QSize> size;
+                     if (const auto& asked = request.configuration.viewerWindowSize) {
+                       size = QSize(static_cast<int>(asked->width), static_cast<int>(asked->height));
+                     }
+                     return coverageViewPreviewImage(request.state, request.surfaceMode, size);
+                   }},
+    RegisteredShot{ShotForm::widget, "completeness-chips",
+                   [](const ShotRequest&) -> std::expected<QImage, std::string> {
+                     return completenessChipsPreviewImage();
+                   }},
     RegisteredShot{ShotForm::widget, "duplicates-chip",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return duplicatesChipPreviewImage(); }},
 };

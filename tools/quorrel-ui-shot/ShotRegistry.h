@@ -60,6 +60,7 @@ struct ShotRequest {
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;  // the item the preview panel shows
   DialogShotSettings dialog = {};
+  std::string surfaceMode = {};  // `--placement`: where the surface is shown, empty for its first place
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

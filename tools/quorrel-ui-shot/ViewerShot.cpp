@@ -10,15 +10,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
@@ -184,8 +185,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .notifications = NotificationCenter::defaultCenter(),
        .quickLook = nullptr,
        .frames = std::nullopt,
-       .slotFactories = withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
-                                                [filter] { return *filter; }),
+       .slotFactories = withViewerCompletenessChip(withViewerColumnBrowser(
+           {}, mainQueue, nullptr, DistributionMode::direct, [filter] { return *filter; })),
        .baselineStore = request.configuration.supportDirectory.empty()
                             ? std::nullopt
                             : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines"))},

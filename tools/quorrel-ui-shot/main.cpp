@@ -2,7 +2,8 @@
 // at; or grabs the whole X display a running app draws on.
 //
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
-//                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
+//                   [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]
+//                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
@@ -36,8 +37,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
-    "                       [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE\n"
-    "                       [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
+    "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
+    "                       --out FILE [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
@@ -50,7 +51,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
   switch (options.mode) {
     case ShotOptions::Mode::surface:
       return shot->render(
-          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog});
+          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
+                      options.surfaceMode});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

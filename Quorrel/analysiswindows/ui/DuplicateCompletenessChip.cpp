@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
@@ -64,9 +65,13 @@ DuplicateCompletenessChip::DuplicateCompletenessChip(std::shared_ptr<DuplicateAn
   unassessed_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   layout->addWidget(unassessed_);
 
-  // The shared completeness chip goes here once the viewer's completeness views exist.
   viewerSlot_ = new QWidget(this);
   viewerSlot_->setObjectName(duplicateChipText(DuplicateCompletenessChipContent::viewerIdentifier));
+  auto* slotRow = new QHBoxLayout(viewerSlot_);
+  slotRow->setContentsMargins(0, 0, 0, 0);
+  viewerChip_ = new SecondaryCompletenessStatusChip(
+      SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::duplicates, {}), viewerSlot_);
+  slotRow->addWidget(viewerChip_);
   layout->addWidget(viewerSlot_);
 
   styleCapsule();
@@ -108,6 +113,9 @@ void DuplicateCompletenessChip::refresh() {
   content_ = DuplicateCompletenessChipContent::of(*link_, job_);
   unassessed_->setVisible(!content_.viewerStatus);
   viewerSlot_->setVisible(content_.viewerStatus.has_value());
+  if (content_.viewerStatus) {
+    viewerChip_->setStatus(*content_.viewerStatus);
+  }
 }
 
 }  // namespace quorrel

@@ -13,9 +13,11 @@ class QLabel;
 
 namespace quorrel {
 
+class SecondaryCompletenessStatusChip;
+
 // The chip beside a duplicates result. It follows the window's viewer link and switches form
-// whenever the link is bound, unbound or the bound viewer changes. The viewer form is a slot for
-// the shared completeness chip; the unassessed form is a grey capsule.
+// whenever the link is bound, unbound or the bound viewer changes. The viewer form is the
+// viewer's completeness chip for verified duplicates; the unassessed form is a grey capsule.
 class DuplicateCompletenessChip final : public QWidget {
  public:
   DuplicateCompletenessChip(std::shared_ptr<DuplicateAnalysisViewerLink> link, QWidget* parent = nullptr);
@@ -38,6 +40,7 @@ class DuplicateCompletenessChip final : public QWidget {
   QWidget* unassessed_ = nullptr;
   QLabel* unassessedIcon_ = nullptr;
   QWidget* viewerSlot_ = nullptr;
+  SecondaryCompletenessStatusChip* viewerChip_ = nullptr;
   ObservationToken linkChanges_;
   bool refreshPending_ = false;
 };

@@ -25,6 +25,102 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kSymbolTh
     {"arrow.clockwise", "view-refresh-symbolic"},
 }};
 
+// The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
+// symbols of the completeness and coverage views drawn as small pictures.
+constexpr std::array<std::string_view, 10> kCircledSymbols{
+    "checkmark.seal",          "checkmark.seal.fill",      "exclamationmark.circle", "exclamationmark.circle.fill",
+    "questionmark.circle.fill", "info.circle.fill",         "eye.circle",             "arrow.right.circle.fill",
+    "function",                "ruler.fill"};
+constexpr std::array<std::string_view, 3> kPictureSymbols{"externaldrive.connected.to.line.below",
+                                                          "list.bullet.rectangle", "macwindow"};
+
+bool isCircledSymbol(std::string_view name) {
+  return std::ranges::find(kCircledSymbols, name) != kCircledSymbols.end();
+}
+
+void paintCircledGlyph(QPainter& painter, std::string_view name, const QRectF& box, QPen stroke, const QColor& color) {
+  const double side = box.width();
+  const QPointF centre = box.center();
+  const bool filled = name.ends_with(".fill") && name != "ruler.fill";
+  if (name == "function" || name == "ruler.fill") {
+    painter.setPen(stroke);
+    if (name == "ruler.fill") {
+      painter.save();
+      painter.translate(centre);
+      painter.rotate(-45);
+      painter.setBrush(color);
+      painter.drawRect(QRectF(-side * 0.42, -side * 0.14, side * 0.84, side * 0.28));
+      painter.restore();
+      return;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(static_cast<int>(side * 0.8));
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignCenter, QStringLiteral("f"));
+    return;
+  }
+  const QRectF ring = box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08);
+  painter.setPen(filled ? Qt::NoPen : stroke);
+  painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
+  painter.drawEllipse(ring);
+  stroke.setColor(filled ? QColor(Qt::white) : color);
+  painter.setPen(stroke);
+  painter.setBrush(Qt::NoBrush);
+  if (name.starts_with("checkmark")) {
+    painter.drawPolyline(QPolygonF{{box.left() + side * 0.3, centre.y() + side * 0.02},
+                                   {box.left() + side * 0.45, box.top() + side * 0.66},
+                                   {box.left() + side * 0.7, box.top() + side * 0.36}});
+  } else if (name.starts_with("exclamationmark")) {
+    painter.drawLine(QPointF(centre.x(), box.top() + side * 0.28), QPointF(centre.x(), box.top() + side * 0.56));
+    painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.72));
+  } else if (name.starts_with("info")) {
+    painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.3));
+    painter.drawLine(QPointF(centre.x(), box.top() + side * 0.45), QPointF(centre.x(), box.top() + side * 0.72));
+  } else if (name.starts_with("questionmark")) {
+    QPainterPath hook;
+    const QRectF bow(centre.x() - side * 0.14, box.top() + side * 0.24, side * 0.28, side * 0.24);
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(centre.x(), box.top() + side * 0.6);
+    painter.drawPath(hook);
+    painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.74));
+  } else if (name.starts_with("eye")) {
+    painter.drawEllipse(QRectF(centre.x() - side * 0.26, centre.y() - side * 0.13, side * 0.52, side * 0.26));
+    painter.drawPoint(centre);
+  } else if (name.starts_with("arrow.right")) {
+    painter.drawLine(QPointF(box.left() + side * 0.3, centre.y()), QPointF(box.left() + side * 0.7, centre.y()));
+    painter.drawPolyline(QPolygonF{{box.left() + side * 0.52, box.top() + side * 0.32},
+                                   {box.left() + side * 0.7, centre.y()},
+                                   {box.left() + side * 0.52, box.top() + side * 0.68}});
+  }
+}
+
+void paintPictureSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QPen& stroke) {
+  const double side = box.width();
+  painter.setPen(stroke);
+  painter.setBrush(Qt::NoBrush);
+  if (name == "externaldrive.connected.to.line.below") {
+    painter.drawRoundedRect(QRectF(box.left() + side * 0.12, box.top() + side * 0.14, side * 0.76, side * 0.4),
+                            side * 0.08, side * 0.08);
+    painter.drawLine(QPointF(box.center().x(), box.top() + side * 0.54), QPointF(box.center().x(), box.top() + side * 0.8));
+    painter.drawLine(QPointF(box.left() + side * 0.1, box.top() + side * 0.86),
+                     QPointF(box.right() - side * 0.1, box.top() + side * 0.86));
+    return;
+  }
+  painter.drawRoundedRect(box.adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14), side * 0.1, side * 0.1);
+  if (name == "macwindow") {
+    painter.drawLine(QPointF(box.left() + side * 0.08, box.top() + side * 0.34),
+                     QPointF(box.right() - side * 0.08, box.top() + side * 0.34));
+    return;
+  }
+  for (double row : {0.36, 0.5, 0.64}) {
+    painter.drawPoint(QPointF(box.left() + side * 0.26, box.top() + side * row));
+    painter.drawLine(QPointF(box.left() + side * 0.4, box.top() + side * row),
+                     QPointF(box.right() - side * 0.22, box.top() + side * row));
+  }
+}
+
 // Draws one symbol into `box` (a square), filled or stroked in `color`; false for a name we do
 // not draw.
 bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color) {
@@ -32,6 +128,14 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
   const double side = box.width();
   const QPointF centre = box.center();
   QPen stroke(color, std::max(1.0, side / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (isCircledSymbol(name)) {
+    paintCircledGlyph(painter, name, box, stroke, color);
+    return true;
+  }
+  if (std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
+    paintPictureSymbol(painter, name, box, stroke);
+    return true;
+  }
   if (name == "checkmark.circle.fill") {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -144,7 +248,8 @@ class PaintedSymbolEngine final : public QIconEngine {
 
 bool drawsSymbol(std::string_view name) {
   if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-      name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise") {
+      name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
+      isCircledSymbol(name) || std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
   }
   return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end();

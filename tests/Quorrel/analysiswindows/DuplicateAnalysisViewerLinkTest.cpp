@@ -71,8 +71,9 @@ TEST(DuplicateCompletenessChipContentTest, ShowsTheViewersAssessmentOnlyWhileAVi
       << "no viewer: not assessed, even for a job that would pass";
   auto viewer = std::make_shared<FakeDuplicateAnalysisViewer>(3);
   link.bind(viewer);
-  EXPECT_EQ(DuplicateCompletenessChipContent::of(link, job).viewerStatus,
-            (DuplicateJobCompleteness{CompletenessState::partial, {CompletenessReason::contentVerificationIncomplete}}))
+  const auto content = DuplicateCompletenessChipContent::of(link, job);
+  ASSERT_TRUE(content.viewerStatus.has_value());
+  EXPECT_EQ(content.viewerStatus->reasons, std::vector{CompletenessReason::contentVerificationIncomplete})
       << "the job has no scan coverage";
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
+#include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
 
 namespace quorrel::testing {
 
-// A viewer of a root showing one published version.
+// A viewer of a root showing one published version, whose only evidence is the job's content
+// verification.
 class FakeDuplicateAnalysisViewer final : public DuplicateAnalysisViewer {
  public:
   explicit FakeDuplicateAnalysisViewer(std::uint64_t publishedVersion = 1) : publishedVersion_(publishedVersion) {}
 
   const Uuid& viewerInstanceID() const override { return id_; }
   ObjectWillChange& viewerWillChange() override { return willChange; }
-  DuplicateJobCompleteness duplicateCompletenessStatus(
-      const std::optional<DuplicateAnalysisJobSnapshot>& job) const override {
-    return DuplicateJobCompleteness::of(job, publishedVersion_);
+  SecondaryCompletenessStatus duplicateCompletenessStatus(
+      const std::optional<DuplicateAnalysisJobSnapshot>& job) override {
+    const DuplicateJobCompleteness verification = DuplicateJobCompleteness::of(job, publishedVersion_);
+    const CompletenessBinding binding{*CompletenessRootIdentity::make("fake-root"), CompletenessScope::wholeRoot, 1,
+                                      publishedVersion_};
+    std::vector<CompletenessAssessment> assessments;
+    if (auto made = CompletenessAssessment::make(binding, CompletenessSubject::contentVerification, verification.state,
+                                                 {verification.reasons.begin(), verification.reasons.end()})) {
+      assessments.push_back(*made);
+    }
+    return SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::duplicates, assessments);
   }
 
   ObjectWillChange willChange;

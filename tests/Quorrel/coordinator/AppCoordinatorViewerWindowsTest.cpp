@@ -270,6 +270,9 @@ TEST_F(AppCoordinatorViewerWindowsTest, ViewerOnlyRootsAnswerTheMenusAndAbortThr
   EXPECT_EQ(coordinator->menuBarTargetScanState("/viewed"),
             (MenuBarTargetScanState{VolumeActorHandleStatus::snapshot, std::nullopt, std::nullopt}));
   EXPECT_EQ(coordinator->menuBarTargetScanState("/nothing"), std::nullopt);
+  viewerOnly->completeness = PrimaryVisualizationCompleteness::make(VisualizationKind::sunburst, {}, false);
+  EXPECT_EQ(coordinator->viewerPrimaryCompleteness("/viewed"), viewerOnly->completeness);
+  EXPECT_EQ(coordinator->viewerPrimaryCompleteness("/nothing"), std::nullopt);
   const std::vector<VolumeInfo> sources = coordinator->scanSourceVolumes();
   ASSERT_EQ(sources.size(), 1u);
   EXPECT_EQ(sources[0].rootURL, "/viewed");

@@ -22,6 +22,7 @@ class FakeViewer final : public CoordinatedViewer {
   }
 
   CoordinatedViewerScanState state;
+  std::optional<PrimaryVisualizationCompleteness> completeness;
   std::optional<VolumePipelineDiagnostics> pipeline;
   std::uint64_t revision = 0;
   std::vector<std::string> calls;        // of the model, and closing the window
@@ -62,6 +63,7 @@ class FakeViewer final : public CoordinatedViewer {
 
   std::shared_ptr<CoordinatedVolumeActor> volumeActor() const override { return actor_; }
   CoordinatedViewerScanState scanState() const override { return state; }
+  std::optional<PrimaryVisualizationCompleteness> primaryCompleteness() override { return completeness; }
   QuorrelCLIVisualizationDiagnostics cliViewerDiagnostics(Timestamp, std::optional<QuorrelCLIViewerPublicationState> publicationState,
                                                           std::optional<std::string> publicationMessage) const override {
     QuorrelCLIVisualizationDiagnostics diagnostics;

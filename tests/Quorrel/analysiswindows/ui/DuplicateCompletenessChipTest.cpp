@@ -38,8 +38,10 @@ TEST(DuplicateCompletenessChipTest, SwitchesFormWhenTheLinkIsBoundAndUnbound) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(unassessed->isVisible());
   EXPECT_TRUE(viewerSlot->isVisible());
-  EXPECT_EQ(chip.content().viewerStatus,
-            (DuplicateJobCompleteness{CompletenessState::partial, {CompletenessReason::contentVerificationInProgress}}));
+  ASSERT_TRUE(chip.content().viewerStatus.has_value());
+  EXPECT_EQ(chip.content().viewerStatus->reasons, std::vector{CompletenessReason::contentVerificationInProgress});
+  EXPECT_NE(viewerSlot->findChild<QWidget*>(QStringLiteral("completeness.duplicates.unavailable")), nullptr)
+      << "the viewer's chip, unavailable while the fake has no tree evidence";
 
   link->bind(nullptr);
   QCoreApplication::processEvents();
