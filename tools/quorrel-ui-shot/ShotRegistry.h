@@ -49,6 +49,7 @@ struct ShotRequest {
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;  // the item the preview panel shows
   DialogShotSettings dialog = {};
+  std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

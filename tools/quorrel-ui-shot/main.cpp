@@ -5,6 +5,8 @@
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--then-open DIR [--separate] [--list-windows]]
+//   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -40,6 +42,8 @@ constexpr const char* kUsage =
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
+    "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 
@@ -47,7 +51,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
   switch (options.mode) {
     case ShotOptions::Mode::surface:
       return shot->render(
-          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog});
+          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
+                      options.volumesFile});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

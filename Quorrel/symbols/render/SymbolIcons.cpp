@@ -9,15 +9,41 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include "Quorrel/symbols/render/SourceSymbolDrawing.h"
+
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark", "window-close-symbolic"},
     {"xmark.circle", "window-close-symbolic"},
+    {"internaldrive", "drive-harddisk-symbolic"},
+    {"externaldrive", "drive-removable-media-symbolic"},
+    {"externaldrive.badge.questionmark", "drive-removable-media-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"network", "network-workgroup-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"doc", "text-x-generic-symbolic"},
+    {"film", "video-x-generic-symbolic"},
+    {"tv", "video-display-symbolic"},
+    {"music.note", "audio-x-generic-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"archivebox", "package-x-generic-symbolic"},
+    {"gamecontroller", "input-gaming-symbolic"},
+    {"book", "accessories-dictionary-symbolic"},
+    {"tray.full", "mail-inbox-symbolic"},
+    {"shippingbox", "package-x-generic-symbolic"},
+    {"heart", "emblem-favorite-symbolic"},
+    {"star", "starred-symbolic"},
+    {"chevron.left", "go-previous-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"exclamationmark.circle.fill", "dialog-warning-symbolic"},
+    {"face.smiling", "face-smile-symbolic"},
+    {"arrow.counterclockwise", "edit-undo-symbolic"},
 }};
 
 // Draws one symbol into `box` (a square), filled or stroked in `color`; false for a name we do
@@ -78,7 +104,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.74));
     return true;
   }
-  return false;
+  return paintSourceSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -121,7 +147,7 @@ class PaintedSymbolEngine final : public QIconEngine {
 
 bool drawsSymbol(std::string_view name) {
   return name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
-         name == "xmark.circle" || name == "questionmark.circle";
+         name == "xmark.circle" || name == "questionmark.circle" || drawsSourceSymbol(name);
 }
 
 }  // namespace
