@@ -37,7 +37,9 @@ class PlaceholderContent final : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      onReturn_();
+      // A copy: the viewer that Start Scan opens takes the window and deletes this content.
+      const std::function<void()> startScan = onReturn_;
+      startScan();
       return;
     }
     QWidget::keyPressEvent(event);

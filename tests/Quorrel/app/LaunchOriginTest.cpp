@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ TEST(ApplicationLaunchOrigin, NoBundleIdentifierIsNeverTheLauncher) {
   const auto variable = [](std::string_view) -> std::optional<std::string> { return "token"; };
   EXPECT_FALSE(isDesktopLauncherEnvironment(variable, std::nullopt));
   EXPECT_FALSE(isDesktopLauncherEnvironment(variable, std::string()));
+}
+
+// The toolkit removes the desktop's startup token from the environment as it connects to the
+// display, which happens before the origin is decided.
+TEST(ApplicationLaunchOrigin, KeepsTheDesktopTokenTheToolkitRemovesLater) {
+  setenv("DESKTOP_STARTUP_ID", "launcher_TIME42", 1);
+  const LaunchEnvironment environment = LaunchEnvironment::current(0, nullptr);
+  unsetenv("DESKTOP_STARTUP_ID");
+  EXPECT_EQ(environment.variable("DESKTOP_STARTUP_ID"), "launcher_TIME42");
 }
 
 TEST(ApplicationLaunchOrigin, LoginItemArgumentMakesTheTriggerAutomaticAndNamesPrintAsCases) {
