@@ -155,7 +155,6 @@ QWidget* makePickerRow(const ScanLocationPickerItem& item, QWidget* parent) {
 ScanLocationPickerView::ScanLocationPickerView(std::shared_ptr<ScanLocationPickerViewModel> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   setObjectName(QStringLiteral("scan-location-picker.content"));
-  setMinimumSize(500, 360);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(18);
@@ -253,12 +252,14 @@ void ScanLocationPickerView::rebuildVolumes() {
   }
   volumesLayout_->addWidget(volumes_);
   syncSelection();
+  growWindowToFit();
 }
 
 QWidget* ScanLocationPickerView::makeSection(const QString& title, const char* symbol,
                                              const std::vector<ScanLocationPickerItem>& items) {
   auto* card = new PickerSectionCard(volumes_);
   card->setObjectName(QStringLiteral("scan-location-picker.section"));
+  card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
@@ -314,6 +315,19 @@ QWidget* ScanLocationPickerView::makeSection(const QString& title, const char* s
   lists_.push_back(list);
   column->addWidget(list);
   return card;
+}
+
+// Wrapped texts make the column's height depend on its width, which a minimum size cannot say:
+// the window grows to the height the column needs at the window's width.
+void ScanLocationPickerView::growWindowToFit() {
+  QWidget* top = window();
+  if (top == this || layout() == nullptr) {
+    return;
+  }
+  const int needed = layout()->totalHeightForWidth(top->width());
+  if (needed > top->height()) {
+    top->resize(top->width(), needed);
+  }
 }
 
 void ScanLocationPickerView::syncSelection() {

@@ -23,6 +23,9 @@ class ScanLocationPickerView final : public QWidget {
 
   explicit ScanLocationPickerView(std::shared_ptr<ScanLocationPickerViewModel> model, QWidget* parent = nullptr);
 
+  // Grows the window to the height the content needs at its width.
+  void growWindowToFit();
+
   // The height of a section's list of `rows` volumes: four rows at most, then it scrolls.
   static int listHeight(std::size_t rows);
 

@@ -26,6 +26,7 @@ ScanLocationPickerWindowController::ScanLocationPickerWindowController(std::shar
   content_ = new ScanLocationPickerView(model_, window_);
   layout->addWidget(content_);
   window_->resize(560, 420);
+  content_->growWindowToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = window_->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
