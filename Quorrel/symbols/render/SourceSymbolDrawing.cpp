@@ -86,20 +86,24 @@ using Drawing = std::function<void(const SymbolCanvas&)>;
 const std::map<std::string, Drawing, std::less<>>& drawings() {
   static const std::map<std::string, Drawing, std::less<>> table{
       {"internaldrive", [](const SymbolCanvas& c) { drawDrive(c, 0.32, 0.36); }},
+      // A drive with its cable, so that it reads apart from the built-in one.
       {"externaldrive",
        [](const SymbolCanvas& c) {
-         drawDrive(c, 0.36, 0.32);
-         c.painter.drawLine(c.at(0.22, 0.28), c.at(0.78, 0.28));
+         drawDrive(c, 0.4, 0.32);
+         c.outline();
+         c.painter.drawPolyline(QPolygonF{c.at(0.3, 0.4), c.at(0.3, 0.24), c.at(0.14, 0.24), c.at(0.14, 0.1)});
        }},
       {"externaldrive.badge.questionmark",
        [](const SymbolCanvas& c) {
-         drawDrive(c, 0.42, 0.3);
+         drawDrive(c, 0.5, 0.3);
+         c.outline();
          QPainterPath hook;
-         const QRectF bow = c.rect(0.4, 0.06, 0.2, 0.16);
+         const QRectF bow = c.rect(0.38, 0.04, 0.24, 0.2);
          hook.arcMoveTo(bow, 160);
          hook.arcTo(bow, 160, -250);
-         hook.lineTo(c.at(0.5, 0.3));
+         hook.lineTo(c.at(0.5, 0.33));
          c.painter.drawPath(hook);
+         c.dot(0.5, 0.42, 0.035);
        }},
       {"server.rack",
        [](const SymbolCanvas& c) {
