@@ -2,7 +2,6 @@
 
 #include "Quorrel/access/VolumeRailHost.h"
 
-#include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -67,8 +66,8 @@ std::string VolumeRailEntry::helpText() const {
   if (!isActive && !opensViewerDirectly()) {
     text += " \u2014 start first scan";
   }
-  if (isWatchFatigued) {
-    text += "\n\n" + watchFatigueMessage(volume.name);
+  if (watchFatigueWarning) {
+    text += "\n\n" + *watchFatigueWarning;
   }
   return text;
 }
@@ -79,8 +78,8 @@ std::string VolumeRailEntry::accessibilityHintText() const {
                      : hasScanOrViewer            ? "Switch to this " + n + "."
                      : autoScanUnscannedSelection ? "Switch to this " + n + " and start its first scan."
                                                   : "Open this " + n + " and show a Start Scan button.";
-  if (isWatchFatigued) {
-    hint += " " + watchFatigueMessage(volume.name);
+  if (watchFatigueWarning) {
+    hint += " " + *watchFatigueWarning;
   }
   return hint;
 }

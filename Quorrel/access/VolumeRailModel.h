@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ struct VolumeRailEntry {
   bool isActive = false;
   bool hasScanOrViewer = false;  // the coordinator holds a runtime or a viewer for the root
   bool autoScanUnscannedSelection = false;
-  bool isWatchFatigued = false;
+  // While Watch on the source is fatigued: the warning its texts carry.
+  std::optional<std::string> watchFatigueWarning = std::nullopt;
 
+  bool isWatchFatigued() const { return watchFatigueWarning.has_value(); }
   bool opensViewerDirectly() const { return hasScanOrViewer || autoScanUnscannedSelection; }
   // The primary click: the source's viewer (back at its top level), or its placeholder window.
   Action selectAction() const;

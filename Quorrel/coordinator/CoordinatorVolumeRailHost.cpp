@@ -1,5 +1,7 @@
 #include "Quorrel/coordinator/CoordinatorVolumeRailHost.h"
 
+#include "Quorrel/menubar/WatchFatigueMonitor.h"
+
 namespace quorrel {
 
 std::vector<VolumeRailEntry> CoordinatorVolumeRailHost::entries(std::string_view currentRootPath,
@@ -13,12 +15,15 @@ std::vector<VolumeRailEntry> CoordinatorVolumeRailHost::entries(std::string_view
     const std::string& root = volume.rootURL;
     const bool isActive = VolumeRailModel::isSameRoot(root, currentRootPath);
     const bool hasScanOrViewer = coordinator->handles().contains(root) || coordinator->viewerControllers().contains(root);
-    const bool isWatchFatigued = coordinator->isWatchFatigued(root);
+    std::optional<std::string> fatigueWarning;
+    if (coordinator->isWatchFatigued(root)) {
+      fatigueWarning = watchFatigueMessage(volume.name);
+    }
     entries.push_back({.volume = std::move(volume),
                        .isActive = isActive,
                        .hasScanOrViewer = hasScanOrViewer,
                        .autoScanUnscannedSelection = autoScanUnscannedSelection,
-                       .isWatchFatigued = isWatchFatigued});
+                       .watchFatigueWarning = std::move(fatigueWarning)});
   }
   return entries;
 }

@@ -58,7 +58,9 @@ class ShotRailHost final : public VolumeRailHost {
                          .isActive = VolumeRailModel::isSameRoot(volume.rootURL, currentRootPath),
                          .hasScanOrViewer = volume.rootURL == "/",
                          .autoScanUnscannedSelection = autoScan,
-                         .isWatchFatigued = volume.isRemovable});
+                         .watchFatigueWarning = volume.isRemovable ? std::optional<std::string>(
+                                                                         "Watch has been re-checking this volume often.")
+                                                                   : std::nullopt});
     }
     return entries;
   }

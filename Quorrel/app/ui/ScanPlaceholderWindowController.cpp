@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "Quorrel/access/ScanPlaceholderLastScannedLookup.h"
+#include "Quorrel/viewerwindow/ScanPlaceholderLastScannedLookup.h"
 #include "Quorrel/app/VolumeIconStore.h"
 #include "Quorrel/app/ui/VolumeIconView.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"

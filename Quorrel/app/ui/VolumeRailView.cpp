@@ -54,11 +54,11 @@ class VolumeRailEntryButton final : public QAbstractButton {
     }
     const bool dark = ViewerWindowColors::isDark(colors);
     const QColor tint = entry_.isActive          ? railAccent(colors)
-                        : entry_.isWatchFatigued ? ViewerWindowColors::orange(dark)
+                        : entry_.isWatchFatigued() ? ViewerWindowColors::orange(dark)
                                                  : colors.color(QPalette::WindowText);
     const QRectF iconBox(face.center().x() - 10, 6, 20, 20);
     VolumeIconView::paintIcon(painter, icon_, iconBox, tint, entry_.isActive ? QFont::DemiBold : QFont::Normal);
-    if (entry_.isWatchFatigued) {
+    if (entry_.isWatchFatigued()) {
       const QRectF badge(iconBox.right() - 4, iconBox.top() - 3 - 1, 10, 10);
       painter.setPen(Qt::NoPen);
       painter.setBrush(colors.color(QPalette::Window));

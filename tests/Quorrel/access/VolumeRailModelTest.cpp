@@ -72,7 +72,7 @@ TEST(VolumeRailModelTest, TextsNameFolderScansAndCarryTheFatigueWarning) {
   EXPECT_EQ(entry.helpText(), "Photos \u2014 start first scan");
   EXPECT_EQ(entry.accessibilityHintText(), "Open this folder scan and show a Start Scan button.");
   entry.hasScanOrViewer = true;
-  entry.isWatchFatigued = true;
+  entry.watchFatigueWarning = watchFatigueMessage("Photos");
   EXPECT_EQ(entry.helpText(), "Photos\n\n" + watchFatigueMessage("Photos"));
   EXPECT_EQ(entry.accessibilityHintText(), "Switch to this folder scan. " + watchFatigueMessage("Photos"));
 }

@@ -34,7 +34,9 @@ class RecordingRailHost final : public VolumeRailHost {
                          .isActive = VolumeRailModel::isSameRoot(volume.rootURL, currentRootPath),
                          .hasScanOrViewer = false,
                          .autoScanUnscannedSelection = autoScan,
-                         .isWatchFatigued = fatigued.contains(volume.rootURL)});
+                         .watchFatigueWarning = fatigued.contains(volume.rootURL)
+                                                    ? std::optional<std::string>("Watch is tired")
+                                                    : std::nullopt});
     }
     return entries;
   }

@@ -1,4 +1,4 @@
-#include "Quorrel/access/ScanPlaceholderLastScannedLookup.h"
+#include "Quorrel/viewerwindow/ScanPlaceholderLastScannedLookup.h"
 
 #include <gtest/gtest.h>
 
