@@ -29,6 +29,7 @@
 #include "Quorrel/app/ui/AppWindowPresenter.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
+#include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
@@ -117,6 +118,17 @@ int run(int argc, char** argv) {
   const auto quickLook = QuickLookCoordinator::make(mainQueue, &readQuickLookResourceSnapshot,
                                                     std::make_shared<DesktopPreviewerPresenter>(
                                                         nautilusPreviewer(), std::make_shared<QuickLookPreviewWindow>(mainQueue)));
+  // The rails and placeholder windows reach the coordinator once the app has started it.
+  std::shared_ptr<StandardAppServices> services;
+  const ScanSourceWindowMakers scanSourceWindows{
+      .mainQueue = mainQueue,
+      .settings = PreferenceSession::defaults(),
+      .notifications = NotificationCenter::defaultCenter(),
+      .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
+  };
+  ViewerSlotFactories slotFactories = withViewerCompletenessChip(
+      withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main())));
+  slotFactories.volumeRail = scanSourceWindows.volumeRailSlot();
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
@@ -124,11 +136,10 @@ int run(int argc, char** argv) {
       .notifications = NotificationCenter::defaultCenter(),
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
-      .slotFactories = withViewerCompletenessChip(
-          withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main()))),
+      .slotFactories = std::move(slotFactories),
   };
 
-  const auto services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
+  services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
       .commandHandling = &makeCommandHandling,
@@ -140,13 +151,27 @@ int run(int argc, char** argv) {
         return makeViewerWindow(viewerWindowServices, std::move(request));
       },
       .keyWindow = &applicationKeyWindow,
+      .makeScanPlaceholderWindow =
+          [&scanSourceWindows](const VolumeInfo& volume, std::function<void()> startScan) {
+            return scanSourceWindows.makePlaceholder(volume, std::move(startScan));
+          },
+      .makeForgottenScanWindow =
+          [&scanSourceWindows](const VolumeInfo& volume, std::function<void()> startScan) {
+            return scanSourceWindows.makeForgotten(volume, std::move(startScan));
+          },
   });
-  const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
-      .chooseFolder =
-          [&weakDelegate](const std::string& folder) {
-            if (const auto delegate = weakDelegate.lock()) {
-              delegate->handleLaunchRequest({{folder}, {}});
+  const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
+      .openLocation =
+          [&services](const std::string& path, std::function<void(bool)> opened) {
+            const std::shared_ptr<AppCoordinator> coordinator = services->coordinator();
+            if (!coordinator) {
+              opened(false);
+              return;
             }
+            coordinator->openScanTarget(path, AnalyticsEvent::ScanSource::userInterface,
+                                        [opened = std::move(opened)](ScanTargetOpening opening) {
+                                          opened(opening.opened());
+                                        });
           },
       .quit =
           [&weakDelegate] {
@@ -154,6 +179,8 @@ int run(int argc, char** argv) {
               delegate->requestQuit();
             }
           },
+      .makeVolumeSource = nullptr,
+      .requiresAuthorizationConfirmation = false,
   });
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());

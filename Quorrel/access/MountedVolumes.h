@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "Quorrel/access/ScanLocationVolumeSource.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "core/scanner/ScanIOControl.h"
 #include "core/scanner/ScanIOResult.h"
@@ -28,17 +29,14 @@ namespace quorrel {
 //
 // Every change of the mount table starts a fresh listing and cancels the one before; only the
 // newest one may reach the stream, and none after monitoring stopped.
-class MountedVolumes : public std::enable_shared_from_this<MountedVolumes> {
+class MountedVolumes : public ScanLocationVolumeSource, public std::enable_shared_from_this<MountedVolumes> {
  public:
-  using VolumeList = std::vector<VolumeInfo>;
   // The blocking listing; runs only on a broker's worker.
   using EnumerationWorker = std::function<VolumeList(const ScanIOControl&)>;
   // Ends an observation of mount changes.
   using StopObserving = std::move_only_function<void()>;
   // Starts calling `onChange` (on the main queue, in the app) after each mount or unmount.
   using MountObserver = std::function<StopObserving(std::function<void()> onChange)>;
-  // Complete lists, in order, without bound: the consumer never misses one.
-  using VolumeListStream = BoundedChannel<VolumeList>;
 
   static constexpr double enumerationProtectedTimeout = 4.0;
 
@@ -49,7 +47,7 @@ class MountedVolumes : public std::enable_shared_from_this<MountedVolumes> {
                                               Clock& clock);
 
   // Ends monitoring and the stream.
-  ~MountedVolumes();
+  ~MountedVolumes() override;
   MountedVolumes(const MountedVolumes&) = delete;
   MountedVolumes& operator=(const MountedVolumes&) = delete;
 
@@ -58,14 +56,14 @@ class MountedVolumes : public std::enable_shared_from_this<MountedVolumes> {
   // listing fails. Without `includeHidden`, only browsable volumes.
   void currentVolumes(bool includeHidden, Executor& replyQueue, std::move_only_function<void(VolumeList)> reply);
 
-  // Starts monitoring and returns the stream of lists: the first comes from the listing that
-  // monitoring starts with, then one per change whose listing succeeds. One stream at a time: a
-  // second call finishes the earlier stream.
-  std::shared_ptr<VolumeListStream> volumeUpdates(bool includeHidden);
+  // Starts monitoring and returns the stream of lists, unbounded so that the consumer never misses
+  // one: the first comes from the listing that monitoring starts with, then one per change whose
+  // listing succeeds. One stream at a time: a second call finishes the earlier stream.
+  std::shared_ptr<VolumeListStream> volumeUpdates(bool includeHidden) override;
 
   // Ends monitoring, finishes the stream and drops any listing still under way. Harmless when
   // idle; a later volumeUpdates() starts over.
-  void stopMonitoring();
+  void stopMonitoring() override;
 
   // This machine's volumes from the mount table, in its order (see distinctVolumeMounts), hidden
   // ones included. Stops early, with what it has, when `control` turns inactive.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "platform/bundle/BundleInfo.h"
 
@@ -29,9 +30,18 @@ LaunchEnvironment LaunchEnvironment::current(int argc, const char* const* argv) 
   for (int index = 1; index < argc; ++index) {
     environment.arguments.emplace_back(argv[index]);
   }
-  environment.variable = [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    return value ? std::optional<std::string>(value) : std::nullopt;
+  // Read now: the toolkit takes the desktop's startup and activation tokens out of the
+  // environment as it connects to the display, before the origin is decided.
+  std::map<std::string, std::string, std::less<>> variables;
+  for (const char* name : {"QUORREL_MENU_BAR_ONLY", "GIO_LAUNCHED_DESKTOP_FILE", "XDG_ACTIVATION_TOKEN",
+                           "DESKTOP_STARTUP_ID"}) {
+    if (const char* value = std::getenv(name)) {
+      variables.emplace(name, value);
+    }
+  }
+  environment.variable = [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    const auto found = variables.find(name);
+    return found != variables.end() ? std::optional(found->second) : std::nullopt;
   };
   const BundleInfo& bundle = BundleInfo::main();
   environment.hasBundle = !bundle.resourceDirectory().empty() &&

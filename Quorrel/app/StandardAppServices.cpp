@@ -93,6 +93,8 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
   services.makeViewerWindow = dependencies_.makeViewerWindow;
   services.keyWindow = dependencies_.keyWindow;
+  services.makeScanPlaceholderWindow = dependencies_.makeScanPlaceholderWindow;
+  services.makeForgottenScanWindow = dependencies_.makeForgottenScanWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
   // A Recovery session leaves the command line without analytics.

@@ -30,6 +30,8 @@ class StandardAppServices final : public AppServiceFactory {
     // Makes a root's viewer window over the coordinator's actor; none when headless.
     std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
     std::function<HostedWindowIdentity()> keyWindow;
+    AppCoordinatorServices::HostedWindowMaker makeScanPlaceholderWindow;
+    AppCoordinatorServices::HostedWindowMaker makeForgottenScanWindow;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

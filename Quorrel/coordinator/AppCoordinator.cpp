@@ -104,6 +104,7 @@ void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
   availableVolumes_ = std::move(volumes);
   releaseReplacedMounts(availableVolumes_);
   handleEjectedVolumes(availableVolumes_);
+  scanSourcesChanged.emit();
 }
 
 void AppCoordinator::shutDown(Done done) {

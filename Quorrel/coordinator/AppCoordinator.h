@@ -39,6 +39,7 @@
 #include "core/cliprotocol/QuorrelCLIViewerControlDiagnostics.h"
 #include "core/cliprotocol/QuorrelCLIVolumeStatus.h"
 #include "core/volume/records/VolumeStatusPresentationSnapshot.h"
+#include "platform/observation/ObservationSignal.h"
 
 namespace quorrel {
 
@@ -282,6 +283,12 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   const std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& forgottenScanWindowControllers() const {
     return forgottenScanWindowControllers_;
   }
+  // Fronts the root's placeholder or viewer window, else makes and places its placeholder, whose
+  // Start Scan opens the viewer in the same window.
+  void showScanPlaceholderWindow(const VolumeInfo& volume);
+  // Told when what the volume rails show may have changed: the scan sources, which of them have
+  // a runtime or a viewer, and Watch fatigue.
+  ObservationSignal<> scanSourcesChanged;
 
   // Granted roots. Opening one checks that its grant is still current (App Store), resolves its
   // location unless a resolution is cached, then views or watches it.
@@ -456,6 +463,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void showHostedWindow(std::map<std::string, std::shared_ptr<ViewerWindowHosting>>& table, const std::string& rootURL,
                         std::shared_ptr<ViewerWindowHosting> controller);
   void installViewerWindowModeObserver();
+  // Forgetting a scan whose viewer is open gives that window, at its frame, to a forgotten-scan
+  // window; false when there is no such window to give.
+  bool handOverToForgottenScanWindow(const std::string& rootURL);
   ScanTargetOpening openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source);
   void openResolvedAuthorizedRoot(const VolumeInfo& volume, const AuthorizedRoot& root,
                                   AuthorizedRootResolutionIntent intent);

@@ -67,6 +67,7 @@ bool AppCoordinator::forgetScan(const std::string& rootURL) {
   if (!canForgetScan(rootURL)) {
     return false;
   }
+  handOverToForgottenScanWindow(rootURL);
   releaseScan(rootURL, std::string(forgottenReason), false, false);
   return true;
 }

@@ -99,6 +99,7 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
   registerScanWork(rootURL, true);
+  scanSourcesChanged.emit();
   if (root) {
     handleAccessLeases_.insert_or_assign(rootURL, std::move(lease));
     handleAuthorizedRootIDs_.insert_or_assign(rootURL, root->id);
@@ -309,6 +310,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
     retiring.push_back(viewerActor);
   }
   retireActors(std::move(retiring), reason, std::move(leases));
+  scanSourcesChanged.emit();
 }
 
 void AppCoordinator::retireActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::string reason,

@@ -92,6 +92,12 @@ struct AppCoordinatorServices {
   std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
   // Makes a root's viewer window; none when headless (no viewer ever opens).
   std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
+  // Make the hidden window of a root without a scan, or of one whose scan was forgotten; its
+  // Start Scan calls `startScan`. None when headless.
+  using HostedWindowMaker =
+      std::function<std::shared_ptr<ViewerWindowHosting>(const VolumeInfo& volume, std::function<void()> startScan)>;
+  HostedWindowMaker makeScanPlaceholderWindow;
+  HostedWindowMaker makeForgottenScanWindow;
   // The window that has the keyboard focus, if any.
   std::function<HostedWindowIdentity()> keyWindow;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;

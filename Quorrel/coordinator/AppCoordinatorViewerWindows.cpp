@@ -289,6 +289,7 @@ void AppCoordinator::refreshOpenViewers() {
   }
   std::ranges::stable_sort(viewers, {}, &OpenViewerDescriptor::rootPath);
   openViewers_ = std::move(viewers);
+  scanSourcesChanged.emit();
 }
 
 void AppCoordinator::showScanPlaceholderWindow(const std::string& rootURL,

@@ -16,6 +16,7 @@ bool AppCoordinator::isWatchFatigued(const std::string& rootURL) const {
 void AppCoordinator::recordWatchFullRescanCount(std::int64_t count, const std::string& rootURL,
                                                 const std::string& volumeName) {
   watchFullRescanCounts_.insert_or_assign(rootURL, count);
+  scanSourcesChanged.emit();
   if (!isWatchFatigued(rootURL)) {
     return;
   }

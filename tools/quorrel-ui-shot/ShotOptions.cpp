@@ -54,6 +54,18 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--dialog") {
     return setSurface(ShotForm::dialog);
   }
+  // The windows of one scan source: the folder is the source.
+  if (flag == "--placeholder" || flag == "--forgotten" || flag == "--icon-palette") {
+    options.configuration.scanRoot = std::string(value);
+    options.form = ShotForm::widget;
+    options.name = flag.substr(2);
+    ++surfaces;
+    return value.starts_with('/');
+  }
+  if (flag == "--volumes") {
+    options.volumesFile = std::string(value);
+    return !value.empty();
+  }
   if (flag == "--icon-previews") {
     options.mode = ShotOptions::Mode::iconPreviews;
     ++surfaces;
@@ -185,7 +197,9 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
     }
   }
   if (surfaces != 1) {
-    return std::unexpected("name one surface: --scenario, --widget, --dialog, --icon-previews or --grab-display");
+    return std::unexpected(
+        "name one surface: --scenario, --widget, --dialog, --placeholder, --forgotten, --icon-palette, "
+        "--icon-previews or --grab-display");
   }
   if (options.out.empty()) {
     return std::unexpected("--out FILE is required");

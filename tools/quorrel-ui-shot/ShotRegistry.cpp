@@ -11,6 +11,7 @@
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
+#include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -20,6 +21,10 @@ namespace {
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
+    RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
+    RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
+    RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},
+    RegisteredShot{ShotForm::widget, "icon-palette", renderIconPaletteShot},
     RegisteredShot{ShotForm::widget, "repeated-exit-warning",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return repeatedExitWarningPreviewImage();

@@ -61,6 +61,7 @@ struct ShotRequest {
   std::optional<std::string> previewFile;  // the item the preview panel shows
   DialogShotSettings dialog = {};
   std::string surfaceMode = {};  // `--placement`: where the surface is shown, empty for its first place
+  std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

@@ -9,6 +9,7 @@
 
 #include "Quorrel/access/ProtectedLocationAccessPreflight.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
+#include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -75,13 +76,21 @@ std::expected<QImage, std::string> renderViewerArrangementShot(const ShotRequest
   // A shot never writes the user's settings.
   const auto settings = UserDefaults::open("quorrel-ui-shot", {});
   SettingsStore::setSeparateWindowPerVolume(request.viewer.separateWindows, *settings);
+  std::shared_ptr<AppCoordinator> railCoordinator;
+  const ScanSourceWindowMakers sourceWindows{.mainQueue = mainQueue,
+                                             .settings = settings,
+                                             .notifications = NotificationCenter::defaultCenter(),
+                                             .coordinator = [&railCoordinator] { return railCoordinator; },
+                                             .remembersFrames = false};
+  ViewerSlotFactories slotFactories;
+  slotFactories.volumeRail = sourceWindows.volumeRailSlot();
   const ViewerWindowController::Services windowServices{.mainQueue = mainQueue,
                                                         .clock = Clock::system(),
                                                         .settings = settings,
                                                         .notifications = NotificationCenter::defaultCenter(),
                                                         .quickLook = nullptr,
                                                         .frames = std::nullopt,
-                                                        .slotFactories = {}};
+                                                        .slotFactories = std::move(slotFactories)};
   AppCoordinatorServices services;
   services.mainQueue = &mainQueue;
   services.defaults = settings;
@@ -95,6 +104,7 @@ std::expected<QImage, std::string> renderViewerArrangementShot(const ShotRequest
   };
   services.keyWindow = &applicationKeyWindow;
   const auto coordinator = AppCoordinator::make(std::move(services));
+  railCoordinator = coordinator;
   coordinator->start();
 
   std::expected<QImage, std::string> picture = std::unexpected("nothing was drawn");

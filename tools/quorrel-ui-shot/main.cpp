@@ -7,6 +7,8 @@
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
+//   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -44,6 +46,8 @@ constexpr const char* kUsage =
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "                       [--read-only] [--context-menu PATH]\n"
+    "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 
@@ -52,7 +56,7 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
     case ShotOptions::Mode::surface:
       return shot->render(
           ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
-                      options.surfaceMode});
+                      options.surfaceMode, options.volumesFile});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

@@ -1,74 +1,103 @@
 #include "Quorrel/app/ui/AppWindowPresenter.h"
 
 #include <QAction>
+#include <QFile>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
 #include <utility>
 
+#include "Quorrel/access/MountedVolumes.h"
+#include "Quorrel/access/ScanLocationFolderChoice.h"
+#include "Quorrel/access/ScanLocationPickerViewModel.h"
+#include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
+
 namespace quorrel {
 
-AppWindowPresenter::AppWindowPresenter(Actions actions) : actions_(std::move(actions)) {}
+AppWindowPresenter::AppWindowPresenter(Executor& mainQueue, Actions actions)
+    : mainQueue_(mainQueue), actions_(std::move(actions)) {}
 
-AppWindowPresenter::~AppWindowPresenter() { delete picker_.data(); }
+AppWindowPresenter::~AppWindowPresenter() = default;
 
-QWidget* AppWindowPresenter::makePickerWindow() {
-  auto* window = new QWidget();
-  window->setObjectName(QStringLiteral("scan-location-picker"));
-  window->setWindowTitle(QStringLiteral("Choose What to Scan"));
-  window->setMinimumSize(500, 360);
-  window->resize(560, 420);
-
-  auto* layout = new QVBoxLayout(window);
-  auto* prompt = new QLabel(QStringLiteral("Choose a folder or volume to scan."), window);
-  prompt->setAlignment(Qt::AlignCenter);
-  auto* chooseFolder = new QPushButton(QStringLiteral("Choose Folder\u2026"), window);
-  chooseFolder->setObjectName(QStringLiteral("choose-folder"));
-  chooseFolder->setDefault(true);
-  layout->addStretch();
-  layout->addWidget(prompt);
-  layout->addWidget(chooseFolder, 0, Qt::AlignHCenter);
-  layout->addStretch();
-
-  QObject::connect(chooseFolder, &QPushButton::clicked, window, [this, window] {
-    const QString folder = QFileDialog::getExistingDirectory(window, QStringLiteral("Choose What to Scan"), QDir::homePath());
-    if (!folder.isEmpty() && actions_.chooseFolder) {
-      window->close();
-      actions_.chooseFolder(QFile::encodeName(folder).toStdString());
-    }
-  });
-  auto* quit = new QAction(QStringLiteral("Quit Quorrel"), window);
+std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePicker() {
+  std::shared_ptr<ScanLocationVolumeSource> source =
+      actions_.makeVolumeSource ? actions_.makeVolumeSource() : MountedVolumes::make();
+  auto model = ScanLocationPickerViewModel::make(mainQueue_, std::move(source), actions_.requiresAuthorizationConfirmation);
+  auto picker = std::make_unique<ScanLocationPickerWindowController>(model);
+  ScanLocationPickerWindowController* controller = picker.get();
+  model->onChooseLocation = [this](const ScanLocationPickerItem& item) { openChosen(item.url); };
+  model->onChooseFolder = [this, controller] {
+    controller->chooseFolder([this](std::optional<std::string> folder) {
+      ScanLocationFolderChoice::complete(
+          mainQueue_, std::move(folder), [this] { showPickerAgain(); },
+          [this](const std::string& path, std::function<void(bool)> answer) {
+            if (actions_.openLocation) {
+              actions_.openLocation(path, std::move(answer));
+            } else {
+              answer(false);
+            }
+          },
+          [this] { closeScanLocationPicker(); });
+    });
+  };
+  model->onCancel = [this] { closeScanLocationPicker(); };
+  // The window closed by itself (its close button): the picker goes on a later turn, not from
+  // inside its own close.
+  controller->onClose = [this, controller] {
+    mainQueue_.post([this, controller] {
+      if (picker_.get() == controller) {
+        picker_.reset();
+      }
+    });
+  };
+  auto* quit = new QAction(QStringLiteral("Quit Quorrel"), controller->window());
   quit->setShortcut(QKeySequence::Quit);
   quit->setShortcutContext(Qt::ApplicationShortcut);
-  QObject::connect(quit, &QAction::triggered, window, [this] {
+  QObject::connect(quit, &QAction::triggered, controller->window(), [this] {
     if (actions_.quit) {
       actions_.quit();
     }
   });
-  window->addAction(quit);
-  return window;
+  controller->window()->addAction(quit);
+  return picker;
+}
+
+void AppWindowPresenter::openChosen(const std::string& path) {
+  if (!actions_.openLocation) {
+    return;
+  }
+  actions_.openLocation(path, [this](bool opened) {
+    if (opened) {
+      closeScanLocationPicker();
+    } else {
+      showPickerAgain();
+    }
+  });
+}
+
+void AppWindowPresenter::showPickerAgain() {
+  if (picker_) {
+    picker_->showWindow();
+  }
 }
 
 void AppWindowPresenter::showScanLocationPicker() {
   closeScanLocationPicker();
-  picker_ = makePickerWindow();
-  picker_->show();
-  picker_->raise();
-  picker_->activateWindow();
+  picker_ = makePicker();
+  picker_->showWindow();
 }
 
 void AppWindowPresenter::closeScanLocationPicker() {
-  if (picker_) {
-    picker_->close();
-    picker_->deleteLater();
-    picker_ = nullptr;
+  std::shared_ptr<ScanLocationPickerWindowController> closing = std::move(picker_);
+  if (closing) {
+    closing->onClose = nullptr;
+    closing->closeWindow();
+    // Often called from one of the picker's own buttons: it goes once that call returned.
+    mainQueue_.post([closing] {});
   }
 }
 

@@ -1,27 +1,34 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Quorrel/access/ScanLocationVolumeSource.h"
 #include "Quorrel/app/AppDelegateServices.h"
+#include "platform/dispatch/Executor.h"
 
 namespace quorrel {
 
-// The app's first windows on Qt. Until the scan location picker and the Feature Guide exist, each
-// surface is one window, "Choose What to Scan", that asks for a folder to scan.
+class ScanLocationPickerWindowController;
+
+// The app's first windows on Qt: the "Choose What to Scan" picker, one at a time, over a mounted
+// volume list of its own. Until the Feature Guide exists, its surfaces show the picker too.
 class AppWindowPresenter final : public LaunchSurfacePresenter {
  public:
   struct Actions {
-    std::function<void(const std::string& folder)> chooseFolder;
+    // Opens a volume or folder through the coordinator; `opened` on the main queue.
+    std::function<void(const std::string& path, std::function<void(bool opened)> opened)> openLocation;
     std::function<void()> quit;
+    // The picker's volumes; none: the mounted volumes.
+    std::function<std::shared_ptr<ScanLocationVolumeSource>()> makeVolumeSource;
+    // Access is confirmed before a chosen location is scanned (the App Store build).
+    bool requiresAuthorizationConfirmation = false;
   };
 
-  explicit AppWindowPresenter(Actions actions);
+  AppWindowPresenter(Executor& mainQueue, Actions actions);
   ~AppWindowPresenter() override;
 
   void showScanLocationPicker() override;
@@ -35,11 +42,17 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   // There is no settings window yet: nothing opens.
   void openSettings(SettingsSection) override {}
 
- private:
-  QWidget* makePickerWindow();
+  // The picker shown now; none when closed.
+  ScanLocationPickerWindowController* picker() const { return picker_.get(); }
 
+ private:
+  std::unique_ptr<ScanLocationPickerWindowController> makePicker();
+  void openChosen(const std::string& path);
+  void showPickerAgain();
+
+  Executor& mainQueue_;
   Actions actions_;
-  QPointer<QWidget> picker_;
+  std::unique_ptr<ScanLocationPickerWindowController> picker_;
 };
 
 }  // namespace quorrel

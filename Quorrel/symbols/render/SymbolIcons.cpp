@@ -12,10 +12,12 @@
 #include <QPainterPath>
 #include <QPalette>
 
+#include "Quorrel/symbols/render/SourceSymbolDrawing.h"
+
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -23,6 +25,30 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kSymbolTh
     {"xmark.circle", "window-close-symbolic"},
     {"scope", "zoom-fit-best-symbolic"},
     {"arrow.clockwise", "view-refresh-symbolic"},
+    {"internaldrive", "drive-harddisk-symbolic"},
+    {"externaldrive", "drive-removable-media-symbolic"},
+    {"externaldrive.badge.questionmark", "drive-removable-media-symbolic"},
+    {"server.rack", "network-server-symbolic"},
+    {"network", "network-workgroup-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"doc", "text-x-generic-symbolic"},
+    {"film", "video-x-generic-symbolic"},
+    {"tv", "video-display-symbolic"},
+    {"music.note", "audio-x-generic-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"archivebox", "package-x-generic-symbolic"},
+    {"gamecontroller", "input-gaming-symbolic"},
+    {"book", "accessories-dictionary-symbolic"},
+    {"tray.full", "mail-inbox-symbolic"},
+    {"shippingbox", "package-x-generic-symbolic"},
+    {"heart", "emblem-favorite-symbolic"},
+    {"star", "starred-symbolic"},
+    {"chevron.left", "go-previous-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"exclamationmark.circle.fill", "dialog-warning-symbolic"},
+    {"face.smiling", "face-smile-symbolic"},
+    {"arrow.counterclockwise", "edit-undo-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
@@ -205,7 +231,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPolyline(QPolygonF{tip + QPointF(-side * 0.16, -side * 0.1), tip, tip + QPointF(-side * 0.1, side * 0.14)});
     return true;
   }
-  return paintViewerSymbol(painter, name, box, color);
+  return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -249,7 +275,8 @@ class PaintedSymbolEngine final : public QIconEngine {
 bool drawsSymbol(std::string_view name) {
   if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
       name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
-      isCircledSymbol(name) || std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
+      isCircledSymbol(name) || drawsSourceSymbol(name) ||
+      std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
   }
   return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end();

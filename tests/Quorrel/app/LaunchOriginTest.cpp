@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ TEST(ApplicationLaunchOrigin, NoBundleIdentifierIsNeverTheLauncher) {
   EXPECT_FALSE(isDesktopLauncherEnvironment(variable, std::string()));
 }
 
+// The toolkit removes the desktop's startup token from the environment as it connects to the
+// display, which happens before the origin is decided.
+TEST(ApplicationLaunchOrigin, KeepsTheDesktopTokenTheToolkitRemovesLater) {
+  setenv("DESKTOP_STARTUP_ID", "launcher_TIME42", 1);
+  const LaunchEnvironment environment = LaunchEnvironment::current(0, nullptr);
+  unsetenv("DESKTOP_STARTUP_ID");
+  EXPECT_EQ(environment.variable("DESKTOP_STARTUP_ID"), "launcher_TIME42");
+}
+
 TEST(ApplicationLaunchOrigin, LoginItemArgumentMakesTheTriggerAutomaticAndNamesPrintAsCases) {
   const std::vector<std::string> loginItem{"--login-item"};
   const std::vector<std::string> folder{"/data"};
@@ -84,7 +94,7 @@ TEST(ApplicationLaunchOrigin, LoginItemArgumentMakesTheTriggerAutomaticAndNamesP
 }
 
 TEST(LaunchSurfaceDecision, FirstMatchingRowWins) {
-  using Kind = LaunchSurfaceDecision::Kind;
+  using SurfaceKind = LaunchSurfaceDecision::Kind;
   using enum ApplicationLaunchOrigin;
   const std::vector<FeatureGuideTopic> newTopics{FeatureGuideTopic::cleanUpSafely, FeatureGuideTopic::customize};
   struct Case {
@@ -94,25 +104,25 @@ TEST(LaunchSurfaceDecision, FirstMatchingRowWins) {
   };
   const std::vector<Case> cases{
       {"command line defers even in Recovery", {commandLine, ApplicationLaunchTrigger::user, true, false, {}, false},
-       {Kind::deferUntilFirstInteraction, {}}},
+       {SurfaceKind::deferUntilFirstInteraction, {}}},
       {"login item defers", {launchServices, ApplicationLaunchTrigger::automatic, false, true, {}, false},
-       {Kind::deferUntilFirstInteraction, {}}},
+       {SurfaceKind::deferUntilFirstInteraction, {}}},
       {"Recovery shows the picker even on a first run", {launchServices, ApplicationLaunchTrigger::user, true, false,
-       newTopics, false}, {Kind::recoveryScanLocationPicker, {}}},
+       newTopics, false}, {SurfaceKind::recoveryScanLocationPicker, {}}},
       {"suppressed prompts show the picker on a first run", {launchServices, ApplicationLaunchTrigger::user, false,
-       false, newTopics, true}, {Kind::scanLocationPicker, {}}},
+       false, newTopics, true}, {SurfaceKind::scanLocationPicker, {}}},
       {"first run shows the initial setup", {launchServices, ApplicationLaunchTrigger::user, false, false, {}, false},
-       {Kind::initialSetup, {}}},
+       {SurfaceKind::initialSetup, {}}},
       {"nothing new shows the picker", {launchServices, ApplicationLaunchTrigger::user, false, true, {}, false},
-       {Kind::scanLocationPicker, {}}},
+       {SurfaceKind::scanLocationPicker, {}}},
       {"new topics show the guide for them", {launchServices, ApplicationLaunchTrigger::user, false, true, newTopics,
-       false}, {Kind::featureGuide, newTopics}},
+       false}, {SurfaceKind::featureGuide, newTopics}},
   };
   for (const auto& entry : cases) {
     EXPECT_EQ(decideLaunchSurface(entry.inputs), entry.expected) << entry.name;
   }
   // The first interaction of a deferred launch no longer looks at how it was launched.
-  EXPECT_EQ(decideDeferredLaunchSurface(cases[0].inputs).kind, Kind::recoveryScanLocationPicker);
+  EXPECT_EQ(decideDeferredLaunchSurface(cases[0].inputs).kind, SurfaceKind::recoveryScanLocationPicker);
 }
 
 TEST(LaunchPresentation, UnknownOrRecoveryModesStartAsTheRegularApp) {
