@@ -34,7 +34,7 @@
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
-#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
+#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"

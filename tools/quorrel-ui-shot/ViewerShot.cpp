@@ -12,7 +12,7 @@
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
-#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
+#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"

@@ -33,16 +33,16 @@ TEST(CapacitySpaceLegendContent, ShowsForTheTreemapRenderOfTheFolderShownWithCap
 }
 
 TEST(CapacitySpaceLegendContent, EntriesNameOnlyTheTilesPresentOtherUsedFirst) {
-  using Kind = CapacitySpaceLegendContent::EntryKind;
+  using EntryKind = CapacitySpaceLegendContent::EntryKind;
   const CapacitySpaceLegendContent both{12'000'000'000, 40'000'000'000, FreeSpaceStyle::polkaDot};
   const auto entries = both.entries();
   ASSERT_EQ(entries.size(), 2U);
-  EXPECT_EQ(entries[0], (CapacitySpaceLegendContent::Entry{Kind::otherUsed, "Other used \xC2\xB7 12 GB (estimated)",
+  EXPECT_EQ(entries[0], (CapacitySpaceLegendContent::Entry{EntryKind::otherUsed, "Other used \xC2\xB7 12 GB (estimated)",
                                                            "Occupied, not mapped to scanned files"}));
-  EXPECT_EQ(entries[1], (CapacitySpaceLegendContent::Entry{Kind::free, "Free \xC2\xB7 40 GB", "Available for new files"}));
+  EXPECT_EQ(entries[1], (CapacitySpaceLegendContent::Entry{EntryKind::free, "Free \xC2\xB7 40 GB", "Available for new files"}));
   const CapacitySpaceLegendContent freeOnly{0, 40'000'000'000, FreeSpaceStyle::solid};
   ASSERT_EQ(freeOnly.entries().size(), 1U);
-  EXPECT_EQ(freeOnly.entries()[0].kind, Kind::free);
+  EXPECT_EQ(freeOnly.entries()[0].kind, EntryKind::free);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Quorrel/coverageviews/ui/ViewerCompletenessChip.h"
+#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 
 #include <QHBoxLayout>
 #include <QTimer>
