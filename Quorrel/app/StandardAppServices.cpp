@@ -95,6 +95,15 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.keyWindow = dependencies_.keyWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
+  if (request.scanCrashLoopProtection) {
+    services.crashLoop = {
+        .controller = std::make_shared<ScanCrashLoopController>(
+            std::make_unique<ScanCrashLoopStore>(ScanCrashLoopStore::defaultDirectory(),
+                                                 ScanCrashLoopConfiguration::standard(), dependencies_.mainQueue),
+            Uuid::random(), &currentTimestamp),
+        .warning = dependencies_.scanCrashLoopWarning,
+    };
+  }
   coordinator_ = AppCoordinator::make(std::move(services));
   coordinator_->start();
   return std::make_shared<CoordinatorForDelegate>(coordinator_);

@@ -27,6 +27,8 @@ class StandardAppServices final : public AppServiceFactory {
     // Makes a root's viewer window over the coordinator's actor; none when headless.
     std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
     std::function<HostedWindowIdentity()> keyWindow;
+    // Asks before a location paused by crash-loop protection is scanned; none: it stays paused.
+    std::shared_ptr<ScanCrashLoopWarningPresenting> scanCrashLoopWarning;
   };
 
   explicit StandardAppServices(Dependencies dependencies);
