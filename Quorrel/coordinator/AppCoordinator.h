@@ -193,6 +193,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                    bool rootUnavailable);
   // A handle exists for the root: resumes Watch on a snapshot-tier runtime, else refreshes it.
   bool resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
+  // A viewer's own actor for the root: taken over with live updates on; false without one.
+  bool resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
   // Switches live updates back on for the root's admitted snapshot-tier actor, as a full-recovery
   // attempt; answers whether they run. A failure leaves the snapshot with the reason.
   void resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
@@ -357,6 +359,17 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Takes a viewer's own actor over into a handle with live updates; answers whether they run.
   void adoptViewerActor(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer, ScanSource source,
                         bool admissionGranted, Reply<bool> adopted);
+  // Sets the viewer's rescan hooks: admission before its restarts and targeted rescans, and the
+  // attempt's end by how a targeted request ended.
+  void installScanCrashLoopHooks(CoordinatedViewer& viewer, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                 const std::string& rootPath);
+  void scanCrashLoopWillRestartScan(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootPath,
+                                    ScanSource source, ViewerScanCrashLoopHooks::Answer answer);
+  void scanCrashLoopWillBeginTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                          const std::vector<std::string>& paths, ScanSource source,
+                                          ViewerScanCrashLoopHooks::Answer answer);
+  void scanCrashLoopDidFinishTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                          VolumeTargetedRescanOutcome outcome);
   // Ends or upgrades the attempt of a command-line rescan by what the actor answered.
   void handleCLIRescanOutcome(const std::shared_ptr<CoordinatedVolumeActor>& actor,
                               VolumeTargetedRescanOutcome outcome, bool isFileTarget);
@@ -496,6 +509,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void takeOverViewerActor(const VolumeInfo& volume, const CoordinatedViewer& viewer,
                            const std::shared_ptr<CoordinatedVolumeActor>& actor);
   void giveViewerActorBack(const std::string& rootURL);
+  void endUnstartedTargetedAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                   VolumeTargetedRescanOutcome outcome);
   void rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> actor, CoordinatorFilesystemPathResolution resolution,
                           Reply<RescanAnswer> reply);
   void startScanCrashLoopSession();

@@ -3,10 +3,20 @@
 #include "Quorrel/coordinator/AppCoordinator.h"
 
 namespace quorrel {
-// The command line's scan start: the root's running actor scans everything again; without one
-// a snapshot-tier runtime is made. Never asks the user: a paused location is refused.
+// The command line's scan start: the root's viewer or running actor scans everything again;
+// without one a snapshot-tier runtime is made. Never asks the user: a paused location is refused.
 void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath,
                                           Reply<Rejection> reply) {
+  // An open viewer restarts through its model, whose restart hook admits it.
+  if (const auto viewer = viewerControllers_.find(volume.rootURL); viewer != viewerControllers_.end()) {
+    viewer->second->restartScan(ScanSource::commandLine, [weak = weak_from_this(), volume, rootPath,
+                                                          reply = std::move(reply)](bool started) mutable {
+      if (const auto self = weak.lock()) {
+        reply(started ? std::nullopt : Rejection(self->scanPausedMessage(volume, rootPath)));
+      }
+    });
+    return;
+  }
   const std::shared_ptr<CoordinatedVolumeActor> existing = volumeActor(volume.rootURL);
   admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
@@ -280,34 +290,6 @@ void AppCoordinator::giveViewerActorBack(const std::string& rootURL) {
   }
   if (auto grant = handleAuthorizedRootIDs_.extract(rootURL)) {
     viewerAuthorizedRootIDs_.insert_or_assign(rootURL, std::move(grant.mapped()));
-  }
-}
-
-void AppCoordinator::handleCLIRescanOutcome(const std::shared_ptr<CoordinatedVolumeActor>& actor,
-                                            VolumeTargetedRescanOutcome outcome, bool isFileTarget) {
-  switch (outcome) {
-    case VolumeTargetedRescanOutcome::started:
-      // One file is read at once; a folder's rescan is followed through the actor's status.
-      if (isFileTarget) {
-        endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::completed);
-      }
-      return;
-    case VolumeTargetedRescanOutcome::escalatedToFullRescan:
-      if (const std::optional<VolumeInfo> volume = scanCrashLoopVolumeInfo(actor, std::nullopt)) {
-        beginScanCrashLoopAttempt(actor, *volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
-      }
-      return;
-    case VolumeTargetedRescanOutcome::queuedUntilScanCompletes:
-    case VolumeTargetedRescanOutcome::coveredByInFlightRescan:
-    case VolumeTargetedRescanOutcome::rejectedExcluded:
-    case VolumeTargetedRescanOutcome::rejectedOutsideRoot:
-    case VolumeTargetedRescanOutcome::rejectedUnavailable:
-      // Nothing started: an attempt that never saw its scan run ends here; one that did is
-      // left to the actor's status.
-      if (const auto attempt = scanCrashLoopAttempt(actor); attempt && !attempt->hasObservedActiveScan) {
-        endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::interrupted);
-      }
-      return;
   }
 }
 

@@ -49,7 +49,8 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
   if (isShuttingDown_ || !volume.supportsLiveUpdates()) {
     return;
   }
-  if (resumeWatchOnRetainedHandle(volume, source, admissionGranted)) {
+  if (resumeWatchOnRetainedHandle(volume, source, admissionGranted) ||
+      resumeViewerScanOnStart(volume, source, admissionGranted)) {
     return;
   }
   auto create = [weak = weak_from_this(), volume, source, root](bool admitted) {
@@ -64,6 +65,27 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
   } else {
     admitScanForCrashLoopProtection(volume, source, std::move(create));
   }
+}
+
+// A viewer that scans the root with an actor of its own hands it over instead of a second scan.
+// Looked at again on the main queue: a handle for the root may have appeared meanwhile.
+bool AppCoordinator::resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted) {
+  const auto viewer = viewerControllers_.find(volume.rootURL);
+  if (viewer == viewerControllers_.end() || !viewer->second->volumeActor()) {
+    return false;
+  }
+  mainQueue().post([weak = weak_from_this(), window = std::weak_ptr(viewer->second), volume, source,
+                    admissionGranted] {
+    const auto self = weak.lock();
+    const auto current = window.lock();
+    if (!self || !current || self->isShuttingDown_) {
+      return;
+    }
+    if (!self->resumeWatchOnRetainedHandle(volume, source, admissionGranted)) {
+      self->adoptViewerActor(volume, current, source, admissionGranted, [](bool) {});
+    }
+  });
+  return true;
 }
 
 void AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource source,

@@ -154,6 +154,9 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   placeHostedWindow(viewer, rootURL, [this, &rootURL, &viewer] { viewerControllers_.insert_or_assign(rootURL, viewer); });
   viewerControllers_.insert_or_assign(rootURL, viewer);
   viewerTargetInfos_.insert_or_assign(rootURL, volume);
+  if (const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor()) {
+    installScanCrashLoopHooks(*viewer, actor, canonicalRootPath(rootURL));
+  }
   viewerOperationAccessContexts_.insert_or_assign(rootURL, std::move(context));
   if (underGrant) {
     viewerAuthorizedRootIDs_.insert_or_assign(rootURL, underGrant->id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -357,6 +358,13 @@ TEST_F(AppCoordinatorCrashLoopTest, AFailedAdoptionGivesTheViewerBackItsActor) {
   ASSERT_TRUE(coordinator->handles().contains("/w"));
   EXPECT_EQ(coordinator->handles().at("/w").actor, viewerActors.back());
   EXPECT_EQ(coordinator->scanCrashLoopAttempt(viewerActors.back())->kind, ScanCrashLoopScanKind::fullRecovery);
+
+  known("/x");
+  openFakeViewer("/x");
+  EXPECT_FALSE(watchFromMenu(folder("/x"))) << "Watch from the menu takes the viewer's actor over too";
+  settle();
+  ASSERT_TRUE(coordinator->handles().contains("/x"));
+  EXPECT_EQ(coordinator->handles().at("/x").actor, viewerActors.back());
 }
 
 TEST_F(AppCoordinatorCrashLoopTest, ASafetyExclusionClosesTheScanStoresItsPatternOnceAndClearsTheEvidence) {
@@ -390,6 +398,61 @@ TEST_F(AppCoordinatorCrashLoopTest, ASafetyExclusionClosesTheScanStoresItsPatter
   EXPECT_TRUE(coordinator->viewerControllers().empty());
   EXPECT_EQ(actors[0]->count("abort: " + std::string(AppCoordinator::safetyExclusionClosedReason)), 1);
   EXPECT_FALSE(isPaused(current));
+}
+
+TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedThroughItsHooks) {
+  const VolumeInfo paused = known("/P");
+  pause(paused);
+  known("/V");
+  warning->decision = Decision::tryOnce;
+  make().start();
+  coordinator->presentViewerWindow(folder("/V"), Source::menu, std::nullopt);
+  coordinator->presentViewerWindow(paused, Source::menu, std::nullopt);
+  settle();
+  ASSERT_EQ(actors.size(), 2u);
+  const auto viewerOf = [&](const std::string& root) {
+    return std::static_pointer_cast<FakeViewer>(coordinator->viewerControllers().at(root));
+  };
+  const std::shared_ptr<FakeViewer> viewer = viewerOf("/V");
+  const std::shared_ptr<FakeVolumeActor> actor = actors[0];
+  reportRun(*actor, "complete", std::nullopt);
+  ASSERT_FALSE(coordinator->scanCrashLoopAttempt(actor));
+  const auto ask = [&](const std::vector<std::string>& paths) {
+    std::optional<bool> answer;
+    viewer->hooks.willBeginTargetedScan(paths, Source::userInterface, [&](bool proceed) { answer = proceed; });
+    settle();
+    return answer;
+  };
+
+  EXPECT_EQ(ask({"/V/b", "/V/a"}), true);
+  const std::vector<ScanCrashLoopPersistedAttempt> attempts = storedAttempts();
+  const auto targeted = std::ranges::find(attempts, "/V", [](const auto& attempt) { return attempt.target.rootPath; });
+  ASSERT_NE(targeted, attempts.end());
+  EXPECT_EQ(targeted->kind, ScanCrashLoopScanKind::targetedRecovery);
+  EXPECT_EQ(targeted->lastObservedPath, "/V/a");
+  viewer->hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::queuedUntilScanCompletes);
+  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actor)) << "queued and never seen running";
+
+  EXPECT_EQ(ask({"/V/a"}), true);
+  viewer->hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::started);
+  settle();
+  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actor)) << "started and already idle";
+
+  warning->decision = Decision::keepPaused;
+  EXPECT_EQ(startScan("/P"), coordinator->scanPausedMessage(paused, "/P"));
+  EXPECT_EQ(viewerOf("/P")->calls.back(), "restartScan refused");
+  EXPECT_EQ(startScan("/V"), std::nullopt);
+  EXPECT_EQ(viewer->calls.back(), "restartScan");
+  EXPECT_EQ(coordinator->scanCrashLoopAttempt(actor)->kind, ScanCrashLoopScanKind::manualFull);
+
+  const ViewerScanCrashLoopHooks hooks = viewer->hooks;
+  coordinator->shutDown([] {});
+  queue.drain();
+  coordinator.reset();
+  std::optional<bool> answer;
+  hooks.willRestartScan(Source::userInterface, [&](bool proceed) { answer = proceed; });
+  EXPECT_EQ(answer, true) << "a released coordinator lets everything through";
+  hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::started);
 }
 
 }  // namespace
