@@ -455,5 +455,30 @@ TEST_F(AppCoordinatorCrashLoopTest, AViewersRescansAreAdmittedRecordedAndEndedTh
   hooks.didFinishTargetedScan(VolumeTargetedRescanOutcome::started);
 }
 
+TEST_F(AppCoordinatorCrashLoopTest, AKeptPausedRetainedScanStaysASnapshotAndALiveOneRecordsNothing) {
+  const VolumeInfo paused = known("/kept");
+  pause(paused);
+  warning->decision = Decision::tryOnce;
+  make().start();
+  std::shared_ptr<CoordinatedVolumeActor> made;
+  coordinator->ensureVolumeActor(paused, Source::menu, std::nullopt, false, [&](auto actor) { made = actor; });
+  settle();
+  ASSERT_TRUE(made);
+  report(*actors[0], "snapshot", "aborted");  // a completed scan would have cleared the evidence
+  ASSERT_FALSE(coordinator->scanCrashLoopAttempt(made));
+
+  warning->decision = Decision::keepPaused;
+  warning->shown.clear();
+  EXPECT_FALSE(watchFromMenu(paused));
+  EXPECT_EQ(warning->shown.size(), 1u);
+  EXPECT_EQ(actors[0]->count("enableWatch"), 0);
+  EXPECT_EQ(coordinator->handles().at("/kept").tier, VolumeTier::snapshot);
+
+  FakeVolumeActor& live = *watchFromMenu(known("/live"));
+  reportRun(live, "complete", std::nullopt);
+  watchFromMenu(folder("/live"));
+  EXPECT_FALSE(coordinator->scanCrashLoopAttempt(actors.back())) << "an already live scan starts nothing";
+}
+
 }  // namespace
 }  // namespace quorrel::testing
