@@ -238,15 +238,16 @@ void AppCoordinator::rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> act
 void AppCoordinator::rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> actor, Resolution resolution,
                                         Reply<RescanAnswer> reply) {
   const bool pathIsFile = std::holds_alternative<Resolution::File>(resolution.value);
-  actor->rescanSubtree(resolution.path(), mainQueue(), [weak = weak_from_this(), actor, pathIsFile,
-                                                        reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
+  auto answered = [weak = weak_from_this(), actor, pathIsFile,
+                   reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
     const auto self = weak.lock();
     if (!self) {
       return;
     }
     self->handleCLIRescanOutcome(actor, outcome, pathIsFile);
     reply(outcome);
-  });
+  };
+  actor->rescanSubtree(resolution.path(), mainQueue(), std::move(answered));
 }
 
 void AppCoordinator::cliOpenViewer(const std::string& rootPath, Reply<Rejection> reply) {

@@ -21,7 +21,8 @@ std::optional<std::string> crashLoopVolumeUUID(const VolumeInfo& volume) {
   }
   std::string uuid = *volume.volumeUUID;
   if (Uuid::fromText(uuid)) {
-    std::ranges::transform(uuid, uuid.begin(), [](unsigned char byte) { return static_cast<char>(std::toupper(byte)); });
+    std::ranges::transform(uuid, uuid.begin(),
+                           [](unsigned char byte) { return static_cast<char>(std::toupper(byte)); });
   }
   return uuid;
 }
@@ -215,8 +216,9 @@ void AppCoordinator::beginScanCrashLoopAttempt(const std::shared_ptr<Coordinated
     ScanCrashLoopRuntimeAttempt& attempt = found->second;
     if (attempt.target.stableKey == target->stableKey) {
       // A full scan that takes over a subtree's rescan keeps its attempt; nothing else changes one.
-      if (attempt.kind == ScanCrashLoopScanKind::targetedRecovery &&
-          (kind == ScanCrashLoopScanKind::initial || kind == ScanCrashLoopScanKind::manualFull || kind == ScanCrashLoopScanKind::fullRecovery)) {
+      const bool fullScan = kind == ScanCrashLoopScanKind::initial || kind == ScanCrashLoopScanKind::manualFull ||
+                            kind == ScanCrashLoopScanKind::fullRecovery;
+      if (attempt.kind == ScanCrashLoopScanKind::targetedRecovery && fullScan) {
         controller.beginAttempt(attempt.id, attempt.target, kind);
         attempt.kind = kind;
         attempt.generation.reset();
@@ -280,7 +282,8 @@ void AppCoordinator::observeScanCrashLoopStatus(const VolumeActorScanStatus& sta
     }
     found->second.generation = scanGeneration;
     found->second.hasObservedActiveScan = true;
-    const ScanCrashLoopScanPhase phase = status.scanActivity == "access_check" ? ScanCrashLoopScanPhase::accessCheck : ScanCrashLoopScanPhase::enumerating;
+    const ScanCrashLoopScanPhase phase = status.scanActivity == "access_check" ? ScanCrashLoopScanPhase::accessCheck
+                                                                               : ScanCrashLoopScanPhase::enumerating;
     recordScanCrashLoopProgress(found->second, status, phase, crashLoopError(status));
     return;
   }

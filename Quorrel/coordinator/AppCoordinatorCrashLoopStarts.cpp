@@ -156,7 +156,8 @@ void AppCoordinator::resumeCommandLineWatch(const VolumeInfo& volume,
                                             const std::string& rootPath, bool throughViewer, Reply<Rejection> reply) {
   admitScanForCrashLoopProtection(
       volume, ScanSource::commandLine,
-      [weak = weak_from_this(), volume, actor, rootPath, throughViewer, reply = std::move(reply)](bool admitted) mutable {
+      [weak = weak_from_this(), volume, actor, rootPath, throughViewer,
+       reply = std::move(reply)](bool admitted) mutable {
         const auto self = weak.lock();
         if (!self) {
           return;
@@ -270,7 +271,8 @@ void AppCoordinator::takeOverViewerActor(const VolumeInfo& volume, const Coordin
   VolumeActorHandle handle = VolumeActorHandle::make(volume, actor, VolumeTier::snapshot, VolumeActorHandleStatus::idle,
                                                      std::nullopt, std::nullopt, std::nullopt);
   handle.lastScanStatus = viewerScanStatusSummary(viewer);
-  const bool scanning = handle.lastScanStatus->scanActivity.has_value() || handle.lastScanStatus->scanState == "scanning";
+  const VolumeActorScanStatus& last = *handle.lastScanStatus;
+  const bool scanning = last.scanActivity.has_value() || last.scanState == "scanning";
   handles_.insert_or_assign(rootURL, std::move(handle));
   noteScanAccessed(rootURL, services_.clock->now());
   registerScanWork(rootURL, scanning);

@@ -115,7 +115,8 @@ void AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSour
   };
   if (services_.makeViewerWindow) {
     presentViewerWindow(volume, source, root,
-                        [weak = weak_from_this(), rootURL = volume.rootURL, answer, reply = std::move(reply)]() mutable {
+                        [weak = weak_from_this(), rootURL = volume.rootURL, answer,
+                         reply = std::move(reply)]() mutable {
                           const auto self = weak.lock();
                           reply(answer(self && self->viewerControllers_.contains(rootURL)));
                         });

@@ -34,8 +34,8 @@ class CrashLoopCoordinatorFixture : public CommandLineFixture {
  protected:
   CrashLoopCoordinatorFixture() {
     controller = std::make_shared<ScanCrashLoopController>(
-        std::make_unique<ScanCrashLoopStore>(stateDirectory(), ScanCrashLoopConfiguration{}, queue), crashLoopUuid(0xCC),
-        [] { return crashLoopTime(0); });
+        std::make_unique<ScanCrashLoopStore>(stateDirectory(), ScanCrashLoopConfiguration{}, queue),
+        crashLoopUuid(0xCC), [] { return crashLoopTime(0); });
     services.crashLoop = {controller, warning};
   }
 
