@@ -266,9 +266,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // In the App Store build only through the grant of the root's folder.
   void openViewer(const VolumeInfo& volume, ScanSource source);
   // Fronts the root's open viewer, or makes, places and shows a new one (starting a scan for a
-  // root that has none). Nothing opens when no actor can be had.
-  // Brings the root's viewer to the front, or opens one once its scan was admitted; `afterwards`
-  // runs either way once that is settled.
+  // root that has none, once admitted). Nothing opens when no actor can be had. `afterwards` runs
+  // once that is settled, either way.
   void presentViewerWindow(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root,
                            Done afterwards = nullptr);
   void focusViewer(const std::string& rootURL);
