@@ -34,13 +34,14 @@
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
-#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
+#include "Quorrel/crashloop/ui/RepeatedExitWarningAlert.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
@@ -159,6 +160,7 @@ int run(int argc, char** argv) {
           [&scanSourceWindows](const VolumeInfo& volume, std::function<void()> startScan) {
             return scanSourceWindows.makeForgotten(volume, std::move(startScan));
           },
+      .scanCrashLoopWarning = std::make_shared<RepeatedExitWarningAlertPresenter>(isRunningUnderTestHarness()),
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
       .openLocation =

@@ -99,6 +99,15 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.isRecoverySession = request.isRecoverySession;
   // A Recovery session leaves the command line without analytics.
   commandLineAnalytics_ = request.isRecoverySession ? nullptr : request.analytics;
+  if (request.scanCrashLoopProtection) {
+    services.crashLoop = {
+        .controller = std::make_shared<ScanCrashLoopController>(
+            std::make_unique<ScanCrashLoopStore>(ScanCrashLoopStore::defaultDirectory(),
+                                                 ScanCrashLoopConfiguration::standard(), dependencies_.mainQueue),
+            Uuid::random(), &currentTimestamp),
+        .warning = dependencies_.scanCrashLoopWarning,
+    };
+  }
   coordinator_ = AppCoordinator::make(std::move(services));
   coordinator_->start();
   return std::make_shared<CoordinatorForDelegate>(coordinator_);

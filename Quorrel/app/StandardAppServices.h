@@ -32,6 +32,8 @@ class StandardAppServices final : public AppServiceFactory {
     std::function<HostedWindowIdentity()> keyWindow;
     AppCoordinatorServices::HostedWindowMaker makeScanPlaceholderWindow;
     AppCoordinatorServices::HostedWindowMaker makeForgottenScanWindow;
+    // Asks before a location paused by crash-loop protection is scanned; none: it stays paused.
+    std::shared_ptr<ScanCrashLoopWarningPresenting> scanCrashLoopWarning;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

@@ -61,9 +61,7 @@ void AppCoordinator::start() {
     }
   });
   duplicateAnalysis_->setAnalyticsSink(services_.recordDuplicateAnalysisAnalytics);
-  if (services_.crashLoop.startSession) {
-    services_.crashLoop.startSession();
-  }
+  startScanCrashLoopSession();
   refreshAuthorizedRoots();
   applyMemoryTimelineSetting();
   installMemoryTimelineSettingsObserver();
@@ -109,9 +107,8 @@ void AppCoordinator::applyMountedVolumes(std::vector<VolumeInfo> volumes) {
 
 void AppCoordinator::shutDown(Done done) {
   isShuttingDown_ = true;
-  if (services_.crashLoop.recordTerminationIntent) {
-    services_.crashLoop.recordTerminationIntent();
-  }
+  // Scans still open from here on were stopped on purpose: no evidence against their locations.
+  recordScanCrashLoopTerminationIntent();
   ++scanTargetResolutionGeneration_;
   if (authorizedRootRefresh_) {
     authorizedRootRefresh_->request_stop();
@@ -217,8 +214,9 @@ void AppCoordinator::finishShutDown(Done done) {
   memoryTimelineSettingsObserver_.reset();
   viewerWindowModeObserver_.reset();
   memoryTimelineController_.setCollectionEnabled(false, {});
-  if (services_.crashLoop.endSessionCleanly) {
-    services_.crashLoop.endSessionCleanly();
+  scanCrashLoopAttempts_.clear();
+  if (isScanCrashLoopProtectionEnabled()) {
+    services_.crashLoop.controller->endSession();
   }
   done();
 }

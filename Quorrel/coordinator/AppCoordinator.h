@@ -27,6 +27,8 @@
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/DuplicateAnalysisRequestFailure.h"
 #include "Quorrel/coordinator/MenuBarTargetScanState.h"
+#include "Quorrel/coordinator/ScanCrashLoopRuntimeAttempt.h"
+#include "Quorrel/crashloop/ScanCrashLoopExclusionCandidate.h"
 #include "Quorrel/diagnostics/ScanMemoryGovernor.h"
 #include "Quorrel/diagnostics/ScanMemoryRetention.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
@@ -178,9 +180,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void startWatchingAfterConfirmation(const VolumeInfo& volume);
   // The root's actor; without a runtime, a new one that scans once as a snapshot (any file
   // system, network ones included). None when the scan is refused.
-  std::shared_ptr<CoordinatedVolumeActor> ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
-                                                            const std::optional<AuthorizedRoot>& root,
-                                                            bool admissionGranted);
+  void ensureVolumeActor(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root,
+                         bool admissionGranted, Reply<std::shared_ptr<CoordinatedVolumeActor>> reply);
   // Opens a location the user or the command line named (a path or a file URL): resolved off
   // the main queue, an existing directory gets its viewer window, which scans it as a snapshot
   // (headless: only the scan); anything else leaves a reason in authorizationErrorMessage. A
@@ -193,6 +194,14 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                    bool rootUnavailable);
   // A handle exists for the root: resumes Watch on a snapshot-tier runtime, else refreshes it.
   bool resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
+  // A viewer's own actor for the root: taken over with live updates on; false without one.
+  bool resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted);
+  // Switches live updates back on for the root's admitted snapshot-tier actor, as a full-recovery
+  // attempt; answers whether they run. A failure leaves the snapshot with the reason.
+  void resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
+                           const std::shared_ptr<CoordinatedVolumeActor>& actor, Reply<bool> resumed);
+  // Brings the handle, and the root's viewer, up to the actor's current status.
+  void refreshRootFromActor(const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor);
 
   // Handle status.
   void updateHandleStatus(const VolumeActorScanStatus& status, const std::string& rootURL,
@@ -260,8 +269,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // In the App Store build only through the grant of the root's folder.
   void openViewer(const VolumeInfo& volume, ScanSource source);
   // Fronts the root's open viewer, or makes, places and shows a new one (starting a scan for a
-  // root that has none). Nothing opens when no actor can be had.
-  void presentViewerWindow(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root);
+  // root that has none, once admitted). Nothing opens when no actor can be had. `afterwards` runs
+  // once that is settled, either way.
+  void presentViewerWindow(const VolumeInfo& volume, ScanSource source, const std::optional<AuthorizedRoot>& root,
+                           Done afterwards = nullptr);
   void focusViewer(const std::string& rootURL);
   void openViewerAndStartScan(const VolumeInfo& volume);
   // Viewer window arrangement: one window per root, or (by default) one shared window that each
@@ -327,8 +338,58 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Restarts the root's scan, or starts a snapshot-tier one; never asks the user anything.
   void startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
   void startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath, Reply<Rejection> reply);
-  bool admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source);
   CLIVolumeActionRejection scanPausedMessage(const VolumeInfo& volume, std::string_view requestedRootPath) const;
+
+  // Scan crash-loop protection (see AppCoordinatorCrashLoop.cpp): every scan the user, a viewer
+  // or the command line starts is admitted first, and each running scan keeps an attempt in the
+  // controller's store. Without a controller every scan is admitted and nothing is recorded.
+  static constexpr std::string_view safetyExclusionClosedReason =
+      "The scan was closed so its new safety exclusion takes effect.";
+  bool isScanCrashLoopProtectionEnabled() const { return services_.crashLoop.controller != nullptr; }
+  // The location's name in the evidence; none for a root that is not absolute or is too long.
+  static std::optional<ScanCrashLoopTarget> scanCrashLoopTarget(const VolumeInfo& volume);
+  // The actor's location as a handle or a viewer knows it, else the viewer target at `rootURL`.
+  std::optional<VolumeInfo> scanCrashLoopVolumeInfo(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                                    const std::optional<std::string>& rootURL) const;
+  std::optional<VolumeInfo> volumeInfoForScanCrashLoopTargetKey(std::string_view stableKey) const;
+  // Answers on the main queue, at once unless the evidence is still loading or the user is asked:
+  // a paused location is refused, from the command line silently, elsewhere after the warning.
+  void admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source, Reply<bool> admitted);
+  void beginScanCrashLoopAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor, const VolumeInfo& volume,
+                                 ScanCrashLoopScanKind kind, const std::optional<std::string>& observedPath);
+  void endScanCrashLoopAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                               ScanCrashLoopAttemptOutcome outcome);
+  // Follows one status of a handle's actor into its attempt: begins, matches, records, ends.
+  void observeScanCrashLoopStatus(const VolumeActorScanStatus& status, std::int64_t scanGeneration, bool isAvailable,
+                                  const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  std::optional<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempt(
+      const std::shared_ptr<CoordinatedVolumeActor>& actor) const;
+  // Takes a viewer's own actor over into a handle with live updates; answers whether they run.
+  void adoptViewerActor(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer, ScanSource source,
+                        bool admissionGranted, Reply<bool> adopted);
+  // Sets the viewer's rescan hooks: admission before its restarts and targeted rescans, and the
+  // attempt's end by how a targeted request ended.
+  void installScanCrashLoopHooks(CoordinatedViewer& viewer, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                 const std::string& rootPath);
+  void scanCrashLoopWillRestartScan(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootPath,
+                                    ScanSource source, ViewerScanCrashLoopHooks::Answer answer);
+  void scanCrashLoopWillBeginTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                          const std::vector<std::string>& paths, ScanSource source,
+                                          ViewerScanCrashLoopHooks::Answer answer);
+  void scanCrashLoopDidFinishTargetedScan(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                          VolumeTargetedRescanOutcome outcome);
+  // Ends or upgrades the attempt of a command-line rescan by what the actor answered.
+  void handleCLIRescanOutcome(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                              VolumeTargetedRescanOutcome outcome, bool isFileTarget);
+  // Runs `next` on the main queue once every attempt begun so far is on disk, so a scan leaves
+  // evidence before it reads its first item.
+  void afterScanCrashLoopEvidence(Done next);
+  // The Safety settings' exclusion of a paused location's last observed item, moved onto where
+  // the location is now; none when that item is unknown or outside it.
+  std::optional<ScanCrashLoopExclusionCandidate> scanCrashLoopExclusionCandidate(const ScanCrashLoopBlock& block) const;
+  // Stores the candidate's exclusion, closes the location's scan so it takes effect and clears
+  // the location's evidence; nothing for a location the coordinator does not know now.
+  void closeScansForSafetyExclusion(const ScanCrashLoopExclusionCandidate& candidate, UserDefaults& defaults);
 
   // Command-line status lists, sorted by root path.
   void cliVolumeStatuses(const std::optional<std::string>& rootPath, bool includeWatchPerformance,
@@ -394,9 +455,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void recordScanStarted(const VolumeInfo& volume, ScanSource source, AnalyticsEvent::ScanTier tier);
   VolumeActorConfiguration actorConfiguration(const VolumeInfo& volume, const std::string& canonicalPath,
                                               bool underAuthorizedRoot, VolumeTier tier) const;
+  // A new runtime for an admitted scan; its actor starts once the scan's attempt is on disk.
   std::shared_ptr<CoordinatedVolumeActor> createRuntime(const VolumeInfo& volume, ScanSource source,
-                                                        const std::optional<AuthorizedRoot>& root, bool admissionGranted,
-                                                        VolumeTier tier);
+                                                        const std::optional<AuthorizedRoot>& root, VolumeTier tier);
   void installFullRescanSink(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
   void startHandlePresentationTask(const std::shared_ptr<CoordinatedVolumeActor>& actor, const std::string& rootURL);
   void fetchPresentationSnapshot(const std::shared_ptr<PresentationTask>& task,
@@ -447,6 +508,25 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
       const std::optional<VolumePipelineDiagnostics>& base, const std::shared_ptr<CoordinatedVolumeActor>& actor,
       const CoordinatedViewer* viewer) const;
   void finishShutDown(Done done);
+  void restartCommandLineScan(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                              const std::string& rootPath, Reply<Rejection> reply);
+  void resumeCommandLineWatch(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                              const std::string& rootPath, bool throughViewer, Reply<Rejection> reply);
+  void startCommandLineWatchOnViewer(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer,
+                                     const std::string& rootPath, Reply<Rejection> reply);
+  void takeOverViewerActor(const VolumeInfo& volume, const CoordinatedViewer& viewer,
+                           const std::shared_ptr<CoordinatedVolumeActor>& actor);
+  void giveViewerActorBack(const std::string& rootURL);
+  void endUnstartedTargetedAttempt(const std::shared_ptr<CoordinatedVolumeActor>& actor,
+                                   VolumeTargetedRescanOutcome outcome);
+  void rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> actor, CoordinatorFilesystemPathResolution resolution,
+                          Reply<RescanAnswer> reply);
+  void startScanCrashLoopSession();
+  void recordScanCrashLoopTerminationIntent();
+  void decideCrashLoopAdmission(const ScanCrashLoopTarget& target, ScanSource source, ScanCrashLoopAdmission admission,
+                                Reply<bool> admitted);
+  void recordScanCrashLoopProgress(const ScanCrashLoopRuntimeAttempt& attempt, const VolumeActorScanStatus& status,
+                                   ScanCrashLoopScanPhase phase, const std::optional<std::string>& error);
   // Viewer windows.
   void registerViewer(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer,
                       const std::optional<AuthorizedRoot>& underGrant, std::shared_ptr<OperationAccessContext> context);
@@ -466,7 +546,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Forgetting a scan whose viewer is open gives that window, at its frame, to a forgotten-scan
   // window; false when there is no such window to give.
   bool handOverToForgottenScanWindow(const std::string& rootURL);
-  ScanTargetOpening openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source);
+  void openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source,
+                              std::move_only_function<void(ScanTargetOpening)> reply);
+  void openViewerWindow(const VolumeInfo& volume, const std::optional<AuthorizedRoot>& root,
+                        std::shared_ptr<CoordinatedVolumeActor> actor);
   void openResolvedAuthorizedRoot(const VolumeInfo& volume, const AuthorizedRoot& root,
                                   AuthorizedRootResolutionIntent intent);
   void completeAuthorizedRootOpening(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent,
@@ -518,6 +601,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::optional<std::stop_source> authorizedRootRefresh_;
   std::vector<AuthorizedRootAuthorizationStatus> authorizationStatuses_;
   AccessWaitTracker accessWaitTracker_;
+  ActorMap<ScanCrashLoopRuntimeAttempt> scanCrashLoopAttempts_;
 };
 
 }  // namespace quorrel

@@ -11,15 +11,6 @@ using Resolution = CoordinatorFilesystemPathResolution;
 
 }  // namespace
 
-bool AppCoordinator::admitScanForCrashLoopProtection(const VolumeInfo& volume, ScanSource source) {
-  return !services_.crashLoop.admitScan || services_.crashLoop.admitScan(volume, source);
-}
-
-CLIVolumeActionRejection AppCoordinator::scanPausedMessage(const VolumeInfo& volume,
-                                                           std::string_view requestedRootPath) const {
-  return CLIVolumeActionRejection::scanPausedAfterRepeatedExit(requestedRootPath, volume.rootURL, std::nullopt);
-}
-
 void AppCoordinator::cliStartScan(const std::string& rootPath, bool watch, bool openViewer, Reply<Rejection> reply) {
   resolveCLIScanRoot(rootPath, [weak = weak_from_this(), rootPath, watch, openViewer,
                                 reply = std::move(reply)](RootResolution resolved) mutable {
@@ -57,40 +48,6 @@ void AppCoordinator::cliStartScan(const std::string& rootPath, bool watch, bool 
   });
 }
 
-void AppCoordinator::startCommandLineScan(const VolumeInfo& volume, const std::string& rootPath,
-                                          Reply<Rejection> reply) {
-  // A root with a runtime or a viewer scans again in place; its actor takes its own root as a
-  // rescan of the whole tree. An actor that can no longer scan is not reported as scanning.
-  if (const std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(volume.rootURL)) {
-    actor->rescanSubtree(canonicalRootPath(volume.rootURL), mainQueue(),
-                         [weak = weak_from_this(), rootPath, rootURL = volume.rootURL,
-                          reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
-                           const auto self = weak.lock();
-                           if (!self) {
-                             return;
-                           }
-                           if (outcome == VolumeTargetedRescanOutcome::rejectedUnavailable) {
-                             reply(CLIVolumeActionRejection::noActiveScan(rootPath, rootURL));
-                             return;
-                           }
-                           self->cancelDuplicateAnalysis(rootPath);
-                           reply(std::nullopt);
-                         });
-    return;
-  }
-  if (!admitScanForCrashLoopProtection(volume, ScanSource::commandLine)) {
-    reply(scanPausedMessage(volume, rootPath));
-    return;
-  }
-  const std::optional<AuthorizedRoot> root = requiresAuthorizedRoots() ? matchingAuthorizedRoot(volume) : std::nullopt;
-  if ((requiresAuthorizedRoots() && !root) || !ensureVolumeActor(volume, ScanSource::commandLine, root, true)) {
-    reply(CLIVolumeActionRejection::scanAuthorizationUnavailable(rootPath, volume.rootURL));
-    return;
-  }
-  cancelDuplicateAnalysis(rootPath);
-  reply(std::nullopt);
-}
-
 void AppCoordinator::cliStartWatch(const std::string& rootPath, Reply<Rejection> reply) {
   onResolvedRoot(rootPath, std::move(reply), &AppCoordinator::startResolvedWatch);
 }
@@ -101,64 +58,6 @@ void AppCoordinator::startResolvedWatch(const VolumeInfo& volume, const std::str
     return;
   }
   startCommandLineWatch(volume, rootPath, std::move(reply));
-}
-
-void AppCoordinator::startCommandLineWatch(const VolumeInfo& volume, const std::string& rootPath,
-                                           Reply<Rejection> reply) {
-  const std::string rootURL = volume.rootURL;
-  std::shared_ptr<CoordinatedVolumeActor> actor = volumeActor(rootURL);
-  const auto handle = handles_.find(rootURL);
-  if (actor && (handle == handles_.end() || handle->second.tier == VolumeTier::snapshot)) {
-    if (!admitScanForCrashLoopProtection(volume, ScanSource::commandLine)) {
-      reply(scanPausedMessage(volume, rootPath));
-      return;
-    }
-    recordScanStarted(volume, ScanSource::commandLine, AnalyticsEvent::ScanTier::liveLocal);
-    actor->enableWatch(mainQueue(), [weak = weak_from_this(), rootURL, rootPath, actor,
-                                     reply = std::move(reply)](bool enabled) mutable {
-      const auto self = weak.lock();
-      if (!self) {
-        return;
-      }
-      if (!enabled) {
-        if (self->services_.crashLoop.endAttempt) {
-          self->services_.crashLoop.endAttempt(actor, 0);
-        }
-        self->markHandleStatus(rootURL, std::string(resumeFailedReason));
-        reply(CLIVolumeActionRejection::watchResumeUnavailable(rootPath, rootURL));
-        return;
-      }
-      actor->scanStatus(self->mainQueue(), [weak, rootURL, actor](VolumeActorScanStatus status) {
-        if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
-          current->updateHandleStatus(status, rootURL, actor, std::nullopt);
-        }
-      });
-      reply(std::nullopt);
-    });
-    return;
-  }
-  if (actor) {  // already watched live
-    reply(std::nullopt);
-    return;
-  }
-  if (!admitScanForCrashLoopProtection(volume, ScanSource::commandLine)) {
-    reply(scanPausedMessage(volume, rootPath));
-    return;
-  }
-  const std::optional<AuthorizedRoot> root = requiresAuthorizedRoots() ? matchingAuthorizedRoot(volume) : std::nullopt;
-  if (requiresAuthorizedRoots() && !root) {
-    reply(CLIVolumeActionRejection::scanAuthorizationUnavailable(rootPath, rootURL));
-    return;
-  }
-  if (isShuttingDown_) {
-    reply(CLIVolumeActionRejection::watchStartUnavailable(rootPath, rootURL));
-    return;
-  }
-  if (!createRuntime(volume, ScanSource::commandLine, root, true, VolumeTier::liveLocal)) {
-    reply(CLIVolumeActionRejection::scanAuthorizationUnavailable(rootPath, rootURL));
-    return;
-  }
-  reply(std::nullopt);
 }
 
 void AppCoordinator::onResolvedRoot(const std::string& rootPath, Reply<Rejection> reply, ResolvedStep step) {
@@ -304,28 +203,51 @@ void AppCoordinator::cliRescan(const std::string& rescanPath, const std::optiona
 
 void AppCoordinator::rescanWithActor(std::shared_ptr<CoordinatedVolumeActor> actor, std::optional<VolumeInfo> target,
                                      Resolution resolution, std::string requestedPath, Reply<RescanAnswer> reply) {
-  const std::string scanPath = resolution.path();
-  if (target) {
-    if (!admitScanForCrashLoopProtection(*target, ScanSource::commandLine)) {
-      reply(std::unexpected(scanPausedMessage(*target, requestedPath)));
-      return;
-    }
-    if (services_.crashLoop.beginRescanAttempt) {
-      services_.crashLoop.beginRescanAttempt(*target, actor, scanPath == standardizePath(target->rootURL));
-    }
+  if (!target) {
+    rescanAdmittedPath(std::move(actor), std::move(resolution), std::move(reply));
+    return;
   }
+  const VolumeInfo volume = *target;
+  admitScanForCrashLoopProtection(
+      volume, ScanSource::commandLine,
+      [weak = weak_from_this(), actor = std::move(actor), volume, resolution = std::move(resolution), requestedPath,
+       reply = std::move(reply)](bool admitted) mutable {
+        const auto self = weak.lock();
+        if (!self || self->isShuttingDown_) {
+          return;
+        }
+        if (!admitted) {
+          reply(std::unexpected(self->scanPausedMessage(volume, requestedPath)));
+          return;
+        }
+        const std::string scanPath = resolution.path();
+        // The whole root is a full rescan; anything below it starts as one subtree's.
+        const bool wholeRoot = scanPath == standardizePath(volume.rootURL);
+        self->beginScanCrashLoopAttempt(
+            actor, volume, wholeRoot ? ScanCrashLoopScanKind::manualFull : ScanCrashLoopScanKind::targetedRecovery,
+            scanPath);
+        self->afterScanCrashLoopEvidence([weak, actor = std::move(actor), resolution = std::move(resolution),
+                                          reply = std::move(reply)]() mutable {
+          if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
+            current->rescanAdmittedPath(std::move(actor), std::move(resolution), std::move(reply));
+          }
+        });
+      });
+}
+
+void AppCoordinator::rescanAdmittedPath(std::shared_ptr<CoordinatedVolumeActor> actor, Resolution resolution,
+                                        Reply<RescanAnswer> reply) {
   const bool pathIsFile = std::holds_alternative<Resolution::File>(resolution.value);
-  actor->rescanSubtree(scanPath, mainQueue(), [weak = weak_from_this(), actor, pathIsFile,
-                                               reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
+  auto answered = [weak = weak_from_this(), actor, pathIsFile,
+                   reply = std::move(reply)](VolumeTargetedRescanOutcome outcome) mutable {
     const auto self = weak.lock();
     if (!self) {
       return;
     }
-    if (self->services_.crashLoop.noteTargetedRescanOutcome) {
-      self->services_.crashLoop.noteTargetedRescanOutcome(actor, outcome, pathIsFile);
-    }
+    self->handleCLIRescanOutcome(actor, outcome, pathIsFile);
     reply(outcome);
-  });
+  };
+  actor->rescanSubtree(resolution.path(), mainQueue(), std::move(answered));
 }
 
 void AppCoordinator::cliOpenViewer(const std::string& rootPath, Reply<Rejection> reply) {

@@ -49,31 +49,70 @@ void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource sourc
   if (isShuttingDown_ || !volume.supportsLiveUpdates()) {
     return;
   }
-  if (handles_.contains(volume.rootURL)) {
-    resumeWatchOnRetainedHandle(volume, source, admissionGranted);
+  if (resumeWatchOnRetainedHandle(volume, source, admissionGranted) ||
+      resumeViewerScanOnStart(volume, source, admissionGranted)) {
     return;
   }
-  createRuntime(volume, source, root, admissionGranted, VolumeTier::liveLocal);
+  auto create = [weak = weak_from_this(), volume, source, root](bool admitted) {
+    const auto self = weak.lock();
+    // Another start may have made the root's runtime while the user was asked.
+    if (self && admitted && !self->isShuttingDown_ && !self->handles_.contains(volume.rootURL)) {
+      self->createRuntime(volume, source, root, VolumeTier::liveLocal);
+    }
+  };
+  if (admissionGranted) {
+    create(true);
+  } else {
+    admitScanForCrashLoopProtection(volume, source, std::move(create));
+  }
 }
 
-std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
-                                                                          const std::optional<AuthorizedRoot>& root,
-                                                                          bool admissionGranted) {
-  if (const auto handle = handles_.find(volume.rootURL); handle != handles_.end()) {
-    return handle->second.actor;
+// A viewer that scans the root with an actor of its own hands it over instead of a second scan.
+// Looked at again on the main queue: a handle for the root may have appeared meanwhile.
+bool AppCoordinator::resumeViewerScanOnStart(const VolumeInfo& volume, ScanSource source, bool admissionGranted) {
+  const auto viewer = viewerControllers_.find(volume.rootURL);
+  if (viewer == viewerControllers_.end() || !viewer->second->volumeActor()) {
+    return false;
   }
-  if (isShuttingDown_) {
-    return nullptr;
+  mainQueue().post([weak = weak_from_this(), window = std::weak_ptr(viewer->second), volume, source,
+                    admissionGranted] {
+    const auto self = weak.lock();
+    const auto current = window.lock();
+    if (!self || !current || self->isShuttingDown_) {
+      return;
+    }
+    if (!self->resumeWatchOnRetainedHandle(volume, source, admissionGranted)) {
+      self->adoptViewerActor(volume, current, source, admissionGranted, [](bool) {});
+    }
+  });
+  return true;
+}
+
+void AppCoordinator::ensureVolumeActor(const VolumeInfo& volume, ScanSource source,
+                                       const std::optional<AuthorizedRoot>& root, bool admissionGranted,
+                                       Reply<std::shared_ptr<CoordinatedVolumeActor>> reply) {
+  auto create = [weak = weak_from_this(), volume, source, root, reply = std::move(reply)](bool admitted) mutable {
+    const auto self = weak.lock();
+    if (!self || self->isShuttingDown_) {
+      reply(nullptr);
+      return;
+    }
+    if (const auto handle = self->handles_.find(volume.rootURL); handle != self->handles_.end()) {
+      reply(handle->second.actor);
+      return;
+    }
+    reply(admitted ? self->createRuntime(volume, source, root, VolumeTier::snapshot) : nullptr);
+  };
+  if (admissionGranted || handles_.contains(volume.rootURL) || isShuttingDown_) {
+    create(true);
+  } else {
+    admitScanForCrashLoopProtection(volume, source, std::move(create));
   }
-  return createRuntime(volume, source, root, admissionGranted, VolumeTier::snapshot);
 }
 
 std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const VolumeInfo& volume, ScanSource source,
                                                                       const std::optional<AuthorizedRoot>& root,
-                                                                      bool admissionGranted, VolumeTier tier) {
-  if (!admissionGranted && services_.crashLoop.admitScan && !services_.crashLoop.admitScan(volume, source)) {
-    return nullptr;
-  }
+                                                                      VolumeTier tier) {
   std::unique_ptr<SecurityScopeAccessLease> lease;
   if (root) {
     lease = services_.securityScopeAccess ? services_.securityScopeAccess->acquireLease(*root) : nullptr;
@@ -106,10 +145,12 @@ std::shared_ptr<CoordinatedVolumeActor> AppCoordinator::createRuntime(const Volu
   }
   recordScanStarted(volume, source,
                     tier == VolumeTier::liveLocal ? AnalyticsEvent::ScanTier::liveLocal : AnalyticsEvent::ScanTier::snapshot);
-  if (services_.crashLoop.beginInitialAttempt) {
-    services_.crashLoop.beginInitialAttempt(volume, actor);
-  }
-  startHandlePresentationTask(actor, rootURL);
+  beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::initial, std::nullopt);
+  afterScanCrashLoopEvidence([weak = weak_from_this(), actor, rootURL] {
+    if (const auto self = weak.lock(); self && !self->isShuttingDown_ && self->isActor(rootURL, actor)) {
+      self->startHandlePresentationTask(actor, rootURL);
+    }
+  });
   return actor;
 }
 
@@ -186,8 +227,7 @@ bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanS
   }
   const std::shared_ptr<CoordinatedVolumeActor> actor = found->second.actor;
   const std::string rootURL = volume.rootURL;
-  if (found->second.tier != VolumeTier::snapshot ||
-      (!admissionGranted && services_.crashLoop.admitScan && !services_.crashLoop.admitScan(volume, source))) {
+  if (found->second.tier != VolumeTier::snapshot) {  // already live: only refreshed
     actor->scanStatus(mainQueue(), [weak = weak_from_this(), rootURL, actor](VolumeActorScanStatus status) {
       if (const auto self = weak.lock(); self && !self->isShuttingDown_) {
         self->updateHandleStatus(status, rootURL, actor, std::nullopt);
@@ -195,26 +235,64 @@ bool AppCoordinator::resumeWatchOnRetainedHandle(const VolumeInfo& volume, ScanS
     });
     return true;
   }
+  auto resume = [weak = weak_from_this(), volume, source, actor](bool admitted) {
+    const auto self = weak.lock();
+    if (self && admitted && !self->isShuttingDown_ && self->isActor(volume.rootURL, actor)) {
+      self->resumeAdmittedWatch(volume, source, actor, [](bool) {});
+    }
+  };
+  if (admissionGranted) {
+    resume(true);
+  } else {
+    admitScanForCrashLoopProtection(volume, source, std::move(resume));
+  }
+  return true;
+}
+
+void AppCoordinator::resumeAdmittedWatch(const VolumeInfo& volume, ScanSource source,
+                                         const std::shared_ptr<CoordinatedVolumeActor>& actor, Reply<bool> resumed) {
+  const std::string rootURL = volume.rootURL;
   recordScanStarted(volume, source, AnalyticsEvent::ScanTier::liveLocal);
-  actor->enableWatch(mainQueue(), [weak = weak_from_this(), rootURL, actor](bool enabled) {
+  // Resuming rescans what changed meanwhile: evidence first, then the reads.
+  beginScanCrashLoopAttempt(actor, volume, ScanCrashLoopScanKind::fullRecovery, std::nullopt);
+  afterScanCrashLoopEvidence([weak = weak_from_this(), rootURL, actor, resumed = std::move(resumed)]() mutable {
+    const auto self = weak.lock();
+    if (!self || self->isShuttingDown_) {
+      resumed(false);
+      return;
+    }
+    actor->enableWatch(self->mainQueue(), [weak, rootURL, actor, resumed = std::move(resumed)](bool enabled) mutable {
+      const auto current = weak.lock();
+      if (!current || current->isShuttingDown_ || !current->isActor(rootURL, actor)) {
+        resumed(false);
+        return;
+      }
+      if (!enabled) {
+        current->endScanCrashLoopAttempt(actor, ScanCrashLoopAttemptOutcome::unavailable);
+        current->markHandleStatus(rootURL, std::string(resumeFailedReason));
+        resumed(false);
+        return;
+      }
+      current->refreshRootFromActor(rootURL, actor);
+      resumed(true);
+    });
+  });
+}
+
+void AppCoordinator::refreshRootFromActor(const std::string& rootURL,
+                                          const std::shared_ptr<CoordinatedVolumeActor>& actor) {
+  actor->statusPresentationSnapshot(mainQueue(), [weak = weak_from_this(), rootURL,
+                                                  actor](VolumeStatusPresentationSnapshot snapshot) {
     const auto self = weak.lock();
     if (!self || self->isShuttingDown_ || !self->isActor(rootURL, actor)) {
       return;
     }
-    if (!enabled) {
-      if (self->services_.crashLoop.endAttempt) {
-        self->services_.crashLoop.endAttempt(actor, 0);
-      }
-      self->markHandleStatus(rootURL, std::string(resumeFailedReason));
-      return;
+    self->updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
+    if (const auto viewer = self->viewerControllers_.find(rootURL); viewer != self->viewerControllers_.end()) {
+      viewer->second->applyActorStatus(snapshot.scanStatus);
+      viewer->second->setPipelineDiagnostics(snapshot.pipelineDiagnostics);
     }
-    actor->scanStatus(self->mainQueue(), [weak, rootURL, actor](VolumeActorScanStatus status) {
-      if (const auto current = weak.lock(); current && !current->isShuttingDown_) {
-        current->updateHandleStatus(status, rootURL, actor, std::nullopt);
-      }
-    });
   });
-  return true;
 }
 
 void AppCoordinator::stopWatching(const VolumeInfo& volume) {
@@ -267,9 +345,7 @@ void AppCoordinator::releaseScan(const std::string& rootURL, const std::string& 
   }
   retainedScanLastAccessDates_.erase(rootURL);
   if (removed) {
-    if (services_.crashLoop.endAttempt) {
-      services_.crashLoop.endAttempt(removed->actor, 1);
-    }
+    endScanCrashLoopAttempt(removed->actor, ScanCrashLoopAttemptOutcome::interrupted);
     endMemoryTimelineScan(*removed);
     registerScanWork(rootURL, false);
   }

@@ -84,35 +84,49 @@ void AppCoordinator::openScanTarget(std::string location, ScanSource source,
           reply({});
           return;
         }
-        reply(self->openResolvedScanTarget(self->canonicalVolumeInfo(directory->volume, std::nullopt), source));
+        self->openResolvedScanTarget(self->canonicalVolumeInfo(directory->volume, std::nullopt), source,
+                                     std::move(reply));
       });
 }
 
-ScanTargetOpening AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source) {
+void AppCoordinator::openResolvedScanTarget(const VolumeInfo& resolved, ScanSource source,
+                                            std::move_only_function<void(ScanTargetOpening)> reply) {
   VolumeInfo volume = resolved;
   std::optional<AuthorizedRoot> root;
   if (requiresAuthorizedRoots()) {
     root = matchingAuthorizedRoot(resolved);
     if (!root) {
       authorizationErrorMessage_ = std::string(authorizeFirstMessage);
-      return {};
+      reply({});
+      return;
     }
     volume = canonicalVolumeInfo(resolved, root->url);
     authorizedRootVolumeInfoCache_.insert_or_assign(root->id, volume);
   }
-  ScanTargetOpening opening;
-  if (services_.makeViewerWindow) {
-    presentViewerWindow(volume, source, root);
-    if (viewerControllers_.contains(volume.rootURL)) {
+  auto answer = [volume](bool opened) {
+    ScanTargetOpening opening;
+    if (opened) {
       opening.volume = volume;
+      if (!volume.supportsLiveUpdates()) {
+        opening.watchUnavailableReason = std::string(watchUnavailableReason);
+      }
     }
-  } else if (ensureVolumeActor(volume, source, root, false)) {
-    opening.volume = volume;  // headless: the scan is all there is to open
+    return opening;
+  };
+  if (services_.makeViewerWindow) {
+    presentViewerWindow(volume, source, root,
+                        [weak = weak_from_this(), rootURL = volume.rootURL, answer,
+                         reply = std::move(reply)]() mutable {
+                          const auto self = weak.lock();
+                          reply(answer(self && self->viewerControllers_.contains(rootURL)));
+                        });
+    return;
   }
-  if (opening.volume && !volume.supportsLiveUpdates()) {
-    opening.watchUnavailableReason = std::string(watchUnavailableReason);
-  }
-  return opening;
+  // Headless: the scan is all there is to open.
+  ensureVolumeActor(volume, source, root, false,
+                    [answer, reply = std::move(reply)](std::shared_ptr<CoordinatedVolumeActor> actor) mutable {
+                      reply(answer(actor != nullptr));
+                    });
 }
 
 void AppCoordinator::openAuthorizedRoot(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent) {

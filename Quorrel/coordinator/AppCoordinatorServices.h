@@ -16,6 +16,8 @@
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
+#include "Quorrel/crashloop/ScanCrashLoopController.h"
+#include "Quorrel/crashloop/ScanCrashLoopWarningPresenting.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/bundle/BundleInfo.h"
@@ -28,26 +30,12 @@
 
 namespace quorrel {
 
-// Scan crash-loop protection as the coordinator asks it. Unset functions admit every scan and
-// record nothing.
+// Scan crash-loop protection: the controller that keeps the evidence and the warning shown
+// before a paused location is scanned. No controller: protection is off, every scan is admitted
+// and nothing is recorded. No warning: a paused location stays paused without asking.
 struct ScanCrashLoopHooks {
-  std::function<bool(const VolumeInfo& volume, AnalyticsEvent::ScanSource source)> admitScan;
-  std::function<void(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor)> beginInitialAttempt;
-  // A rescan the command line asked for: of the whole root, or of a path inside it.
-  std::function<void(const VolumeInfo& volume, const std::shared_ptr<CoordinatedVolumeActor>& actor, bool wholeRoot)>
-      beginRescanAttempt;
-  std::function<void(const std::shared_ptr<CoordinatedVolumeActor>& actor, VolumeTargetedRescanOutcome outcome,
-                     bool pathIsFile)>
-      noteTargetedRescanOutcome;
-  // Ends the running attempt of that actor's scan with an outcome code (1: runtime released).
-  std::function<void(const std::shared_ptr<CoordinatedVolumeActor>& actor, int outcome)> endAttempt;
-  // Sees every status a runtime reports.
-  std::function<void(const VolumeActorScanStatus& status, std::int64_t scanGeneration, bool isAvailable,
-                     const std::string& rootURL, const std::shared_ptr<CoordinatedVolumeActor>& actor)>
-      trackStatus;
-  std::function<void()> startSession;
-  std::function<void()> recordTerminationIntent;
-  std::function<void()> endSessionCleanly;
+  std::shared_ptr<ScanCrashLoopController> controller;
+  std::shared_ptr<ScanCrashLoopWarningPresenting> warning;
 };
 
 // What a new viewer window is made for. It is made hidden; the coordinator places and shows it.

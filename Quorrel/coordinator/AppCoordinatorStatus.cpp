@@ -97,9 +97,7 @@ void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentat
     memoryTimelineController_.recordScanActivity(memoryTimelineScanID(actor),
                                                  memoryTimelineScanState(snapshot.scanStatus, snapshot.isAvailable));
   }
-  if (services_.crashLoop.trackStatus) {
-    services_.crashLoop.trackStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
-  }
+  observeScanCrashLoopStatus(snapshot.scanStatus, snapshot.scanGeneration, snapshot.isAvailable, rootURL, actor);
   updateHandleStatus(snapshot.scanStatus, rootURL, actor, snapshot.pipelineDiagnostics);
   if (!snapshot.isAvailable && isActor(rootURL, actor)) {
     VolumeActorHandle& handle = handles_.at(rootURL);

@@ -37,7 +37,7 @@ void AppCoordinator::openViewer(const VolumeInfo& volume, ScanSource source) {
 }
 
 void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource source,
-                                         const std::optional<AuthorizedRoot>& root) {
+                                         const std::optional<AuthorizedRoot>& root, Done afterwards) {
   const std::string& rootURL = volume.rootURL;
   if (const auto open = viewerControllers_.find(rootURL); open != viewerControllers_.end()) {
     const std::shared_ptr<CoordinatedViewer> viewer = open->second;
@@ -47,26 +47,44 @@ void AppCoordinator::presentViewerWindow(const VolumeInfo& volume, ScanSource so
     noteScanAccessed(rootURL, services_.clock->now());
     enforceSharedWindow(rootURL);
     viewer->bringToFront();
+    if (afterwards) {
+      afterwards();
+    }
     return;
   }
   if (!services_.makeViewerWindow || isShuttingDown_) {
+    if (afterwards) {
+      afterwards();
+    }
     return;
   }
-  std::shared_ptr<CoordinatedVolumeActor> actor;
-  bool isSnapshotTier = true;
-  if (const auto handle = handles_.find(rootURL); handle != handles_.end()) {
-    actor = handle->second.actor;
-    isSnapshotTier = handle->second.tier == VolumeTier::snapshot;
-  } else {
-    actor = ensureVolumeActor(volume, source, root, false);
-  }
-  if (!actor) {
-    return;
-  }
+  // A new scan is admitted first; the window then shows whichever runtime holds the root.
+  ensureVolumeActor(volume, source, root, false,
+                    [weak = weak_from_this(), volume, source, root,
+                     afterwards = std::move(afterwards)](std::shared_ptr<CoordinatedVolumeActor> actor) mutable {
+                      const auto self = weak.lock();
+                      if (self && actor && !self->isShuttingDown_) {
+                        if (self->viewerControllers_.contains(volume.rootURL)) {
+                          self->presentViewerWindow(volume, source, root, nullptr);
+                        } else {
+                          self->openViewerWindow(volume, root, std::move(actor));
+                        }
+                      }
+                      if (afterwards) {
+                        afterwards();
+                      }
+                    });
+}
+
+void AppCoordinator::openViewerWindow(const VolumeInfo& volume, const std::optional<AuthorizedRoot>& root,
+                                      std::shared_ptr<CoordinatedVolumeActor> actor) {
+  const std::string& rootURL = volume.rootURL;
+  const auto handle = handles_.find(rootURL);
+  const bool isSnapshotTier = handle == handles_.end() || handle->second.tier == VolumeTier::snapshot;
   std::shared_ptr<OperationAccessContext> context = viewerAccessContext(rootURL, root);
   ViewerWindowRequest request{
       .rootPath = canonicalRootPath(rootURL),
-      .actor = actor,
+      .actor = std::move(actor),
       .isSnapshotTier = isSnapshotTier,
       .accessContext = context,
       .storageCapacityRootPath = volume.backingVolumeURL ? volume.backingVolumeURL
@@ -136,6 +154,9 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   placeHostedWindow(viewer, rootURL, [this, &rootURL, &viewer] { viewerControllers_.insert_or_assign(rootURL, viewer); });
   viewerControllers_.insert_or_assign(rootURL, viewer);
   viewerTargetInfos_.insert_or_assign(rootURL, volume);
+  if (const std::shared_ptr<CoordinatedVolumeActor> actor = viewer->volumeActor()) {
+    installScanCrashLoopHooks(*viewer, actor, canonicalRootPath(rootURL));
+  }
   viewerOperationAccessContexts_.insert_or_assign(rootURL, std::move(context));
   if (underGrant) {
     viewerAuthorizedRootIDs_.insert_or_assign(rootURL, underGrant->id);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -36,6 +37,15 @@ struct CoordinatedViewerScanState {
   std::optional<std::string> scanFailureReason;
   std::uint64_t snapshotIndexVersion = 0;
   std::optional<ScanCoverageSnapshot> scanCoverage;
+};
+
+// What the app asks of a viewer's rescans: whether a full or targeted rescan may start (the
+// answer may come later: the user may be asked), and how a targeted request ended.
+struct ViewerScanCrashLoopHooks {
+  using Answer = std::move_only_function<void(bool proceed)>;
+  std::function<void(AnalyticsEvent::ScanSource, Answer)> willRestartScan;
+  std::function<void(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource, Answer)> willBeginTargetedScan;
+  std::function<void(VolumeTargetedRescanOutcome)> didFinishTargetedScan;
 };
 
 // What the coordinator needs of one open viewer window: its volume actor, its model's scan
@@ -71,6 +81,10 @@ class CoordinatedViewer : public ViewerWindowHosting {
   virtual std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const = 0;
   virtual void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) = 0;
   virtual void applyActorStatus(const VolumeActorScanStatus& status) = 0;
+  // Replaces the model's rescan hooks.
+  virtual void installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) = 0;
+  // Restarts the whole scan through the model, which asks its restart hook; answers whether it did.
+  virtual void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) = 0;
 };
 
 }  // namespace quorrel

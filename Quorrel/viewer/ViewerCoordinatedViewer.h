@@ -33,6 +33,8 @@ class ViewerCoordinatedViewer final : public CoordinatedViewer {
   std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const override;
   void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) override;
   void applyActorStatus(const VolumeActorScanStatus& status) override;
+  void installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) override;
+  void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) override;
   std::string rootPath() const override { return rootPath_; }
   void navigateToRoot() override;
   std::optional<DetachedHostedWindow> detachWindow() override { return window_->detachWindow(); }

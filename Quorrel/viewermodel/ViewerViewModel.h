@@ -576,18 +576,26 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static AnalyticsEvent::StableErrorCategory analyticsErrorCategory(const ActionError& error);
 
   // Rescans (ViewerViewModelRescans.cpp). The hooks are the app's: a veto of a full or targeted
-  // rescan (Safety settings), and what a targeted rescan came to.
+  // rescan (Safety settings), which may answer later (the user may be asked), and what a
+  // targeted rescan came to. A missing hook lets the rescan go ahead.
   static constexpr std::string_view rescanPausedText = "This scan remains paused in Safety settings.";
-  std::function<bool(AnalyticsEvent::ScanSource)> onWillRestartScan;
-  std::function<bool(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource)> onWillBeginTargetedScan;
+  using RescanPermission = std::move_only_function<void(bool proceed)>;
+  std::function<void(AnalyticsEvent::ScanSource, RescanPermission)> onWillRestartScan;
+  std::function<void(const std::vector<std::string>& paths, AnalyticsEvent::ScanSource, RescanPermission)>
+      onWillBeginTargetedScan;
   std::function<void(VolumeTargetedRescanOutcome)> onDidFinishTargetedScan;
-  bool rescan(AnalyticsEvent::ScanSource source = AnalyticsEvent::ScanSource::userInterface);
+  // Restarts the whole scan once allowed; `started` hears whether it did.
+  void rescan(AnalyticsEvent::ScanSource source = AnalyticsEvent::ScanSource::userInterface,
+              std::move_only_function<void(bool started)> started = nullptr);
   bool canRescan(std::string_view path) const;
   std::string rescanActionTitle(std::string_view path) const;
   void rescanItem(std::string_view path);
   void rescanItems(const std::vector<std::string>& paths);
   // Shows the scan aborted at once; unless the actor then reports the abort done, shows its own
   // status again. The one abort of the menu and the toolbar.
+  // The targeted rescans once allowed.
+  void startItemRescan(const std::string& path);
+  void startItemsRescan(std::vector<std::string> eligible);
   void abortScan();
   void applyActorScanState(ScanState state);
 

@@ -49,18 +49,34 @@ struct ViewerBatchRescan {
 
 }  // namespace
 
-bool ViewerViewModel::rescan(AnalyticsEvent::ScanSource source) {
+void ViewerViewModel::rescan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) {
   if (!volumeActor) {
-    return false;
+    if (started) {
+      started(false);
+    }
+    return;
   }
-  if (onWillRestartScan && !onWillRestartScan(source)) {
-    showErrorToast(std::string(rescanPausedText));
-    return false;
+  auto proceed = [self = weakRef(), actor = volumeActor, source, started = std::move(started)](bool allowed) mutable {
+    const auto model = self.lock();
+    // The model may have moved on to another actor while the app decided.
+    const bool go = model && allowed && model->volumeActor == actor;
+    if (model && !allowed) {
+      model->showErrorToast(std::string(rescanPausedText));
+    }
+    if (go) {
+      model->recordRescanStartedAnalytics(source);
+      model->scanStateDidChange();
+      actor->rescan(model->services_.mainQueue, [] {});
+    }
+    if (started) {
+      started(go);
+    }
+  };
+  if (onWillRestartScan) {
+    onWillRestartScan(source, std::move(proceed));
+  } else {
+    proceed(true);
   }
-  recordRescanStartedAnalytics(source);
-  scanStateDidChange();
-  volumeActor->rescan(services_.mainQueue, [] {});
-  return true;
 }
 
 bool ViewerViewModel::canRescan(std::string_view path) const {
@@ -98,16 +114,31 @@ void ViewerViewModel::rescanItem(std::string_view path) {
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
-  if (onWillBeginTargetedScan && !onWillBeginTargetedScan({std::string(path)}, AnalyticsEvent::ScanSource::userInterface)) {
-    showErrorToast(std::string(rescanPausedText));
+  auto begin = [self = weakRef(), path = std::string(path)](bool allowed) {
+    if (const auto model = self.lock(); model && allowed) {
+      model->startItemRescan(path);
+    } else if (model) {
+      model->showErrorToast(std::string(rescanPausedText));
+    }
+  };
+  if (onWillBeginTargetedScan) {
+    onWillBeginTargetedScan({std::string(path)}, AnalyticsEvent::ScanSource::userInterface, std::move(begin));
+  } else {
+    begin(true);
+  }
+}
+
+void ViewerViewModel::startItemRescan(const std::string& path) {
+  if (!volumeActor) {
     return;
   }
+  const std::string standardized = standardizePath(path);
   const std::string name = rescanDisplayName(standardized);
   showToast(rescanToast("Rescanning " + name + "\u2026", false, true));
   const ViewerTask task;
   inFlightTask = task;
   volumeActor->rescanSubtreeNow(
-      std::string(path), services_.mainQueue,
+      path, services_.mainQueue,
       [self = weakRef(), name, task, finished = onDidFinishTargetedScan](VolumeTargetedRescanOutcome outcome) {
         // A stopped model reports the rescan as not done and shows nothing.
         const VolumeTargetedRescanOutcome told =
@@ -153,8 +184,22 @@ void ViewerViewModel::rescanItems(const std::vector<std::string>& paths) {
     rescan(AnalyticsEvent::ScanSource::userInterface);
     return;
   }
-  if (onWillBeginTargetedScan && !onWillBeginTargetedScan(eligible, AnalyticsEvent::ScanSource::userInterface)) {
-    showErrorToast(std::string(rescanPausedText));
+  auto begin = [self = weakRef(), eligible](bool allowed) {
+    if (const auto model = self.lock(); model && allowed) {
+      model->startItemsRescan(eligible);
+    } else if (model) {
+      model->showErrorToast(std::string(rescanPausedText));
+    }
+  };
+  if (onWillBeginTargetedScan) {
+    onWillBeginTargetedScan(eligible, AnalyticsEvent::ScanSource::userInterface, std::move(begin));
+  } else {
+    begin(true);
+  }
+}
+
+void ViewerViewModel::startItemsRescan(std::vector<std::string> eligible) {
+  if (!volumeActor) {
     return;
   }
   showToast(rescanToast(eligible.size() == 1

@@ -83,17 +83,13 @@ class QuorrelCLICommandHandlersTest : public CommandLineFixture {
 };
 
 // The refusals that a real file system and scanner give only by chance (a slow abort, a recovery
-// pass, a network mount, an actor whose Watch was already off, a crash loop) come with the coordinator's five fields
+// pass, a network mount, an actor whose Watch was already off) come with the coordinator's five fields
 // unchanged.
 TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllTheirFields) {
   using AbortOutcome = CoordinatedVolumeActor::ScanAbortOutcome;
-  services.crashLoop.admitScan = [](const VolumeInfo& volume, AnalyticsEvent::ScanSource) {
-    return volume.rootURL != "/paused";
-  };
   directory("/recovering", "/recovering");
   directory("/stuck", "/stuck");
   directory("/net", "/net", "nfs4");
-  directory("/paused//", "/paused");
   directory("/stopped", "/stopped");
   serve();
   watch("/stopped").disableWatchAnswer = false;
@@ -114,8 +110,6 @@ TEST_F(QuorrelCLICommandHandlersTest, CoordinatorRefusalsReachTheReplyWithAllThe
       {"network file system", rootRequest("watch.start", "/net"), Rejection::watchUnsupported("/net", "/net")},
       {"live updates already off", rootRequest("watch.stop", "/stopped"),
        Rejection::liveUpdatesAlreadyStopped("/stopped", "/stopped")},
-      {"crash loop", rootRequest("scan.start", "/paused//"),
-       Rejection::scanPausedAfterRepeatedExit("/paused", "/paused", std::nullopt)},
       {"a sibling of a scan root", rootRequest("scan.abort", "/stuck-old"), Rejection::scanRootNotFound("/stuck-old")},
       {"rescan outside every scan", rescanRequest("/elsewhere/x"),
        Rejection::rescanScanNotFound("/elsewhere/x", std::nullopt)},

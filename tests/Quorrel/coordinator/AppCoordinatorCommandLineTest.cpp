@@ -180,24 +180,6 @@ TEST_F(AppCoordinatorCommandLineTest, RescanGoesToTheInnermostRootAndAHandleBeat
   EXPECT_EQ(rescan("/gone/f", "/gone").error(), Rejection::rescanScanUnavailable("/gone", "/gone"));
 }
 
-TEST_F(AppCoordinatorCommandLineTest, RefusedCrashLoopAdmissionPausesScansWatchesAndRescans) {
-  services.crashLoop.admitScan = [](const VolumeInfo& volume, AnalyticsEvent::ScanSource source) {
-    return volume.rootURL != "/paused" || source != AnalyticsEvent::ScanSource::commandLine;
-  };
-  directory("/paused", "/paused");
-  make().start();
-  const Rejection paused = Rejection::scanPausedAfterRepeatedExit("/paused", "/paused", std::nullopt);
-  EXPECT_EQ(startScan("/paused"), paused);
-  EXPECT_EQ(startScan("/paused", true), paused);
-  EXPECT_TRUE(actors.empty());
-  watch("/paused");  // the user may still start it from the menu
-  EXPECT_EQ(await<AppCoordinator::RescanAnswer>(
-                [&](auto reply) { coordinator->cliRescan("/paused", std::nullopt, std::move(reply)); })
-                .error(),
-            paused);
-  EXPECT_EQ(actors.back()->count("rescanSubtree /paused"), 0);
-}
-
 TEST_F(AppCoordinatorCommandLineTest, WatchOnANetworkFileSystemIsRefusedAndOpensNoViewer) {
   directory("/net", "/net", "nfs4");
   directory("/local", "/local");
@@ -212,9 +194,7 @@ TEST_F(AppCoordinatorCommandLineTest, WatchOnANetworkFileSystemIsRefusedAndOpens
   EXPECT_EQ(coordinator->handles().at("/local").tier, VolumeTier::liveLocal);
   EXPECT_EQ(startScan("/local"), std::nullopt) << "a second start rescans in place";
   EXPECT_EQ(actors.size(), 2u);
-  EXPECT_EQ(actors.back()->count("rescanSubtree /local"), 1);
-  actors.back()->rescanOutcome = VolumeTargetedRescanOutcome::rejectedUnavailable;
-  EXPECT_EQ(startScan("/local"), Rejection::noActiveScan("/local", "/local")) << "an actor that cannot scan any more";
+  EXPECT_EQ(actors.back()->count("rescan"), 1);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(AppCoordinatorScanTargetTest, NetworkRootIsScannedAsASnapshotWithoutWatch
   EXPECT_TRUE(coordinator->usesSnapshotTier(*opening.volume));
   const VolumeInfo local = localFolder("/data/local");
   EXPECT_FALSE(coordinator->usesSnapshotTier(local)) << "a local folder would be watched live";
-  coordinator->ensureVolumeActor(local, AnalyticsEvent::ScanSource::menu, std::nullopt, false);
+  coordinator->ensureVolumeActor(local, AnalyticsEvent::ScanSource::menu, std::nullopt, false, [](auto) {});
   EXPECT_TRUE(coordinator->usesSnapshotTier(local)) << "its runtime decides once it has one";
 }
 

@@ -177,17 +177,6 @@ TEST_F(AppCoordinatorViewerWindowsTest, TheRailAndTheMenuFrontAViewerAndStarting
   EXPECT_EQ(made[0]->windowCalls.back(), "front");
 }
 
-TEST_F(AppCoordinatorViewerWindowsTest, ARefusedScanOpensNoWindowAndChangesNoTable) {
-  services.crashLoop.admitScan = [](const VolumeInfo&, AnalyticsEvent::ScanSource) { return false; };
-  make().start();
-  coordinator->presentViewerWindow(localFolder("/paused"), AnalyticsEvent::ScanSource::menu, std::nullopt);
-  queue.drain();
-  EXPECT_TRUE(made.empty());
-  EXPECT_TRUE(coordinator->viewerControllers().empty());
-  EXPECT_TRUE(coordinator->handles().empty());
-  EXPECT_TRUE(coordinator->openViewers().empty());
-}
-
 TEST_F(AppCoordinatorViewerWindowsTest, AViewerTakesOverItsRootsPlaceholderWindow) {
   separateWindows(true);
   make().start();

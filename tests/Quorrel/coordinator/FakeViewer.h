@@ -30,6 +30,7 @@ class FakeViewer final : public CoordinatedViewer {
   std::vector<VolumeActorScanStatus> appliedStatuses;
   std::move_only_function<void(Publication)> pendingPublication;
 
+  ViewerScanCrashLoopHooks hooks;  // as the coordinator installed them
   std::shared_ptr<int> window;
   WindowRect frame;
   std::function<void()> onClose;
@@ -80,8 +81,29 @@ class FakeViewer final : public CoordinatedViewer {
   std::optional<VolumePipelineDiagnostics> pipelineDiagnostics() const override { return pipeline; }
   void setPipelineDiagnostics(VolumePipelineDiagnostics diagnostics) override { pipeline = std::move(diagnostics); }
   void applyActorStatus(const VolumeActorScanStatus& status) override { appliedStatuses.push_back(status); }
+  void installScanCrashLoopHooks(ViewerScanCrashLoopHooks given) override { hooks = std::move(given); }
+  // As the model does: asks the restart hook, then rescans the actor.
+  void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) override {
+    auto proceed = [this, started = std::move(started)](bool allowed) mutable {
+      calls.push_back(allowed ? "restartScan" : "restartScan refused");
+      if (allowed && actor_) {
+        actor_->rescan(inline_, [] {});
+      }
+      started(allowed);
+    };
+    if (hooks.willRestartScan) {
+      hooks.willRestartScan(source, std::move(proceed));
+    } else {
+      proceed(true);
+    }
+  }
 
  private:
+  // Runs what the actor answers at once: the fake's rescan answer carries nothing.
+  struct InlineExecutor final : Executor {
+    void post(Task task) override { task(); }
+  };
+  InlineExecutor inline_;
   std::shared_ptr<CoordinatedVolumeActor> actor_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,10 @@ TEST(ViewerRescans, WhatCanBeRescannedAndWhatTheCommandSays) {
 TEST(ViewerRescans, TheRootOfACompleteScanIsAFullRescanAndDuringAScanATargetedOne) {
   ViewerRescanFixture fixture;
   bool asked = false;
-  fixture.model->onWillBeginTargetedScan = [&](const std::vector<std::string>&, AnalyticsEvent::ScanSource) {
+  fixture.model->onWillBeginTargetedScan = [&](const std::vector<std::string>&, AnalyticsEvent::ScanSource,
+                                               ViewerViewModel::RescanPermission proceed) {
     asked = true;
-    return true;
+    proceed(true);
   };
   fixture.model->rescanItem(ViewerModelHarness::root);
   fixture.harness.queue.drain();
@@ -169,8 +171,12 @@ TEST(ViewerRescans, BusyScansVetoesAndMissingActorsRefuseAsTheyShould) {
   EXPECT_EQ(busy.toast(), "These items cannot be rescanned while the current scan is busy.");
 
   ViewerRescanFixture vetoed;
-  vetoed.model->onWillRestartScan = [](AnalyticsEvent::ScanSource) { return false; };
-  EXPECT_FALSE(vetoed.model->rescan());
+  vetoed.model->onWillRestartScan = [](AnalyticsEvent::ScanSource, ViewerViewModel::RescanPermission proceed) {
+    proceed(false);
+  };
+  std::optional<bool> started;
+  vetoed.model->rescan(AnalyticsEvent::ScanSource::userInterface, [&](bool given) { started = given; });
+  EXPECT_EQ(started, false);
   EXPECT_EQ(vetoed.toast(), ViewerViewModel::rescanPausedText);
   EXPECT_EQ(*vetoed.model->scanState, ViewerScanState::complete) << "a vetoed rescan changes nothing else";
 
