@@ -33,6 +33,7 @@
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
+#include "Quorrel/diagnostics/ui/MemoryTimelineWindow.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
@@ -138,6 +139,10 @@ int run(int argc, char** argv) {
         return makeViewerWindow(viewerWindowServices, std::move(request));
       },
       .keyWindow = &applicationKeyWindow,
+      .makeMemoryTimelineWindow =
+          [](std::shared_ptr<MemoryTimelineWindowViewModel> viewModel) {
+            return std::make_shared<MemoryTimelineWindow>(std::move(viewModel));
+          },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{
       .chooseFolder =

@@ -93,6 +93,7 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
   services.makeViewerWindow = dependencies_.makeViewerWindow;
   services.keyWindow = dependencies_.keyWindow;
+  services.makeMemoryTimelineWindow = dependencies_.makeMemoryTimelineWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
   coordinator_ = AppCoordinator::make(std::move(services));

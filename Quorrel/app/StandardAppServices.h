@@ -27,6 +27,8 @@ class StandardAppServices final : public AppServiceFactory {
     // Makes a root's viewer window over the coordinator's actor; none when headless.
     std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
     std::function<HostedWindowIdentity()> keyWindow;
+    std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel>)>
+        makeMemoryTimelineWindow;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

@@ -16,6 +16,8 @@
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
+#include "Quorrel/diagnostics/MemoryTimelineWindowHosting.h"
+#include "Quorrel/diagnostics/MemoryTimelineWindowViewModel.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/bundle/BundleInfo.h"
@@ -92,6 +94,9 @@ struct AppCoordinatorServices {
   std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
   // Makes a root's viewer window; none when headless (no viewer ever opens).
   std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;
+  // Makes the Memory Timeline window over its view model, hidden; none when headless.
+  std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel)>
+      makeMemoryTimelineWindow;
   // The window that has the keyboard focus, if any.
   std::function<HostedWindowIdentity()> keyWindow;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
