@@ -138,6 +138,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.separateWindows = true;
     } else if (flag == "--list-windows") {
       options.viewer.listWindows = true;
+    } else if (flag == "--color-blind") {
+      options.storage.colorBlind = true;
+    } else if (flag == "--expanded") {
+      options.storage.expanded = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;

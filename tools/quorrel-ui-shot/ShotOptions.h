@@ -23,6 +23,7 @@ struct ShotOptions {
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;
   DialogShotSettings dialog;
+  StorageShotSettings storage;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

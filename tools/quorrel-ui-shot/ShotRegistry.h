@@ -42,6 +42,13 @@ struct DialogShotSettings {
   std::optional<std::int64_t> reclaimBytes;
 };
 
+// How the storage panels are drawn: `--color-blind` (the colour-blind palette), `--expanded`
+// (details shown).
+struct StorageShotSettings {
+  bool colorBlind = false;
+  bool expanded = false;
+};
+
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
@@ -49,6 +56,7 @@ struct ShotRequest {
   ViewerShotSettings viewer;
   std::optional<std::string> previewFile;  // the item the preview panel shows
   DialogShotSettings dialog = {};
+  StorageShotSettings storage = {};
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

@@ -4,7 +4,7 @@
 //   quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--scale S] [--dark] --out FILE
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
-//                   [--then-open DIR [--separate] [--list-windows]]
+//                   [--then-open DIR [--separate] [--list-windows]] [--color-blind] [--expanded]
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
 //
@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "                       [--visualization KIND] [--zoom PATH] [--select PATH]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
-    "                       [--then-open DIR [--separate] [--list-windows]]\n"
+    "                       [--then-open DIR [--separate] [--list-windows]] [--color-blind] [--expanded]\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n";
 
@@ -47,7 +47,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
   switch (options.mode) {
     case ShotOptions::Mode::surface:
       return shot->render(
-          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog});
+          ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
+                      options.storage});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();
