@@ -20,6 +20,7 @@
 #include "Quorrel/app/AppInstanceChannel.h"
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/FirstRunDetector.h"
+#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/LaunchRequest.h"
 #include "Quorrel/app/RecoveryLaunch.h"
@@ -141,7 +142,8 @@ int run(int argc, char** argv) {
       .keyWindow = &applicationKeyWindow,
       .makeMemoryTimelineWindow =
           [](std::shared_ptr<MemoryTimelineWindowViewModel> viewModel) {
-            return std::make_shared<MemoryTimelineWindow>(std::move(viewModel));
+            return std::make_shared<MemoryTimelineWindow>(
+                std::move(viewModel), [] { HelpRouter::openAnchor(MemoryTimelineWindowViewModel::helpAnchor); });
           },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(AppWindowPresenter::Actions{

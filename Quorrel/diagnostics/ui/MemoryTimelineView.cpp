@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelineChart.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
@@ -85,7 +84,8 @@ QWidget* timelineLoadingView() {
 
 }  // namespace
 
-MemoryTimelineView::MemoryTimelineView(MemoryTimelineWindowViewModel& viewModel, QWidget* parent)
+MemoryTimelineView::MemoryTimelineView(MemoryTimelineWindowViewModel& viewModel, std::function<void()> openHelp,
+                                       QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), body_(new QStackedWidget(this)) {
   setObjectName(QStringLiteral("memoryTimelineView"));
   setAccessibleName(timelineViewText(MemoryTimelineWindowViewModel::windowTitle));
@@ -112,8 +112,11 @@ MemoryTimelineView::MemoryTimelineView(MemoryTimelineWindowViewModel& viewModel,
   help->setIcon(SymbolIcons::icon("questionmark.circle"));
   help->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   help->setToolTip(timelineViewText(MemoryTimelineWindowViewModel::helpToolTip));
-  QObject::connect(help, &QToolButton::clicked,
-                   [] { HelpRouter::openAnchor(MemoryTimelineWindowViewModel::helpAnchor); });
+  QObject::connect(help, &QToolButton::clicked, help, [openHelp = std::move(openHelp)] {
+    if (openHelp) {
+      openHelp();
+    }
+  });
   header->addWidget(help, 0, Qt::AlignTop);
   layout->addLayout(header);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -16,7 +17,9 @@ class MemoryTimelineChart;
 // the view model asks for (collection off, loading, empty, or the explanation and the chart).
 class MemoryTimelineView final : public QWidget {
  public:
-  explicit MemoryTimelineView(MemoryTimelineWindowViewModel& viewModel, QWidget* parent = nullptr);
+  // `openHelp` opens the Help topic of the window.
+  MemoryTimelineView(MemoryTimelineWindowViewModel& viewModel, std::function<void()> openHelp,
+                     QWidget* parent = nullptr);
 
   MemoryTimelineChart& chart() { return *chart_; }
   // The body on show, by its object name: "off", "loading", "empty" or "ready".

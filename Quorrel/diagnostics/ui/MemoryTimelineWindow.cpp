@@ -9,8 +9,9 @@
 
 namespace quorrel {
 
-MemoryTimelineWindow::MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel)
-    : viewModel_(std::move(viewModel)), view_(new MemoryTimelineView(*viewModel_, this)) {
+MemoryTimelineWindow::MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel,
+                                           std::function<void()> openHelp)
+    : viewModel_(std::move(viewModel)), view_(new MemoryTimelineView(*viewModel_, std::move(openHelp), this)) {
   setObjectName(QStringLiteral("memoryTimelineWindow"));
   const std::string_view title = MemoryTimelineWindowViewModel::windowTitle;
   setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -15,7 +16,9 @@ class MemoryTimelineView;
 // owns its view model; closing hides it and stops the observation, so the same window shows again.
 class MemoryTimelineWindow final : public QWidget, public MemoryTimelineWindowHosting {
  public:
-  explicit MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel);
+  // `openHelp` opens the window's Help topic (the "memory-timeline" anchor).
+  explicit MemoryTimelineWindow(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel,
+                                std::function<void()> openHelp = nullptr);
 
   void bringToFront() override;
   void closeWindow() override;

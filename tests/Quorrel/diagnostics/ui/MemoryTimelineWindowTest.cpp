@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include "Quorrel/diagnostics/ui/MemoryTimelineChart.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelineHoverCard.h"
@@ -26,7 +27,7 @@ class MemoryTimelineWindowTest : public ::testing::Test {
     ensureOffscreenApplication();
     controller.collectionEnabled = true;
     viewModel = std::make_shared<MemoryTimelineWindowViewModel>(controller, [] { return newest; });
-    window = std::make_unique<MemoryTimelineWindow>(viewModel);
+    window = std::make_unique<MemoryTimelineWindow>(viewModel, [this] { ++helpOpened; });
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->bringToFront();
     QCoreApplication::processEvents();
@@ -49,11 +50,14 @@ class MemoryTimelineWindowTest : public ::testing::Test {
                                       [] { return std::optional<MemoryTimelineMemoryReading>(); }};
   std::shared_ptr<MemoryTimelineWindowViewModel> viewModel;
   std::unique_ptr<MemoryTimelineWindow> window;
+  int helpOpened = 0;
 };
 
 TEST_F(MemoryTimelineWindowTest, ShowsTheBodyTheStateAsksForAndStopsObservingOnClose) {
   EXPECT_EQ(window->windowTitle(), "Quorrel Memory Timeline");
   EXPECT_EQ(window->minimumSize(), QSize(840, 640));
+  window->findChild<QToolButton*>("memoryTimelineHelp")->click();
+  EXPECT_EQ(helpOpened, 1);
   EXPECT_EQ(window->view().shownBody(), "empty");
   controller.snapshot = memoryTimelinePreviewSnapshot(newest);
   EXPECT_EQ(window->view().shownBody(), "ready");
