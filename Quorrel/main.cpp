@@ -20,6 +20,7 @@
 #include "Quorrel/app/AppInstanceChannel.h"
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/FirstRunDetector.h"
+#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/LaunchRequest.h"
 #include "Quorrel/app/RecoveryLaunch.h"
@@ -35,6 +36,7 @@
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningAlert.h"
+#include "Quorrel/diagnostics/ui/MemoryTimelineWindow.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
@@ -161,6 +163,11 @@ int run(int argc, char** argv) {
             return scanSourceWindows.makeForgotten(volume, std::move(startScan));
           },
       .scanCrashLoopWarning = std::make_shared<RepeatedExitWarningAlertPresenter>(isRunningUnderTestHarness()),
+      .makeMemoryTimelineWindow =
+          [](std::shared_ptr<MemoryTimelineWindowViewModel> viewModel) {
+            return std::make_shared<MemoryTimelineWindow>(
+                std::move(viewModel), [] { HelpRouter::openAnchor(MemoryTimelineWindowViewModel::helpAnchor); });
+          },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
       .openLocation =

@@ -95,6 +95,7 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.keyWindow = dependencies_.keyWindow;
   services.makeScanPlaceholderWindow = dependencies_.makeScanPlaceholderWindow;
   services.makeForgottenScanWindow = dependencies_.makeForgottenScanWindow;
+  services.makeMemoryTimelineWindow = dependencies_.makeMemoryTimelineWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
   // A Recovery session leaves the command line without analytics.

@@ -34,6 +34,8 @@ class StandardAppServices final : public AppServiceFactory {
     AppCoordinatorServices::HostedWindowMaker makeForgottenScanWindow;
     // Asks before a location paused by crash-loop protection is scanned; none: it stays paused.
     std::shared_ptr<ScanCrashLoopWarningPresenting> scanCrashLoopWarning;
+    std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel>)>
+        makeMemoryTimelineWindow;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

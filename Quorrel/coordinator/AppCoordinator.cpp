@@ -120,6 +120,7 @@ void AppCoordinator::shutDown(Done done) {
   }
   duplicateAnalysis_->cancelRunningJobs();
   stopScanMemoryGovernor();
+  closeMemoryTimelineWindow();
   if (mountStream_) {
     mountStream_->cancel();
     mountStream_.reset();

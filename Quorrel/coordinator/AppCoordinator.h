@@ -250,6 +250,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
 
   // Memory timeline.
   void applyMemoryTimelineSetting();
+  // The one Memory Timeline window, made on first use and observing again on each show.
+  void showMemoryTimelineWindow();
+  bool hasMemoryTimelineWindow() const { return memoryTimelineWindow_.has_value(); }
   std::string memoryTimelineScanID(const std::shared_ptr<CoordinatedVolumeActor>& actor);
   static MemoryTimelineScanState memoryTimelineScanState(const VolumeActorScanStatus& status, bool isAvailable);
   // The timeline's reader over the coordinator's memory reader.
@@ -471,6 +474,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   void installScanMemoryGovernor();
   void stopScanMemoryGovernor();
   void installMemoryTimelineSettingsObserver();
+  // Closes the window and lets it go, so the next show makes a new one.
+  void closeMemoryTimelineWindow();
   void watchMountedVolumes();
   void receiveMountedVolumes(std::shared_ptr<MountedVolumes::VolumeListStream> stream);
   void shutDownActors(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors, std::size_t next, Done done);
@@ -577,6 +582,11 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::shared_ptr<ScanMemoryGovernor> scanMemoryGovernor_;
   std::optional<NotificationObserverToken> memoryTimelineSettingsObserver_;
   ActorMap<std::string> memoryTimelineActorIDs_;
+  struct MemoryTimelineWindow {
+    std::shared_ptr<MemoryTimelineWindowViewModel> viewModel;
+    std::shared_ptr<MemoryTimelineWindowHosting> window;
+  };
+  std::optional<MemoryTimelineWindow> memoryTimelineWindow_;
   ActorMap<std::int64_t> memoryTimelineGenerations_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> handleAccessLeases_;
   std::map<std::string, AuthorizedRoot::ID> handleAuthorizedRootIDs_;

@@ -11,6 +11,7 @@ namespace quorrel {
 
 void AppCoordinator::applyMemoryTimelineSetting() {
   if (!SettingsStore::debugDiagnosticsEnabled(*services_.defaults)) {
+    closeMemoryTimelineWindow();
     memoryTimelineController_.setCollectionEnabled(false, {});
     memoryTimelineActorIDs_.clear();
     return;

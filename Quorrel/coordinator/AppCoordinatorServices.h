@@ -18,6 +18,8 @@
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
 #include "Quorrel/crashloop/ScanCrashLoopController.h"
 #include "Quorrel/crashloop/ScanCrashLoopWarningPresenting.h"
+#include "Quorrel/diagnostics/MemoryTimelineWindowHosting.h"
+#include "Quorrel/diagnostics/MemoryTimelineWindowViewModel.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/bundle/BundleInfo.h"
@@ -86,6 +88,9 @@ struct AppCoordinatorServices {
       std::function<std::shared_ptr<ViewerWindowHosting>(const VolumeInfo& volume, std::function<void()> startScan)>;
   HostedWindowMaker makeScanPlaceholderWindow;
   HostedWindowMaker makeForgottenScanWindow;
+  // Makes the Memory Timeline window over its view model, hidden; none when headless.
+  std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel)>
+      makeMemoryTimelineWindow;
   // The window that has the keyboard focus, if any.
   std::function<HostedWindowIdentity()> keyWindow;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;

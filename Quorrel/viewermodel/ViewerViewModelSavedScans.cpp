@@ -36,7 +36,7 @@ std::shared_ptr<ViewerViewModel> ViewerViewModel::makeForImportedSavedScan(
   arguments.storageCapacityRootPath = arguments.rootPath;
   arguments.storageScanRootKind = saved.sourceRoot.kind;
   arguments.investigationFilterStore = std::move(filterStore);
-  arguments.viewerFilesystemReader = ViewerFilesystemReader::make(&ViewerFilesystemReader::readCapacityFromStatvfs,
+  arguments.viewerFilesystemReader = ViewerFilesystemReader::make(ViewerFilesystemReader::systemCapacityRead(),
                                                                   services.clock);
   std::shared_ptr<ViewerViewModel> model = make(std::move(services), std::move(arguments));
   model->applyImportedSavedScan(document, std::move(root));

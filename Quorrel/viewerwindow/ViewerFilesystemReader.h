@@ -7,6 +7,7 @@
 
 #include "Quorrel/savedscans/BaselineStore.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
+#include "Quorrel/storage/StorageCapacityRead.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/ScanIOControl.h"
@@ -18,12 +19,7 @@ namespace quorrel {
 // the capacity of the root's volume and the root's identity for the starting-scan store.
 class ViewerFilesystemReader {
  public:
-  struct CapacityRequest {
-    std::string rootPath;
-    std::string capacityRootPath;
-    std::optional<ScanRootKind> rootKind;
-    friend bool operator==(const CapacityRequest&, const CapacityRequest&) = default;
-  };
+  using CapacityRequest = StorageCapacityRequest;
   // Blocking; run by the capacity broker. Gives up when the control says it is no longer active.
   using CapacityRead = std::function<StorageCapacityObservation(const CapacityRequest&, const ScanIOControl&)>;
   using RootIdentityRead =
@@ -39,8 +35,8 @@ class ViewerFilesystemReader {
         rootIdentityRead(std::move(readRootIdentity)) {}
 
   // A window's reader: two new brokers with the 10-second deadline, the given capacity read (the
-  // volume's statvfs figures by default) and the starting-scan store's root identity.
-  static std::shared_ptr<ViewerFilesystemReader> make(CapacityRead capacityRead = &readCapacityFromStatvfs,
+  // volume's statfs figures by default) and the starting-scan store's root identity.
+  static std::shared_ptr<ViewerFilesystemReader> make(CapacityRead capacityRead = systemCapacityRead(),
                                                       Clock& clock = Clock::system()) {
     return std::make_shared<ViewerFilesystemReader>(
         std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(deadlineSeconds), clock),
@@ -50,9 +46,10 @@ class ViewerFilesystemReader {
         });
   }
 
-  // The capacity of the volume holding the request's capacity root (else its root), as statvfs
-  // reports it to an unprivileged user; a path it cannot measure gives no figures.
-  static StorageCapacityObservation readCapacityFromStatvfs(const CapacityRequest& request, const ScanIOControl& control);
+  // The capacity read of the running system.
+  static CapacityRead systemCapacityRead() {
+    return [](const CapacityRequest& request, const ScanIOControl& control) { return readVolumeCapacity(request, control); };
+  }
 
   // Each read runs on its broker and answers on `replyQueue`: the value, or `timedOut` after 10
   // seconds, or `workerBudgetExhausted` while the broker is busy. Nothing is retried.

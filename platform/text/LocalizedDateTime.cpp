@@ -11,11 +11,12 @@
 #include "platform/text/UserLocale.h"
 
 namespace quorrel {
+namespace {
 
-std::string localizedAbbreviatedDateTime(Timestamp date) {
+std::string localizedMediumDate(Timestamp date, UDateFormatStyle timeStyle) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
-      udat_open(UDAT_SHORT, UDAT_MEDIUM, userIcuLocale(), nullptr, -1, nullptr, 0, &status), &udat_close);
+      udat_open(timeStyle, UDAT_MEDIUM, userIcuLocale(), nullptr, -1, nullptr, 0, &status), &udat_close);
   const auto milliseconds = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
   std::array<UChar, 128> text{};
   const std::int32_t length =
@@ -27,5 +28,11 @@ std::string localizedAbbreviatedDateTime(Timestamp date) {
   icu::UnicodeString(text.data(), length).toUTF8String(result);
   return result;
 }
+
+}  // namespace
+
+std::string localizedAbbreviatedDateTime(Timestamp date) { return localizedMediumDate(date, UDAT_SHORT); }
+
+std::string localizedAbbreviatedDateStandardTime(Timestamp date) { return localizedMediumDate(date, UDAT_MEDIUM); }
 
 }  // namespace quorrel

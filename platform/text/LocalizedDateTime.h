@@ -9,5 +9,7 @@ namespace quorrel {
 // `date` in the user's locale and time zone as a medium (abbreviated) date with a short time:
 // "Dec 15, 2026, 6:30 PM" in American English. The ISO form when the locale gives no format.
 std::string localizedAbbreviatedDateTime(Timestamp date);
+// The same with the standard time, seconds included: "Dec 15, 2026, 6:30:05 PM".
+std::string localizedAbbreviatedDateStandardTime(Timestamp date);
 
 }  // namespace quorrel

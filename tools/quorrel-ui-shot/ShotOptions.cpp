@@ -187,6 +187,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.freeSpace = true;
     } else if (flag == "--other-used") {
       options.viewer.otherUsed = true;
+    } else if (flag == "--color-blind") {
+      options.storage.colorBlind = true;
+    } else if (flag == "--expanded") {
+      options.storage.expanded = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;

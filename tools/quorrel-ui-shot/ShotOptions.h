@@ -25,6 +25,7 @@ struct ShotOptions {
   std::optional<std::string> previewFile;
   DialogShotSettings dialog;
   std::optional<std::string> volumesFile;
+  StorageShotSettings storage;
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

@@ -6,8 +6,10 @@
 #include "Quorrel/analysiswindows/ui/DuplicateCompletenessChipPreview.h"
 #include "Quorrel/coverageviews/ui/CoverageViewsPreview.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningPreview.h"
+#include "Quorrel/diagnostics/ui/MemoryTimelinePreview.h"
 #include "Quorrel/menubar/ui/FeedbackComposerPreview.h"
 #include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
+#include "Quorrel/storage/ui/StorageAccountingPreview.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
@@ -69,6 +71,23 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::widget, "completeness-chips",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> {
                      return completenessChipsPreviewImage();
+                   }},
+    RegisteredShot{ShotForm::widget, "memory-timeline",
+                   [](const ShotRequest& request) {
+                     const auto size = request.configuration.viewerWindowSize.value_or(
+                         UITestLaunchConfiguration::WindowSize{1120, 780});
+                     return memoryTimelinePreviewImage(request.state.empty() ? "ready" : request.state,
+                                                       static_cast<int>(size.width), static_cast<int>(size.height));
+                   }},
+    RegisteredShot{ShotForm::widget, "storage-bar",
+                   [](const ShotRequest& request) {
+                     return storageBarPreviewImage(request.state.empty() ? "whole-volume" : request.state,
+                                                   request.storage.colorBlind);
+                   }},
+    RegisteredShot{ShotForm::widget, "storage-status",
+                   [](const ShotRequest& request) {
+                     return storageStatusPreviewImage(request.state.empty() ? "inconsistent" : request.state,
+                                                      request.storage.expanded);
                    }},
     RegisteredShot{ShotForm::widget, "duplicates-chip",
                    [](const ShotRequest&) -> std::expected<QImage, std::string> { return duplicatesChipPreviewImage(); }},

@@ -53,6 +53,13 @@ struct DialogShotSettings {
   std::optional<std::int64_t> reclaimBytes;
 };
 
+// How the storage panels are drawn: `--color-blind` (the colour-blind palette), `--expanded`
+// (details shown).
+struct StorageShotSettings {
+  bool colorBlind = false;
+  bool expanded = false;
+};
+
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
@@ -62,6 +69,7 @@ struct ShotRequest {
   DialogShotSettings dialog = {};
   std::string surfaceMode = {};  // `--placement`: where the surface is shown, empty for its first place
   std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
+  StorageShotSettings storage = {};
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

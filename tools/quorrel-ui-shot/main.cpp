@@ -7,6 +7,7 @@
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
+//                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
@@ -45,7 +46,7 @@ constexpr const char* kUsage =
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
-    "                       [--read-only] [--context-menu PATH]\n"
+    "                       [--read-only] [--context-menu PATH] [--color-blind] [--expanded]\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
@@ -56,7 +57,7 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
     case ShotOptions::Mode::surface:
       return shot->render(
           ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
-                      options.surfaceMode, options.volumesFile});
+                      options.surfaceMode, options.volumesFile, options.storage});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

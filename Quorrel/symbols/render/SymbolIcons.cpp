@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include <QGuiApplication>
@@ -17,7 +19,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -49,6 +51,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kSymbolT
     {"exclamationmark.circle.fill", "dialog-warning-symbolic"},
     {"face.smiling", "face-smile-symbolic"},
     {"arrow.counterclockwise", "edit-undo-symbolic"},
+    {"waveform.path.ecg.rectangle", "utilities-system-monitor-symbolic"},
+    {"clock.badge.questionmark", "alarm-symbolic"},
+    {"info.circle", "dialog-information-symbolic"},
+    {"info.circle.fill", "dialog-information"},
+    {"checkmark.seal.fill", "emblem-ok-symbolic"},
+    {"xmark.octagon.fill", "dialog-error"},
+    {"questionmark.diamond.fill", "dialog-question"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
@@ -231,6 +240,71 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPolyline(QPolygonF{tip + QPointF(-side * 0.16, -side * 0.1), tip, tip + QPointF(-side * 0.1, side * 0.14)});
     return true;
   }
+  if (name == "info.circle" || name == "info.circle.fill") {
+    const bool filled = name == "info.circle.fill";
+    painter.setPen(filled ? Qt::NoPen : stroke);
+    painter.setBrush(filled ? QBrush(color) : Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+    stroke.setColor(filled ? QColor(Qt::white) : color);
+    painter.setPen(stroke);
+    painter.drawLine(QPointF(centre.x(), box.top() + side * 0.44), QPointF(centre.x(), box.top() + side * 0.72));
+    painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.3));
+    return true;
+  }
+  if (name == "xmark.octagon.fill" || name == "questionmark.diamond.fill") {
+    QPolygonF outline;
+    const int corners = name == "xmark.octagon.fill" ? 8 : 4;
+    const double turn = name == "xmark.octagon.fill" ? std::numbers::pi / 8 : 0;
+    for (int corner = 0; corner < corners; ++corner) {
+      const double angle = turn + 2 * std::numbers::pi * corner / corners;
+      outline << centre + QPointF(std::cos(angle), std::sin(angle)) * side * 0.46;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(outline);
+    stroke.setColor(Qt::white);
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    if (corners == 8) {
+      const double arm = side * 0.15;
+      painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+      painter.drawLine(centre + QPointF(arm, -arm), centre + QPointF(-arm, arm));
+    } else {
+      painter.drawPoint(QPointF(centre.x(), box.top() + side * 0.7));
+      painter.drawLine(QPointF(centre.x(), box.top() + side * 0.32), QPointF(centre.x(), box.top() + side * 0.55));
+    }
+    return true;
+  }
+  if (name == "waveform.path.ecg.rectangle") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(side * 0.06, side * 0.16, -side * 0.06, -side * 0.16), side * 0.1, side * 0.1);
+    const double middle = centre.y();
+    painter.drawPolyline(QPolygonF{{box.left() + side * 0.16, middle},
+                                   {box.left() + side * 0.36, middle},
+                                   {box.left() + side * 0.44, middle - side * 0.2},
+                                   {box.left() + side * 0.54, middle + side * 0.2},
+                                   {box.left() + side * 0.62, middle},
+                                   {box.right() - side * 0.16, middle}});
+    return true;
+  }
+  if (name == "clock.badge.questionmark") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF face(box.left() + side * 0.06, box.top() + side * 0.14, side * 0.62, side * 0.62);
+    painter.drawEllipse(face);
+    painter.drawPolyline(QPolygonF{{face.center().x(), face.top() + side * 0.14},
+                                   face.center(),
+                                   {face.center().x() + side * 0.13, face.center().y()}});
+    QPainterPath hook;
+    const QRectF bow(box.right() - side * 0.28, box.top() + side * 0.52, side * 0.18, side * 0.16);
+    hook.arcMoveTo(bow, 160);
+    hook.arcTo(bow, 160, -250);
+    hook.lineTo(bow.center().x(), bow.bottom() + side * 0.08);
+    painter.drawPath(hook);
+    painter.drawPoint(QPointF(bow.center().x(), bow.bottom() + side * 0.2));
+    return true;
+  }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color);
 }
 
@@ -275,6 +349,8 @@ class PaintedSymbolEngine final : public QIconEngine {
 bool drawsSymbol(std::string_view name) {
   if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
       name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
+      name == "waveform.path.ecg.rectangle" || name == "clock.badge.questionmark" || name == "info.circle" ||
+      name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" ||
       isCircledSymbol(name) || drawsSourceSymbol(name) ||
       std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;

@@ -47,7 +47,7 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   modelArguments.storageCapacityRootPath = std::move(arguments.storageCapacityRootPath);
   modelArguments.storageScanRootKind = arguments.storageScanRootKind;
   modelArguments.investigationFilterStore = std::make_shared<InvestigationFilterStore>();
-  modelArguments.viewerFilesystemReader = ViewerFilesystemReader::make(&ViewerFilesystemReader::readCapacityFromStatvfs,
+  modelArguments.viewerFilesystemReader = ViewerFilesystemReader::make(ViewerFilesystemReader::systemCapacityRead(),
                                                                        services_.clock);
   // The window acts on its root's items through a lease on the same location it reads.
   ActionService::Providers actionProviders;

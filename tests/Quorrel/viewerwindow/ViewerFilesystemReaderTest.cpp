@@ -12,38 +12,6 @@
 namespace quorrel {
 namespace {
 
-TEST(ViewerFilesystemReaderTest, MeasuresTheVolumeHoldingTheCapacityRootAndNothingForAMissingPath) {
-  ViewerFilesystemReader::CapacityRequest request{"/", "", ScanRootKind::volume};
-  const auto active = [] {
-    struct Always final : ScanIOControl {
-      void sendHeartbeat() const override {}
-      bool active() const override { return true; }
-    };
-    return Always{};
-  }();
-  const StorageCapacityObservation root = ViewerFilesystemReader::readCapacityFromStatvfs(request, active);
-  ASSERT_TRUE(root.totalCapacityBytes.has_value());
-  EXPECT_GT(*root.totalCapacityBytes, 0);
-  EXPECT_LE(root.basicAvailableCapacityBytes.value_or(-1), *root.totalCapacityBytes);
-  EXPECT_EQ(root.scanScope, StorageAccountingScanScope::wholeVolume);
-
-  request = {"/no/such/root", "/no/such/root", ScanRootKind::directory};
-  const StorageCapacityObservation missing = ViewerFilesystemReader::readCapacityFromStatvfs(request, active);
-  EXPECT_EQ(missing, StorageCapacityObservation{}) << "no figures and no scope";
-
-  // Figures of a path on another file system than the root's would describe another disk.
-  request = {"/", "/proc", ScanRootKind::volume};
-  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active), StorageCapacityObservation{});
-
-  // Without a root kind the mount table tells a volume's root from a folder inside it.
-  request = {"/", "", std::nullopt};
-  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active).scanScope,
-            StorageAccountingScanScope::wholeVolume);
-  request = {"/usr/bin", "", std::nullopt};
-  EXPECT_EQ(ViewerFilesystemReader::readCapacityFromStatvfs(request, active).scanScope,
-            StorageAccountingScanScope::subtree);
-}
-
 TEST(ViewerFilesystemReaderTest, AReadPastItsDeadlineOrBesideABusyOneIsReportedNotRetried) {
   MainQueue queue;
   ManualClock clock;

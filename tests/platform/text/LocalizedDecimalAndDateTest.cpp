@@ -27,6 +27,7 @@ TEST(LocalizedDateTimeTest, WritesAnAbbreviatedDateWithAShortTimeInTheUsersZone)
   {
     const testing::ScopedUserLocale english("en_US", u"UTC");
     EXPECT_EQ(localizedAbbreviatedDateTime(date), "Dec 15, 2025, 6:30\u202FPM");
+    EXPECT_EQ(localizedAbbreviatedDateStandardTime(date + std::chrono::seconds(5)), "Dec 15, 2025, 6:30:05\u202FPM");
   }
   const testing::ScopedUserLocale berlin("de_DE", u"Europe/Berlin");
   EXPECT_EQ(localizedAbbreviatedDateTime(date), "15.12.2025, 19:30");

@@ -1,0 +1,107 @@
+#include "Quorrel/storage/StorageCapacityRead.h"
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "platform/fs/MountInfo.h"
+
+namespace quorrel {
+namespace {
+
+std::optional<std::int64_t> capacityReadBytes(std::uint64_t blocks, std::uint64_t blockSize) {
+  if (blockSize != 0 && blocks > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / blockSize) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(blocks * blockSize);
+}
+
+StorageAccountingScanScope capacityReadScope(const StorageCapacityRequest& request, const std::string& capacityPath,
+                                             const StorageCapacityProbes& probes) {
+  if (request.rootKind) {
+    return *request.rootKind == ScanRootKind::volume ? StorageAccountingScanScope::wholeVolume
+                                                     : StorageAccountingScanScope::subtree;
+  }
+  const std::optional<std::string> volume = probes.volumePath(capacityPath);
+  const std::optional<std::string> root = probes.standardizedPath(request.rootPath);
+  if (!volume || !root) {
+    return StorageAccountingScanScope::unknown;
+  }
+  return *root == *volume ? StorageAccountingScanScope::wholeVolume : StorageAccountingScanScope::subtree;
+}
+
+}  // namespace
+
+StorageCapacityProbes StorageCapacityProbes::system() {
+  StorageCapacityProbes probes;
+  probes.fileSystem = [](const std::string& path) -> std::optional<FileSystemFigures> {
+    struct statfs figures{};
+    if (::statfs(path.c_str(), &figures) != 0) {
+      return std::nullopt;
+    }
+    FileSystemFigures result;
+    std::memcpy(result.identity.data(), &figures.f_fsid, sizeof result.identity);
+    result.blocks = figures.f_blocks;
+    result.availableBlocks = figures.f_bavail;
+    result.fragmentSize = static_cast<std::uint64_t>(figures.f_frsize);
+    return result;
+  };
+  probes.device = [](const std::string& path) -> std::optional<dev_t> {
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) {
+      return std::nullopt;
+    }
+    return status.st_dev;
+  };
+  probes.standardizedPath = [](const std::string& path) -> std::optional<std::string> {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? std::nullopt : std::optional(canonical.string());
+  };
+  probes.volumePath = [standardized = probes.standardizedPath](const std::string& path) -> std::optional<std::string> {
+    const std::optional<std::string> canonical = standardized(path);
+    if (!canonical) {
+      return std::nullopt;
+    }
+    const auto mount = mountContaining(*canonical);
+    return mount ? std::optional(mount->mountPoint) : std::nullopt;
+  };
+  return probes;
+}
+
+StorageCapacityObservation readVolumeCapacity(const StorageCapacityRequest& request, const ScanIOControl& control,
+                                              const StorageCapacityProbes& probes) {
+  const StorageCapacityObservation unavailable;
+  const std::string& capacityPath = request.capacityRootPath.empty() ? request.rootPath : request.capacityRootPath;
+  if (!control.active()) {
+    return unavailable;
+  }
+  const auto root = probes.fileSystem(request.rootPath);
+  if (!root || !control.active()) {
+    return unavailable;
+  }
+  const auto capacity = probes.fileSystem(capacityPath);
+  if (!capacity) {
+    return unavailable;
+  }
+  // Figures of another file system than the root's would describe another disk.
+  const std::optional<dev_t> rootDevice = probes.device(request.rootPath);
+  if (root->identity != capacity->identity || !rootDevice || rootDevice != probes.device(capacityPath) ||
+      !control.active()) {
+    return unavailable;
+  }
+  StorageCapacityObservation observation;
+  observation.totalCapacityBytes = capacityReadBytes(capacity->blocks, capacity->fragmentSize);
+  observation.basicAvailableCapacityBytes = capacityReadBytes(capacity->availableBlocks, capacity->fragmentSize);
+  observation.importantUsageAvailableCapacityBytes = observation.basicAvailableCapacityBytes;
+  observation.scanScope = capacityReadScope(request, capacityPath, probes);
+  if (!control.active()) {
+    return unavailable;
+  }
+  return observation;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Quorrel/storage/StorageDashboardViewModel.h"
+#include "Quorrel/storage/ui/StorageAccountingStatusView.h"
+#include "platform/defaults/UserDefaults.h"
+
+namespace quorrel {
+
+class StorageAccountingBar;
+class StorageAccountingBarUnavailableView;
+class StorageMetricCards;
+
+// The "Storage — <root>" window of one viewer, 1080 × 700 (620 × 480 at least), centred when made.
+// It owns the dashboard's view model; each present() refreshes and brings it to the front. Until
+// the dashboard's full content lands it shows the status, the bar (or why there is none), the
+// reading cards and the evidence.
+class StorageDashboardWindow final : public QWidget {
+ public:
+  StorageDashboardWindow(std::shared_ptr<StorageDashboardViewModel> viewModel, std::shared_ptr<UserDefaults> defaults,
+                         StorageEvidenceActions actions);
+
+  // Selects `selectedBandID` (none clears an earlier selection), refreshes, and shows the window
+  // as the key window in front.
+  void present(std::optional<std::string> selectedBandID);
+  StorageDashboardViewModel& viewModel() { return *viewModel_; }
+
+ private:
+  void refresh();
+
+  std::shared_ptr<StorageDashboardViewModel> viewModel_;
+  StorageAccountingStatusView* status_;
+  StorageAccountingBar* bar_;
+  StorageAccountingBarUnavailableView* barUnavailable_;
+  StorageMetricCards* cards_;
+  std::vector<ObservationToken> observations_;
+};
+
+}  // namespace quorrel

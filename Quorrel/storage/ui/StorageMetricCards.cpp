@@ -1,0 +1,194 @@
+#include "Quorrel/storage/ui/StorageMetricCards.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Quorrel/symbols/render/SymbolIcons.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::array kMetricCardKinds{StorageMetricKind::volumeCapacity,     StorageMetricKind::scannedAllocated,
+                                      StorageMetricKind::basicFree,          StorageMetricKind::estimatedPurgeable,
+                                      StorageMetricKind::opportunisticAvailable, StorageMetricKind::residual};
+
+QString metricCardText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* metricCardLabel(const QString& text, double scale, QFont::Weight weight, bool secondary, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() * scale);
+  font.setWeight(weight);
+  label->setFont(font);
+  label->setWordWrap(true);
+  if (secondary) {
+    QPalette colors = label->palette();
+    QColor color = colors.color(QPalette::WindowText);
+    color.setAlphaF(0.62F);
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+  }
+  return label;
+}
+
+// The explanation of a reading, as a popover under its info button.
+void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& explanation, bool isUnavailable) {
+  auto* popover = new QFrame(anchor, Qt::Popup);
+  popover->setAttribute(Qt::WA_DeleteOnClose);
+  popover->setFrameShape(QFrame::StyledPanel);
+  popover->setFixedWidth(340);
+  popover->setAccessibleName(QString::fromStdString(explanation.question));
+  auto* layout = new QVBoxLayout(popover);
+  layout->setContentsMargins(14, 14, 14, 14);
+  layout->setSpacing(12);
+  layout->addWidget(metricCardLabel(QString::fromStdString(explanation.question), 1.05, QFont::DemiBold, false, popover));
+  std::vector<std::pair<std::string_view, std::string>> paragraphs{{"Meaning", explanation.meaning},
+                                                                   {"Source", explanation.source},
+                                                                   {"How it fits", explanation.relationship},
+                                                                   {"Important limitation", explanation.caution}};
+  if (isUnavailable) {
+    paragraphs.emplace_back(StorageMetricCardContent::whyUnavailableTitle,
+                            std::string(StorageMetricCardContent::whyUnavailableText));
+  }
+  for (const auto& [title, text] : paragraphs) {
+    auto* paragraph = new QVBoxLayout;
+    paragraph->setSpacing(2);
+    paragraph->addWidget(metricCardLabel(metricCardText(title), 0.88, QFont::DemiBold, false, popover));
+    paragraph->addWidget(metricCardLabel(QString::fromStdString(text), 0.88, QFont::Normal, true, popover));
+    layout->addLayout(paragraph);
+  }
+  popover->adjustSize();
+  const QPoint at = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+  popover->move(at.x() - popover->width(), at.y());
+  popover->show();
+}
+
+class StorageMetricCardFrame final : public QFrame {
+ public:
+  using QFrame::QFrame;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, palette().color(QPalette::Base));
+    QColor stroke = palette().color(QPalette::Mid);
+    stroke.setAlphaF(0.45F);
+    painter.setPen(QPen(stroke, 1));
+    painter.drawPath(shape);
+  }
+};
+
+}  // namespace
+
+StorageMetricCards::StorageMetricCards(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)) {
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setSpacing(12);
+  setResult({});
+}
+
+QWidget* StorageMetricCards::card(StorageMetricKind kind) const {
+  return cards_[static_cast<std::size_t>(kind)];
+}
+
+void StorageMetricCards::setResult(const StorageAccountingResult& result) {
+  for (QWidget* card : cards_) {
+    delete card;
+  }
+  cards_.clear();
+  for (std::size_t index = 0; index < kMetricCardKinds.size(); ++index) {
+    const StorageMetricKind kind = kMetricCardKinds[index];
+    const StorageMetricCardContent content = StorageMetricCardContent::of(kind, result);
+    auto* card = new StorageMetricCardFrame(this);
+    card->setObjectName(QStringLiteral("storage.metric.") + metricCardText(rawValue(kind)));
+    card->setAccessibleName(QString::fromStdString(content.label));
+    card->setAccessibleDescription(QString::fromStdString(content.value));
+    card->setMinimumHeight(88);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->addWidget(metricCardLabel(QString::fromStdString(content.label), 0.88, QFont::Normal, true, card), 1);
+    auto* info = new QToolButton(card);
+    info->setIcon(SymbolIcons::icon("info.circle"));
+    info->setAutoRaise(true);
+    info->setToolTip(QString::fromStdString(content.explainLabel()));
+    info->setAccessibleName(info->toolTip());
+    QObject::connect(info, &QToolButton::clicked, card, [info, kind, scope = result.scanScope, content] {
+      showMetricExplanation(info, StorageMetricExplanation::of(kind, scope), content.isUnavailable);
+    });
+    header->addWidget(info, 0, Qt::AlignTop);
+    column->addLayout(header);
+    column->addWidget(metricCardLabel(QString::fromStdString(content.value), 1.25, QFont::DemiBold, false, card));
+    column->addWidget(metricCardLabel(QString::fromStdString(content.description), 0.88, QFont::Normal, true, card));
+    column->addStretch();
+    grid_->addWidget(card, static_cast<int>(index / 3), static_cast<int>(index % 3));
+    cards_.push_back(card);
+  }
+  // Every card as tall as the tallest: a grid row already gives its cells one height; the rows
+  // are made alike too.
+  int tallest = 0;
+  for (QWidget* card : cards_) {
+    tallest = std::max(tallest, card->sizeHint().height());
+  }
+  for (QWidget* card : cards_) {
+    card->setMinimumHeight(std::max(88, tallest));
+  }
+}
+
+StorageAccountingBarUnavailableView::StorageAccountingBarUnavailableView(QWidget* parent)
+    : QWidget(parent), toggle_(new QToolButton(this)), details_(new QLabel(this)) {
+  setObjectName(QStringLiteral("storage.breakdown-unavailable"));
+  setWhatsThis(QStringLiteral("Expands the exact reason a proportional chart is withheld"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  toggle_->setText(metricCardText(StorageAccountingBarUnavailable::title));
+  toggle_->setArrowType(Qt::RightArrow);
+  toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toggle_->setAutoRaise(true);
+  toggle_->setCheckable(true);
+  QFont headline = toggle_->font();
+  headline.setWeight(QFont::DemiBold);
+  toggle_->setFont(headline);
+  layout->addWidget(toggle_);
+  details_->setWordWrap(true);
+  QPalette colors = details_->palette();
+  QColor secondary = colors.color(QPalette::WindowText);
+  secondary.setAlphaF(0.62F);
+  colors.setColor(QPalette::WindowText, secondary);
+  details_->setPalette(colors);
+  details_->hide();
+  layout->addWidget(details_);
+  QObject::connect(toggle_, &QToolButton::toggled, this, [this](bool expanded) { setExpanded(expanded); });
+}
+
+void StorageAccountingBarUnavailableView::setResult(const StorageAccountingResult& result) {
+  details_->setText(metricCardText(StorageAccountingBarUnavailable::reason(result)) + QStringLiteral("\n\n") +
+                    metricCardText(StorageAccountingBarUnavailable::consequence));
+}
+
+void StorageAccountingBarUnavailableView::setExpanded(bool expanded) {
+  toggle_->setChecked(expanded);
+  toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+  details_->setVisible(expanded);
+}
+
+void StorageAccountingBarUnavailableView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), 10, 10);
+  painter.fillPath(shape, palette().color(QPalette::AlternateBase));
+}
+
+}  // namespace quorrel

@@ -1,0 +1,100 @@
+#include "Quorrel/storage/StorageCapacityRead.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quorrel {
+namespace {
+
+// A control that stays active for `remaining` checks, then gives up.
+class CountdownControl final : public ScanIOControl {
+ public:
+  explicit CountdownControl(int remaining = 1000) : remaining_(remaining) {}
+  void sendHeartbeat() const override {}
+  bool active() const override { return remaining_-- > 0; }
+
+ private:
+  mutable int remaining_;
+};
+
+// A staged disk: /vol is a volume's mount point holding /vol/data; /other is another file system;
+// /twin answers /vol's statfs identity from another device.
+StorageCapacityProbes stagedProbes() {
+  using Figures = StorageCapacityProbes::FileSystemFigures;
+  const Figures volume{{7, 9}, 1000, 250, 4096};
+  const std::map<std::string, std::pair<Figures, dev_t>> paths{
+      {"/vol", {volume, 1}}, {"/vol/data", {volume, 1}}, {"/other", {{{8, 9}, 10, 5, 512}, 2}}, {"/twin", {volume, 3}}};
+  StorageCapacityProbes probes;
+  probes.fileSystem = [paths](const std::string& path) -> std::optional<Figures> {
+    const auto found = paths.find(path);
+    return found == paths.end() ? std::nullopt : std::optional(found->second.first);
+  };
+  probes.device = [paths](const std::string& path) -> std::optional<dev_t> {
+    const auto found = paths.find(path);
+    return found == paths.end() ? std::nullopt : std::optional(found->second.second);
+  };
+  probes.standardizedPath = [](const std::string& path) { return std::optional(path); };
+  probes.volumePath = [](const std::string& path) -> std::optional<std::string> {
+    return path.starts_with("/vol") ? std::optional<std::string>("/vol") : std::nullopt;
+  };
+  return probes;
+}
+
+TEST(StorageCapacityReadTest, MeasuresTheCapacityVolumeOnlyWhenItIsTheRootsFileSystem) {
+  const StorageCapacityProbes probes = stagedProbes();
+  const StorageCapacityObservation unavailable;
+  struct Case {
+    StorageCapacityRequest request;
+    bool measured;
+    StorageAccountingScanScope scope;
+  };
+  using CapacityScope = StorageAccountingScanScope;
+  const std::vector<Case> cases{
+      {{"/vol", "", std::nullopt}, true, CapacityScope::wholeVolume},          // the mount point itself
+      {{"/vol/data", "", std::nullopt}, true, CapacityScope::subtree},         // a folder inside
+      {{"/vol/data", "/vol", ScanRootKind::volume}, true, CapacityScope::wholeVolume},
+      {{"/vol", "", ScanRootKind::directory}, true, CapacityScope::subtree},   // the kind wins
+      {{"/vol", "/other", std::nullopt}, false, CapacityScope::unknown},       // another file system
+      {{"/vol", "/twin", std::nullopt}, false, CapacityScope::unknown},        // same identity, another device
+      {{"/missing", "", std::nullopt}, false, CapacityScope::unknown},
+      {{"/other", "", std::nullopt}, true, CapacityScope::unknown},            // no volume to compare with
+  };
+  for (const Case& tested : cases) {
+    const StorageCapacityObservation observation = readVolumeCapacity(tested.request, CountdownControl(), probes);
+    EXPECT_EQ(observation.scanScope, tested.scope) << tested.request.rootPath << " / " << tested.request.capacityRootPath;
+    EXPECT_EQ(observation.totalCapacityBytes.has_value(), tested.measured) << tested.request.rootPath;
+  }
+
+  const StorageCapacityObservation measured = readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes);
+  EXPECT_EQ(measured.totalCapacityBytes, 4'096'000);
+  EXPECT_EQ(measured.basicAvailableCapacityBytes, 1'024'000);
+  EXPECT_EQ(measured.importantUsageAvailableCapacityBytes, 1'024'000) << "nothing purgeable on Linux";
+  EXPECT_EQ(measured.opportunisticUsageAvailableCapacityBytes, std::nullopt);
+
+  for (int checks = 0; checks < 4; ++checks) {
+    EXPECT_EQ(readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(checks), probes), unavailable)
+        << "gone inactive after " << checks << " checks";
+  }
+}
+
+TEST(StorageCapacityReadTest, FiguresBeyondTheSignedRangeAreLeftOut) {
+  StorageCapacityProbes probes = stagedProbes();
+  probes.fileSystem = [](const std::string&) {
+    return std::optional(StorageCapacityProbes::FileSystemFigures{{1, 1}, UINT64_MAX / 2, 1, 4096});
+  };
+  const StorageCapacityObservation observation = readVolumeCapacity({"/vol", "", std::nullopt}, CountdownControl(), probes);
+  EXPECT_EQ(observation.totalCapacityBytes, std::nullopt);
+  EXPECT_EQ(observation.basicAvailableCapacityBytes, 4096);
+}
+
+TEST(StorageCapacityReadTest, ReadsTheRunningSystem) {
+  const StorageCapacityObservation root = readVolumeCapacity({"/", "", std::nullopt}, CountdownControl());
+  ASSERT_TRUE(root.totalCapacityBytes.has_value());
+  EXPECT_LE(root.basicAvailableCapacityBytes.value_or(-1), *root.totalCapacityBytes);
+  EXPECT_EQ(root.scanScope, StorageAccountingScanScope::wholeVolume);
+  EXPECT_EQ(readVolumeCapacity({"/", "/proc", std::nullopt}, CountdownControl()), StorageCapacityObservation{});
+}
+
+}  // namespace
+}  // namespace quorrel

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Quorrel/storage/ui/OtherUsedSpaceEvidenceSwatch.h"
+#include "Quorrel/storage/ui/StorageAccountingBar.h"
+#include "Quorrel/storage/ui/StorageAccountingPreview.h"
+#include "Quorrel/storage/ui/StorageAccountingStatusView.h"
+#include "Quorrel/storage/ui/StorageDashboardWindow.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/ManualClock.h"
+#include "tests/Quorrel/BackgroundWork.h"
+#include "tests/Quorrel/OffscreenApplication.h"
+
+namespace quorrel {
+namespace {
+
+class StorageAccountingPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ensureOffscreenApplication(); }
+};
+
+void clickAt(QWidget& widget, QPointF at) {
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &release);
+}
+
+TEST_F(StorageAccountingPanelsTest, TheBarDrawsItsBandsInProportionAndClicksToggleTheSelection) {
+  const auto defaults = UserDefaults::open("storage-panels-test", {});
+  std::vector<std::optional<std::string>> selections;
+  StorageAccountingBar bar(defaults, [&](std::optional<std::string> selection) { selections.push_back(selection); });
+  bar.setResult(*storageAccountingPreviewResult("whole-volume"));
+  bar.setAttribute(Qt::WA_DontShowOnScreen);
+  bar.resize(724, 300);
+  bar.show();
+  QCoreApplication::processEvents();
+  StorageAccountingBarCanvas& canvas = bar.canvas();
+  const std::vector<QRectF> segments = canvas.segmentRects();
+  ASSERT_EQ(segments.size(), 4U);
+  EXPECT_NEAR(segments[0].width(), canvas.width() * 0.612, 0.01);
+  EXPECT_EQ(segments[1].width(), 0) << "nothing purgeable on Linux";
+  EXPECT_NEAR(segments[3].width(), canvas.width() * 0.28, 0.01);
+
+  // The scanned segment wears the accent colour; after the palette switch, the colour-blind blue.
+  const QImage before = canvas.grab().toImage();
+  const double scale = before.devicePixelRatio();
+  const QPoint probe(static_cast<int>(segments[0].center().x() * scale), static_cast<int>(22 * scale));
+  const QColor accent = canvas.palette().color(QPalette::Highlight);
+  EXPECT_LT(std::abs(before.pixelColor(probe).hue() - accent.hue()), 20);
+  bar.findChild<QCheckBox*>()->setChecked(true);
+  EXPECT_EQ(defaults->boolValue("quorrel.storage.colorBlindPalette"), true);
+  const QColor blind = canvas.grab().toImage().pixelColor(probe);
+  EXPECT_LT(blind.red(), 60);
+  EXPECT_GT(blind.blue(), 120);
+
+  clickAt(canvas, segments[0].center());
+  clickAt(canvas, segments[0].center());
+  clickAt(canvas, canvas.legendRects()[3].center());
+  EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{"scanned", std::nullopt, "free"}));
+}
+
+TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheirSections) {
+  StorageAccountingStatusView view({});
+  view.setContent(*storageAccountingPreviewResult("inconsistent"), storageAccountingPreviewCoverage(), false);
+  const auto texts = [&] {
+    QStringList all;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+      all << label->text();
+    }
+    for (const QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+      all << button->text();
+    }
+    return all;
+  };
+  EXPECT_TRUE(texts().contains("Storage readings don't add up"));
+  EXPECT_FALSE(texts().contains("Deletion forecast"));
+  view.findChild<QToolButton*>("storage.status-details")->click();
+  EXPECT_TRUE(view.isShowingDetails());
+  EXPECT_TRUE(texts().contains("Deletion forecast"));
+  EXPECT_TRUE(texts().contains("Hide details"));
+  EXPECT_TRUE(texts().contains("Show 5 boundary paths"));
+  EXPECT_TRUE(texts().contains("View 37 Unreadable Items\u2026"));
+  const auto* show = view.findChild<QPushButton*>("storage.unreadable-details.show");
+  ASSERT_NE(show, nullptr);
+  EXPECT_FALSE(show->isEnabled()) << "no action to open the list";
+  EXPECT_EQ(show->toolTip(), "Unreadable Items \u2014 no retained path list is available");
+  const auto* rescan = view.findChild<QPushButton*>("storage.exclusion-details.rescan");
+  ASSERT_NE(rescan, nullptr);
+  EXPECT_FALSE(rescan->isEnabled());
+}
+
+TEST_F(StorageAccountingPanelsTest, TheOtherUsedSwatchTakesTheDarkTileOnADarkPalette) {
+  const auto fillLightness = [](const QColor& window) {
+    OtherUsedSpaceEvidenceSwatch swatch;
+    QPalette colors = swatch.palette();
+    colors.setColor(QPalette::Window, window);
+    swatch.setPalette(colors);
+    const QImage image = swatch.grab().toImage();
+    const double scale = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(3 * scale), static_cast<int>(3 * scale)).lightness();
+  };
+  EXPECT_GT(fillLightness(Qt::white), fillLightness(QColor(30, 30, 30)) + 40);
+}
+
+TEST_F(StorageAccountingPanelsTest, PresentingSelectsRefreshesAndShowsTheRootsWindow) {
+  MainQueue queue;
+  ManualClock clock;
+  auto reader = std::make_shared<StorageDashboardFilesystemReader>(
+      std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), clock),
+      [](const StorageCapacityRequest&, const ScanIOControl&) {
+        return StorageCapacityObservation{1000, 400, 400, std::nullopt, StorageAccountingScanScope::wholeVolume};
+      },
+      [](const std::string&, const ScanIOControl&) { return LocalSnapshotInventory{}; });
+  auto model = StorageDashboardViewModel::make({queue, std::make_shared<MainQueue>(), reader, {}},
+                                               {"/data", "", ScanRootKind::volume},
+                                               {[] { return std::optional(StorageDashboardViewerLink::Facts{600, {}}); }, {}});
+  {
+    StorageDashboardWindow window(model, UserDefaults::open("storage-window-test", {}), {});
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    EXPECT_EQ(window.windowTitle(), "Storage \u2014 /data");
+    EXPECT_EQ(window.minimumSize(), QSize(620, 480));
+    EXPECT_EQ(window.size(), QSize(1080, 700));
+    window.present("free");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(*model->selectedBandID, "free");
+    ASSERT_TRUE(queue.drainUntil([&] { return !*model->isLoading; }, std::chrono::seconds(20)));
+    EXPECT_EQ((*model->result)->indexedAllocatedBytes, 600);
+    window.present(std::nullopt);
+    EXPECT_EQ(*model->selectedBandID, std::nullopt) << "an absent band clears the selection";
+    queue.drainUntil([&] { return !*model->isLoading; }, std::chrono::seconds(20));
+  }
+  settleBackgroundWork(queue);
+}
+
+}  // namespace
+}  // namespace quorrel
