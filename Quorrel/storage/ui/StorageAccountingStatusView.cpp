@@ -11,6 +11,7 @@
 
 #include "Quorrel/storage/StorageAccountingStatusPresentation.h"
 #include "Quorrel/storage/StorageEvidenceDetails.h"
+#include "Quorrel/storage/ui/StorageLabel.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/format/ByteCountFormatter.h"
 
@@ -21,21 +22,10 @@ using StatusTone = StorageAccountingStatusPresentation::Tone;
 
 QString statusText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// Status texts can be selected and copied.
 QLabel* statusLabel(const QString& text, double scale, QFont::Weight weight, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPointSizeF(font.pointSizeF() * scale);
-  font.setWeight(weight);
-  label->setFont(font);
-  label->setWordWrap(true);
+  QLabel* label = storageLabel(text, scale, weight, secondary, parent);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  if (secondary) {
-    QPalette colors = label->palette();
-    QColor color = colors.color(QPalette::WindowText);
-    color.setAlphaF(0.62F);
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-  }
   return label;
 }
 

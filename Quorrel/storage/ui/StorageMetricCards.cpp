@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Quorrel/storage/ui/StorageLabel.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
@@ -22,23 +23,6 @@ QString metricCardText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QLabel* metricCardLabel(const QString& text, double scale, QFont::Weight weight, bool secondary, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPointSizeF(font.pointSizeF() * scale);
-  font.setWeight(weight);
-  label->setFont(font);
-  label->setWordWrap(true);
-  if (secondary) {
-    QPalette colors = label->palette();
-    QColor color = colors.color(QPalette::WindowText);
-    color.setAlphaF(0.62F);
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-  }
-  return label;
-}
-
 // The explanation of a reading, as a popover under its info button.
 void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& explanation, bool isUnavailable) {
   auto* popover = new QFrame(anchor, Qt::Popup);
@@ -49,7 +33,7 @@ void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& expl
   auto* layout = new QVBoxLayout(popover);
   layout->setContentsMargins(14, 14, 14, 14);
   layout->setSpacing(12);
-  layout->addWidget(metricCardLabel(QString::fromStdString(explanation.question), 1.05, QFont::DemiBold, false, popover));
+  layout->addWidget(storageLabel(QString::fromStdString(explanation.question), 1.05, QFont::DemiBold, false, popover));
   std::vector<std::pair<std::string_view, std::string>> paragraphs{{"Meaning", explanation.meaning},
                                                                    {"Source", explanation.source},
                                                                    {"How it fits", explanation.relationship},
@@ -61,8 +45,8 @@ void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& expl
   for (const auto& [title, text] : paragraphs) {
     auto* paragraph = new QVBoxLayout;
     paragraph->setSpacing(2);
-    paragraph->addWidget(metricCardLabel(metricCardText(title), 0.88, QFont::DemiBold, false, popover));
-    paragraph->addWidget(metricCardLabel(QString::fromStdString(text), 0.88, QFont::Normal, true, popover));
+    paragraph->addWidget(storageLabel(metricCardText(title), 0.88, QFont::DemiBold, false, popover));
+    paragraph->addWidget(storageLabel(QString::fromStdString(text), 0.88, QFont::Normal, true, popover));
     layout->addLayout(paragraph);
   }
   popover->adjustSize();
@@ -118,7 +102,7 @@ void StorageMetricCards::setResult(const StorageAccountingResult& result) {
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
-    header->addWidget(metricCardLabel(QString::fromStdString(content.label), 0.88, QFont::Normal, true, card), 1);
+    header->addWidget(storageLabel(QString::fromStdString(content.label), 0.88, QFont::Normal, true, card), 1);
     auto* info = new QToolButton(card);
     info->setIcon(SymbolIcons::icon("info.circle"));
     info->setAutoRaise(true);
@@ -129,8 +113,8 @@ void StorageMetricCards::setResult(const StorageAccountingResult& result) {
     });
     header->addWidget(info, 0, Qt::AlignTop);
     column->addLayout(header);
-    column->addWidget(metricCardLabel(QString::fromStdString(content.value), 1.25, QFont::DemiBold, false, card));
-    column->addWidget(metricCardLabel(QString::fromStdString(content.description), 0.88, QFont::Normal, true, card));
+    column->addWidget(storageLabel(QString::fromStdString(content.value), 1.25, QFont::DemiBold, false, card));
+    column->addWidget(storageLabel(QString::fromStdString(content.description), 0.88, QFont::Normal, true, card));
     column->addStretch();
     grid_->addWidget(card, static_cast<int>(index / 3), static_cast<int>(index % 3));
     cards_.push_back(card);
