@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
 namespace quorrel {
@@ -43,12 +44,16 @@ struct CapacityViewer {
     model = ViewerViewModel::make(h.services(), std::move(arguments));
     model->showFreeSpace = true;
     EXPECT_TRUE(h.queue.drainUntil([&] { return !model->capacitySampleTask; }, 20s)) << "no first measurement";
+    // The root's identity is read at creation too, on a worker of the reader's own: its answer
+    // must land before the queue it is posted to goes.
+    EXPECT_TRUE(h.queue.drainUntil([&] { return !model->baselineRootIdentityTask; }, 20s)) << "no identity read";
   }
 
-  // A read still on its way is refused at once, before the queue it answers goes.
+  // A read still on its way is refused at once; its call still ends on a worker thread, timed by
+  // the harness's clock, so the clock and the queue stay until it has.
   ~CapacityViewer() {
     model->stop();
-    h.queue.drain();
+    settleBackgroundWork(h.queue);
   }
 
   std::vector<std::int64_t> animate(std::int64_t target, ViewerViewModel::Duration step) {
