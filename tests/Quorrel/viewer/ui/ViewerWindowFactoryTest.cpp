@@ -27,6 +27,9 @@ class ViewerWindowFactoryTest : public CoordinatorFixture {
       coordinator->shutDown([] {});
       queue.drain();
     }
+    // The windows go with the coordinator, some of them later: before this test's clock does,
+    // which their views read when they refresh.
+    coordinator.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Work still running answers on this test's queue: let it finish while the queue lives.
     settleBackgroundWork(queue);
