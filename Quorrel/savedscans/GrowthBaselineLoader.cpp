@@ -1,5 +1,6 @@
 #include "Quorrel/savedscans/GrowthBaselineLoader.h"
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@ struct LoadOperation {
   std::stop_token stop;
   Executor* replyQueue = nullptr;
   GrowthBaselineLoader::LoadReply reply;
+  std::atomic<bool> answered = false;
+  // Answers a stopped load at once, from the stopping thread, so that nothing reaches the reply
+  // queue after the stop: its owner may go right after.
+  std::optional<std::stop_callback<std::function<void()>>> answerOnStop;
   std::uint64_t notedGeneration = 0;
   GrowthBaselineAvailability notedAvailability;
   std::optional<std::string> newestURL;
@@ -197,10 +202,16 @@ struct GrowthBaselineLoader::Core : std::enable_shared_from_this<Core> {
     send(operation, LoadResult(std::move(loaded)));
   }
 
-  static void send(const Operation& operation, LoadResult result) {
-    operation->replyQueue->post(
-        [operation, result = std::move(result)]() mutable { operation->reply(std::move(result)); });
+  // The first answer is the only one: the caller's stop may have given it already.
+  static void send(LoadOperation& operation, LoadResult result) {
+    if (operation.answered.exchange(true)) {
+      return;
+    }
+    operation.replyQueue->post(
+        [reply = std::move(operation.reply), result = std::move(result)]() mutable { reply(std::move(result)); });
   }
+
+  static void send(const Operation& operation, LoadResult result) { send(*operation, std::move(result)); }
 
   BaselineStore store;
   std::string volumeKey;
@@ -232,6 +243,9 @@ void GrowthBaselineLoader::load(std::stop_token stop, Executor& replyQueue, Load
   operation->stop = std::move(stop);
   operation->replyQueue = &replyQueue;
   operation->reply = std::move(reply);
+  operation->answerOnStop.emplace(operation->stop, [answering = operation.get()] {
+    Core::send(*answering, std::unexpected(GrowthBaselineLoadError::cancelled()));
+  });
   core_->queue.post([core = core_, operation] { core->start(operation); });
 }
 

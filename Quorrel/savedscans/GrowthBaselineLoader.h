@@ -82,8 +82,9 @@ class GrowthBaselineLoader {
   GrowthBaselineLoader(const GrowthBaselineLoader&) = delete;
   GrowthBaselineLoader& operator=(const GrowthBaselineLoader&) = delete;
 
-  // Loads on the loader's queue and posts the outcome to `replyQueue`, which must outlive the
-  // load. A stop requested through `stop` cancels the load at its next step.
+  // Loads on the loader's queue and posts the outcome to `replyQueue`, which must live until the
+  // answer is posted or the stop requested. A stop requested through `stop` posts the cancellation
+  // before the request returns and ends the load at its next step.
   void load(std::stop_token stop, Executor& replyQueue, LoadReply reply);
 
   // Drops the cache and makes any load in progress end in a cancellation. Never waits.

@@ -93,6 +93,7 @@ ViewerViewModel::~ViewerViewModel() {
       (*task)->cancel();
     }
   }
+  growthBaselineLoadStop.request_stop();
   // A command-line wait still gets its answer, on a later turn of the queue.
   for (auto& [id, waiter] : cliPublicationWaiters_) {
     waiter.deadline.cancel();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -674,6 +675,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   std::shared_ptr<GrowthBaselineLoader> growthBaselineLoader;
   std::optional<GrowthBaselineLoaderIdentity> growthBaselineLoaderIdentity;
   std::uint64_t growthBaselineLoaderGeneration = 0;
+  std::stop_source growthBaselineLoadStop;  // requested when the model goes: its loads answer nothing later
   int growthBaselineLoadsInFlight = 0;
   std::optional<GrowthBaselineAvailability> growthBaselinePreflightAvailability;
   std::optional<ViewerTask> growthBaselineRequestTask;

@@ -416,7 +416,7 @@ void ViewerViewModel::loadGrowthBaselineForComparison(std::function<void(const G
     model.growthBaselineAvailability = GrowthBaselineAvailability::of(GrowthBaselineAvailability::State::loading);
     model.growthBaselineRootIdentityValue = std::nullopt;
     model.growthBaselineLoader->load(
-        {}, model.services_.mainQueue,
+        model.growthBaselineLoadStop.get_token(), model.services_.mainQueue,
         [self = model.weakRef(), generation, done](GrowthBaselineLoader::LoadResult result) {
           auto owner = self.lock();
           if (!owner) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "core/documents/baseline/BaselineCodec.h"
@@ -202,6 +203,35 @@ TEST_F(GrowthBaselineLoaderTest, ALoadOfAStoppedCallerIsCancelledBeforeItLooks) 
   const auto state = loader.state().get();
   EXPECT_EQ(state.availability.state, State::available) << "what it was before the load";
   EXPECT_EQ(state.metrics, metricsOf(1, 1, 1, 0, 1, 0));
+}
+
+// The caller may drop its reply queue as soon as its stop returns: the answer is posted by then
+// and the load, still under way, sends nothing more.
+TEST_F(GrowthBaselineLoaderTest, AStopAnswersBeforeItReturnsAndTheLoadSendsNothingAfter) {
+  save(startingScan(kLocation, kFirstScan), kFirstScan);
+  Semaphore parked;
+  Loader::Resume resume;
+  Loader loader(folder.store, std::string(kLocation), [&](Loader::Checkpoint checkpoint, Loader::Resume next) {
+    if (checkpoint != Loader::Checkpoint::afterDataRead) {
+      next();
+      return;
+    }
+    resume = std::move(next);
+    parked.signal();
+  });
+  std::stop_source stop;
+  std::vector<Loader::LoadResult> answers;
+  loader.load(stop.get_token(), mainQueue, [&](Loader::LoadResult outcome) { answers.push_back(std::move(outcome)); });
+  ASSERT_TRUE(parked.waitFor(10s));
+  stop.request_stop();
+  mainQueue.drain();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], Loader::LoadResult(std::unexpected(GrowthBaselineLoadError::cancelled())));
+
+  resume();
+  EXPECT_EQ(loader.state().get().metrics.cancellationCount, 1) << "the load reached its next step";
+  mainQueue.drain();
+  EXPECT_EQ(answers.size(), 1u);
 }
 
 }  // namespace
