@@ -1,11 +1,13 @@
 // What the treemap view costs once a layout is ready, at the size of a large window:
 //   treemap_view_benchmark TREE
 // TREE is scanned into an index and laid out once at 1440 x 900 points, scale 2 (not timed).
-// Timed: one paint from that cached render as the view makes it, offscreen into a 2880 x 1800
-// image: choosing and shortening up to 250 labels, a highlight of 20,000 tiles and the outline
-// of one selected folder, then drawing the picture and every layer (median and worst of 50;
-// goal: at most 8 ms); and one hit test of the tile under a point (mean of 200,000 points;
-// goal: at most 0.1 ms). Prints one JSON line.
+// Timed: one paint from that cached render as the view makes it for a pointer move, offscreen
+// into a 2880 x 1800 image: choosing and shortening up to 250 labels, a highlight of 20,000 tiles
+// and the outline of one selected folder, then drawing every layer, the back ones (picture,
+// labels, highlight) from the view's layer cache (median and worst of 50; goal: at most 8 ms);
+// the same paint when the back layers change and are drawn again ("paint_layers_ms", median of
+// 50); and one hit test of the tile under a point (mean of 200,000 points; goal: at most
+// 0.1 ms). Prints one JSON line.
 
 #include <sys/stat.h>
 
@@ -57,7 +59,9 @@ std::string largestContainerPath(const TreemapRender& render) {
 
 // One paint: what the view works out (labels, highlight, selection), then the drawing; the
 // milliseconds of each.
-std::pair<double, double> onePaintMs(const TreemapRender& render, const std::string& selected, QImage& image) {
+std::pair<double, double> onePaintMs(const TreemapRender& render, const std::string& selected, QImage& image,
+                                     TreemapLayerPainter::Cache& cache, QPointF pointer,
+                                     const TreemapHighlights::Lit* highlight = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   const std::span<const TreemapRender::Leaf> leaves = *render.leaves;
   const TreemapQtTextMetrics metrics;
@@ -66,13 +70,14 @@ std::pair<double, double> onePaintMs(const TreemapRender& render, const std::str
   inputs.size = QSizeF(kViewWidth, kViewHeight);
   inputs.drawn = &render;
   inputs.labels = labels.labels(leaves, render.interactionIndex.get(), 60);
-  inputs.filter = everyTileHighlight(leaves);
+  inputs.filter = highlight != nullptr ? *highlight : everyTileHighlight(leaves);
   inputs.selection = TreemapHighlights::selection({selected}, render.interactionIndex.get(), leaves, *render.containers,
                                                   render.key.zoomedPath, std::pair(kViewWidth, kViewHeight));
   inputs.capacityTiles = TreemapHighlights::capacityTileRects(leaves);
+  inputs.hover = pointer;
   const auto worked = std::chrono::steady_clock::now();
   QPainter painter(&image);
-  TreemapLayerPainter::paint(painter, inputs);
+  TreemapLayerPainter::paint(painter, inputs, cache);
   painter.end();
   const auto drawn = std::chrono::steady_clock::now();
   return {Milliseconds(worked - start).count(), Milliseconds(drawn - worked).count()};
@@ -98,19 +103,29 @@ int run(const std::string& root) {
                QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(kViewScale);
   const std::string selected = largestContainerPath(render);
-  onePaintMs(render, selected, image);  // fonts and glyph caches warm
+  TreemapLayerPainter::Cache cache;
+  TreemapLayerPainter::Cache layerCache;
+  TreemapHighlights::Lit redrawn = everyTileHighlight(*render.leaves);
+  onePaintMs(render, selected, image, cache, {0, 0});  // fonts, glyph caches and the layer cache warm
   std::vector<double> paints;
   std::vector<double> workOnly;
   std::vector<double> drawOnly;
+  std::vector<double> layerPaints;
   for (int run = 0; run < 50; ++run) {
-    const auto [work, draw] = onePaintMs(render, selected, image);
+    const QPointF pointer(run * kViewWidth / 50, run * kViewHeight / 50);
+    const auto [work, draw] = onePaintMs(render, selected, image, cache, pointer);
     paints.push_back(work + draw);
     workOnly.push_back(work);
     drawOnly.push_back(draw);
+    // A highlight that changes by one tile: the back layers are drawn again.
+    redrawn.rects.pop_back();
+    const auto [layerWork, layerDraw] = onePaintMs(render, selected, image, layerCache, pointer, &redrawn);
+    layerPaints.push_back(layerWork + layerDraw);
   }
   std::ranges::sort(paints);
   std::ranges::sort(workOnly);
   std::ranges::sort(drawOnly);
+  std::ranges::sort(layerPaints);
 
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(0, kViewWidth);
@@ -137,6 +152,7 @@ int run(const std::string& root) {
       {"paint_work_ms", workOnly[workOnly.size() / 2]},
       {"paint_draw_ms", drawOnly[drawOnly.size() / 2]},
       {"paint_goal_ms", 8},
+      {"paint_layers_ms", layerPaints[layerPaints.size() / 2]},
       {"hit_test_us", hitMicroseconds},
       {"hit_test_goal_us", 100},
       {"hits", found},

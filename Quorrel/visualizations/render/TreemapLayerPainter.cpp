@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "Quorrel/visualizations/render/TreemapQtTextMetrics.h"
 
@@ -50,9 +51,56 @@ QPointF TreemapLayerPainter::tooltipCentre(QPointF pointer, QSizeF size) {
 
 void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs) {
   painter.setRenderHint(QPainter::Antialiasing);
+  paintBackLayers(painter, inputs);
+  paintFrontLayers(painter, inputs);
+}
+
+void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs, Cache& cache) {
+  const qreal scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const bool hasPicture = inputs.drawn != nullptr && inputs.drawn->bitmap && !inputs.drawn->bitmap->pixels.isNull();
+  const qint64 pictureKey = hasPicture ? inputs.drawn->bitmap->pixels.cacheKey() : 0;
+  if (!cache.holds(inputs, pictureKey, scale)) {
+    const QSize pixels(static_cast<int>(std::ceil(inputs.size.width() * scale)),
+                       static_cast<int>(std::ceil(inputs.size.height() * scale)));
+    if (cache.image_.size() != pixels) {
+      cache.image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    cache.image_.setDevicePixelRatio(scale);
+    cache.image_.fill(Qt::transparent);
+    QPainter layers(&cache.image_);
+    layers.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
+    paintBackLayers(layers, inputs);
+    layers.end();
+    Inputs back;
+    back.size = inputs.size;
+    back.drawn = inputs.drawn;
+    back.labels = inputs.labels;
+    back.labelFontSize = inputs.labelFontSize;
+    back.category = inputs.category;
+    back.filter = inputs.filter;
+    back.dark = inputs.dark;
+    cache.inputs_ = std::move(back);
+    cache.pictureKey_ = pictureKey;
+    cache.drawCount_ += 1;
+  }
+  painter.drawImage(QPointF(0, 0), cache.image_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintFrontLayers(painter, inputs);
+}
+
+bool TreemapLayerPainter::Cache::holds(const Inputs& inputs, qint64 pictureKey, qreal scale) const {
+  return inputs_ && pictureKey_ == pictureKey && image_.devicePixelRatio() == scale && inputs_->size == inputs.size &&
+         inputs_->drawn == inputs.drawn && inputs_->dark == inputs.dark &&
+         inputs_->labelFontSize == inputs.labelFontSize && inputs_->labels == inputs.labels &&
+         inputs_->category == inputs.category && inputs_->filter == inputs.filter;
+}
+
+void TreemapLayerPainter::paintBackLayers(QPainter& painter, const Inputs& inputs) {
   if (inputs.drawn != nullptr && inputs.drawn->bitmap && !inputs.drawn->bitmap->pixels.isNull()) {
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(0, 0), inputs.size), inputs.drawn->bitmap->pixels);
+    painter.restore();
   }
   paintLabels(painter, inputs);
   if (inputs.category) {
@@ -62,6 +110,9 @@ void TreemapLayerPainter::paint(QPainter& painter, const Inputs& inputs) {
   if (inputs.filter) {
     paintHighlight(painter, inputs, *inputs.filter, true);
   }
+}
+
+void TreemapLayerPainter::paintFrontLayers(QPainter& painter, const Inputs& inputs) {
   if (!inputs.selection.empty()) {
     paintSelection(painter, inputs);
   }

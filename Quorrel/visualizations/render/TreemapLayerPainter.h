@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 #include <QPointF>
 #include <QSizeF>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +36,26 @@ struct TreemapLayerPainter {
     bool dark = false;
   };
 
+  // The back layers (picture, labels, highlights and their badge) drawn once into an image and
+  // reused while they stay the same: a highlight of thousands of translucent tiles costs a large
+  // window tens of milliseconds to fill, and the view repaints for every pointer move.
+  class Cache {
+   public:
+    std::int64_t drawCount() const noexcept { return drawCount_; }
+
+   private:
+    friend struct TreemapLayerPainter;
+    bool holds(const Inputs& inputs, qint64 pictureKey, qreal scale) const;
+
+    std::optional<Inputs> inputs_;  // the back layers' inputs only
+    qint64 pictureKey_ = 0;
+    QImage image_;
+    std::int64_t drawCount_ = 0;
+  };
+
   static void paint(QPainter& painter, const Inputs& inputs);
+  // The same picture, with the back layers taken from `cache` when it holds them.
+  static void paint(QPainter& painter, const Inputs& inputs, Cache& cache);
 
   static constexpr double kOverlayPadding = 10;
   static constexpr double kCaptionWidth = 310;
@@ -42,6 +63,8 @@ struct TreemapLayerPainter {
   static QPointF tooltipCentre(QPointF pointer, QSizeF size);
 
  private:
+  static void paintBackLayers(QPainter& painter, const Inputs& inputs);
+  static void paintFrontLayers(QPainter& painter, const Inputs& inputs);
   static void paintLabels(QPainter& painter, const Inputs& inputs);
   static void paintHighlight(QPainter& painter, const Inputs& inputs, const TreemapHighlights::Lit& lit, bool filter);
   static void paintLimitBadge(QPainter& painter, const Inputs& inputs);

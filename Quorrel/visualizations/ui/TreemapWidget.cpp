@@ -465,7 +465,7 @@ TreemapLayerPainter::Inputs TreemapWidget::layerInputs() const {
 void TreemapWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (renderChoice().drawn) {
-    TreemapLayerPainter::paint(painter, layerInputs());
+    TreemapLayerPainter::paint(painter, layerInputs(), paintCache_);
   } else {
     painter.setPen(palette().color(QPalette::PlaceholderText));
     QFont font = painter.font();

@@ -126,6 +126,7 @@ class TreemapWidget final : public QWidget {
   QPointer<TreemapGrowthStatusCard> growthCard_;
   std::optional<DeltaTreemapStatePresentation> growthCardPresentation_;
   TreemapExplainControl* explain_ = nullptr;
+  TreemapLayerPainter::Cache paintCache_;
   std::function<void()> paintObserver_;
 };
 
