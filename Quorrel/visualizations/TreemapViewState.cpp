@@ -1,5 +1,7 @@
 #include "Quorrel/visualizations/TreemapViewState.h"
 
+#include <algorithm>
+
 #include "Quorrel/preferences/SettingsStore.h"
 
 namespace quorrel {
@@ -9,6 +11,19 @@ bool TreemapViewFit::fits(const TreemapLayoutKey& key, bool sameFolder) const {
   return pixels && (!sameFolder || key.zoomedPath == parentPath) && key.pixelWidth == pixels->width &&
          key.pixelHeight == pixels->height && key.colorMode == colorMode && key.colorTheme == colorTheme &&
          key.semanticColorMode == semanticColorMode && key.recognizedAIModelPatternEnabled == aiModelPatternEnabled;
+}
+
+bool TreemapViewFit::fits(const SunburstLayoutKey& key) const {
+  const auto pixels = VisualizationPixelSize::of(width, height, scale);
+  return pixels && key.zoomedPath == parentPath && key.pixelWidth == pixels->width &&
+         key.pixelHeight == pixels->height && key.colorMode == colorMode && key.colorTheme == colorTheme &&
+         key.semanticColorMode == semanticColorMode;
+}
+
+bool TreemapViewFit::fits(const IcicleLayoutKey& key) const {
+  const auto pixels = VisualizationPixelSize::of(width, height, scale);
+  return pixels && key.zoomedPath == parentPath && key.pixelWidth == pixels->width &&
+         key.pixelHeight == pixels->height && key.colorMode == colorMode && key.colorTheme == colorTheme;
 }
 
 std::vector<TreemapTrigger> TreemapObservedInputs::changes(const TreemapObservedInputs& before,
@@ -34,9 +49,10 @@ std::vector<TreemapTrigger> TreemapObservedInputs::changes(const TreemapObserved
   return triggers;
 }
 
-TreemapViewState::TreemapViewState(const UserDefaults& settings)
-    : colorTheme_(SettingsStore::colorTheme(settings)),
-      semanticColorMode_(SettingsStore::semanticColorMode(settings)),
+TreemapViewState::TreemapViewState(const UserDefaults& settings, std::span<const SemanticColorMode> offeredModes)
+    : offeredModes_(offeredModes.begin(), offeredModes.end()),
+      colorTheme_(SettingsStore::colorTheme(settings)),
+      semanticColorMode_(offeredMode(settings)),
       aiModelPatternEnabled_(SettingsStore::recognizedAIModelsPatternEnabled(settings)) {}
 
 std::optional<TreemapRequestPriority> TreemapViewState::handle(TreemapTrigger trigger, const UserDefaults& settings) {
@@ -68,13 +84,19 @@ std::optional<TreemapRequestPriority> TreemapViewState::handle(TreemapTrigger tr
       colorTheme_ = SettingsStore::colorTheme(settings);
       return background;
     case semanticColorModeChanged:
-      semanticColorMode_ = SettingsStore::semanticColorMode(settings);
+      semanticColorMode_ = offeredMode(settings);
       return interactive;
     case aiModelPatternSettingsChanged:
       aiModelPatternEnabled_ = SettingsStore::recognizedAIModelsPatternEnabled(settings);
       return interactive;
   }
   return std::nullopt;
+}
+
+SemanticColorMode TreemapViewState::offeredMode(const UserDefaults& settings) const {
+  const SemanticColorMode stored = SettingsStore::semanticColorMode(settings);
+  const bool offered = offeredModes_.empty() || std::ranges::find(offeredModes_, stored) != offeredModes_.end();
+  return offered ? stored : SemanticColorMode::fileKind;
 }
 
 std::optional<TreemapRequestPriority> TreemapViewState::horizonChanged(std::optional<Timestamp> date) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Quorrel/layout/FileKindCategory.h"
+#include "Quorrel/layout/IcicleLayoutKey.h"
+#include "Quorrel/layout/SunburstLayoutKey.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "Quorrel/preferences/ColorTheme.h"
 #include "Quorrel/preferences/SemanticColorMode.h"
@@ -71,13 +74,19 @@ struct TreemapViewFit {
   // Whether a render of `key` fits: pixel size, colour mode, theme, semantic mode and pattern
   // flag equal, and with `sameFolder` the zoomed path too. The index version never matters.
   bool fits(const TreemapLayoutKey& key, bool sameFolder) const;
+  // The sunburst's and the icicle's: always the same folder, and no pattern flag (nor, for the
+  // icicle, a semantic mode) to compare.
+  bool fits(const SunburstLayoutKey& key) const;
+  bool fits(const IcicleLayoutKey& key) const;
 };
 
-// The treemap view's own state: its colouring read from the settings once and then on their
-// notifications, and the Modified Age horizon (following the scan until the user moves it). Answers each trigger with the priority of the layout request it makes, or none.
+// A visualisation's own colouring state: read from the settings once and then on their
+// notifications, and the Modified Age horizon (following the scan until the user moves it).
+// Answers each trigger with the priority of the layout request it makes, or none. A view that
+// offers only some semantic modes shows any other stored mode as `fileKind`.
 class TreemapViewState {
  public:
-  explicit TreemapViewState(const UserDefaults& settings);
+  explicit TreemapViewState(const UserDefaults& settings, std::span<const SemanticColorMode> offeredModes = {});
 
   ColorTheme colorTheme() const { return colorTheme_; }
   SemanticColorMode semanticColorMode() const { return semanticColorMode_; }
@@ -97,7 +106,9 @@ class TreemapViewState {
 
  private:
   std::optional<TreemapRequestPriority> horizonChanged(std::optional<Timestamp> date);
+  SemanticColorMode offeredMode(const UserDefaults& settings) const;
 
+  std::vector<SemanticColorMode> offeredModes_;  // empty: every mode
   ColorTheme colorTheme_;
   SemanticColorMode semanticColorMode_;
   bool aiModelPatternEnabled_;

@@ -102,7 +102,7 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   }
   if (flag == "--visualization") {
     options.viewer.visualization = std::string(value);
-    return QuorrelCLIVisualizationKinds::isKnown(value);
+    return QuorrelCLIVisualizationKinds::isKnown(value) || value == "icicle";
   }
   if (flag == "--zoom") {
     options.viewer.zoom = std::string(value);
@@ -181,6 +181,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.listWindows = true;
     } else if (flag == "--read-only") {
       options.viewer.readOnly = true;
+    } else if (flag == "--view-only") {
+      options.viewer.viewOnly = true;
     } else if (flag == "--legend") {
       options.viewer.legend = true;
     } else if (flag == "--free-space") {

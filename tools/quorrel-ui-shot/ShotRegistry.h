@@ -22,7 +22,8 @@ std::string_view optionOf(ShotForm form);
 // How the viewer scenario sets its window up once the scan is done.
 struct ViewerShotSettings {
   enum class State { live, aborted, unavailable };
-  std::optional<std::string> visualization;  // a kind's wire name
+  std::optional<std::string> visualization;  // a kind's wire name, or "icicle" (no kind selects it)
+  bool viewOnly = false;                     // `--view-only`: the visualisation alone, at `--size`
   std::optional<std::string> zoom;
   std::optional<std::string> select;
   State state = State::live;

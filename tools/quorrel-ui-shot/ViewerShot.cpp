@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <sys/statvfs.h>
 
@@ -22,6 +23,8 @@
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/visualizations/ui/IcicleWidget.h"
+#include "Quorrel/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
@@ -135,6 +138,56 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   menu.close();
 }
 
+// The visualisation alone, in a window of its own at the asked size (else its size in the viewer
+// window, which is hidden meanwhile), once the picture for that size is drawn. The icicle, which
+// no visualisation kind selects, is only drawn this way.
+std::expected<QPixmap, std::string> grabViewerShotVisualization(
+    ViewerWindowController& controller, const ShotRequest& request, const std::shared_ptr<UserDefaults>& settings,
+    const std::shared_ptr<InvestigationPresentationState>& filter) {
+  const auto& model = controller.model();
+  const TreemapWidget::Environment environment{Clock::system(), MainQueue::shared(),
+                                               NotificationCenter::defaultCenter()};
+  std::unique_ptr<QWidget> view;
+  std::function<bool()> drawn;
+  std::function<void()> follow;  // what the window does for its own view after each change of the model
+  const std::string kind = request.viewer.visualization.value_or("treemap");
+  if (kind == "icicle") {
+    auto icicle = std::make_unique<IcicleWidget>(model, controller.requests(), settings, environment, nullptr, nullptr);
+    drawn = [widget = icicle.get()] { return widget->shownRender() != nullptr; };
+    follow = [widget = icicle.get()] { widget->requestPicture(); };
+    view = std::move(icicle);
+  } else if (kind == "sunburst") {
+    auto sunburst = std::make_unique<SunburstWidget>(model, controller.requests(), settings, environment, nullptr);
+    sunburst->setHooks({.investigation = [filter] { return *filter; }, .investigationLoading = {}, .menuEnvironment = {}});
+    drawn = [widget = sunburst.get()] { return widget->drawnRender() != nullptr; };
+    follow = [widget = sunburst.get()] { widget->requestPicture(); };
+    view = std::move(sunburst);
+  } else if (kind == "treemap") {
+    auto treemap = std::make_unique<TreemapWidget>(model, controller.requests(), settings, environment, nullptr);
+    treemap->setHooks({.investigation = [filter] { return *filter; }, .showStorageAccountingDetails = {}, .menuEnvironment = {}});
+    drawn = [widget = treemap.get()] { return widget->placeholderText().isEmpty(); };
+    follow = [widget = treemap.get()] { widget->requestPicture(); };
+    view = std::move(treemap);
+  } else {
+    return std::unexpected("--view-only draws the treemap, the sunburst or the icicle, not " + kind);
+  }
+  const QSize inWindow = controller.content()->visualization()->size();
+  const auto asked = request.configuration.viewerWindowSize;
+  controller.window()->hide();
+  view->setMinimumSize(0, 0);
+  view->resize(asked ? QSize(static_cast<int>(asked->width), static_cast<int>(asked->height)) : inWindow);
+  view->show();
+  const ObservationToken changes = model->objectWillChange.subscribe([&follow, &view] {
+    QTimer::singleShot(0, view.get(), [&follow] { follow(); });
+  });
+  if (!runViewerShotLoopUntil([&] { return drawn() && !model->isVisualizationPipelineActive(*model->activeVisualization); },
+                              viewerShotScanLimitMs)) {
+    return std::unexpected("the " + kind + " was not drawn in time");
+  }
+  runViewerShotLoopUntil([] { return false; }, 100);
+  return view->grab();
+}
+
 }  // namespace
 
 bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
@@ -229,6 +282,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   treemap->setHooks({.investigation = [filter] { return *filter; },
                      .showStorageAccountingDetails = [](TreemapCapacityBand) {},
                      .menuEnvironment = {}});
+  controller.content()->sunburst()->setHooks(
+      {.investigation = [filter] { return *filter; }, .investigationLoading = {}, .menuEnvironment = {}});
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
@@ -243,7 +298,16 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     QApplication::sendEvent(treemap, &move);
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
-  QPixmap picture = window->grab();
+  QPixmap picture;
+  if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
+    auto alone = grabViewerShotVisualization(controller, request, settings, filter);
+    if (!alone) {
+      return std::unexpected(alone.error());
+    }
+    picture = std::move(*alone);
+  } else {
+    picture = window->grab();
+  }
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
   }

@@ -160,7 +160,7 @@ bool drawSunburst(const Options& options, const IndexNode& root) {
   if (!savePicture(render.bitmap->pixels, options)) {
     return false;
   }
-  std::printf("%zu slices, %zu legend entries, %dx%d pixels\n", render.slices.size(), render.legendEntries.size(),
+  std::printf("%zu slices, %zu legend entries, %dx%d pixels\n", render.slices().size(), render.legendEntries.size(),
               render.bitmap->pixels.width(), render.bitmap->pixels.height());
   return true;
 }

@@ -119,6 +119,15 @@ QPainterPath SunburstRasterizer::outline(LayoutPoint center, const SunburstLaidO
   const QRectF outer(center.x - ro, center.y - ro, 2 * ro, 2 * ro);
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
+  if (e - s >= SunburstLayout::kFullCircle) {
+    // A whole disc or ring: no radial edge, which would draw a seam from its start.
+    path.setFillRule(Qt::OddEvenFill);
+    path.addEllipse(outer);
+    if (ri > 0) {
+      path.addEllipse(QRectF(center.x - ri, center.y - ri, 2 * ri, 2 * ri));
+    }
+    return path;
+  }
   if (ri == 0) {
     path.moveTo(center.x, center.y);
     path.arcTo(outer, -sunburstQtDegrees(s), -sunburstQtDegrees(e - s));

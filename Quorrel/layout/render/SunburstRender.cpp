@@ -33,11 +33,11 @@ ViewerRetainedAllocationEstimate sunburstArrayEstimate(ViewerRetainedComponentKi
 SunburstRenderRetainedData estimateSunburstRetention(const SunburstRender& render) {
   SunburstRenderRetainedData data;
   std::uint64_t sliceBytes = 0;
-  for (const auto& slice : render.slices) {
+  for (const auto& slice : render.slices()) {
     sliceBytes = saturatingAdd(sliceBytes, slice.id.size());
   }
   data.slices =
-      sunburstArrayEstimate(ViewerRetainedComponentKind::sunburstSlices, render.slices.size(), kSliceStride, sliceBytes);
+      sunburstArrayEstimate(ViewerRetainedComponentKind::sunburstSlices, render.slices().size(), kSliceStride, sliceBytes);
 
   std::uint64_t infoBytes = 0;
   std::uint64_t sharedBytes = 0;
@@ -92,8 +92,13 @@ SunburstRender SunburstRender::make(SunburstLayoutKey key, std::vector<SunburstL
                                     LayoutPoint origin, SunburstLayoutEngine::SliceInfoMap sliceInfoByPath,
                                     std::vector<SemanticColorDescriptor> legendEntries,
                                     std::shared_ptr<const PointSizedImage> bitmap) {
-  SunburstRender render{std::move(key),           std::move(slices), origin, std::move(sliceInfoByPath),
-                        std::move(legendEntries), std::move(bitmap), {}};
+  SunburstRender render{std::move(key),
+                        std::make_shared<const HitTestIndex>(std::move(slices)),
+                        origin,
+                        std::move(sliceInfoByPath),
+                        std::move(legendEntries),
+                        std::move(bitmap),
+                        {}};
   render.retainedData = estimateSunburstRetention(render);
   return render;
 }

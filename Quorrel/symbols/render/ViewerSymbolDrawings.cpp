@@ -92,6 +92,10 @@ bool paintViewerSymbol(QPainter& painter, std::string_view name, const QRectF& b
     } else if (name.ends_with(".fill")) {
       painter.drawEllipse(part(box, 0.22, 0.22, 0.56, 0.56));
     }
+  } else if (name == "magnifyingglass.circle.fill") {
+    painter.drawEllipse(ring);
+    painter.drawEllipse(part(box, 0.28, 0.28, 0.3, 0.3));
+    painter.drawLine(at(box, 0.54, 0.54), at(box, 0.72, 0.72));
   } else if (name == "paintpalette") {
     painter.drawEllipse(ring);
     for (const QPointF dot : {at(box, 0.35, 0.35), at(box, 0.6, 0.3), at(box, 0.7, 0.55)}) {

@@ -9,7 +9,7 @@
 namespace quorrel {
 
 // The symbols drawn here.
-inline constexpr std::array<std::string_view, 19> viewerSymbolNames{"square.grid.2x2",
+inline constexpr std::array<std::string_view, 20> viewerSymbolNames{"square.grid.2x2",
                                                                     "square.grid.3x3.fill",
                                                                     "circle.dashed",
                                                                     "circle.dotted",
@@ -27,7 +27,8 @@ inline constexpr std::array<std::string_view, 19> viewerSymbolNames{"square.grid
                                                                     "line.3.horizontal.decrease.circle.badge.xmark",
                                                                     "paintpalette",
                                                                     "eye",
-                                                                    "eye.slash"};
+                                                                    "eye.slash",
+                                                                    "magnifyingglass.circle.fill"};
 
 // Our drawings of the viewer's toolbar and picker symbols, for desktops whose icon theme lacks
 // them: each a few strokes in `color` inside the square `box`. False for a name not drawn here.

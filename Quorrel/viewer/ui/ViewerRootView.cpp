@@ -195,8 +195,10 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   capacityLegendSlot_->hide();
   column->addWidget(capacityLegendSlot_);
   visualizations_ = new QStackedWidget(visualizationColumn);
-  visualization_ = new TreemapWidget(model_, requests, std::move(settings), environment, visualizations_);
+  visualization_ = new TreemapWidget(model_, requests, settings, environment, visualizations_);
   visualizations_->addWidget(visualization_);
+  sunburst_ = new SunburstWidget(model_, requests, std::move(settings), environment, visualizations_);
+  visualizations_->addWidget(sunburst_);
   // The column browser is its own subsystem's widget; without one, the slot view says so.
   if (factories.columnBrowser) {
     columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
@@ -409,9 +411,13 @@ void ViewerRootView::refresh() {
                                                          QStringLiteral(" selected"));
   statusLine_->setText(scanStatusText(*model_));
   fileKindPanel_->setVisible(*model_->showFileKindStats);
-  visualizations_->setCurrentWidget(kind == VisualizationKind::columns && columnBrowser_ != nullptr
-                                        ? columnBrowser_
-                                        : static_cast<QWidget*>(visualization_));
+  QWidget* shown = visualization_;
+  if (kind == VisualizationKind::columns && columnBrowser_ != nullptr) {
+    shown = columnBrowser_;
+  } else if (kind == VisualizationKind::sunburst) {
+    shown = sunburst_;
+  }
+  visualizations_->setCurrentWidget(shown);
 
   const bool interactive = isContentInteractive();
   for (const auto& dimmer : dimmers_) {
@@ -424,6 +430,8 @@ void ViewerRootView::refresh() {
   refreshCapacityLegend();
   visualization_->requestPicture();
   visualization_->update();
+  sunburst_->requestPicture();
+  sunburst_->update();
 }
 
 void ViewerRootView::refreshCapacityLegend() {

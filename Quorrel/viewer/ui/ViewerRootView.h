@@ -16,6 +16,7 @@
 #include "platform/random/Uuid.h"
 #include "Quorrel/viewerwindow/CapacitySpaceLegendContent.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
+#include "Quorrel/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
@@ -50,6 +51,7 @@ class ViewerRootView final : public QWidget {
   ~ViewerRootView() override;
 
   TreemapWidget* visualization() const { return visualization_; }
+  SunburstWidget* sunburst() const { return sunburst_; }
   QSplitter* split() const { return split_; }
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
@@ -111,6 +113,7 @@ class ViewerRootView final : public QWidget {
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
   TreemapWidget* visualization_ = nullptr;
+  SunburstWidget* sunburst_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
   QWidget* capacityLegendSlot_ = nullptr;
   std::optional<CapacitySpaceLegendContent> capacityLegendShown_;

@@ -100,6 +100,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   QWidget* window() const { return window_; }
   const std::shared_ptr<ViewerViewModel>& model() const { return model_; }
   ViewerRootView* content() const { return content_; }
+  // The model's layout requests, for a view the window does not place itself (the icicle).
+  ViewerRenderRequests* requests() const { return requests_; }
   const std::string& rootPath() const { return rootPath_; }
 
   // The main menu's commands for this window, titled, keyed and enabled as they are now.

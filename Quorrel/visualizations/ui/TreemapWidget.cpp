@@ -1,19 +1,13 @@
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <mutex>
-
-#include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
@@ -23,50 +17,11 @@
 #include "Quorrel/visualizations/ui/SemanticColorLegendView.h"
 #include "Quorrel/visualizations/ui/TreemapExplainControl.h"
 #include "Quorrel/visualizations/ui/TreemapGrowthStatusCard.h"
+#include "Quorrel/visualizations/ui/VisualizationAccessible.h"
+#include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
 
 namespace quorrel {
 namespace {
-
-QString treemapWidgetText(const std::string& text) { return QString::fromStdString(text); }
-
-// A screen reader hears the treemap as one element: its label, the selected tile as its value,
-// and how to move on as its description.
-class TreemapAccessible final : public QAccessibleWidget {
- public:
-  explicit TreemapAccessible(TreemapWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
-
-  QString text(QAccessible::Text kind) const override {
-    const TreemapAccessibilityText text = static_cast<const TreemapWidget*>(widget())->accessibilityText();
-    switch (kind) {
-      case QAccessible::Name:
-        return treemapWidgetText(text.label);
-      case QAccessible::Value:
-        return treemapWidgetText(text.value);
-      case QAccessible::Description:
-        return treemapWidgetText(text.hint);
-      default:
-        return QAccessibleWidget::text(kind);
-    }
-  }
-  int childCount() const override { return 0; }
-};
-
-QAccessibleInterface* treemapAccessibleFactory(const QString&, QObject* object) {
-  auto* treemap = dynamic_cast<TreemapWidget*>(object);
-  return treemap != nullptr ? new TreemapAccessible(treemap) : nullptr;
-}
-
-// Takes an overlay off the view at once and deletes it later: its own control may be what
-// replaced it, and is still running.
-template <class Overlay>
-void retire(QPointer<Overlay>& overlay) {
-  if (overlay) {
-    overlay->hide();
-    overlay->setParent(nullptr);
-    overlay->deleteLater();
-  }
-  overlay = nullptr;
-}
 
 TreemapInteraction::Point treemapPointOf(const QPointF& point) { return {point.x(), point.y()}; }
 
@@ -117,9 +72,9 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
                         [this](const std::string& path) {
                           model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
                         }}),
-      tooltip_(environment.clock, environment.mainQueue, [this] { update(); }) {
-  static std::once_flag accessibleFactoryInstalled;
-  std::call_once(accessibleFactoryInstalled, [] { QAccessible::installFactory(treemapAccessibleFactory); });
+      tooltip_(environment.clock, environment.mainQueue, [this] { update(); }),
+      legend_(*this, QStringLiteral("viewer.treemap.legend"), SemanticColorLegendOverlay::Placement::topTrailing) {
+  VisualizationAccessible<TreemapWidget>::install();
   new SecondaryClickObserver(this, [this](QPointF at) {
     interaction_.secondaryClick(frame(), treemapPointOf(at));
     syncFocus();
@@ -282,10 +237,8 @@ void TreemapWidget::updateOverlays() {
 }
 
 void TreemapWidget::updateLegend() {
-  const bool visible = observed_ && SettingsStore::semanticColorLegendVisible(*settings_);
-  if (!visible) {
-    retire(legend_);
-    legendInputs_.reset();
+  if (!observed_ || !SettingsStore::semanticColorLegendVisible(*settings_)) {
+    legend_.show(std::nullopt, {});
     return;
   }
   const auto drawn = renderChoice().drawn;
@@ -297,35 +250,21 @@ void TreemapWidget::updateLegend() {
   const std::optional<Timestamp> earliest = *model_->scanEarliestPlausibleModificationDate;
   inputs.ageHorizonDate = state_.ageHorizonDate() ? state_.ageHorizonDate() : earliest;
   inputs.ageHorizonEarliestDate = earliest;
-  inputs.ageHorizonReferenceDate = legendInputs_ ? legendInputs_->ageHorizonReferenceDate : currentTimestamp();
-  if (!legend_ || legendInputs_ != inputs) {
-    retire(legend_);
-    inputs.ageHorizonReferenceDate = currentTimestamp();
-    legendInputs_ = inputs;
-    SemanticColorLegendView::Callbacks callbacks{
-        .onSelectMode = [settings = settings_](SemanticColorMode mode) { SettingsStore::setSemanticColorMode(mode, *settings); },
-        .onHide = [settings = settings_] { SettingsStore::setSemanticColorLegendVisible(false, *settings); },
-        .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }};
-    legend_ = new SemanticColorLegendView(std::move(inputs), std::move(callbacks), this);
-    legend_->setObjectName(QStringLiteral("viewer.treemap.legend"));
-    legend_->show();
-  }
-  const QSize size = legend_->sizeHint();
-  const int padding = static_cast<int>(TreemapLayerPainter::kOverlayPadding);
-  legend_->setGeometry(width() - padding - size.width(), padding, size.width(),
-                       std::min(size.height(), std::max(height() - 2 * padding, 0)));
-  legend_->raise();
+  legend_.show(std::move(inputs),
+               {.onSelectMode = [settings = settings_](SemanticColorMode mode) { SettingsStore::setSemanticColorMode(mode, *settings); },
+                .onHide = [settings = settings_] { SettingsStore::setSemanticColorLegendVisible(false, *settings); },
+                .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }});
 }
 
 void TreemapWidget::updateGrowthCard() {
   if (!observed_ || state_.semanticColorMode() != SemanticColorMode::growthDelta) {
-    retire(growthCard_);
+    retireVisualizationOverlay(growthCard_);
     growthCardPresentation_.reset();
     return;
   }
   const DeltaTreemapStatePresentation presentation = DeltaTreemapStatePresentation::of(model_->deltaTreemapState());
   if (!growthCard_ || growthCardPresentation_ != presentation) {
-    retire(growthCard_);
+    retireVisualizationOverlay(growthCard_);
     growthCardPresentation_ = presentation;
     growthCard_ = new TreemapGrowthStatusCard(
         presentation,
@@ -547,31 +486,8 @@ void TreemapWidget::keyPressEvent(QKeyEvent* event) {
 
 NodeContextMenu TreemapWidget::contextMenu() const {
   const TreemapInteraction::MenuTarget target = interaction_.menuTarget(frame());
-  const IndexNode* node = model_->node(target.path);
-  const std::weak_ptr<ViewerViewModel> viewer = model_;
-  NodeContextMenu::Owner owner{
-      .target = target.path,
-      .kind = node != nullptr ? std::optional(node->kind()) : std::nullopt,
-      .allowsRescan = target.allowsRescan,
-      .representsAIModelStorage = target.representsAIModelStorage,
-      .onRequest =
-          [viewer](ActionRequest request) {
-            if (const auto live = viewer.lock()) {
-              live->requestAction(std::move(request));
-            }
-          },
-      .onZoomToDirectory =
-          [viewer](const std::string& folder) {
-            if (const auto live = viewer.lock()) {
-              live->zoom(folder);
-            }
-          }};
-  NodeContextMenu::Environment environment =
-      hooks_.menuEnvironment ? hooks_.menuEnvironment()
-                             : NodeContextMenu::Environment::current(
-                                   DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression,
-                                   itemRescanActionsForViewer(viewer), {});
-  return NodeContextMenu(std::move(owner), std::move(environment));
+  return VisualizationContextMenu::make(
+      model_, {target.path, target.allowsRescan, target.representsAIModelStorage, true}, hooks_.menuEnvironment);
 }
 
 void TreemapWidget::contextMenuEvent(QContextMenuEvent* event) {

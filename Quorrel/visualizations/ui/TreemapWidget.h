@@ -19,12 +19,12 @@
 #include "Quorrel/visualizations/TreemapViewState.h"
 #include "Quorrel/visualizations/render/TreemapRenderChoice.h"
 #include "Quorrel/visualizations/render/TreemapLayerPainter.h"
+#include "Quorrel/visualizations/ui/SemanticColorLegendOverlay.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {
 
-class SemanticColorLegendView;
 class TreemapExplainControl;
 class TreemapGrowthStatusCard;
 class ViewerViewModel;
@@ -121,8 +121,7 @@ class TreemapWidget final : public QWidget {
   std::optional<TreemapObservedInputs> observed_;  // while on screen
   std::optional<std::optional<Timestamp>> observedEarliestDate_;
   std::vector<NotificationObserverToken> notificationTokens_;
-  QPointer<SemanticColorLegendView> legend_;
-  std::optional<SemanticColorLegendContent::Inputs> legendInputs_;
+  SemanticColorLegendOverlay legend_;
   QPointer<TreemapGrowthStatusCard> growthCard_;
   std::optional<DeltaTreemapStatePresentation> growthCardPresentation_;
   TreemapExplainControl* explain_ = nullptr;

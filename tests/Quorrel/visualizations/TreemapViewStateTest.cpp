@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace quorrel {
 namespace {
@@ -118,6 +119,63 @@ TEST(TreemapViewState, ARenderFitsByPixelsAndColouringButNotByIndexVersion) {
   elsewhere.zoomedPath = "/r/old";
   EXPECT_TRUE(fit.fits(elsewhere, false));
   EXPECT_FALSE(fit.fits(elsewhere, true));
+}
+
+TEST(TreemapViewState, AViewOfferingSomeModesShowsAnyOtherStoredModeAsFileKind) {
+  struct Case {
+    std::optional<std::string> stored;
+    SemanticColorMode shown;
+  } cases[] = {
+      {std::nullopt, SemanticColorMode::modifiedAge},
+      {"garbage", SemanticColorMode::modifiedAge},
+      {"growthDelta", SemanticColorMode::fileKind},
+      {"recentWatchActivity", SemanticColorMode::fileKind},
+      {"topFolder", SemanticColorMode::topFolder},
+      {"hierarchyDepth", SemanticColorMode::hierarchyDepth},
+  };
+  for (const auto& c : cases) {
+    const auto settings = treemapTestSettings();
+    if (c.stored) {
+      settings->set("quorrel.viz.semanticColorMode", *c.stored);
+    }
+    EXPECT_EQ(TreemapViewState(*settings, kSunburstSemanticColorModes).semanticColorMode(), c.shown)
+        << c.stored.value_or("absent");
+    // A change notification reads the setting by the same rule.
+    TreemapViewState state(*treemapTestSettings(), kSunburstSemanticColorModes);
+    state.handle(TreemapTrigger::semanticColorModeChanged, *settings);
+    EXPECT_EQ(state.semanticColorMode(), c.shown) << c.stored.value_or("absent");
+  }
+}
+
+TEST(TreemapViewFit, SunburstAndIcicleRendersFitOnlyTheirFolderSizeAndColours) {
+  TreemapViewFit fit{"/r/a", 100.25, 50, 2, ColorMode::dark, ColorTheme::casino, SemanticColorMode::topFolder, true};
+  SunburstLayoutKey sunburst{.rootPath = "/r",
+                             .zoomedPath = "/r/a",
+                             .indexVersion = 7,
+                             .pixelWidth = 201,
+                             .pixelHeight = 100,
+                             .colorMode = ColorMode::dark,
+                             .colorTheme = ColorTheme::casino,
+                             .semanticColorMode = SemanticColorMode::topFolder,
+                             .semanticReferenceTime = 5,
+                             .semanticAgeHorizonTime = 0,
+                             .highlightedCategory = FileKindCategory::video};
+  EXPECT_TRUE(fit.fits(sunburst));  // any index version and highlighted kind
+  const std::function<void(SunburstLayoutKey&)> sunburstMisfits[] = {
+      [](SunburstLayoutKey& key) { key.pixelWidth = 202; },
+      [](SunburstLayoutKey& key) { key.zoomedPath = "/r"; },
+      [](SunburstLayoutKey& key) { key.colorMode = ColorMode::light; },
+      [](SunburstLayoutKey& key) { key.semanticColorMode = SemanticColorMode::fileKind; },
+  };
+  for (const auto& change : sunburstMisfits) {
+    SunburstLayoutKey other = sunburst;
+    change(other);
+    EXPECT_FALSE(fit.fits(other));
+  }
+  IcicleLayoutKey icicle{"/r", "/r/a", 9, 201, 100, ColorMode::dark, ColorTheme::casino};
+  EXPECT_TRUE(fit.fits(icicle));
+  icicle.pixelWidth = 202;
+  EXPECT_FALSE(fit.fits(icicle));
 }
 
 }  // namespace

@@ -154,10 +154,9 @@ TEST(SunburstRenderTest, RenderPutsTheRingsAroundTheRectangleCentre) {
   const SunburstRender render = SunburstRender::render(key, tree, "/", 6, ColorMode::light, {0, 0, 120, 80}, 1);
   EXPECT_EQ(render.origin.x, 60);
   EXPECT_EQ(render.origin.y, 40);
-  EXPECT_EQ(render.slices.size(), 4u);
+  EXPECT_EQ(render.slices().size(), 4u);
   EXPECT_EQ(render.sliceInfoByPath.size(), 4u);
-  const auto* hit = SunburstLayout::hitTest(std::span<const SunburstLaidOutSlice>(render.slices), {60, 79},
-                                            render.origin);  // straight down: inside the largest child's arc
+  const auto* hit = render.hitTest({60, 79});  // straight down: inside the largest child's arc
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->id, "/Music/a.mp3");
   EXPECT_GT(render.bitmap->pixels.pixelColor(60, 78).alpha(), 0);

@@ -1,0 +1,501 @@
+#include "Quorrel/visualizations/ui/SunburstWidget.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "Quorrel/layout/render/SunburstRasterizer.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/visualizations/ui/VisualizationAccessible.h"
+#include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
+
+namespace quorrel {
+namespace {
+
+constexpr auto kSunburstPriority = TreemapRequestPriority::interactive;
+const QColor kSunburstSelectionColor = QColor::fromRgbF(0, 0.85f, 1);
+
+LayoutPoint sunburstPointOf(const QPointF& point) { return {point.x(), point.y()}; }
+
+std::optional<SunburstKeyboardNavigator::Command> sunburstCommandOf(int key) {
+  using Command = SunburstKeyboardNavigator::Command;
+  switch (key) {
+    case Qt::Key_Left:
+      return Command::previousSibling;
+    case Qt::Key_Right:
+      return Command::nextSibling;
+    case Qt::Key_Up:
+      return Command::parent;
+    case Qt::Key_Down:
+      return Command::firstChild;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The same search for the marks: the very same sets under the same revision and mode.
+bool sameSunburstSearch(const InvestigationPresentationState& a, const InvestigationPresentationState& b) {
+  return a.isActive == b.isActive && a.mode == b.mode && a.revision == b.revision &&
+         a.matchedPaths == b.matchedPaths && a.contextPaths == b.contextPaths;
+}
+
+}  // namespace
+
+SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRenderRequests* requests,
+                               std::shared_ptr<UserDefaults> settings, Environment environment, QWidget* parent)
+    : QWidget(parent),
+      model_(std::move(model)),
+      requests_(requests),
+      settings_(std::move(settings)),
+      environment_(environment),
+      state_(*settings_, kSunburstSemanticColorModes),
+      interaction_({.onTap = [this](const std::string& path) {
+                      model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                    },
+                    .onZoom =
+                        [this](const std::string& path) {
+                          const IndexNode* node = model_->node(path);
+                          if (node != nullptr && node->kind() == NodeKind::directory) {
+                            model_->zoom(path);
+                          } else {
+                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+                          }
+                        },
+                    .revealWithoutHistory =
+                        [this](const std::string& path) {
+                          model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
+                        }}),
+      legend_(*this, QStringLiteral("viewer.sunburst.legend"), SemanticColorLegendOverlay::Placement::topCentre) {
+  VisualizationAccessible<SunburstWidget>::install();
+  new SecondaryClickObserver(this, [this](QPointF at) {
+    interaction_.secondaryClick(frame(), sunburstPointOf(at));
+    syncFocus();
+    update();
+  });
+  setObjectName(QStringLiteral("viewer.sunburst.canvas"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  observeSettings();
+}
+
+SunburstWidget::~SunburstWidget() = default;
+
+void SunburstWidget::setHooks(Hooks hooks) {
+  hooks_ = std::move(hooks);
+  update();
+}
+
+void SunburstWidget::observeSettings() {
+  NotificationCenter& center = environment_.notifications;
+  const auto onMain = [this, &center](std::string_view name, std::function<void()> handler) {
+    notificationTokens_.push_back(center.addObserver(std::string(name), environment_.mainQueue,
+                                                     [handler = std::move(handler)](const Notification&) { handler(); }));
+  };
+  namespace notify = settings_notifications;
+  onMain(notify::colorThemeChanged, [this] { handle(TreemapTrigger::colorThemeChanged); });
+  onMain(notify::semanticColorModeChanged, [this] { handle(TreemapTrigger::semanticColorModeChanged); });
+  onMain(notify::semanticColorLegendVisibilityChanged, [this] { updateLegend(); });
+  notificationTokens_.push_back(center.addObserver(std::string(TreemapWidget::kFocusVisualizationNotification),
+                                                   environment_.mainQueue, [this](const Notification& notification) {
+                                                     interaction_.focusRequested(notification.object,
+                                                                                 model_->viewerInstanceID().text());
+                                                     syncFocus();
+                                                   }));
+}
+
+bool SunburstWidget::isDark() const { return ViewerWindowColors::isDark(palette()); }
+
+TreemapViewFit SunburstWidget::fit() const {
+  return {*model_->treemapZoomedPath,
+          static_cast<double>(width()),
+          static_cast<double>(height()),
+          devicePixelRatioF(),
+          isDark() ? ColorMode::dark : ColorMode::light,
+          state_.colorTheme(),
+          state_.semanticColorMode(),
+          state_.aiModelPatternEnabled()};
+}
+
+std::shared_ptr<const SunburstRender> SunburstWidget::drawnRender() const {
+  auto published = ViewerRenderRequests::sunburstRenderOf(*model_->sunburstRender);
+  return published != nullptr && fit().fits(published->key) ? published : nullptr;
+}
+
+std::set<std::string> SunburstWidget::effectiveSelection() const {
+  const BrowserItemSelection& items = *model_->itemSelection;
+  const std::set<std::string> many = items.paths.size() > 1 ? std::set<std::string>(items.paths.begin(), items.paths.end())
+                                                            : std::set<std::string>{};
+  return TreemapHighlights::effectiveSelection(*model_->selectedNodePath, many);
+}
+
+InvestigationPresentationState SunburstWidget::search() const {
+  return hooks_.investigation ? hooks_.investigation() : InvestigationPresentationState{};
+}
+
+const SunburstWidget::Marks& SunburstWidget::marks() const {
+  const auto render = drawnRender();
+  if (render != marks_.render) {
+    marks_ = {};
+    marks_.render = render;
+    marks_.radius = render ? SunburstInteraction::discRadius(render->slices()) : 0;
+  }
+  const std::span<const SunburstLaidOutSlice> slices =
+      render ? render->slices() : std::span<const SunburstLaidOutSlice>();
+  if (std::set<std::string> selection = effectiveSelection(); !marks_.selection || selection != *marks_.selection) {
+    marks_.highlights = SunburstHighlights::selection(slices, selection);
+    marks_.selection = std::move(selection);
+  }
+  if (const InvestigationPresentationState now = search(); !marks_.search || !sameSunburstSearch(*marks_.search, now)) {
+    marks_.emphasis = SunburstHighlights::emphasis(slices, now, SunburstHighlights::kEmphasisLimit);
+    marks_.search = now;
+  }
+  return marks_;
+}
+
+SunburstInteraction::Frame SunburstWidget::frame() const {
+  SunburstInteraction::Frame frame;
+  frame.parentPath = *model_->treemapZoomedPath;
+  frame.selectedPath = *model_->selectedNodePath;
+  frame.centre = {width() / 2.0, height() / 2.0};
+  const Marks& current = marks();
+  if (current.render) {
+    // The model keeps the published render alive until the next one replaces it on this queue.
+    frame.slices = current.render->slices();
+    frame.index = current.render->sliceIndex.get();
+    frame.centre = current.render->origin;
+    frame.radius = current.radius;
+  }
+  return frame;
+}
+
+std::vector<SunburstSelectionHighlight> SunburstWidget::selectionHighlights() const { return marks().highlights; }
+
+SunburstHighlights::Emphasis SunburstWidget::emphasis() const { return marks().emphasis; }
+
+std::optional<SunburstStatusBadge> SunburstWidget::statusBadge() const {
+  const InvestigationPresentationState now = search();
+  const bool loading = now.isActive && hooks_.investigationLoading && hooks_.investigationLoading();
+  return SunburstStatusBadge::of(*model_->selectedFileKindCategory, now, now.isActive && marks().emphasis.truncated,
+                                 loading);
+}
+
+SunburstAccessibilityText SunburstWidget::accessibilityText() const {
+  const auto render = drawnRender();
+  SunburstAccessibilityText::Inputs inputs;
+  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.highlightedCategory = *model_->selectedFileKindCategory;
+  inputs.mode = state_.semanticColorMode();
+  inputs.theme = state_.colorTheme();
+  inputs.referenceDate = currentTimestamp();
+  const std::optional<std::string>& selected = *model_->selectedNodePath;
+  if (render && selected) {
+    const SunburstLaidOutSlice* slice = SunburstKeyboardNavigator::slice(render->slices(), *selected);
+    const IndexNode* node = slice != nullptr ? model_->node(slice->id) : nullptr;
+    if (node != nullptr) {
+      inputs.selected = SunburstAccessibilityText::Item{slice->id, std::string(node->name()), node->kind(), node->size()};
+      const auto info = render->sliceInfoByPath.find(slice->id);
+      inputs.selectedInfo = info != render->sliceInfoByPath.end() ? &info->second : nullptr;
+    }
+    const auto unixTime = [](std::int64_t seconds) { return Timestamp(std::chrono::seconds(seconds)); };
+    if (render->key.semanticReferenceTime >= 1) {
+      inputs.referenceDate = unixTime(render->key.semanticReferenceTime);
+    }
+    if (render->key.semanticAgeHorizonTime > 0) {
+      inputs.horizonDate = unixTime(render->key.semanticAgeHorizonTime);
+    }
+  }
+  return SunburstAccessibilityText::of(inputs);
+}
+
+TreemapObservedInputs SunburstWidget::observedInputs() const {
+  TreemapObservedInputs inputs;
+  inputs.hasSnapshot = model_->snapshotRoot->has_value();
+  inputs.snapshotIndexVersion = *model_->snapshotIndexVersion;
+  inputs.selectedFileKindCategory = *model_->selectedFileKindCategory;
+  inputs.parentPath = *model_->treemapZoomedPath;
+  inputs.colorScheme = isDark() ? ColorMode::dark : ColorMode::light;
+  inputs.displayScale = devicePixelRatioF();
+  return inputs;
+}
+
+void SunburstWidget::request(std::optional<TreemapRequestPriority> priority) {
+  // Every sunburst request is interactive; a trigger answered with none asks for nothing.
+  if (!priority || requests_ == nullptr || !observed_) {
+    return;
+  }
+  requests_->requestSunburstLayout(state_.coloring(observed_->colorScheme, *model_->scanEarliestPlausibleModificationDate),
+                                   kSunburstPriority, width(), height(), devicePixelRatioF());
+}
+
+void SunburstWidget::handle(TreemapTrigger trigger) {
+  request(state_.handle(trigger, *settings_));
+  updateLegend();
+  update();
+}
+
+void SunburstWidget::setAgeHorizon(Timestamp date) {
+  request(state_.setAgeHorizon(date));
+  updateLegend();
+}
+
+void SunburstWidget::requestPicture() {
+  if (!isVisible()) {
+    observed_.reset();
+    updateLegend();
+    return;
+  }
+  const std::optional<Timestamp> earliest = *model_->scanEarliestPlausibleModificationDate;
+  if (observedEarliestDate_ != earliest) {
+    const bool first = !observedEarliestDate_.has_value();
+    observedEarliestDate_ = earliest;
+    // The horizon starts at the scan's date; only later changes may ask for a layout.
+    const auto priority = state_.scanEarliestDateChanged(earliest);
+    if (!first) {
+      request(priority);
+    }
+  }
+  const TreemapObservedInputs now = observedInputs();
+  if (!observed_) {
+    observed_ = now;
+    request(state_.handle(TreemapTrigger::appeared, *settings_));
+  } else {
+    const auto triggers = TreemapObservedInputs::changes(*observed_, now);
+    observed_ = now;
+    for (const TreemapTrigger trigger : triggers) {
+      request(state_.handle(trigger, *settings_));
+    }
+  }
+  updateLegend();
+}
+
+void SunburstWidget::updateLegend() {
+  const auto drawn = drawnRender();
+  if (!observed_ || !SettingsStore::semanticColorLegendVisible(*settings_) || !drawn ||
+      drawn->key.semanticColorMode != state_.semanticColorMode()) {
+    legend_.show(std::nullopt, {});
+    return;
+  }
+  SemanticColorLegendContent::Inputs inputs;
+  inputs.mode = state_.semanticColorMode();
+  inputs.entries = drawn->legendEntries;
+  inputs.availableModes.assign(kSunburstSemanticColorModes.begin(), kSunburstSemanticColorModes.end());
+  inputs.visualizationName = "Sunburst";
+  const std::optional<Timestamp> earliest = *model_->scanEarliestPlausibleModificationDate;
+  inputs.ageHorizonDate = state_.ageHorizonDate() ? state_.ageHorizonDate() : earliest;
+  inputs.ageHorizonEarliestDate = earliest;
+  legend_.show(std::move(inputs),
+               {.onSelectMode = [settings = settings_](SemanticColorMode mode) { SettingsStore::setSemanticColorMode(mode, *settings); },
+                .onHide = [settings = settings_] { SettingsStore::setSemanticColorLegendVisible(false, *settings); },
+                .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }});
+}
+
+void SunburstWidget::paintSelection(QPainter& painter, const Marks& marks) const {
+  if (marks.highlights.empty()) {
+    return;
+  }
+  const LayoutPoint centre = marks.render->origin;
+  QPainterPath wedges;
+  QPainterPath outlines;
+  wedges.setFillRule(Qt::WindingFill);
+  outlines.setFillRule(Qt::WindingFill);
+  for (const SunburstSelectionHighlight& highlight : marks.highlights) {
+    wedges.addPath(SunburstRasterizer::outline(centre, highlight.extendedSlice));
+    outlines.addPath(SunburstRasterizer::outline(centre, highlight.selectedSlice));
+  }
+  QColor fill = kSunburstSelectionColor;
+  fill.setAlphaF(0.18f);
+  painter.fillPath(wedges.simplified(), fill);
+  painter.strokePath(outlines.simplified(), QPen(kSunburstSelectionColor, 4));
+}
+
+void SunburstWidget::paintEmphasis(QPainter& painter, const Marks& marks) const {
+  const LayoutPoint centre = marks.render ? marks.render->origin : LayoutPoint{width() / 2.0, height() / 2.0};
+  const double radius = marks.radius;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.42f));
+  painter.drawEllipse(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius));
+  // Outlines of one colour and width: one path, drawn in one fill and one stroke.
+  QPainterPath marked;
+  for (const SunburstLaidOutSlice& slice : marks.emphasis.slices) {
+    marked.addPath(SunburstRasterizer::outline(centre, slice));
+  }
+  painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.13f));
+  painter.setPen(QPen(QColor::fromRgbF(0.196f, 0.678f, 0.902f, 0.8f), 1));
+  painter.drawPath(marked);
+}
+
+void SunburstWidget::paintBadge(QPainter& painter, const SunburstStatusBadge& badge) const {
+  QFont font = this->font();
+  font.setPointSizeF(std::max(font.pointSizeF() * 0.85, 9.0));
+  font.setWeight(QFont::DemiBold);
+  const QFontMetricsF metrics(font);
+  const double line = std::ceil(metrics.height());
+  const double icon = line;
+  struct Piece {
+    std::string_view symbol;
+    QString text;
+    QColor color;
+  };
+  std::vector<std::vector<Piece>> rows;
+  const QColor text = palette().color(QPalette::WindowText);
+  if (badge.categoryText) {
+    rows.push_back({{SunburstStatusBadge::categorySymbol, QString::fromStdString(*badge.categoryText), text}});
+  }
+  if (badge.filterText) {
+    std::vector<Piece> row{{SunburstStatusBadge::filterSymbol, QString::fromStdString(*badge.filterText), text}};
+    if (badge.loading) {
+      row.push_back({{}, QStringLiteral("…"), text});
+    }
+    if (badge.partial) {
+      row.push_back({SunburstStatusBadge::partialSymbol, QString::fromUtf8(SunburstStatusBadge::partialText.data(),
+                                                                           SunburstStatusBadge::partialText.size()),
+                     QColor(255, 149, 0)});
+    }
+    rows.push_back(std::move(row));
+  }
+  const auto pieceWidth = [&](const Piece& piece) {
+    return (piece.symbol.empty() ? 0 : icon + 4) + metrics.horizontalAdvance(piece.text);
+  };
+  double contentWidth = 0;
+  for (const auto& row : rows) {
+    double rowWidth = 0;
+    for (const Piece& piece : row) {
+      rowWidth += pieceWidth(piece) + (rowWidth > 0 ? 5 : 0);
+    }
+    contentWidth = std::max(contentWidth, rowWidth);
+  }
+  const double contentHeight = static_cast<double>(rows.size()) * line + 5 * static_cast<double>(rows.size() - 1);
+  const QRectF card(10, 10, contentWidth + 18, contentHeight + 12);
+  QColor material = palette().color(QPalette::Window);
+  material.setAlphaF(0.92f);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(material);
+  painter.drawRoundedRect(card, 8, 8);
+  painter.setFont(font);
+  double y = card.top() + 6;
+  for (const auto& row : rows) {
+    double x = card.left() + 9;
+    for (const Piece& piece : row) {
+      if (!piece.symbol.empty()) {
+        SymbolIcons::tinted(piece.symbol, piece.color).paint(&painter, QRectF(x, y, icon, icon).toAlignedRect());
+        x += icon + 4;
+      }
+      painter.setPen(piece.color);
+      painter.drawText(QRectF(x, y, metrics.horizontalAdvance(piece.text) + 1, line), Qt::AlignVCenter, piece.text);
+      x += metrics.horizontalAdvance(piece.text) + 5;
+    }
+    y += line + 5;
+  }
+}
+
+void SunburstWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Marks& current = marks();
+  if (current.render && current.render->bitmap && !current.render->bitmap->pixels.isNull()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, width(), height()), current.render->bitmap->pixels);
+  }
+  if (current.render) {
+    paintSelection(painter, current);
+  }
+  if (search().isActive) {
+    paintEmphasis(painter, current);
+  }
+  if (const auto badge = statusBadge()) {
+    paintBadge(painter, *badge);
+  }
+}
+
+void SunburstWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (observed_) {
+    handle(TreemapTrigger::sizeChanged);
+  }
+}
+
+void SunburstWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  requestPicture();
+}
+
+void SunburstWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    requestPicture();
+  }
+}
+
+void SunburstWidget::syncFocus() {
+  if (interaction_.keyboardFocused && !hasFocus()) {
+    setFocus(Qt::MouseFocusReason);
+  }
+}
+
+void SunburstWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    interaction_.click(frame(), sunburstPointOf(event->position()));
+    syncFocus();
+    update();
+  }
+}
+
+void SunburstWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    interaction_.doubleClick(frame(), sunburstPointOf(event->position()));
+    syncFocus();
+  }
+}
+
+void SunburstWidget::mouseMoveEvent(QMouseEvent* event) { interaction_.hoverLocation = sunburstPointOf(event->position()); }
+
+void SunburstWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  interaction_.hoverLocation.reset();
+}
+
+void SunburstWidget::keyPressEvent(QKeyEvent* event) {
+  bool handled = false;
+  if (const auto command = sunburstCommandOf(event->key()); command && event->modifiers() == Qt::NoModifier) {
+    handled = interaction_.arrowKey(frame(), *command);
+  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    handled = interaction_.returnKey(frame());
+  }
+  if (!handled) {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void SunburstWidget::contextMenuEvent(QContextMenuEvent* event) {
+  // Only the disc takes the pointer; without a picture, its one-point centre.
+  const SunburstInteraction::Frame now = frame();
+  const QPointF offset = event->pos() - QPointF(now.centre.x, now.centre.y);
+  if (event->reason() == QContextMenuEvent::Mouse && std::hypot(offset.x(), offset.y()) > std::max(now.radius, 0.5)) {
+    event->ignore();
+    return;
+  }
+  const NodeContextMenu menu =
+      VisualizationContextMenu::make(model_, {interaction_.menuTarget(now), true, false, false}, hooks_.menuEnvironment);
+  NodeContextMenuView view(menu, this);
+  view.exec(event->globalPos());
+}
+
+void SunburstWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  interaction_.keyboardFocused = false;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include <mutex>
+
+namespace quorrel {
+
+// A screen reader hears a visualisation as one element: its label as the name, the selected item
+// as the value, and how to move on as the description. `Widget` answers `accessibilityText()`
+// with `label`, `value` and `hint`.
+template <class Widget>
+class VisualizationAccessible final : public QAccessibleWidget {
+ public:
+  explicit VisualizationAccessible(Widget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+  QString text(QAccessible::Text kind) const override {
+    const auto text = static_cast<const Widget*>(widget())->accessibilityText();
+    switch (kind) {
+      case QAccessible::Name:
+        return QString::fromStdString(text.label);
+      case QAccessible::Value:
+        return QString::fromStdString(text.value);
+      case QAccessible::Description:
+        return QString::fromStdString(text.hint);
+      default:
+        return QAccessibleWidget::text(kind);
+    }
+  }
+  int childCount() const override { return 0; }
+
+  // Once per process, before the first `Widget` is asked for its accessible.
+  static void install() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+      QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+        auto* widget = dynamic_cast<Widget*>(object);
+        return widget != nullptr ? new VisualizationAccessible(widget) : nullptr;
+      });
+    });
+  }
+};
+
+}  // namespace quorrel
