@@ -718,6 +718,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // An absent tab also forgets the key it was published under.
   void setGrowthTab(std::optional<GrowthTabModel> tab);
   bool canSaveStartingScan() const;
+  // The window's own Read-Only Mode test when it has one, else the session's.
+  bool isReadOnlyModeOn() const;
   // From the heavy flush of a completed scan: one save per published version, when the setting
   // is on and Read-Only Mode off.
   void makeAutomaticBaselineIfNeeded();
@@ -867,7 +869,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void sendNextScanPublishCadence();
 
   // File actions (ViewerViewModelActions.cpp).
-  bool isReadOnlyModeOn() const;
   void refuseInReadOnlyMode(const ActionRequest& request);
   // The first stage of a completed destructive request. Its target's identity was read on a
   // deadline broker, off the main queue; a request made meanwhile wins.

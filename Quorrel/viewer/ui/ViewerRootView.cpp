@@ -24,6 +24,9 @@
 #include "Quorrel/viewer/ui/GreyscaleEffect.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/CapacitySpaceLegend.h"
+#include "Quorrel/visualizations/ui/GrowthView.h"
+#include "Quorrel/visualizations/ui/HeatmapWidget.h"
+#include "Quorrel/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 
 namespace quorrel {
@@ -195,8 +198,16 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   capacityLegendSlot_->hide();
   column->addWidget(capacityLegendSlot_);
   visualizations_ = new QStackedWidget(visualizationColumn);
-  visualization_ = new TreemapWidget(model_, requests, std::move(settings), environment, visualizations_);
+  visualization_ = new TreemapWidget(model_, requests, settings, environment, visualizations_);
   visualizations_->addWidget(visualization_);
+  const AggregateViewEnvironment aggregates{environment.clock, environment.mainQueue, environment.notifications,
+                                            std::move(settings)};
+  heatmap_ = new HeatmapWidget(model_, aggregates, visualizations_);
+  leaderboard_ = new LeaderboardView(model_, aggregates, visualizations_);
+  growth_ = new GrowthView(model_, aggregates, visualizations_);
+  for (QWidget* view : std::initializer_list<QWidget*>{heatmap_, leaderboard_, growth_}) {
+    visualizations_->addWidget(view);
+  }
   // The column browser is its own subsystem's widget; without one, the slot view says so.
   if (factories.columnBrowser) {
     columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
@@ -409,9 +420,7 @@ void ViewerRootView::refresh() {
                                                          QStringLiteral(" selected"));
   statusLine_->setText(scanStatusText(*model_));
   fileKindPanel_->setVisible(*model_->showFileKindStats);
-  visualizations_->setCurrentWidget(kind == VisualizationKind::columns && columnBrowser_ != nullptr
-                                        ? columnBrowser_
-                                        : static_cast<QWidget*>(visualization_));
+  visualizations_->setCurrentWidget(visualizationWidget(kind));
 
   const bool interactive = isContentInteractive();
   for (const auto& dimmer : dimmers_) {
@@ -424,6 +433,27 @@ void ViewerRootView::refresh() {
   refreshCapacityLegend();
   visualization_->requestPicture();
   visualization_->update();
+  switch (kind) {
+    case VisualizationKind::heatmap: heatmap_->refresh(); break;
+    case VisualizationKind::leaderboard: leaderboard_->refresh(); break;
+    case VisualizationKind::growth: growth_->refresh(); break;
+    default: break;
+  }
+}
+
+QWidget* ViewerRootView::visualizationWidget(VisualizationKind kind) const {
+  switch (kind) {
+    case VisualizationKind::columns:
+      if (columnBrowser_ != nullptr) {
+        return columnBrowser_;
+      }
+      break;
+    case VisualizationKind::heatmap: return heatmap_;
+    case VisualizationKind::leaderboard: return leaderboard_;
+    case VisualizationKind::growth: return growth_;
+    default: break;
+  }
+  return visualization_;
 }
 
 void ViewerRootView::refreshCapacityLegend() {

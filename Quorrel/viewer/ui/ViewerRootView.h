@@ -26,6 +26,9 @@ class QStackedWidget;
 namespace quorrel {
 
 class AccessWaitStatusChip;
+class GrowthView;
+class HeatmapWidget;
+class LeaderboardView;
 class ActionConfirmationDialog;
 class GreyscaleEffect;
 class ViewerNoticesView;
@@ -50,6 +53,9 @@ class ViewerRootView final : public QWidget {
   ~ViewerRootView() override;
 
   TreemapWidget* visualization() const { return visualization_; }
+  HeatmapWidget* heatmap() const { return heatmap_; }
+  LeaderboardView* leaderboard() const { return leaderboard_; }
+  GrowthView* growth() const { return growth_; }
   QSplitter* split() const { return split_; }
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
@@ -85,6 +91,8 @@ class ViewerRootView final : public QWidget {
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
   void scheduleRefresh();
   void refresh();
+  // The widget that shows `kind`: its own view, else the treemap's, which says what it lacks.
+  QWidget* visualizationWidget(VisualizationKind kind) const;
   // Shows the capacity legend of the treemap render on screen, or none.
   void refreshCapacityLegend();
 
@@ -111,6 +119,9 @@ class ViewerRootView final : public QWidget {
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
   TreemapWidget* visualization_ = nullptr;
+  HeatmapWidget* heatmap_ = nullptr;
+  LeaderboardView* leaderboard_ = nullptr;
+  GrowthView* growth_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
   QWidget* capacityLegendSlot_ = nullptr;
   std::optional<CapacitySpaceLegendContent> capacityLegendShown_;
