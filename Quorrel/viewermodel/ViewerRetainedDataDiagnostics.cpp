@@ -121,6 +121,25 @@ void ViewerRetainedDataBuilder::recordLeaderboardRows(const std::vector<Leaderbo
                ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
 }
 
+void ViewerRetainedDataBuilder::recordHeatmapModel(const HeatmapModel& model) {
+  std::uint64_t logical = 0;
+  std::uint64_t sharedWithIndex = 0;
+  std::uint64_t elements = model.columns.size();
+  std::uint64_t structural = saturatingMultiply(sizeof(HeatmapColumnModel), model.columns.size());
+  for (const HeatmapRowModel& row : model.rows) {
+    logical = saturatingAdd(logical, row.title.size() + row.path.value_or("").size());
+    for (const std::string& path : row.representedPaths) {
+      logical = saturatingAdd(logical, path.size());
+    }
+    sharedWithIndex = saturatingAdd(sharedWithIndex, static_cast<std::uint64_t>(row.sharedCoreStringUTF8Bytes));
+    elements = saturatingAdd(elements, 1 + row.representedPaths.size() + row.cells.size());
+    structural = saturatingAdd(structural, sizeof(HeatmapRowModel) + row.cells.size() * sizeof(std::int64_t) +
+                                               row.representedPaths.size() * sizeof(std::string));
+  }
+  mergeStrings(ViewerRetainedComponentKind::heatmapModel, elements, structural, logical, sharedWithIndex,
+               ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
+}
+
 void ViewerRetainedDataBuilder::recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result) {
   constexpr std::uint8_t evidence = ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8;
   std::uint64_t logical = 0;

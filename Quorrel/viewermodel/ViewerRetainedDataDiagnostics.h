@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Quorrel/diagnostics/ViewerRetainedAllocationEstimate.h"
+#include "Quorrel/viewermodel/HeatmapModel.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "core/analysis/agesize/AgeSizeAnalysisResult.h"
 #include "core/analysis/query/records/InvestigationQueryResult.h"
@@ -93,6 +94,7 @@ class ViewerRetainedDataBuilder {
   // UTF-8 length of the keys' zoomed paths and baseline revisions.
   void recordTreemapCacheMetadata(std::uint64_t entries, std::uint64_t orderKeys, std::uint64_t keyStringBytes);
   void recordLeaderboardRows(const std::vector<LeaderboardRowModel>& rows);
+  void recordHeatmapModel(const HeatmapModel& model);
   // The bins, cells and outlying files of an age-and-size analysis; file names are also the
   // index's, so they are not charged.
   void recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result);

@@ -221,6 +221,7 @@ void ViewerViewModel::stop() {
   setSunburstRender(std::nullopt);
   setIcicleRender(std::nullopt);
   setLeaderboardRows(std::nullopt);
+  setHeatmapModel(std::nullopt);
   endAllCLIPublicationWaiters();
 
   cancelAndClear(completenessIdentityTask);

@@ -39,6 +39,7 @@
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/FileKindConstituentChoices.h"
 #include "Quorrel/viewermodel/GrowthTabModel.h"
+#include "Quorrel/viewermodel/HeatmapModel.h"
 #include "Quorrel/viewermodel/ImportedSavedScanPresentation.h"
 #include "Quorrel/viewermodel/LatestBackgroundPipeline.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
@@ -63,6 +64,7 @@
 #include "Quorrel/viewerwindow/ViewerFilesystemReader.h"
 #include "core/cliprotocol/QuorrelCLIViewerPublicationState.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationDiagnostics.h"
+#include "core/analysis/agesize/AgeSizeAnalysisCalculator.h"
 #include "core/coverage/ScanCoverageSnapshot.h"
 #include "core/coverage/ScanRootKind.h"
 #include "core/coverage/VolumeCompletenessBindingEvidence.h"
@@ -285,6 +287,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // A finished list: its key first, then its rows.
   void publishLeaderboard(LeaderboardAggregationKey key, std::vector<LeaderboardRowModel> rows);
   const std::optional<LeaderboardAggregationKey>& leaderboardPublishedKey() const { return leaderboardPublishedKey_; }
+  // Like the rows: an absent model forgets its key.
+  void setHeatmapModel(std::optional<HeatmapModel> model);
+  const std::optional<HeatmapAggregationKey>& heatmapPublishedKey() const { return heatmapPublishedKey_; }
   // Keeps a finished render for the zoomed `subtree`; the oldest of more than six, or beyond the
   // cache's byte budget, go and are returned for the caller to free off the main queue.
   [[nodiscard]] std::vector<ViewerTreemapRender> storeTreemapRender(const IndexNode& subtree, ViewerTreemapRender render);
@@ -521,6 +526,36 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   SetterPublished<std::optional<ViewerIcicleRender>, ViewerViewModel> icicleRender{objectWillChange, std::nullopt};
   SetterPublished<std::optional<std::vector<LeaderboardRowModel>>, ViewerViewModel> leaderboardRows{objectWillChange,
                                                                                                  std::nullopt};
+  SetterPublished<std::optional<HeatmapModel>, ViewerViewModel> heatmapModel{objectWillChange, std::nullopt};
+
+  // Aggregations of the zoomed folder (ViewerViewModelAggregations.cpp): the largest files and
+  // the heat map on request, each computed off the main queue, latest wins. A running job is never
+  // cancelled by a newer request; its result is still shown when it is for the same place (folder,
+  // and count), whatever the tree version, so a newer version never blanks the view. Nothing
+  // without a tree; a folder the tree lacks aggregates the whole tree.
+  static constexpr std::int64_t leaderboardBreadcrumbDepth = 3;
+  static constexpr std::int64_t heatmapMaxRows = 12;
+  static constexpr std::int64_t heatmapMaxColumns = 8;
+  void requestLeaderboard(const std::string& zoomedPath, std::int64_t count);
+  void requestHeatmap(const std::string& zoomedPath);
+  // The age-and-size analysis of a folder of a completed scan, once per folder, version and day;
+  // without a completed tree it stops the one under way. A failure keeps the previous analysis
+  // and says so in `ageSizeAnalysisError`.
+  static constexpr std::string_view ageSizeAnalysisFailedText = "The age and size analysis couldn’t be completed.";
+  void requestAgeSizeAnalysis(const std::string& scopePath);
+  Published<std::optional<AgeSizeAnalysisResult>> ageSizeAnalysis{objectWillChange, std::nullopt};
+  Published<std::optional<std::string>> ageSizeAnalysisScopePath{objectWillChange, std::nullopt};
+  Published<bool> ageSizeAnalysisIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> ageSizeAnalysisError{objectWillChange, std::nullopt};
+  // The jobs of requests that became active, and their completions on the main queue: a result
+  // counts only while its key is the pipeline's active key.
+  void startLeaderboardAggregation(const LeaderboardAggregationRequest& request);
+  void finishLeaderboardAggregation(const LeaderboardAggregationKey& key, std::vector<LeaderboardRowModel> rows);
+  void startHeatmapAggregation(const HeatmapAggregationRequest& request);
+  void finishHeatmapAggregation(const HeatmapAggregationKey& key, HeatmapModel model);
+  void startAgeSizeAnalysis(const AgeSizeAnalysisRequest& request);
+  void finishAgeSizeAnalysis(const AgeSizeAnalysisKey& key,
+                             const std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError>& result);
   ViewerVisualizationRetainedDataDiagnostics retainedVisualizationDiagnostics;
 
   // File actions and toasts.
@@ -685,6 +720,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // An absent tab also forgets the key it was published under.
   void setGrowthTab(std::optional<GrowthTabModel> tab);
   bool canSaveStartingScan() const;
+  // The window's own Read-Only Mode test when it has one, else the session's.
+  bool isReadOnlyModeOn() const;
   // From the heavy flush of a completed scan: one save per published version, when the setting
   // is on and Read-Only Mode off.
   void makeAutomaticBaselineIfNeeded();
@@ -797,6 +834,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
   void advanceFreeSpaceGrowth(std::int64_t start, std::int64_t target, Duration step, int index);
 
+  Executor& backgroundWork() const;
+
   // Growth's starting scan (ViewerViewModelGrowthBaseline.cpp).
   std::optional<BaselineStore> startingScanStore() const;
   // Calls `then` with the root's location key once its identity was read (none when it cannot be).
@@ -832,7 +871,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void sendNextScanPublishCadence();
 
   // File actions (ViewerViewModelActions.cpp).
-  bool isReadOnlyModeOn() const;
   void refuseInReadOnlyMode(const ActionRequest& request);
   // The first stage of a completed destructive request. Its target's identity was read on a
   // deadline broker, off the main queue; a request made meanwhile wins.
@@ -861,6 +899,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
 
   Services services_;
   std::optional<LeaderboardAggregationKey> leaderboardPublishedKey_;
+  std::optional<HeatmapAggregationKey> heatmapPublishedKey_;
   TreemapRenderCache<ViewerTreemapRender> treemapRenderCache_;
   std::map<std::uint64_t, CLIVisualizationPublicationWaiter> cliPublicationWaiters_;
   std::uint64_t lastCLIPublicationWaiterID_ = 0;

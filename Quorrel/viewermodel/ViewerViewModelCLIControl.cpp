@@ -15,7 +15,8 @@ bool ViewerViewModel::isVisualizationPublished(VisualizationKind kind, std::uint
       return publishedVisualizationVersion(kind) == version &&
              leaderboardPipeline.requestedKey() == leaderboardPublishedKey_;
     case VisualizationKind::heatmap:
-    case VisualizationKind::growth: return false;  // their results are not kept here yet
+      return publishedVisualizationVersion(kind) == version && heatmapPipeline.requestedKey() == heatmapPublishedKey_;
+    case VisualizationKind::growth: return false;  // its results are not kept here yet
   }
   return false;
 }
@@ -33,6 +34,8 @@ std::optional<std::uint64_t> ViewerViewModel::publishedVisualizationVersion(Visu
                  ? std::optional(leaderboardPublishedKey_->indexVersion)
                  : std::nullopt;
     case VisualizationKind::heatmap:
+      return heatmapModel->has_value() && heatmapPublishedKey_ ? std::optional(heatmapPublishedKey_->indexVersion)
+                                                               : std::nullopt;
     case VisualizationKind::growth: return std::nullopt;
   }
   return std::nullopt;

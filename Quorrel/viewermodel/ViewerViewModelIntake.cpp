@@ -329,6 +329,8 @@ void ViewerViewModel::discardSnapshotDerivedState() {
   iciclePipeline.cancel();
   leaderboardPipeline.cancel();
   heatmapPipeline.cancel();
+  setLeaderboardRows(std::nullopt);
+  setHeatmapModel(std::nullopt);
   if (requestBookkeeping.visualizationWarmupTask) {
     requestBookkeeping.visualizationWarmupTask->cancel();
     requestBookkeeping.visualizationWarmupTask.reset();

@@ -92,6 +92,12 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (leaderboardRows->has_value()) {
     builder.recordLeaderboardRows(**leaderboardRows);
   }
+  if (heatmapModel->has_value()) {
+    builder.recordHeatmapModel(**heatmapModel);
+  }
+  if (ageSizeAnalysis->has_value()) {
+    builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
+  }
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   resumeSatisfiedCLIVisualizationPublicationWaiters();
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Quorrel/layout/FileKindCategory.h"
+#include "Quorrel/preferences/LeaderboardRowDesign.h"
 #include "Quorrel/preferences/SemanticColorMode.h"
 #include "Quorrel/search/InvestigationFilterMode.h"
 #include "core/cliprotocol/QuorrelCLIVisualizationKinds.h"
@@ -103,6 +104,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--visualization") {
     options.viewer.visualization = std::string(value);
     return QuorrelCLIVisualizationKinds::isKnown(value) || value == "icicle";
+  }
+  if (flag == "--leaderboard-design") {
+    options.viewer.leaderboardDesign = std::string(value);
+    return fromRawValue<LeaderboardRowDesign>(value).has_value();
   }
   if (flag == "--zoom") {
     options.viewer.zoom = std::string(value);

@@ -25,6 +25,9 @@
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/visualizations/ui/IcicleWidget.h"
 #include "Quorrel/visualizations/ui/SunburstWidget.h"
+#include "Quorrel/visualizations/ui/GrowthView.h"
+#include "Quorrel/visualizations/ui/HeatmapWidget.h"
+#include "Quorrel/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
@@ -223,6 +226,12 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     settings->set(settings::safeModeEnabled.key, true);
   }
   applyViewerShotTreemapSettings(*settings, request.viewer);
+  if (request.viewer.visualization == rawValue(VisualizationKind::heatmap)) {
+    SettingsStore::setHeatmapVisualizationEnabled(true, *settings);
+  }
+  if (const auto design = fromRawValue<LeaderboardRowDesign>(request.viewer.leaderboardDesign.value_or(""))) {
+    SettingsStore::setLeaderboardRowDesign(*design, *settings);
+  }
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -284,11 +293,18 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
                      .menuEnvironment = {}});
   controller.content()->sunburst()->setHooks(
       {.investigation = [filter] { return *filter; }, .investigationLoading = {}, .menuEnvironment = {}});
+  const AggregateViewHooks aggregateHooks{.investigation = [filter] { return *filter; }, .menuEnvironment = {}};
+  controller.content()->heatmap()->setHooks(aggregateHooks);
+  controller.content()->leaderboard()->setHooks(aggregateHooks);
+  controller.content()->growth()->setHooks(aggregateHooks);
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
   runViewerShotLoopUntil([] { return false; }, 300);
   runViewerShotLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
+                         viewerShotScanLimitMs);
+  // The Growth comparison first reads the starting scan, then compares.
+  runViewerShotLoopUntil([&] { return !model->growthBaselineRequestTask && !model->growthPipeline.active(); },
                          viewerShotScanLimitMs);
   runViewerShotLoopUntil([] { return false; }, 100);
   if (const auto hover = request.viewer.hover) {

@@ -5,7 +5,7 @@
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]
 //                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
 //                   [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
-//                   [--save-starting-scan]
+//                   [--save-starting-scan] [--leaderboard-design DESIGN]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
 //                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
     "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
-    "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
+    "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"

@@ -24,6 +24,9 @@
 #include "Quorrel/viewer/ui/GreyscaleEffect.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/CapacitySpaceLegend.h"
+#include "Quorrel/visualizations/ui/GrowthView.h"
+#include "Quorrel/visualizations/ui/HeatmapWidget.h"
+#include "Quorrel/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 
 namespace quorrel {
@@ -197,8 +200,16 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   visualizations_ = new QStackedWidget(visualizationColumn);
   visualization_ = new TreemapWidget(model_, requests, settings, environment, visualizations_);
   visualizations_->addWidget(visualization_);
-  sunburst_ = new SunburstWidget(model_, requests, std::move(settings), environment, visualizations_);
+  sunburst_ = new SunburstWidget(model_, requests, settings, environment, visualizations_);
   visualizations_->addWidget(sunburst_);
+  const AggregateViewEnvironment aggregates{environment.clock, environment.mainQueue, environment.notifications,
+                                            std::move(settings)};
+  heatmap_ = new HeatmapWidget(model_, aggregates, visualizations_);
+  leaderboard_ = new LeaderboardView(model_, aggregates, visualizations_);
+  growth_ = new GrowthView(model_, aggregates, visualizations_);
+  for (QWidget* view : std::initializer_list<QWidget*>{heatmap_, leaderboard_, growth_}) {
+    visualizations_->addWidget(view);
+  }
   // The column browser is its own subsystem's widget; without one, the slot view says so.
   if (factories.columnBrowser) {
     columnBrowser_ = makeViewerSlot(factories.columnBrowser, *model_, visualizations_);
@@ -411,13 +422,7 @@ void ViewerRootView::refresh() {
                                                          QStringLiteral(" selected"));
   statusLine_->setText(scanStatusText(*model_));
   fileKindPanel_->setVisible(*model_->showFileKindStats);
-  QWidget* shown = visualization_;
-  if (kind == VisualizationKind::columns && columnBrowser_ != nullptr) {
-    shown = columnBrowser_;
-  } else if (kind == VisualizationKind::sunburst) {
-    shown = sunburst_;
-  }
-  visualizations_->setCurrentWidget(shown);
+  visualizations_->setCurrentWidget(visualizationWidget(kind));
 
   const bool interactive = isContentInteractive();
   for (const auto& dimmer : dimmers_) {
@@ -432,6 +437,28 @@ void ViewerRootView::refresh() {
   visualization_->update();
   sunburst_->requestPicture();
   sunburst_->update();
+  switch (kind) {
+    case VisualizationKind::heatmap: heatmap_->refresh(); break;
+    case VisualizationKind::leaderboard: leaderboard_->refresh(); break;
+    case VisualizationKind::growth: growth_->refresh(); break;
+    default: break;
+  }
+}
+
+QWidget* ViewerRootView::visualizationWidget(VisualizationKind kind) const {
+  switch (kind) {
+    case VisualizationKind::columns:
+      if (columnBrowser_ != nullptr) {
+        return columnBrowser_;
+      }
+      break;
+    case VisualizationKind::sunburst: return sunburst_;
+    case VisualizationKind::heatmap: return heatmap_;
+    case VisualizationKind::leaderboard: return leaderboard_;
+    case VisualizationKind::growth: return growth_;
+    default: break;
+  }
+  return visualization_;
 }
 
 void ViewerRootView::refreshCapacityLegend() {

@@ -27,6 +27,9 @@ class QStackedWidget;
 namespace quorrel {
 
 class AccessWaitStatusChip;
+class GrowthView;
+class HeatmapWidget;
+class LeaderboardView;
 class ActionConfirmationDialog;
 class GreyscaleEffect;
 class ViewerNoticesView;
@@ -52,6 +55,9 @@ class ViewerRootView final : public QWidget {
 
   TreemapWidget* visualization() const { return visualization_; }
   SunburstWidget* sunburst() const { return sunburst_; }
+  HeatmapWidget* heatmap() const { return heatmap_; }
+  LeaderboardView* leaderboard() const { return leaderboard_; }
+  GrowthView* growth() const { return growth_; }
   QSplitter* split() const { return split_; }
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
@@ -87,6 +93,8 @@ class ViewerRootView final : public QWidget {
   // Brings labels, picker, dimming and the picture up to date; at most once per main-queue turn.
   void scheduleRefresh();
   void refresh();
+  // The widget that shows `kind`: its own view, else the treemap's, which says what it lacks.
+  QWidget* visualizationWidget(VisualizationKind kind) const;
   // Shows the capacity legend of the treemap render on screen, or none.
   void refreshCapacityLegend();
 
@@ -114,6 +122,9 @@ class ViewerRootView final : public QWidget {
   QStackedWidget* visualizations_ = nullptr;
   TreemapWidget* visualization_ = nullptr;
   SunburstWidget* sunburst_ = nullptr;
+  HeatmapWidget* heatmap_ = nullptr;
+  LeaderboardView* leaderboard_ = nullptr;
+  GrowthView* growth_ = nullptr;
   QWidget* columnBrowser_ = nullptr;
   QWidget* capacityLegendSlot_ = nullptr;
   std::optional<CapacitySpaceLegendContent> capacityLegendShown_;

@@ -1,0 +1,139 @@
+#include "Quorrel/visualizations/ui/AggregateViewSupport.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+#include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/render/LayoutRaster.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+#include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+
+namespace quorrel {
+
+void AggregateViewActions::tap(const std::string& path) const {
+  model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
+}
+
+void AggregateViewActions::selectionChange(const std::optional<std::string>& path) const {
+  if (path) {
+    model_->revealInFileBrowser(*path, ViewerViewModel::SelectionHistoryPolicy::transient);
+  } else {
+    model_->setSelectedNodePath(std::nullopt);
+  }
+}
+
+void AggregateViewActions::showContextMenu(const std::string& path, QPoint globalPosition, QWidget* parent) const {
+  const IndexNode* node = model_->node(path);
+  const std::weak_ptr<ViewerViewModel> viewer = model_;
+  NodeContextMenu::Owner owner{.target = path,
+                               .kind = node != nullptr ? std::optional(node->kind()) : std::nullopt,
+                               .allowsRescan = true,
+                               .representsAIModelStorage = false,
+                               .onRequest =
+                                   [viewer](ActionRequest request) {
+                                     if (const auto live = viewer.lock()) {
+                                       live->requestAction(std::move(request));
+                                     }
+                                   },
+                               .onZoomToDirectory = {}};
+  NodeContextMenu::Environment environment =
+      hooks_ != nullptr && hooks_->menuEnvironment
+          ? hooks_->menuEnvironment()
+          : NodeContextMenu::Environment::current(
+                DistributionCapabilities::of(DistributionMode::direct).includesFinderCompression,
+                itemRescanActionsForViewer(viewer), {});
+  NodeContextMenuView menu(NodeContextMenu(std::move(owner), std::move(environment)), parent);
+  menu.exec(globalPosition);
+}
+
+InvestigationPresentationState AggregateViewActions::investigation() const {
+  return hooks_ != nullptr && hooks_->investigation ? hooks_->investigation() : InvestigationPresentationState{};
+}
+
+QString aggregateText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor aggregateCategoryColor(FileKindCategory category, ColorTheme theme, double alpha) {
+  return LayoutRaster::srgb(FileKindPalette::oklch(category, theme), alpha);
+}
+
+QColor aggregateAccent(const QPalette& palette, double alpha) {
+  QColor accent = palette.color(QPalette::Highlight);
+  accent.setAlphaF(static_cast<float>(alpha));
+  return accent;
+}
+
+QLabel* aggregateCaption(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, ViewerWindowColors::secondaryForeground(palette));
+  label->setPalette(palette);
+  return label;
+}
+
+QWidget* aggregateDivider(QWidget* parent, bool vertical) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  if (vertical) {
+    line->setFixedWidth(1);
+  } else {
+    line->setFixedHeight(1);
+  }
+  return line;
+}
+
+AggregateEmptyPanel::AggregateEmptyPanel(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->addStretch(1);
+  icon_ = new QLabel(this);
+  icon_->setAlignment(Qt::AlignCenter);
+  title_ = new QLabel(this);
+  title_->setAlignment(Qt::AlignCenter);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.2);
+  title_->setFont(bold);
+  description_ = aggregateCaption({}, this);
+  description_->setAlignment(Qt::AlignCenter);
+  description_->setWordWrap(true);
+  column->addWidget(icon_);
+  column->addWidget(title_);
+  column->addWidget(description_);
+  column->addStretch(1);
+}
+
+void AggregateEmptyPanel::setContent(const std::string& title, const std::string& symbol,
+                                     const std::string& description) {
+  icon_->setPixmap(SymbolIcons::tinted(symbol, ViewerWindowColors::secondaryForeground(palette())).pixmap(36, 36));
+  title_->setText(aggregateText(title));
+  description_->setText(aggregateText(description));
+}
+
+QWidget* aggregateProgressPanel(const QString& text, QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  auto* column = new QVBoxLayout(panel);
+  column->addStretch(1);
+  auto* spinner = new ActivitySpinner(20, panel);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  if (!text.isEmpty()) {
+    auto* label = aggregateCaption(text, panel);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+  }
+  column->addStretch(1);
+  return panel;
+}
+
+}  // namespace quorrel
