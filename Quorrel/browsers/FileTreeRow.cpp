@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <numeric>
+#include <optional>
+#include <span>
 
-#include "Quorrel/browsers/ColumnBrowserModel.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/fs/FilePath.h"
 #include "platform/text/UnicodeText.h"
@@ -18,13 +18,17 @@ constexpr std::array<std::string_view, 17> systemManagedLocations{
     "/bin",  "/boot", "/cores", "/dev",  "/etc", "/lib", "/lib64", "/opt", "/private",
     "/proc", "/run",  "/sbin",  "/sys",  "/system", "/tmp", "/usr", "/var"};
 
-// A kept child with the key it sorts by.
+// A kept child as the sort sees it: small and trivially moved. Its path and its caseless form
+// lie in the build's two text buffers.
 struct FileTreeSortEntry {
-  IndexNode node;
-  std::string path;
+  std::int64_t size;
+  std::uint32_t child;
   InvestigationPresentationState::RowPresentation presentation;
-  std::size_t formStart = 0;  // its caseless form in the build's one buffer
-  std::size_t formLength = 0;
+  bool isGroupable;  // a folder with children
+  std::uint32_t pathLength;
+  std::uint32_t formLength;
+  std::size_t pathStart;
+  std::size_t formStart;
 };
 
 }  // namespace
@@ -44,41 +48,69 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   const bool parentIsTop = standardizePath(parentPath) == "/";
   const bool parentIsSystemManaged = !parentIsTop && isSystemManagedPath(parentPath);
 
+  const std::span<const IndexNode> children = parent.children().entries();
   std::vector<FileTreeSortEntry> kept;
-  kept.reserve(parent.children().size());
-  std::string forms;  // every kept path's caseless form, so sorting compares bytes only
-  for (const IndexNode& child : parent.children()) {
-    std::string path = joinColumnBrowserPath(parentPath, child.name());
+  kept.reserve(children.size());
+  // Each child's storage is read once here, where the walk takes them in order: the tree's
+  // nodes lie all over memory, so the build is bound by these reads.
+  // Every kept path, then every caseless form, each in one buffer sized once: no allocation per
+  // child until its row is made.
+  std::string paths;
+  std::string forms;
+  const std::size_t estimate = children.size() * (parentPath.size() + 32);
+  paths.reserve(estimate);
+  forms.reserve(estimate);
+  for (std::size_t index = 0; index < children.size(); ++index) {
+    const IndexNode& child = children[index];
+    const std::size_t pathStart = paths.size();
+    paths += parentPath;
+    if (!parentPath.ends_with('/')) {
+      paths += '/';
+    }
+    paths += child.name();
+    const std::string_view path = std::string_view(paths).substr(pathStart);
     const auto presentation = investigation.rowPresentation(path);
     if (!isVisible(presentation)) {
+      paths.resize(pathStart);
       continue;
     }
-    const std::size_t start = forms.size();
+    const std::size_t formStart = forms.size();
     appendMatchingForm(path, CaseSensitivity::insensitive, forms);
-    kept.push_back({child, std::move(path), presentation, start, forms.size() - start});
+    const bool groupable = !aggregatedPaths.empty() && child.kind() == NodeKind::directory && !child.children().empty();
+    kept.push_back({child.size(), static_cast<std::uint32_t>(index), presentation, groupable,
+                    static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(forms.size() - formStart),
+                    pathStart, formStart});
   }
-  auto form = [&forms](const FileTreeSortEntry& entry) {
+  auto pathOf = [&paths](const FileTreeSortEntry& entry) {
+    return std::string_view(paths).substr(entry.pathStart, entry.pathLength);
+  };
+  auto formOf = [&forms](const FileTreeSortEntry& entry) {
     return std::string_view(forms).substr(entry.formStart, entry.formLength);
   };
-  std::ranges::sort(kept, [&form](const FileTreeSortEntry& left, const FileTreeSortEntry& right) {
-    if (left.node.size() != right.node.size()) {
-      return left.node.size() > right.node.size();
+  std::ranges::sort(kept, [&](const FileTreeSortEntry& left, const FileTreeSortEntry& right) {
+    if (left.size != right.size) {
+      return left.size > right.size;
     }
-    if (const auto order = form(left) <=> form(right); order != 0) {
+    if (const auto order = formOf(left) <=> formOf(right); order != 0) {
       return order < 0;
     }
-    return left.path < right.path;
+    return pathOf(left) < pathOf(right);
   });
 
   std::vector<FileTreeRow> rows;
   rows.reserve(kept.size());
-  for (FileTreeSortEntry& entry : kept) {
-    const bool aggregated = entry.node.kind() == NodeKind::directory && !entry.node.children().empty() &&
-                            aggregatedPaths.contains(entry.path);
-    const bool systemManaged = parentIsTop ? isSystemManagedPath(entry.path) : parentIsSystemManaged;
-    std::string sizeText = formatFileByteCount(entry.node.size());
-    rows.push_back({std::move(entry.path), std::move(entry.node), std::move(sizeText), entry.presentation, aggregated,
-                    systemManaged});
+  std::string sizeText;
+  std::optional<std::int64_t> sizeTextFor;  // equal sizes lie together: one text serves a run of them
+  for (const FileTreeSortEntry& entry : kept) {
+    const IndexNode& node = children[entry.child];
+    std::string rowPath(pathOf(entry));
+    const bool aggregated = entry.isGroupable && aggregatedPaths.contains(rowPath);
+    const bool systemManaged = parentIsTop ? isSystemManagedPath(rowPath) : parentIsSystemManaged;
+    if (sizeTextFor != entry.size) {
+      sizeText = formatFileByteCount(entry.size);
+      sizeTextFor = entry.size;
+    }
+    rows.push_back({std::move(rowPath), node, sizeText, entry.presentation, aggregated, systemManaged});
   }
   return rows;
 }
