@@ -56,7 +56,7 @@ QLabel* makeFileTreeEmptyMessage(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("viewer.file-tree.empty-message"));
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
+  label->setWordWrap(false);
   label->setForegroundRole(QPalette::PlaceholderText);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   label->setMargin(12);
@@ -436,7 +436,9 @@ void FileTreeSidePaneView::showLanes() {
     return;
   }
   const auto columns = logic_->bottomBrowserColumns();
-  const int width = static_cast<int>(logic_->settings().laneWidth(lanesArea_->viewport()->width()));
+  // Each lane is followed by a one-pixel divider.
+  const int width = static_cast<int>(
+      logic_->settings().laneWidth(lanesArea_->viewport()->width() - static_cast<int>(columns.size()))) - 1;
   const bool samePaths = lanes_.size() == columns.size() &&
                          std::ranges::equal(lanes_, columns, {}, [](QListView* lane) { return lane->property("lanePath").toString().toStdString(); },
                                             &BottomBrowserColumn::path);

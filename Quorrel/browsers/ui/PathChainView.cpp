@@ -26,7 +26,12 @@ QToolButton* makePathChainButton(const PathChainSegment& segment, bool isCurrent
   button->setAccessibleName(QString::fromStdString(pathChainSegmentAccessibilityLabel(segment, isCurrent)));
   button->setObjectName(QStringLiteral("viewer.file-tree.path-chain.segment"));
   QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText, isCurrent ? palette.color(QPalette::WindowText) : palette.color(QPalette::Link));
+  // The accent as links draw it, lightened where the window is dark so it stays readable.
+  QColor accent = palette.color(QPalette::Link);
+  if (palette.color(QPalette::Window).lightness() < 128) {
+    accent = accent.lighter(190);
+  }
+  palette.setColor(QPalette::ButtonText, isCurrent ? palette.color(QPalette::WindowText) : accent);
   button->setPalette(palette);
   return button;
 }
