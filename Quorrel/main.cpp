@@ -43,6 +43,7 @@
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
@@ -129,8 +130,14 @@ int run(int argc, char** argv) {
       .notifications = NotificationCenter::defaultCenter(),
       .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
   };
-  ViewerSlotFactories slotFactories = withViewerCompletenessChip(
-      withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main())));
+  ViewerSlotFactories slotFactories = withViewerFileBrowser(
+      withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, quickLook, distributionModeOf(BundleInfo::main()))),
+      {.mainQueue = mainQueue,
+       .clock = Clock::system(),
+       .settings = PreferenceSession::defaults(),
+       .notifications = NotificationCenter::defaultCenter(),
+       .quickLook = quickLook,
+       .distribution = distributionModeOf(BundleInfo::main())});
   slotFactories.volumeRail = scanSourceWindows.volumeRailSlot();
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,

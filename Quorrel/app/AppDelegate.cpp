@@ -230,6 +230,12 @@ void AppDelegate::showScanLocationPicker(bool automatic) {
   presenter_->showScanLocationPicker();
 }
 
+void AppDelegate::showMemoryTimelineWindow() {
+  if (coordinator_) {
+    coordinator_->showMemoryTimelineWindow();
+  }
+}
+
 void AppDelegate::presentDeferredFirstSurfaces(bool automatic) {
   if (!std::exchange(firstInteractionSurfacesPending_, false)) {
     return;

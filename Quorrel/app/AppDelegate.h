@@ -68,6 +68,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void showScanLocationPicker(bool automatic);
   void openSavedScans(const std::vector<std::string>& paths);
   void presentDeferredFirstSurfaces(bool automatic);
+  // The Memory Timeline command: the coordinator's window; nothing before the coordinator exists.
+  void showMemoryTimelineWindow();
 
   // Every quit (the status menu, the keyboard, a signal, the session) asks here first.
   TerminationReply applicationShouldTerminate();

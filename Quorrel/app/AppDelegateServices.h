@@ -33,6 +33,8 @@ class LaunchedCoordinator {
   virtual std::optional<std::string> authorizationErrorMessage() const = 0;
   // Opens a saved scan read-only; `opened` on the main queue says whether it opened.
   virtual void openSavedScan(const std::string& path, std::function<void(bool opened)> opened) = 0;
+  // Shows the app-wide Memory Timeline window, made on first use and reused after.
+  virtual void showMemoryTimelineWindow() = 0;
 };
 
 // The local command-line service.

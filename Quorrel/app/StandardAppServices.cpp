@@ -56,6 +56,8 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
     return coordinator_->authorizationErrorMessage();
   }
 
+  void showMemoryTimelineWindow() override { coordinator_->showMemoryTimelineWindow(); }
+
  private:
   std::shared_ptr<AppCoordinator> coordinator_;
 };

@@ -30,6 +30,7 @@ inline constexpr std::string_view freeSpaceSettingsChanged = "ca.norrick.Quorrel
 inline constexpr std::string_view treemapLayoutSettingsChanged = "ca.norrick.Quorrel.treemapLayoutSettingsChanged";
 inline constexpr std::string_view leaderboardSettingsChanged = "ca.norrick.Quorrel.leaderboardSettingsChanged";
 inline constexpr std::string_view pathChainStepDelayChanged = "ca.norrick.Quorrel.pathChainStepDelayChanged";
+inline constexpr std::string_view firstScanLessonChanged = "ca.norrick.Quorrel.firstScanLessonChanged";
 inline constexpr std::string_view watchFatigueSettingsChanged = "ca.norrick.Quorrel.watchFatigueSettingsChanged";
 inline constexpr std::string_view watchVisualizationCadenceChanged =
     "ca.norrick.Quorrel.watchVisualizationCadenceChanged";

@@ -125,6 +125,14 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.viewer.filterMode = std::string(value);
     return fromRawValue<InvestigationFilterMode>(value).has_value();
   }
+  if (flag == "--file-list") {
+    options.viewer.fileList = std::string(value);
+    return value == "details" || value == "columns";
+  }
+  if (flag == "--file-list-placement") {
+    options.viewer.fileListPlacement = std::string(value);
+    return value == "bottom" || value == "side";
+  }
   if (flag == "--preview-file") {
     options.previewFile = std::string(value);
     return !value.empty();

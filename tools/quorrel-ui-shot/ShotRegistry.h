@@ -46,6 +46,8 @@ struct ViewerShotSettings {
   bool readOnly = false;                    // `--read-only`: Read-Only Mode on
   std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
   std::optional<std::string> leaderboardDesign;  // `--leaderboard-design table|bars`
+  std::optional<std::string> fileList;           // `--file-list details|columns`: the file list's style
+  std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

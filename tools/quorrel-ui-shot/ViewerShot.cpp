@@ -15,6 +15,7 @@
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/preferences/PreferenceSession.h"
@@ -232,6 +233,11 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   if (const auto design = fromRawValue<LeaderboardRowDesign>(request.viewer.leaderboardDesign.value_or(""))) {
     SettingsStore::setLeaderboardRowDesign(*design, *settings);
   }
+  if (request.viewer.fileList) {
+    SettingsStore::setFileBrowserDisplayStyle(request.viewer.fileList == "columns" ? FileBrowserDisplayStyle::columnBrowser
+                                                                                   : FileBrowserDisplayStyle::detailsList,
+                                              *settings);
+  }
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -247,8 +253,18 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .notifications = NotificationCenter::defaultCenter(),
        .quickLook = nullptr,
        .frames = std::nullopt,
-       .slotFactories = withViewerCompletenessChip(withViewerColumnBrowser(
-           {}, mainQueue, nullptr, DistributionMode::direct, [filter] { return *filter; })),
+       .slotFactories = withViewerFileBrowser(
+           withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
+                                                              [filter] { return *filter; })),
+           {.mainQueue = mainQueue,
+            .clock = Clock::system(),
+            .settings = settings,
+            .notifications = NotificationCenter::defaultCenter(),
+            .quickLook = nullptr,
+            .distribution = DistributionMode::direct,
+            .investigation = [filter] { return *filter; },
+            .placement = request.viewer.fileListPlacement == "side" ? FileTreeSidePanePlacement::side
+                                                                     : FileTreeSidePanePlacement::bottom}),
        .baselineStore = request.configuration.supportDirectory.empty()
                             ? std::nullopt
                             : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines"))},

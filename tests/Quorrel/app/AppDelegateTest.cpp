@@ -33,6 +33,7 @@ struct FakeCoordinator final : LaunchedCoordinator {
     steps.push_back("openSavedScan " + path);
     opened(savedScansOpen);
   }
+  void showMemoryTimelineWindow() override { steps.push_back("memoryTimeline"); }
 
   Steps& steps;
   Task pendingShutDown;
@@ -271,6 +272,15 @@ TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing)
   // The asked-for picker opens even while a volume is tracked; the guide shows every topic.
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "settings safety", "featureGuide 11"}));
   EXPECT_EQ(fixture.factory->steps.back(), "openSavedScan /scans/chosen.json");
+}
+
+TEST(AppDelegateRequests, MemoryTimelineOpensThroughTheCoordinatorOnceItExists) {
+  DelegateFixture fixture;
+  fixture.delegate->showMemoryTimelineWindow();  // before the service graph: nothing to ask
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.delegate->showMemoryTimelineWindow();
+  EXPECT_EQ(fixture.factory->steps.back(), "memoryTimeline");
+  EXPECT_EQ(std::count(fixture.factory->steps.begin(), fixture.factory->steps.end(), "memoryTimeline"), 1);
 }
 
 struct TerminationFixture : DelegateFixture {

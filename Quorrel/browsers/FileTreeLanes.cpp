@@ -1,0 +1,49 @@
+#include "Quorrel/browsers/FileTreeLanes.h"
+
+#include "Quorrel/browsers/ColumnBrowserModel.h"
+#include "Quorrel/browsers/FileTreeRowTexts.h"
+
+namespace quorrel {
+
+std::vector<FileTreeDeeperLane> fileTreeDeeperLanes(const IndexNode& parent, std::string_view parentPath,
+                                                    const std::optional<std::string>& focusPath) {
+  std::vector<FileTreeDeeperLane> lanes;
+  if (!focusPath) {
+    return lanes;
+  }
+  const auto names = relativePathComponents(*focusPath, parentPath);
+  if (!names) {
+    return lanes;
+  }
+  const IndexNode* node = &parent;
+  std::string path(parentPath);
+  for (const std::string& name : *names) {
+    node = node->children().find(name);
+    if (node == nullptr) {
+      break;
+    }
+    path = joinColumnBrowserPath(path, name);
+    if (node->kind() != NodeKind::directory) {
+      break;
+    }
+    lanes.push_back({path, *node});
+  }
+  return lanes;
+}
+
+const IndexNode* fileTreeNodeBelow(const IndexNode& parent, std::string_view parentPath, std::string_view path) {
+  const auto names = relativePathComponents(path, parentPath);
+  if (!names) {
+    return nullptr;
+  }
+  const IndexNode* node = &parent;
+  for (const std::string& name : *names) {
+    node = node->children().find(name);
+    if (node == nullptr) {
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+}  // namespace quorrel

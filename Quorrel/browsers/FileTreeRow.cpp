@@ -1,0 +1,118 @@
+#include "Quorrel/browsers/FileTreeRow.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "platform/format/ByteCountFormatter.h"
+#include "platform/fs/FilePath.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+namespace {
+
+// Top-level folders the system manages, where cleaning up rarely helps.
+constexpr std::array<std::string_view, 17> systemManagedLocations{
+    "/bin",  "/boot", "/cores", "/dev",  "/etc", "/lib", "/lib64", "/opt", "/private",
+    "/proc", "/run",  "/sbin",  "/sys",  "/system", "/tmp", "/usr", "/var"};
+
+// A kept child as the sort sees it: small and trivially moved. Its path and its caseless form
+// lie in the build's two text buffers.
+struct FileTreeSortEntry {
+  std::int64_t size;
+  std::uint32_t child;
+  InvestigationPresentationState::RowPresentation presentation;
+  bool isGroupable;  // a folder with children
+  std::uint32_t pathLength;
+  std::uint32_t formLength;
+  std::size_t pathStart;
+  std::size_t formStart;
+};
+
+}  // namespace
+
+bool isSystemManagedPath(std::string_view path) {
+  const std::string tidy = lowercased(standardizePath(path));
+  return std::ranges::any_of(systemManagedLocations, [&tidy](std::string_view location) {
+    return tidy.starts_with(location) && (tidy.size() == location.size() || tidy[location.size()] == '/');
+  });
+}
+
+std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_view parentPath,
+                                          const InvestigationPresentationState& investigation,
+                                          const InvestigationPathSet& aggregatedPaths) {
+  // Below any folder but "/", a child is system-managed exactly when its folder is: the list
+  // names whole top-level folders, and a child's name is one plain component.
+  const bool parentIsTop = standardizePath(parentPath) == "/";
+  const bool parentIsSystemManaged = !parentIsTop && isSystemManagedPath(parentPath);
+
+  const std::span<const IndexNode> children = parent.children().entries();
+  std::vector<FileTreeSortEntry> kept;
+  kept.reserve(children.size());
+  // Each child's storage is read once here, where the walk takes them in order: the tree's
+  // nodes lie all over memory, so the build is bound by these reads.
+  // Every kept path, then every caseless form, each in one buffer sized once: no allocation per
+  // child until its row is made.
+  std::string paths;
+  std::string forms;
+  const std::size_t estimate = children.size() * (parentPath.size() + 32);
+  paths.reserve(estimate);
+  forms.reserve(estimate);
+  for (std::size_t index = 0; index < children.size(); ++index) {
+    const IndexNode& child = children[index];
+    const std::size_t pathStart = paths.size();
+    paths += parentPath;
+    if (!parentPath.ends_with('/')) {
+      paths += '/';
+    }
+    paths += child.name();
+    const std::string_view path = std::string_view(paths).substr(pathStart);
+    const auto presentation = investigation.rowPresentation(path);
+    if (!isVisible(presentation)) {
+      paths.resize(pathStart);
+      continue;
+    }
+    const std::size_t formStart = forms.size();
+    appendMatchingForm(path, CaseSensitivity::insensitive, forms);
+    const bool groupable = !aggregatedPaths.empty() && child.kind() == NodeKind::directory && !child.children().empty();
+    kept.push_back({child.size(), static_cast<std::uint32_t>(index), presentation, groupable,
+                    static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(forms.size() - formStart),
+                    pathStart, formStart});
+  }
+  auto pathOf = [&paths](const FileTreeSortEntry& entry) {
+    return std::string_view(paths).substr(entry.pathStart, entry.pathLength);
+  };
+  auto formOf = [&forms](const FileTreeSortEntry& entry) {
+    return std::string_view(forms).substr(entry.formStart, entry.formLength);
+  };
+  std::ranges::sort(kept, [&](const FileTreeSortEntry& left, const FileTreeSortEntry& right) {
+    if (left.size != right.size) {
+      return left.size > right.size;
+    }
+    if (const auto order = formOf(left) <=> formOf(right); order != 0) {
+      return order < 0;
+    }
+    return pathOf(left) < pathOf(right);
+  });
+
+  std::vector<FileTreeRow> rows;
+  rows.reserve(kept.size());
+  std::string sizeText;
+  std::optional<std::int64_t> sizeTextFor;  // equal sizes lie together: one text serves a run of them
+  for (const FileTreeSortEntry& entry : kept) {
+    const IndexNode& node = children[entry.child];
+    std::string rowPath(pathOf(entry));
+    const bool aggregated = entry.isGroupable && aggregatedPaths.contains(rowPath);
+    const bool systemManaged = parentIsTop ? isSystemManagedPath(rowPath) : parentIsSystemManaged;
+    if (sizeTextFor != entry.size) {
+      sizeText = formatFileByteCount(entry.size);
+      sizeTextFor = entry.size;
+    }
+    rows.push_back({std::move(rowPath), node, sizeText, entry.presentation, aggregated, systemManaged});
+  }
+  return rows;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,133 @@
+#include "Quorrel/browsers/ui/PathChainView.h"
+
+#include <QBoxLayout>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <utility>
+
+namespace quorrel {
+namespace {
+
+QToolButton* makePathChainButton(const PathChainSegment& segment, bool isCurrent, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPixelSize(12);
+  font.setWeight(isCurrent ? QFont::DemiBold : QFont::Normal);
+  button->setFont(font);
+  button->setText(QString::fromStdString(segment.label));
+  button->setToolTip(QString::fromStdString(pathChainSegmentHelpText(segment, isCurrent)));
+  button->setAccessibleName(QString::fromStdString(pathChainSegmentAccessibilityLabel(segment, isCurrent)));
+  button->setObjectName(QStringLiteral("viewer.file-tree.path-chain.segment"));
+  QPalette palette = button->palette();
+  // The accent as links draw it, lightened where the window is dark so it stays readable.
+  QColor accent = palette.color(QPalette::Link);
+  if (palette.color(QPalette::Window).lightness() < 128) {
+    accent = accent.lighter(190);
+  }
+  palette.setColor(QPalette::ButtonText, isCurrent ? palette.color(QPalette::WindowText) : accent);
+  button->setPalette(palette);
+  return button;
+}
+
+QLabel* makePathChainGlyph(const QString& glyph, QWidget* parent) {
+  auto* label = new QLabel(glyph, parent);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  label->setContentsMargins(6, 0, 6, 0);
+  return label;
+}
+
+}  // namespace
+
+PathChainView::PathChainView(Form form, std::function<void(const std::string&)> onJump, QWidget* parent)
+    : QScrollArea(parent), form_(form), onJump_(std::move(onJump)) {
+  setObjectName(form == Form::vertical ? QStringLiteral("viewer.file-tree.path-chain")
+                                       : QStringLiteral("viewer.file-tree.compact-path-chain"));
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(form == Form::compact ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(form == Form::vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (form == Form::compact) {
+    setFixedHeight(34);
+  }
+  rebuild();
+}
+
+void PathChainView::setSegments(std::vector<PathChainSegment> segments, bool animated) {
+  if (segments == segments_) {
+    return;
+  }
+  segments_ = std::move(segments);
+  rebuild();
+  scrollToCurrent(animated);
+}
+
+void PathChainView::rebuild() {
+  // A fresh strip each time: setWidget deletes the old one with every button and glyph in it.
+  strip_ = new QWidget(this);
+  if (form_ == Form::vertical) {
+    layout_ = new QVBoxLayout(strip_);
+    layout_->setContentsMargins(8, 6, 8, 6);
+  } else {
+    layout_ = new QHBoxLayout(strip_);
+    layout_->setContentsMargins(10, 0, 10, 0);
+  }
+  layout_->setSpacing(0);
+  if (form_ == Form::vertical) {
+    layout_->addStretch(1);  // a short chain rests at the bottom, beside the list
+  }
+  for (std::size_t index = 0; index < segments_.size(); ++index) {
+    const PathChainSegment& segment = segments_[index];
+    const bool isCurrent = index + 1 == segments_.size();
+    QToolButton* button = makePathChainButton(segment, isCurrent, strip_);
+    QObject::connect(button, &QToolButton::clicked, this, [this, path = segment.path] {
+      if (onJump_) {
+        onJump_(path);
+      }
+    });
+    if (form_ == Form::vertical) {
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(static_cast<int>(12 * index), 0, 0, 0);
+      row->setSpacing(4);
+      row->addWidget(makePathChainGlyph(QStringLiteral("\u2304"), strip_));
+      row->addWidget(button);
+      row->addStretch(1);
+      layout_->addLayout(row);
+    } else {
+      layout_->addWidget(button);
+      if (!isCurrent) {
+        layout_->addWidget(makePathChainGlyph(QStringLiteral("\u203A"), strip_));
+      }
+    }
+  }
+  if (form_ == Form::compact) {
+    layout_->addStretch(1);
+  }
+  setWidget(strip_);
+}
+
+void PathChainView::reanchor() { scrollToCurrent(false); }
+
+void PathChainView::scrollToCurrent(bool animated) {
+  // On the next turn, once the new buttons are laid out.
+  QTimer::singleShot(0, this, [this, animated] {
+    QScrollBar* bar = form_ == Form::vertical ? verticalScrollBar() : horizontalScrollBar();
+    if (!animated) {
+      bar->setValue(bar->maximum());
+      return;
+    }
+    auto* slide = new QPropertyAnimation(bar, "value", this);
+    slide->setDuration(120);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setEndValue(bar->maximum());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+  });
+}
+
+}  // namespace quorrel

@@ -1,0 +1,38 @@
+#include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
+
+#include <utility>
+
+#include "Quorrel/browsers/ui/FileTreeSidePaneView.h"
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/ComputeExecutor.h"
+
+namespace quorrel {
+
+ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerFileBrowserServices services) {
+  factories.fileBrowser = [services = std::move(services)](ViewerViewModel& model, QWidget* parent) -> QWidget* {
+    std::function<void(const std::string&)> preview;
+    if (services.quickLook) {
+      preview = [quickLook = services.quickLook](const std::string& path) { quickLook->preview(path); };
+    }
+    const std::weak_ptr<ViewerViewModel> viewer = model.weak_from_this();
+    FileTreeSidePaneHooks hooks;
+    hooks.investigation = services.investigation;
+    hooks.preview = preview;
+    hooks.onContextMenu = [viewer](ActionRequest request) {
+      if (const auto live = viewer.lock()) {
+        live->requestAction(std::move(request));
+      }
+    };
+    hooks.menuEnvironment = [viewer, preview, distribution = services.distribution] {
+      return NodeContextMenu::Environment::current(DistributionCapabilities::of(distribution).includesFinderCompression,
+                                                   itemRescanActionsForViewer(viewer), preview);
+    };
+    return new FileTreeSidePaneView(
+        {services.mainQueue, ComputeExecutor::shared(), services.clock, services.settings, services.notifications}, model,
+        std::move(hooks), services.placement, parent);
+  };
+  return factories;
+}
+
+}  // namespace quorrel
