@@ -44,6 +44,7 @@ struct ViewerShotSettings {
   bool saveStartingScan = false;  // saves the completed scan as its starting scan before the shot
   bool readOnly = false;                    // `--read-only`: Read-Only Mode on
   std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
+  int makeChanges = 0;  // `--make-changes N`: the changes scenario's changes under the root
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the
