@@ -170,6 +170,11 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     }
     return x && y;
   }
+  if (flag == "--make-changes") {
+    const auto count = shotNumber<int>(value);
+    options.viewer.makeChanges = count.value_or(0);
+    return count && *count >= 0;
+  }
   if (flag == "--out") {
     options.out = value;
     return !value.empty();

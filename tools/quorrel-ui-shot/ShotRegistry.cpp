@@ -13,9 +13,11 @@
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
+#include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
+#include "tools/quorrel-ui-shot/WatchTimingShot.h"
 
 namespace quorrel {
 namespace {
@@ -23,6 +25,8 @@ namespace {
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
+    RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
+    RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},

@@ -48,6 +48,7 @@ struct ViewerShotSettings {
   std::optional<std::string> leaderboardDesign;  // `--leaderboard-design table|bars`
   std::optional<std::string> fileList;           // `--file-list details|columns`: the file list's style
   std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
+  int makeChanges = 0;  // `--make-changes N`: the changes scenario's changes under the root
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

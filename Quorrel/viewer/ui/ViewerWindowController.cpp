@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Quorrel/changelog/ui/ChangeLogWindowController.h"
 #include "Quorrel/actions/ActionService.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
@@ -38,7 +39,7 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
       startsActorOnShow_(arguments.startsActorOnShow),
       accessContext_(arguments.operationAccessContext ? std::move(arguments.operationAccessContext)
                                                       : std::make_shared<OperationAccessContext>()),
-      auxiliaryWindows_(services_.auxiliaryWindows) {
+      auxiliaryWindows_(auxiliaryWindowFactories()) {
   ViewerViewModel::Arguments modelArguments;
   modelArguments.rootPath = rootPath_;
   modelArguments.volumeActor = volumeActor_;
@@ -88,6 +89,22 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   }
   window_->installEventFilter(this);
   makeCommandActions();
+}
+
+ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactories() {
+  ViewerAuxiliaryWindows::Factories factories = services_.auxiliaryWindows;
+  auto& changeLog = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::changeLog)];
+  if (!changeLog) {
+    // `this` owns the windows, so outlives their handlers.
+    changeLog = changeLogWindowFactory(
+        [quickLook = services_.quickLook](const std::string& path) {
+          if (quickLook) {
+            quickLook->preview(path);
+          }
+        },
+        [this] { bringToFront(); });
+  }
+  return factories;
 }
 
 void ViewerWindowController::makeCommandActions() {

@@ -117,6 +117,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The services' windows, with the change log unless they bring their own.
+  ViewerAuxiliaryWindows::Factories auxiliaryWindowFactories();
   void makeCommandActions();
   ViewerToolbarHandlers toolbarHandlers();
   bool isOwnWindowEvent(QObject* watched) const;
