@@ -44,6 +44,7 @@ struct ViewerShotSettings {
   bool saveStartingScan = false;  // saves the completed scan as its starting scan before the shot
   bool readOnly = false;                    // `--read-only`: Read-Only Mode on
   std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
+  std::optional<std::string> menu;          // `--menu TITLE`: that menu of the main menu bar, open
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

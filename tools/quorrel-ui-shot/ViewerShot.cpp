@@ -23,6 +23,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -189,7 +190,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
            {}, mainQueue, nullptr, DistributionMode::direct, [filter] { return *filter; })),
        .baselineStore = request.configuration.supportDirectory.empty()
                             ? std::nullopt
-                            : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines"))},
+                            : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines")),
+       .makeMenuBar = makeShotViewerMenuBar},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,
@@ -246,6 +248,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   QPixmap picture = window->grab();
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
+  }
+  if (request.viewer.menu && !drawMainMenuOpen(picture, *window, *request.viewer.menu)) {
+    return std::unexpected("the main menu has no menu titled " + *request.viewer.menu);
   }
   bool shutDown = false;
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };

@@ -181,6 +181,9 @@ void ViewerWindowController::showWindow() {
                                   toolbarHandlers(), &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (services_.makeMenuBar) {
+      layout->setMenuBar(services_.makeMenuBar(*this));
+    }
     layout->addWidget(content_);
     heatmapSetting_ = services_.notifications.addObserver(
         std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
@@ -235,7 +238,11 @@ std::optional<DetachedHostedWindow> ViewerWindowController::detachWindow() {
   // The next controller lays out its own content in the window.
   delete content_;
   content_ = nullptr;
-  delete window.layout();
+  // The menu holds this controller's actions: the next controller brings its own.
+  if (QLayout* layout = window.layout()) {
+    delete layout->menuBar();
+    delete layout;
+  }
   return HostedQtWindow::detach(window);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorrel/app/AppDelegate.h"
+#include "Quorrel/app/HelpRouter.h"
 #include "platform/bundle/BundleInfo.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 #include "platform/dispatch/MainQueue.h"
@@ -33,8 +35,16 @@ struct FakeCoordinator final : LaunchedCoordinator {
     steps.push_back("openSavedScan " + path);
     opened(savedScansOpen);
   }
+  SoftwareUpdateSnapshot softwareUpdateSnapshot() const override { return updates; }
+  void checkForUpdatesNow() override { steps.push_back("checkForUpdates"); }
+  bool hasHandle(const std::string& rootPath) const override { return handled.contains(rootPath); }
+  void startWatching(const VolumeInfo& volume) override { steps.push_back("watch " + volume.rootURL); }
+  void openViewer(const VolumeInfo& volume) override { steps.push_back("viewer " + volume.rootURL); }
+  void stopWatching(const VolumeInfo& volume) override { steps.push_back("stopWatching " + volume.rootURL); }
 
   Steps& steps;
+  SoftwareUpdateSnapshot updates;
+  std::set<std::string> handled;
   Task pendingShutDown;
   bool tracksVolume = false;
   bool savedScansOpen = true;
@@ -85,11 +95,16 @@ struct FakeFactory final : AppServiceFactory {
 struct FakePresenter final : LaunchSurfacePresenter {
   void showScanLocationPicker() override { shown.push_back("picker"); }
   void closeScanLocationPicker() override { closed.push_back("picker"); }
-  void presentInitialSetup() override { shown.push_back("initialSetup"); }
-  void presentFeatureGuide(const std::vector<FeatureGuideTopic>& topics) override {
-    shown.push_back("featureGuide " + std::to_string(topics.size()));
+  void showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) override {
+    shown.push_back((model->presentationMode == OnboardingPresentationMode::initialSetup ? "initialSetup "
+                                                                                          : "featureGuide ") +
+                    std::to_string(model->topics.size()));
   }
   void closeFeatureGuide() override { closed.push_back("featureGuide"); }
+  void confirmWholeVolumeWatch(std::function<void(bool)> answered) override {
+    shown.push_back("confirmWholeVolume");
+    answered(confirmsWholeVolume);
+  }
   bool hasVisibleWindow() const override { return visibleWindow; }
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override {
     shown.push_back("alert " + message + ": " + informativeText);
@@ -97,13 +112,16 @@ struct FakePresenter final : LaunchSurfacePresenter {
   }
 
   void chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) override { chosen(chosenSavedScan); }
-  void openSettings(SettingsSection section) override {
-    shown.push_back("settings " + std::string(rawValue(section)));
+  void openSettings(std::optional<SettingsSection> section) override {
+    shown.push_back("settings " + std::string(section ? rawValue(*section) : "unchanged"));
   }
+  void showFeedbackComposer() override { shown.push_back("feedback"); }
+  void hideWindows() override { shown.push_back("hide"); }
 
   Steps shown;
   Steps closed;
   bool visibleWindow = false;
+  bool confirmsWholeVolume = true;
   std::optional<std::string> chosenSavedScan;
 };
 
@@ -120,6 +138,7 @@ struct DelegateFixture {
     environment.origin = ApplicationLaunchOrigin::launchServices;
     environment.firstRunMarkerExists = [] { return true; };
     environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
+    environment.listVolumes = [](std::function<void(std::vector<VolumeInfo>)> listed) { listed({}); };
     return environment;
   }
 
@@ -271,6 +290,63 @@ TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing)
   // The asked-for picker opens even while a volume is tracked; the guide shows every topic.
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "settings safety", "featureGuide 11"}));
   EXPECT_EQ(fixture.factory->steps.back(), "openSavedScan /scans/chosen.json");
+}
+
+TEST(AppDelegateMenuCommands, BeforeTheServiceGraphOnlyTheGuideHelpAndQuitAct) {
+  auto environment = DelegateFixture::launcherEnvironment();
+  environment.hasSettingsWindow = true;
+  environment.provisionalUpdateSnapshot = [] { return SoftwareUpdateSnapshot{SoftwareUpdateVisibility::omitted, {}}; };
+  DelegateFixture fixture(environment);
+  std::vector<std::string> anchors;
+  HelpRouter::setOpener([&](std::string_view anchor, std::string_view) { anchors.emplace_back(anchor); });
+  int guides = 0;
+  const auto guideRequests = fixture.notifications.addObserver(std::string(AppDelegate::reopenOnboardingNotification),
+                                                               [&](const Notification&) { ++guides; });
+  EXPECT_FALSE(fixture.delegate->mainMenuInputs().hasMenuBarController);
+  EXPECT_EQ(fixture.delegate->mainMenuInputs().updates.visibility, SoftwareUpdateVisibility::omitted);
+  for (const auto command : allCases<AppMenuCommand>()) {
+    if (command != AppMenuCommand::quit && command != AppMenuCommand::hide &&
+        command != AppMenuCommand::sendFeedback) {
+      fixture.delegate->performMenuCommand(command);
+    }
+  }
+  HelpRouter::setOpener([](std::string_view, std::string_view) {});
+  EXPECT_TRUE(fixture.presenter->shown.empty());
+  EXPECT_EQ(fixture.factory->steps, Steps{});
+  EXPECT_EQ(guides, 1);
+  EXPECT_EQ(anchors, (std::vector<std::string>{"quorrel-help", "read-only-mode", "keyboard-shortcuts", "privacy",
+                                               "privacy-policy", "support"}));
+  fixture.delegate->performMenuCommand(AppMenuCommand::quit);
+  fixture.mainQueue.drain();
+  EXPECT_EQ(fixture.terminations, 1);
+}
+
+TEST(AppDelegateMenuCommands, OnceServicesExistCommandsReachTheirWindows) {
+  auto environment = DelegateFixture::launcherEnvironment();
+  int timelines = 0;
+  environment.showMemoryTimeline = [&] { ++timelines; };
+  DelegateFixture fixture(environment);
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.factory->coordinator->tracksVolume = true;  // a viewer is open
+  fixture.factory->coordinator->updates = SoftwareUpdateSnapshot{SoftwareUpdateVisibility::visible, {}};
+  fixture.presenter->shown.clear();
+  fixture.presenter->chosenSavedScan = "/scans/chosen.json";
+  for (const auto command : {AppMenuCommand::scanLocation, AppMenuCommand::openSavedScan, AppMenuCommand::about,
+                             AppMenuCommand::settings, AppMenuCommand::checkForUpdates, AppMenuCommand::memoryTimeline,
+                             AppMenuCommand::sendFeedback, AppMenuCommand::hide}) {
+    fixture.delegate->performMenuCommand(command);
+  }
+  fixture.mainQueue.drain();
+  // The picker opens though a viewer is open; the settings window is not built, so neither
+  // About nor Settings opens anything.
+  EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "feedback", "hide"}));
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "openSavedScan /scans/chosen.json") == 1);
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "checkForUpdates") == 1);
+  EXPECT_EQ(timelines, 1);
+  const MainMenuInputs inputs = fixture.delegate->mainMenuInputs();
+  EXPECT_TRUE(inputs.hasMenuBarController);
+  EXPECT_TRUE(inputs.hasMemoryTimelineWindow);
+  EXPECT_FALSE(inputs.hasSettingsWindow);
 }
 
 struct TerminationFixture : DelegateFixture {
