@@ -14,6 +14,9 @@ namespace {
 
 QString menuBarText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A title as a menu shows it: "&" would mark a mnemonic ("Privacy & Analytics" keeps it).
+QString menuTitle(std::string_view text) { return menuBarText(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 // The slot of the focused field that carries out an editing command ("copy()" on a text field).
 const char* editingSlot(WindowMenuCommand command) {
   switch (command) {
@@ -104,7 +107,7 @@ class MenuBuilder {
       menu.addAction(viewerAction(*viewer, item));
       return;
     }
-    auto* action = new QAction(menuBarText(item.title), &menu);
+    auto* action = new QAction(menuTitle(item.title), &menu);
     action->setShortcut(QKeySequence(menuBarText(item.shortcut), QKeySequence::PortableText));
     action->setToolTip(menuBarText(item.toolTip));
     action->setEnabled(item.enabled);
@@ -136,7 +139,7 @@ class MenuBuilder {
         return own;
       }
     }
-    auto* standIn = new QAction(menuBarText(item.title), &bar_);
+    auto* standIn = new QAction(menuTitle(item.title), &bar_);
     standIn->setShortcut(QKeySequence(menuBarText(item.shortcut), QKeySequence::PortableText));
     standIn->setEnabled(false);
     return standIn;

@@ -108,7 +108,8 @@ void ViewerWindowController::makeCommandActions() {
     const auto text = [](std::string_view value) {
       return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
     };
-    auto* action = new QAction(text(label.title), this);
+    // "&" marks a mnemonic in a menu: "Age & Size Analysis" keeps its ampersand.
+    auto* action = new QAction(text(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this);
     action->setShortcut(QKeySequence(text(label.shortcut), QKeySequence::PortableText));
     connect(action, &QAction::triggered, this, [this, command] {
       if (!closed_) {
