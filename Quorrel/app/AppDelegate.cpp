@@ -131,7 +131,7 @@ MainMenuInputs AppDelegate::mainMenuInputs() const {
   }
   inputs.hasMenuBarController = statusMenu_ != nullptr;
   inputs.hasSettingsWindow = environment_.hasSettingsWindow;
-  inputs.hasMemoryTimelineWindow = static_cast<bool>(environment_.showMemoryTimeline);
+  inputs.hasMemoryTimelineWindow = coordinator_ != nullptr;
   return inputs;
 }
 
@@ -174,9 +174,7 @@ void AppDelegate::performMenuCommand(AppMenuCommand command) {
       chooseSavedScanToOpen();
       return;
     case AppMenuCommand::memoryTimeline:
-      if (environment_.showMemoryTimeline) {
-        environment_.showMemoryTimeline();
-      }
+      showMemoryTimelineWindow();
       return;
     case AppMenuCommand::sendFeedback:
       presenter_->showFeedbackComposer();
@@ -291,6 +289,12 @@ void AppDelegate::showScanLocationPicker(bool automatic) {
     return;
   }
   presenter_->showScanLocationPicker();
+}
+
+void AppDelegate::showMemoryTimelineWindow() {
+  if (coordinator_) {
+    coordinator_->showMemoryTimelineWindow();
+  }
 }
 
 void AppDelegate::presentDeferredFirstSurfaces(bool automatic) {

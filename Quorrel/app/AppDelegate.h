@@ -53,9 +53,8 @@ struct AppDelegateEnvironment {
   std::function<std::expected<AnalyticsRuntime::Components, AnalyticsRuntimeError>()> makeAnalytics;
   // The snapshot of an update surface made for the main menu alone, before the coordinator's exists.
   std::function<SoftwareUpdateSnapshot()> provisionalUpdateSnapshot;
-  // Windows of subsystems not built yet: their menu items stay disabled while these are absent.
+  // The settings window (About is one of its sections) is built; until then its items are disabled.
   bool hasSettingsWindow = false;
-  std::function<void()> showMemoryTimeline;
 };
 
 enum class TerminationReply { now, later };
@@ -89,6 +88,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   const std::shared_ptr<OnboardingViewModel>& featureGuide() const { return featureGuide_; }
   void openSavedScans(const std::vector<std::string>& paths);
   void presentDeferredFirstSurfaces(bool automatic);
+  // The Memory Timeline command: the coordinator's window; nothing before the coordinator exists.
+  void showMemoryTimelineWindow();
 
   // What the main menu shows now, and what its delegate commands do. Commands that need a service
   // do nothing before it exists.

@@ -44,6 +44,8 @@ class LaunchedCoordinator {
   virtual void startWatching(const VolumeInfo& volume) = 0;
   virtual void openViewer(const VolumeInfo& volume) = 0;
   virtual void stopWatching(const VolumeInfo& volume) = 0;
+  // Shows the app-wide Memory Timeline window, made on first use and reused after.
+  virtual void showMemoryTimelineWindow() = 0;
 };
 
 // The local command-line service.

@@ -65,6 +65,7 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
   }
   void openViewer(const VolumeInfo& volume) override { coordinator_->openViewer(volume, AnalyticsEvent::ScanSource::menu); }
   void stopWatching(const VolumeInfo& volume) override { coordinator_->stopWatching(volume); }
+  void showMemoryTimelineWindow() override { coordinator_->showMemoryTimelineWindow(); }
 
  private:
   std::shared_ptr<AppCoordinator> coordinator_;

@@ -20,6 +20,7 @@ MainMenuInputs shotMainMenuInputs(bool recoverySession) {
   inputs.updates = provisionalSoftwareUpdateSnapshot(distributionModeOf(BundleInfo::main()), BundleInfo::main(),
                                                      nullptr, recoverySession);
   inputs.hasMenuBarController = true;
+  inputs.hasMemoryTimelineWindow = true;
   return inputs;
 }
 

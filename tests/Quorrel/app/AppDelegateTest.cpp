@@ -43,6 +43,7 @@ struct FakeCoordinator final : LaunchedCoordinator {
   void startWatching(const VolumeInfo& volume) override { steps.push_back("watch " + volume.rootURL); }
   void openViewer(const VolumeInfo& volume) override { steps.push_back("viewer " + volume.rootURL); }
   void stopWatching(const VolumeInfo& volume) override { steps.push_back("stopWatching " + volume.rootURL); }
+  void showMemoryTimelineWindow() override { steps.push_back("memoryTimeline"); }
 
   Steps& steps;
   SoftwareUpdateSnapshot updates;
@@ -324,10 +325,7 @@ TEST(AppDelegateMenuCommands, BeforeTheServiceGraphOnlyTheGuideHelpAndQuitAct) {
 }
 
 TEST(AppDelegateMenuCommands, OnceServicesExistCommandsReachTheirWindows) {
-  auto environment = DelegateFixture::launcherEnvironment();
-  int timelines = 0;
-  environment.showMemoryTimeline = [&] { ++timelines; };
-  DelegateFixture fixture(environment);
+  DelegateFixture fixture;
   fixture.delegate->applicationDidFinishLaunching();
   fixture.factory->coordinator->tracksVolume = true;  // a viewer is open
   fixture.factory->coordinator->updates = SoftwareUpdateSnapshot{SoftwareUpdateVisibility::visible, {}};
@@ -344,7 +342,7 @@ TEST(AppDelegateMenuCommands, OnceServicesExistCommandsReachTheirWindows) {
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "feedback", "hide"}));
   EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "openSavedScan /scans/chosen.json") == 1);
   EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "checkForUpdates") == 1);
-  EXPECT_EQ(timelines, 1);
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "memoryTimeline") == 1);
   const MainMenuInputs inputs = fixture.delegate->mainMenuInputs();
   EXPECT_TRUE(inputs.hasMenuBarController);
   EXPECT_TRUE(inputs.hasMemoryTimelineWindow);
@@ -540,6 +538,15 @@ TEST(AppDelegateFeatureGuide, SkipAfterTheNewTopicsGuideChangesNothing) {
   guide->finish();
   EXPECT_EQ(fixture.factory->steps.size(), before);
   EXPECT_EQ(fixture.presenter->shown.back(), "picker");
+}
+
+TEST(AppDelegateRequests, MemoryTimelineOpensThroughTheCoordinatorOnceItExists) {
+  DelegateFixture fixture;
+  fixture.delegate->showMemoryTimelineWindow();  // before the service graph: nothing to ask
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.delegate->showMemoryTimelineWindow();
+  EXPECT_EQ(fixture.factory->steps.back(), "memoryTimeline");
+  EXPECT_EQ(std::count(fixture.factory->steps.begin(), fixture.factory->steps.end(), "memoryTimeline"), 1);
 }
 
 struct TerminationFixture : DelegateFixture {
