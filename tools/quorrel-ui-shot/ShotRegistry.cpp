@@ -14,6 +14,7 @@
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
+#include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+    RegisteredShot{ShotForm::scenario, "initial-setup", renderInitialSetupShot},
+    RegisteredShot{ShotForm::scenario, "feature-guide", renderFeatureGuideShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},

@@ -35,8 +35,10 @@ void makeSecondary(QLabel& label) {
 void clearLayout(QLayout& layout) {
   while (QLayoutItem* item = layout.takeAt(0)) {
     if (QWidget* widget = item->widget()) {
-      widget->deleteLater();
+      // Out of the window at once (no lookup finds it), deleted once its own event returned.
       widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
     } else if (QLayout* inner = item->layout()) {
       clearLayout(*inner);
     }
@@ -191,6 +193,7 @@ void FeatureGuideWindow::fillVolumePage() {
     }
     row->addLayout(names, 1);
     auto* choice = new QComboBox(parent);
+    choice->setFixedWidth(180);
     choice->setAccessibleName(QStringLiteral("Watch mode for ") + QString::fromStdString(volume.name));
     for (const VolumeSelection selection : {VolumeSelection::watchLive, VolumeSelection::scanOnly, VolumeSelection::skip}) {
       if (selection == VolumeSelection::watchLive && !volume.supportsLiveUpdates()) {
