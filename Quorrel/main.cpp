@@ -21,6 +21,7 @@
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/FirstRunDetector.h"
 #include "Quorrel/app/HelpRouter.h"
+#include "Quorrel/access/MountedVolumes.h"
 #include "Quorrel/app/LaunchPresentation.h"
 #include "Quorrel/app/LaunchRequest.h"
 #include "Quorrel/app/RecoveryLaunch.h"
@@ -28,6 +29,7 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/app/UITestLaunchConfiguration.h"
 #include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
@@ -139,6 +141,20 @@ int run(int argc, char** argv) {
        .quickLook = quickLook,
        .distribution = distributionModeOf(BundleInfo::main())});
   slotFactories.volumeRail = scanSourceWindows.volumeRailSlot();
+  // Each viewer window carries the main menu, its viewer items being the window's own actions.
+  const auto makeViewerMenuBar = [&weakDelegate](ViewerWindowController& controller) -> QWidget* {
+    const auto delegate = weakDelegate.lock();
+    return makeMainMenuBar(*controller.window(),
+                           {.inputs = delegate ? delegate->mainMenuInputs() : MainMenuInputs{},
+                            .perform =
+                                [&weakDelegate](AppMenuCommand command) {
+                                  if (const auto alive = weakDelegate.lock()) {
+                                    alive->performMenuCommand(command);
+                                  }
+                                },
+                            .viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
+                            .refreshViewerActions = [&controller] { controller.refreshCommandStates(); }});
+  };
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
@@ -147,6 +163,7 @@ int run(int argc, char** argv) {
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = std::move(slotFactories),
+      .makeMenuBar = makeViewerMenuBar,
   };
 
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
@@ -213,8 +230,29 @@ int run(int argc, char** argv) {
   environment.firstRunMarkerExists = [supportDirectory] {
     return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
   };
-  // The Feature Guide's progress is not kept yet: no topic counts as new.
-  environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
+  // A Recovery session keeps no progress of its own yet: it neither reads nor changes the user's.
+  const auto featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(
+      PreferenceSession::isRecoverySession() ? std::nullopt : supportDirectory);
+  environment.featureGuideProgress = featureGuideProgress;
+  environment.pendingTopics = [featureGuideProgress] {
+    return featureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>());
+  };
+  environment.writeFirstRunMarker = [supportDirectory]() -> std::expected<void, FileError> {
+    if (!supportDirectory) {
+      return std::unexpected(FileError{ENOENT, "find the support folder for", std::string(FirstRunDetector::markerFileName)});
+    }
+    return FirstRunDetector(*supportDirectory).writeMarker();
+  };
+  environment.listVolumes = [&mainQueue](std::function<void(std::vector<VolumeInfo>)> listed) {
+    const auto volumes = MountedVolumes::make();
+    volumes->currentVolumes(true, mainQueue, [volumes, listed = std::move(listed)](ScanLocationVolumeSource::VolumeList list) {
+      listed(std::move(list));
+    });
+  };
+  environment.provisionalUpdateSnapshot = [] {
+    return provisionalSoftwareUpdateSnapshot(distributionModeOf(BundleInfo::main()), BundleInfo::main(),
+                                             PreferenceSession::defaults(), PreferenceSession::isRecoverySession());
+  };
   environment.terminate = [] { QCoreApplication::quit(); };
   environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
   environment.makeAnalytics = [&mainQueue] {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -97,18 +98,9 @@ void AppDelegate::observeRequests() {
           }
         }));
   };
-  observe(reopenOnboardingNotification, [](AppDelegate& self, const Notification&) {
-    const auto everyTopic = allCases<FeatureGuideTopic>();
-    self.presenter_->presentFeatureGuide(std::vector<FeatureGuideTopic>(everyTopic.begin(), everyTopic.end()));
-  });
+  observe(reopenOnboardingNotification, [](AppDelegate& self, const Notification&) { self.reopenFeatureGuide(); });
   observe(chooseScanLocationNotification, [](AppDelegate& self, const Notification&) { self.showScanLocationPicker(false); });
-  observe(openSavedScanNotification, [](AppDelegate& self, const Notification&) {
-    self.presenter_->chooseSavedScan([weakSelf = self.weak_from_this()](std::optional<std::string> path) {
-      if (const auto alive = weakSelf.lock(); alive && path) {
-        alive->openSavedScans({*path});
-      }
-    });
-  });
+  observe(openSavedScanNotification, [](AppDelegate& self, const Notification&) { self.chooseSavedScanToOpen(); });
   observe(openSettingsSectionNotification,
           [](AppDelegate& self, const Notification& notification) { self.openSettingsSection(notification); });
 }
@@ -118,6 +110,77 @@ void AppDelegate::openSettingsSection(const Notification& notification) {
   const auto section = text ? fromRawValue<SettingsSection>(*text) : std::nullopt;
   if (section && statusMenu_) {
     presenter_->openSettings(*section);
+  }
+}
+
+void AppDelegate::chooseSavedScanToOpen() {
+  presenter_->chooseSavedScan([weakSelf = weak_from_this()](std::optional<std::string> path) {
+    if (const auto alive = weakSelf.lock(); alive && path) {
+      alive->openSavedScans({*path});
+    }
+  });
+}
+
+MainMenuInputs AppDelegate::mainMenuInputs() const {
+  MainMenuInputs inputs;
+  inputs.isRecoverySession = environment_.isRecoverySession;
+  if (coordinator_) {
+    inputs.updates = coordinator_->softwareUpdateSnapshot();
+  } else if (environment_.provisionalUpdateSnapshot) {
+    inputs.updates = environment_.provisionalUpdateSnapshot();
+  }
+  inputs.hasMenuBarController = statusMenu_ != nullptr;
+  inputs.hasSettingsWindow = environment_.hasSettingsWindow;
+  inputs.hasMemoryTimelineWindow = coordinator_ != nullptr;
+  return inputs;
+}
+
+void AppDelegate::performMenuCommand(AppMenuCommand command) {
+  if (const auto anchor = helpAnchor(command)) {
+    HelpRouter::openAnchor(*anchor);
+    return;
+  }
+  switch (command) {
+    case AppMenuCommand::about:
+      if (statusMenu_ && environment_.hasSettingsWindow) {
+        presenter_->openSettings(SettingsSection::about);
+      }
+      return;
+    case AppMenuCommand::settings:
+      if (statusMenu_ && environment_.hasSettingsWindow) {
+        presenter_->openSettings(std::nullopt);
+      }
+      return;
+    case AppMenuCommand::checkForUpdates:
+      if (statusMenu_ && coordinator_) {
+        coordinator_->checkForUpdatesNow();
+      }
+      return;
+    case AppMenuCommand::featureGuide:
+      if (environment_.notifications) {
+        environment_.notifications->post(std::string(reopenOnboardingNotification));
+      }
+      return;
+    case AppMenuCommand::hide:
+      presenter_->hideWindows();
+      return;
+    case AppMenuCommand::quit:
+      requestQuit();
+      return;
+    case AppMenuCommand::scanLocation:
+      showScanLocationPicker(false);
+      return;
+    case AppMenuCommand::openSavedScan:
+      chooseSavedScanToOpen();
+      return;
+    case AppMenuCommand::memoryTimeline:
+      showMemoryTimelineWindow();
+      return;
+    case AppMenuCommand::sendFeedback:
+      presenter_->showFeedbackComposer();
+      return;
+    default:
+      return;  // the help topics, above
   }
 }
 
@@ -207,12 +270,10 @@ void AppDelegate::presentFirstSurfaces(const LaunchSurfaceDecision& decision) {
       showScanLocationPicker(true);
       return;
     case Kind::initialSetup:
-      if (!environment_.isUnderTestHarness) {
-        presenter_->presentInitialSetup();
-      }
+      presentInitialSetup();
       return;
     case Kind::featureGuide:
-      presenter_->presentFeatureGuide(decision.topics);
+      presentFeatureGuide(decision.topics);
       return;
   }
 }
@@ -308,7 +369,7 @@ void AppDelegate::openSavedScans(const std::vector<std::string>& paths) {
   }
   firstInteractionSurfacesPending_ = false;
   presenter_->closeScanLocationPicker();
-  presenter_->closeFeatureGuide();
+  closeFeatureGuide();
   if (!coordinator_) {
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,9 @@
 #include "Quorrel/app/ApplicationTerminationCoordinator.h"
 #include "Quorrel/app/LaunchRequest.h"
 #include "Quorrel/app/LaunchSurfaceDecision.h"
+#include "Quorrel/app/MainMenuModel.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/menubar/FeatureGuideProgressStore.h"
 #include "Quorrel/savedscans/SavedScanOpenRequestQueue.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
@@ -35,6 +38,11 @@ struct AppDelegateEnvironment {
   // Where other parts of the app ask the delegate for a window.
   NotificationCenter* notifications = &NotificationCenter::defaultCenter();
   std::function<bool()> firstRunMarkerExists;
+  std::function<std::expected<void, FileError>()> writeFirstRunMarker;
+  // The Feature Guide's progress; none keeps nothing (every topic stays new).
+  std::shared_ptr<const FeatureGuideProgressStore> featureGuideProgress;
+  // Lists the mounted volumes, hidden ones included; the answer on the main queue.
+  std::function<void(std::function<void(std::vector<VolumeInfo>)>)> listVolumes;
   // The Feature Guide topics still to show, in guide order.
   std::function<std::vector<FeatureGuideTopic>()> pendingTopics;
   // Tells the event loop to go on quitting (the positive reply to a quit request).
@@ -43,6 +51,10 @@ struct AppDelegateEnvironment {
   std::function<void()> discardRecoveryPreferences;
   // Makes the analytics service and its companions; none: analytics runs without a service.
   std::function<std::expected<AnalyticsRuntime::Components, AnalyticsRuntimeError>()> makeAnalytics;
+  // The snapshot of an update surface made for the main menu alone, before the coordinator's exists.
+  std::function<SoftwareUpdateSnapshot()> provisionalUpdateSnapshot;
+  // The settings window (About is one of its sections) is built; until then its items are disabled.
+  bool hasSettingsWindow = false;
 };
 
 enum class TerminationReply { now, later };
@@ -66,10 +78,23 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void reopen();
 
   void showScanLocationPicker(bool automatic);
+
+  // The Feature Guide: the first run's initial setup, the guide for new topics (unless a saved
+  // scan was asked for while the volumes were listed) and the guide on request (all topics, no
+  // Later or Never).
+  void presentInitialSetup();
+  void presentFeatureGuide(std::vector<FeatureGuideTopic> topics);
+  void reopenFeatureGuide();
+  const std::shared_ptr<OnboardingViewModel>& featureGuide() const { return featureGuide_; }
   void openSavedScans(const std::vector<std::string>& paths);
   void presentDeferredFirstSurfaces(bool automatic);
   // The Memory Timeline command: the coordinator's window; nothing before the coordinator exists.
   void showMemoryTimelineWindow();
+
+  // What the main menu shows now, and what its delegate commands do. Commands that need a service
+  // do nothing before it exists.
+  MainMenuInputs mainMenuInputs() const;
+  void performMenuCommand(AppMenuCommand command);
 
   // Every quit (the status menu, the keyboard, a signal, the session) asks here first.
   TerminationReply applicationShouldTerminate();
@@ -103,6 +128,19 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void startAnalytics();
   void observeRequests();
   void openSettingsSection(const Notification& notification);
+  void chooseSavedScanToOpen();
+  std::shared_ptr<OnboardingViewModel> makeFeatureGuide(OnboardingViewModel::Arguments arguments);
+  void showFeatureGuide(std::shared_ptr<OnboardingViewModel> model);
+  void closeFeatureGuide();
+  void featureGuideTopicSeen(FeatureGuideTopic topic);
+  void finishInitialSetup(const FeatureGuideCompletion& completion);
+  void finishNewFeaturesGuide(bool hideUntilNewFeatures);
+  void finishReopenedFeatureGuide(const FeatureGuideCompletion& completion);
+  void postponeFeatureGuide();
+  void declineAutomaticFeatureGuide();
+  void storeHideUntilNewFeatures(bool hide);
+  void acknowledgeAnalyticsDisclosureIfNeeded();
+  void applyVolumeSelections(VolumeSelections selections, bool stopWatchingSkipped);
   LaunchSurfaceDecision decideLaunchSurfaces();
   LaunchSurfaceInputs gatherInputs() const;
   void buildServiceGraph();
@@ -128,6 +166,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<ApplicationTerminationCoordinator> termination_;
   std::unique_ptr<SavedScanOpenRequestQueue> savedScanOpenRequests_;
   std::optional<LaunchSurfaceDecision> launchDecision_;
+  std::shared_ptr<OnboardingViewModel> featureGuide_;
   bool firstInteractionSurfacesPending_ = false;
   bool statusMenuSentAction_ = false;
   std::vector<NotificationObserverToken> requestObservers_;

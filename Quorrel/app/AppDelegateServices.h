@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Quorrel/analytics/AnalyticsController.h"
-#include "Quorrel/app/FeatureGuideTopic.h"
+#include "Quorrel/access/VolumeInfo.h"
+#include "Quorrel/menubar/FeatureGuideTopic.h"
+#include "Quorrel/menubar/OnboardingViewModel.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/preferences/SettingsSection.h"
 #include "platform/dispatch/Task.h"
@@ -33,6 +36,14 @@ class LaunchedCoordinator {
   virtual std::optional<std::string> authorizationErrorMessage() const = 0;
   // Opens a saved scan read-only; `opened` on the main queue says whether it opened.
   virtual void openSavedScan(const std::string& path, std::function<void(bool opened)> opened) = 0;
+  // What the main menu shows of software updates, and a check started from it.
+  virtual SoftwareUpdateSnapshot softwareUpdateSnapshot() const = 0;
+  virtual void checkForUpdatesNow() = 0;
+  // The Feature Guide's volume choices, each with the menu as its source.
+  virtual bool hasHandle(const std::string& rootPath) const = 0;
+  virtual void startWatching(const VolumeInfo& volume) = 0;
+  virtual void openViewer(const VolumeInfo& volume) = 0;
+  virtual void stopWatching(const VolumeInfo& volume) = 0;
   // Shows the app-wide Memory Timeline window, made on first use and reused after.
   virtual void showMemoryTimelineWindow() = 0;
 };
@@ -94,15 +105,22 @@ class LaunchSurfacePresenter {
   // Opens the scan location picker, replacing an open one.
   virtual void showScanLocationPicker() = 0;
   virtual void closeScanLocationPicker() = 0;
-  virtual void presentInitialSetup() = 0;
-  virtual void presentFeatureGuide(const std::vector<FeatureGuideTopic>& topics) = 0;
+  // Shows the Feature Guide window of `model`, replacing an open one.
+  virtual void showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) = 0;
   virtual void closeFeatureGuide() = 0;
+  // "Watch this whole volume?"; `answered` with true for "Start Watch".
+  virtual void confirmWholeVolumeWatch(std::function<void(bool confirmed)> answered) = 0;
   virtual bool hasVisibleWindow() const = 0;
   // An alert with one button; `dismissed` once it is closed.
   virtual void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) = 0;
   // Asks for a saved-scan file; `chosen` with its path, or nothing when cancelled.
   virtual void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) = 0;
-  virtual void openSettings(SettingsSection section) = 0;
+  // Shows the settings window at `section`; none keeps the section it shows.
+  virtual void openSettings(std::optional<SettingsSection> section) = 0;
+  // The one feedback window, made on first use, brought to the front.
+  virtual void showFeedbackComposer() = 0;
+  // Hides every window of the app (the desktop hides no other app's).
+  virtual void hideWindows() = 0;
 };
 
 }  // namespace quorrel

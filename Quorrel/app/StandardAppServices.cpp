@@ -56,6 +56,15 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
     return coordinator_->authorizationErrorMessage();
   }
 
+  SoftwareUpdateSnapshot softwareUpdateSnapshot() const override { return *coordinator_->softwareUpdates().snapshot; }
+  void checkForUpdatesNow() override { coordinator_->softwareUpdates().checkForUpdates(); }
+
+  bool hasHandle(const std::string& rootPath) const override { return coordinator_->handles().contains(rootPath); }
+  void startWatching(const VolumeInfo& volume) override {
+    coordinator_->startWatching(volume, AnalyticsEvent::ScanSource::menu);
+  }
+  void openViewer(const VolumeInfo& volume) override { coordinator_->openViewer(volume, AnalyticsEvent::ScanSource::menu); }
+  void stopWatching(const VolumeInfo& volume) override { coordinator_->stopWatching(volume); }
   void showMemoryTimelineWindow() override { coordinator_->showMemoryTimelineWindow(); }
 
  private:

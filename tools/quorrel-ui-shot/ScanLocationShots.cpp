@@ -18,9 +18,7 @@
 #include "platform/dispatch/MainQueue.h"
 
 namespace quorrel {
-namespace {
 
-// The fixture's volumes: an array of {"path", "name", "local", "removable"}.
 std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file) {
   if (!file) {
     return std::vector<VolumeInfo>{};
@@ -39,6 +37,8 @@ std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optio
   }
   return volumes;
 }
+
+namespace {
 
 VolumeInfo shotSource(const std::string& root) {
   const std::string name = std::filesystem::path(root).filename().string();

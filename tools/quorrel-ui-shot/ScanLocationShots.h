@@ -3,11 +3,19 @@
 #include <QImage>
 
 #include <expected>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "Quorrel/access/VolumeInfo.h"
 
 #include "tools/quorrel-ui-shot/ShotRegistry.h"
 
 namespace quorrel {
+
+// The volumes of a `--volumes FILE` fixture: an array of {"path", "name", "local", "removable",
+// "type"}; none without a file.
+std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optional<std::string>& file);
 
 // "Choose What to Scan" over the volumes of `--volumes FILE` (none: no volumes).
 std::expected<QImage, std::string> renderScanPickerShot(const ShotRequest& request);

@@ -145,6 +145,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.dialog.reclaimBytes = shotNumber<std::int64_t>(value);
     return options.dialog.reclaimBytes && *options.dialog.reclaimBytes >= 0;
   }
+  if (flag == "--menu") {
+    options.viewer.menu = std::string(value);
+    return !value.empty();
+  }
   if (flag == "--context-menu") {
     options.viewer.contextMenu = std::string(value);
     return true;
@@ -211,6 +215,11 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.storage.colorBlind = true;
     } else if (flag == "--expanded") {
       options.storage.expanded = true;
+    } else if (flag == "--print-menus") {
+      options.mode = ShotOptions::Mode::printMenus;
+      ++surfaces;
+    } else if (flag == "--recovery") {
+      options.recovery = true;
     } else if (flag == "--grab-display") {
       options.mode = ShotOptions::Mode::grabDisplay;
       ++surfaces;
@@ -223,9 +232,9 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
   if (surfaces != 1) {
     return std::unexpected(
         "name one surface: --scenario, --widget, --dialog, --placeholder, --forgotten, --icon-palette, "
-        "--icon-previews or --grab-display");
+        "--icon-previews, --grab-display or --print-menus");
   }
-  if (options.out.empty()) {
+  if (options.out.empty() && options.mode != ShotOptions::Mode::printMenus) {
     return std::unexpected("--out FILE is required");
   }
   const bool viewerState = options.state.empty() || options.state == "live" || options.state == "aborted" ||

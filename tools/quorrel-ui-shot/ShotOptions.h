@@ -13,7 +13,7 @@ namespace quorrel {
 
 // What one run of the tool draws, and where the picture goes.
 struct ShotOptions {
-  enum class Mode { surface, iconPreviews, grabDisplay };
+  enum class Mode { surface, iconPreviews, grabDisplay, printMenus };
 
   Mode mode = Mode::surface;
   ShotForm form = ShotForm::scenario;
@@ -29,6 +29,7 @@ struct ShotOptions {
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;
+  bool recovery = false;  // `--recovery`: the printed menus as in a Recovery Mode session
   std::string out;
 };
 

@@ -15,6 +15,7 @@
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
+#include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
+    RegisteredShot{ShotForm::scenario, "initial-setup", renderInitialSetupShot},
+    RegisteredShot{ShotForm::scenario, "feature-guide", renderFeatureGuideShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},

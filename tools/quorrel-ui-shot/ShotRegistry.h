@@ -49,6 +49,7 @@ struct ViewerShotSettings {
   std::optional<std::string> fileList;           // `--file-list details|columns`: the file list's style
   std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
   int makeChanges = 0;  // `--make-changes N`: the changes scenario's changes under the root
+  std::optional<std::string> menu;          // `--menu TITLE`: that menu of the main menu bar, open
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

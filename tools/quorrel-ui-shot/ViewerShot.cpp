@@ -30,6 +30,7 @@
 #include "Quorrel/visualizations/ui/HeatmapWidget.h"
 #include "Quorrel/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -267,7 +268,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
                                                                      : FileTreeSidePanePlacement::bottom}),
        .baselineStore = request.configuration.supportDirectory.empty()
                             ? std::nullopt
-                            : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines"))},
+                            : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines")),
+       .makeMenuBar = makeShotViewerMenuBar},
       {.rootPath = root,
        .volumeActor = actor,
        .ownsActor = true,
@@ -342,6 +344,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   }
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
+  }
+  if (request.viewer.menu && !drawMainMenuOpen(picture, *window, *request.viewer.menu)) {
+    return std::unexpected("the main menu has no menu titled " + *request.viewer.menu);
   }
   bool shutDown = false;
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };

@@ -6,12 +6,15 @@
 //                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
 //                   [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
 //                   [--save-starting-scan] [--leaderboard-design DESIGN]
-//                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
+//                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH] [--menu TITLE]
+//                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
+//                   [--save-starting-scan]
 //                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
+//   quorrel-ui-shot --print-menus [--recovery]
 //
 // Exit status 0 on success, 1 when the picture could not be drawn or written, 2 on a usage error
 // or a surface not built yet.
@@ -31,6 +34,7 @@
 
 #include "tools/quorrel-ui-shot/DisplayGrab.h"
 #include "tools/quorrel-ui-shot/IconPreviewSheet.h"
+#include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ShotOptions.h"
 #include "tools/quorrel-ui-shot/ShotRegistry.h"
 #include "tools/widget-appearance/DarkWidgetPalette.h"
@@ -47,11 +51,12 @@ constexpr const char* kUsage =
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
-    "                       [--read-only] [--context-menu PATH] [--color-blind] [--expanded]\n"
+    "                       [--read-only] [--context-menu PATH] [--menu TITLE] [--color-blind] [--expanded]\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
-    "       quorrel-ui-shot --grab-display --out FILE\n";
+    "       quorrel-ui-shot --grab-display --out FILE\n"
+    "       quorrel-ui-shot --print-menus [--recovery]\n";
 
 std::expected<QImage, std::string> drawShot(const ShotOptions& options, const RegisteredShot* shot) {
   switch (options.mode) {
@@ -62,6 +67,7 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();
+    case ShotOptions::Mode::printMenus: break;
   }
   return std::unexpected("nothing to draw");
 }
@@ -150,6 +156,10 @@ int main(int argc, char** argv) {
                  static_cast<int>(optionOf(options->form).size() - 2), optionOf(options->form).data() + 2,
                  options->name.c_str());
     return 2;
+  }
+  if (options->mode == ShotOptions::Mode::printMenus) {
+    printMainMenuShot(options->recovery);
+    return 0;
   }
   std::optional<OffscreenShotScreen> offscreenScreen;
   if (!chooseShotPlatform(*options, offscreenScreen)) {

@@ -1,11 +1,14 @@
 #include "Quorrel/app/ui/AppWindowPresenter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include <memory>
@@ -15,6 +18,8 @@
 #include "Quorrel/access/ScanLocationFolderChoice.h"
 #include "Quorrel/access/ScanLocationPickerViewModel.h"
 #include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
+#include "Quorrel/menubar/ui/FeatureGuideWindow.h"
+#include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 
 namespace quorrel {
 
@@ -56,7 +61,8 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
   };
   auto* quit = new QAction(QStringLiteral("Quit Quorrel"), controller->window());
   quit->setShortcut(QKeySequence::Quit);
-  quit->setShortcutContext(Qt::ApplicationShortcut);
+  // The picker's own: the viewers' menus hold the same key, which would make an application-wide one ambiguous.
+  quit->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(quit, &QAction::triggered, controller->window(), [this] {
     if (actions_.quit) {
       actions_.quit();
@@ -101,11 +107,43 @@ void AppWindowPresenter::closeScanLocationPicker() {
   }
 }
 
-void AppWindowPresenter::presentInitialSetup() { showScanLocationPicker(); }
+void AppWindowPresenter::showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) {
+  closeFeatureGuide();
+  featureGuide_ = new FeatureGuideWindow(std::move(model));
+  featureGuide_->setAttribute(Qt::WA_DeleteOnClose);
+  if (const QScreen* screen = featureGuide_->screen()) {
+    QRect frame = featureGuide_->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    featureGuide_->move(frame.topLeft());
+  }
+  featureGuide_->show();
+  featureGuide_->raise();
+  featureGuide_->activateWindow();
+}
 
-void AppWindowPresenter::presentFeatureGuide(const std::vector<FeatureGuideTopic>&) { showScanLocationPicker(); }
+void AppWindowPresenter::closeFeatureGuide() {
+  // Often called from one of the guide's own buttons: it goes once that call returned.
+  if (QPointer<FeatureGuideWindow> closing = std::exchange(featureGuide_, nullptr)) {
+    closing->hide();
+    closing->deleteLater();
+  }
+}
 
-void AppWindowPresenter::closeFeatureGuide() {}
+void AppWindowPresenter::confirmWholeVolumeWatch(std::function<void(bool)> answered) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorrel"), QStringLiteral("Watch this whole volume?"),
+                              QMessageBox::NoButton);
+  box->setInformativeText(QStringLiteral(
+      "Watch is best effort and can affect performance. Filesystem events may be lost; if recovery cannot produce a "
+      "coherent result, Quorrel degrades to the last coherent completed scan."));
+  QPushButton* start = box->addButton(QStringLiteral("Start Watch"), QMessageBox::AcceptRole);
+  box->addButton(QMessageBox::Cancel);
+  box->setDefaultButton(start);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(box, &QMessageBox::finished, [box, start, answered = std::move(answered)] {
+    answered(box->clickedButton() == start);
+  });
+  box->open();
+}
 
 bool AppWindowPresenter::hasVisibleWindow() const {
   for (const QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -128,6 +166,17 @@ void AppWindowPresenter::showAlert(const std::string& message, const std::string
     }
   });
   box->open();
+}
+
+void AppWindowPresenter::showFeedbackComposer() { FeedbackComposerWindow::shared().present(); }
+
+// Minimised rather than hidden: the taskbar (and the desktop's window list) brings each back.
+void AppWindowPresenter::hideWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->isWindow()) {
+      window->showMinimized();
+    }
+  }
 }
 
 void AppWindowPresenter::chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "Quorrel/access/ScanLocationVolumeSource.h"
 #include "Quorrel/app/AppDelegateServices.h"
+#include "Quorrel/menubar/ui/FeatureGuideWindow.h"
 #include "platform/dispatch/Executor.h"
 
 namespace quorrel {
@@ -15,7 +18,7 @@ namespace quorrel {
 class ScanLocationPickerWindowController;
 
 // The app's first windows on Qt: the "Choose What to Scan" picker, one at a time, over a mounted
-// volume list of its own. Until the Feature Guide exists, its surfaces show the picker too.
+// volume list of its own, and the Feature Guide.
 class AppWindowPresenter final : public LaunchSurfacePresenter {
  public:
   struct Actions {
@@ -33,15 +36,19 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
 
   void showScanLocationPicker() override;
   void closeScanLocationPicker() override;
-  void presentInitialSetup() override;
-  void presentFeatureGuide(const std::vector<FeatureGuideTopic>& topics) override;
+  void showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) override;
   void closeFeatureGuide() override;
+  void confirmWholeVolumeWatch(std::function<void(bool)> answered) override;
   bool hasVisibleWindow() const override;
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override;
   void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) override;
   // There is no settings window yet: nothing opens.
-  void openSettings(SettingsSection) override {}
+  void openSettings(std::optional<SettingsSection>) override {}
+  void showFeedbackComposer() override;
+  void hideWindows() override;
 
+  // The Feature Guide shown now; none when closed.
+  FeatureGuideWindow* featureGuide() const { return featureGuide_.data(); }
   // The picker shown now; none when closed.
   ScanLocationPickerWindowController* picker() const { return picker_.get(); }
 
@@ -53,6 +60,7 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   Executor& mainQueue_;
   Actions actions_;
   std::unique_ptr<ScanLocationPickerWindowController> picker_;
+  QPointer<FeatureGuideWindow> featureGuide_;
 };
 
 }  // namespace quorrel

@@ -125,7 +125,8 @@ void ViewerWindowController::makeCommandActions() {
     const auto text = [](std::string_view value) {
       return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
     };
-    auto* action = new QAction(text(label.title), this);
+    // "&" marks a mnemonic in a menu: "Age & Size Analysis" keeps its ampersand.
+    auto* action = new QAction(text(label.title).replace(QLatin1Char('&'), QLatin1String("&&")), this);
     action->setShortcut(QKeySequence(text(label.shortcut), QKeySequence::PortableText));
     connect(action, &QAction::triggered, this, [this, command] {
       if (!closed_) {
@@ -198,6 +199,9 @@ void ViewerWindowController::showWindow() {
                                   toolbarHandlers(), &services_.clock, window_);
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (services_.makeMenuBar) {
+      layout->setMenuBar(services_.makeMenuBar(*this));
+    }
     layout->addWidget(content_);
     heatmapSetting_ = services_.notifications.addObserver(
         std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
@@ -252,7 +256,11 @@ std::optional<DetachedHostedWindow> ViewerWindowController::detachWindow() {
   // The next controller lays out its own content in the window.
   delete content_;
   content_ = nullptr;
-  delete window.layout();
+  // The menu holds this controller's actions: the next controller brings its own.
+  if (QLayout* layout = window.layout()) {
+    delete layout->menuBar();
+    delete layout;
+  }
   return HostedQtWindow::detach(window);
 }
 

@@ -68,6 +68,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     std::function<void(const std::string& rootPath)> showDuplicateAnalysis = {};
     std::function<void()> saveCompletedScan = {};
     std::function<bool()> isSavedScanFileOperationRunning = {};
+    // The app's main menu for this window, made as its content is laid out; none: no menu bar.
+    std::function<QWidget*(ViewerWindowController&)> makeMenuBar = {};
   };
 
   struct Arguments {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -9,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorrel/app/AppDelegate.h"
+#include "Quorrel/app/HelpRouter.h"
+#include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "platform/bundle/BundleInfo.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 #include "platform/dispatch/MainQueue.h"
@@ -33,9 +37,17 @@ struct FakeCoordinator final : LaunchedCoordinator {
     steps.push_back("openSavedScan " + path);
     opened(savedScansOpen);
   }
+  SoftwareUpdateSnapshot softwareUpdateSnapshot() const override { return updates; }
+  void checkForUpdatesNow() override { steps.push_back("checkForUpdates"); }
+  bool hasHandle(const std::string& rootPath) const override { return handled.contains(rootPath); }
+  void startWatching(const VolumeInfo& volume) override { steps.push_back("watch " + volume.rootURL); }
+  void openViewer(const VolumeInfo& volume) override { steps.push_back("viewer " + volume.rootURL); }
+  void stopWatching(const VolumeInfo& volume) override { steps.push_back("stopWatching " + volume.rootURL); }
   void showMemoryTimelineWindow() override { steps.push_back("memoryTimeline"); }
 
   Steps& steps;
+  SoftwareUpdateSnapshot updates;
+  std::set<std::string> handled;
   Task pendingShutDown;
   bool tracksVolume = false;
   bool savedScansOpen = true;
@@ -86,11 +98,16 @@ struct FakeFactory final : AppServiceFactory {
 struct FakePresenter final : LaunchSurfacePresenter {
   void showScanLocationPicker() override { shown.push_back("picker"); }
   void closeScanLocationPicker() override { closed.push_back("picker"); }
-  void presentInitialSetup() override { shown.push_back("initialSetup"); }
-  void presentFeatureGuide(const std::vector<FeatureGuideTopic>& topics) override {
-    shown.push_back("featureGuide " + std::to_string(topics.size()));
+  void showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) override {
+    shown.push_back((model->presentationMode == OnboardingPresentationMode::initialSetup ? "initialSetup "
+                                                                                          : "featureGuide ") +
+                    std::to_string(model->topics.size()));
   }
   void closeFeatureGuide() override { closed.push_back("featureGuide"); }
+  void confirmWholeVolumeWatch(std::function<void(bool)> answered) override {
+    shown.push_back("confirmWholeVolume");
+    answered(confirmsWholeVolume);
+  }
   bool hasVisibleWindow() const override { return visibleWindow; }
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override {
     shown.push_back("alert " + message + ": " + informativeText);
@@ -98,13 +115,16 @@ struct FakePresenter final : LaunchSurfacePresenter {
   }
 
   void chooseSavedScan(std::function<void(std::optional<std::string>)> chosen) override { chosen(chosenSavedScan); }
-  void openSettings(SettingsSection section) override {
-    shown.push_back("settings " + std::string(rawValue(section)));
+  void openSettings(std::optional<SettingsSection> section) override {
+    shown.push_back("settings " + std::string(section ? rawValue(*section) : "unchanged"));
   }
+  void showFeedbackComposer() override { shown.push_back("feedback"); }
+  void hideWindows() override { shown.push_back("hide"); }
 
   Steps shown;
   Steps closed;
   bool visibleWindow = false;
+  bool confirmsWholeVolume = true;
   std::optional<std::string> chosenSavedScan;
 };
 
@@ -121,6 +141,7 @@ struct DelegateFixture {
     environment.origin = ApplicationLaunchOrigin::launchServices;
     environment.firstRunMarkerExists = [] { return true; };
     environment.pendingTopics = [] { return std::vector<FeatureGuideTopic>{}; };
+    environment.listVolumes = [](std::function<void(std::vector<VolumeInfo>)> listed) { listed({}); };
     return environment;
   }
 
@@ -272,6 +293,251 @@ TEST(AppDelegateRequests, PostedRequestsOpenTheirWindowsAndMalformedOnesNothing)
   // The asked-for picker opens even while a volume is tracked; the guide shows every topic.
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "settings safety", "featureGuide 11"}));
   EXPECT_EQ(fixture.factory->steps.back(), "openSavedScan /scans/chosen.json");
+}
+
+TEST(AppDelegateMenuCommands, BeforeTheServiceGraphOnlyTheGuideHelpAndQuitAct) {
+  auto environment = DelegateFixture::launcherEnvironment();
+  environment.hasSettingsWindow = true;
+  environment.provisionalUpdateSnapshot = [] { return SoftwareUpdateSnapshot{SoftwareUpdateVisibility::omitted, {}}; };
+  DelegateFixture fixture(environment);
+  std::vector<std::string> anchors;
+  HelpRouter::setOpener([&](std::string_view anchor, std::string_view) { anchors.emplace_back(anchor); });
+  int guides = 0;
+  const auto guideRequests = fixture.notifications.addObserver(std::string(AppDelegate::reopenOnboardingNotification),
+                                                               [&](const Notification&) { ++guides; });
+  EXPECT_FALSE(fixture.delegate->mainMenuInputs().hasMenuBarController);
+  EXPECT_EQ(fixture.delegate->mainMenuInputs().updates.visibility, SoftwareUpdateVisibility::omitted);
+  for (const auto command : allCases<AppMenuCommand>()) {
+    if (command != AppMenuCommand::quit && command != AppMenuCommand::hide &&
+        command != AppMenuCommand::sendFeedback) {
+      fixture.delegate->performMenuCommand(command);
+    }
+  }
+  HelpRouter::setOpener([](std::string_view, std::string_view) {});
+  EXPECT_TRUE(fixture.presenter->shown.empty());
+  EXPECT_EQ(fixture.factory->steps, Steps{});
+  EXPECT_EQ(guides, 1);
+  EXPECT_EQ(anchors, (std::vector<std::string>{"quorrel-help", "read-only-mode", "keyboard-shortcuts", "privacy",
+                                               "privacy-policy", "support"}));
+  fixture.delegate->performMenuCommand(AppMenuCommand::quit);
+  fixture.mainQueue.drain();
+  EXPECT_EQ(fixture.terminations, 1);
+}
+
+TEST(AppDelegateMenuCommands, OnceServicesExistCommandsReachTheirWindows) {
+  DelegateFixture fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.factory->coordinator->tracksVolume = true;  // a viewer is open
+  fixture.factory->coordinator->updates = SoftwareUpdateSnapshot{SoftwareUpdateVisibility::visible, {}};
+  fixture.presenter->shown.clear();
+  fixture.presenter->chosenSavedScan = "/scans/chosen.json";
+  for (const auto command : {AppMenuCommand::scanLocation, AppMenuCommand::openSavedScan, AppMenuCommand::about,
+                             AppMenuCommand::settings, AppMenuCommand::checkForUpdates, AppMenuCommand::memoryTimeline,
+                             AppMenuCommand::sendFeedback, AppMenuCommand::hide}) {
+    fixture.delegate->performMenuCommand(command);
+  }
+  fixture.mainQueue.drain();
+  // The picker opens though a viewer is open; the settings window is not built, so neither
+  // About nor Settings opens anything.
+  EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "feedback", "hide"}));
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "openSavedScan /scans/chosen.json") == 1);
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "checkForUpdates") == 1);
+  EXPECT_TRUE(std::ranges::count(fixture.factory->steps, "memoryTimeline") == 1);
+  const MainMenuInputs inputs = fixture.delegate->mainMenuInputs();
+  EXPECT_TRUE(inputs.hasMenuBarController);
+  EXPECT_TRUE(inputs.hasMemoryTimelineWindow);
+  EXPECT_FALSE(inputs.hasSettingsWindow);
+}
+
+// A first run (no marker, every topic new) from the launcher, with settings of its own.
+struct FirstRunFixture {
+  explicit FirstRunFixture(bool writesSucceed = true) {
+    auto environment = DelegateFixture::launcherEnvironment();
+    environment.defaults = defaults;
+    environment.firstRunMarkerExists = [this] { return markerWrites > 0; };
+    environment.pendingTopics = [] {
+      const auto topics = allCases<FeatureGuideTopic>();
+      return std::vector<FeatureGuideTopic>(topics.begin(), topics.end());
+    };
+    environment.writeFirstRunMarker = [this, writesSucceed]() -> std::expected<void, FileError> {
+      if (!writesSucceed) {
+        return std::unexpected(FileError{EACCES, "create", "/denied/onboarded.marker"});
+      }
+      ++markerWrites;
+      return {};
+    };
+    environment.featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(
+        writesSucceed ? std::optional(progressFolder.path()) : std::nullopt);
+    environment.listVolumes = [this](std::function<void(std::vector<VolumeInfo>)> listed) {
+      pendingListing = std::move(listed);
+    };
+    fixture.emplace(environment);
+  }
+  bool setting(const BoolSetting& key) const { return SettingsStore::read(*defaults, key); }
+
+  std::shared_ptr<UserDefaults> defaults = UserDefaults::open("first-run", {});
+  testing::TemporaryDirectory progressFolder;
+  int markerWrites = 0;
+  std::function<void(std::vector<VolumeInfo>)> pendingListing;
+  std::optional<DelegateFixture> fixture;
+};
+
+TEST(AppDelegateFeatureGuide, NeverOnAFirstRunSuppressesPromptsTurnsReadOnlyOnAndOpensThePicker) {
+  FirstRunFixture firstRun;
+  auto& fixture = *firstRun.fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  EXPECT_EQ(fixture.presenter->shown, Steps{"initialSetup 2"});
+  fixture.delegate->featureGuide()->never();
+  EXPECT_TRUE(firstRun.setting(settings::featureGuideSuppressAutomaticPrompts));
+  EXPECT_TRUE(firstRun.setting(settings::safeModeEnabled));
+  EXPECT_EQ(firstRun.markerWrites, 0);
+  EXPECT_EQ(fixture.presenter->shown, (Steps{"initialSetup 2", "picker"}));
+  EXPECT_EQ(fixture.presenter->closed, Steps{"featureGuide"});
+  EXPECT_EQ(fixture.delegate->featureGuide(), nullptr);
+}
+
+TEST(AppDelegateFeatureGuide, FinishingTheInitialSetupRecordsItEvenWhenWritesFailAndOpensThePicker) {
+  for (const bool writesSucceed : {true, false}) {
+    FirstRunFixture firstRun(writesSucceed);
+    auto& fixture = *firstRun.fixture;
+    fixture.delegate->applicationDidFinishLaunching();
+    const auto guide = fixture.delegate->featureGuide();
+    ASSERT_NE(guide, nullptr);
+    guide->filesystemAccessMode = FilesystemAccessMode::cleanupEnabled;
+    for (int step = 0; step < 3; ++step) {
+      guide->advance();
+    }
+    EXPECT_EQ(firstRun.markerWrites, writesSucceed ? 1 : 0);
+    EXPECT_TRUE(SettingsStore::read(*firstRun.defaults, settings::firstRunAccessModeChosen));
+    EXPECT_FALSE(firstRun.setting(settings::safeModeEnabled));
+    EXPECT_EQ(firstRun.defaults->boolValue(settings::firstScanLessonPendingKey), true);
+    EXPECT_EQ(fixture.presenter->shown, (Steps{"initialSetup 2", "picker"})) << writesSucceed;
+    if (writesSucceed) {
+      EXPECT_TRUE(FeatureGuideProgressStore(firstRun.progressFolder.path())
+                      .pendingTopics(allCases<FeatureGuideTopic>())
+                      .empty());
+    }
+  }
+}
+
+TEST(AppDelegateFeatureGuide, FirstScanLessonIsArmedOnlyWhenNeverDecided) {
+  FirstRunFixture firstRun;
+  firstRun.defaults->set(settings::firstScanLessonPendingKey, false);
+  auto& fixture = *firstRun.fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.delegate->featureGuide()->filesystemAccessMode = FilesystemAccessMode::readOnly;
+  for (int step = 0; step < 3; ++step) {
+    fixture.delegate->featureGuide()->advance();
+  }
+  EXPECT_EQ(firstRun.defaults->boolValue(settings::firstScanLessonPendingKey), false);
+}
+
+TEST(AppDelegateFeatureGuide, SavedScanAskedForWhileVolumesAreListedWinsOverTheNewTopicsGuide) {
+  FirstRunFixture firstRun;
+  firstRun.markerWrites = 1;  // not a first run: the new topics are offered
+  auto& fixture = *firstRun.fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  ASSERT_TRUE(firstRun.pendingListing);
+  fixture.delegate->openSavedScans({"/scans/a.json"});
+  firstRun.pendingListing({});
+  EXPECT_TRUE(fixture.presenter->shown.empty());
+  EXPECT_EQ(fixture.delegate->featureGuide(), nullptr);
+}
+
+TEST(AppDelegateFeatureGuide, GuideOnRequestOffersEveryTopicAndCannotBePutOff) {
+  FirstRunFixture firstRun;
+  firstRun.markerWrites = 1;
+  auto& fixture = *firstRun.fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  firstRun.pendingListing({});
+  fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+  fixture.mainQueue.drain();
+  firstRun.pendingListing({});
+  const auto guide = fixture.delegate->featureGuide();
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->topics.size(), 11U);
+  EXPECT_FALSE(guide->allowsAutomaticPromptDismissal);
+  guide->never();
+  EXPECT_FALSE(firstRun.setting(settings::featureGuideSuppressAutomaticPrompts));
+}
+
+VolumeInfo guideVolume(std::string path, ScanRootKind kind, std::string fileSystemType = "ext4") {
+  return VolumeInfo::make(std::move(path), kind, std::nullopt, "Volume", true, false, false, true,
+                          std::move(fileSystemType), std::nullopt);
+}
+
+TEST(AppDelegateFeatureGuide, VolumeChoicesOfTheGuideOnRequestBecomeScansAndWatches) {
+  struct Case {
+    const char* name;
+    VolumeSelection selection;
+    VolumeInfo volume;
+    bool confirms;
+    Steps coordinatorSteps;
+    Steps presenterSteps;
+  };
+  const std::vector<Case> cases{
+      {"a folder is watched without a question", VolumeSelection::watchLive,
+       guideVolume("/home/me", ScanRootKind::directory), true, {"watch /home/me"}, {}},
+      {"a whole volume is watched once confirmed", VolumeSelection::watchLive,
+       guideVolume("/data", ScanRootKind::volume), true, {"watch /data"}, {"confirmWholeVolume"}},
+      {"Cancel starts nothing", VolumeSelection::watchLive, guideVolume("/data", ScanRootKind::volume), false, {},
+       {"confirmWholeVolume"}},
+      {"a network volume is ignored", VolumeSelection::watchLive,
+       guideVolume("/mnt/share", ScanRootKind::volume, "nfs4"), true, {}, {}},
+      {"a volume already scanned is left alone", VolumeSelection::watchLive, guideVolume("/", ScanRootKind::volume),
+       true, {}, {}},
+      {"Scan Only opens a viewer", VolumeSelection::scanOnly, guideVolume("/data", ScanRootKind::volume), true,
+       {"viewer /data"}, {}},
+      {"Skip stops watching after the guide on request", VolumeSelection::skip,
+       guideVolume("/data", ScanRootKind::volume), true, {"stopWatching /data"}, {}},
+  };
+  for (const auto& entry : cases) {
+    FirstRunFixture firstRun;
+    firstRun.markerWrites = 1;
+    auto& fixture = *firstRun.fixture;
+    fixture.delegate->applicationDidFinishLaunching();
+    fixture.factory->coordinator->handled = {"/"};
+    fixture.presenter->confirmsWholeVolume = entry.confirms;
+    firstRun.pendingListing({});  // the new-topics guide, left open
+    fixture.presenter->shown.clear();
+    // The guide on request: its choices are applied.
+    fixture.notifications.post(std::string(AppDelegate::reopenOnboardingNotification));
+    fixture.mainQueue.drain();
+    firstRun.pendingListing({entry.volume});
+    const auto guide = fixture.delegate->featureGuide();
+    ASSERT_NE(guide, nullptr) << entry.name;
+    guide->setSelection(entry.selection, entry.volume);
+    while (!guide->isComplete()) {
+      guide->advance();
+    }
+    const auto before = fixture.factory->steps.size();
+    guide->finish();
+    const Steps after(fixture.factory->steps.begin() + static_cast<std::ptrdiff_t>(before),
+                      fixture.factory->steps.end());
+    EXPECT_EQ(after, entry.coordinatorSteps) << entry.name;
+    Steps asked;
+    std::ranges::copy_if(fixture.presenter->shown, std::back_inserter(asked),
+                         [](const std::string& step) { return step == "confirmWholeVolume"; });
+    EXPECT_EQ(asked, entry.presenterSteps) << entry.name;
+  }
+}
+
+TEST(AppDelegateFeatureGuide, SkipAfterTheNewTopicsGuideChangesNothing) {
+  FirstRunFixture firstRun;
+  firstRun.markerWrites = 1;
+  auto& fixture = *firstRun.fixture;
+  fixture.delegate->applicationDidFinishLaunching();
+  const VolumeInfo watched = guideVolume("/data", ScanRootKind::volume);
+  firstRun.pendingListing({watched});
+  const auto guide = fixture.delegate->featureGuide();
+  ASSERT_NE(guide, nullptr);
+  while (!guide->isComplete()) {
+    guide->advance();
+  }
+  const auto before = fixture.factory->steps.size();
+  guide->finish();
+  EXPECT_EQ(fixture.factory->steps.size(), before);
+  EXPECT_EQ(fixture.presenter->shown.back(), "picker");
 }
 
 TEST(AppDelegateRequests, MemoryTimelineOpensThroughTheCoordinatorOnceItExists) {

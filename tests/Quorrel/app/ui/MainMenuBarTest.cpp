@@ -1,0 +1,104 @@
+#include "Quorrel/app/ui/MainMenuBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <map>
+#include <vector>
+
+#include "tests/Quorrel/OffscreenApplication.h"
+
+namespace quorrel {
+namespace {
+
+QAction* menuItem(QMenuBar& bar, const QString& menuTitle, const QString& itemTitle) {
+  for (QAction* entry : bar.actions()) {
+    if (entry->menu() != nullptr && entry->text() == menuTitle) {
+      for (QAction* item : entry->menu()->actions()) {
+        if (item->text() == itemTitle) {
+          return item;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+struct OffscreenFirst {
+  OffscreenFirst() { ensureOffscreenApplication(); }
+};
+
+struct MenuBarFixture : OffscreenFirst {
+  MenuBarFixture() {
+    for (const auto command : {ViewerCommand::rescanNow, ViewerCommand::quickLook}) {
+      ownActions[command] = new QAction(QStringLiteral("own"), &window);
+    }
+    bar = makeMainMenuBar(window, {.inputs = {},
+                                   .perform = [this](AppMenuCommand command) { performed.push_back(command); },
+                                   .viewerAction =
+                                       [this](ViewerCommand command) {
+                                         const auto found = ownActions.find(command);
+                                         return found == ownActions.end() ? nullptr : found->second;
+                                       },
+                                   .refreshViewerActions = [this] { ++refreshes; }});
+  }
+
+  QWidget window;
+  std::map<ViewerCommand, QAction*> ownActions;
+  std::vector<AppMenuCommand> performed;
+  int refreshes = 0;
+  QMenuBar* bar = nullptr;
+};
+
+TEST(MainMenuBar, ViewerItemsAreTheWindowsOwnActionsAndOthersStandInDisabled) {
+  MenuBarFixture fixture;
+  EXPECT_EQ(menuItem(*fixture.bar, "File", "own"), fixture.ownActions[ViewerCommand::rescanNow]);
+  EXPECT_EQ(menuItem(*fixture.bar, "Item", "own"), fixture.ownActions[ViewerCommand::quickLook]);
+  QAction* standIn = menuItem(*fixture.bar, "View", "Treemap");
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_FALSE(standIn->isEnabled());
+  EXPECT_EQ(standIn->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+  // Opening a menu brings the window's actions up to date first.
+  for (QAction* entry : fixture.bar->actions()) {
+    Q_EMIT entry->menu()->aboutToShow();
+  }
+  EXPECT_EQ(fixture.refreshes, 8);
+}
+
+TEST(MainMenuBar, DelegateItemsReachTheDelegateWithTheirKeysAndAmpersandsIntact) {
+  MenuBarFixture fixture;
+  QAction* scan = menuItem(*fixture.bar, "File", QStringLiteral("Scan Location\u2026"));
+  QAction* privacy = menuItem(*fixture.bar, "Help", "Privacy && Analytics");
+  ASSERT_NE(scan, nullptr);
+  ASSERT_NE(privacy, nullptr);
+  EXPECT_EQ(scan->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+  scan->trigger();
+  privacy->trigger();
+  EXPECT_EQ(fixture.performed, (std::vector<AppMenuCommand>{AppMenuCommand::scanLocation, AppMenuCommand::privacyHelp}));
+}
+
+TEST(MainMenuBar, EditingItemsActOnTheFocusedFieldOnly) {
+  MenuBarFixture fixture;
+  auto* field = new QLineEdit(QStringLiteral("kept"), &fixture.window);
+  fixture.window.show();
+  QAction* selectAll = menuItem(*fixture.bar, "Edit", "Select All");
+  ASSERT_NE(selectAll, nullptr);
+  fixture.window.setFocus();
+  for (QAction* entry : fixture.bar->actions()) {
+    Q_EMIT entry->menu()->aboutToShow();
+  }
+  EXPECT_FALSE(selectAll->isEnabled()) << "the window itself has nothing to select";
+  field->setFocus();
+  for (QAction* entry : fixture.bar->actions()) {
+    Q_EMIT entry->menu()->aboutToShow();
+  }
+  ASSERT_TRUE(selectAll->isEnabled());
+  selectAll->trigger();
+  EXPECT_EQ(field->selectedText(), QStringLiteral("kept"));
+}
+
+}  // namespace
+}  // namespace quorrel
