@@ -22,6 +22,7 @@
 #include "Quorrel/browsers/ui/FileTreeRowDelegate.h"
 #include "Quorrel/browsers/ui/FileTreeRowItemModel.h"
 #include "Quorrel/browsers/ui/PathChainView.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
@@ -192,7 +193,20 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
                                                                      }
                                                                    }));
   }
+  if (!hooks_.focusRequestNotification.empty()) {
+    settingsChanges_.push_back(services_.notifications.addObserver(
+        hooks_.focusRequestNotification, services_.mainQueue, [self = QPointer(this)](const Notification& request) {
+          if (FileTreeSidePaneView* view = self.data(); view != nullptr && request.object == *view->model_.rootPath) {
+            view->focusList();
+          }
+        }));
+  }
   refresh();
+}
+
+void FileTreeSidePaneView::focusList() {
+  QListView* target = styles_ != nullptr && styles_->currentIndex() == 1 && !lanes_.empty() ? lanes_.front() : list_;
+  target->setFocus(Qt::ShortcutFocusReason);
 }
 
 FileTreeSidePaneView::~FileTreeSidePaneView() {
@@ -220,6 +234,14 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
   title->setFont(font);
   title->setForegroundRole(QPalette::PlaceholderText);
   row->addWidget(title);
+  modelStorageBadge_ = new QLabel(QStringLiteral("AI Model Storage"), bar);
+  modelStorageBadge_->setObjectName(QStringLiteral("viewer.file-tree.model-storage-badge"));
+  modelStorageBadge_->setAccessibleName(QStringLiteral("AI model storage directory"));
+  modelStorageBadge_->setStyleSheet(QStringLiteral(
+      "QLabel { font-size: 10px; font-weight: 600; padding: 2px 6px; border-radius: 8px;"
+      " background: rgba(175, 82, 222, 38); }"));
+  modelStorageBadge_->hide();
+  row->addWidget(modelStorageBadge_);
   row->addStretch(1);
   auto* picker = new QWidget(bar);
   picker->setObjectName(QStringLiteral("viewer.file-tree.style-picker"));
@@ -403,6 +425,9 @@ void FileTreeSidePaneView::refresh() {
       parentEntry_->setFont(font);
     }
     list_->setAccessibleName(QStringLiteral("Files in ") + QString::fromStdString(logic_->inputs().parentPath));
+    modelStorageBadge_->setVisible(LocalModelArtifactClassifier::providerHint(
+                                       LocalModelArtifactClassifier::lowercasedPathComponents(logic_->inputs().parentPath))
+                                       .has_value());
   }
   showChain(false);
   showRows();

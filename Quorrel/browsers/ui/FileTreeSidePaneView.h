@@ -35,6 +35,8 @@ struct FileTreeSidePaneHooks {
   std::function<InvestigationPresentationState()> investigation = {};     // the active filter; unset: none
   std::function<void(const std::string& path)> preview = {};              // Space; unset: none
   std::function<bool()> reduceMotion = {};                                 // the desktop's setting; unset: off
+  // Posted with the scan root as its object, it moves the keyboard focus into the list.
+  std::string focusRequestNotification = {};
 };
 
 // The file list under a viewer's visualisation: the children of the browsed folder as a details
@@ -56,6 +58,8 @@ class FileTreeSidePaneView final : public QWidget {
 
   const FileTreeSidePaneModel& logic() const { return *logic_; }
   QListView* list() const { return list_; }
+  // Keyboard focus into the list the pane shows (the first lane for the column browser).
+  void focusList();
   // The list view of each lane shown, the listed folder's first.
   std::vector<QListView*> laneLists() const;
   // The menu for the row at `point` of `list`'s viewport; of the listed folder for no row.
@@ -91,6 +95,7 @@ class FileTreeSidePaneView final : public QWidget {
   PathChainView* chain_ = nullptr;
   QLabel* notice_ = nullptr;
   QStackedWidget* styles_ = nullptr;
+  QLabel* modelStorageBadge_ = nullptr;
   QToolButton* detailsChoice_ = nullptr;
   QToolButton* columnsChoice_ = nullptr;
   QToolButton* parentEntry_ = nullptr;

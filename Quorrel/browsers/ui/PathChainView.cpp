@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -57,6 +56,11 @@ PathChainView::PathChainView(Form form, std::function<void(const std::string&)> 
     setFixedHeight(34);
   }
   rebuild();
+  // The current folder is last: once new buttons are laid out, the range grows and the chain
+  // follows it to its end.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [bar](int, int maximum) { bar->setValue(maximum); });
+  }
 }
 
 void PathChainView::setSegments(std::vector<PathChainSegment> segments, bool animated) {
@@ -115,19 +119,16 @@ void PathChainView::rebuild() {
 void PathChainView::reanchor() { scrollToCurrent(false); }
 
 void PathChainView::scrollToCurrent(bool animated) {
-  // On the next turn, once the new buttons are laid out.
-  QTimer::singleShot(0, this, [this, animated] {
-    QScrollBar* bar = form_ == Form::vertical ? verticalScrollBar() : horizontalScrollBar();
-    if (!animated) {
-      bar->setValue(bar->maximum());
-      return;
-    }
-    auto* slide = new QPropertyAnimation(bar, "value", this);
-    slide->setDuration(120);
-    slide->setEasingCurve(QEasingCurve::InOutQuad);
-    slide->setEndValue(bar->maximum());
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-  });
+  QScrollBar* bar = form_ == Form::vertical ? verticalScrollBar() : horizontalScrollBar();
+  if (!animated) {
+    bar->setValue(bar->maximum());
+    return;
+  }
+  auto* slide = new QPropertyAnimation(bar, "value", this);
+  slide->setDuration(120);
+  slide->setEasingCurve(QEasingCurve::InOutQuad);
+  slide->setEndValue(bar->maximum());
+  slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 }  // namespace quorrel

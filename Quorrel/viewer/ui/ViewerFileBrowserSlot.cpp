@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Quorrel/browsers/ui/FileTreeSidePaneView.h"
+#include "Quorrel/viewer/ViewerCommands.h"
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/ComputeExecutor.h"
@@ -19,6 +20,7 @@ ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerF
     FileTreeSidePaneHooks hooks;
     hooks.investigation = services.investigation;
     hooks.preview = preview;
+    hooks.focusRequestNotification = std::string(ViewerCommands::focusFileListNotification);
     hooks.onContextMenu = [viewer](ActionRequest request) {
       if (const auto live = viewer.lock()) {
         live->requestAction(std::move(request));
