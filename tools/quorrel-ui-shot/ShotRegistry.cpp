@@ -23,6 +23,7 @@ namespace {
 constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
+    RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},

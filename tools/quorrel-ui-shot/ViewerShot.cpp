@@ -23,6 +23,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "tools/quorrel-ui-shot/InspectorShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
 
@@ -199,7 +200,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .storageCapacityRootPath = std::nullopt,
        .storageScanRootKind = ScanRootKind::directory});
   QWidget* window = controller.window();
-  if (const auto size = request.configuration.viewerWindowSize) {
+  // The inspector's shot draws the inspector beside a viewer of the usual size.
+  const bool inspectorShot = request.configuration.scenario == UITestLaunchConfiguration::Scenario::inspector;
+  if (const auto size = request.configuration.viewerWindowSize; size && !inspectorShot) {
     // As a screen smaller than the window's minimum would, a smaller size lowers the minimum.
     window->setMinimumSize(std::min(window->minimumWidth(), static_cast<int>(size->width)),
                            std::min(window->minimumHeight(), static_cast<int>(size->height)));
@@ -243,7 +246,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     QApplication::sendEvent(treemap, &move);
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
-  QPixmap picture = window->grab();
+  QPixmap picture = inspectorShot ? renderInspectorWindow(*model, request).value_or(QPixmap()) : window->grab();
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
   }

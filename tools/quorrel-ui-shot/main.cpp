@@ -5,7 +5,7 @@
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]
 //                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
 //                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
-//                   [--save-starting-scan]
+//                   [--save-starting-scan | --growth-baseline]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH]
 //                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
-    "                       --out FILE [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
+    "                       --out FILE [--visualization KIND] [--zoom PATH] [--select PATH] [--save-starting-scan | --growth-baseline]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"

@@ -19,7 +19,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -58,6 +58,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kSymbolT
     {"checkmark.seal.fill", "emblem-ok-symbolic"},
     {"xmark.octagon.fill", "dialog-error"},
     {"questionmark.diamond.fill", "dialog-question"},
+    {"arrow.triangle.turn.up.right.diamond", "emblem-symbolic-link"},
+    {"location", "find-location-symbolic"},
+    {"calendar", "x-office-calendar-symbolic"},
+    {"doc.text.magnifyingglass", "system-search-symbolic"},
+    {"waveform.path.ecg", "media-playlist-repeat-symbolic"},
+    {"arrow.left.arrow.right", "object-flip-horizontal-symbolic"},
+    {"finder", "system-file-manager-symbolic"},
+    {"arrow.up.forward.app", "document-open-symbolic"},
+    {"trash", "user-trash-symbolic"},
+    {"trash.slash", "edit-delete-symbolic"},
+    {"lock", "changes-prevent-symbolic"},
+    {"lock.shield", "security-high-symbolic"},
+    {"checkmark.shield", "security-high-symbolic"},
+    {"wrench.and.screwdriver", "preferences-system-symbolic"},
+    {"circle.lefthalf.filled", "checkbox-mixed-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"questionmark.folder", "folder-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
