@@ -41,7 +41,9 @@ void ItemInspectorHostView::show(const ItemInspectorLoader::State& state, Contex
       },
       state);
   if (content_ != nullptr) {
+    // Later: a button of the old content may be what led here.
     layout()->removeWidget(content_);
+    content_->hide();
     content_->deleteLater();
   }
   content_ = next;

@@ -30,6 +30,8 @@ QLabel* inspectorSymbolLabel(std::string_view symbol, const QColor& color, int s
   }
   label->setFixedSize(side, side);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A desktop without the icon theme shows the text alone rather than a gap.
+  label->setVisible(!label->pixmap().isNull());
   return label;
 }
 

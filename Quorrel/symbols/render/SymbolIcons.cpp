@@ -322,6 +322,20 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(bow.center().x(), bow.bottom() + side * 0.2));
     return true;
   }
+  if (name == "lock" || name == "lock.shield") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF shackle(centre.x() - side * 0.2, box.top() + side * 0.1, side * 0.4, side * 0.5);
+    QPainterPath bow;
+    bow.moveTo(shackle.left(), shackle.center().y() + side * 0.05);
+    bow.arcTo(shackle, 180, -180);
+    bow.lineTo(shackle.right(), shackle.center().y() + side * 0.05);
+    painter.drawPath(bow);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(box.left() + side * 0.18, box.top() + side * 0.44, side * 0.64, side * 0.46),
+                            side * 0.08, side * 0.08);
+    return true;
+  }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color);
 }
 
@@ -367,7 +381,7 @@ bool drawsSymbol(std::string_view name) {
   if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
       name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
       name == "waveform.path.ecg.rectangle" || name == "clock.badge.questionmark" || name == "info.circle" ||
-      name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" ||
+      name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" || name == "lock" || name == "lock.shield" ||
       isCircledSymbol(name) || drawsSourceSymbol(name) ||
       std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
