@@ -80,8 +80,8 @@ Comparison ItemInspectorBaselineComparison::make(std::string_view path,
         } else if constexpr (std::is_same_v<Case, DeltaTreemapState::Failed>) {
           return unavailable("Unavailable", value.message);
         } else if constexpr (std::is_same_v<Case, DeltaTreemapState::Idle>) {
-          return unavailable("Not active",
-                             "Choose Growth Delta coloring in the Treemap to compare this item with the starting scan.");
+          return unavailable(
+              "Not active", "Choose Growth Delta coloring in the Treemap to compare this item with the starting scan.");
         } else if constexpr (std::is_same_v<Case, DeltaTreemapState::WaitingForScan>) {
           return unavailable("Waiting for scan", "The comparison starts after the current scan completes.");
         } else if constexpr (std::is_same_v<Case, DeltaTreemapState::LoadingBaseline>) {

@@ -15,8 +15,8 @@ void ItemInspectorLoader::load(const ItemInspectorSelection& selection, bool for
   currentToken_ = token;
   state = Loading{};
   metadataFetcher_(selection.path, selection.publishedVersion,
-                   [weakSelf = std::weak_ptr<ItemInspectorLoader*>(self_), selection, token](
-                       std::optional<FilesystemMetadataLookup> lookup) {
+                   [weakSelf = std::weak_ptr<ItemInspectorLoader*>(self_), selection,
+                    token](std::optional<FilesystemMetadataLookup> lookup) {
                      if (const auto self = weakSelf.lock()) {
                        (*self)->apply(selection, token, lookup);
                      }

@@ -69,16 +69,15 @@ std::string inspectorTimestampOf(const std::optional<Timestamp>& date) {
   return date ? ItemInspectorPresentation::inspectorTimestamp(*date) : std::string();
 }
 
-Section inspectorLocationSection(const ItemInspectorSelection& selection,
-                                 const std::optional<std::string>& relative) {
+Section inspectorLocationSection(const ItemInspectorSelection& selection, const std::optional<std::string>& relative) {
   Section section{Section::ID::location, "Location", "location", {}};
-  section.fields.push_back(inspectorField(FieldID::exactPath, "Exact path", selection.path, {}, FieldState::available,
-                                          true));
   section.fields.push_back(
-      relative ? inspectorField(FieldID::relativePath, "Relative path", *relative, {}, FieldState::available, true)
-               : inspectorMissingField(FieldID::relativePath, "Relative path",
-                                       "The selected path is not lexically contained by the supplied scan root.",
-                                       true));
+      inspectorField(FieldID::exactPath, "Exact path", selection.path, {}, FieldState::available, true));
+  section.fields.push_back(
+      relative
+          ? inspectorField(FieldID::relativePath, "Relative path", *relative, {}, FieldState::available, true)
+          : inspectorMissingField(FieldID::relativePath, "Relative path",
+                                  "The selected path is not lexically contained by the supplied scan root.", true));
   section.fields.push_back(
       inspectorField(FieldID::kind, "Kind", std::string(inspectorKindName(selection.node.kind()))));
   return section;
@@ -99,11 +98,12 @@ std::string_view inspectorToolStorageName(RecognizedStorageKind kind) {
 Section inspectorStorageSection(const ItemInspectorSelection& selection, const FilesystemItemMetadata* metadata) {
   const bool folder = selection.node.kind() == NodeKind::directory;
   Section section{Section::ID::storage, "Storage", "internaldrive", {}};
-  section.fields.push_back(inspectorField(
-      FieldID::allocatedSize, folder ? "Allocated contents" : "Allocated size", formatFileByteCount(selection.node.size()),
-      inspectorExactBytesDetail(folder ? "Cumulative allocated bytes represented by indexed descendants"
-                                       : "Allocated bytes represented by the index",
-                                selection.node.size())));
+  section.fields.push_back(
+      inspectorField(FieldID::allocatedSize, folder ? "Allocated contents" : "Allocated size",
+                     formatFileByteCount(selection.node.size()),
+                     inspectorExactBytesDetail(folder ? "Cumulative allocated bytes represented by indexed descendants"
+                                                      : "Allocated bytes represented by the index",
+                                               selection.node.size())));
   if (metadata != nullptr && metadata->logicalSize) {
     section.fields.push_back(inspectorField(FieldID::logicalSize, "Logical size",
                                             formatFileByteCount(*metadata->logicalSize),
@@ -159,10 +159,10 @@ Field inspectorPermissionsField(const FilesystemItemMetadata* metadata) {
   }
   std::array<char, 8> octal{};
   std::snprintf(octal.data(), octal.size(), "%04o", static_cast<unsigned>(*metadata->permissions & 07777));
-  return inspectorField(FieldID::permissions, "Permissions",
-                        std::string(octal.data()) + " (" +
-                            ItemInspectorPresentation::symbolicPermissions(*metadata->permissions) + ")",
-                        {}, FieldState::available, true);
+  return inspectorField(
+      FieldID::permissions, "Permissions",
+      std::string(octal.data()) + " (" + ItemInspectorPresentation::symbolicPermissions(*metadata->permissions) + ")",
+      {}, FieldState::available, true);
 }
 
 Field inspectorLinkCountField(const FilesystemItemMetadata* metadata) {
@@ -175,7 +175,8 @@ Field inspectorLinkCountField(const FilesystemItemMetadata* metadata) {
 }
 
 Field inspectorPackageField(const ItemInspectorSelection& selection) {
-  if (const auto package = LocalModelArtifactClassifier::packageBoundaryKind(selection.node.name(), selection.node.kind())) {
+  if (const auto package =
+          LocalModelArtifactClassifier::packageBoundaryKind(selection.node.name(), selection.node.kind())) {
     return inspectorField(FieldID::packageState, "Package boundary", std::string(inspectorPackageName(*package)),
                           "Recognized from the name only. Quorrel did not inspect package metadata or contents.",
                           FieldState::partial);
@@ -398,9 +399,9 @@ ItemInspectorSection ItemInspectorPresentation::baselineComparisonSection(
       inspectorComparedBytesField(FieldID::baselineSize, "Starting scan allocated size", comparison.baselineBytes,
                                   "No exact starting scan value is available for this visible tile."));
   if (comparison.delta) {
-    section.fields.push_back(
-        inspectorField(FieldID::baselineDelta, "Allocated-size change",
-                       formatByteCountExact(comparison.delta->magnitude, inspectorDeltaSign(comparison.delta->direction))));
+    section.fields.push_back(inspectorField(
+        FieldID::baselineDelta, "Allocated-size change",
+        formatByteCountExact(comparison.delta->magnitude, inspectorDeltaSign(comparison.delta->direction))));
   } else {
     section.fields.push_back(inspectorMissingField(FieldID::baselineDelta, "Allocated-size change",
                                                    "No exact signed comparison is available for this visible tile."));
@@ -416,11 +417,8 @@ ItemInspectorSection ItemInspectorPresentation::baselineComparisonSection(
   return section;
 }
 
-std::vector<ItemInspectorActionDescriptor> ItemInspectorPresentation::actionDescriptors(const std::string& path,
-                                                                                        NodeKind kind,
-                                                                                        bool safeModeEnabled,
-                                                                                        bool includesCompression,
-                                                                                        bool isRecoverySession) {
+std::vector<ItemInspectorActionDescriptor> ItemInspectorPresentation::actionDescriptors(
+    const std::string& path, NodeKind kind, bool safeModeEnabled, bool includesCompression, bool isRecoverySession) {
   const auto request = [&path](ActionRequestKind requestKind) {
     ActionRequest made;
     made.kind = requestKind;
@@ -444,9 +442,9 @@ std::vector<ItemInspectorActionDescriptor> ItemInspectorPresentation::actionDesc
       isRecoverySession ? NodeContextMenu::recoveryProtection : NodeContextMenu::readOnlyProtection;
   Action trash = inspectorAction(Action::ID::moveToTrash, "Move to Trash", "trash", G::fileAction, T::caution,
                                  request(ActionRequestKind::moveToTrash), "Use Move to Trash on the selected item.");
-  Action remove = inspectorAction(Action::ID::delete_, "Delete Permanently\u2026", "trash.slash", G::fileAction,
-                                  T::destructive, request(ActionRequestKind::delete_),
-                                  "Use Delete Permanently\u2026 on the selected item.");
+  Action remove =
+      inspectorAction(Action::ID::delete_, "Delete Permanently\u2026", "trash.slash", G::fileAction, T::destructive,
+                      request(ActionRequestKind::delete_), "Use Delete Permanently\u2026 on the selected item.");
   if (safeModeEnabled) {
     inspectorDisable(trash, protection);
     inspectorDisable(remove, protection);

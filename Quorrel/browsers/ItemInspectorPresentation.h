@@ -19,10 +19,34 @@ namespace quorrel {
 // the value "Unavailable" and a sentence saying why.
 struct ItemInspectorField {
   enum class ID {
-    exactPath, relativePath, kind, allocatedSize, logicalSize, modifiedDate, creationDate, accessDate, permissions,
-    owner, linkCount, symlinkState, packageState, sparseState, compressedState, knownToolStorage, residency,
-    itemCompleteness, sidecarCoverage, watchActivity, watchObservedAt, watchUpdate, baselineComparedTile,
-    baselineCurrentSize, baselineSize, baselineDelta, baselineCapturedAt, baselineStatus
+    exactPath,
+    relativePath,
+    kind,
+    allocatedSize,
+    logicalSize,
+    modifiedDate,
+    creationDate,
+    accessDate,
+    permissions,
+    owner,
+    linkCount,
+    symlinkState,
+    packageState,
+    sparseState,
+    compressedState,
+    knownToolStorage,
+    residency,
+    itemCompleteness,
+    sidecarCoverage,
+    watchActivity,
+    watchObservedAt,
+    watchUpdate,
+    baselineComparedTile,
+    baselineCurrentSize,
+    baselineSize,
+    baselineDelta,
+    baselineCapturedAt,
+    baselineStatus
   };
   enum class State { available, partial, unavailable };
 
@@ -38,13 +62,34 @@ struct ItemInspectorField {
 
 template <>
 struct RawValueNames<ItemInspectorField::ID> {
-  static constexpr std::array<std::string_view, 28> names{
-      "exactPath",       "relativePath",        "kind",          "allocatedSize",  "logicalSize",
-      "modifiedDate",    "creationDate",        "accessDate",    "permissions",    "owner",
-      "linkCount",       "symlinkState",        "packageState",  "sparseState",    "compressedState",
-      "knownToolStorage", "residency",          "itemCompleteness", "sidecarCoverage", "watchActivity",
-      "watchObservedAt", "watchUpdate",         "baselineComparedTile", "baselineCurrentSize", "baselineSize",
-      "baselineDelta",   "baselineCapturedAt",  "baselineStatus"};
+  static constexpr std::array<std::string_view, 28> names{"exactPath",
+                                                          "relativePath",
+                                                          "kind",
+                                                          "allocatedSize",
+                                                          "logicalSize",
+                                                          "modifiedDate",
+                                                          "creationDate",
+                                                          "accessDate",
+                                                          "permissions",
+                                                          "owner",
+                                                          "linkCount",
+                                                          "symlinkState",
+                                                          "packageState",
+                                                          "sparseState",
+                                                          "compressedState",
+                                                          "knownToolStorage",
+                                                          "residency",
+                                                          "itemCompleteness",
+                                                          "sidecarCoverage",
+                                                          "watchActivity",
+                                                          "watchObservedAt",
+                                                          "watchUpdate",
+                                                          "baselineComparedTile",
+                                                          "baselineCurrentSize",
+                                                          "baselineSize",
+                                                          "baselineDelta",
+                                                          "baselineCapturedAt",
+                                                          "baselineStatus"};
 };
 
 struct ItemInspectorSection {
@@ -60,8 +105,8 @@ struct ItemInspectorSection {
 
 template <>
 struct RawValueNames<ItemInspectorSection::ID> {
-  static constexpr std::array<std::string_view, 6> names{"location", "storage",  "dates",
-                                                         "filesystem", "watch", "baselineComparison"};
+  static constexpr std::array<std::string_view, 6> names{"location",   "storage", "dates",
+                                                         "filesystem", "watch",   "baselineComparison"};
 };
 
 // One button of the inspector and what pressing it asks for.
@@ -118,8 +163,7 @@ struct ItemInspectorPresentation {
   std::vector<ItemInspectorActionDescriptor> actions;
   bool safeModeEnabled = false;
 
-  static ItemInspectorPresentation make(const ItemInspectorSelection& selection,
-                                        const FilesystemItemMetadata* metadata,
+  static ItemInspectorPresentation make(const ItemInspectorSelection& selection, const FilesystemItemMetadata* metadata,
                                         const FilesystemMetadataCoverage& metadataCoverage);
 
   // "." for the root itself; none for a path outside the root, by whole components.

@@ -21,10 +21,10 @@ void ItemInspectorHostView::show(const ItemInspectorLoader::State& state, Contex
       [&](const auto& value) -> QWidget* {
         using Case = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<Case, ItemInspectorLoader::Ready>) {
-          return new ItemInspectorView({value.presentation, std::move(context.scanCoverage),
-                                        std::move(context.completenessStatus),
-                                        std::move(context.unreadableItemsActions)},
-                                       onAction_, this);
+          return new ItemInspectorView(
+              {value.presentation, std::move(context.scanCoverage), std::move(context.completenessStatus),
+               std::move(context.unreadableItemsActions)},
+              onAction_, this);
         } else if constexpr (std::is_same_v<Case, ItemInspectorLoader::NoSelection>) {
           return makePlaceholder("No item selected", "info.circle",
                                  "Select a file or folder in the viewer to inspect it.");

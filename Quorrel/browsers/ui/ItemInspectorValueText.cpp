@@ -29,8 +29,7 @@ QStringList inspectorWrappedLines(const QString& text, const QFont& font, int wi
 
 }  // namespace
 
-ItemInspectorValueText::ItemInspectorValueText(QString text, int maximumLines, Qt::Alignment alignment,
-                                               QWidget* parent)
+ItemInspectorValueText::ItemInspectorValueText(QString text, int maximumLines, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), maximumLines_(maximumLines), alignment_(alignment) {
   setFocusPolicy(Qt::ClickFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);

@@ -267,8 +267,9 @@ QWidget* ItemInspectorView::makeReadOnlyNote() {
   auto* note = new QFrame(this);
   note->setObjectName(QStringLiteral("item-inspector.read-only-note"));
   note->setAccessibleName(inspectorText(readOnlyNote));
-  note->setStyleSheet(QStringLiteral("#item-inspector\\.read-only-note { background: %1; border-radius: 8px; }")
-                          .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::WindowText), 0.06))));
+  note->setStyleSheet(
+      QStringLiteral("#item-inspector\\.read-only-note { background: %1; border-radius: 8px; }")
+          .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::WindowText), 0.06))));
   auto* row = new QHBoxLayout(note);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(8);
@@ -302,8 +303,9 @@ QWidget* ItemInspectorView::makeSectionCard(const ItemInspectorSection& section)
     if (index > 0) {
       auto* divider = new QFrame(frame);
       divider->setFixedHeight(1);
-      divider->setStyleSheet(QStringLiteral("background: %1;")
-                                 .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::Mid), 0.5))));
+      divider->setStyleSheet(
+          QStringLiteral("background: %1;")
+              .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::Mid), 0.5))));
       rows->addWidget(divider);
     }
     rows->addWidget(makeFieldRow(section.fields[index]));
@@ -343,8 +345,8 @@ QWidget* ItemInspectorView::makeFieldRow(const ItemInspectorField& field) {
     mark->setAccessibleName(QStringLiteral("Unavailable"));
     line->addWidget(mark, 0, Qt::AlignTop);
   }
-  auto* value = new ItemInspectorValueText(inspectorText(field.value), field.usesMonospacedText ? 3 : 2,
-                                           Qt::AlignRight, row);
+  auto* value =
+      new ItemInspectorValueText(inspectorText(field.value), field.usesMonospacedText ? 3 : 2, Qt::AlignRight, row);
   value->setObjectName(QStringLiteral("item-inspector.value"));
   QFont valueFont = completenessFont(*value, 1.0);
   if (field.usesMonospacedText) {

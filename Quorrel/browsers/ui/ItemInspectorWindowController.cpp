@@ -81,9 +81,9 @@ ItemInspectorWindowController::~ItemInspectorWindowController() {
 }
 
 ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor& mainQueue,
-                                                                      NotificationCenter& notifications,
-                                                                      std::shared_ptr<QuickLookCoordinator> quickLook,
-                                                                      bool includesCompression) {
+                                                                       NotificationCenter& notifications,
+                                                                       std::shared_ptr<QuickLookCoordinator> quickLook,
+                                                                       bool includesCompression) {
   return [&mainQueue, &notifications, quickLook = std::move(quickLook),
           includesCompression](ViewerViewModel& model) -> std::unique_ptr<ViewerAuxiliaryWindow> {
     const std::weak_ptr<ViewerViewModel> weakModel = model.weak_from_this();
@@ -98,7 +98,9 @@ ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor&
               return true;
             },
         .openHandler =
-            [](const std::string& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); },
+            [](const std::string& path) {
+              return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+            },
         .quickLookHandler =
             [quickLook](const std::string& path) {
               if (quickLook) {
@@ -113,8 +115,8 @@ ViewerAuxiliaryWindows::Factory ItemInspectorWindowController::factory(Executor&
             },
     };
     return std::make_unique<ItemInspectorWindowController>(
-        model.shared_from_this(),
-        std::make_unique<ItemInspectorLoader>(inspectorFetcher(model.volumeActor, mainQueue)), std::move(router),
+        model.shared_from_this(), std::make_unique<ItemInspectorLoader>(inspectorFetcher(model.volumeActor, mainQueue)),
+        std::move(router),
         Providers{.safeMode = [] { return isReadOnlyModeEnabled(); },
                   .includesCompression = [includesCompression] { return includesCompression; }},
         notifications, mainQueue);
@@ -182,13 +184,14 @@ void ItemInspectorWindowController::observeModel() {
   if (*model_->treemapRender) {
     lastTreemapKey_ = (*model_->treemapRender)->key;
   }
-  modelObservations_.push_back(model_->treemapRender.subscribe([this](const std::optional<ViewerTreemapRender>& render) {
-    std::optional<TreemapLayoutKey> key = render ? std::optional(render->key) : std::nullopt;
-    if (key != lastTreemapKey_) {
-      lastTreemapKey_ = std::move(key);
-      synchronize(false);
-    }
-  }));
+  modelObservations_.push_back(
+      model_->treemapRender.subscribe([this](const std::optional<ViewerTreemapRender>& render) {
+        std::optional<TreemapLayoutKey> key = render ? std::optional(render->key) : std::nullopt;
+        if (key != lastTreemapKey_) {
+          lastTreemapKey_ = std::move(key);
+          synchronize(false);
+        }
+      }));
 }
 
 void ItemInspectorWindowController::synchronize(bool force) {
@@ -256,9 +259,9 @@ void ItemInspectorWindowController::showFailureSheet(const std::string& title) {
   if (!window_) {
     return;
   }
-  auto* sheet = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(failureMessage.data(), failureMessage.size()),
-                                QString::fromUtf8(failureMessage.data(), failureMessage.size()), QMessageBox::Ok,
-                                window_);
+  auto* sheet =
+      new QMessageBox(QMessageBox::Warning, QString::fromUtf8(failureMessage.data(), failureMessage.size()),
+                      QString::fromUtf8(failureMessage.data(), failureMessage.size()), QMessageBox::Ok, window_);
   sheet->setObjectName(QStringLiteral("item-inspector.failure"));
   sheet->setInformativeText(QStringLiteral("The system could not complete ") + QString::fromStdString(title) +
                             QStringLiteral("."));

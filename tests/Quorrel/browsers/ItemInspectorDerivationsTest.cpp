@@ -23,8 +23,9 @@ TEST(ItemInspectorWatchState, TheNewestEntryForThePathWinsAndNoMatchIsUnavailabl
                                               inspectorLogEntry("/r/a", FSDelta::Kind::removed, 8, 20),
                                               inspectorLogEntry("/r/a", FSDelta::Kind::added, 7, 10)};
   EXPECT_EQ(ItemInspectorWatchState::make("/r/a", log).value,
-            (ItemInspectorWatchState{ItemInspectorWatchActivity{FSDelta::Kind::removed, Timestamp(std::chrono::seconds(20)),
-                                                                8}}.value));
+            (ItemInspectorWatchState{
+                ItemInspectorWatchActivity{FSDelta::Kind::removed, Timestamp(std::chrono::seconds(20)), 8}}
+                 .value));
   EXPECT_EQ(ItemInspectorWatchState::make("/r/missing", log), ItemInspectorWatchState{});
   EXPECT_EQ(ItemInspectorWatchState::make("/r/a", {}), ItemInspectorWatchState{});
   // Exact paths only: a prefix is another item.
@@ -56,16 +57,18 @@ class ItemInspectorComparisonFixture : public ::testing::Test {
     made.currentSize = current;
     made.rect = rect;
     const bool grew = current > baseline;
-    made.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(DeltaTreemapCurrentFact{
-        path, kind, current, baseline,
-        DeltaTreemapSignedBytes{grew ? DeltaTreemapSignedBytes::Direction::increase
-                                     : DeltaTreemapSignedBytes::Direction::decrease,
-                                unsignedMagnitude(current - baseline)},
-        DeltaTreemapChange::known(status)});
+    made.deltaTreemapFact = std::make_shared<const DeltaTreemapCurrentFact>(
+        DeltaTreemapCurrentFact{path, kind, current, baseline,
+                                DeltaTreemapSignedBytes{grew ? DeltaTreemapSignedBytes::Direction::increase
+                                                             : DeltaTreemapSignedBytes::Direction::decrease,
+                                                        unsignedMagnitude(current - baseline)},
+                                DeltaTreemapChange::known(status)});
     return made;
   }
 
-  std::optional<ItemInspectorVisibleTreemap> treemap() const { return ItemInspectorVisibleTreemap{key_, index_.get(), leaves_}; }
+  std::optional<ItemInspectorVisibleTreemap> treemap() const {
+    return ItemInspectorVisibleTreemap{key_, index_.get(), leaves_};
+  }
 
   static DeltaTreemapState ready(std::string revision = "rev-2") {
     return {DeltaTreemapState::Ready{std::move(revision), Timestamp(std::chrono::seconds(1000))}};
@@ -87,7 +90,8 @@ TEST_F(ItemInspectorComparisonFixture, AnItemOrItsCollapsedTileGivesTheTilesFigu
   EXPECT_EQ(exact.baselineBytes, 150);
   EXPECT_EQ(exact.delta, (DeltaTreemapSignedBytes{DeltaTreemapSignedBytes::Direction::decrease, 50}));
   EXPECT_EQ(exact.baselineDate, Timestamp(std::chrono::seconds(1000)));
-  EXPECT_EQ(exact.availability, Comparison::Availability(Comparison::Available{DeltaTreemapChange::known(GrowthNode::Status::shrunk)}));
+  EXPECT_EQ(exact.availability,
+            Comparison::Availability(Comparison::Available{DeltaTreemapChange::known(GrowthNode::Status::shrunk)}));
 
   const Comparison inside = Comparison::make("/r/dir/deep/x.bin", treemap(), ready());
   EXPECT_EQ(inside.selectedPath, "/r/dir/deep/x.bin");
@@ -139,8 +143,9 @@ TEST_F(ItemInspectorComparisonFixture, OtherDeltaStatesAreUnavailableWithoutADat
   }
   EXPECT_EQ(unavailable(Comparison::make("/r/file", treemap(), {DeltaTreemapState::OverVisibleLimit{5000}})).detail,
             "Zoom into at most 5,000 visible Treemap tiles to compare this selection.");
-  EXPECT_EQ(unavailable(Comparison::make("/r/file", treemap(), {DeltaTreemapState::Failed{"The disk went away."}})).detail,
-            "The disk went away.");
+  EXPECT_EQ(
+      unavailable(Comparison::make("/r/file", treemap(), {DeltaTreemapState::Failed{"The disk went away."}})).detail,
+      "The disk went away.");
 }
 
 }  // namespace

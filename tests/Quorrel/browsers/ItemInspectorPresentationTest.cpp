@@ -37,7 +37,7 @@ bool hasInspectedField(const ItemInspectorSection& section, Field::ID id) {
 
 TEST(ItemInspectorPresentation, RelativePathsAreTakenByWholeComponents) {
   const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases{
-      {"/a/b", "/a/b", "."},        {"/a/b/", "/a/b", "."},       {"/usr/lib/x", "/", "usr/lib/x"},
+      {"/a/b", "/a/b", "."},       {"/a/b/", "/a/b", "."},          {"/usr/lib/x", "/", "usr/lib/x"},
       {"/a/b/c/d", "/a/b", "c/d"}, {"/a/bc", "/a/b", std::nullopt}, {"/z", "/a/b", std::nullopt},
   };
   for (const auto& [path, root, expected] : cases) {
@@ -63,8 +63,8 @@ TEST(ItemInspectorPresentation, PermissionBitsReadAsOctalAndSymbols) {
   for (const auto& [bits, expected] : cases) {
     FilesystemItemMetadata metadata;
     metadata.permissions = bits;
-    const Field field = inspectedField(Presentation::make(inspectedItem("/r/f", "/r", inspectedNode("f")), &metadata, {}),
-                                       Field::ID::permissions);
+    const Field field = inspectedField(
+        Presentation::make(inspectedItem("/r/f", "/r", inspectedNode("f")), &metadata, {}), Field::ID::permissions);
     EXPECT_EQ(field.value, expected);
     EXPECT_TRUE(field.usesMonospacedText);
   }
@@ -91,8 +91,9 @@ TEST(ItemInspectorPresentation, MetadataFieldsExplainEachGap) {
   EXPECT_EQ(inspectedField(Presentation::make(item, nullptr, coverage), Field::ID::itemCompleteness).detail, noRecord);
   coverage.budgetExceededObservationCount = 3;
   EXPECT_EQ(inspectedField(Presentation::make(item, nullptr, coverage), Field::ID::itemCompleteness).detail,
-            noRecord + " Scan-level sidecar coverage is partial, but the absence reason for this specific item is not "
-                       "known.");
+            noRecord +
+                " Scan-level sidecar coverage is partial, but the absence reason for this specific item is not "
+                "known.");
   for (const Field::ID never : {Field::ID::owner, Field::ID::sparseState, Field::ID::compressedState,
                                 Field::ID::residency, Field::ID::logicalSize, Field::ID::permissions}) {
     const Field field = inspectedField(Presentation::make(item, nullptr, coverage), never);
@@ -125,8 +126,9 @@ TEST(ItemInspectorPresentation, SidecarCoverageTakesTheFirstMatchingRow) {
     EXPECT_EQ(field.value, value);
     EXPECT_EQ(field.state, state) << value;
   }
-  EXPECT_NE(*inspectedField(Presentation::make(item, nullptr, std::get<0>(cases[1])), Field::ID::sidecarCoverage).detail,
-            *inspectedField(Presentation::make(item, nullptr, std::get<0>(cases[2])), Field::ID::sidecarCoverage).detail);
+  EXPECT_NE(
+      *inspectedField(Presentation::make(item, nullptr, std::get<0>(cases[1])), Field::ID::sidecarCoverage).detail,
+      *inspectedField(Presentation::make(item, nullptr, std::get<0>(cases[2])), Field::ID::sidecarCoverage).detail);
 }
 
 TEST(ItemInspectorPresentation, KindsShapeSizesAndPackages) {
@@ -172,7 +174,8 @@ TEST(ItemInspectorPresentation, TheComparisonSectionSignsItsFigures) {
   comparison.currentBytes = -5;
   comparison.baselineBytes = 2000;
   comparison.delta = DeltaTreemapSignedBytes{DeltaTreemapSignedBytes::Direction::decrease, 2005};
-  comparison.availability = ItemInspectorBaselineComparison::Available{DeltaTreemapChange::known(GrowthNode::Status::shrunk)};
+  comparison.availability =
+      ItemInspectorBaselineComparison::Available{DeltaTreemapChange::known(GrowthNode::Status::shrunk)};
   const ItemInspectorSection collapsed = Presentation::baselineComparisonSection(comparison);
   EXPECT_EQ(collapsed.fields.front().id, Field::ID::baselineComparedTile);
   EXPECT_EQ(collapsed.fields.front().state, Field::State::partial);
@@ -180,7 +183,8 @@ TEST(ItemInspectorPresentation, TheComparisonSectionSignsItsFigures) {
     return *std::ranges::find_if(collapsed.fields, [id](const Field& each) { return each.id == id; });
   };
   EXPECT_EQ(field(Field::ID::baselineStatus).value, "Shrunk");
-  EXPECT_TRUE(field(Field::ID::baselineCurrentSize).value.starts_with("\u2212")) << field(Field::ID::baselineCurrentSize).value;
+  EXPECT_TRUE(field(Field::ID::baselineCurrentSize).value.starts_with("\u2212"))
+      << field(Field::ID::baselineCurrentSize).value;
   EXPECT_EQ(field(Field::ID::baselineCurrentSize).detail, "Exact allocated size: -5 bytes.");
   EXPECT_TRUE(field(Field::ID::baselineDelta).value.starts_with("\u2212"));
   EXPECT_EQ(field(Field::ID::baselineCapturedAt).state, Field::State::unavailable);
@@ -189,12 +193,14 @@ TEST(ItemInspectorPresentation, TheComparisonSectionSignsItsFigures) {
   comparison.delta = DeltaTreemapSignedBytes{DeltaTreemapSignedBytes::Direction::unchanged, 0};
   const ItemInspectorSection exact = Presentation::baselineComparisonSection(comparison);
   EXPECT_FALSE(hasInspectedField(exact, Field::ID::baselineComparedTile));
-  const Field delta = *std::ranges::find_if(exact.fields, [](const Field& each) { return each.id == Field::ID::baselineDelta; });
+  const Field delta =
+      *std::ranges::find_if(exact.fields, [](const Field& each) { return each.id == Field::ID::baselineDelta; });
   EXPECT_FALSE(delta.value.starts_with("\u2212") || delta.value.starts_with("+")) << delta.value;
   comparison.delta = DeltaTreemapSignedBytes{DeltaTreemapSignedBytes::Direction::increase, 7};
   const auto increased = Presentation::baselineComparisonSection(comparison).fields;
-  EXPECT_TRUE(std::ranges::find_if(increased, [](const Field& each) { return each.id == Field::ID::baselineDelta; })
-                  ->value.starts_with("+"));
+  EXPECT_TRUE(std::ranges::find_if(increased, [](const Field& each) {
+                return each.id == Field::ID::baselineDelta;
+              })->value.starts_with("+"));
 }
 
 TEST(ItemInspectorPresentation, WatchFieldsFollowTheState) {
@@ -242,8 +248,8 @@ TEST(ItemInspectorPresentation, ActionsFollowReadOnlyModeCompressionAndModelStor
     EXPECT_EQ(compress.disabledReason, std::string(NodeContextMenu::modelStorageHelp));
     EXPECT_EQ(model[4].isEnabled, !readOnly);
   }
-  const auto request = std::get<ActionRequest>(Presentation::actionDescriptors("/r/f", NodeKind::file, false, true,
-                                                                               false)[6].invocation);
+  const auto request = std::get<ActionRequest>(
+      Presentation::actionDescriptors("/r/f", NodeKind::file, false, true, false)[6].invocation);
   EXPECT_EQ(request.kind, ActionRequestKind::delete_);
   EXPECT_EQ(request.target, "/r/f");
   EXPECT_EQ(request.reviewedPrecondition, std::nullopt);

@@ -18,8 +18,8 @@ using testing::ViewerModelHarness;
 using Action = ItemInspectorActionDescriptor;
 
 ItemInspectorPresentation inspectorViewPresentation(bool readOnly, bool withComparison) {
-  ItemInspectorSelection selection{"/r/f", "/r", 1, IndexNode("f", 10, Timestamp{}, NodeKind::file, std::nullopt),
-                                   {}, readOnly, true, std::nullopt};
+  ItemInspectorSelection selection{
+      "/r/f", "/r", 1, IndexNode("f", 10, Timestamp{}, NodeKind::file, std::nullopt), {}, readOnly, true, std::nullopt};
   if (withComparison) {
     selection.baselineComparison = ItemInspectorBaselineComparison::make("/r/f", std::nullopt, {});
   }
@@ -135,11 +135,14 @@ class ItemInspectorWindowFixture : public ::testing::Test {
   }
   std::optional<std::string> shownTitle() const {
     if (controller->host()->inspector() != nullptr) {
-      return controller->host()->inspector()->findChild<ItemInspectorValueText*>(QStringLiteral("item-inspector.title"))
+      return controller->host()
+          ->inspector()
+          ->findChild<ItemInspectorValueText*>(QStringLiteral("item-inspector.title"))
           ->text()
           .toStdString();
     }
-    const auto* title = controller->host()->content()->findChild<QLabel*>(QStringLiteral("item-inspector.placeholder.title"));
+    const auto* title =
+        controller->host()->content()->findChild<QLabel*>(QStringLiteral("item-inspector.placeholder.title"));
     return title != nullptr ? std::optional(title->text().toStdString()) : std::nullopt;
   }
   void toggleReadOnlyMode(bool on) {
@@ -194,7 +197,8 @@ TEST_F(ItemInspectorWindowFixture, ReopeningReloadsWithOneReadOnlyObserver) {
   EXPECT_EQ(fetched.size(), 3u) << "each opening loads again, even for the same selection";
   toggleReadOnlyMode(false);
   EXPECT_EQ(fetched.size(), 4u) << "one observer, one reload";
-  const auto* trash = controller->host()->inspector()->findChild<QPushButton*>(QStringLiteral("item-inspector.action.moveToTrash"));
+  const auto* trash =
+      controller->host()->inspector()->findChild<QPushButton*>(QStringLiteral("item-inspector.action.moveToTrash"));
   EXPECT_TRUE(trash->isEnabled());
   toggleReadOnlyMode(true);
   trash = controller->host()->inspector()->findChild<QPushButton*>(QStringLiteral("item-inspector.action.moveToTrash"));
