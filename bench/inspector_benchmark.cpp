@@ -124,6 +124,7 @@ int run(int argc, char** argv) {
   runInspectorBenchLoopUntil(
       [&] { return std::holds_alternative<ItemInspectorLoader::Ready>(*inspector.loader().state); },
       std::chrono::seconds(10));
+  const double readyMs = Milliseconds(std::chrono::steady_clock::now() - opening).count();
   inspector.window()->repaint();
   const double openMs = Milliseconds(std::chrono::steady_clock::now() - opening).count();
   const bool ready = std::holds_alternative<ItemInspectorLoader::Ready>(*inspector.loader().state);
@@ -153,6 +154,7 @@ int run(int argc, char** argv) {
       {"files_shown", (*model->snapshotRoot)->fileCount()},
       {"ready", ready},
       {"open_ms", openMs},
+      {"open_to_ready_ms", readyMs},
       {"goal_open_ms", 100},
       {"sync_ms", syncMedian},
       {"sync_ms_worst", syncWorst},
