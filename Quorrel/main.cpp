@@ -36,6 +36,7 @@
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
+#include "Quorrel/browsers/ui/ItemInspectorWindowController.h"
 #include "Quorrel/coordinator/ui/SystemWake.h"
 #include "Quorrel/crashloop/ui/RepeatedExitWarningAlert.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelineWindow.h"
@@ -155,6 +156,10 @@ int run(int argc, char** argv) {
                             .viewerAction = [&controller](ViewerCommand command) { return controller.action(command); },
                             .refreshViewerActions = [&controller] { controller.refreshCommandStates(); }});
   };
+  ViewerAuxiliaryWindows::Factories auxiliaryWindows;
+  auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
+      ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
+                                             distributionModeOf(BundleInfo::main()) != DistributionMode::appStore);
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
@@ -163,6 +168,7 @@ int run(int argc, char** argv) {
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = std::move(slotFactories),
+      .auxiliaryWindows = std::move(auxiliaryWindows),
       .makeMenuBar = makeViewerMenuBar,
   };
 

@@ -8,6 +8,11 @@ void CoordinatedVolumeActor::rescanSubtree(std::string, Executor& replyQueue, Re
   replyQueue.post([reply = std::move(reply)]() mutable { reply(VolumeTargetedRescanOutcome::rejectedUnavailable); });
 }
 
+void CoordinatedVolumeActor::publishedNode(std::string, std::uint64_t, Executor& replyQueue,
+                                           Reply<std::optional<FilesystemMetadataLookup>> reply) {
+  replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });
+}
+
 void CoordinatedVolumeActor::watchPerformanceSnapshot(Executor& replyQueue,
                                                       Reply<std::optional<WatchPerformanceSnapshot>> reply) {
   replyQueue.post([reply = std::move(reply)]() mutable { reply(std::nullopt); });

@@ -73,6 +73,10 @@ class CoordinatedVolumeActor {
   // Readable from any thread without entering the actor.
   virtual std::optional<ScanEventBufferDiagnostics> currentScanBufferDiagnostics() const;
   virtual std::optional<PublishedIndexSnapshot> publishedIndexSnapshot() const;
+  // The item's metadata and the tree's coverage at published `version`, from memory; nothing
+  // while that version is not the one published.
+  virtual void publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
+                             Reply<std::optional<FilesystemMetadataLookup>> reply);
 
   // What a viewer model asks. Its abort is requestScanAbort above; the outcome does not matter
   // to it.

@@ -160,6 +160,11 @@ void VolumeActorAdapter::rescanSubtreeNow(std::string path, Executor& replyQueue
   actor_->rescanSubtree(std::move(path), true, replyQueue, std::move(reply));
 }
 
+void VolumeActorAdapter::publishedNode(std::string path, std::uint64_t version, Executor& replyQueue,
+                                       Reply<std::optional<FilesystemMetadataLookup>> reply) {
+  actor_->publishedNode(std::move(path), version, replyQueue, std::move(reply));
+}
+
 void VolumeActorAdapter::completenessBindingEvidence(std::uint64_t version, Executor& replyQueue,
                                                      Reply<std::optional<VolumeCompletenessBindingEvidence>> reply) {
   actor_->completenessBindingEvidence(version, replyQueue, std::move(reply));

@@ -199,6 +199,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.separateWindows = true;
     } else if (flag == "--save-starting-scan") {
       options.viewer.saveStartingScan = true;
+    } else if (flag == "--growth-baseline") {
+      // A starting scan of the tree itself, and the treemap coloured against it.
+      options.viewer.saveStartingScan = true;
+      options.viewer.colorMode = "growthDelta";
     } else if (flag == "--list-windows") {
       options.viewer.listWindows = true;
     } else if (flag == "--read-only") {

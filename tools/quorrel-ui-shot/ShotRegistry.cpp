@@ -30,6 +30,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
+    RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},

@@ -30,6 +30,7 @@
 #include "Quorrel/visualizations/ui/HeatmapWidget.h"
 #include "Quorrel/visualizations/ui/LeaderboardView.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "tools/quorrel-ui-shot/InspectorShot.h"
 #include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
@@ -279,7 +280,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .storageCapacityRootPath = std::nullopt,
        .storageScanRootKind = ScanRootKind::directory});
   QWidget* window = controller.window();
-  if (const auto size = request.configuration.viewerWindowSize) {
+  // The inspector's shot draws the inspector beside a viewer of the usual size.
+  const bool inspectorShot = request.configuration.scenario == UITestLaunchConfiguration::Scenario::inspector;
+  if (const auto size = request.configuration.viewerWindowSize; size && !inspectorShot) {
     // As a screen smaller than the window's minimum would, a smaller size lowers the minimum.
     window->setMinimumSize(std::min(window->minimumWidth(), static_cast<int>(size->width)),
                            std::min(window->minimumHeight(), static_cast<int>(size->height)));
@@ -333,7 +336,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
   QPixmap picture;
-  if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
+  if (inspectorShot) {
+    picture = renderInspectorWindow(*model, request).value_or(QPixmap());
+  } else if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
     auto alone = grabViewerShotVisualization(controller, request, settings, filter);
     if (!alone) {
       return std::unexpected(alone.error());

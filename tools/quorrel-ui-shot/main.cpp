@@ -5,10 +5,9 @@
 //                   [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]
 //                   --out FILE [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]
 //                   [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
-//                   [--save-starting-scan] [--leaderboard-design DESIGN]
+//                   [--save-starting-scan | --growth-baseline] [--leaderboard-design DESIGN]
+//                   [--file-list details|columns] [--file-list-placement bottom|side] [--make-changes N]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH] [--menu TITLE]
-//                   [--visualization KIND] [--zoom PATH] [--select PATH] [--target PATH] [--reclaim BYTES]
-//                   [--save-starting-scan]
 //                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
@@ -45,7 +44,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
-    "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan]\n"
+    "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan | --growth-baseline]\n"
     "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
     "                       [--file-list details|columns] [--file-list-placement bottom|side]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"

@@ -20,7 +20,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -59,6 +59,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kSymbolT
     {"checkmark.seal.fill", "emblem-ok-symbolic"},
     {"xmark.octagon.fill", "dialog-error"},
     {"questionmark.diamond.fill", "dialog-question"},
+    {"arrow.triangle.turn.up.right.diamond", "emblem-symbolic-link"},
+    {"location", "find-location-symbolic"},
+    {"calendar", "x-office-calendar-symbolic"},
+    {"doc.text.magnifyingglass", "system-search-symbolic"},
+    {"waveform.path.ecg", "media-playlist-repeat-symbolic"},
+    {"arrow.left.arrow.right", "object-flip-horizontal-symbolic"},
+    {"finder", "system-file-manager-symbolic"},
+    {"arrow.up.forward.app", "document-open-symbolic"},
+    {"trash", "user-trash-symbolic"},
+    {"trash.slash", "edit-delete-symbolic"},
+    {"lock", "changes-prevent-symbolic"},
+    {"lock.shield", "security-high-symbolic"},
+    {"checkmark.shield", "security-high-symbolic"},
+    {"wrench.and.screwdriver", "preferences-system-symbolic"},
+    {"circle.lefthalf.filled", "checkbox-mixed-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"questionmark.folder", "folder-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
@@ -306,6 +323,20 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(bow.center().x(), bow.bottom() + side * 0.2));
     return true;
   }
+  if (name == "lock" || name == "lock.shield") {
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF shackle(centre.x() - side * 0.2, box.top() + side * 0.1, side * 0.4, side * 0.5);
+    QPainterPath bow;
+    bow.moveTo(shackle.left(), shackle.center().y() + side * 0.05);
+    bow.arcTo(shackle, 180, -180);
+    bow.lineTo(shackle.right(), shackle.center().y() + side * 0.05);
+    painter.drawPath(bow);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(box.left() + side * 0.18, box.top() + side * 0.44, side * 0.64, side * 0.46),
+                            side * 0.08, side * 0.08);
+    return true;
+  }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
          paintChangeLogSymbol(painter, name, box, color);
 }
@@ -352,7 +383,7 @@ bool drawsSymbol(std::string_view name) {
   if (name == "checkmark.circle.fill" || name == "exclamationmark.triangle.fill" || name == "xmark" ||
       name == "xmark.circle" || name == "questionmark.circle" || name == "scope" || name == "arrow.clockwise" ||
       name == "waveform.path.ecg.rectangle" || name == "clock.badge.questionmark" || name == "info.circle" ||
-      name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" ||
+      name == "xmark.octagon.fill" || name == "questionmark.diamond.fill" || name == "lock" || name == "lock.shield" ||
       isCircledSymbol(name) || drawsSourceSymbol(name) ||
       std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
