@@ -131,19 +131,6 @@ std::optional<Line::FilesChanged> filesChanged(const Line::Inputs& in, const Lin
 
 }  // namespace
 
-std::string redrawDurationText(double seconds) {
-  if (!(seconds > 0)) {
-    seconds = 0;
-  }
-  if (seconds < 1) {
-    // std::round rounds halves away from zero.
-    return std::to_string(static_cast<long long>(std::round(seconds * 1000))) + " ms";
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f s", seconds);
-  return text;
-}
-
 ScanStatusLine::Inputs ScanStatusLine::inputsOf(const ViewerViewModel& model, const VisualizationRedrawTiming* redraws,
                                                 const UserDefaults& settings, bool hasCoordinator) {
   Inputs in;

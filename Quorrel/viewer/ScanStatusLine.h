@@ -7,6 +7,7 @@
 
 #include "Quorrel/coverageviews/ScanCoveragePresentation.h"
 #include "Quorrel/preferences/VisualizationKind.h"
+#include "Quorrel/viewer/RedrawDurationText.h"
 #include "Quorrel/viewermodel/ViewerRecoveryActivity.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "core/coverage/records/ScanProgress.h"
@@ -17,11 +18,6 @@ namespace quorrel {
 class UserDefaults;
 class ViewerViewModel;
 class VisualizationRedrawTiming;
-
-// A redraw duration as the status line and the Watch timing details write it: whole milliseconds
-// below one second ("250 ms", and 0.9996 s still "1000 ms"), else tenths of seconds ("12.3 s").
-// A negative or not-a-number duration reads as 0 ms.
-std::string redrawDurationText(double seconds);
 
 // A text of the status line with its hover help (empty: none).
 struct ScanStatusText {

@@ -7,15 +7,6 @@
 
 namespace quorrel {
 
-std::string redrawDurationText(double seconds) {
-  if (seconds < 1.0) {
-    return std::to_string(std::llround(seconds * 1000.0)) + " ms";
-  }
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%.1f s", seconds);
-  return text.data();
-}
-
 std::optional<double> meanSampleDuration(const WatchVisualizationDiagnostics& diagnostics) {
   if (diagnostics.samples.empty()) {
     return std::nullopt;

@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "Quorrel/viewer/RedrawDurationText.h"
 #include "Quorrel/viewermodel/WatchVisualizationDiagnostics.h"
 
 namespace quorrel {
 
-// A redraw's duration: "154 ms" below a second (rounded, halves away from zero), else "1.2 s".
-std::string redrawDurationText(double seconds);
 // The mean of the samples; none without samples.
 std::optional<double> meanSampleDuration(const WatchVisualizationDiagnostics& diagnostics);
 
