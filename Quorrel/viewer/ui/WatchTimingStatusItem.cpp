@@ -53,11 +53,12 @@ void WatchTimingStatusItem::toggleDetails() {
     details_->close();
     return;
   }
-  details_ = new WatchTimingPopover(WatchTimingPresentation::make(model_.watchVisualizationDiagnostics()), this);
-  details_->setAttribute(Qt::WA_DeleteOnClose);
+  auto* popover = new WatchTimingPopover(WatchTimingPresentation::make(model_.watchVisualizationDiagnostics()), this);
+  details_ = popover;
+  popover->setAttribute(Qt::WA_DeleteOnClose);
   // Above the button: the status line runs along the window's bottom edge.
-  details_->move(button_->mapToGlobal(QPoint(0, -details_->height() - 4)));
-  details_->show();
+  popover->move(button_->mapToGlobal(QPoint(0, -popover->height() - 4)));
+  popover->show();
 }
 
 void WatchTimingStatusItem::scheduleRefresh() {

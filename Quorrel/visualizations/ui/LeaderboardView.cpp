@@ -1,5 +1,6 @@
 #include "Quorrel/visualizations/ui/LeaderboardView.h"
 
+#include <QFontDatabase>
 #include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>

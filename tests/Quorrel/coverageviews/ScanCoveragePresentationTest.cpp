@@ -22,7 +22,7 @@ std::string commaGrouped(std::int64_t count) {
 }
 
 // A finished live scan of /data that met no gap: progress, complete metadata, nothing excluded.
-ScanCoverageSnapshot::Fields cleanCoverage() {
+ScanCoverageSnapshot::Fields cleanCoverageFields() {
   ScanCoverageSnapshot::Fields fields;
   fields.outcome = ScanCoverageOutcome::complete;
   fields.accessScope = ScanAccessScope::securityScopedAuthorizedRoot;
@@ -50,7 +50,7 @@ std::vector<RemedyID> remedyIDs(const ScanCoveragePresentation& presentation) {
 }
 
 TEST(ScanCoveragePresentationTest, CleanLiveAndSnapshotScans) {
-  const auto live = presentationOf(cleanCoverage());
+  const auto live = presentationOf(cleanCoverageFields());
   EXPECT_EQ(live.severity, Severity::satisfactory);
   EXPECT_EQ(live.summary, "Scan completed with no observed access or enrichment gaps.");
   EXPECT_TRUE(live.remediation.empty());
@@ -65,7 +65,7 @@ TEST(ScanCoveragePresentationTest, CleanLiveAndSnapshotScans) {
             live.accessibilitySummary.size() - 36)
       << "no suggested actions when there are none";
 
-  const auto snapshot = presentationOf(cleanCoverage(), true);
+  const auto snapshot = presentationOf(cleanCoverageFields(), true);
   EXPECT_EQ(snapshot.severity, Severity::informational);
   EXPECT_EQ(snapshot.summary, "Scan completed as a point-in-time snapshot.");
   EXPECT_EQ(remedyIDs(snapshot), std::vector{RemedyID::refreshSnapshot});
@@ -93,7 +93,7 @@ TEST(ScanCoveragePresentationTest, PartialOutcomesAndTerminalIssues) {
   for (const Case& c : {Case{std::nullopt, std::nullopt, "Finished", 11, std::nullopt},
                         Case{"enumeration_timeout", std::nullopt, "Aborted", 12, "enumeration_timeout"},
                         Case{std::nullopt, "The disk went away.", "Finished", 12, "scan_failed"}}) {
-    auto fields = cleanCoverage();
+    auto fields = cleanCoverageFields();
     fields.outcome = ScanCoverageOutcome::partial;
     fields.failureCode = c.code;
     fields.failureReason = c.reason;
@@ -110,7 +110,7 @@ TEST(ScanCoveragePresentationTest, PartialOutcomesAndTerminalIssues) {
 }
 
 TEST(ScanCoveragePresentationTest, ScanningWithoutProgressAndWithNegativeCounters) {
-  auto scanning = cleanCoverage();
+  auto scanning = cleanCoverageFields();
   scanning.outcome = ScanCoverageOutcome::inProgress;
   scanning.bestKnownProgress = std::nullopt;
   scanning.metadataCoverage = {FilesystemMetadataCapturePolicy::unbounded(), 0, 0, 0, 0, 0};
@@ -124,7 +124,7 @@ TEST(ScanCoveragePresentationTest, ScanningWithoutProgressAndWithNegativeCounter
   EXPECT_TRUE(presentation.accessibilitySummary.ends_with(
       "Optional metadata: Pending. Suggested actions: Wait for completion."));
 
-  auto negative = cleanCoverage();
+  auto negative = cleanCoverageFields();
   negative.bestKnownProgress->unreadableCount = -4;
   negative.bestKnownProgress->excludedCount = -3;
   negative.undescribedExclusionRuleCount = -2;
@@ -137,7 +137,7 @@ TEST(ScanCoveragePresentationTest, ScanningWithoutProgressAndWithNegativeCounter
 }
 
 TEST(ScanCoveragePresentationTest, UnreadablePathsOutrankBoundariesAndRulesAreListedUpToTwenty) {
-  auto fields = cleanCoverage();
+  auto fields = cleanCoverageFields();
   fields.bestKnownProgress->unreadableCount = 1;
   fields.bestKnownProgress->excludedCount = 2;
   fields.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{2, 1};
@@ -167,33 +167,33 @@ TEST(ScanCoveragePresentationTest, UnreadablePathsOutrankBoundariesAndRulesAreLi
 }
 
 TEST(ScanCoveragePresentationTest, MetadataStatesAndTheirNextSteps) {
-  using State = ScanCoveragePresentation::MetadataState;
+  using MetadataState = ScanCoveragePresentation::MetadataState;
   struct Case {
     FilesystemMetadataCoverage coverage;
-    State state;
+    MetadataState state;
     std::string value;
     std::optional<RemedyID> remedy;
   };
   const auto unbounded = FilesystemMetadataCapturePolicy::unbounded();
   for (const Case& c : {Case{{FilesystemMetadataCapturePolicy::disabled(), 5, 5, 0, 0, 0},
-                             State::disabled,
+                             MetadataState::disabled,
                              "Disabled",
                              RemedyID::enableMetadata},
                         Case{{unbounded, 5, 5, 1, 0, 2},
-                             State::budgetTruncated,
+                             MetadataState::budgetTruncated,
                              "Capture limit reached",
                              RemedyID::increaseMetadataBudget},
-                        Case{{unbounded, 5, 5, 1, 1, 0}, State::partial, "Partial", RemedyID::retryMetadata},
-                        Case{{unbounded, 5, 0, 0, 0, 0}, State::unavailable, "Unavailable", RemedyID::retryMetadata},
-                        Case{{unbounded, 0, 0, 0, 0, 0}, State::unavailable, "Unavailable", RemedyID::retryMetadata}}) {
-    auto fields = cleanCoverage();
+                        Case{{unbounded, 5, 5, 1, 1, 0}, MetadataState::partial, "Partial", RemedyID::retryMetadata},
+                        Case{{unbounded, 5, 0, 0, 0, 0}, MetadataState::unavailable, "Unavailable", RemedyID::retryMetadata},
+                        Case{{unbounded, 0, 0, 0, 0, 0}, MetadataState::unavailable, "Unavailable", RemedyID::retryMetadata}}) {
+    auto fields = cleanCoverageFields();
     fields.metadataCoverage = c.coverage;
     const auto presentation = presentationOf(fields);
     EXPECT_EQ(presentation.metadataState, c.state) << c.value;
     EXPECT_EQ(factOf(presentation, FactID::metadata).value, c.value);
     EXPECT_EQ(remedyIDs(presentation), std::vector{*c.remedy}) << c.value;
   }
-  auto partial = cleanCoverage();
+  auto partial = cleanCoverageFields();
   partial.metadataCoverage = {unbounded, 5, 5, 1, 1, 0};
   EXPECT_EQ(factOf(presentationOf(partial), FactID::metadata).detail,
             "2 observations lacked optional metadata; file-size scanning continued.");
@@ -201,7 +201,7 @@ TEST(ScanCoveragePresentationTest, MetadataStatesAndTheirNextSteps) {
 }
 
 TEST(ScanCoveragePresentationTest, RootsThatDifferAskToReviewTheScope) {
-  auto input = ScanCoverageInput::make(ScanCoverageSnapshot(cleanCoverage()), "/data", false);
+  auto input = ScanCoverageInput::make(ScanCoverageSnapshot(cleanCoverageFields()), "/data", false);
   input.authorizedRoot = "/";
   input.lifecycle = ScanCoverageInput::Lifecycle::aborted;
   const auto presentation = ScanCoveragePresentation::make(input, commaGrouped);
@@ -211,7 +211,7 @@ TEST(ScanCoveragePresentationTest, RootsThatDifferAskToReviewTheScope) {
 }
 
 TEST(ScanCoverageViewStateTest, BoundaryAndUnreadableFieldsWithAndWithoutReports) {
-  auto fields = cleanCoverage();
+  auto fields = cleanCoverageFields();
   fields.filesystemBoundaryCoverage = ScanFilesystemBoundaryCoverage{2, 1};
   fields.bestKnownProgress->unreadableCount = 7;
   auto withoutReports = ScanCoverageViewState::make(presentationOf(fields));
