@@ -70,15 +70,18 @@ void SunburstLayerPainter::paintEmphasis(QPainter& painter, const Inputs& inputs
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.42f));
   painter.drawEllipse(QRectF(inputs.centre.x - radius, inputs.centre.y - radius, 2 * radius, 2 * radius));
-  // Every mark has the same colours: one path, one fill and one stroke.
-  QPainterPath marked;
-  marked.setFillRule(Qt::WindingFill);
-  for (const SunburstLaidOutSlice& slice : inputs.emphasis->slices) {
-    marked.addPath(SunburstRasterizer::outline(inputs.centre, slice));
-  }
+  // A slice too thin for the picture to show gets no mark either. The marks are thin lines over
+  // flat tints: drawn without antialiasing, thousands of them take a fraction of the time.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.13f));
   painter.setPen(QPen(QColor::fromRgbF(0.196f, 0.678f, 0.902f, 0.8f), 1));
-  painter.drawPath(marked);
+  for (const SunburstLaidOutSlice& slice : inputs.emphasis->slices) {
+    if (SunburstRasterizer::isDrawn(slice)) {
+      painter.drawPath(SunburstRasterizer::outline(inputs.centre, slice));
+    }
+  }
+  painter.restore();
 }
 
 void SunburstLayerPainter::paintBadge(QPainter& painter, const Inputs& inputs) {
