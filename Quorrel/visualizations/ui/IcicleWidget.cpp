@@ -6,6 +6,7 @@
 
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/VisualizationItemOpening.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
@@ -34,15 +35,7 @@ IcicleWidget::IcicleWidget(std::shared_ptr<ViewerViewModel> model, ViewerRenderR
       interaction_({.onTap = [this](const std::string& path) {
                       model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onZoom =
-                        [this](const std::string& path) {
-                          const IndexNode* node = model_->node(path);
-                          if (node != nullptr && node->kind() == NodeKind::directory) {
-                            model_->zoom(path);
-                          } else {
-                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
-                          }
-                        }}) {
+                    .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); }}) {
   VisualizationAccessible<IcicleWidget>::install();
   new SecondaryClickObserver(this, [this](QPointF at) {
     interaction_.secondaryClick(frame(), iciclePointOf(at));

@@ -10,6 +10,7 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/VisualizationItemOpening.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
@@ -59,15 +60,7 @@ SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRen
       interaction_({.onTap = [this](const std::string& path) {
                       model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onZoom =
-                        [this](const std::string& path) {
-                          const IndexNode* node = model_->node(path);
-                          if (node != nullptr && node->kind() == NodeKind::directory) {
-                            model_->zoom(path);
-                          } else {
-                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
-                          }
-                        },
+                    .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .revealWithoutHistory =
                         [this](const std::string& path) {
                           model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
