@@ -2,27 +2,16 @@
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/SemanticColorPolicy.h"
+#include "Quorrel/visualizations/TreemapAccessibilityText.h"
 #include "platform/format/ByteCountFormatter.h"
 #include "platform/format/LossyUTF8.h"
 
 namespace quorrel {
 namespace {
 
-std::string sunburstKindWord(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::directory:
-      return "Directory";
-    case NodeKind::symlink:
-      return "Symbolic link";
-    case NodeKind::file:
-      break;
-  }
-  return "File";
-}
-
 std::string sunburstItemValue(const SunburstAccessibilityText::Inputs& in, const SunburstAccessibilityText::Item& item) {
   const FileKindCategory category = FileKindPalette::categoryForBundlePath(item.name, item.kind, item.path);
-  std::string value = lossyUTF8(item.name) + ", Path " + lossyUTF8(item.path) + ", " + sunburstKindWord(item.kind) +
+  std::string value = lossyUTF8(item.name) + ", Path " + lossyUTF8(item.path) + ", " + TreemapAccessibilityText::kindWord(item.kind) +
                       ", Allocated " + formatFileByteCount(item.size) + ", File kind: " +
                       std::string(displayName(category));
   if (in.mode != SemanticColorMode::fileKind && in.selectedInfo != nullptr) {

@@ -8,23 +8,11 @@
 namespace quorrel {
 namespace {
 
-std::string treemapKindWord(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::directory:
-      return "Directory";
-    case NodeKind::symlink:
-      return "Symbolic link";
-    case NodeKind::file:
-      break;
-  }
-  return "File";
-}
-
 std::string treemapTileValue(const TreemapAccessibilityText::Inputs& in, const TreemapLayoutSnapshot::LaidOutLeaf& tile) {
   const std::string name = lossyUTF8(tile.name.view());
   const auto descriptor = SemanticColorPolicy::descriptor(tile.semanticColorFacts(in.mode), in.mode, in.theme,
                                                           in.referenceDate, in.horizonDate);
-  std::string value = name + ", Path " + lossyUTF8(tile.path) + ", " + treemapKindWord(tile.kind) + ", Allocated " +
+  std::string value = name + ", Path " + lossyUTF8(tile.path) + ", " + TreemapAccessibilityText::kindWord(tile.kind) + ", Allocated " +
                       formatFileByteCount(tile.currentSize) + ", " + std::string(displayName(in.mode)) + ": " +
                       descriptor.label;
   if (tile.aiModelMark) {
@@ -40,6 +28,18 @@ std::string treemapTileValue(const TreemapAccessibilityText::Inputs& in, const T
 }
 
 }  // namespace
+
+std::string TreemapAccessibilityText::kindWord(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::directory:
+      return "Directory";
+    case NodeKind::symlink:
+      return "Symbolic link";
+    case NodeKind::file:
+      break;
+  }
+  return "File";
+}
 
 TreemapAccessibilityText TreemapAccessibilityText::of(const Inputs& inputs) {
   TreemapAccessibilityText text;

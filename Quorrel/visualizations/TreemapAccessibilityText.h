@@ -30,6 +30,8 @@ struct TreemapAccessibilityText {
   };
 
   static TreemapAccessibilityText of(const Inputs& inputs);
+  // "File", "Directory" or "Symbolic link", as every visualisation says an item's kind.
+  static std::string kindWord(NodeKind kind);
 
   friend bool operator==(const TreemapAccessibilityText&, const TreemapAccessibilityText&) = default;
 };

@@ -120,11 +120,13 @@ QPainterPath SunburstRasterizer::outline(LayoutPoint center, const SunburstLaidO
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
   if (e - s >= SunburstLayout::kFullCircle) {
-    // A whole disc or ring: no radial edge, which would draw a seam from its start.
-    path.setFillRule(Qt::OddEvenFill);
+    // A whole disc or ring: no radial edge, which would draw a seam from its start. The hole
+    // runs the other way round, so it stays open in a union of outlines too.
     path.addEllipse(outer);
     if (ri > 0) {
-      path.addEllipse(QRectF(center.x - ri, center.y - ri, 2 * ri, 2 * ri));
+      QPainterPath hole;
+      hole.addEllipse(QRectF(center.x - ri, center.y - ri, 2 * ri, 2 * ri));
+      path.addPath(hole.toReversed());
     }
     return path;
   }

@@ -3,14 +3,15 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/VisualizationItemOpening.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "Quorrel/visualizations/TreemapHighlights.h"
+#include "Quorrel/visualizations/render/IcicleLayerPainter.h"
 #include "Quorrel/visualizations/ui/VisualizationAccessible.h"
 #include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
 
@@ -34,15 +35,7 @@ IcicleWidget::IcicleWidget(std::shared_ptr<ViewerViewModel> model, ViewerRenderR
       interaction_({.onTap = [this](const std::string& path) {
                       model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onZoom =
-                        [this](const std::string& path) {
-                          const IndexNode* node = model_->node(path);
-                          if (node != nullptr && node->kind() == NodeKind::directory) {
-                            model_->zoom(path);
-                          } else {
-                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
-                          }
-                        }}) {
+                    .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); }}) {
   VisualizationAccessible<IcicleWidget>::install();
   new SecondaryClickObserver(this, [this](QPointF at) {
     interaction_.secondaryClick(frame(), iciclePointOf(at));
@@ -151,29 +144,7 @@ void IcicleWidget::requestPicture() {
 void IcicleWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const Marks& current = marks();
-  if (!current.render) {
-    return;
-  }
-  if (current.render->bitmap && !current.render->bitmap->pixels.isNull()) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, width(), height()), current.render->bitmap->pixels);
-  }
-  if (current.rects.empty()) {
-    return;
-  }
-  QPainterPath fill;
-  QPainterPath stroke;
-  for (const LayoutRect& rect : current.rects) {
-    const QRectF box(rect.x, rect.y, rect.width, rect.height);
-    fill.addRect(box);
-    stroke.addRect(box.adjusted(2, 2, -2, -2));
-  }
-  const QColor color = QColor::fromRgbF(0, 0.85f, 1);
-  QColor translucent = color;
-  translucent.setAlphaF(0.18f);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(fill, translucent);
-  painter.strokePath(stroke, QPen(color, 4));
+  IcicleLayerPainter::paint(painter, QSizeF(width(), height()), current.render.get(), current.rects);
 }
 
 void IcicleWidget::resizeEvent(QResizeEvent* event) {

@@ -4,18 +4,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
-#include "Quorrel/layout/render/SunburstRasterizer.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/VisualizationItemOpening.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
+#include "Quorrel/visualizations/render/SunburstLayerPainter.h"
 #include "Quorrel/visualizations/ui/VisualizationAccessible.h"
 #include "Quorrel/visualizations/ui/VisualizationContextMenu.h"
 
@@ -23,7 +22,6 @@ namespace quorrel {
 namespace {
 
 constexpr auto kSunburstPriority = TreemapRequestPriority::interactive;
-const QColor kSunburstSelectionColor = QColor::fromRgbF(0, 0.85f, 1);
 
 LayoutPoint sunburstPointOf(const QPointF& point) { return {point.x(), point.y()}; }
 
@@ -62,15 +60,7 @@ SunburstWidget::SunburstWidget(std::shared_ptr<ViewerViewModel> model, ViewerRen
       interaction_({.onTap = [this](const std::string& path) {
                       model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onZoom =
-                        [this](const std::string& path) {
-                          const IndexNode* node = model_->node(path);
-                          if (node != nullptr && node->kind() == NodeKind::directory) {
-                            model_->zoom(path);
-                          } else {
-                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
-                          }
-                        },
+                    .onZoom = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .revealWithoutHistory =
                         [this](const std::string& path) {
                           model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::transient);
@@ -157,10 +147,12 @@ const SunburstWidget::Marks& SunburstWidget::marks() const {
   if (std::set<std::string> selection = effectiveSelection(); !marks_.selection || selection != *marks_.selection) {
     marks_.highlights = SunburstHighlights::selection(slices, selection);
     marks_.selection = std::move(selection);
+    marks_.layer.reset();
   }
   if (const InvestigationPresentationState now = search(); !marks_.search || !sameSunburstSearch(*marks_.search, now)) {
     marks_.emphasis = SunburstHighlights::emphasis(slices, now, SunburstHighlights::kEmphasisLimit);
     marks_.search = now;
+    marks_.layer.reset();
   }
   return marks_;
 }
@@ -302,122 +294,28 @@ void SunburstWidget::updateLegend() {
                 .onAgeHorizonChange = [this](Timestamp date) { setAgeHorizon(date); }});
 }
 
-void SunburstWidget::paintSelection(QPainter& painter, const Marks& marks) const {
-  if (marks.highlights.empty()) {
-    return;
-  }
-  const LayoutPoint centre = marks.render->origin;
-  QPainterPath wedges;
-  QPainterPath outlines;
-  wedges.setFillRule(Qt::WindingFill);
-  outlines.setFillRule(Qt::WindingFill);
-  for (const SunburstSelectionHighlight& highlight : marks.highlights) {
-    wedges.addPath(SunburstRasterizer::outline(centre, highlight.extendedSlice));
-    outlines.addPath(SunburstRasterizer::outline(centre, highlight.selectedSlice));
-  }
-  QColor fill = kSunburstSelectionColor;
-  fill.setAlphaF(0.18f);
-  painter.fillPath(wedges.simplified(), fill);
-  painter.strokePath(outlines.simplified(), QPen(kSunburstSelectionColor, 4));
-}
-
-void SunburstWidget::paintEmphasis(QPainter& painter, const Marks& marks) const {
-  const LayoutPoint centre = marks.render ? marks.render->origin : LayoutPoint{width() / 2.0, height() / 2.0};
-  const double radius = marks.radius;
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.42f));
-  painter.drawEllipse(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius));
-  // Outlines of one colour and width: one path, drawn in one fill and one stroke.
-  QPainterPath marked;
-  for (const SunburstLaidOutSlice& slice : marks.emphasis.slices) {
-    marked.addPath(SunburstRasterizer::outline(centre, slice));
-  }
-  painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.13f));
-  painter.setPen(QPen(QColor::fromRgbF(0.196f, 0.678f, 0.902f, 0.8f), 1));
-  painter.drawPath(marked);
-}
-
-void SunburstWidget::paintBadge(QPainter& painter, const SunburstStatusBadge& badge) const {
-  QFont font = this->font();
-  font.setPointSizeF(std::max(font.pointSizeF() * 0.85, 9.0));
-  font.setWeight(QFont::DemiBold);
-  const QFontMetricsF metrics(font);
-  const double line = std::ceil(metrics.height());
-  const double icon = line;
-  struct Piece {
-    std::string_view symbol;
-    QString text;
-    QColor color;
-  };
-  std::vector<std::vector<Piece>> rows;
-  const QColor text = palette().color(QPalette::WindowText);
-  if (badge.categoryText) {
-    rows.push_back({{SunburstStatusBadge::categorySymbol, QString::fromStdString(*badge.categoryText), text}});
-  }
-  if (badge.filterText) {
-    std::vector<Piece> row{{SunburstStatusBadge::filterSymbol, QString::fromStdString(*badge.filterText), text}};
-    if (badge.loading) {
-      row.push_back({{}, QStringLiteral("…"), text});
-    }
-    if (badge.partial) {
-      row.push_back({SunburstStatusBadge::partialSymbol, QString::fromUtf8(SunburstStatusBadge::partialText.data(),
-                                                                           SunburstStatusBadge::partialText.size()),
-                     QColor(255, 149, 0)});
-    }
-    rows.push_back(std::move(row));
-  }
-  const auto pieceWidth = [&](const Piece& piece) {
-    return (piece.symbol.empty() ? 0 : icon + 4) + metrics.horizontalAdvance(piece.text);
-  };
-  double contentWidth = 0;
-  for (const auto& row : rows) {
-    double rowWidth = 0;
-    for (const Piece& piece : row) {
-      rowWidth += pieceWidth(piece) + (rowWidth > 0 ? 5 : 0);
-    }
-    contentWidth = std::max(contentWidth, rowWidth);
-  }
-  const double contentHeight = static_cast<double>(rows.size()) * line + 5 * static_cast<double>(rows.size() - 1);
-  const QRectF card(10, 10, contentWidth + 18, contentHeight + 12);
-  QColor material = palette().color(QPalette::Window);
-  material.setAlphaF(0.92f);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(material);
-  painter.drawRoundedRect(card, 8, 8);
-  painter.setFont(font);
-  double y = card.top() + 6;
-  for (const auto& row : rows) {
-    double x = card.left() + 9;
-    for (const Piece& piece : row) {
-      if (!piece.symbol.empty()) {
-        SymbolIcons::tinted(piece.symbol, piece.color).paint(&painter, QRectF(x, y, icon, icon).toAlignedRect());
-        x += icon + 4;
-      }
-      painter.setPen(piece.color);
-      painter.drawText(QRectF(x, y, metrics.horizontalAdvance(piece.text) + 1, line), Qt::AlignVCenter, piece.text);
-      x += metrics.horizontalAdvance(piece.text) + 5;
-    }
-    y += line + 5;
-  }
-}
-
 void SunburstWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const Marks& current = marks();
-  if (current.render && current.render->bitmap && !current.render->bitmap->pixels.isNull()) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(0, 0, width(), height()), current.render->bitmap->pixels);
+  const bool searching = search().isActive;
+  SunburstLayerPainter::Inputs inputs;
+  inputs.size = QSizeF(width(), height());
+  inputs.drawn = current.render.get();
+  inputs.centre = current.render ? current.render->origin : LayoutPoint{width() / 2.0, height() / 2.0};
+  inputs.radius = current.radius;
+  inputs.selection = current.render ? &current.highlights : nullptr;
+  inputs.emphasis = searching ? &current.emphasis : nullptr;
+  inputs.badge = statusBadge();
+  inputs.font = font();
+  inputs.text = palette().color(QPalette::WindowText);
+  inputs.material = palette().color(QPalette::Window);
+  inputs.material.setAlphaF(0.92f);
+  const double scale = devicePixelRatioF();
+  if (!current.layer || current.layer->devicePixelRatio() != scale ||
+      current.layer->size() != (QSizeF(size()) * scale).toSize()) {
+    marks_.layer = SunburstLayerPainter::marksLayer(inputs, scale);
   }
-  if (current.render) {
-    paintSelection(painter, current);
-  }
-  if (search().isActive) {
-    paintEmphasis(painter, current);
-  }
-  if (const auto badge = statusBadge()) {
-    paintBadge(painter, *badge);
-  }
+  SunburstLayerPainter::paint(painter, inputs, &*marks_.layer);
 }
 
 void SunburstWidget::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -91,6 +92,7 @@ class SunburstWidget final : public QWidget {
     std::vector<SunburstSelectionHighlight> highlights;
     std::optional<InvestigationPresentationState> search;
     SunburstHighlights::Emphasis emphasis;
+    std::optional<QImage> layer;  // the marks drawn, at the view's size and scale
   };
 
   bool isDark() const;
@@ -104,9 +106,6 @@ class SunburstWidget final : public QWidget {
   void observeSettings();
   void syncFocus();
   void updateLegend();
-  void paintSelection(QPainter& painter, const Marks& marks) const;
-  void paintEmphasis(QPainter& painter, const Marks& marks) const;
-  void paintBadge(QPainter& painter, const SunburstStatusBadge& badge) const;
 
   std::shared_ptr<ViewerViewModel> model_;
   ViewerRenderRequests* requests_;

@@ -9,6 +9,7 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/visualizations/VisualizationItemOpening.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 #include "Quorrel/viewerwindow/ui/SecondaryClickObserver.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
@@ -53,15 +54,7 @@ TreemapWidget::TreemapWidget(std::shared_ptr<ViewerViewModel> model, ViewerRende
       interaction_({.onTap = [this](const std::string& path) {
                       model_->selectNode(path, ViewerViewModel::SelectionHistoryPolicy::committed);
                     },
-                    .onBrowse =
-                        [this](const std::string& path) {
-                          const IndexNode* node = model_->node(path);
-                          if (node != nullptr && node->kind() == NodeKind::directory) {
-                            model_->zoom(path);
-                          } else {
-                            model_->revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);
-                          }
-                        },
+                    .onBrowse = [this](const std::string& path) { openVisualizationItem(*model_, path); },
                     .onShowStorageAccountingDetails =
                         [this](TreemapCapacityBand band) {
                           if (hooks_.showStorageAccountingDetails) {
