@@ -147,6 +147,8 @@ int run(int argc, char** argv) {
       .quickLook = quickLook,
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = std::move(slotFactories),
+      .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
+      .openHelpAnchor = [](std::string_view anchor) { HelpRouter::openAnchor(anchor); },
   };
 
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{

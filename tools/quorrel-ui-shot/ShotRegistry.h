@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "Quorrel/app/UITestLaunchConfiguration.h"
@@ -21,10 +22,10 @@ std::string_view optionOf(ShotForm form);
 
 // How the viewer scenario sets its window up once the scan is done.
 struct ViewerShotSettings {
-  enum class State { live, aborted, unavailable };
+  enum class State { live, scanning, aborted, unavailable };  // scanning: the finished tree shown as still coming in
   std::optional<std::string> visualization;  // a kind's wire name
   std::optional<std::string> zoom;
-  std::optional<std::string> select;
+  std::vector<std::string> select;  // one item, or several as a browser selection
   State state = State::live;
   std::optional<std::string> filter;      // a search for names holding this text
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
@@ -46,6 +47,8 @@ struct ViewerShotSettings {
   std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
   std::optional<std::string> fileList;           // `--file-list details|columns`: the file list's style
   std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
+  bool lesson = false;       // `--lesson`: the first-scan lesson armed for this root
+  bool diagnostics = false;  // `--diagnostics`: the developer diagnostics, redraw timing and memory on
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

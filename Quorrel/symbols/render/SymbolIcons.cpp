@@ -15,6 +15,7 @@
 #include <QPalette>
 
 #include "Quorrel/symbols/render/SourceSymbolDrawing.h"
+#include "Quorrel/symbols/render/StatusSymbolDrawings.h"
 
 namespace quorrel {
 namespace {
@@ -305,7 +306,8 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.drawPoint(QPointF(bow.center().x(), bow.bottom() + side * 0.2));
     return true;
   }
-  return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color);
+  return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
+         paintStatusSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -355,7 +357,8 @@ bool drawsSymbol(std::string_view name) {
       std::ranges::find(kPictureSymbols, name) != kPictureSymbols.end()) {
     return true;
   }
-  return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end();
+  return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end() ||
+         std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end();
 }
 
 }  // namespace
