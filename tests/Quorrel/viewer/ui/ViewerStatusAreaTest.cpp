@@ -109,6 +109,21 @@ TEST_F(ViewerStatusAreaTest, StatusLineFollowsTheScan) {
   EXPECT_FALSE(view.statusLine()->content().filesChanged);
 }
 
+TEST_F(ViewerStatusAreaTest, CoverageButtonComesWithACoverageSnapshotAndOpensItsReport) {
+  ViewerRootView& view = open();
+  auto* coverage = view.statusLine()->findChild<QToolButton*>(QStringLiteral("viewer.status.coverage"));
+  EXPECT_FALSE(coverage->isVisible());
+  models[0]->scanCoverage = ScanCoverageSnapshot({});
+  settle();
+  ASSERT_TRUE(coverage->isVisible());
+  coverage->click();
+  settle();
+  ASSERT_NE(view.statusLine()->coveragePopover(), nullptr);
+  coverage->click();  // a second press closes it
+  settle();
+  EXPECT_EQ(view.statusLine()->coveragePopover(), nullptr);
+}
+
 TEST_F(ViewerStatusAreaTest, LessonShowsInEveryWindowOfItsRootUntilDismissedInOne) {
   FirstScanLesson::arm(*harness.settings, false);
   ViewerRootView& first = open();
