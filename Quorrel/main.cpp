@@ -170,6 +170,8 @@ int run(int argc, char** argv) {
       .slotFactories = std::move(slotFactories),
       .auxiliaryWindows = std::move(auxiliaryWindows),
       .makeMenuBar = makeViewerMenuBar,
+      .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
+      .openHelpAnchor = [](std::string_view anchor) { HelpRouter::openAnchor(anchor); },
   };
 
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{

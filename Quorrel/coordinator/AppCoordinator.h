@@ -161,6 +161,7 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   DuplicateAnalysisCoordinator& duplicateAnalysisCoordinator() { return *duplicateAnalysis_; }
   UpdateInstallSafetyGate& updateInstallSafetyGate() { return updateInstallSafetyGate_; }
   const MemoryTimelineController& memoryTimelineController() const { return memoryTimelineController_; }
+  MemoryTimelineController& memoryTimelineController() { return memoryTimelineController_; }
   WatchFatigueMonitor& watchFatigueMonitor() { return watchFatigueMonitor_; }
   // Whether a lease is held for the root's runtime.
   bool holdsAccessLease(const std::string& rootURL) const { return handleAccessLeases_.contains(rootURL); }

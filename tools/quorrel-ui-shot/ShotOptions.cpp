@@ -78,7 +78,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     // Each surface knows its own states; the viewer's are read here, the rest by their surface.
     using State = ViewerShotSettings::State;
     options.state = value;
-    options.viewer.state = value == "aborted" ? State::aborted : value == "unavailable" ? State::unavailable : State::live;
+    options.viewer.state = value == "aborted"       ? State::aborted
+                           : value == "unavailable" ? State::unavailable
+                           : value == "scanning"    ? State::scanning
+                                                    : State::live;
     return !value.empty();
   }
   if (flag == "--placement") {
@@ -114,7 +117,7 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     return !value.empty();
   }
   if (flag == "--select") {
-    options.viewer.select = std::string(value);
+    options.viewer.select.emplace_back(value);
     return !value.empty();
   }
   if (flag == "--filter") {
@@ -209,6 +212,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.readOnly = true;
     } else if (flag == "--view-only") {
       options.viewer.viewOnly = true;
+    } else if (flag == "--lesson") {
+      options.viewer.lesson = true;
+    } else if (flag == "--diagnostics") {
+      options.viewer.diagnostics = true;
     } else if (flag == "--legend") {
       options.viewer.legend = true;
     } else if (flag == "--free-space") {
@@ -241,10 +248,10 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
   if (options.out.empty() && options.mode != ShotOptions::Mode::printMenus) {
     return std::unexpected("--out FILE is required");
   }
-  const bool viewerState = options.state.empty() || options.state == "live" || options.state == "aborted" ||
-                           options.state == "unavailable";
+  const bool viewerState = options.state.empty() || options.state == "live" || options.state == "scanning" ||
+                           options.state == "aborted" || options.state == "unavailable";
   if (options.form == ShotForm::scenario && options.name == "viewer" && !viewerState) {
-    return std::unexpected("the viewer's --state is live, aborted or unavailable, not " + options.state);
+    return std::unexpected("the viewer's --state is live, scanning, aborted or unavailable, not " + options.state);
   }
   return options;
 }

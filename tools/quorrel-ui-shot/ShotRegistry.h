@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "Quorrel/app/UITestLaunchConfiguration.h"
@@ -21,11 +22,11 @@ std::string_view optionOf(ShotForm form);
 
 // How the viewer scenario sets its window up once the scan is done.
 struct ViewerShotSettings {
-  enum class State { live, aborted, unavailable };
+  enum class State { live, scanning, aborted, unavailable };  // scanning: the finished tree shown as still coming in
   std::optional<std::string> visualization;  // a kind's wire name, or "icicle" (no kind selects it)
   bool viewOnly = false;                     // `--view-only`: the visualisation alone, at `--size`
   std::optional<std::string> zoom;
-  std::optional<std::string> select;
+  std::vector<std::string> select;  // one item, or several as a browser selection
   State state = State::live;
   std::optional<std::string> filter;      // a search for names holding this text
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
@@ -50,6 +51,8 @@ struct ViewerShotSettings {
   std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
   int makeChanges = 0;  // `--make-changes N`: the changes scenario's changes under the root
   std::optional<std::string> menu;          // `--menu TITLE`: that menu of the main menu bar, open
+  bool lesson = false;       // `--lesson`: the first-scan lesson armed for this root
+  bool diagnostics = false;  // `--diagnostics`: the developer diagnostics, redraw timing and memory on
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

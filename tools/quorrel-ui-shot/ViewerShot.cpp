@@ -13,6 +13,8 @@
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
+#include "Quorrel/diagnostics/MemoryTimelineController.h"
+#include "Quorrel/viewer/FirstScanLesson.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
@@ -34,6 +36,8 @@
 #include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/memory/ProcessFootprintReader.h"
+#include "platform/time/Timestamp.h"
 
 namespace quorrel {
 namespace {
@@ -72,13 +76,24 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
   if (settings.zoom) {
     model.zoom(*settings.zoom);
   }
-  if (settings.select) {
-    model.selectNode(*settings.select, ViewerViewModel::SelectionHistoryPolicy::committed);
+  if (settings.select.size() == 1) {
+    model.selectNode(settings.select.front(), ViewerViewModel::SelectionHistoryPolicy::committed);
+  } else if (!settings.select.empty()) {
+    BrowserItemSelection selection;
+    selection.paths.insert(settings.select.begin(), settings.select.end());
+    selection.focusedPath = settings.select.back();
+    model.applyBrowserSelection(std::move(selection));
   }
   if (settings.category) {
     model.selectedFileKindCategory = fromRawValue<FileKindCategory>(*settings.category);
   }
-  if (settings.state == ViewerShotSettings::State::aborted) {
+  if (settings.state == ViewerShotSettings::State::scanning) {
+    ScanProgress progress;
+    progress.filesSeen = *model.snapshotFileCount;
+    progress.bytesSeen = *model.snapshotTotalBytes;
+    model.scanProgress = progress;
+    model.scanState = ViewerScanState::scanning;
+  } else if (settings.state == ViewerShotSettings::State::aborted) {
     model.scanState = ViewerScanState::aborted;
   } else if (settings.state == ViewerShotSettings::State::unavailable) {
     model.volumeUnavailableReason = std::string(ViewerViewModel::volumeNotMonitoredText);
@@ -240,6 +255,20 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
                                                                                    : FileBrowserDisplayStyle::detailsList,
                                               *settings);
   }
+  if (request.viewer.lesson) {
+    FirstScanLesson::arm(*settings, false);
+  }
+  if (request.viewer.diagnostics) {
+    SettingsStore::setDebugDiagnosticsEnabled(true, *settings);
+    SettingsStore::setShowVisualizationRedrawTiming(true, *settings);
+  }
+  // The app's memory timeline, sampling this process, for the status line's RAM indicator.
+  ProcessFootprintReader footprints;
+  MemoryTimelineController memoryTimeline(mainQueue, Clock::system(), currentTimestamp, [&footprints] {
+    const auto reading = footprints.read();
+    return reading ? std::optional(MemoryTimelineMemoryReading{reading->footprintBytes, reading->totalSystemBytes})
+                   : std::nullopt;
+  });
 
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
@@ -289,6 +318,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     window->resize(static_cast<int>(size->width), static_cast<int>(size->height));
   }
   controller.showWindow();
+  controller.content()->setStatusLineHandlers({.memoryTimeline = [&memoryTimeline] { return &memoryTimeline; },
+                                               .showMemoryTimeline = {},
+                                               .onShowChangeLog = {}});
   const auto& model = controller.model();
   if (!runViewerShotLoopUntil([&] { return *model->scanState != ViewerScanState::scanning && model->snapshotRoot->has_value(); },
                               viewerShotScanLimitMs)) {
@@ -308,6 +340,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   }
   applyViewerShotSettings(*model, request.viewer);
   applyViewerShotCapacity(*model, root, request.viewer);
+  // Sampled once the tree is in, as the app would have by now.
+  memoryTimeline.setCollectionEnabled(request.viewer.diagnostics, {});
   TreemapWidget* treemap = controller.content()->visualization();
   treemap->setHooks({.investigation = [filter] { return *filter; },
                      .showStorageAccountingDetails = [](TreemapCapacityBand) {},

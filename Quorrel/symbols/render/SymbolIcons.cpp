@@ -16,6 +16,7 @@
 #include <QPalette>
 
 #include "Quorrel/symbols/render/SourceSymbolDrawing.h"
+#include "Quorrel/symbols/render/StatusSymbolDrawings.h"
 
 namespace quorrel {
 namespace {
@@ -338,7 +339,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     return true;
   }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
-         paintChangeLogSymbol(painter, name, box, color);
+         paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -389,7 +390,8 @@ bool drawsSymbol(std::string_view name) {
     return true;
   }
   return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end() ||
-         std::ranges::find(changeLogSymbolNames, name) != changeLogSymbolNames.end();
+         std::ranges::find(changeLogSymbolNames, name) != changeLogSymbolNames.end() ||
+         std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end();
 }
 
 }  // namespace

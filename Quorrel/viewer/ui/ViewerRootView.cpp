@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -13,7 +12,15 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/actions/ui/ActionConfirmationDialog.h"
+#include "Quorrel/menubar/PathDisplayName.h"
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/FirstScanLesson.h"
+#include "Quorrel/viewer/ui/FirstScanLessonView.h"
+#include "Quorrel/viewer/ui/NavigationPathBarView.h"
+#include "Quorrel/viewer/ui/SelectionSummaryBar.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
 #include "Quorrel/viewer/ui/ViewerNoticesView.h"
 #include "Quorrel/viewer/ui/VisualizationTitleRowView.h"
@@ -41,7 +48,6 @@ QFrame* viewerDivider(QWidget* parent) {
   return line;
 }
 
-QString viewerText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A bar on the window's "material": the palette's window colour, a shade apart from the content.
 void paintAsBar(QWidget* bar) {
@@ -82,34 +88,20 @@ class ViewerClickShield final : public QWidget {
   }
 };
 
-QString scanStatusText(const ViewerViewModel& model) {
-  const QLocale locale;
-  const auto files = [&](std::int64_t count) {
-    return locale.toString(static_cast<qlonglong>(count)) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
-  };
-  if (model.volumeUnavailableReason->has_value()) {
-    return viewerText(**model.volumeUnavailableReason);
-  }
-  switch (*model.scanState) {
-    case ViewerScanState::scanning: {
-      const std::int64_t seen = model.scanProgress->has_value() ? (*model.scanProgress)->filesSeen : *model.snapshotFileCount;
-      return QStringLiteral("Scanning… ") + files(seen);
-    }
-    case ViewerScanState::aborted: return QStringLiteral("Scan stopped · ") + files(*model.snapshotFileCount);
-    case ViewerScanState::complete:
-      return QStringLiteral("Scan complete · ") + files(*model.snapshotFileCount) + QStringLiteral(" · ") +
-             QString::fromStdString(formatFileByteCount(*model.snapshotTotalBytes));
-  }
-  return {};
-}
-
 }  // namespace
 
 ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const ViewerSlotFactories& factories,
                                ViewerRenderRequests* requests, std::shared_ptr<UserDefaults> settings,
                                TreemapWidget::Environment environment, bool heatmapEnabled,
                                ViewerToolbarHandlers handlers, const Clock* clock, QWidget* parent)
-    : QWidget(parent), clock_(clock), model_(std::move(model)), heatmapEnabled_(heatmapEnabled) {
+    : QWidget(parent),
+      clock_(clock),
+      model_(std::move(model)),
+      heatmapEnabled_(heatmapEnabled),
+      settings_(settings),
+      notifications_(environment.notifications),
+      mainQueue_(environment.mainQueue),
+      trail_(environment.clock, environment.mainQueue, [this] { scheduleRefresh(); }) {
   setObjectName(QStringLiteral("viewer.root"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -121,9 +113,18 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   paintAsBar(toolbar_);
   column->addWidget(toolbar_);
   column->addWidget(viewerDivider(this));
+  const VisualizationRedrawTiming* redraws = requests != nullptr ? &requests->redraws : nullptr;
   column->addWidget(makeMainArea(factories, requests, std::move(settings), environment), 1);
   column->addWidget(makeStatusBar());
+  statusLine_ = new ScanStatusLineView(model_, redraws, settings_, environment.clock, statusBar_);
+  statusLine_->setContentsMargins(12, 6, 12, 6);
+  statusBar_->layout()->addWidget(statusLine_);
   modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
+  shownSidePanePath_ = *model_->sidePaneZoomedPath;
+  sidePaneChanges_ = model_->sidePaneZoomedPath.subscribe([this](const std::string& path) { sidePanePathChanged(path); });
+  // A dismissal in any window of this root reaches this one.
+  lessonChanges_ = notifications_.addObserver(std::string(settings_notifications::firstScanLessonChanged),
+                                             environment.mainQueue, [this](const Notification&) { refreshLesson(); });
   refresh();
 }
 
@@ -191,6 +192,19 @@ QWidget* ViewerRootView::makeVisualizationRow(const ViewerSlotFactories& factori
   paintAsBar(title_);
   column->addWidget(title_);
   column->addWidget(viewerDivider(visualizationColumn));
+  lessonSlot_ = new QWidget(visualizationColumn);
+  auto* lessonColumn = new QVBoxLayout(lessonSlot_);
+  lessonColumn->setContentsMargins(0, 0, 0, 0);
+  lessonColumn->setSpacing(0);
+  lesson_ = new FirstScanLessonView([this] { dismissLesson(); }, [this] {
+    if (openHelpAnchor_) {
+      openHelpAnchor_(FirstScanLesson::helpAnchor);
+    }
+  }, lessonSlot_);
+  lessonColumn->addWidget(lesson_);
+  lessonColumn->addWidget(viewerDivider(lessonSlot_));
+  lessonSlot_->hide();
+  column->addWidget(lessonSlot_);
   capacityLegendSlot_ = new QWidget(visualizationColumn);
   auto* legendColumn = new QVBoxLayout(capacityLegendSlot_);
   legendColumn->setContentsMargins(0, 0, 0, 0);
@@ -233,21 +247,12 @@ QWidget* ViewerRootView::makeBrowserPane(const ViewerSlotFactories& factories) {
   auto* column = new QVBoxLayout(pane_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  pathBar_ = new QLabel(pane_);
-  pathBar_->setObjectName(QStringLiteral("viewer.navigation-path-bar"));
-  pathBar_->setTextFormat(Qt::PlainText);
-  pathBar_->setContentsMargins(12, 0, 12, 0);
-  pathBar_->setFixedHeight(16);
-  paintAsBar(pathBar_);
+  pathBar_ = new NavigationPathBarView(model_, displayName(*model_->rootPath), pane_);
   column->addWidget(pathBar_);
   column->addWidget(viewerDivider(pane_));
   column->addWidget(makeViewerSlot(factories.fileBrowser, *model_, pane_), 1);
   column->addWidget(viewerDivider(pane_));
-  selectionBar_ = new QLabel(pane_);
-  selectionBar_->setObjectName(QStringLiteral("viewer.selection-summary"));
-  selectionBar_->setTextFormat(Qt::PlainText);
-  selectionBar_->setContentsMargins(12, 0, 12, 0);
-  selectionBar_->setFixedHeight(16);
+  selectionBar_ = new SelectionSummaryBar(model_, mainQueue_, ComputeExecutor::shared(), pane_);
   paintAsBar(selectionBar_);
   column->addWidget(selectionBar_);
   dim(pane_);
@@ -263,10 +268,6 @@ QWidget* ViewerRootView::makeStatusBar() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(viewerDivider(statusBar_));
-  statusLine_ = new QLabel(statusBar_);
-  statusLine_->setTextFormat(Qt::PlainText);
-  statusLine_->setContentsMargins(12, 6, 12, 6);
-  column->addWidget(statusLine_, 1);
   return statusBar_;
 }
 
@@ -283,6 +284,11 @@ bool ViewerRootView::isContentInteractive() const {
 
 void ViewerRootView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  trail_.appear(*model_->sidePaneZoomedPath);
+  if (FirstScanLesson::claim(*settings_, *model_->rootPath, model_->isImportedSavedScan())) {
+    notifications_.post(std::string(settings_notifications::firstScanLessonChanged));
+  }
+  refreshLesson();
   if (shownOnce_) {
     return;
   }
@@ -296,6 +302,32 @@ void ViewerRootView::showEvent(QShowEvent* event) {
     clampActive_ = false;
     pane_->setMaximumHeight(QWIDGETSIZE_MAX);
   });
+}
+
+void ViewerRootView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  trail_.disappear();
+}
+
+void ViewerRootView::sidePanePathChanged(const std::string& path) {
+  const std::string old = std::exchange(shownSidePanePath_, path);
+  if (old != path) {
+    trail_.currentChanged(old, path, *model_->rootPath, NavigationTrailAnimation::motionOf(*settings_, reduceMotion_));
+  }
+}
+
+void ViewerRootView::refreshLesson() {
+  const bool shows = FirstScanLesson::shows(*settings_, *model_->rootPath, model_->isImportedSavedScan());
+  lessonSlot_->setVisible(shows);
+  if (shows) {
+    lesson_->setVisualization(*model_->activeVisualization, SettingsStore::semanticColorMode(*settings_));
+  }
+}
+
+void ViewerRootView::dismissLesson() {
+  FirstScanLesson::dismiss(*settings_);
+  notifications_.post(std::string(settings_notifications::firstScanLessonChanged));
+  refreshLesson();
 }
 
 void ViewerRootView::showToast() {
@@ -416,11 +448,10 @@ void ViewerRootView::refresh() {
   }
   showToast();
   showConfirmation();
-  pathBar_->setText(viewerText(*model_->sidePaneZoomedPath));
-  const std::size_t selected = model_->itemSelection->paths.size();
-  selectionBar_->setText(selected == 0 ? QString() : QLocale().toString(static_cast<qulonglong>(selected)) +
-                                                         QStringLiteral(" selected"));
-  statusLine_->setText(scanStatusText(*model_));
+  pathBar_->refresh(trail_.displayedPath());
+  selectionBar_->refresh();
+  statusLine_->refresh();
+  refreshLesson();
   fileKindPanel_->setVisible(*model_->showFileKindStats);
   visualizations_->setCurrentWidget(visualizationWidget(kind));
 

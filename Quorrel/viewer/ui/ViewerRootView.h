@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "Quorrel/viewer/NavigationTrailAnimation.h"
+#include "Quorrel/viewer/ui/ScanStatusLineView.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "Quorrel/viewerwindow/ToastContent.h"
@@ -31,6 +33,9 @@ class GrowthView;
 class HeatmapWidget;
 class LeaderboardView;
 class ActionConfirmationDialog;
+class FirstScanLessonView;
+class NavigationPathBarView;
+class SelectionSummaryBar;
 class GreyscaleEffect;
 class ViewerNoticesView;
 class VisualizationTitleRowView;
@@ -62,6 +67,17 @@ class ViewerRootView final : public QWidget {
   ViewerToolbarView* toolbar() const { return toolbar_; }
   QWidget* browserPane() const { return pane_; }
   QWidget* statusBar() const { return statusBar_; }
+  ScanStatusLineView* statusLine() const { return statusLine_; }
+  NavigationPathBarView* pathBar() const { return pathBar_; }
+  SelectionSummaryBar* selectionBar() const { return selectionBar_; }
+  FirstScanLessonView* lesson() const { return lesson_; }
+  const NavigationTrailAnimation& navigationTrail() const { return trail_; }
+  // What the status line opens (the memory timeline, the change log).
+  void setStatusLineHandlers(ScanStatusLineHandlers handlers) { statusLine_->setHandlers(std::move(handlers)); }
+  // Opens a Help anchor; the lesson's "More help" uses it.
+  void setHelpOpener(std::function<void(std::string_view anchor)> open) { openHelpAnchor_ = std::move(open); }
+  // Reduce Motion as the desktop reports it: the trail then jumps.
+  void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
   bool isFirstLayoutClampActive() const { return clampActive_; }
   bool isContentInteractive() const;
   // What the capacity legend's other-used entry opens: the storage accounting window.
@@ -75,6 +91,7 @@ class ViewerRootView final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -97,6 +114,11 @@ class ViewerRootView final : public QWidget {
   QWidget* visualizationWidget(VisualizationKind kind) const;
   // Shows the capacity legend of the treemap render on screen, or none.
   void refreshCapacityLegend();
+  // Shows the first-scan lesson in this window while it is this root's, with the active kind.
+  void refreshLesson();
+  void dismissLesson();
+  // The file browser's folder moved: the trail walks to it.
+  void sidePanePathChanged(const std::string& path);
 
   const Clock* clock_;
   std::shared_ptr<ViewerViewModel> model_;
@@ -115,9 +137,20 @@ class ViewerRootView final : public QWidget {
   std::optional<ToastContent> shownToast_;
   ActionConfirmationDialog* confirmation_ = nullptr;  // deletes itself once answered
   std::optional<Uuid> shownConfirmation_;
-  QLabel* pathBar_ = nullptr;
-  QLabel* selectionBar_ = nullptr;
-  QLabel* statusLine_ = nullptr;
+  std::shared_ptr<UserDefaults> settings_;
+  NotificationCenter& notifications_;
+  Executor& mainQueue_;
+  NavigationPathBarView* pathBar_ = nullptr;
+  SelectionSummaryBar* selectionBar_ = nullptr;
+  ScanStatusLineView* statusLine_ = nullptr;
+  QWidget* lessonSlot_ = nullptr;
+  FirstScanLessonView* lesson_ = nullptr;
+  NavigationTrailAnimation trail_;
+  std::string shownSidePanePath_;
+  bool reduceMotion_ = false;
+  std::function<void(std::string_view anchor)> openHelpAnchor_;
+  ObservationToken sidePaneChanges_;
+  NotificationObserverToken lessonChanges_;
   QWidget* statusBar_ = nullptr;
   QStackedWidget* visualizations_ = nullptr;
   TreemapWidget* visualization_ = nullptr;

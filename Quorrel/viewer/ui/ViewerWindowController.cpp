@@ -14,6 +14,7 @@
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ui/DesktopReduceMotion.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
@@ -167,6 +168,25 @@ ViewerToolbarHandlers ViewerWindowController::toolbarHandlers() {
   return handlers;
 }
 
+ScanStatusLineHandlers ViewerWindowController::statusLineHandlers() {
+  ScanStatusLineHandlers handlers;
+  if (const auto coordinator = services_.coordinator) {
+    handlers.memoryTimeline = [coordinator]() -> MemoryTimelineController* {
+      const std::shared_ptr<AppCoordinator> app = coordinator();
+      return app ? &app->memoryTimelineController() : nullptr;
+    };
+    handlers.showMemoryTimeline = [coordinator] {
+      if (const std::shared_ptr<AppCoordinator> app = coordinator()) {
+        app->showMemoryTimelineWindow();
+      }
+    };
+  }
+  if (commands_->isAvailable(ViewerCommand::changes)) {
+    handlers.onShowChangeLog = [this] { commands_->perform(ViewerCommand::changes); };
+  }
+  return handlers;
+}
+
 void ViewerWindowController::refreshCommandStates() {
   commandRefreshPending_ = false;
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {
@@ -197,6 +217,10 @@ void ViewerWindowController::showWindow() {
     content_ = new ViewerRootView(model_, services_.slotFactories, requests_, services_.settings,
                                   {services_.clock, services_.mainQueue, services_.notifications}, heatmapEnabled,
                                   toolbarHandlers(), &services_.clock, window_);
+    content_->setStatusLineHandlers(statusLineHandlers());
+    content_->setHelpOpener(services_.openHelpAnchor);
+    // The answer comes only while the content lives: it is the reply's context.
+    readDesktopReduceMotion(content_, [content = content_](bool reduce) { content->setReduceMotion(reduce); });
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     if (services_.makeMenuBar) {
@@ -210,7 +234,8 @@ void ViewerWindowController::showWindow() {
           }
         });
     for (const std::string_view name :
-         {settings_notifications::safeModeChanged, settings_notifications::semanticColorLegendVisibilityChanged}) {
+         {settings_notifications::safeModeChanged, settings_notifications::semanticColorLegendVisibilityChanged,
+          settings_notifications::debugSettingsChanged, settings_notifications::semanticColorModeChanged}) {
       settingObservers_.push_back(
           services_.notifications.addObserver(std::string(name), services_.mainQueue, [this](const Notification&) {
             if (!closed_ && content_ != nullptr) {

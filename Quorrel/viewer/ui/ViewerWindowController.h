@@ -14,9 +14,11 @@
 
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/browsers/QuickLookCoordinator.h"
+#include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
+#include "Quorrel/viewer/ui/ScanStatusLineView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
@@ -70,6 +72,10 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     std::function<bool()> isSavedScanFileOperationRunning = {};
     // The app's main menu for this window, made as its content is laid out; none: no menu bar.
     std::function<QWidget*(ViewerWindowController&)> makeMenuBar = {};
+    // The app's coordinator once it exists (the status line's memory indicator), and the Help
+    // opener; none leaves those controls out or inert.
+    std::function<std::shared_ptr<AppCoordinator>()> coordinator = {};
+    std::function<void(std::string_view anchor)> openHelpAnchor = {};
   };
 
   struct Arguments {
@@ -123,6 +129,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   ViewerAuxiliaryWindows::Factories auxiliaryWindowFactories();
   void makeCommandActions();
   ViewerToolbarHandlers toolbarHandlers();
+  ScanStatusLineHandlers statusLineHandlers();
   bool isOwnWindowEvent(QObject* watched) const;
   bool previewSelection();
   void saveFrame();
