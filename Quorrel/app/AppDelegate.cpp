@@ -5,6 +5,7 @@
 #include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/diagnostics/DiagnosticsEventLog.h"
 #include "Quorrel/preferences/SettingKeys.h"
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "platform/log/Logger.h"
 
@@ -73,6 +74,10 @@ void AppDelegate::startAnalytics() {
       if (analytics_->collectionEnabledAtCreation) {
         analyticsController_->record(AnalyticsEvent{AnalyticsEvent::AppLaunched{}}, {});
       }
+      if (analytics_->activity) {
+        analyticsTasks_ = AnalyticsActivityTasks::make(mainQueue_, clock_, analytics_->activity);
+        analyticsTasks_->startFlushLoop();
+      }
       return;
     }
     DiagnosticsEventLog::record(DiagnosticsEvent::analyticsInitializationFailed,
@@ -101,6 +106,11 @@ void AppDelegate::observeRequests() {
   observe(reopenOnboardingNotification, [](AppDelegate& self, const Notification&) { self.reopenFeatureGuide(); });
   observe(chooseScanLocationNotification, [](AppDelegate& self, const Notification&) { self.showScanLocationPicker(false); });
   observe(openSavedScanNotification, [](AppDelegate& self, const Notification&) { self.chooseSavedScanToOpen(); });
+  observe(settings_notifications::analyticsSettingsChanged, [](AppDelegate& self, const Notification&) {
+    if (self.analyticsTasks_ && self.environment_.defaults) {
+      self.analyticsTasks_->followSettings(*self.environment_.defaults);
+    }
+  });
   observe(openSettingsSectionNotification,
           [](AppDelegate& self, const Notification& notification) { self.openSettingsSection(notification); });
 }
@@ -244,6 +254,16 @@ void AppDelegate::buildServiceGraph() {
           },
   });
   presentationMode_ = factory_->followPresentationMode(*statusMenu_);
+  if (analyticsTasks_) {
+    analyticsTasks_->startWatchSampling(
+        [coordinator = std::weak_ptr(coordinator_)](std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) {
+          if (const auto alive = coordinator.lock()) {
+            alive->sampleLiveWatchPerformance(std::move(sampled));
+          } else {
+            sampled({});
+          }
+        });
+  }
   auto& queue = savedScanOpenRequests();
   if (!queue.isStopped()) {
     queue.markReady();
@@ -434,6 +454,23 @@ void AppDelegate::requestQuit() {
 
 void AppDelegate::performShutdownWork(Task done) {
   presenter_->closeScanLocationPicker();
+  if (analyticsTasks_) {
+    analyticsTasks_->cancel();
+  }
+  // What was counted since the last periodic flush goes out last.
+  done = [recorder = analytics_ ? analytics_->activity : nullptr, &mainQueue = mainQueue_,
+          done = std::move(done)]() mutable {
+    if (!recorder) {
+      done();
+      return;
+    }
+    auto finished = std::make_shared<Task>(std::move(done));
+    recorder->perform([&mainQueue, finished](AnalyticsActivityRecorder& activity) {
+      activity.flush([&mainQueue, finished](AnalyticsActivityRecorder::FlushResult) {
+        mainQueue.post([finished] { (*finished)(); });
+      });
+    });
+  };
   auto afterCommandLine = [weakSelf = weak_from_this(), done = std::move(done)]() mutable {
     const auto self = weakSelf.lock();
     if (!self) {
@@ -456,6 +493,9 @@ void AppDelegate::performShutdownWork(Task done) {
 
 void AppDelegate::applicationWillTerminate() {
   presenter_->closeScanLocationPicker();
+  if (analyticsTasks_) {
+    analyticsTasks_->cancel();
+  }
   if (commandLineService_) {
     commandLineService_->stop([] {});
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/analytics/AnalyticsActivityTasks.h"
 #include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/analytics/AnalyticsRuntime.h"
 #include "Quorrel/app/AppDelegateServices.h"
@@ -113,6 +114,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
       "ca.norrick.Quorrel.openSettingsSectionRequested";
 
   const std::shared_ptr<AnalyticsController>& analyticsController() const { return analyticsController_; }
+  const std::shared_ptr<AnalyticsActivityTasks>& analyticsTasks() const { return analyticsTasks_; }
   const std::optional<LaunchSurfaceDecision>& launchDecision() const { return launchDecision_; }
   bool firstInteractionSurfacesPending() const { return firstInteractionSurfacesPending_; }
   bool hasCoordinator() const { return coordinator_ != nullptr; }
@@ -159,6 +161,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
   std::optional<AnalyticsRuntime::Components> analytics_;
   std::shared_ptr<AnalyticsController> analyticsController_;
+  std::shared_ptr<AnalyticsActivityTasks> analyticsTasks_;  // with a recorder only
   std::shared_ptr<LaunchedCoordinator> coordinator_;
   std::shared_ptr<CommandLineServiceControl> commandLineService_;
   std::unique_ptr<StatusMenuPresence> statusMenu_;

@@ -12,6 +12,7 @@
 #include "Quorrel/menubar/OnboardingViewModel.h"
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
+#include "core/volume/records/WatchPerformanceSnapshot.h"
 #include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/preferences/SettingsSection.h"
 #include "platform/dispatch/Task.h"
@@ -44,6 +45,9 @@ class LaunchedCoordinator {
   virtual void startWatching(const VolumeInfo& volume) = 0;
   virtual void openViewer(const VolumeInfo& volume) = 0;
   virtual void stopWatching(const VolumeInfo& volume) = 0;
+  // The performance of every live Watch (snapshot-tier runtimes are left out), asked one actor
+  // after another; `sampled` on the main queue.
+  virtual void sampleLiveWatchPerformance(std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) = 0;
   // Shows the app-wide Memory Timeline window, made on first use and reused after.
   virtual void showMemoryTimelineWindow() = 0;
 };

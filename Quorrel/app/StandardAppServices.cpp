@@ -25,9 +25,11 @@ const Logger& serviceGraphLog() {
 }
 
 // The coordinator as the delegate asks it.
-class CoordinatorForDelegate final : public LaunchedCoordinator {
+class CoordinatorForDelegate final : public LaunchedCoordinator,
+                                     public std::enable_shared_from_this<CoordinatorForDelegate> {
  public:
-  explicit CoordinatorForDelegate(std::shared_ptr<AppCoordinator> coordinator) : coordinator_(std::move(coordinator)) {}
+  CoordinatorForDelegate(std::shared_ptr<AppCoordinator> coordinator, Executor& mainQueue)
+      : coordinator_(std::move(coordinator)), mainQueue_(mainQueue) {}
 
   void shutDown(Task done) override { coordinator_->shutDown(std::move(done)); }
 
@@ -65,10 +67,40 @@ class CoordinatorForDelegate final : public LaunchedCoordinator {
   }
   void openViewer(const VolumeInfo& volume) override { coordinator_->openViewer(volume, AnalyticsEvent::ScanSource::menu); }
   void stopWatching(const VolumeInfo& volume) override { coordinator_->stopWatching(volume); }
+
+  void sampleLiveWatchPerformance(std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) override {
+    std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors;
+    for (const auto& [root, handle] : coordinator_->handles()) {
+      if (handle.tier == VolumeTier::liveLocal && handle.actor) {
+        actors.push_back(handle.actor);
+      }
+    }
+    askEachInTurn(std::move(actors), {}, std::move(sampled));
+  }
   void showMemoryTimelineWindow() override { coordinator_->showMemoryTimelineWindow(); }
 
  private:
+  void askEachInTurn(std::vector<std::shared_ptr<CoordinatedVolumeActor>> actors,
+                     std::vector<WatchPerformanceSnapshot> gathered,
+                     std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) {
+    if (actors.empty()) {
+      sampled(std::move(gathered));
+      return;
+    }
+    const auto actor = actors.back();
+    actors.pop_back();
+    actor->watchPerformanceSnapshot(
+        mainQueue_, [this, self = shared_from_this(), actors = std::move(actors), gathered = std::move(gathered),
+                     sampled = std::move(sampled)](std::optional<WatchPerformanceSnapshot> snapshot) mutable {
+          if (snapshot) {
+            gathered.push_back(*snapshot);
+          }
+          askEachInTurn(std::move(actors), std::move(gathered), std::move(sampled));
+        });
+  }
+
   std::shared_ptr<AppCoordinator> coordinator_;
+  Executor& mainQueue_;
 };
 
 class CommandLineServiceForDelegate final : public CommandLineServiceControl {
@@ -122,7 +154,7 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   }
   coordinator_ = AppCoordinator::make(std::move(services));
   coordinator_->start();
-  return std::make_shared<CoordinatorForDelegate>(coordinator_);
+  return std::make_shared<CoordinatorForDelegate>(coordinator_, dependencies_.mainQueue);
 }
 
 std::shared_ptr<CommandLineServiceControl> StandardAppServices::startCommandLineService(LaunchedCoordinator&) {

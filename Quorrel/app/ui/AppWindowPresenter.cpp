@@ -34,11 +34,13 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
   auto model = ScanLocationPickerViewModel::make(mainQueue_, std::move(source), actions_.requiresAuthorizationConfirmation);
   auto picker = std::make_unique<ScanLocationPickerWindowController>(model);
   ScanLocationPickerWindowController* controller = picker.get();
-  model->onChooseLocation = [this](const ScanLocationPickerItem& item) { openChosen(item.url); };
-  model->onChooseFolder = [this, controller] {
-    controller->chooseFolder([this](std::optional<std::string> folder) {
+  // Every handler acts on its own picker only: a newer picker that replaced it is left alone.
+  const std::uint64_t serial = ++pickerSerial_;
+  model->onChooseLocation = [this, serial](const ScanLocationPickerItem& item) { openChosen(item.url, serial); };
+  model->onChooseFolder = [this, controller, serial] {
+    controller->chooseFolder([this, serial](std::optional<std::string> folder) {
       ScanLocationFolderChoice::complete(
-          mainQueue_, std::move(folder), [this] { showPickerAgain(); },
+          mainQueue_, std::move(folder), [this, serial] { showPickerAgain(serial); },
           [this](const std::string& path, std::function<void(bool)> answer) {
             if (actions_.openLocation) {
               actions_.openLocation(path, std::move(answer));
@@ -46,15 +48,15 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
               answer(false);
             }
           },
-          [this] { closeScanLocationPicker(); });
+          [this, serial] { closePicker(serial); });
     });
   };
-  model->onCancel = [this] { closeScanLocationPicker(); };
+  model->onCancel = [this, serial] { closePicker(serial); };
   // The window closed by itself (its close button): the picker goes on a later turn, not from
   // inside its own close.
-  controller->onClose = [this, controller] {
-    mainQueue_.post([this, controller] {
-      if (picker_.get() == controller) {
+  controller->onClose = [this, serial] {
+    mainQueue_.post([this, serial] {
+      if (pickerSerial_ == serial) {
         picker_.reset();
       }
     });
@@ -72,21 +74,27 @@ std::unique_ptr<ScanLocationPickerWindowController> AppWindowPresenter::makePick
   return picker;
 }
 
-void AppWindowPresenter::openChosen(const std::string& path) {
+void AppWindowPresenter::openChosen(const std::string& path, std::uint64_t serial) {
   if (!actions_.openLocation) {
     return;
   }
-  actions_.openLocation(path, [this](bool opened) {
+  actions_.openLocation(path, [this, serial](bool opened) {
     if (opened) {
-      closeScanLocationPicker();
+      closePicker(serial);
     } else {
-      showPickerAgain();
+      showPickerAgain(serial);
     }
   });
 }
 
-void AppWindowPresenter::showPickerAgain() {
-  if (picker_) {
+void AppWindowPresenter::closePicker(std::uint64_t serial) {
+  if (picker_ && pickerSerial_ == serial) {
+    closeScanLocationPicker();
+  }
+}
+
+void AppWindowPresenter::showPickerAgain(std::uint64_t serial) {
+  if (picker_ && pickerSerial_ == serial) {
     picker_->showWindow();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,12 +55,15 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
 
  private:
   std::unique_ptr<ScanLocationPickerWindowController> makePicker();
-  void openChosen(const std::string& path);
-  void showPickerAgain();
+  // Each picker has a serial number; its handlers act only while it is the picker shown.
+  void openChosen(const std::string& path, std::uint64_t serial);
+  void closePicker(std::uint64_t serial);
+  void showPickerAgain(std::uint64_t serial);
 
   Executor& mainQueue_;
   Actions actions_;
   std::unique_ptr<ScanLocationPickerWindowController> picker_;
+  std::uint64_t pickerSerial_ = 0;  // of the picker shown now, or of the last one
   QPointer<FeatureGuideWindow> featureGuide_;
 };
 

@@ -43,11 +43,15 @@ struct FakeCoordinator final : LaunchedCoordinator {
   void startWatching(const VolumeInfo& volume) override { steps.push_back("watch " + volume.rootURL); }
   void openViewer(const VolumeInfo& volume) override { steps.push_back("viewer " + volume.rootURL); }
   void stopWatching(const VolumeInfo& volume) override { steps.push_back("stopWatching " + volume.rootURL); }
+  void sampleLiveWatchPerformance(std::function<void(std::vector<WatchPerformanceSnapshot>)> sampled) override {
+    sampled(liveWatches);
+  }
   void showMemoryTimelineWindow() override { steps.push_back("memoryTimeline"); }
 
   Steps& steps;
   SoftwareUpdateSnapshot updates;
   std::set<std::string> handled;
+  std::vector<WatchPerformanceSnapshot> liveWatches;
   Task pendingShutDown;
   bool tracksVolume = false;
   bool savedScansOpen = true;
@@ -430,6 +434,25 @@ TEST(AppDelegateFeatureGuide, FirstScanLessonIsArmedOnlyWhenNeverDecided) {
     fixture.delegate->featureGuide()->advance();
   }
   EXPECT_EQ(firstRun.defaults->boolValue(settings::firstScanLessonPendingKey), false);
+}
+
+TEST(AppDelegateFeatureGuide, SeeingThePrivacyTopicAcknowledgesTheDisclosureAndKeepsCollectionOffWhenSwitchedOff) {
+  for (const bool switchedOff : {false, true}) {
+    FirstRunFixture firstRun;
+    if (switchedOff) {
+      firstRun.defaults->set(settings::analyticsCollectionEnabled.key, false);
+    }
+    auto& fixture = *firstRun.fixture;
+    fixture.delegate->applicationDidFinishLaunching();
+    const auto guide = fixture.delegate->featureGuide();
+    guide->filesystemAccessMode = FilesystemAccessMode::readOnly;
+    guide->advance();
+    guide->advance();
+    EXPECT_FALSE(firstRun.setting(settings::analyticsDisclosureAcknowledged)) << "only the privacy topic counts";
+    guide->advance();
+    EXPECT_TRUE(firstRun.setting(settings::analyticsDisclosureAcknowledged));
+    EXPECT_EQ(firstRun.setting(settings::analyticsCollectionEnabled), !switchedOff);
+  }
 }
 
 TEST(AppDelegateFeatureGuide, SavedScanAskedForWhileVolumesAreListedWinsOverTheNewTopicsGuide) {
