@@ -219,10 +219,11 @@ FileTreeSidePaneView::~FileTreeSidePaneView() {
 QWidget* FileTreeSidePaneView::makeHeaderBar() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("viewer.file-tree.header"));
-  bar->setFixedHeight(34);
   fillFileTreeStrip(bar, 0.28);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  headerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar);
+  headerTitle_ = new QWidget(bar);
+  auto* row = new QHBoxLayout(headerTitle_);
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(7);
   auto* icon = new QLabel(bar);
   icon->setPixmap(SymbolIcons::icon("folder").pixmap(14, 14));
@@ -242,8 +243,10 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
       " background: rgba(175, 82, 222, 38); }"));
   modelStorageBadge_->hide();
   row->addWidget(modelStorageBadge_);
-  row->addStretch(1);
-  auto* picker = new QWidget(bar);
+  headerLayout_->addWidget(headerTitle_, 0, Qt::AlignLeft);
+  headerLayout_->addStretch(1);
+  headerPicker_ = new QWidget(bar);
+  auto* picker = headerPicker_;
   picker->setObjectName(QStringLiteral("viewer.file-tree.style-picker"));
   picker->setAccessibleName(QStringLiteral("File browser style"));
   picker->setToolTip(QStringLiteral("Switch between Details List and Column Browser."));
@@ -261,8 +264,24 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
     choices->addWidget(choice);
     (style == FileBrowserDisplayStyle::detailsList ? detailsChoice_ : columnsChoice_) = choice;
   }
-  row->addWidget(picker);
+  headerLayout_->addWidget(picker, 0, Qt::AlignLeft);
+  fitHeaderBar();
   return bar;
+}
+
+void FileTreeSidePaneView::fitHeaderBar() {
+  // One row of 34 points when the title and the picker fit side by side, else one above the other.
+  QWidget* bar = headerTitle_->parentWidget();
+  const bool wide = width() >= headerTitle_->sizeHint().width() + headerPicker_->sizeHint().width() + 8 + 20 + 20;
+  headerLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  headerLayout_->setContentsMargins(10, wide ? 0 : 8, 10, wide ? 0 : 8);
+  headerLayout_->setSpacing(wide ? 10 : 6);
+  if (wide) {
+    bar->setFixedHeight(34);
+  } else {
+    bar->setMinimumHeight(0);
+    bar->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
 }
 
 QWidget* FileTreeSidePaneView::makeColumnHeader(QWidget* parent, bool fixedSizeColumn) const {
@@ -551,6 +570,9 @@ void FileTreeSidePaneView::hideEvent(QHideEvent* event) {
 
 void FileTreeSidePaneView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (headerLayout_ != nullptr) {
+    fitHeaderBar();
+  }
   if (placement_ == FileTreeSidePanePlacement::side) {
     chain_->setFixedHeight(height() / 3);
   }

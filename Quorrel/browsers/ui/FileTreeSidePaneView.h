@@ -20,6 +20,7 @@ class QMenu;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace quorrel {
@@ -73,6 +74,7 @@ class FileTreeSidePaneView final : public QWidget {
 
  private:
   QWidget* makeHeaderBar();
+  void fitHeaderBar();
   QWidget* makeColumnHeader(QWidget* parent, bool fixedSizeColumn) const;
   QWidget* makeDetailsPage();
   QWidget* makeLanesPage();
@@ -95,6 +97,9 @@ class FileTreeSidePaneView final : public QWidget {
   PathChainView* chain_ = nullptr;
   QLabel* notice_ = nullptr;
   QStackedWidget* styles_ = nullptr;
+  QBoxLayout* headerLayout_ = nullptr;
+  QWidget* headerTitle_ = nullptr;
+  QWidget* headerPicker_ = nullptr;
   QLabel* modelStorageBadge_ = nullptr;
   QToolButton* detailsChoice_ = nullptr;
   QToolButton* columnsChoice_ = nullptr;
