@@ -438,6 +438,7 @@ void FileTreeSidePaneView::refresh() {
     parentEntry_->setVisible(parentTarget.has_value());
     if (parentTarget) {
       parentEntry_->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*parentTarget));
+      parentEntry_->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*parentTarget));
       parentEntry_->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
       QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
       font.setPixelSize(qRound(logic_->settings().rowFontSize()));
@@ -523,6 +524,7 @@ void FileTreeSidePaneView::showLanes() {
           entry->setText(QStringLiteral("..  Parent folder"));
           entry->setAccessibleName(QStringLiteral("Parent directory"));
           entry->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*target));
+          entry->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*target));
           entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
           entry->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
           QObject::connect(entry, &QToolButton::clicked, this, [this, target = *target] { model_.navigateFileBrowser(target); });
@@ -666,6 +668,9 @@ bool FileTreeSidePaneView::eventFilter(QObject* watched, QEvent* event) {
 
 QMenu* FileTreeSidePaneView::makeContextMenu(QListView* list, const QPoint& point) {
   const QModelIndex index = list->indexAt(point);
+  if (!index.isValid() && placement_ == FileTreeSidePanePlacement::bottom) {
+    return new QMenu(this);  // the table and the lanes offer the menu on rows only
+  }
   NodeContextMenu::Owner owner;
   owner.target = index.isValid() ? index.data(FileTreeRowItemModel::pathRole).toString().toStdString()
                                  : logic_->inputs().parentPath;

@@ -63,7 +63,8 @@ class FileTreeSidePaneView final : public QWidget {
   void focusList();
   // The list view of each lane shown, the listed folder's first.
   std::vector<QListView*> laneLists() const;
-  // The menu for the row at `point` of `list`'s viewport; of the listed folder for no row.
+  // The menu for the row at `point` of `list`'s viewport; for no row, the side list's is the
+  // listed folder's and the others' is empty.
   QMenu* makeContextMenu(QListView* list, const QPoint& point);
 
  protected:
