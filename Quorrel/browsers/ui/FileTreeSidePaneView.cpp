@@ -37,6 +37,11 @@ QFrame* fileTreeDivider(QWidget* parent, Qt::Orientation orientation = Qt::Horiz
   line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
   line->setForegroundRole(QPalette::Mid);
+  if (orientation == Qt::Horizontal) {
+    line->setFixedHeight(1);
+  } else {
+    line->setFixedWidth(1);
+  }
   return line;
 }
 
