@@ -57,9 +57,8 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   // child until its row is made.
   std::string paths;
   std::string forms;
-  const std::size_t estimate = children.size() * (parentPath.size() + 32);
-  paths.reserve(estimate);
-  forms.reserve(estimate);
+  paths.reserve(children.size() * (parentPath.size() + 32));
+  forms.reserve(children.size() * 32);
   for (std::size_t index = 0; index < children.size(); ++index) {
     const IndexNode& child = children[index];
     const std::size_t pathStart = paths.size();
@@ -74,8 +73,10 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
       paths.resize(pathStart);
       continue;
     }
+    // Every path starts with the same folder and "/", so the names' caseless forms order the
+    // paths as the whole paths' forms would.
     const std::size_t formStart = forms.size();
-    appendMatchingForm(path, CaseSensitivity::insensitive, forms);
+    appendMatchingForm(child.name(), CaseSensitivity::insensitive, forms);
     const bool groupable = !aggregatedPaths.empty() && child.kind() == NodeKind::directory && !child.children().empty();
     kept.push_back({child.size(), static_cast<std::uint32_t>(index), presentation, groupable,
                     static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(forms.size() - formStart),

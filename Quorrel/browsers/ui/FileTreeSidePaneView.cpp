@@ -37,6 +37,11 @@ QFrame* fileTreeDivider(QWidget* parent, Qt::Orientation orientation = Qt::Horiz
   line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
   line->setForegroundRole(QPalette::Mid);
+  if (orientation == Qt::Horizontal) {
+    line->setFixedHeight(1);
+  } else {
+    line->setFixedWidth(1);
+  }
   return line;
 }
 
@@ -219,10 +224,11 @@ FileTreeSidePaneView::~FileTreeSidePaneView() {
 QWidget* FileTreeSidePaneView::makeHeaderBar() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("viewer.file-tree.header"));
-  bar->setFixedHeight(34);
   fillFileTreeStrip(bar, 0.28);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(10, 0, 10, 0);
+  headerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar);
+  headerTitle_ = new QWidget(bar);
+  auto* row = new QHBoxLayout(headerTitle_);
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(7);
   auto* icon = new QLabel(bar);
   icon->setPixmap(SymbolIcons::icon("folder").pixmap(14, 14));
@@ -242,8 +248,10 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
       " background: rgba(175, 82, 222, 38); }"));
   modelStorageBadge_->hide();
   row->addWidget(modelStorageBadge_);
-  row->addStretch(1);
-  auto* picker = new QWidget(bar);
+  headerLayout_->addWidget(headerTitle_, 0, Qt::AlignLeft);
+  headerLayout_->addStretch(1);
+  headerPicker_ = new QWidget(bar);
+  auto* picker = headerPicker_;
   picker->setObjectName(QStringLiteral("viewer.file-tree.style-picker"));
   picker->setAccessibleName(QStringLiteral("File browser style"));
   picker->setToolTip(QStringLiteral("Switch between Details List and Column Browser."));
@@ -261,8 +269,24 @@ QWidget* FileTreeSidePaneView::makeHeaderBar() {
     choices->addWidget(choice);
     (style == FileBrowserDisplayStyle::detailsList ? detailsChoice_ : columnsChoice_) = choice;
   }
-  row->addWidget(picker);
+  headerLayout_->addWidget(picker, 0, Qt::AlignLeft);
+  fitHeaderBar();
   return bar;
+}
+
+void FileTreeSidePaneView::fitHeaderBar() {
+  // One row of 34 points when the title and the picker fit side by side, else one above the other.
+  QWidget* bar = headerTitle_->parentWidget();
+  const bool wide = width() >= headerTitle_->sizeHint().width() + headerPicker_->sizeHint().width() + 8 + 20 + 20;
+  headerLayout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  headerLayout_->setContentsMargins(10, wide ? 0 : 8, 10, wide ? 0 : 8);
+  headerLayout_->setSpacing(wide ? 10 : 6);
+  if (wide) {
+    bar->setFixedHeight(34);
+  } else {
+    bar->setMinimumHeight(0);
+    bar->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
 }
 
 QWidget* FileTreeSidePaneView::makeColumnHeader(QWidget* parent, bool fixedSizeColumn) const {
@@ -419,6 +443,7 @@ void FileTreeSidePaneView::refresh() {
     parentEntry_->setVisible(parentTarget.has_value());
     if (parentTarget) {
       parentEntry_->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*parentTarget));
+      parentEntry_->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*parentTarget));
       parentEntry_->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
       QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
       font.setPixelSize(qRound(logic_->settings().rowFontSize()));
@@ -504,6 +529,7 @@ void FileTreeSidePaneView::showLanes() {
           entry->setText(QStringLiteral("..  Parent folder"));
           entry->setAccessibleName(QStringLiteral("Parent directory"));
           entry->setToolTip(QStringLiteral("Go up to ") + QString::fromStdString(*target));
+          entry->setAccessibleDescription(QStringLiteral("Open ") + QString::fromStdString(*target));
           entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
           entry->setFixedHeight(static_cast<int>(logic_->settings().rowHeight()));
           QObject::connect(entry, &QToolButton::clicked, this, [this, target = *target] { model_.navigateFileBrowser(target); });
@@ -551,6 +577,9 @@ void FileTreeSidePaneView::hideEvent(QHideEvent* event) {
 
 void FileTreeSidePaneView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (headerLayout_ != nullptr) {
+    fitHeaderBar();
+  }
   if (placement_ == FileTreeSidePanePlacement::side) {
     chain_->setFixedHeight(height() / 3);
   }
@@ -644,6 +673,9 @@ bool FileTreeSidePaneView::eventFilter(QObject* watched, QEvent* event) {
 
 QMenu* FileTreeSidePaneView::makeContextMenu(QListView* list, const QPoint& point) {
   const QModelIndex index = list->indexAt(point);
+  if (!index.isValid() && placement_ == FileTreeSidePanePlacement::bottom) {
+    return new QMenu(this);  // the table and the lanes offer the menu on rows only
+  }
   NodeContextMenu::Owner owner;
   owner.target = index.isValid() ? index.data(FileTreeRowItemModel::pathRole).toString().toStdString()
                                  : logic_->inputs().parentPath;

@@ -20,6 +20,7 @@ class QMenu;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QBoxLayout;
 class QHBoxLayout;
 
 namespace quorrel {
@@ -62,7 +63,8 @@ class FileTreeSidePaneView final : public QWidget {
   void focusList();
   // The list view of each lane shown, the listed folder's first.
   std::vector<QListView*> laneLists() const;
-  // The menu for the row at `point` of `list`'s viewport; of the listed folder for no row.
+  // The menu for the row at `point` of `list`'s viewport; for no row, the side list's is the
+  // listed folder's and the others' is empty.
   QMenu* makeContextMenu(QListView* list, const QPoint& point);
 
  protected:
@@ -73,6 +75,7 @@ class FileTreeSidePaneView final : public QWidget {
 
  private:
   QWidget* makeHeaderBar();
+  void fitHeaderBar();
   QWidget* makeColumnHeader(QWidget* parent, bool fixedSizeColumn) const;
   QWidget* makeDetailsPage();
   QWidget* makeLanesPage();
@@ -95,6 +98,9 @@ class FileTreeSidePaneView final : public QWidget {
   PathChainView* chain_ = nullptr;
   QLabel* notice_ = nullptr;
   QStackedWidget* styles_ = nullptr;
+  QBoxLayout* headerLayout_ = nullptr;
+  QWidget* headerTitle_ = nullptr;
+  QWidget* headerPicker_ = nullptr;
   QLabel* modelStorageBadge_ = nullptr;
   QToolButton* detailsChoice_ = nullptr;
   QToolButton* columnsChoice_ = nullptr;
