@@ -1,7 +1,7 @@
 // How quickly the item inspector answers on a scanned tree:
 //   inspector_benchmark ROOT
-// A viewer window (offscreen) scans ROOT with a real volume actor until its tree is complete;
-// a file deep in the tree is selected and the inspector opens on it. Reported: the time from
+// A viewer window (offscreen) scans ROOT with a real volume actor until its tree is complete and
+// drawn; a file deep in the tree is selected and the inspector opens on it. Reported: the time from
 // asking for the inspector to its first painted ready state (goal: at most 100 ms), and the main
 // queue's time for one synchronisation after a selection change, at the median and the worst of
 // 200 changes between two files (goal: at most 1 ms). Prints one JSON line.
@@ -107,6 +107,9 @@ int run(int argc, char** argv) {
                *model->snapshotIndexVersion == actor->publishedVersion();
       },
       std::chrono::hours(1));
+  // The inspector opens on a settled viewer: its visualisation drawn, its queue quiet.
+  runInspectorBenchLoopUntil([&] { return !model->isVisualizationPipelineActive(*model->activeVisualization); },
+                             std::chrono::minutes(5));
   runInspectorBenchLoopUntil([] { return false; }, std::chrono::seconds(1));
   const std::vector<std::string> files =
       model->snapshotRoot->has_value() ? inspectorBenchFiles(**model->snapshotRoot, root) : std::vector<std::string>{};

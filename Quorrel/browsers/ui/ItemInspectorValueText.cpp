@@ -29,6 +29,13 @@ QStringList inspectorWrappedLines(const QString& text, const QFont& font, int wi
 
 }  // namespace
 
+void ItemInspectorValueText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    cachedWidth_ = -1;
+  }
+  QWidget::changeEvent(event);
+}
+
 ItemInspectorValueText::ItemInspectorValueText(QString text, int maximumLines, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), maximumLines_(maximumLines), alignment_(alignment) {
   setFocusPolicy(Qt::ClickFocus);
@@ -40,6 +47,14 @@ ItemInspectorValueText::ItemInspectorValueText(QString text, int maximumLines, Q
 }
 
 QStringList ItemInspectorValueText::lines(int width) const {
+  if (width != cachedWidth_) {
+    cachedLines_ = fittedLines(width);
+    cachedWidth_ = width;
+  }
+  return cachedLines_;
+}
+
+QStringList ItemInspectorValueText::fittedLines(int width) const {
   QStringList wrapped = inspectorWrappedLines(text_, font(), width);
   if (wrapped.size() <= maximumLines_) {
     return wrapped;

@@ -25,14 +25,19 @@ class ItemInspectorValueText final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QStringList lines(int width) const;
+  QStringList fittedLines(int width) const;
   void copy() const;
 
   QString text_;
   int maximumLines_;
   Qt::Alignment alignment_;
+  // Layouts ask the height at one width many times over.
+  mutable int cachedWidth_ = -1;
+  mutable QStringList cachedLines_;
 };
 
 }  // namespace quorrel

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,6 +60,38 @@ QColor inspectorValueColor(ItemInspectorField::State state, const QPalette& pale
     case ItemInspectorField::State::available: break;
   }
   return palette.color(QPalette::WindowText);
+}
+
+// A rounded rectangle behind its children, filled and outlined as given; painted directly, as
+// a style sheet per card would cost more than the rest of the view.
+class ItemInspectorRoundedBox final : public QWidget {
+ public:
+  ItemInspectorRoundedBox(QColor fill, QColor stroke, double radius, QWidget* parent)
+      : QWidget(parent), fill_(std::move(fill)), stroke_(std::move(stroke)), radius_(radius) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(stroke_.alpha() > 0 ? QPen(stroke_, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill_.alpha() > 0 ? QBrush(fill_) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+  }
+
+ private:
+  QColor fill_;
+  QColor stroke_;
+  double radius_;
+};
+
+QWidget* inspectorDivider(const QColor& color, QWidget* parent) {
+  auto* divider = new QWidget(parent);
+  divider->setFixedHeight(1);
+  QPalette palette = divider->palette();
+  palette.setColor(QPalette::Window, color);
+  divider->setPalette(palette);
+  divider->setAutoFillBackground(true);
+  return divider;
 }
 
 // The everyday actions in as many columns of at least 92 points as fit.
@@ -145,15 +178,17 @@ QWidget* ItemInspectorView::makeHeader() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
   const QColor accent = palette().color(QPalette::Highlight);
-  auto* badge = new QLabel(header);
+  auto* badge = new ItemInspectorRoundedBox(withCompletenessOpacity(accent, 0.12), Qt::transparent, 10, header);
   badge->setFixedSize(42, 42);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(SymbolIcons::tinted(inputs_.presentation.symbolName, accent).pixmap(28, 28));
-  if (badge->pixmap().isNull()) {
-    badge->setPixmap(SymbolIcons::icon(inputs_.presentation.symbolName).pixmap(28, 28));
+  auto* badgeLayout = new QVBoxLayout(badge);
+  badgeLayout->setContentsMargins(7, 7, 7, 7);
+  auto* symbol = new QLabel(badge);
+  symbol->setAlignment(Qt::AlignCenter);
+  symbol->setPixmap(SymbolIcons::tinted(inputs_.presentation.symbolName, accent).pixmap(28, 28));
+  if (symbol->pixmap().isNull()) {
+    symbol->setPixmap(SymbolIcons::icon(inputs_.presentation.symbolName).pixmap(28, 28));
   }
-  badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                           .arg(completenessCssColor(withCompletenessOpacity(accent, 0.12))));
+  badgeLayout->addWidget(symbol);
   row->addWidget(badge, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
@@ -264,12 +299,10 @@ QWidget* ItemInspectorView::makeCoverageDisclosure() {
 }
 
 QWidget* ItemInspectorView::makeReadOnlyNote() {
-  auto* note = new QFrame(this);
+  auto* note = new ItemInspectorRoundedBox(withCompletenessOpacity(palette().color(QPalette::WindowText), 0.06),
+                                           Qt::transparent, 8, this);
   note->setObjectName(QStringLiteral("item-inspector.read-only-note"));
   note->setAccessibleName(inspectorText(readOnlyNote));
-  note->setStyleSheet(
-      QStringLiteral("#item-inspector\\.read-only-note { background: %1; border-radius: 8px; }")
-          .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::WindowText), 0.06))));
   auto* row = new QHBoxLayout(note);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(8);
@@ -292,20 +325,15 @@ QWidget* ItemInspectorView::makeSectionCard(const ItemInspectorSection& section)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(7);
   layout->addWidget(inspectorHeading(section.title, section.symbolName, card));
-  auto* frame = new QFrame(card);
+  const QColor separator = withCompletenessOpacity(palette().color(QPalette::WindowText), 0.18);
+  auto* frame = new ItemInspectorRoundedBox(Qt::transparent, separator, 9, card);
   frame->setObjectName(QStringLiteral("item-inspector.card"));
-  frame->setStyleSheet(QStringLiteral("#item-inspector\\.card { border: 1px solid %1; border-radius: 9px; }")
-                           .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::Mid), 0.5))));
   auto* rows = new QVBoxLayout(frame);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   for (std::size_t index = 0; index < section.fields.size(); ++index) {
     if (index > 0) {
-      auto* divider = new QFrame(frame);
-      divider->setFixedHeight(1);
-      divider->setStyleSheet(
-          QStringLiteral("background: %1;")
-              .arg(completenessCssColor(withCompletenessOpacity(palette().color(QPalette::Mid), 0.5))));
+      QWidget* divider = inspectorDivider(separator, frame);
       rows->addWidget(divider);
     }
     rows->addWidget(makeFieldRow(section.fields[index]));
