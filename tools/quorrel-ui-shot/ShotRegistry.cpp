@@ -13,6 +13,7 @@
 #include "Quorrel/viewerwindow/ui/ViewerWindowPreviews.h"
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
+#include "tools/quorrel-ui-shot/SavedScanShots.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
@@ -24,6 +25,9 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "status-menu", renderStatusMenuShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
+    RegisteredShot{ShotForm::scenario, "saved-scan", renderSavedScanScenarioShot},
+    RegisteredShot{ShotForm::widget, "saved-scan", renderSavedScanFileShot},
+    RegisteredShot{ShotForm::widget, "saved-scan-progress", renderSavedScanProgressShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},
     RegisteredShot{ShotForm::widget, "icon-palette", renderIconPaletteShot},
