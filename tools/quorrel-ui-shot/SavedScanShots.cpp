@@ -14,6 +14,8 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/savedscans/ui/SavedScanProgressWindow.h"
 #include "Quorrel/viewer/ui/SavedScanWindowController.h"
+#include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
@@ -33,7 +35,9 @@ std::expected<QImage, std::string> drawOpenedSavedScan(const ShotRequest& reques
                                                            .clock = Clock::system(),
                                                            .settings = settings,
                                                            .notifications = NotificationCenter::defaultCenter(),
-                                                           .slotFactories = {}};
+                                                           .slotFactories = withViewerCompletenessChip(
+                                                               withViewerColumnBrowser({}, mainQueue, nullptr,
+                                                                                       DistributionMode::direct))};
   std::shared_ptr<SavedScanWindowController> shown;
   AppCoordinatorServices services;
   services.mainQueue = &mainQueue;
