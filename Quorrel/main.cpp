@@ -34,6 +34,9 @@
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
+#include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
+#include "Quorrel/savedscans/ui/SavedScanProgressWindow.h"
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
 #include "Quorrel/browsers/ui/QuickLookPreviewWindow.h"
 #include "Quorrel/browsers/ui/ItemInspectorWindowController.h"
@@ -48,6 +51,7 @@
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
+#include "Quorrel/viewer/ui/SavedScanWindowController.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
 #include "platform/bundle/BundleInfo.h"
@@ -160,6 +164,14 @@ int run(int argc, char** argv) {
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
       ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
                                              distributionModeOf(BundleInfo::main()) != DistributionMode::appStore);
+  const auto savedScanFiles = SavedScanFileOperation::make(mainQueue, &SavedScanProgressWindow::present);
+  const SavedScanWindowController::Services savedScanWindowServices{
+      .mainQueue = mainQueue,
+      .clock = Clock::system(),
+      .settings = PreferenceSession::defaults(),
+      .notifications = NotificationCenter::defaultCenter(),
+      .slotFactories = slotFactories,
+  };
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
       .clock = Clock::system(),
@@ -169,9 +181,23 @@ int run(int argc, char** argv) {
       .frames = ViewerWindowFrameStore::forPreferenceSession(),
       .slotFactories = std::move(slotFactories),
       .auxiliaryWindows = std::move(auxiliaryWindows),
+      .showDuplicateAnalysis =
+          [&services](const std::string& rootPath) {
+            if (const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr) {
+              coordinator->showDuplicateAnalysisWindow(rootPath);
+            }
+          },
       .makeMenuBar = makeViewerMenuBar,
       .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
       .openHelpAnchor = [](std::string_view anchor) { HelpRouter::openAnchor(anchor); },
+      .savedScanFiles = savedScanFiles,
+      .chooseSavedScanDestination = &chooseSavedScanDestination,
+      .updateInstallSafetyGate = [&services]() -> std::shared_ptr<UpdateInstallSafetyGate> {
+        const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
+        // Shares the coordinator's life: a save that outlives it finds no gate.
+        return coordinator ? std::shared_ptr<UpdateInstallSafetyGate>(coordinator, &coordinator->updateInstallSafetyGate())
+                           : nullptr;
+      },
   };
 
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
@@ -199,6 +225,21 @@ int run(int argc, char** argv) {
           [](std::shared_ptr<MemoryTimelineWindowViewModel> viewModel) {
             return std::make_shared<MemoryTimelineWindow>(
                 std::move(viewModel), [] { HelpRouter::openAnchor(MemoryTimelineWindowViewModel::helpAnchor); });
+          },
+      .savedScanFiles = savedScanFiles,
+      .makeSavedScanWindow =
+          [&savedScanWindowServices](PreparedSavedScanImport prepared) -> std::shared_ptr<CoordinatedWindow> {
+            return std::shared_ptr<SavedScanWindowController>(
+                new SavedScanWindowController(savedScanWindowServices, std::move(prepared)),
+                [](SavedScanWindowController* gone) { gone->deleteLater(); });
+          },
+      .makeDuplicateAnalysisWindow =
+          [](const std::string& rootPath,
+             std::shared_ptr<DuplicateAnalysisViewerLink> link) -> std::shared_ptr<CoordinatedWindow> {
+            return std::make_shared<CoordinatedWindowOf<DuplicateAnalysisWindowController>>(
+                std::shared_ptr<DuplicateAnalysisWindowController>(
+                    new DuplicateAnalysisWindowController(rootPath, std::move(link)),
+                    [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
   });
   const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
@@ -262,6 +303,9 @@ int run(int argc, char** argv) {
                                              PreferenceSession::defaults(), PreferenceSession::isRecoverySession());
   };
   environment.terminate = [] { QCoreApplication::quit(); };
+  environment.waitForSavedScanOperations = [savedScanFiles](Task available) {
+    savedScanFiles->waitForOperations(std::move(available));
+  };
   environment.discardRecoveryPreferences = [] { PreferenceSession::discardRecoveryPreferences(); };
   environment.makeAnalytics = [&mainQueue] {
     AnalyticsRuntime::Inputs inputs;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/memory/HeapStatistics.h"
+#include "bench/GeneratedSavedScanTree.h"
 #include "bench/ProcessMemory.h"
 #include "core/documents/savedscan/SavedScanDocumentCodec.h"
 #include "core/documents/savedscan/SavedScanFile.h"
@@ -37,12 +38,11 @@
 namespace quorrel {
 namespace {
 
+using bench::generatedTree;
 using bench::resetPeakResidentMemory;
 using bench::statusBytes;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t kTopFolders = 100;
-constexpr std::int64_t kSubfoldersEach = 20;
 constexpr double kGoalSeconds = 3.0;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -65,53 +65,6 @@ std::int64_t pageFaults() {
 
 SavedScanImportPolicy benchmarkPolicy() {
   return SavedScanImportPolicy::make(1LL << 30, SavedScanImportPolicy::kDefaultMaximumNodeCount, 1024);
-}
-
-std::string numbered(const char* prefix, std::int64_t number, int width, const char* suffix = "") {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%s%0*lld%s", prefix, width, static_cast<long long>(number), suffix);
-  return text;
-}
-
-IndexNode folder(std::string name, std::vector<IndexNode> children, Timestamp mtime) {
-  std::int64_t size = 0;
-  std::uint64_t count = 0;
-  for (const IndexNode& child : children) {
-    size += child.size();
-    count += static_cast<std::uint64_t>(child.fileCount());
-  }
-  IndexNodeStorage::Fields fields{name, size, mtime,
-                                  PackedNodeKindAndFileCount::make(NodeKind::directory, false, count), 0, 0};
-  return IndexNode::fromParts(std::move(fields), IndexNodeChildren::fromSortedNodes(children));
-}
-
-// root / dir-NNN / sub-NN / file-NNNNNNN.dat: 100 folders of 20 folders of files, `nodeCount` in
-// all, with sizes up to 1 MB and modification dates with nanoseconds, as a real disk has them.
-IndexNode generatedTree(std::int64_t nodeCount) {
-  std::mt19937_64 random(7);
-  std::uniform_int_distribution<std::int64_t> size(0, 1'000'000);
-  std::uniform_int_distribution<std::int64_t> nanoseconds(1'600'000'000'000'000'000, 1'750'000'000'000'000'000);
-  const auto date = [&] { return Timestamp(std::chrono::nanoseconds(nanoseconds(random))); };
-  const std::int64_t folders = kTopFolders * kSubfoldersEach;
-  const std::int64_t files = std::max<std::int64_t>(nodeCount - 1 - kTopFolders - folders, 0);
-  std::int64_t fileNumber = 0;
-  std::vector<IndexNode> top;
-  for (std::int64_t t = 0; t < kTopFolders; ++t) {
-    std::vector<IndexNode> subfolders;
-    for (std::int64_t s = 0; s < kSubfoldersEach; ++s) {
-      const std::int64_t index = t * kSubfoldersEach + s;
-      const std::int64_t count = files / folders + (index < files % folders ? 1 : 0);
-      std::vector<IndexNode> leaves;
-      leaves.reserve(static_cast<std::size_t>(count));
-      for (std::int64_t f = 0; f < count; ++f) {
-        leaves.emplace_back(numbered("file-", fileNumber++, 7, ".dat"), size(random), date(), NodeKind::file,
-                            std::nullopt);
-      }
-      subfolders.push_back(folder(numbered("sub-", s, 2), std::move(leaves), date()));
-    }
-    top.push_back(folder(numbered("dir-", t, 3), std::move(subfolders), date()));
-  }
-  return folder("/bench/generated-root", std::move(top), date());
 }
 
 // Runs `work` in a child process and returns the JSON it reports.
@@ -173,7 +126,7 @@ nlohmann::json exportDirection(std::int64_t nodeCount, const std::string& path) 
           {"treeMemoryBytes", treeBytes},
           {"peakMemoryBytes", statusBytes("VmHWM") - baseline},
           {"peakAboveTreeBytes", statusBytes("VmHWM") - before},
-          {"nodes", tree.fileCount() + 1 + kTopFolders + kTopFolders * kSubfoldersEach}};
+          {"nodes", tree.fileCount() + 1 + bench::generatedTreeTopFolders + bench::generatedTreeTopFolders * bench::generatedTreeSubfoldersEach}};
 }
 
 nlohmann::json importDirection(const std::string& path) {

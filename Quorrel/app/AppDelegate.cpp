@@ -226,6 +226,7 @@ void AppDelegate::buildServiceGraph() {
       .isRecoverySession = environment_.isRecoverySession,
       .scanCrashLoopProtection = !environment_.isUnderTestHarness,
       .analytics = analyticsController_,
+      .analyticsActivity = analytics_ ? analytics_->activity : nullptr,
   });
   if (environment_.distributionMode != DistributionMode::appStore) {
     commandLineService_ = factory_->startCommandLineService(*coordinator_);
@@ -365,9 +366,14 @@ SavedScanOpenRequestQueue& AppDelegate::savedScanOpenRequests() {
   if (!savedScanOpenRequests_) {
     const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     savedScanOpenRequests_ = std::make_unique<SavedScanOpenRequestQueue>(
-        // No saved-scan file operation runs in this app yet: the next turn of the main queue finds
-        // the files available, after the first surfaces were decided.
-        [&mainQueue = mainQueue_](Task available) { mainQueue.post(std::move(available)); },
+        // Posted, so that the first surfaces are decided before the first file opens.
+        [weakSelf, &mainQueue = mainQueue_](Task available) {
+          mainQueue.post([weakSelf, available = std::move(available)]() mutable {
+            if (const auto self = weakSelf.lock()) {
+              self->waitForSavedScanOperations(std::move(available));
+            }
+          });
+        },
         [weakSelf](const std::string& path, Task done) {
           if (const auto self = weakSelf.lock()) {
             self->openSavedScanRequest(path, std::move(done));
@@ -377,6 +383,14 @@ SavedScanOpenRequestQueue& AppDelegate::savedScanOpenRequests() {
         });
   }
   return *savedScanOpenRequests_;
+}
+
+void AppDelegate::waitForSavedScanOperations(Task available) {
+  if (environment_.waitForSavedScanOperations) {
+    environment_.waitForSavedScanOperations(std::move(available));
+  } else {
+    available();
+  }
 }
 
 void AppDelegate::openSavedScans(const std::vector<std::string>& paths) {
@@ -478,11 +492,15 @@ void AppDelegate::performShutdownWork(Task done) {
       return;
     }
     self->savedScanOpenRequests().stop();
-    if (self->coordinator_) {
-      self->coordinator_->shutDown(std::move(done));
-    } else {
-      done();
-    }
+    // A save or open that runs ends, and closes its panel, before the coordinator goes.
+    self->waitForSavedScanOperations([weakSelf, done = std::move(done)]() mutable {
+      const auto alive = weakSelf.lock();
+      if (alive && alive->coordinator_) {
+        alive->coordinator_->shutDown(std::move(done));
+      } else {
+        done();
+      }
+    });
   };
   if (commandLineService_) {
     commandLineService_->stop(std::move(afterCommandLine));

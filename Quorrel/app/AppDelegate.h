@@ -48,6 +48,8 @@ struct AppDelegateEnvironment {
   std::function<std::vector<FeatureGuideTopic>()> pendingTopics;
   // Tells the event loop to go on quitting (the positive reply to a quit request).
   std::function<void()> terminate;
+  // Runs its task once no saved-scan save or open runs (none: at once).
+  std::function<void(Task available)> waitForSavedScanOperations;
   // Empties the Recovery Mode settings domain in a Recovery session.
   std::function<void()> discardRecoveryPreferences;
   // Makes the analytics service and its companions; none: analytics runs without a service.
@@ -150,6 +152,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   bool savedScansComeFirst() const;
   void statusMenuInteractionEnded();
   void openSavedScanRequest(const std::string& path, Task done);
+  void waitForSavedScanOperations(Task available);
   void performShutdownWork(Task done);
   ApplicationTerminationCoordinator& terminationCoordinator();
 

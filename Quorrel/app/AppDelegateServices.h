@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/analytics/AnalyticsActivityRecorder.h"
 #include "Quorrel/analytics/AnalyticsController.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/menubar/FeatureGuideTopic.h"
@@ -82,6 +83,7 @@ struct CoordinatorRequest {
   bool isRecoverySession = false;
   bool scanCrashLoopProtection = true;
   std::shared_ptr<AnalyticsController> analytics;
+  std::shared_ptr<AnalyticsActivityRecorder> analyticsActivity;  // what each viewer's activity adds to
 };
 
 // Builds the long-lived services, each in its step of the service graph.

@@ -50,9 +50,10 @@ class CoordinatorForDelegate final : public LaunchedCoordinator,
     return !coordinator_->handles().empty() || !coordinator_->viewerControllers().empty();
   }
 
-  // Saved scans open in windows of their own, which this app does not have yet.
-  bool hasSavedScanViewer() const override { return false; }
-  void openSavedScan(const std::string&, std::function<void(bool)> opened) override { opened(false); }
+  bool hasSavedScanViewer() const override { return !coordinator_->savedScanViewerControllers().empty(); }
+  void openSavedScan(const std::string& path, std::function<void(bool)> opened) override {
+    coordinator_->openSavedScan(path, SavedScanImportPolicy::defaultPolicy(), std::move(opened));
+  }
 
   std::optional<std::string> authorizationErrorMessage() const override {
     return coordinator_->authorizationErrorMessage();
@@ -139,8 +140,13 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.makeScanPlaceholderWindow = dependencies_.makeScanPlaceholderWindow;
   services.makeForgottenScanWindow = dependencies_.makeForgottenScanWindow;
   services.makeMemoryTimelineWindow = dependencies_.makeMemoryTimelineWindow;
+  services.savedScanFiles = dependencies_.savedScanFiles;
+  services.makeSavedScanWindow = dependencies_.makeSavedScanWindow;
+  services.makeDuplicateAnalysisWindow = dependencies_.makeDuplicateAnalysisWindow;
   services.bundle = BundleInfo::main();
   services.isRecoverySession = request.isRecoverySession;
+  services.analyticsController = request.analytics;
+  services.analyticsActivity = request.analyticsActivity;
   // A Recovery session leaves the command line without analytics.
   commandLineAnalytics_ = request.isRecoverySession ? nullptr : request.analytics;
   if (request.scanCrashLoopProtection) {

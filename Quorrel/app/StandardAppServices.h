@@ -36,6 +36,12 @@ class StandardAppServices final : public AppServiceFactory {
     std::shared_ptr<ScanCrashLoopWarningPresenting> scanCrashLoopWarning;
     std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel>)>
         makeMemoryTimelineWindow;
+    // Saved scans: the app's one runner, and the windows of an opened saved scan and of a root's
+    // verified duplicates (none when headless).
+    std::shared_ptr<SavedScanFileOperation> savedScanFiles = nullptr;
+    std::function<std::shared_ptr<CoordinatedWindow>(PreparedSavedScanImport)> makeSavedScanWindow = nullptr;
+    std::function<std::shared_ptr<CoordinatedWindow>(const std::string&, std::shared_ptr<DuplicateAnalysisViewerLink>)>
+        makeDuplicateAnalysisWindow = nullptr;
   };
 
   explicit StandardAppServices(Dependencies dependencies);

@@ -305,6 +305,31 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // a runtime or a viewer, and Watch fatigue.
   ObservationSignal<> scanSourcesChanged;
 
+  // Saved scans, each read-only in its own window keyed by its document identifier. Opening reads
+  // and checks the file through the saved-scan runner (refused with a message while a save or
+  // open runs), then fronts the document's window or makes one. `opened` says whether a window
+  // shows it; a failure leaves its sentence in authorizationErrorMessage.
+  void openSavedScan(const std::string& path, const SavedScanImportPolicy& policy, Reply<bool> opened);
+  // By document identifier, in its text form.
+  const std::map<std::string, std::shared_ptr<CoordinatedWindow>>& savedScanViewerControllers() const {
+    return savedScanViewerControllers_;
+  }
+
+  // Verified-duplicates windows, one per root path, each linked to the model of the viewer open
+  // on that path (none while no viewer is): shows the root's window, making it on first use.
+  void showDuplicateAnalysisWindow(const std::string& rootPath);
+  // The model of the viewer whose root path is `rootPath`.
+  std::shared_ptr<DuplicateAnalysisViewer> viewerViewModel(const std::string& rootPath) const;
+  // Points every duplicates window's link at the current model of its root path.
+  void rebindDuplicateAnalysisLinks();
+  struct DuplicateAnalysisWindow {
+    std::shared_ptr<CoordinatedWindow> window;
+    std::shared_ptr<DuplicateAnalysisViewerLink> link;
+  };
+  const std::map<std::string, DuplicateAnalysisWindow>& duplicateAnalysisWindowControllers() const {
+    return duplicateAnalysisWindowControllers_;
+  }
+
   // Granted roots. Opening one checks that its grant is still current (App Store), resolves its
   // location unless a resolution is cached, then views or watches it.
   void openAuthorizedRoot(const AuthorizedRoot& root,
@@ -560,6 +585,9 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                                   AuthorizedRootResolutionIntent intent);
   void completeAuthorizedRootOpening(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent,
                                      CoordinatorFilesystemPathResolution resolution);
+  void showPreparedSavedScan(PreparedSavedScanImport prepared, Reply<bool> opened);
+  DuplicateAnalysisWindow* makeDuplicateAnalysisWindow(const std::string& rootPath);
+  void closeDuplicateAnalysisWindow(const std::string& rootPath);
 
   AppCoordinatorServices services_;
 
@@ -601,6 +629,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   std::map<std::string, std::shared_ptr<ViewerWindowHosting>> scanPlaceholderWindowControllers_;
   std::map<std::string, std::shared_ptr<ViewerWindowHosting>> forgottenScanWindowControllers_;
   std::vector<OpenViewerDescriptor> openViewers_;
+  std::map<std::string, std::shared_ptr<CoordinatedWindow>> savedScanViewerControllers_;
+  std::map<std::string, DuplicateAnalysisWindow> duplicateAnalysisWindowControllers_;
   std::optional<NotificationObserverToken> viewerWindowModeObserver_;
   std::map<std::string, VolumeInfo> viewerTargetInfos_;
   std::map<std::string, std::unique_ptr<SecurityScopeAccessLease>> viewerAccessLeases_;

@@ -11,8 +11,10 @@
 #include "Quorrel/access/OperationAccessContext.h"
 #include "Quorrel/access/VolumeInfo.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisCoordinator.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewerLink.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/coordinator/CoordinatedWindow.h"
 #include "Quorrel/coordinator/CoordinatedViewer.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/CoordinatorFilesystemPathResolver.h"
@@ -21,6 +23,8 @@
 #include "Quorrel/diagnostics/MemoryTimelineWindowHosting.h"
 #include "Quorrel/diagnostics/MemoryTimelineWindowViewModel.h"
 #include "Quorrel/menubar/WatchFatigueMonitor.h"
+#include "Quorrel/savedscans/SavedScanFileOperation.h"
+#include "Quorrel/savedscans/SavedScanFileWorkflow.h"
 #include "core/volume/actor/VolumeActorConfiguration.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/defaults/UserDefaults.h"
@@ -91,6 +95,14 @@ struct AppCoordinatorServices {
   // Makes the Memory Timeline window over its view model, hidden; none when headless.
   std::function<std::shared_ptr<MemoryTimelineWindowHosting>(std::shared_ptr<MemoryTimelineWindowViewModel> viewModel)>
       makeMemoryTimelineWindow;
+  // The app's one runner of saved-scan saves and opens; none: no saved scan opens.
+  std::shared_ptr<SavedScanFileOperation> savedScanFiles;
+  // Make the hidden, read-only window of an opened saved scan, and the verified-duplicates window
+  // of a root path following `link`. None when headless.
+  std::function<std::shared_ptr<CoordinatedWindow>(PreparedSavedScanImport prepared)> makeSavedScanWindow;
+  std::function<std::shared_ptr<CoordinatedWindow>(const std::string& rootPath,
+                                                   std::shared_ptr<DuplicateAnalysisViewerLink> link)>
+      makeDuplicateAnalysisWindow;
   // The window that has the keyboard focus, if any.
   std::function<HostedWindowIdentity()> keyWindow;
   std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
@@ -99,6 +111,9 @@ struct AppCoordinatorServices {
   // Recovery Mode run (which never offers updates).
   BundleInfo bundle{nlohmann::json::object()};
   bool isRecoverySession = false;
+  // What each new viewer's model records its events and activity into; both or neither.
+  std::weak_ptr<AnalyticsEventRecorder> analyticsController;
+  std::shared_ptr<AnalyticsActivityRecorder> analyticsActivity;
   // Receives every scan-start event while analytics collection is on.
   std::function<void(const AnalyticsEvent::ScanStarted&)> recordAnalytics;
   // Receives every duplicate-analysis transition while analytics collection is on.

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "Quorrel/coordinator/AppCoordinator.h"
+#include "Quorrel/coordinator/CoordinatorVolumeRules.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 
@@ -96,6 +97,14 @@ void AppCoordinator::openViewerWindow(const VolumeInfo& volume, const std::optio
   if (!viewer) {
     return;
   }
+  if (!services_.analyticsController.expired() && services_.analyticsActivity) {
+    viewer->attachAnalytics({.controller = services_.analyticsController,
+                             .activity = services_.analyticsActivity,
+                             .tier = isSnapshotTier ? AnalyticsEvent::ScanTier::snapshot
+                                                    : AnalyticsEvent::ScanTier::liveLocal,
+                             .fileSystem = analyticsFileSystemFamily(volume),
+                             .target = analyticsScanTarget(volume)});
+  }
   takeOverOwnWindow(rootURL, *viewer);
   registerViewer(volume, viewer, root, std::move(context));
 }
@@ -170,6 +179,7 @@ void AppCoordinator::registerViewer(const VolumeInfo& volume, const std::shared_
   }
   noteScanAccessed(rootURL, services_.clock->now());
   viewer->showWindow();
+  rebindDuplicateAnalysisLinks();
   refreshOpenViewers();
 }
 

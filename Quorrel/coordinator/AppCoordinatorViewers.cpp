@@ -69,6 +69,7 @@ void AppCoordinator::forgetViewer(const std::string& rootURL) {
   viewerAccessLeases_.erase(rootURL);  // dropping the lease releases it
   viewerAuthorizedRootIDs_.erase(rootURL);
   viewerResourceIdentities_.erase(rootURL);
+  rebindDuplicateAnalysisLinks();
   // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
 }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
+#include "Quorrel/analytics/AnalyticsActivityRecorder.h"
 #include "Quorrel/analytics/AnalyticsEvent.h"
+#include "Quorrel/analytics/AnalyticsEventRecorder.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
 #include "Quorrel/coverageviews/PrimaryVisualizationCompleteness.h"
@@ -37,6 +40,16 @@ struct CoordinatedViewerScanState {
   std::optional<std::string> scanFailureReason;
   std::uint64_t snapshotIndexVersion = 0;
   std::optional<ScanCoverageSnapshot> scanCoverage;
+};
+
+// The app's analytics as a new viewer's model records them: the scan it shows and where its
+// events and activity go.
+struct CoordinatedViewerAnalytics {
+  std::weak_ptr<AnalyticsEventRecorder> controller;
+  std::shared_ptr<AnalyticsActivityRecorder> activity;
+  AnalyticsEvent::ScanTier tier = AnalyticsEvent::ScanTier::liveLocal;
+  AnalyticsEvent::FileSystemFamily fileSystem = AnalyticsEvent::FileSystemFamily::other;
+  AnalyticsEvent::ScanTarget target = AnalyticsEvent::ScanTarget::selectedFolder;
 };
 
 // What the app asks of a viewer's rescans: whether a full or targeted rescan may start (the
@@ -83,6 +96,10 @@ class CoordinatedViewer : public ViewerWindowHosting {
   virtual void applyActorStatus(const VolumeActorScanStatus& status) = 0;
   // Replaces the model's rescan hooks.
   virtual void installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) = 0;
+  // Hands the model the app's analytics once, as the viewer opens.
+  virtual void attachAnalytics(CoordinatedViewerAnalytics analytics) = 0;
+  // The model as a duplicates window follows it; none once the model is gone.
+  virtual std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const { return nullptr; }
   // Restarts the whole scan through the model, which asks its restart hook; answers whether it did.
   virtual void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) = 0;
 };

@@ -23,9 +23,10 @@ bool SavedScanOpenRequestQueue::enqueue(const std::vector<std::string>& paths) {
     }
     pendingPaths_.push_back(path);
   }
-  if (addedFile) {
-    ++requestRevision_;
+  if (!addedFile) {
+    return false;
   }
+  ++requestRevision_;
   startDrainingIfReady();
   return true;
 }

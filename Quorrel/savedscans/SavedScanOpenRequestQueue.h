@@ -25,7 +25,8 @@ class SavedScanOpenRequestQueue {
   SavedScanOpenRequestQueue(WaitUntilAvailable waitUntilAvailable, Open open);
 
   // Queues the absolute paths among `paths`, skipping any already open or waiting, and starts
-  // opening when ready. False (and nothing queued) once stopped.
+  // opening when ready. False (and nothing queued or counted) once stopped or when none of
+  // `paths` is absolute.
   bool enqueue(const std::vector<std::string>& paths);
 
   // An open in progress or files waiting.
@@ -39,7 +40,7 @@ class SavedScanOpenRequestQueue {
 
   bool isReady() const { return isReady_; }
   bool isStopped() const { return isStopped_; }
-  // Counts the requests that added at least one file: a guide waiting to open checks that nothing
+  // Counts the requests that named at least one file: a guide waiting to open checks that nothing
   // arrived meanwhile.
   std::uint64_t requestRevision() const { return requestRevision_; }
   const std::deque<std::string>& pendingPaths() const { return pendingPaths_; }

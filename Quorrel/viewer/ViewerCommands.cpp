@@ -32,6 +32,21 @@ std::optional<ViewerAuxiliaryWindowKind> viewerCommandWindow(ViewerCommand comma
   }
 }
 
+// What an opened saved scan cannot do: it has no live scan and no files to act on.
+bool isLiveScanCommand(ViewerCommand command) {
+  switch (command) {
+    case ViewerCommand::rescanNow:
+    case ViewerCommand::abortScan:
+    case ViewerCommand::quickLook:
+    case ViewerCommand::revealInFileManager:
+    case ViewerCommand::showInspector:
+    case ViewerCommand::changes:
+    case ViewerCommand::verifiedDuplicates:
+    case ViewerCommand::saveCompletedScan: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 ViewerCommands::ViewerCommands(std::weak_ptr<ViewerViewModel> model, Environment environment)
@@ -56,6 +71,9 @@ bool ViewerCommands::isAvailable(ViewerCommand command) const {
 
 bool ViewerCommands::isEnabled(const ViewerViewModel& model, ViewerCommand command) const {
   if (!isAvailable(command)) {
+    return false;
+  }
+  if (model.isImportedSavedScan() && isLiveScanCommand(command)) {
     return false;
   }
   const bool scanning = *model.scanState == ViewerScanState::scanning;

@@ -112,6 +112,17 @@ void ViewerCoordinatedViewer::navigateToRoot() {
   }
 }
 
+std::shared_ptr<DuplicateAnalysisViewer> ViewerCoordinatedViewer::duplicateAnalysisViewer() const {
+  return model_.lock();
+}
+
+void ViewerCoordinatedViewer::attachAnalytics(CoordinatedViewerAnalytics analytics) {
+  if (const auto model = model_.lock()) {
+    model->attachAnalytics({std::move(analytics.controller), std::move(analytics.activity), analytics.tier,
+                            analytics.fileSystem, analytics.target});
+  }
+}
+
 void ViewerCoordinatedViewer::installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) {
   if (const auto model = model_.lock()) {
     model->onWillRestartScan = std::move(hooks.willRestartScan);

@@ -35,6 +35,8 @@ class ViewerCoordinatedViewer final : public CoordinatedViewer {
   void applyActorStatus(const VolumeActorScanStatus& status) override;
   void installScanCrashLoopHooks(ViewerScanCrashLoopHooks hooks) override;
   void restartScan(AnalyticsEvent::ScanSource source, std::move_only_function<void(bool started)> started) override;
+  std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const override;
+  void attachAnalytics(CoordinatedViewerAnalytics analytics) override;
   std::string rootPath() const override { return rootPath_; }
   void navigateToRoot() override;
   std::optional<DetachedHostedWindow> detachWindow() override { return window_->detachWindow(); }

@@ -20,6 +20,9 @@ bool isDecimalDigit(char32_t character) noexcept;
 // Whether `character` is a letter of any script (general category L).
 bool isLetter(char32_t character) noexcept;
 
+// Whether `character` has the White_Space property: spaces, tabs, line ends, no-break spaces.
+bool isWhiteSpace(char32_t character) noexcept;
+
 // The number of user-perceived characters (extended grapheme clusters) of `text`, counting at
 // most `limit`: a flag, an accented letter written with a combining mark or an emoji family
 // joined by zero-width joiners each count as one. Each ill-formed byte counts as one character.

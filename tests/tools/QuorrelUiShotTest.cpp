@@ -189,6 +189,29 @@ TEST(QuorrelUiShotTest, DrawsTheViewerWindowOnceItsScanCompleted) {
   EXPECT_EQ(pictureAt(place / "columns.png").size(), QSize(900, 600));
 }
 
+TEST(QuorrelUiShotTest, SavesAScannedFolderAndReopensItAsAReadOnlySavedScan) {
+  const TemporaryDirectory place;
+  const std::string root = place / "tree";
+  std::filesystem::create_directories(root + "/folder");
+  std::ofstream(root + "/folder/file") << "contents";
+  const ShotRun saved =
+      runUiShot(place, {"--scenario", "saved-scan", "--scan-root", root, "--size", "1200x700", "--out", place / "s.png"});
+  ASSERT_EQ(saved.status, 0) << saved.errors;
+  EXPECT_EQ(pictureAt(place / "s.png").size(), QSize(1200, 700));
+  EXPECT_NE(saved.output.find("Quorrel Saved Scan \u2014 tree\n"), std::string::npos) << saved.output;
+  const auto named = saved.output.find("saved ");
+  ASSERT_NE(named, std::string::npos) << saved.output;
+  const std::string file = saved.output.substr(named + 6, saved.output.find('\n', named) - named - 6);
+
+  const ShotRun reopened = runUiShot(place, {"--saved-scan", file, "--out", place / "r.png"});
+  std::filesystem::remove(file);
+  ASSERT_EQ(reopened.status, 0) << reopened.errors;
+  EXPECT_NE(reopened.output.find("Quorrel Saved Scan \u2014 tree\n"), std::string::npos) << reopened.output;
+  const ShotRun refused = runUiShot(place, {"--saved-scan", root, "--out", place / "x.png"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("Choose a regular Quorrel saved-scan file."), std::string::npos) << refused.errors;
+}
+
 TEST(QuorrelUiShotTest, DrawsThePreviewPanelOfAFile) {
   const TemporaryDirectory place;
   std::ofstream(place / "notes.txt") << "first line\nsecond line\n";

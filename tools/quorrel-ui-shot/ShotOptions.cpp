@@ -43,6 +43,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     return !value.empty();
   };
   if (flag == "--scenario") {
+    // The tool's own flow through saving and reopening a scan, which no app launch presents.
+    if (value == "saved-scan") {
+      return setSurface(ShotForm::scenario);
+    }
     const auto scenario = fromRawValue<UITestLaunchConfiguration::Scenario>(value);
     if (scenario) {
       options.configuration.scenario = *scenario;
@@ -62,6 +66,19 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.name = flag.substr(2);
     ++surfaces;
     return value.starts_with('/');
+  }
+  // An opened saved scan's window: the file is the document.
+  if (flag == "--saved-scan") {
+    options.savedScanFile = std::string(value);
+    options.form = ShotForm::widget;
+    options.name = "saved-scan";
+    ++surfaces;
+    return !value.empty();
+  }
+  // The saved-scan progress panel's operation, "open" or "save".
+  if (flag == "--operation") {
+    options.state = value;
+    return value == "open" || value == "save";
   }
   if (flag == "--volumes") {
     options.volumesFile = std::string(value);
@@ -243,7 +260,7 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
   if (surfaces != 1) {
     return std::unexpected(
         "name one surface: --scenario, --widget, --dialog, --placeholder, --forgotten, --icon-palette, "
-        "--icon-previews, --grab-display or --print-menus");
+        "--saved-scan, --icon-previews, --grab-display or --print-menus");
   }
   if (options.out.empty() && options.mode != ShotOptions::Mode::printMenus) {
     return std::unexpected("--out FILE is required");

@@ -26,6 +26,7 @@ struct ShotOptions {
   DialogShotSettings dialog;
   std::optional<std::string> volumesFile;
   StorageShotSettings storage;
+  std::optional<std::string> savedScanFile;  // `--saved-scan FILE`: the document the window opens
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

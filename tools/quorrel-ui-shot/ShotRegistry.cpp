@@ -14,6 +14,7 @@
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ChangesShot.h"
+#include "tools/quorrel-ui-shot/SavedScanShots.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
@@ -32,6 +33,9 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
+    RegisteredShot{ShotForm::scenario, "saved-scan", renderSavedScanScenarioShot},
+    RegisteredShot{ShotForm::widget, "saved-scan", renderSavedScanFileShot},
+    RegisteredShot{ShotForm::widget, "saved-scan-progress", renderSavedScanProgressShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},
     RegisteredShot{ShotForm::widget, "icon-palette", renderIconPaletteShot},

@@ -79,6 +79,7 @@ struct ShotRequest {
   std::string surfaceMode = {};  // `--placement`: where the surface is shown, empty for its first place
   std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
   StorageShotSettings storage = {};
+  std::optional<std::string> savedScanFile = {};  // `--saved-scan FILE`
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

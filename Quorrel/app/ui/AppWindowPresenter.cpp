@@ -191,6 +191,7 @@ void AppWindowPresenter::chooseSavedScan(std::function<void(std::optional<std::s
   auto* dialog = new QFileDialog(nullptr, QStringLiteral("Open a Quorrel saved scan as a read-only local document."),
                                  QDir::homePath());
   dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilter(QStringLiteral("Quorrel saved scan (*.quorrelscan)"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QFileDialog::finished, [dialog, chosen = std::move(chosen)](int result) {
     const QStringList files = dialog->selectedFiles();

@@ -117,8 +117,13 @@ void ViewerWindowController::makeCommandActions() {
   }
   environment.windows = &auxiliaryWindows_;
   environment.showDuplicateAnalysis = services_.showDuplicateAnalysis;
-  environment.saveCompletedScan = services_.saveCompletedScan;
-  environment.isSavedScanFileOperationRunning = services_.isSavedScanFileOperationRunning;
+  if (const std::shared_ptr<SavedScanFileOperation> files = services_.savedScanFiles) {
+    completedScanSave_ = CompletedScanSave::make(model_, {.files = files,
+                                                          .chooseDestination = services_.chooseSavedScanDestination,
+                                                          .updateInstallSafetyGate = services_.updateInstallSafetyGate});
+    environment.saveCompletedScan = [save = completedScanSave_] { save->runSavePanel(); };
+    environment.isSavedScanFileOperationRunning = [files] { return files->isRunning(); };
+  }
   commands_ = std::make_unique<ViewerCommands>(model_, std::move(environment));
   for (std::size_t index = 0; index < viewerCommandCount; ++index) {
     const auto command = static_cast<ViewerCommand>(index);

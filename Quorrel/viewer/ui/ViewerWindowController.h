@@ -24,6 +24,7 @@
 #include "Quorrel/viewerrequests/render/VisualizationRenderEngine.h"
 #include "Quorrel/viewerwindow/InvestigationHistory.h"
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
+#include "Quorrel/viewer/CompletedScanSave.h"
 #include "Quorrel/viewer/ViewerCommands.h"
 #include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "core/coverage/ScanRootKind.h"
@@ -68,14 +69,17 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     // then disabled), and the app's verified-duplicates window and saved-scan saving.
     ViewerAuxiliaryWindows::Factories auxiliaryWindows = {};
     std::function<void(const std::string& rootPath)> showDuplicateAnalysis = {};
-    std::function<void()> saveCompletedScan = {};
-    std::function<bool()> isSavedScanFileOperationRunning = {};
     // The app's main menu for this window, made as its content is laid out; none: no menu bar.
     std::function<QWidget*(ViewerWindowController&)> makeMenuBar = {};
     // The app's coordinator once it exists (the status line's memory indicator), and the Help
     // opener; none leaves those controls out or inert.
     std::function<std::shared_ptr<AppCoordinator>()> coordinator = {};
     std::function<void(std::string_view anchor)> openHelpAnchor = {};
+    // Saving the completed scan: the app's saved-scan runner (none: saving is unavailable), the
+    // save dialog and the update gate, as CompletedScanSave takes them.
+    std::shared_ptr<SavedScanFileOperation> savedScanFiles = {};
+    std::function<std::optional<std::string>(const std::string& defaultName)> chooseSavedScanDestination = {};
+    std::function<std::shared_ptr<UpdateInstallSafetyGate>()> updateInstallSafetyGate = {};
   };
 
   struct Arguments {
@@ -115,6 +119,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   // The main menu's commands for this window, titled, keyed and enabled as they are now.
   QAction* action(ViewerCommand command) const { return actions_[static_cast<std::size_t>(command)]; }
   ViewerCommands& commands() { return *commands_; }
+  // This window's saving of its completed scan; none while saving is unavailable.
+  const std::shared_ptr<CompletedScanSave>& completedScanSave() const { return completedScanSave_; }
   // Enables, checks and hides the actions anew; the menu calls it as it opens.
   void refreshCommandStates();
 
@@ -153,6 +159,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   NotificationObserverToken heatmapSetting_;
   std::vector<NotificationObserverToken> settingObservers_;  // Read-Only Mode, the colour legend
   ViewerAuxiliaryWindows auxiliaryWindows_;
+  std::shared_ptr<CompletedScanSave> completedScanSave_;
   std::unique_ptr<ViewerCommands> commands_;
   std::array<QAction*, viewerCommandCount> actions_{};
   ObservationToken commandStateChanges_;

@@ -590,6 +590,21 @@ TEST(AppDelegateTermination, ShutdownRunsInOrderAndRepliesWhenItEnds) {
   EXPECT_EQ(fixture.delegate->applicationShouldTerminate(), TerminationReply::now);
 }
 
+TEST(AppDelegateTermination, ARunningSavedScanOperationEndsBeforeTheCoordinatorShutsDown) {
+  Task operationEnded;
+  auto environment = DelegateFixture::launcherEnvironment();
+  environment.waitForSavedScanOperations = [&operationEnded](Task available) { operationEnded = std::move(available); };
+  DelegateFixture fixture(std::move(environment));
+  fixture.delegate->applicationDidFinishLaunching();
+  fixture.delegate->applicationShouldTerminate();
+  fixture.mainQueue.drain();
+  EXPECT_EQ(fixture.factory->steps.back(), "cli.stop") << "the coordinator waits for the save or open";
+  ASSERT_TRUE(operationEnded);
+  operationEnded();
+  fixture.mainQueue.drain();
+  EXPECT_EQ(fixture.factory->steps.back(), "coordinator.shutDown");
+}
+
 TEST(AppDelegateTermination, SlowShutdownIsAnsweredAfterFiveSecondsAndLeftRunning) {
   TerminationFixture fixture;
   fixture.delegate->applicationShouldTerminate();

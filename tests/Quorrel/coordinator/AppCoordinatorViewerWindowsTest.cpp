@@ -275,5 +275,29 @@ TEST_F(AppCoordinatorViewerWindowsTest, ViewerOnlyRootsAnswerTheMenusAndAbortThr
   EXPECT_TRUE(coordinator->viewerControllers().contains("/viewed")) << "an abort releases nothing";
 }
 
+// Takes every event and keeps none.
+class NullAnalyticsRecorder final : public AnalyticsEventRecorder {
+ public:
+  void record(const AnalyticsEvent&, std::function<void()> delivered) override { delivered(); }
+};
+
+TEST_F(AppCoordinatorViewerWindowsTest, ANewViewerGetsTheAppsAnalyticsOnlyWhenBothAreThere) {
+  const auto recorder = std::make_shared<NullAnalyticsRecorder>();
+  services.analyticsController = recorder;
+  make().start();
+  EXPECT_FALSE(present("/a").analytics.has_value()) << "no activity recorder: nothing attached";
+  coordinator->shutDown([] {});
+  queue.drain();
+
+  services.analyticsActivity = std::make_shared<AnalyticsActivityRecorder>(queue, false);
+  make().start();
+  const auto& attached = present("/b").analytics;
+  ASSERT_TRUE(attached.has_value());
+  EXPECT_EQ(attached->controller.lock(), recorder);
+  EXPECT_EQ(attached->activity, services.analyticsActivity);
+  EXPECT_EQ(attached->tier, AnalyticsEvent::ScanTier::snapshot) << "a viewer's own scan is a snapshot";
+  EXPECT_EQ(attached->target, AnalyticsEvent::ScanTarget::selectedFolder);
+}
+
 }  // namespace
 }  // namespace quorrel::testing

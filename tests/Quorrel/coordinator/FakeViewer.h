@@ -31,6 +31,8 @@ class FakeViewer final : public CoordinatedViewer {
   std::move_only_function<void(Publication)> pendingPublication;
 
   ViewerScanCrashLoopHooks hooks;  // as the coordinator installed them
+  std::shared_ptr<DuplicateAnalysisViewer> model;  // what a duplicates window follows
+  std::optional<CoordinatedViewerAnalytics> analytics;  // as the coordinator attached them
   std::shared_ptr<int> window;
   WindowRect frame;
   std::function<void()> onClose;
@@ -43,6 +45,8 @@ class FakeViewer final : public CoordinatedViewer {
   }
 
   std::string rootPath() const override { return state.rootPath; }
+  std::shared_ptr<DuplicateAnalysisViewer> duplicateAnalysisViewer() const override { return model; }
+  void attachAnalytics(CoordinatedViewerAnalytics attached) override { analytics = std::move(attached); }
   void showWindow() override { windowCalls.push_back("show"); }
   void navigateToRoot() override { windowCalls.push_back("navigateToRoot"); }
   std::optional<DetachedHostedWindow> detachWindow() override {

@@ -22,15 +22,16 @@ struct QueueFixture {
 TEST(SavedScanOpenRequestQueue, WaitsUntilReadyThenOpensOneAtATimeWithoutDuplicates) {
   QueueFixture fixture;
   EXPECT_TRUE(fixture.queue.enqueue({"/a.json", "relative.json", "/b.json", "/a.json"}));
-  EXPECT_TRUE(fixture.queue.enqueue({"not-a-file-path"}));
-  EXPECT_EQ(fixture.queue.requestRevision(), 1U) << "only requests that add a file count";
+  EXPECT_FALSE(fixture.queue.enqueue({"not-a-file-path"}));
+  EXPECT_EQ(fixture.queue.requestRevision(), 1U) << "only requests that name a file count";
   EXPECT_TRUE(fixture.opened.empty());
 
   fixture.queue.markReady();
   fixture.queue.startDrainingIfReady();
   EXPECT_EQ(fixture.opened, std::vector<std::string>{"/a.json"});
-  fixture.queue.enqueue({"/a.json", "/b.json"});  // one open, one waiting: nothing new
+  EXPECT_TRUE(fixture.queue.enqueue({"/a.json", "/b.json"}));  // one open, one waiting: nothing new
   EXPECT_EQ(fixture.queue.pendingPaths().size(), 1U);
+  EXPECT_EQ(fixture.queue.requestRevision(), 2U);
   fixture.finishOpen();
   EXPECT_EQ(fixture.opened, (std::vector<std::string>{"/a.json", "/b.json"}));
   fixture.finishOpen();

@@ -101,6 +101,14 @@ TEST_F(ViewerCommandsTest, EachCommandIsEnabledByItsRule) {
        },
        {ViewerCommand::rescanNow, ViewerCommand::parentFolder, ViewerCommand::scanRoot, ViewerCommand::quickLook,
         ViewerCommand::showInspector, ViewerCommand::revealInFileManager, ViewerCommand::storageAccounting}},
+      {"an opened saved scan, selected, zoomed: browsing only",
+       [&](ViewerViewModel& m) {
+         m.importedSavedScan = ImportedSavedScanPresentation{Uuid::random(), Timestamp{}, "Projects"};
+         m.scanState = ViewerScanState::complete;
+         m.treemapZoomedPath = root + "/f0";
+         m.selectNode(root + "/f1", ViewerViewModel::SelectionHistoryPolicy::committed);
+       },
+       {ViewerCommand::parentFolder, ViewerCommand::scanRoot, ViewerCommand::storageAccounting}},
   };
   for (const Case& each : cases) {
     SetUp();
