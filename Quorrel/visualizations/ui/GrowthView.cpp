@@ -1,5 +1,6 @@
 #include "Quorrel/visualizations/ui/GrowthView.h"
 
+#include <QFontDatabase>
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QHBoxLayout>
