@@ -229,7 +229,13 @@ GrowthView::GrowthView(std::shared_ptr<ViewerViewModel> model, AggregateViewEnvi
         std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
   };
   observe(settings_notifications::safeModeChanged, [this] { refresh(); });
-  observe("ca.norrick.Quorrel.focusVisualization", [this] { growersColumn_.list->setFocus(); });
+  // Only this window's request, and only while on show.
+  observers_.push_back(environment_.notifications.addObserver(
+      "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
+        if (notification.object == model_->viewerInstanceID().text() && isVisible()) {
+          growersColumn_.list->setFocus();
+        }
+      }));
 }
 
 GrowthView::~GrowthView() = default;

@@ -299,7 +299,13 @@ LeaderboardView::LeaderboardView(std::shared_ptr<ViewerViewModel> model, Aggrega
     theme_ = SettingsStore::colorTheme(*environment_.settings);
     refresh();
   });
-  observe("ca.norrick.Quorrel.focusVisualization", [this] { list_->setFocus(); });
+  // Only this window's request, and only while on show.
+  observers_.push_back(environment_.notifications.addObserver(
+      "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
+        if (notification.object == model_->viewerInstanceID().text() && isVisible()) {
+          list_->setFocus();
+        }
+      }));
 }
 
 LeaderboardView::~LeaderboardView() = default;
