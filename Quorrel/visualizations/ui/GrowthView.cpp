@@ -471,14 +471,16 @@ const std::vector<GrowthEntry>& GrowthView::entries(GrowthViewState::Column colu
   return column == GrowthViewState::Column::growers ? growers_ : shrinkers_;
 }
 
+GrowthView::ComparisonInputs GrowthView::comparisonInputs() const {
+  return {*model_->treemapZoomedPath, *model_->snapshotIndexVersion, *model_->baselineDate};
+}
+
 void GrowthView::request() { model_->requestGrowthAggregation(*model_->treemapZoomedPath); }
 
 void GrowthView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   model_->refreshBaselineInfo();
-  seenPath_ = *model_->treemapZoomedPath;
-  seenVersion_ = *model_->snapshotIndexVersion;
-  seenBaselineDate_ = *model_->baselineDate;
+  seenComparison_ = comparisonInputs();
   request();
   refresh();
 }
@@ -490,11 +492,8 @@ GrowthViewState::Gate GrowthView::gate() const {
 }
 
 void GrowthView::refresh() {
-  if (isVisible() && (*model_->treemapZoomedPath != seenPath_ || *model_->snapshotIndexVersion != seenVersion_ ||
-                      *model_->baselineDate != seenBaselineDate_)) {
-    seenPath_ = *model_->treemapZoomedPath;
-    seenVersion_ = *model_->snapshotIndexVersion;
-    seenBaselineDate_ = *model_->baselineDate;
+  if (isVisible() && seenComparison_ != comparisonInputs()) {
+    seenComparison_ = comparisonInputs();
     request();
   }
   if (*model_->selectedNodePath != seenSelection_) {
