@@ -301,8 +301,7 @@ QWidget* GrowthView::makeChoosePanel() {
                                  panel);
   steps->setAlignment(Qt::AlignCenter);
   steps->setWordWrap(true);
-  steps->setFixedWidth(380);
-  column->addWidget(steps, 0, Qt::AlignHCenter);
+  column->addWidget(steps);
   panelButton_ = new QPushButton(panel);
   panelButton_->setObjectName(QStringLiteral("viewer.growth.use-this-scan"));
   panelButton_->setDefault(true);
@@ -317,8 +316,7 @@ QWidget* GrowthView::makeChoosePanel() {
   panelGate_ = aggregateCaption({}, panel);
   panelGate_->setAlignment(Qt::AlignCenter);
   panelGate_->setWordWrap(true);
-  panelGate_->setFixedWidth(420);
-  column->addWidget(panelGate_, 0, Qt::AlignHCenter);
+  column->addWidget(panelGate_);
   column->addStretch(1);
   return panel;
 }

@@ -167,7 +167,8 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     x = paintBadge(painter, {x, area.center().y()}, category, look.theme, body) + 10;
     const int right = area.right() - 100 - 10 - 88 - 12;
     const QString name = aggregateText(row.name);
-    const int nameWidth = std::min(QFontMetrics(body).horizontalAdvance(name), std::max(0, (right - x) * 3 / 5));
+    painter.setFont(body);
+    const int nameWidth = std::min(painter.fontMetrics().horizontalAdvance(name) + 2, std::max(0, (right - x) * 3 / 5));
     paintElided(painter, QRect(x, area.top(), nameWidth, area.height()), name, body, palette.color(QPalette::Text));
     paintElided(painter, QRect(x + nameWidth + 10, area.top(), std::max(0, right - x - nameWidth - 10), area.height()),
                 aggregateText(LeaderboardViewState::folderLine(row)), leaderboardScaled(body, 0.85), secondary);
