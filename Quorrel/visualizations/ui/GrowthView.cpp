@@ -224,11 +224,7 @@ GrowthView::GrowthView(std::shared_ptr<ViewerViewModel> model, AggregateViewEnvi
     pages_->addWidget(page);
   }
   column->addWidget(pages_, 1);
-  const auto observe = [this](std::string_view name, std::function<void()> handler) {
-    observers_.push_back(environment_.notifications.addObserver(
-        std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
-  };
-  observe(settings_notifications::safeModeChanged, [this] { refresh(); });
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::safeModeChanged, [this] { refresh(); }));
   // Only this window's request, and only while on show.
   observers_.push_back(environment_.notifications.addObserver(
       "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
@@ -377,19 +373,7 @@ QWidget* GrowthView::makeResults() {
   column->addLayout(header);
   column->addWidget(aggregateDivider(panel));
 
-  note_ = new QWidget(panel);
-  auto* noteColumn = new QVBoxLayout(note_);
-  noteColumn->setContentsMargins(0, 0, 0, 0);
-  noteColumn->setSpacing(0);
-  auto* noteRow = new QHBoxLayout();
-  noteRow->setContentsMargins(12, 7, 12, 7);
-  auto* noteIcon = new QLabel(note_);
-  noteIcon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
-  noteRow->addWidget(noteIcon);
-  noteRow->addWidget(aggregateCaption(aggregateText(GrowthViewState::selectionNoteText), note_), 1);
-  noteColumn->addLayout(noteRow);
-  noteColumn->addWidget(aggregateDivider(note_));
-  note_->hide();
+  note_ = aggregateSelectionNote(aggregateText(GrowthViewState::selectionNoteText), panel);
   column->addWidget(note_);
 
   resultPages_ = new QStackedWidget(panel);
@@ -421,16 +405,12 @@ QWidget* GrowthView::makeColumn(GrowthViewState::Column which, const QString& ti
   heading->setContentsMargins(12, 6, 12, 6);
   column->addWidget(heading);
   parts.pages = new QStackedWidget(panel);
-  parts.list = new QListView(parts.pages);
-  parts.list->setObjectName(which == GrowthViewState::Column::growers ? QStringLiteral("viewer.growth.growers")
-                                                                      : QStringLiteral("viewer.growth.shrinkers"));
+  parts.list = aggregateListView(which == GrowthViewState::Column::growers ? QStringLiteral("viewer.growth.growers")
+                                                                         : QStringLiteral("viewer.growth.shrinkers"),
+                                 parts.pages);
   parts.rows = new GrowthListModel(parts.list);
   parts.list->setModel(parts.rows);
   parts.list->setItemDelegate(new GrowthRowDelegate(parts.rows, parts.list));
-  parts.list->setSelectionMode(QAbstractItemView::SingleSelection);
-  parts.list->setUniformItemSizes(true);
-  parts.list->setFrameShape(QFrame::NoFrame);
-  parts.list->setContextMenuPolicy(Qt::CustomContextMenu);
   parts.list->installEventFilter(this);
   connect(parts.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this, which] { listSelectionChanged(which); });

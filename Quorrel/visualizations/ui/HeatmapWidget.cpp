@@ -192,14 +192,10 @@ HeatmapWidget::HeatmapWidget(std::shared_ptr<ViewerViewModel> model, AggregateVi
   pages_->addWidget(grid_);
   column->addWidget(pages_);
 
-  const auto observe = [this](std::string_view name, std::function<void()> handler) {
-    observers_.push_back(environment_.notifications.addObserver(
-        std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
-  };
-  observe(settings_notifications::colorThemeChanged, [this] {
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::colorThemeChanged, [this] {
     theme_ = SettingsStore::colorTheme(*environment_.settings);
     canvas_->update();
-  });
+  }));
   // Only this window's request, and only while on show.
   observers_.push_back(environment_.notifications.addObserver(
       "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
