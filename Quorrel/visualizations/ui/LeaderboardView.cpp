@@ -1,7 +1,6 @@
 #include "Quorrel/visualizations/ui/LeaderboardView.h"
 
 #include <QAbstractListModel>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +13,6 @@
 #include "Quorrel/layout/SemanticColorLegendContent.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "platform/format/ByteCountFormatter.h"
