@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -40,8 +41,14 @@ bool heatmapEndsWithApp(std::string_view name) {
                             [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
-// Whole subtrees by kind, walked depth first on an explicit stack with one path buffer: a popped
-// entry's parent path is still the buffer's prefix, since everything since lay below that parent.
+bool heatmapMayNameToolStorage(std::string_view piece) {
+  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
+}
+
+// Whole subtrees by kind, walked depth first on an explicit stack of folders with one path
+// buffer that each level extends. Whether the path so far may name a tool's storage folder rides
+// along, so only such paths are searched for one (the words hold no "/": a path names one exactly
+// when a name along it does).
 HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNode*, std::string>>& entries,
                                        std::optional<FileKindCategory> forced) {
   HeatmapKindTotals totals;
@@ -51,35 +58,41 @@ HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNo
     }
     return totals;
   }
-  struct Pending {
-    const IndexNode* node;
-    std::size_t parentLength;
+  struct Level {
+    const IndexNode* next;
+    const IndexNode* end;
+    std::size_t pathLength;
+    bool mayNameToolStorage;
+  };
+  std::vector<Level> levels;
+  std::string path;
+  // Counts one item whose path is in `path`; a folder other than a bundle becomes a new level.
+  const auto visit = [&](const IndexNode& node, bool mayNameToolStorage) {
+    if (node.kind() != NodeKind::directory) {
+      totals.add(FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage), node.size());
+    } else if (heatmapEndsWithApp(node.name())) {
+      totals.add(FileKindCategory::app, node.size());
+    } else {
+      const auto children = node.children().entries();
+      levels.push_back({children.data(), children.data() + children.size(), path.size(), mayNameToolStorage});
+    }
   };
   for (const auto& [start, startPath] : entries) {
-    std::string path = startPath;
-    std::vector<Pending> stack{{start, std::string::npos}};
-    while (!stack.empty()) {
-      const Pending entry = stack.back();
-      stack.pop_back();
-      const IndexNode& node = *entry.node;
-      if (entry.parentLength != std::string::npos) {
-        path.resize(entry.parentLength);
-        if (path.empty() || path.back() != '/') {
-          path += '/';
-        }
-        path += node.name();
-      }
-      if (node.kind() == NodeKind::directory) {
-        if (heatmapEndsWithApp(node.name())) {
-          totals.add(FileKindCategory::app, node.size());
-          continue;
-        }
-        for (const IndexNode& child : node.children()) {
-          stack.push_back({&child, path.size()});
-        }
+    path = startPath;
+    visit(*start, heatmapMayNameToolStorage(startPath));
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.next == level.end) {
+        levels.pop_back();
         continue;
       }
-      totals.add(FileKindPalette::category(node.name(), node.kind(), path), node.size());
+      const IndexNode& child = *level.next++;
+      path.resize(level.pathLength);
+      if (path.empty() || path.back() != '/') {
+        path += '/';
+      }
+      path += child.name();
+      visit(child, level.mayNameToolStorage || heatmapMayNameToolStorage(child.name()));
     }
   }
   return totals;

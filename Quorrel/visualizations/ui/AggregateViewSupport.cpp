@@ -1,6 +1,7 @@
 #include "Quorrel/visualizations/ui/AggregateViewSupport.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Quorrel/coordinator/DistributionMode.h"
@@ -92,6 +93,39 @@ QWidget* aggregateDivider(QWidget* parent, bool vertical) {
     line->setFixedHeight(1);
   }
   return line;
+}
+
+QWidget* aggregateSelectionNote(const QString& text, QWidget* parent) {
+  auto* note = new QWidget(parent);
+  auto* column = new QVBoxLayout(note);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(12, 7, 12, 7);
+  auto* icon = new QLabel(note);
+  icon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
+  row->addWidget(icon);
+  row->addWidget(aggregateCaption(text, note), 1);
+  column->addLayout(row);
+  column->addWidget(aggregateDivider(note));
+  note->hide();
+  return note;
+}
+
+QListView* aggregateListView(const QString& objectName, QWidget* parent) {
+  auto* list = new QListView(parent);
+  list->setObjectName(objectName);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  return list;
+}
+
+NotificationObserverToken aggregateObserve(const AggregateViewEnvironment& environment, std::string_view name,
+                                           std::function<void()> handler) {
+  return environment.notifications.addObserver(std::string(name), environment.mainQueue,
+                                               [handler = std::move(handler)](const Notification&) { handler(); });
 }
 
 AggregateEmptyPanel::AggregateEmptyPanel(QWidget* parent) : QWidget(parent) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QListView>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +66,13 @@ QColor aggregateAccent(const QPalette& palette, double alpha);
 // A caption in the secondary colour.
 QLabel* aggregateCaption(const QString& text, QWidget* parent);
 QWidget* aggregateDivider(QWidget* parent, bool vertical = false);
+// The caption that says the viewer's selection is not in the list, over a divider; hidden.
+QWidget* aggregateSelectionNote(const QString& text, QWidget* parent);
+// A frameless single-selection list with a context menu of its own and rows of one height.
+QListView* aggregateListView(const QString& objectName, QWidget* parent);
+// Runs `handler` on the main queue at each `name` notification, while the token lives.
+[[nodiscard]] NotificationObserverToken aggregateObserve(const AggregateViewEnvironment& environment,
+                                                         std::string_view name, std::function<void()> handler);
 
 // A centred symbol, title and description; or a centred spinner with an optional text.
 class AggregateEmptyPanel final : public QWidget {

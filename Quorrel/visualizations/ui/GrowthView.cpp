@@ -225,12 +225,14 @@ GrowthView::GrowthView(std::shared_ptr<ViewerViewModel> model, AggregateViewEnvi
     pages_->addWidget(page);
   }
   column->addWidget(pages_, 1);
-  const auto observe = [this](std::string_view name, std::function<void()> handler) {
-    observers_.push_back(environment_.notifications.addObserver(
-        std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
-  };
-  observe(settings_notifications::safeModeChanged, [this] { refresh(); });
-  observe("ca.norrick.Quorrel.focusVisualization", [this] { growersColumn_.list->setFocus(); });
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::safeModeChanged, [this] { refresh(); }));
+  // Only this window's request, and only while on show.
+  observers_.push_back(environment_.notifications.addObserver(
+      "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
+        if (notification.object == model_->viewerInstanceID().text() && isVisible()) {
+          growersColumn_.list->setFocus();
+        }
+      }));
 }
 
 GrowthView::~GrowthView() = default;
@@ -296,8 +298,7 @@ QWidget* GrowthView::makeChoosePanel() {
                                  panel);
   steps->setAlignment(Qt::AlignCenter);
   steps->setWordWrap(true);
-  steps->setFixedWidth(380);
-  column->addWidget(steps, 0, Qt::AlignHCenter);
+  column->addWidget(steps);
   panelButton_ = new QPushButton(panel);
   panelButton_->setObjectName(QStringLiteral("viewer.growth.use-this-scan"));
   panelButton_->setDefault(true);
@@ -312,8 +313,7 @@ QWidget* GrowthView::makeChoosePanel() {
   panelGate_ = aggregateCaption({}, panel);
   panelGate_->setAlignment(Qt::AlignCenter);
   panelGate_->setWordWrap(true);
-  panelGate_->setFixedWidth(420);
-  column->addWidget(panelGate_, 0, Qt::AlignHCenter);
+  column->addWidget(panelGate_);
   column->addStretch(1);
   return panel;
 }
@@ -374,19 +374,7 @@ QWidget* GrowthView::makeResults() {
   column->addLayout(header);
   column->addWidget(aggregateDivider(panel));
 
-  note_ = new QWidget(panel);
-  auto* noteColumn = new QVBoxLayout(note_);
-  noteColumn->setContentsMargins(0, 0, 0, 0);
-  noteColumn->setSpacing(0);
-  auto* noteRow = new QHBoxLayout();
-  noteRow->setContentsMargins(12, 7, 12, 7);
-  auto* noteIcon = new QLabel(note_);
-  noteIcon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
-  noteRow->addWidget(noteIcon);
-  noteRow->addWidget(aggregateCaption(aggregateText(GrowthViewState::selectionNoteText), note_), 1);
-  noteColumn->addLayout(noteRow);
-  noteColumn->addWidget(aggregateDivider(note_));
-  note_->hide();
+  note_ = aggregateSelectionNote(aggregateText(GrowthViewState::selectionNoteText), panel);
   column->addWidget(note_);
 
   resultPages_ = new QStackedWidget(panel);
@@ -418,16 +406,12 @@ QWidget* GrowthView::makeColumn(GrowthViewState::Column which, const QString& ti
   heading->setContentsMargins(12, 6, 12, 6);
   column->addWidget(heading);
   parts.pages = new QStackedWidget(panel);
-  parts.list = new QListView(parts.pages);
-  parts.list->setObjectName(which == GrowthViewState::Column::growers ? QStringLiteral("viewer.growth.growers")
-                                                                      : QStringLiteral("viewer.growth.shrinkers"));
+  parts.list = aggregateListView(which == GrowthViewState::Column::growers ? QStringLiteral("viewer.growth.growers")
+                                                                         : QStringLiteral("viewer.growth.shrinkers"),
+                                 parts.pages);
   parts.rows = new GrowthListModel(parts.list);
   parts.list->setModel(parts.rows);
   parts.list->setItemDelegate(new GrowthRowDelegate(parts.rows, parts.list));
-  parts.list->setSelectionMode(QAbstractItemView::SingleSelection);
-  parts.list->setUniformItemSizes(true);
-  parts.list->setFrameShape(QFrame::NoFrame);
-  parts.list->setContextMenuPolicy(Qt::CustomContextMenu);
   parts.list->installEventFilter(this);
   connect(parts.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this, which] { listSelectionChanged(which); });
@@ -466,14 +450,16 @@ const std::vector<GrowthEntry>& GrowthView::entries(GrowthViewState::Column colu
   return column == GrowthViewState::Column::growers ? growers_ : shrinkers_;
 }
 
+GrowthView::ComparisonInputs GrowthView::comparisonInputs() const {
+  return {*model_->treemapZoomedPath, *model_->snapshotIndexVersion, *model_->baselineDate};
+}
+
 void GrowthView::request() { model_->requestGrowthAggregation(*model_->treemapZoomedPath); }
 
 void GrowthView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   model_->refreshBaselineInfo();
-  seenPath_ = *model_->treemapZoomedPath;
-  seenVersion_ = *model_->snapshotIndexVersion;
-  seenBaselineDate_ = *model_->baselineDate;
+  seenComparison_ = comparisonInputs();
   request();
   refresh();
 }
@@ -485,11 +471,8 @@ GrowthViewState::Gate GrowthView::gate() const {
 }
 
 void GrowthView::refresh() {
-  if (isVisible() && (*model_->treemapZoomedPath != seenPath_ || *model_->snapshotIndexVersion != seenVersion_ ||
-                      *model_->baselineDate != seenBaselineDate_)) {
-    seenPath_ = *model_->treemapZoomedPath;
-    seenVersion_ = *model_->snapshotIndexVersion;
-    seenBaselineDate_ = *model_->baselineDate;
+  if (isVisible() && seenComparison_ != comparisonInputs()) {
+    seenComparison_ = comparisonInputs();
     request();
   }
   if (*model_->selectedNodePath != seenSelection_) {

@@ -53,6 +53,14 @@ class GrowthView final : public QWidget {
     QLabel* none = nullptr;
   };
 
+  // What the comparison on show depends on: a change of any asks for it again.
+  struct ComparisonInputs {
+    std::string zoomedPath;
+    std::uint64_t indexVersion = 0;
+    std::optional<Timestamp> startingScanDate;
+    friend bool operator==(const ComparisonInputs&, const ComparisonInputs&) = default;
+  };
+  ComparisonInputs comparisonInputs() const;
   QWidget* makeBanner();
   QWidget* makeChoosePanel();
   QWidget* makeUnavailablePanel();
@@ -72,9 +80,7 @@ class GrowthView final : public QWidget {
   AggregateViewActions actions_;
   GrowthViewState state_;
   GrowthViewState::MainContent content_ = GrowthViewState::MainContent::chooseStartingScan;
-  std::optional<std::string> seenPath_;
-  std::optional<std::uint64_t> seenVersion_;
-  std::optional<std::optional<Timestamp>> seenBaselineDate_;
+  std::optional<ComparisonInputs> seenComparison_;
   std::optional<std::string> seenSelection_;
   std::vector<GrowthEntry> growers_;
   std::vector<GrowthEntry> shrinkers_;

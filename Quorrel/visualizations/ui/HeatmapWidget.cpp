@@ -20,6 +20,13 @@ namespace {
 
 const HeatmapModel kNoHeatmap;
 
+// `top` at `alpha` over the opaque `under`, as one opaque colour.
+QColor heatmapOver(const QColor& top, double alpha, const QColor& under) {
+  const auto mix = [alpha](float upper, float lower) { return static_cast<float>(lower + (upper - lower) * alpha); };
+  return QColor::fromRgbF(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()),
+                          mix(top.blueF(), under.blueF()));
+}
+
 }  // namespace
 
 // The table itself, drawn in one pass; clicks, keys and tooltips go to its widget.
@@ -64,6 +71,8 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPalette& colors = palette();
+  const QColor ground = colors.color(QPalette::Window);
+  const QColor text = colors.color(QPalette::WindowText);
   const QColor secondary = ViewerWindowColors::secondaryForeground(colors);
   const QColor accent = colors.color(QPalette::Highlight);
   const bool focused = hasFocus();
@@ -73,7 +82,7 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
     if (const auto* category = std::get_if<FileKindCategory>(&column.kind)) {
       return aggregateCategoryColor(*category, owner_->theme_);
     }
-    return secondary;
+    return heatmapOver(secondary, secondary.alphaF(), ground);
   };
   const auto dimmedColumn = [&](const HeatmapColumnModel& column) { return picked && !column.includes(*picked); };
 
@@ -88,44 +97,40 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
   for (std::size_t index = 0; index < model.columns.size(); ++index) {
     const HeatmapColumnModel& column = model.columns[index];
     const QRectF box = owner_->cellRect(0, index + 1);
-    painter.setOpacity(dimmedColumn(column) ? 0.34 : 1);
+    const double opacity = dimmedColumn(column) ? 0.34 : 1;
     const double top = box.top() - HeatmapViewState::headerHeight - 4;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(columnColor(column));
+    painter.setBrush(heatmapOver(columnColor(column), opacity, ground));
     painter.drawRoundedRect(QRectF(box.left(), top + 7, 10, 10), 2, 2);
-    painter.setPen(colors.color(QPalette::WindowText));
+    painter.setPen(heatmapOver(text, opacity, ground));
     const QString title = aggregateText(column.title());
     painter.drawText(QRectF(box.left() + 15, top, box.width() - 15, HeatmapViewState::headerHeight),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(caption).elidedText(title, Qt::ElideRight, static_cast<int>(box.width() - 15)));
   }
-  painter.setOpacity(1);
 
   std::vector<std::string> selection(owner_->model_->itemSelection->paths.begin(),
                                      owner_->model_->itemSelection->paths.end());
   if (selection.empty() && owner_->model_->selectedNodePath->has_value()) {
     selection.push_back(**owner_->model_->selectedNodePath);
   }
+  painter.setFont(font());
   for (std::size_t visibleIndex = 0; visibleIndex < owner_->visible_.size(); ++visibleIndex) {
     const HeatmapRowModel& row = model.rows[owner_->visible_[visibleIndex]];
     const bool selected = std::ranges::any_of(selection, [&](const std::string& path) {
       return HeatmapViewState::rowHoldsPath(row, path);
     });
-    painter.setOpacity(HeatmapViewState::rowOpacity(row, owner_->search_));
+    // Every colour is blended here, so each shape is drawn opaque: the raster engine hands
+    // translucent shapes to its worker threads, which costs more than the drawing itself.
+    const double rowOpacity = HeatmapViewState::rowOpacity(row, owner_->search_);
+    const QColor rowGround = selected ? heatmapOver(accent, 0.18, ground) : ground;
+    const auto shown = [&](const QColor& color) { return heatmapOver(color, rowOpacity, ground); };
     const bool cursorRow = focused && cursor.row == static_cast<std::int64_t>(visibleIndex);
     const QRectF header = owner_->cellRect(visibleIndex, 0);
-    if (selected) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(aggregateAccent(colors, 0.18));
-      painter.drawRoundedRect(header, 4, 4);
-    }
-    if (cursorRow && cursor.column == 0) {
-      painter.setPen(QPen(accent, 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(header.adjusted(1, 1, -1, -1), 4, 4);
-    }
-    painter.setFont(font());
-    painter.setPen(colors.color(QPalette::WindowText));
+    painter.setPen(cursorRow && cursor.column == 0 ? QPen(shown(accent), 2) : QPen(Qt::NoPen));
+    painter.setBrush(shown(rowGround));
+    painter.drawRoundedRect(header.adjusted(1, 1, -1, -1), 4, 4);
+    painter.setPen(shown(text));
     const QRectF titleBox = header.adjusted(8, 0, -8, 0);
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(aggregateText(row.title), Qt::ElideMiddle, static_cast<int>(titleBox.width())));
@@ -133,22 +138,17 @@ void HeatmapCanvas::paintEvent(QPaintEvent*) {
       const HeatmapColumnModel& column = model.columns[index];
       const QRectF box = owner_->cellRect(visibleIndex, index + 1);
       if (selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(aggregateAccent(colors, 0.18));
-        painter.drawRect(box);
+        painter.fillRect(box, shown(rowGround));
       }
-      QColor fill = columnColor(column);
       const double strength = HeatmapViewState::intensity(row.cells[index], row.cells);
-      fill.setAlphaF(static_cast<float>(dimmedColumn(column) ? strength * 0.2 : strength));
-      painter.setBrush(fill);
+      const QColor fill = heatmapOver(columnColor(column), dimmedColumn(column) ? strength * 0.2 : strength, rowGround);
+      painter.setBrush(shown(fill));
       if (cursorRow && cursor.column == static_cast<std::int64_t>(index + 1)) {
-        painter.setPen(QPen(accent, 2));
+        painter.setPen(QPen(shown(accent), 2));
       } else if (picked && column.includes(*picked)) {
-        QColor lit = accent;
-        lit.setAlphaF(0.9F);
-        painter.setPen(QPen(lit, 2));
+        painter.setPen(QPen(shown(heatmapOver(accent, 0.9, fill)), 2));
       } else {
-        painter.setPen(QPen(ViewerWindowColors::foreground(colors, 0.06F), 1));
+        painter.setPen(QPen(shown(heatmapOver(text, 0.06, fill)), 1));
       }
       painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
     }
@@ -192,15 +192,17 @@ HeatmapWidget::HeatmapWidget(std::shared_ptr<ViewerViewModel> model, AggregateVi
   pages_->addWidget(grid_);
   column->addWidget(pages_);
 
-  const auto observe = [this](std::string_view name, std::function<void()> handler) {
-    observers_.push_back(environment_.notifications.addObserver(
-        std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
-  };
-  observe(settings_notifications::colorThemeChanged, [this] {
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::colorThemeChanged, [this] {
     theme_ = SettingsStore::colorTheme(*environment_.settings);
     canvas_->update();
-  });
-  observe("ca.norrick.Quorrel.focusVisualization", [this] { canvas_->setFocus(); });
+  }));
+  // Only this window's request, and only while on show.
+  observers_.push_back(environment_.notifications.addObserver(
+      "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
+        if (notification.object == model_->viewerInstanceID().text() && isVisible()) {
+          canvas_->setFocus();
+        }
+      }));
 }
 
 HeatmapWidget::~HeatmapWidget() = default;

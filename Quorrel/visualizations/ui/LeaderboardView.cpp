@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QAbstractListModel>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +14,6 @@
 #include "Quorrel/layout/SemanticColorLegendContent.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
-#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"
 #include "platform/format/ByteCountFormatter.h"
@@ -168,7 +166,8 @@ class LeaderboardRowDelegate final : public QStyledItemDelegate {
     x = paintBadge(painter, {x, area.center().y()}, category, look.theme, body) + 10;
     const int right = area.right() - 100 - 10 - 88 - 12;
     const QString name = aggregateText(row.name);
-    const int nameWidth = std::min(QFontMetrics(body).horizontalAdvance(name), std::max(0, (right - x) * 3 / 5));
+    painter.setFont(body);
+    const int nameWidth = std::min(painter.fontMetrics().horizontalAdvance(name) + 2, std::max(0, (right - x) * 3 / 5));
     paintElided(painter, QRect(x, area.top(), nameWidth, area.height()), name, body, palette.color(QPalette::Text));
     paintElided(painter, QRect(x + nameWidth + 10, area.top(), std::max(0, right - x - nameWidth - 10), area.height()),
                 aggregateText(LeaderboardViewState::folderLine(row)), leaderboardScaled(body, 0.85), secondary);
@@ -243,31 +242,14 @@ LeaderboardView::LeaderboardView(std::shared_ptr<ViewerViewModel> model, Aggrega
   column->addWidget(header_);
   column->addWidget(aggregateDivider(this));
 
-  note_ = new QWidget(this);
-  auto* noteColumn = new QVBoxLayout(note_);
-  noteColumn->setContentsMargins(0, 0, 0, 0);
-  noteColumn->setSpacing(0);
-  auto* noteRow = new QHBoxLayout();
-  noteRow->setContentsMargins(12, 7, 12, 7);
-  auto* noteIcon = new QLabel(note_);
-  noteIcon->setPixmap(SymbolIcons::icon("line.3.horizontal.decrease.circle").pixmap(14, 14));
-  noteRow->addWidget(noteIcon);
-  noteRow->addWidget(aggregateCaption(aggregateText(LeaderboardViewState::selectionNoteText), note_), 1);
-  noteColumn->addLayout(noteRow);
-  noteColumn->addWidget(aggregateDivider(note_));
-  note_->hide();
+  note_ = aggregateSelectionNote(aggregateText(LeaderboardViewState::selectionNoteText), this);
   column->addWidget(note_);
 
   pages_ = new QStackedWidget(this);
-  list_ = new QListView(pages_);
-  list_->setObjectName(QStringLiteral("viewer.leaderboard.list"));
+  list_ = aggregateListView(QStringLiteral("viewer.leaderboard.list"), pages_);
   rows_ = new LeaderboardListModel(list_);
   list_->setModel(rows_);
   list_->setItemDelegate(new LeaderboardRowDelegate(rows_, list_));
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->installEventFilter(this);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { listSelectionChanged(); });
   connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -287,20 +269,22 @@ LeaderboardView::LeaderboardView(std::shared_ptr<ViewerViewModel> model, Aggrega
   pages_->addWidget(progress_);
   column->addWidget(pages_, 1);
 
-  const auto observe = [this](std::string_view name, std::function<void()> handler) {
-    observers_.push_back(environment_.notifications.addObserver(
-        std::string(name), environment_.mainQueue, [handler = std::move(handler)](const Notification&) { handler(); }));
-  };
-  observe(settings_notifications::leaderboardSettingsChanged, [this] {
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::leaderboardSettingsChanged, [this] {
     readSettings();
     request();
     refresh();
-  });
-  observe(settings_notifications::colorThemeChanged, [this] {
+  }));
+  observers_.push_back(aggregateObserve(environment_, settings_notifications::colorThemeChanged, [this] {
     theme_ = SettingsStore::colorTheme(*environment_.settings);
     refresh();
-  });
-  observe("ca.norrick.Quorrel.focusVisualization", [this] { list_->setFocus(); });
+  }));
+  // Only this window's request, and only while on show.
+  observers_.push_back(environment_.notifications.addObserver(
+      "ca.norrick.Quorrel.focusVisualization", environment_.mainQueue, [this](const Notification& notification) {
+        if (notification.object == model_->viewerInstanceID().text() && isVisible()) {
+          list_->setFocus();
+        }
+      }));
 }
 
 LeaderboardView::~LeaderboardView() = default;
