@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Quorrel/preferences/PreferenceSession.h"
+#include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
 #include "Quorrel/viewer/ui/FirstScanLessonView.h"
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
