@@ -17,7 +17,6 @@ namespace {
 // child is the grip; `sideBySide` puts the grip inside a side-by-side splitter in that pane.
 struct GripWindow {
   explicit GripWindow(bool sideBySide = false) {
-    ensureOffscreenApplication();
     window.resize(600, 700);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +46,10 @@ struct GripWindow {
     QCoreApplication::sendEvent(grip, &event);
   }
 
+  bool applicationReady = [] {
+    ensureOffscreenApplication();  // before the window, the first widget
+    return true;
+  }();
   QWidget window;
   QSplitter* stacked = nullptr;
   QWidget* top = nullptr;
