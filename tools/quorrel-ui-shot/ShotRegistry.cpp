@@ -16,6 +16,7 @@
 #include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
+#include "tools/quorrel-ui-shot/UnreadableItemsShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
 
@@ -27,6 +28,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
+    RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/changelog/ui/ChangeLogWindowController.h"
+#include "Quorrel/coverageviews/ui/UnreadableItemsWindow.h"
 #include "Quorrel/actions/ActionService.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
@@ -105,6 +106,32 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
         [this] { bringToFront(); });
   }
   return factories;
+}
+
+UnreadableItemsEnvironmentActions ViewerWindowController::unreadableItemsActions() {
+  return {.showAction = [this](const UnreadableItemsSnapshot& snapshot) {
+    if (closed_) {
+      return;
+    }
+    if (!unreadableItems_) {
+      UnreadableItemsViewActions actions{
+          .reveal =
+              [](const std::vector<std::string>& paths) {
+                for (const std::vector<std::string>& group : UnreadableItemsWindowViewModel::revealGroups(paths)) {
+                  revealItemsInFileManager(group);
+                }
+              },
+          .rescan =
+              [model = std::weak_ptr(model_)](const std::vector<std::string>& paths) {
+                if (const auto alive = model.lock()) {
+                  alive->rescanItems(paths);
+                }
+              }};
+      unreadableItems_ = std::make_unique<UnreadableItemsWindow>(snapshot, rootPath_, std::move(actions),
+                                                                 services_.settings);
+    }
+    unreadableItems_->show(snapshot);
+  }};
 }
 
 void ViewerWindowController::makeCommandActions() {
@@ -351,6 +378,7 @@ void ViewerWindowController::teardown() {
   settingObservers_.clear();
   commandStateChanges_ = ObservationToken();
   auxiliaryWindows_.closeAll();
+  unreadableItems_.reset();
   if (filterInstalled_) {
     qApp->removeEventFilter(this);
     filterInstalled_ = false;
