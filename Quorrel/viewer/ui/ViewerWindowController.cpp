@@ -16,6 +16,8 @@
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
+#include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -104,6 +106,11 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
           }
         },
         [this] { bringToFront(); });
+  }
+  auto& storage = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::storageDashboard)];
+  if (!storage) {
+    storage = storageDashboardWindowFactory(services_.mainQueue, services_.settings,
+                                            unreadableItemsActions().showAction);
   }
   return factories;
 }
@@ -226,6 +233,15 @@ void ViewerWindowController::showWindow() {
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
+    // A click on the free or other-used tile explains it in the storage window.
+    if (TreemapWidget* treemap = content_->visualization()) {
+      treemap->setHooks({.investigation = {},
+                         .showStorageAccountingDetails =
+                             [this](TreemapCapacityBand band) {
+                               commands_->showStorageDashboard(std::string(rawValue(band)));
+                             },
+                         .menuEnvironment = {}});
+    }
     heatmapSetting_ = services_.notifications.addObserver(
         std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
           if (!closed_ && content_ != nullptr) {
