@@ -16,6 +16,7 @@
 #include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
+#include "tools/quorrel-ui-shot/StorageWindowShot.h"
 #include "tools/quorrel-ui-shot/UnreadableItemsShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
@@ -29,6 +30,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},
+    RegisteredShot{ShotForm::widget, "storage-window", renderStorageWindowShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},
     RegisteredShot{ShotForm::widget, "forgotten", renderForgottenScanShot},
