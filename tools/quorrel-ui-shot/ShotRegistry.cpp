@@ -18,6 +18,8 @@
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
+#include "tools/quorrel-ui-shot/StorageWindowShot.h"
+#include "tools/quorrel-ui-shot/UnreadableItemsShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
 
@@ -32,6 +34,8 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
+    RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},
+    RegisteredShot{ShotForm::widget, "storage-window", renderStorageWindowShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::scenario, "saved-scan", renderSavedScanScenarioShot},
     RegisteredShot{ShotForm::widget, "saved-scan", renderSavedScanFileShot},

@@ -23,7 +23,14 @@ QUrl fileManagerURL(const std::string& path) {
 }
 
 void revealInFileManager(const std::string& path) {
-  const QUrl folder = fileManagerURL(std::string(deletingLastPathComponent(path)));
+  revealItemsInFileManager(std::vector<std::string>{path});
+}
+
+void revealItemsInFileManager(const std::vector<std::string>& paths) {
+  if (paths.empty()) {
+    return;
+  }
+  const QUrl folder = fileManagerURL(std::string(deletingLastPathComponent(paths.front())));
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     QDesktopServices::openUrl(folder);
@@ -31,7 +38,11 @@ void revealInFileManager(const std::string& path) {
   }
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{fileManagerURL(path).toString(QUrl::FullyEncoded)} << QString();
+  QStringList items;
+  for (const std::string& path : paths) {
+    items << fileManagerURL(path).toString(QUrl::FullyEncoded);
+  }
+  call << items << QString();
   // The answer comes back to this thread's event loop; the watcher goes with it.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMilliseconds));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {

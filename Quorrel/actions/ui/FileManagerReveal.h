@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QUrl>
 
@@ -11,6 +12,8 @@ namespace quorrel {
 // manager answers, opens the item's folder instead. On the Qt main thread, whose event loop hears
 // the answer and opens the folder.
 void revealInFileManager(const std::string& path);
+// The same for items of one folder, shown together in one file-manager window.
+void revealItemsInFileManager(const std::vector<std::string>& paths);
 // The same from any thread: posted to the main queue. What the app hands the action service.
 void postRevealInFileManager(const std::string& path);
 

@@ -30,8 +30,8 @@ QColor changeTintColor(ChangeKindTint tint) {
   return {0x1E, 0x7C, 0xF2};
 }
 
-QFont captionFont(const QFont& base, double scale, bool monospaced) {
-  QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : base;
+QFont captionFont(const QFont& base, double scale) {
+  QFont font = base;
   font.setPointSizeF(base.pointSizeF() * scale);
   return font;
 }
@@ -43,6 +43,9 @@ QColor fadedText(const QPalette& palette, double alpha) {
 }
 
 }  // namespace
+
+ChangeLogRowDelegate::ChangeLogRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), fixedFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
 
 QSize ChangeLogRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {option.rect.width(), rowHeight};
@@ -70,9 +73,11 @@ void ChangeLogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   int x = content.left();
 
   const QFont base = option.font;
-  QFont time = captionFont(base, 0.9, true);
+  QFont time = fixedFont_;
+  time.setPointSizeF(base.pointSizeF() * 0.9);
   time.setWeight(QFont::Medium);
-  const QFont update = captionFont(base, 0.8, true);
+  QFont update = fixedFont_;
+  update.setPointSizeF(base.pointSizeF() * 0.8);
   const int half = content.height() / 2;
   painter->setFont(time);
   painter->setPen(fadedText(palette, 0.7));
@@ -89,7 +94,7 @@ void ChangeLogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const int iconSide = 14;
   SymbolIcons::tinted(kind.symbol, tint)
       .paint(painter, QRect(x, content.center().y() - iconSide / 2, iconSide, iconSide));
-  QFont kindFont = captionFont(base, 0.9, false);
+  QFont kindFont = captionFont(base, 0.9);
   kindFont.setWeight(QFont::DemiBold);
   painter->setFont(kindFont);
   painter->setPen(tint);
@@ -101,7 +106,7 @@ void ChangeLogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const ChangeLogItemName item = changeLogItemName(entry.relativePath);
   QFont nameFont = base;
   nameFont.setWeight(QFont::Medium);
-  const QFont folderFont = captionFont(base, 0.9, false);
+  const QFont folderFont = captionFont(base, 0.9);
   painter->setFont(nameFont);
   painter->setPen(palette.color(QPalette::Text));
   const QFontMetrics nameMetrics(nameFont);

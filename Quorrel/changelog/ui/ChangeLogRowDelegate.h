@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 namespace quorrel {
@@ -10,10 +11,13 @@ class ChangeLogRowDelegate final : public QStyledItemDelegate {
  public:
   static constexpr int rowHeight = 48;
 
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit ChangeLogRowDelegate(QObject* parent = nullptr);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QFont fixedFont_;  // looked up once: the lookup costs more than a row's drawing
 };
 
 }  // namespace quorrel

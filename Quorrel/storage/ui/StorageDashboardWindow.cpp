@@ -1,14 +1,31 @@
 #include "Quorrel/storage/ui/StorageDashboardWindow.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Quorrel/storage/StorageDashboardContent.h"
 #include "Quorrel/storage/ui/StorageAccountingBar.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "Quorrel/storage/ui/StorageMetricCards.h"
 
 namespace quorrel {
+namespace {
+
+QString storageDashboardText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardViewModel> viewModel,
                                                std::shared_ptr<UserDefaults> defaults, StorageEvidenceActions actions)
@@ -27,7 +44,7 @@ StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardV
   scroll->setFrameShape(QFrame::NoFrame);
   auto* content = new QWidget(scroll);
   auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
   status_ = new StorageAccountingStatusView(std::move(actions), content);
   bar_ = new StorageAccountingBar(
@@ -46,9 +63,15 @@ StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardV
   layout->addWidget(status_);
   layout->addStretch();
   scroll->setWidget(content);
+  content_ = new QStackedWidget(this);
+  content_->addWidget(scroll);
+  content_->addWidget(makeLoadingPage());
+  content_->addWidget(makeUnavailablePage());
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
+  outer->setContentsMargins(22, 22, 22, 22);
+  outer->setSpacing(18);
+  outer->addWidget(makeHeader());
+  outer->addWidget(content_, 1);
 
   setMinimumSize(620, 480);
   resize(1080, 700);
@@ -61,7 +84,85 @@ StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardV
   observations_.push_back(viewModel_->result.subscribe(refreshOnChange));
   observations_.push_back(viewModel_->scanCoverage.subscribe(refreshOnChange));
   observations_.push_back(viewModel_->selectedBandID.subscribe(refreshOnChange));
+  observations_.push_back(viewModel_->isLoading.subscribe(refreshOnChange));
+  observations_.push_back(viewModel_->sampledAt.subscribe(refreshOnChange));
   refresh();
+}
+
+QWidget* StorageDashboardWindow::makeHeader() {
+  auto* header = new QWidget(this);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(14);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(3);
+  auto* title = new QLabel(storageDashboardText(StorageDashboardTexts::title), header);
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+  titleFont.setWeight(QFont::DemiBold);
+  title->setFont(titleFont);
+  titles->addWidget(title);
+  auto* subtitle = new QLabel(storageDashboardText(StorageDashboardTexts::subtitle), header);
+  subtitle->setForegroundRole(QPalette::PlaceholderText);
+  titles->addWidget(subtitle);
+  row->addLayout(titles);
+  row->addStretch(1);
+  auto* trailing = new QVBoxLayout;
+  trailing->setSpacing(5);
+  refreshButton_ = new QPushButton(SymbolIcons::icon("arrow.clockwise"), QStringLiteral("Refresh"), header);
+  refreshButton_->setObjectName(QStringLiteral("storage.refresh"));
+  refreshButton_->setToolTip(storageDashboardText(StorageDashboardTexts::refreshHelp));
+  connect(refreshButton_, &QPushButton::clicked, this, [this] { viewModel_->refresh(); });
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  connect(shortcut, &QShortcut::activated, this, [this] {
+    if (!*viewModel_->isLoading) {
+      viewModel_->refresh();
+    }
+  });
+  trailing->addWidget(refreshButton_, 0, Qt::AlignRight);
+  sampled_ = new QLabel(header);
+  sampled_->setObjectName(QStringLiteral("storage.sampled"));
+  sampled_->setForegroundRole(QPalette::PlaceholderText);
+  trailing->addWidget(sampled_, 0, Qt::AlignRight);
+  row->addLayout(trailing);
+  return header;
+}
+
+QWidget* StorageDashboardWindow::makeLoadingPage() {
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setSpacing(10);
+  column->addStretch(1);
+  auto* spinner = new QProgressBar(page);
+  spinner->setRange(0, 0);
+  spinner->setMaximumWidth(160);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  auto* text = new QLabel(storageDashboardText(StorageDashboardTexts::loading), page);
+  text->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(text, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* StorageDashboardWindow::makeUnavailablePage() {
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setSpacing(8);
+  column->addStretch(1);
+  auto* symbol = new QLabel(page);
+  symbol->setPixmap(SymbolIcons::icon("externaldrive.badge.questionmark").pixmap(40, 40));
+  column->addWidget(symbol, 0, Qt::AlignHCenter);
+  auto* title = new QLabel(storageDashboardText(StorageDashboardTexts::unavailableTitle), page);
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+  titleFont.setWeight(QFont::DemiBold);
+  title->setFont(titleFont);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* description = new QLabel(storageDashboardText(StorageDashboardTexts::unavailableDescription), page);
+  description->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(description, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return page;
 }
 
 void StorageDashboardWindow::present(std::optional<std::string> selectedBandID) {
@@ -73,6 +174,18 @@ void StorageDashboardWindow::present(std::optional<std::string> selectedBandID) 
 }
 
 void StorageDashboardWindow::refresh() {
+  content_->setCurrentIndex(
+      static_cast<int>(storageDashboardContent(viewModel_->result->has_value(), *viewModel_->isLoading)));
+  refreshButton_->setEnabled(!*viewModel_->isLoading);
+  std::optional<std::string> sampledTime;
+  if (const auto& at = *viewModel_->sampledAt) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();
+    sampledTime = QLocale().toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), QLocale::ShortFormat)
+                      .toStdString();
+  }
+  const std::optional<std::string> sampledLine = storageSampledLine(sampledTime);
+  sampled_->setVisible(sampledLine.has_value());
+  sampled_->setText(QString::fromStdString(sampledLine.value_or("")));
   const StorageAccountingResult result = viewModel_->result->value_or(StorageAccountingResult{});
   const bool drawsBar = result.hasConsistentWholeVolumeRemainder();
   bar_->setVisible(drawsBar);

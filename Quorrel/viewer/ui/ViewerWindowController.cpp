@@ -10,12 +10,15 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/changelog/ui/ChangeLogWindowController.h"
+#include "Quorrel/coverageviews/ui/UnreadableItemsWindow.h"
 #include "Quorrel/actions/ActionService.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/viewer/ui/DesktopReduceMotion.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
+#include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
+#include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -105,7 +108,38 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
         },
         [this] { bringToFront(); });
   }
+  auto& storage = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::storageDashboard)];
+  if (!storage) {
+    storage = storageDashboardWindowFactory(services_.mainQueue, services_.settings,
+                                            unreadableItemsActions().showAction);
+  }
   return factories;
+}
+
+UnreadableItemsEnvironmentActions ViewerWindowController::unreadableItemsActions() {
+  return {.showAction = [this](const UnreadableItemsSnapshot& snapshot) {
+    if (closed_) {
+      return;
+    }
+    if (!unreadableItems_) {
+      UnreadableItemsViewActions actions{
+          .reveal =
+              [](const std::vector<std::string>& paths) {
+                for (const std::vector<std::string>& group : UnreadableItemsWindowViewModel::revealGroups(paths)) {
+                  revealItemsInFileManager(group);
+                }
+              },
+          .rescan =
+              [model = std::weak_ptr(model_)](const std::vector<std::string>& paths) {
+                if (const auto alive = model.lock()) {
+                  alive->rescanItems(paths);
+                }
+              }};
+      unreadableItems_ = std::make_unique<UnreadableItemsWindow>(snapshot, rootPath_, std::move(actions),
+                                                                 services_.settings);
+    }
+    unreadableItems_->show(snapshot);
+  }};
 }
 
 void ViewerWindowController::makeCommandActions() {
@@ -232,6 +266,15 @@ void ViewerWindowController::showWindow() {
       layout->setMenuBar(services_.makeMenuBar(*this));
     }
     layout->addWidget(content_);
+    // A click on the free or other-used tile explains it in the storage window.
+    if (TreemapWidget* treemap = content_->visualization()) {
+      treemap->setHooks({.investigation = {},
+                         .showStorageAccountingDetails =
+                             [this](TreemapCapacityBand band) {
+                               commands_->showStorageDashboard(std::string(rawValue(band)));
+                             },
+                         .menuEnvironment = {}});
+    }
     heatmapSetting_ = services_.notifications.addObserver(
         std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
           if (!closed_ && content_ != nullptr) {
@@ -389,6 +432,7 @@ void ViewerWindowController::teardown() {
   settingObservers_.clear();
   commandStateChanges_ = ObservationToken();
   auxiliaryWindows_.closeAll();
+  unreadableItems_.reset();
   if (filterInstalled_) {
     qApp->removeEventFilter(this);
     filterInstalled_ = false;

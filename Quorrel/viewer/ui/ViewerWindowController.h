@@ -17,6 +17,7 @@
 #include "Quorrel/coordinator/AppCoordinator.h"
 #include "Quorrel/coordinator/CoordinatedVolumeActor.h"
 #include "Quorrel/coordinator/ViewerWindowHosting.h"
+#include "Quorrel/coverageviews/UnreadableItemsEnvironmentActions.h"
 #include "Quorrel/viewer/ui/ViewerSlotFactories.h"
 #include "Quorrel/viewer/ui/ScanStatusLineView.h"
 #include "Quorrel/viewer/ui/ViewerToolbarView.h"
@@ -37,6 +38,7 @@ namespace quorrel {
 
 class ViewerPresentationForwarding;
 class ViewerRootView;
+class UnreadableItemsWindow;
 
 // One viewer window: the window of one scan root, its model, and the forwarding that carries the
 // root's volume actor into that model once the window is first shown. It watches the app's
@@ -124,6 +126,9 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   // Enables, checks and hides the actions anew; the menu calls it as it opens.
   void refreshCommandStates();
 
+  // How this viewer's views open its Unreadable Items window (made on first use and kept).
+  UnreadableItemsEnvironmentActions unreadableItemsActions();
+
   // Called once after the window closed (for an owned actor, after the actor shut down).
   std::function<void()> onWindowWillClose;
 
@@ -160,6 +165,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   std::vector<NotificationObserverToken> settingObservers_;  // Read-Only Mode, the colour legend
   ViewerAuxiliaryWindows auxiliaryWindows_;
   std::shared_ptr<CompletedScanSave> completedScanSave_;
+  std::unique_ptr<UnreadableItemsWindow> unreadableItems_;
   std::unique_ptr<ViewerCommands> commands_;
   std::array<QAction*, viewerCommandCount> actions_{};
   ObservationToken commandStateChanges_;

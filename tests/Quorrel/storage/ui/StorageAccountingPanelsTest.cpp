@@ -11,6 +11,7 @@
 #include "Quorrel/storage/ui/StorageAccountingBar.h"
 #include "Quorrel/storage/ui/StorageAccountingPreview.h"
 #include "Quorrel/storage/ui/StorageAccountingStatusView.h"
+#include "Quorrel/storage/StorageDashboardContent.h"
 #include "Quorrel/storage/ui/StorageDashboardWindow.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
@@ -126,11 +127,16 @@ TEST_F(StorageAccountingPanelsTest, PresentingSelectsRefreshesAndShowsTheRootsWi
     EXPECT_EQ(window.windowTitle(), "Storage \u2014 /data");
     EXPECT_EQ(window.minimumSize(), QSize(620, 480));
     EXPECT_EQ(window.size(), QSize(1080, 700));
+    EXPECT_EQ(window.content()->currentIndex(), static_cast<int>(StorageDashboardContent::unavailable));
     window.present("free");
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(*model->selectedBandID, "free");
+    EXPECT_EQ(window.content()->currentIndex(), static_cast<int>(StorageDashboardContent::loading));
+    EXPECT_FALSE(window.refreshButton()->isEnabled());
     ASSERT_TRUE(queue.drainUntil([&] { return !*model->isLoading; }, std::chrono::seconds(20)));
     EXPECT_EQ((*model->result)->indexedAllocatedBytes, 600);
+    EXPECT_EQ(window.content()->currentIndex(), static_cast<int>(StorageDashboardContent::summary));
+    EXPECT_TRUE(window.refreshButton()->isEnabled());
     window.present(std::nullopt);
     EXPECT_EQ(*model->selectedBandID, std::nullopt) << "an absent band clears the selection";
     queue.drainUntil([&] { return !*model->isLoading; }, std::chrono::seconds(20));

@@ -1,0 +1,57 @@
+#include "Quorrel/coverageviews/ui/UnreadableItemsTableModel.h"
+
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+
+void UnreadableItemsTableModel::setRows(std::vector<UnreadableItemsSnapshot::Row> rows) {
+  if (rows == rows_) {
+    return;
+  }
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+int UnreadableItemsTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int UnreadableItemsTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant UnreadableItemsTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) {
+    return {};
+  }
+  const UnreadableItemsSnapshot::Row& row = rows_[static_cast<std::size_t>(index.row())];
+  const std::string_view name = lastPathComponent(row.path);
+  const QString folder = QString::fromStdString(std::string(deletingLastPathComponent(row.path)));
+  switch (role) {
+    case pathRole: return QString::fromStdString(row.path);
+    case expectedRestrictionRole: return row.isExpectedSystemRestriction;
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case 0: return QString::fromStdString(name.empty() ? row.path : std::string(name));
+        case 1: return folder;
+        default: return QString::fromStdString(row.reasonLabel);
+      }
+    case Qt::ToolTipRole:
+      return index.column() == 0 ? QString::fromStdString(row.path) : index.column() == 1 ? folder : QVariant();
+    default: return {};
+  }
+}
+
+QVariant UnreadableItemsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+    return {};
+  }
+  switch (section) {
+    case 0: return QStringLiteral("Name");
+    case 1: return QStringLiteral("Location");
+    default: return QStringLiteral("Reason");
+  }
+}
+
+}  // namespace quorrel

@@ -1,0 +1,73 @@
+#include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
+
+#include "Quorrel/storage/LocalSnapshotPurgeService.h"
+#include "Quorrel/storage/StorageDashboardFilesystemReader.h"
+#include "Quorrel/storage/ui/StorageDashboardWindow.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/SerialQueue.h"
+
+namespace quorrel {
+namespace {
+
+class StorageDashboardAuxiliaryWindow final : public ViewerAuxiliaryWindow {
+ public:
+  explicit StorageDashboardAuxiliaryWindow(std::unique_ptr<StorageDashboardWindow> window)
+      : window_(std::move(window)) {}
+
+  void present(const std::optional<std::string>& bandID) override { window_->present(bandID); }
+  void close() override { window_->close(); }
+
+ private:
+  std::unique_ptr<StorageDashboardWindow> window_;
+};
+
+StorageDashboardViewerLink storageViewerLink(ViewerViewModel& model) {
+  const std::weak_ptr<ViewerViewModel> weak = model.weak_from_this();
+  return {.facts = [weak]() -> std::optional<StorageDashboardViewerLink::Facts> {
+            const auto alive = weak.lock();
+            if (!alive) {
+              return std::nullopt;
+            }
+            return StorageDashboardViewerLink::Facts{
+                .scannedAllocatedBytes = alive->snapshotRoot->has_value() ? (*alive->snapshotRoot)->size() : 0,
+                .coverage = *alive->scanCoverage};
+          },
+          .rescan = [weak] {
+            if (const auto alive = weak.lock()) {
+              alive->rescan();
+            }
+          }};
+}
+
+}  // namespace
+
+ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
+    Executor& mainQueue, std::shared_ptr<UserDefaults> settings,
+    std::function<void(const UnreadableItemsSnapshot&)> showUnreadableItems) {
+  return [&mainQueue, settings = std::move(settings),
+          showUnreadableItems = std::move(showUnreadableItems)](ViewerViewModel& model) {
+    const auto purge = std::make_shared<LocalSnapshotPurgeService>(LocalSnapshotPurgeService::standard(true));
+    auto viewModel = StorageDashboardViewModel::make(
+        {.mainQueue = mainQueue,
+         .purgeWorker = std::make_shared<SerialQueue>("storage-dashboard-purge"),
+         .reader = StorageDashboardFilesystemReader::make([](const std::string& rootPath, const ScanIOControl&) {
+           return StorageDashboardFilesystemReader::readDashboardLocalSnapshots(rootPath, false, true);
+         }),
+         .purge = {.purgeAll = [purge](const std::string& rootPath,
+                                       const LocalSnapshotInventory& confirmed) { return purge->purgeAll(rootPath, confirmed); },
+                   .deleteSnapshot =
+                       [purge](const Uuid& id, const std::string& rootPath, const LocalSnapshotInventory& confirmed) {
+                         return purge->deleteSnapshot(id, rootPath, confirmed);
+                       }}},
+        {.rootPath = *model.rootPath,
+         .capacityRootPath = model.storageCapacityRootPath,
+         .rootKind = model.storageScanRootKind},
+        storageViewerLink(model));
+    auto window = std::make_unique<StorageDashboardWindow>(
+        std::move(viewModel), settings,
+        StorageEvidenceActions{.showUnreadableItems = showUnreadableItems, .openExclusionSettings = {}, .rescan = {}});
+    return std::make_unique<StorageDashboardAuxiliaryWindow>(std::move(window));
+  };
+}
+
+}  // namespace quorrel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Quorrel/coverageviews/UnreadableItemsSnapshot.h"
+#include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/Executor.h"
+
+namespace quorrel {
+
+// The viewer's storage dashboard factory: a "Storage — <root>" window over the viewer's root and
+// capacity volume, fed the viewer's scanned bytes and coverage at each refresh; its evidence
+// opens the viewer's Unreadable Items window and rescans through the viewer. The window reads
+// capacity and restore points off the main queue; deletes and purges run on a worker of its own.
+ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
+    Executor& mainQueue, std::shared_ptr<UserDefaults> settings,
+    std::function<void(const UnreadableItemsSnapshot&)> showUnreadableItems);
+
+}  // namespace quorrel

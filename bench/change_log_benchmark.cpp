@@ -1,0 +1,101 @@
+// How long the change log window takes on the main queue to show a new change log:
+//   change_log_benchmark [ROUNDS]
+// An offscreen change log view follows a viewer model whose log holds 1,000 entries (the largest
+// buffer); each round a new batch of changes arrives, as Watch delivers them, and the view
+// refreshes its list, badge and selection and draws them. Reported: the median, the 95th
+// percentile and the slowest refresh against the 8 ms a frame leaves the main queue (goal:
+// refresh_ms, the slowest, at most 8). Prints one JSON line.
+
+#include <QApplication>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Quorrel/changelog/ui/ChangeLogView.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "platform/dispatch/MainQueue.h"
+
+namespace quorrel {
+namespace {
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+constexpr int kEntries = 1000;
+constexpr double kGoalMs = 8.0;
+
+std::vector<ViewerChangeLogEntry> changeLogBenchmarkEntries(std::int64_t newest) {
+  constexpr std::array kinds{FSDelta::Kind::added, FSDelta::Kind::modified, FSDelta::Kind::renamed,
+                             FSDelta::Kind::removed};
+  std::vector<ViewerChangeLogEntry> entries;
+  entries.reserve(kEntries);
+  for (std::int64_t id = newest; id > newest - kEntries; --id) {
+    const std::string relative = "Projects/folder-" + std::to_string(id % 37) + "/file-" + std::to_string(id) + ".txt";
+    entries.push_back({.id = id,
+                       .updateID = static_cast<std::uint64_t>(id) * 3,
+                       .time = currentTimestamp(),
+                       .relativePath = relative,
+                       .fullPath = "/bench/root/" + relative,
+                       .kind = kinds[static_cast<std::size_t>(id % 4)]});
+  }
+  return entries;
+}
+
+int runChangeLogBenchmark(int rounds) {
+  MainQueue queue;
+  NotificationCenter notifications;
+  ViewerViewModel::Arguments arguments;
+  arguments.rootPath = "/bench/root";
+  const auto model = ViewerViewModel::make({.mainQueue = queue,
+                                            .clock = Clock::system(),
+                                            .settings = UserDefaults::open("change-log-benchmark", {}),
+                                            .notifications = notifications},
+                                           std::move(arguments));
+  ChangeLogView view(*model, {.select = [](const ViewerChangeLogEntry&) {},
+                              .selectionChanged = [](const std::optional<ViewerChangeLogEntry>&) {},
+                              .quickLook = [](const std::string&) {}});
+  view.resize(860, 560);
+  view.show();
+  QApplication::processEvents();
+  std::vector<double> refreshes;
+  // Round 0 warms the glyph and icon caches, as the window's first showing does; it is not counted.
+  for (int round = 0; round <= rounds; ++round) {
+    const std::int64_t newest = kEntries + static_cast<std::int64_t>(round) * 12;
+    model->changeLog.set(changeLogBenchmarkEntries(newest));
+    model->changeCount.set(newest);
+    model->setSelectedNodePath("/bench/root/Projects/folder-" + std::to_string(newest % 37) + "/file-" +
+                                std::to_string(newest - 5) + ".txt");
+    const auto started = std::chrono::steady_clock::now();
+    view.refresh();
+    view.repaint();  // the rows that show, drawn at once
+    if (round > 0) {
+      refreshes.push_back(Milliseconds(std::chrono::steady_clock::now() - started).count());
+    }
+    QApplication::processEvents();
+  }
+  std::ranges::sort(refreshes);
+  const double slowest = refreshes.back();
+  const nlohmann::json report{{"benchmark", "change_log"},
+                              {"entries", kEntries},
+                              {"rounds", rounds},
+                              {"refresh_median_ms", refreshes[refreshes.size() / 2]},
+                              {"refresh_p95_ms", refreshes[refreshes.size() * 95 / 100]},
+                              {"refresh_ms", slowest},
+                              {"goal_ms", kGoalMs},
+                              {"met", slowest <= kGoalMs}};
+  std::cout << report.dump() << '\n';
+  return 0;
+}
+
+}  // namespace
+}  // namespace quorrel
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+  return quorrel::runChangeLogBenchmark(rounds);
+}
