@@ -255,6 +255,7 @@ NavigationPathBarView::NavigationPathBarView(std::shared_ptr<ViewerViewModel> mo
     const auto action = static_cast<NavigationHistoryButton::Action>(index);
     const NavigationPathBar::Content shape = NavigationPathBar::content("/", "/", "", false, false, "");
     auto* shortcut = new QShortcut(QKeySequence(pathBarText(shape.history[index].shortcut)), this);
+    shortcuts_.push_back(shortcut);
     connect(shortcut, &QShortcut::activated, this, [this, action] {
       if (history_[static_cast<std::size_t>(action)]->isEnabled()) {
         NavigationPathBar::perform(action, *model_);
@@ -262,11 +263,18 @@ NavigationPathBarView::NavigationPathBarView(std::shared_ptr<ViewerViewModel> mo
     });
   }
   auto* home = new QShortcut(QKeySequence(pathBarText(NavigationPathBar::homeShortcut)), this);
+  shortcuts_.push_back(home);
   connect(home, &QShortcut::activated, this, [this] {
     if (content_.crumbs.size() > 1) {
       NavigationPathBar::perform(content_.crumbs.front(), *model_);
     }
   });
+}
+
+void NavigationPathBarView::setOwnShortcutsEnabled(bool enabled) {
+  for (QShortcut* shortcut : shortcuts_) {
+    shortcut->setEnabled(enabled);
+  }
 }
 
 QWidget* NavigationPathBarView::makeGripStrip() {

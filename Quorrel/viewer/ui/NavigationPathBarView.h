@@ -14,6 +14,8 @@ class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
 
+class QShortcut;
+
 namespace quorrel {
 
 class BottomFileBrowserSplitDividerGrip;
@@ -41,6 +43,9 @@ class NavigationPathBarView final : public QWidget {
   // The crumb buttons, root first.
   std::vector<QWidget*> crumbWidgets() const;
   BottomFileBrowserSplitDividerGrip* grip() const { return grip_; }
+  // Off where the window's menu carries the same keys: two shortcuts for one key in a window are
+  // ambiguous, and Qt then fires neither.
+  void setOwnShortcutsEnabled(bool enabled);
 
  private:
   QWidget* makeGripStrip();
@@ -54,6 +59,7 @@ class NavigationPathBarView final : public QWidget {
   QScrollArea* trailScroller_ = nullptr;
   QWidget* trail_ = nullptr;
   QHBoxLayout* trailRow_ = nullptr;
+  std::vector<QShortcut*> shortcuts_;
 };
 
 }  // namespace quorrel

@@ -19,6 +19,7 @@
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
+#include "Quorrel/viewer/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewermodel/ViewerPresentationForwarding.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -264,6 +265,10 @@ void ViewerWindowController::showWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     if (services_.makeMenuBar) {
       layout->setMenuBar(services_.makeMenuBar(*this));
+      // The menu's Back, Forward, Parent Folder and Scan Root carry the path bar's keys.
+      if (NavigationPathBarView* pathBar = content_->pathBar()) {
+        pathBar->setOwnShortcutsEnabled(false);
+      }
     }
     layout->addWidget(content_);
     // A click on the free or other-used tile explains it in the storage window.
