@@ -106,7 +106,8 @@ std::optional<FileTreeKey> fileTreeKeyOf(int key) {
 }  // namespace
 
 FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& model, FileTreeSidePaneHooks hooks,
-                                           FileTreeSidePanePlacement placement, QWidget* parent)
+                                           FileTreeSidePanePlacement placement, QWidget* parent,
+                                           bool showsBottomPathChain)
     : QWidget(parent), services_(std::move(services)), model_(model), hooks_(std::move(hooks)), placement_(placement) {
   setObjectName(QStringLiteral("viewer.file-tree"));
   setMinimumWidth(260);
@@ -162,7 +163,13 @@ FileTreeSidePaneView::FileTreeSidePaneView(Services services, ViewerViewModel& m
     column->addWidget(grip);
     chain_ = new PathChainView(PathChainView::Form::compact, jump, this);
     column->addWidget(chain_);
-    column->addWidget(fileTreeDivider(this));
+    QWidget* chainDivider = fileTreeDivider(this);
+    column->addWidget(chainDivider);
+    if (!showsBottomPathChain) {
+      for (QWidget* part : {static_cast<QWidget*>(grip), static_cast<QWidget*>(chain_), chainDivider}) {
+        part->hide();
+      }
+    }
     column->addWidget(notice_);
     column->addWidget(makeHeaderBar());
     column->addWidget(fileTreeDivider(this));

@@ -53,8 +53,11 @@ class FileTreeSidePaneView final : public QWidget {
     NotificationCenter& notifications;
   };
 
+  // `showsBottomPathChain`: at the bottom, a grip and a path chain row above the list; a viewer
+  // whose path bar already shows the path leaves them out.
   FileTreeSidePaneView(Services services, ViewerViewModel& model, FileTreeSidePaneHooks hooks,
-                       FileTreeSidePanePlacement placement, QWidget* parent = nullptr);
+                       FileTreeSidePanePlacement placement, QWidget* parent = nullptr,
+                       bool showsBottomPathChain = true);
   ~FileTreeSidePaneView() override;
 
   const FileTreeSidePaneModel& logic() const { return *logic_; }

@@ -32,7 +32,7 @@ ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerF
     };
     return new FileTreeSidePaneView(
         {services.mainQueue, ComputeExecutor::shared(), services.clock, services.settings, services.notifications}, model,
-        std::move(hooks), services.placement, parent);
+        std::move(hooks), services.placement, parent, /*showsBottomPathChain=*/false);
   };
   return factories;
 }
