@@ -41,7 +41,8 @@ std::string inspectorTitle(const ItemInspectorSelection& selection) {
   if (!selection.node.name().empty()) {
     return std::string(selection.node.name());
   }
-  if (const std::string_view last = lastPathComponent(standardizePath(selection.path)); !last.empty()) {
+  const std::string standardized = standardizePath(selection.path);
+  if (const std::string_view last = lastPathComponent(standardized); !last.empty()) {
     return std::string(last);
   }
   return selection.path.empty() ? "Selected item" : selection.path;

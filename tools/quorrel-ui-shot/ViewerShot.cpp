@@ -320,7 +320,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   controller.showWindow();
   controller.content()->setStatusLineHandlers({.memoryTimeline = [&memoryTimeline] { return &memoryTimeline; },
                                                .showMemoryTimeline = {},
-                                               .onShowChangeLog = {}});
+                                               .onShowChangeLog = {},
+                                               .unreadableItemsActions = {}});
   const auto& model = controller.model();
   if (!runViewerShotLoopUntil([&] { return *model->scanState != ViewerScanState::scanning && model->snapshotRoot->has_value(); },
                               viewerShotScanLimitMs)) {

@@ -264,6 +264,9 @@ void ScanStatusLineView::toggleCoveragePopover() {
     return;
   }
   ScanCoverageView::Arguments arguments;
+  if (handlers_.unreadableItemsActions) {
+    arguments.unreadableItemsActions = handlers_.unreadableItemsActions();
+  }
   arguments.displayMode = ScanCoverageView::DisplayMode::compactPopover;
   arguments.completenessStatus = model_->secondaryCompletenessStatus(SecondaryCompletenessSurface::coverage);
   if (*model_->isSnapshotTier) {

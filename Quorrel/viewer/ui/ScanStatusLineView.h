@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "Quorrel/coverageviews/UnreadableItemsEnvironmentActions.h"
 #include "Quorrel/viewer/ScanStatusLine.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -31,6 +32,8 @@ struct ScanStatusLineHandlers {
   std::function<MemoryTimelineController*()> memoryTimeline;
   std::function<void()> showMemoryTimeline;
   std::function<void()> onShowChangeLog;
+  // What the coverage report's "View Unreadable Items…" does; none leaves it disabled.
+  std::function<UnreadableItemsEnvironmentActions()> unreadableItemsActions;
 };
 
 // The single row of status at the bottom of a viewer window, drawn from ScanStatusLine's

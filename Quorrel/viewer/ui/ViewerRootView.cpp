@@ -19,6 +19,7 @@
 #include "Quorrel/viewer/FirstScanLesson.h"
 #include "Quorrel/viewer/ui/FirstScanLessonView.h"
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
+#include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
 #include "Quorrel/viewer/ui/SelectionSummaryBar.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "Quorrel/viewer/ViewerRootLayout.h"
@@ -118,6 +119,9 @@ ViewerRootView::ViewerRootView(std::shared_ptr<ViewerViewModel> model, const Vie
   column->addWidget(makeStatusBar());
   statusLine_ = new ScanStatusLineView(model_, redraws, settings_, environment.clock, statusBar_);
   statusLine_->setContentsMargins(12, 6, 12, 6);
+  QWidget* watchTimingSlot = statusLine_->watchTimingSlot();
+  watchTimingSlot->layout()->addWidget(new WatchTimingStatusItem(*model_, watchTimingSlot));
+  statusLine_->refresh();
   statusBar_->layout()->addWidget(statusLine_);
   modelChanges_ = model_->objectWillChange.subscribe([this] { scheduleRefresh(); });
   shownSidePanePath_ = *model_->sidePaneZoomedPath;

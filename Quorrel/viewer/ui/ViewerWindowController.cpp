@@ -224,6 +224,7 @@ ScanStatusLineHandlers ViewerWindowController::statusLineHandlers() {
   if (commands_->isAvailable(ViewerCommand::changes)) {
     handlers.onShowChangeLog = [this] { commands_->perform(ViewerCommand::changes); };
   }
+  handlers.unreadableItemsActions = [this] { return unreadableItemsActions(); };
   return handlers;
 }
 
