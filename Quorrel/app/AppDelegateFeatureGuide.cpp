@@ -9,6 +9,7 @@
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/FirstScanLesson.h"
 
 namespace quorrel {
 namespace {
@@ -144,8 +145,8 @@ void AppDelegate::finishInitialSetup(const FeatureGuideCompletion& completion) {
     SettingsStore::chooseFirstRunAccessMode(*completion.filesystemAccessMode, *environment_.defaults);
   }
   const bool markerExists = environment_.firstRunMarkerExists && environment_.firstRunMarkerExists();
-  if (!markerExists && environment_.defaults && !environment_.defaults->object(settings::firstScanLessonPendingKey)) {
-    environment_.defaults->set(settings::firstScanLessonPendingKey, true);
+  if (environment_.defaults) {
+    FirstScanLesson::arm(*environment_.defaults, markerExists);
   }
   if (environment_.featureGuideProgress) {
     if (auto recorded = environment_.featureGuideProgress->recordInitialSetupFinished(); !recorded) {
