@@ -25,7 +25,9 @@ class ScanIOCancellationTarget {
 
 // Joins one call with whoever produces its result: the worker (a value), the deadline timer
 // (timed out), the canceller or the refusing broker. The first result wins, so a caller hears
-// back exactly once; the result goes to the caller's delivery outside every lock.
+// back exactly once; the result goes to the caller's delivery outside the signal's state lock. A
+// cancellation returns only once the answer is delivered (by it or by whoever won), so the caller
+// may drop its reply queue as soon as its stop returns.
 class ScanIOCallSignal {
  public:
   virtual ~ScanIOCallSignal() = default;
@@ -46,6 +48,8 @@ class ScanIOCallSignal {
     if (const auto target = handler ? handler->target.lock() : nullptr) {
       target->terminateCancelled(handler->generation);
     }
+    // A delivery already under way on another thread finishes first.
+    const std::lock_guard delivered(deliveryMutex_);
   }
 
   // Unless the caller was cancelled already, makes cancellation end `generation` on `target`
@@ -72,6 +76,7 @@ class ScanIOCallSignal {
   std::mutex mutex_;
   std::optional<Handler> handler_;
   bool isCancelled_ = false;
+  std::mutex deliveryMutex_;  // held while a result is handed to the caller's delivery
 };
 
 template <class T>
@@ -84,6 +89,7 @@ class ScanIOResultSignal final : public ScanIOCallSignal {
   void complete(ScanIOOutcome outcome) override { deliver(ScanIOResult<T>(outcome)); }
 
   void deliver(ScanIOResult<T> result) {
+    const std::lock_guard delivering(deliveryMutex_);
     Delivery delivery;
     {
       std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch/BlockingWorkExecutor.h"
@@ -367,6 +368,41 @@ TEST_F(ScanIOBrokerTest, AnAbandonedCallNeverReadsTheClockAgain) {
   release.count_down();
   returned.wait();
   EXPECT_FALSE(activeWhenReleased);
+}
+
+}  // namespace
+}  // namespace quorrel
+
+namespace quorrel {
+namespace {
+
+// A cancellation that finds the answer being handed over returns only once it is, so its caller
+// may drop the reply queue as soon as its stop returns.
+TEST(ScanIOResultSignalTest, ACancellationReturnsOnlyOnceADeliveryUnderWayIsDone) {
+  std::latch entered(1);
+  std::latch release(1);
+  std::atomic<int> order = 0;
+  int delivered = 0;
+  auto signal = std::make_shared<ScanIOResultSignal<int>>([&](ScanIOResult<int>) {
+    entered.count_down();
+    release.wait();
+    delivered = ++order;
+  });
+  std::thread worker([&] { signal->deliver(ScanIOResult<int>::withValue(7)); });
+  entered.wait();
+  std::atomic<int> cancelled = 0;
+  std::thread canceller([&] {
+    signal->cancel();
+    cancelled = ++order;
+  });
+  // A cancellation that does not wait returns at once: a moment shows it (never a false failure).
+  for (int tries = 0; tries < 100 && cancelled == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  release.count_down();
+  worker.join();
+  canceller.join();
+  EXPECT_LT(delivered, cancelled.load());
 }
 
 }  // namespace
