@@ -79,10 +79,12 @@ TEST(UserDefaultsCrash, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
     ASSERT_GT(child, 0);
     // Each save renames a new file into place: wait until this child has saved once.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (inodeOf(path) == before && std::chrono::steady_clock::now() < giveUp) {
+    // The file system may give a later save the freed inode again: judge by what the wait saw.
+    ino_t seen = before;
+    while ((seen = inodeOf(path)) == before && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_NE(inodeOf(path), before) << "the child saved nothing within a minute";
+    EXPECT_NE(seen, before) << "the child saved nothing within a minute";
     // Kill at a different moment of the write cycle each round.
     std::this_thread::sleep_for(std::chrono::milliseconds(15 + 11 * kill));
     ::kill(child, SIGKILL);
