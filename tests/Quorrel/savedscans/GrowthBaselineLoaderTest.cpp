@@ -56,8 +56,22 @@ class GrowthBaselineLoaderTest : public ::testing::Test {
     return url.value_or("");
   }
 
+  // A hook that parks a load after its read until the test calls `resume`.
+  Loader::CheckpointHook parkAfterDataRead() {
+    return [this](Loader::Checkpoint checkpoint, Loader::Resume next) {
+      if (checkpoint != Loader::Checkpoint::afterDataRead) {
+        next();
+        return;
+      }
+      resume = std::move(next);
+      parked.signal();
+    };
+  }
+
   testing::BaselineStoreFolder folder;
   MainQueue mainQueue;
+  Semaphore parked;
+  Loader::Resume resume;
 };
 
 TEST_F(GrowthBaselineLoaderTest, ALocationWithoutStartingScansHasNone) {
@@ -166,16 +180,7 @@ TEST_F(GrowthBaselineLoaderTest, AnotherLocationsStartingScanInASharedFolderCoun
 
 TEST_F(GrowthBaselineLoaderTest, AnInvalidationWhileALoadWaitsCancelsIt) {
   save(startingScan(kLocation, kFirstScan), kFirstScan);
-  Semaphore parked;
-  Loader::Resume resume;
-  Loader loader(folder.store, std::string(kLocation), [&](Loader::Checkpoint checkpoint, Loader::Resume next) {
-    if (checkpoint != Loader::Checkpoint::afterDataRead) {
-      next();
-      return;
-    }
-    resume = std::move(next);
-    parked.signal();
-  });
+  Loader loader(folder.store, std::string(kLocation), parkAfterDataRead());
   std::optional<Loader::LoadResult> result;
   loader.load({}, mainQueue, [&](Loader::LoadResult outcome) { result = std::move(outcome); });
   ASSERT_TRUE(parked.waitFor(10s));
@@ -209,16 +214,7 @@ TEST_F(GrowthBaselineLoaderTest, ALoadOfAStoppedCallerIsCancelledBeforeItLooks) 
 // and the load, still under way, sends nothing more.
 TEST_F(GrowthBaselineLoaderTest, AStopAnswersBeforeItReturnsAndTheLoadSendsNothingAfter) {
   save(startingScan(kLocation, kFirstScan), kFirstScan);
-  Semaphore parked;
-  Loader::Resume resume;
-  Loader loader(folder.store, std::string(kLocation), [&](Loader::Checkpoint checkpoint, Loader::Resume next) {
-    if (checkpoint != Loader::Checkpoint::afterDataRead) {
-      next();
-      return;
-    }
-    resume = std::move(next);
-    parked.signal();
-  });
+  Loader loader(folder.store, std::string(kLocation), parkAfterDataRead());
   std::stop_source stop;
   std::vector<Loader::LoadResult> answers;
   loader.load(stop.get_token(), mainQueue, [&](Loader::LoadResult outcome) { answers.push_back(std::move(outcome)); });
