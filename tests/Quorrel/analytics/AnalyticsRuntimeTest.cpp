@@ -11,6 +11,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fs/WholeFileRead.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
@@ -43,6 +44,9 @@ class AnalyticsRuntimeTest : public ::testing::Test {
     directory_.writeFile("Quorrel/Analytics/pending.jsonl");
     directory_.writeFile("Quorrel/Analytics/installation-id.sha256");
   }
+
+  // The purge after a switch-off runs off the main queue and answers on it: let it finish first.
+  ~AnalyticsRuntimeTest() override { settleBackgroundWork(mainQueue_); }
 
   std::string root() const { return directory_.path() + "/Quorrel/Analytics"; }
 
