@@ -112,6 +112,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   dev_t rootDevice_ = 0;
   std::vector<PendingMove> pendingMoves_;
   std::vector<FileEvent> pending_;
+  std::unordered_map<std::string, std::size_t> pendingIndexByPath_;  // where each path's event is in pending_
   std::optional<FileEventStreamError> failure_;
   DelayedTask batchTimer_;
   bool batchArmed_ = false;
@@ -354,6 +355,7 @@ void InotifyTreeWatch::armBatch() {
 
 void InotifyTreeWatch::deliverBatch() {
   batchArmed_ = false;
+  pendingIndexByPath_.clear();
   if (!pending_.empty()) {
     onBatch_(std::exchange(pending_, {}));
   }
@@ -463,6 +465,13 @@ void InotifyTreeWatch::settleUnpairedMoves() {
 }
 
 void InotifyTreeWatch::emit(std::string path, std::uint32_t flags) {
+  // One event per path and batch, its flags gathered: a file made and then written reads as made,
+  // not as the last thing the kernel said of it. It keeps its first place and id.
+  if (const auto held = pendingIndexByPath_.find(path); held != pendingIndexByPath_.end()) {
+    pending_[held->second].flags |= flags;
+    return;
+  }
+  pendingIndexByPath_.emplace(path, pending_.size());
   pending_.push_back({std::move(path), flags, FileEventIds::next()});
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -246,6 +247,21 @@ TEST(InotifyFileEventStreamTest, ABatchWaitsOutItsLatencyOnTheStreamsClockAndNev
   for (const FileEvent& event : log.events()) {
     EXPECT_NE(event.path, root / "second");
   }
+}
+
+TEST(InotifyFileEventStreamTest, GathersAPathsEventsInOneBatchIntoOneEvent) {
+  TemporaryDirectory root;
+  // Long enough that the few calls making the file all fall into the batch its first one arms.
+  auto stream = makeInotifyFileEventStream({root.path(), std::chrono::milliseconds(500)});
+  EventLog log;
+  ASSERT_TRUE(stream->start(log.batchHandler(), log.failureHandler()));
+
+  root.writeFile("made", "x");  // created, modified, closed after writing
+  ASSERT_TRUE(log.waitFor(root / "made", FileEventFlags::itemCreated));
+  const std::vector<FileEvent> events = log.events();
+  ASSERT_EQ(std::ranges::count(events, root / "made", &FileEvent::path), 1);
+  EXPECT_EQ(events.front().flags & (FileEventFlags::itemCreated | FileEventFlags::itemModified),
+            FileEventFlags::itemCreated | FileEventFlags::itemModified);
 }
 
 TEST(InotifyFileEventStreamTest, ARootThatIsNotAFolderFailsToStartWithAReason) {
