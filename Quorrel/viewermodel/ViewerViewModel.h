@@ -196,6 +196,9 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void applyPresentation(const VolumePresentationSnapshot& snapshot);
   void applyPresentationUpdate(const VolumePresentationSnapshot& snapshot);
   void applyActorStatus(const VolumeActorScanStatus& status);
+  // Takes the coverage a publication restamped with its version, which comes without a status
+  // delivery; anything more than a restamp waits for the status.
+  void adoptRestampedCoverage(const VolumeActorScanStatus& status);
   // Pulls the newest tree from the actor's slot, under the floor and generation gates; true when
   // adopted. `keepScanFileCount` leaves the running scan's file count on show.
   bool adoptPublishedSnapshot(bool keepScanFileCount);

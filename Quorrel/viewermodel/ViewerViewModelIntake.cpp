@@ -87,8 +87,25 @@ void ViewerViewModel::applyPresentationUpdate(const VolumePresentationSnapshot& 
   }
   if (statusMoved) {
     applyActorStatus(status.scanStatus);
+  } else {
+    // Without it, every completeness read after a live change would find the coverage of an older
+    // tree and call the evidence unavailable.
+    adoptRestampedCoverage(status.scanStatus);
   }
   appendChangeJournal(snapshot.changes);
+}
+
+void ViewerViewModel::adoptRestampedCoverage(const VolumeActorScanStatus& status) {
+  const std::optional<ScanCoverageSnapshot>& shown = *scanCoverage;
+  if (!status.coverage || !shown || status.coverage->publishedVersion() <= shown->publishedVersion() ||
+      status.coverage->source() != shown->source() || status.coverage->outcome() != shown->outcome() ||
+      status.coverage->completedAt() != shown->completedAt()) {
+    return;
+  }
+  scanCoverage = status.coverage;
+  if (lastAdoptedActorStatus) {
+    lastAdoptedActorStatus->coverage = status.coverage;
+  }
 }
 
 std::optional<IndexUpdate> ViewerViewModel::indexUpdate(const VolumePresentationSnapshot& snapshot, bool stateChanged,

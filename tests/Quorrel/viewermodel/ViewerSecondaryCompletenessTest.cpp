@@ -175,6 +175,39 @@ TEST(SecondaryCompletenessViewerTest, ChangeHistoryFollowsWatch) {
   }
 }
 
+TEST(SecondaryCompletenessViewerTest, ALiveChangeKeepsTheEvidenceThoughNoStatusWasDelivered) {
+  SecondaryViewer viewer;
+  auto confirm = [&viewer](std::uint64_t version) {
+    viewer.h.actor->bindingEvidence =
+        VolumeCompletenessBindingEvidence{*CompletenessRootIdentity::make("root"), 1, version};
+    viewer.h.publish(version, 1, 3);
+  };
+  auto finished = ViewerModelHarness::snapshot(1, 1, 1, 1, "complete");
+  finished.status.scanStatus.coverage = finishedCoverage(1);
+  confirm(1);
+  viewer.h.feed(*viewer.model, finished);
+  viewer.h.advance(std::chrono::seconds(5));
+  ASSERT_EQ(viewer.model->secondaryCompletenessStatus(Surface::changes).state, C::complete);
+
+  // A publication of a live change restamps the coverage; the status revision stays.
+  auto live = ViewerModelHarness::snapshot(2, 1, 1, 2, "complete");
+  live.status.scanStatus.coverage = finishedCoverage(2);
+  confirm(2);
+  viewer.model->applyPresentationUpdate(live);
+  viewer.h.advance(std::chrono::seconds(5));
+  ASSERT_EQ(*viewer.model->snapshotIndexVersion, 2u);
+  EXPECT_EQ(viewer.model->secondaryCompletenessStatus(Surface::changes).state, C::complete);
+
+  // Anything more than a restamp waits for its status delivery.
+  auto failed = ViewerModelHarness::snapshot(3, 1, 1, 2, "complete");
+  ScanCoverageSnapshot::Fields fields;
+  fields.outcome = ScanCoverageOutcome::failed;
+  fields.publishedVersion = 3;
+  failed.status.scanStatus.coverage.emplace(fields);
+  viewer.model->applyPresentationUpdate(failed);
+  EXPECT_EQ(viewer.model->scanCoverage->value().outcome(), ScanCoverageOutcome::complete);
+}
+
 TEST(SecondaryCompletenessViewerTest, DuplicatesOfAnotherVersionHaveNotBeenVerified) {
   SecondaryViewer viewer;
   viewer.adopt(2);
