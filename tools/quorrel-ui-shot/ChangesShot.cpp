@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
@@ -91,15 +93,15 @@ std::expected<QImage, std::string> renderChangesShot(const ShotRequest& request)
                               changesShotScanLimitMs)) {
     return std::unexpected("the scan of " + root + " did not complete in time");
   }
-  if (request.viewer.makeChanges > 0) {
+  std::optional<std::string> watchFailure;
+  for (int step = 0; step < request.viewer.makeChanges && !watchFailure; ++step) {
+    // Each change waits for the log to show the one before: the watch gathers what happens within
+    // a second into one batch, and a file made and removed inside one batch leaves no trace.
     const std::int64_t before = *model->changeCount;
-    for (int step = 0; step < request.viewer.makeChanges; ++step) {
-      makeShotChange(scratch, step);
-      // Each change its own moment, so the log lists them in turn.
-      runViewerShotLoopUntil([] { return false; }, 150);
+    makeShotChange(scratch, step);
+    if (!runViewerShotLoopUntil([&] { return *model->changeCount > before; }, changesShotWatchLimitMs)) {
+      watchFailure = "the live watch did not report change " + std::to_string(step + 1) + " in time";
     }
-    runViewerShotLoopUntil([&] { return *model->changeCount >= before + request.viewer.makeChanges; },
-                           changesShotWatchLimitMs);
   }
   controller.commands().perform(ViewerCommand::changes);
   QWidget* window = changeLogShotWindow();
@@ -117,6 +119,9 @@ std::expected<QImage, std::string> renderChangesShot(const ShotRequest& request)
   controller.onWindowWillClose = [&shutDown] { shutDown = true; };
   controller.closeWindow();
   runViewerShotLoopUntil([&] { return shutDown; }, 10'000);
+  if (watchFailure) {
+    return std::unexpected(*watchFailure);
+  }
   if (picture.isNull()) {
     return std::unexpected("the change log window could not be drawn");
   }

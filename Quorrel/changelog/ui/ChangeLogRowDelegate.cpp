@@ -1,5 +1,6 @@
 #include "Quorrel/changelog/ui/ChangeLogRowDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLocale>
@@ -48,6 +49,10 @@ ChangeLogRowDelegate::ChangeLogRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent), fixedFont_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
 
 QSize ChangeLogRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  // As wide as the list shows, its vertical scroll bar taken off, so that it never scrolls sideways.
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(parent())) {
+    return {view->viewport()->width(), rowHeight};
+  }
   return {option.rect.width(), rowHeight};
 }
 

@@ -71,6 +71,8 @@ ChangeLogView::ChangeLogView(ViewerViewModel& model, ChangeLogViewState::Handler
   list_->setItemDelegate(new ChangeLogRowDelegate(list_));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setUniformItemSizes(true);
+  list_->setResizeMode(QListView::Adjust);  // rows follow the list's width
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setMouseTracking(true);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);

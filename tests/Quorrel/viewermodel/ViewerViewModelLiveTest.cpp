@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/preferences/SettingKeys.h"
@@ -34,7 +41,10 @@ struct LiveViewer {
     VolumeActorConfiguration configuration;
     configuration.rootPath = root.path();
     configuration.tier = VolumeTier::liveLocal;
-    actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(configuration));
+    VolumeActorTestHooks hooks;
+    hooks.fsEventStreamLatency = 100ms;  // a change reaches the model within a fraction of a second
+    hooks.fsEventCoalescingLatency = 100ms;
+    actor = std::make_shared<VolumeActorAdapter>(VolumeActor::make(configuration, std::move(hooks)));
     ViewerViewModel::Arguments arguments;
     arguments.rootPath = root.path();
     arguments.volumeActor = actor;
@@ -72,6 +82,42 @@ TEST(ViewerViewModelLiveTest, AdoptsTheCompletedTreeAndThenALiveChange) {
       << "files shown: " << *viewer.model->snapshotFileCount;
   ASSERT_TRUE(viewer.queue.drainUntil([&] { return !viewer.model->changeLog->empty(); }, 30s));
   EXPECT_EQ(viewer.model->changeLog->front().relativePath, "created");
+}
+
+TEST(ViewerViewModelLiveTest, ListsFilesCreatedChangedRenamedAndDeletedNewestFirst) {
+  LiveViewer viewer(1);
+  ASSERT_TRUE(viewer.queue.drainUntil([&] { return viewer.shows(1); }, 30s));
+  const std::string note = viewer.root / "note";
+  const std::string kept = viewer.root / "kept";
+  const std::function<void()> steps[] = {
+      [&] { viewer.root.writeFile("note", "first"); },
+      [&] { std::ofstream(note, std::ios::app) << "second"; },
+      [&] { ASSERT_EQ(std::rename(note.c_str(), kept.c_str()), 0); },
+      [&] { ASSERT_EQ(std::remove(kept.c_str()), 0); },
+  };
+  // Each change waits for the one before to be listed: the watch gathers what happens together.
+  for (const auto& step : steps) {
+    const std::int64_t before = *viewer.model->changeCount;
+    step();
+    ASSERT_TRUE(viewer.queue.drainUntil([&] { return *viewer.model->changeCount > before; }, 30s));
+  }
+
+  using Kind = FSDelta::Kind;
+  std::vector<std::pair<std::string, Kind>> listed;
+  for (const ViewerChangeLogEntry& entry : *viewer.model->changeLog) {
+    listed.emplace_back(entry.relativePath, entry.kind);
+  }
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed[0], std::pair(std::string("kept"), Kind::removed));
+  // Both sides of the rename come in one batch.
+  EXPECT_TRUE(std::ranges::is_permutation(std::vector(listed.begin() + 1, listed.begin() + 3),
+                                          std::vector{std::pair(std::string("note"), Kind::renamed),
+                                                      std::pair(std::string("kept"), Kind::renamed)}));
+  EXPECT_EQ(listed[3], std::pair(std::string("note"), Kind::modified));
+  EXPECT_EQ(listed[4], std::pair(std::string("note"), Kind::added));
+  EXPECT_EQ(viewer.model->secondaryCompletenessStatus(SecondaryCompletenessSurface::changes).state,
+            CompletenessState::complete)
+      << "the evidence follows the live tree";
 }
 
 TEST(ViewerViewModelLiveTest, AModelDroppedMidFlightLeavesItsWorkNothingToTouch) {
