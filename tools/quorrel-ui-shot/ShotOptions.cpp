@@ -233,6 +233,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.lesson = true;
     } else if (flag == "--diagnostics") {
       options.viewer.diagnostics = true;
+    } else if (flag == "--watch-timing") {
+      options.viewer.watchTiming = true;
     } else if (flag == "--legend") {
       options.viewer.legend = true;
     } else if (flag == "--free-space") {

@@ -53,6 +53,7 @@ struct ViewerShotSettings {
   std::optional<std::string> menu;          // `--menu TITLE`: that menu of the main menu bar, open
   bool lesson = false;       // `--lesson`: the first-scan lesson armed for this root
   bool diagnostics = false;  // `--diagnostics`: the developer diagnostics, redraw timing and memory on
+  bool watchTiming = false;  // `--watch-timing`: the status line's Watch timing details, open
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

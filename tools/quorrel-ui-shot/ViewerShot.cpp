@@ -15,6 +15,8 @@
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
+#include "Quorrel/viewer/ui/WatchTimingPopover.h"
+#include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
@@ -157,6 +159,26 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   QPainter painter(&picture);
   painter.drawPixmap(QPointF(window.width() / 2.0, window.height() / 3.0), drawn);
   menu.close();
+}
+
+// The status line's Watch timing details, open above their button as a click would show them.
+bool drawViewerShotWatchTiming(QPixmap& picture, QWidget& window) {
+  // By name: the item has no meta-object of its own, so a typed search would take any widget.
+  auto* item = dynamic_cast<WatchTimingStatusItem*>(window.findChild<QWidget*>(QStringLiteral("viewer.watch-timing")));
+  if (item == nullptr || !item->isVisible()) {
+    return false;
+  }
+  item->toggleDetails();
+  runViewerShotLoopUntil([] { return false; }, 100);
+  QWidget* details = item->details();
+  if (details == nullptr) {
+    return false;
+  }
+  const QPixmap drawn = details->grab();
+  QPainter painter(&picture);
+  painter.drawPixmap(window.mapFromGlobal(details->mapToGlobal(QPoint(0, 0))), drawn);
+  details->close();
+  return true;
 }
 
 // The visualisation alone, in a window of its own at the asked size (else its size in the viewer
@@ -384,6 +406,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   }
   if (request.viewer.contextMenu) {
     drawViewerShotContextMenu(picture, *window, model, *request.viewer.contextMenu);
+  }
+  if (request.viewer.watchTiming && !drawViewerShotWatchTiming(picture, *window)) {
+    return std::unexpected("the status line shows no Watch timing (it needs --diagnostics and a live watch)");
   }
   if (request.viewer.menu && !drawMainMenuOpen(picture, *window, *request.viewer.menu)) {
     return std::unexpected("the main menu has no menu titled " + *request.viewer.menu);

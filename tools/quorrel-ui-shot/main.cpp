@@ -8,7 +8,7 @@
 //                   [--save-starting-scan | --growth-baseline] [--leaderboard-design DESIGN]
 //                   [--file-list details|columns] [--file-list-placement bottom|side] [--make-changes N]
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH] [--menu TITLE]
-//                   [--color-blind] [--expanded]
+//                   [--color-blind] [--expanded] [--diagnostics [--watch-timing]]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
