@@ -130,7 +130,7 @@ bool AppCoordinator::relieveScanMemory(const ScanMemoryReliefTrigger& trigger) {
 }
 
 bool AppCoordinator::isAutomaticCompletedScanReleaseEnabled() const {
-  return services_.defaults->boolValue(settings::automaticCompletedScanReleaseEnabled.key).value_or(true);
+  return SettingsStore::automaticCompletedScanReleaseEnabled(*services_.defaults);
 }
 
 void AppCoordinator::installScanMemoryGovernor() {

@@ -2,7 +2,18 @@
 
 #include <utility>
 
+#include "platform/memory/ProcessFootprintReader.h"
+
 namespace quorrel {
+
+std::optional<MemoryTimelineMemoryReading> MemoryTimelineMemoryReading::readCurrentProcess() {
+  ProcessFootprintReader reader;  // its buffer lives on this stack: a reading allocates nothing
+  const std::optional<ProcessFootprint> footprint = reader.read();
+  if (!footprint) {
+    return std::nullopt;
+  }
+  return MemoryTimelineMemoryReading{footprint->footprintBytes, footprint->totalSystemBytes};
+}
 
 void MemoryTimelineSnapshot::appendSample(MemoryTimelineSample sample,
                                           MemoryTimelineRecorderConfiguration::Seconds retentionWindow) {

@@ -26,6 +26,9 @@ struct MemoryTimelineMemoryReading {
   std::uint64_t footprintBytes = 0;
   std::uint64_t totalSystemBytes = 0;
 
+  // This process now, from the kernel's counters; nothing when they cannot be read. Any thread.
+  static std::optional<MemoryTimelineMemoryReading> readCurrentProcess();
+
   friend bool operator==(const MemoryTimelineMemoryReading&, const MemoryTimelineMemoryReading&) = default;
 };
 

@@ -48,7 +48,7 @@ inline constexpr BoolSetting showVisualizationRedrawTiming{"quorrel.debug.showVi
 // Coverage.
 inline constexpr BoolSetting includeExpectedSystemUnreadablePaths{
     "quorrel.coverage.includeExpectedSystemUnreadablePaths", false};
-// Resources: written by the Resource Usage settings, which post the notification themselves.
+// Resources: the scan memory governor's limit and switch, written by the Resource Usage settings.
 inline constexpr IntegerSetting maximumRetainedClosedScans{"quorrel.resources.maximumRetainedClosedScans", 2,
                                                            validIn<std::int64_t>(0, 10),
                                                            notify::scanMemorySettingsChanged};

@@ -136,5 +136,15 @@ void SettingsStore::setIncludeExpectedSystemUnreadablePaths(bool include, UserDe
 std::int64_t SettingsStore::maximumRetainedClosedScans(const UserDefaults& defaults) {
   return read(defaults, settings::maximumRetainedClosedScans);
 }
+void SettingsStore::setMaximumRetainedClosedScans(std::int64_t limit, UserDefaults& defaults) {
+  write(defaults, settings::maximumRetainedClosedScans, limit);
+}
+
+bool SettingsStore::automaticCompletedScanReleaseEnabled(const UserDefaults& defaults) {
+  return read(defaults, settings::automaticCompletedScanReleaseEnabled);
+}
+void SettingsStore::setAutomaticCompletedScanReleaseEnabled(bool enabled, UserDefaults& defaults) {
+  write(defaults, settings::automaticCompletedScanReleaseEnabled, enabled);
+}
 
 }  // namespace quorrel

@@ -81,7 +81,13 @@ class SettingsStore {
   static void setShowVisualizationRedrawTiming(bool show, UserDefaults& defaults);
   static bool includeExpectedSystemUnreadablePaths(const UserDefaults& defaults);
   static void setIncludeExpectedSystemUnreadablePaths(bool include, UserDefaults& defaults);
+  // How many closed completed scans stay in memory (0 to 10, else 2), and whether the scan memory
+  // governor may release completed scans on its own; both writes post
+  // "quorrelScanMemorySettingsChanged".
   static std::int64_t maximumRetainedClosedScans(const UserDefaults& defaults);
+  static void setMaximumRetainedClosedScans(std::int64_t limit, UserDefaults& defaults);
+  static bool automaticCompletedScanReleaseEnabled(const UserDefaults& defaults);
+  static void setAutomaticCompletedScanReleaseEnabled(bool enabled, UserDefaults& defaults);
 
   // Viewer and visualisation.
   // `heatmap` only while the experimental heat map is on, else `treemap`; nothing is rewritten.

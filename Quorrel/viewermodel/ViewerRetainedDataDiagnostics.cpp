@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <variant>
 
 #include "Quorrel/diagnostics/SaturatingCount.h"
 
@@ -124,20 +125,33 @@ void ViewerRetainedDataBuilder::recordLeaderboardRows(const std::vector<Leaderbo
 void ViewerRetainedDataBuilder::recordHeatmapModel(const HeatmapModel& model) {
   std::uint64_t logical = 0;
   std::uint64_t sharedWithIndex = 0;
-  std::uint64_t elements = model.columns.size();
-  std::uint64_t structural = saturatingMultiply(sizeof(HeatmapColumnModel), model.columns.size());
+  std::uint64_t cells = 0;
   for (const HeatmapRowModel& row : model.rows) {
     logical = saturatingAdd(logical, row.title.size() + row.path.value_or("").size());
-    for (const std::string& path : row.representedPaths) {
-      logical = saturatingAdd(logical, path.size());
-    }
-    sharedWithIndex = saturatingAdd(sharedWithIndex, static_cast<std::uint64_t>(row.sharedCoreStringUTF8Bytes));
-    elements = saturatingAdd(elements, 1 + row.representedPaths.size() + row.cells.size());
-    structural = saturatingAdd(structural, sizeof(HeatmapRowModel) + row.cells.size() * sizeof(std::int64_t) +
-                                               row.representedPaths.size() * sizeof(std::string));
+    sharedWithIndex = saturatingAdd(sharedWithIndex, static_cast<std::uint64_t>(std::max<std::int64_t>(
+                                                         row.sharedCoreStringUTF8Bytes, 0)));
+    cells = saturatingAdd(cells, row.cells.size());
   }
+  std::uint64_t foldedKinds = 0;
+  for (const HeatmapColumnModel& column : model.columns) {
+    if (const auto* other = std::get_if<HeatmapColumnModel::OtherKinds>(&column.kind)) {
+      foldedKinds = saturatingAdd(foldedKinds, other->categories.size());
+    }
+  }
+  const std::uint64_t elements =
+      saturatingAdd(saturatingAdd(model.rows.size(), model.columns.size()), saturatingAdd(cells, foldedKinds));
+  const std::uint64_t structural =
+      saturatingAdd(saturatingAdd(saturatingMultiply(model.rows.size(), sizeof(HeatmapRowModel)),
+                                  saturatingMultiply(model.columns.size(), sizeof(HeatmapColumnModel))),
+                    saturatingAdd(saturatingMultiply(cells, sizeof(std::int64_t)),
+                                  saturatingMultiply(foldedKinds, sizeof(FileKindCategory))));
   mergeStrings(ViewerRetainedComponentKind::heatmapModel, elements, structural, logical, sharedWithIndex,
                ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::logicalUTF8);
+}
+
+void ViewerRetainedDataBuilder::recordRows(ViewerRetainedComponentKind kind, std::uint64_t count,
+                                           std::uint64_t stride, std::uint8_t evidence) {
+  merge(kind, 1, count, 0, 0, 0, saturatingMultiply(count, stride), evidence);
 }
 
 void ViewerRetainedDataBuilder::recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result) {

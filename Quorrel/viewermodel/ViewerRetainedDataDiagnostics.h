@@ -94,7 +94,23 @@ class ViewerRetainedDataBuilder {
   // UTF-8 length of the keys' zoomed paths and baseline revisions.
   void recordTreemapCacheMetadata(std::uint64_t entries, std::uint64_t orderKeys, std::uint64_t keyStringBytes);
   void recordLeaderboardRows(const std::vector<LeaderboardRowModel>& rows);
+  // Rows, columns, cells and the kinds folded into "Other kinds"; row titles and paths are
+  // measured, the paths a summary row stands for are not.
   void recordHeatmapModel(const HeatmapModel& model);
+  // The File Kinds statistics rows, counted by their record's size.
+  template <class Row>
+  void recordFileKindStatsRows(const std::vector<Row>& rows) {
+    recordRows(ViewerRetainedComponentKind::fileKindStatsRows, rows.size(), sizeof(Row),
+               ViewerRetainedEvidence::valueStride);
+  }
+  // One kind's list of files, counted only; an empty list retains nothing.
+  template <class Row>
+  void recordFileKindConstituentRows(const std::vector<Row>& rows) {
+    if (!rows.empty()) {
+      recordRows(ViewerRetainedComponentKind::fileKindConstituentRows, rows.size(), sizeof(Row),
+                 ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::countOnly);
+    }
+  }
   // The bins, cells and outlying files of an age-and-size analysis; file names are also the
   // index's, so they are not charged.
   void recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result);
@@ -108,6 +124,8 @@ class ViewerRetainedDataBuilder {
   ViewerVisualizationRetainedDataDiagnostics finish(std::uint64_t payloadRevision) const;
 
  private:
+  // One allocation of `count` records of `stride` bytes whose strings are not measured.
+  void recordRows(ViewerRetainedComponentKind kind, std::uint64_t count, std::uint64_t stride, std::uint8_t evidence);
   void merge(ViewerRetainedComponentKind kind, std::uint64_t allocations, std::uint64_t elements,
              std::uint64_t logical, std::uint64_t shared, std::uint64_t bitmap, std::uint64_t estimated,
              std::uint8_t evidence);

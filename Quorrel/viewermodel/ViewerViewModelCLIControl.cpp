@@ -184,6 +184,7 @@ ViewerVisualizationRetainedDataDiagnostics ViewerViewModel::pipelineActivitySnap
   activity.ageSizeAnalysis = ageSizeAnalysisPipeline.active().has_value();
   activity.investigation = investigationPipeline.active().has_value();
   activity.growth = growthPipeline.active().has_value();
+  activity.deltaTreemap = deltaTreemapTask.has_value();
   return snapshot;
 }
 

@@ -98,6 +98,9 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (ageSizeAnalysis->has_value()) {
     builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
   }
+  if (growthTab->has_value()) {
+    builder.recordGrowth((*growthTab)->growers, (*growthTab)->shrinkers);
+  }
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   resumeSatisfiedCLIVisualizationPublicationWaiters();
 }

@@ -16,8 +16,10 @@ MemoryTimelineSnapshot memoryTimelinePreviewSnapshot(Timestamp newest);
 // The newest moment of the preview timeline.
 Timestamp memoryTimelinePreviewNewest();
 
-// The Memory Timeline window drawn offscreen at `width` × `height`: "ready" (the timeline with a
-// pinned sample and the pointer on it), "off", "empty" or "loading"; why not for another state.
+// The Memory Timeline window drawn offscreen at `width` × `height`: "ready" (the timeline above
+// with a pinned sample and the pointer on it), "live" (the same, from two hours of this process's
+// own memory recorded through the app's sampler and controller on a manual clock), "off", "empty"
+// or "loading"; why not for another state.
 std::expected<QImage, std::string> memoryTimelinePreviewImage(std::string_view state, int width, int height);
 
 }  // namespace quorrel

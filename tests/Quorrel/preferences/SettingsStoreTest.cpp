@@ -30,7 +30,7 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesEveryDefault) {
   EXPECT_FALSE(SettingsStore::showVisualizationRedrawTiming(store));
   EXPECT_FALSE(SettingsStore::includeExpectedSystemUnreadablePaths(store));
   EXPECT_EQ(SettingsStore::maximumRetainedClosedScans(store), 2);
-  EXPECT_TRUE(SettingsStore::read(store, settings::automaticCompletedScanReleaseEnabled));
+  EXPECT_TRUE(SettingsStore::automaticCompletedScanReleaseEnabled(store));
   EXPECT_EQ(SettingsStore::read(store, settings::initialToolTipDelay), 500);
   EXPECT_EQ(SettingsStore::read(store, settings::uiRefreshRate), UIRefreshRate::standard);
   EXPECT_TRUE(SettingsStore::read(store, settings::featureGuideHideUntilNewFeatures));

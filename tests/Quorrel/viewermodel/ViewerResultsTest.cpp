@@ -87,6 +87,9 @@ TEST(ViewerResultsTest, EstimatesWhatTheResultsAndTheRenderCacheRetain) {
   model->stop();
   EXPECT_TRUE(model->treemapRenderCache().entries().empty());
   EXPECT_TRUE(model->retainedVisualizationDiagnostics.components.empty());
+
+  model->setGrowthTab(GrowthTabModel{{}, 0, {{"a/b", "b", 1, 2, GrowthNode::Status::grown}}, {}});
+  EXPECT_EQ(model->retainedVisualizationDiagnostics.component(RetainedKind::growthRows)->elementCount, 1u);
 }
 
 TEST(ViewerResultsTest, AnAbsentLeaderboardClearsItsKeyAndAnEmptyOneKeepsIt) {

@@ -98,6 +98,40 @@ TEST(ViewerRetainedDataBuilderTest, StringsSharedWithTheIndexAreChargedAtMostThe
   EXPECT_EQ(ageSize.estimatedRetainedBytes, 2 * sizeof(FileAgeHistogramBin) + sizeof(InvestigationMatch) + 13);
 }
 
+TEST(ViewerRetainedDataBuilderTest, RowListsCountTheirRecordsAndOnlyTheStringsTheyOwn) {
+  struct KindRow {
+    std::int64_t bytes = 0;
+    std::string title;
+  };
+  HeatmapModel heatmap;
+  heatmap.columns = {{FileKindCategory::video},
+                     {HeatmapColumnModel::OtherKinds{{FileKindCategory::audio, FileKindCategory::archive}}}};
+  heatmap.rows = {{"Movies", std::string("/r/Movies"), {}, {7, 0}, 6},
+                  {std::string(HeatmapRowModel::otherTitle), std::nullopt, {"/r/a", "/r/b"}, {1, 2}, 0}};
+  ViewerRetainedDataBuilder builder;
+  builder.recordHeatmapModel(heatmap);
+  builder.recordFileKindStatsRows(std::vector<KindRow>(3));
+  builder.recordFileKindConstituentRows(std::vector<KindRow>{});
+  const ViewerVisualizationRetainedDataDiagnostics diagnostics = builder.finish(1);
+
+  const ViewerRetainedComponent& model = *diagnostics.component(RetainedKind::heatmapModel);
+  EXPECT_EQ(model.elementCount, 2u + 2 + 4 + 2) << "rows, columns, cells and the folded kinds";
+  EXPECT_EQ(model.logicalStringUTF8Bytes, 6u + 9 + 5) << "titles and paths; the summary row's paths are not measured";
+  EXPECT_EQ(model.sharedCoreStringUTF8Bytes, 6u);
+  EXPECT_EQ(model.estimatedRetainedBytes, 2 * sizeof(HeatmapRowModel) + 2 * sizeof(HeatmapColumnModel) +
+                                              4 * sizeof(std::int64_t) + 2 * sizeof(FileKindCategory) + 20 - 6);
+  const ViewerRetainedComponent& stats = *diagnostics.component(RetainedKind::fileKindStatsRows);
+  EXPECT_EQ(stats.estimatedRetainedBytes, 3 * sizeof(KindRow));
+  EXPECT_EQ(stats.evidence.names(), std::vector<std::string_view>{"value_stride"});
+  EXPECT_EQ(diagnostics.component(RetainedKind::fileKindConstituentRows), nullptr) << "an empty list retains nothing";
+
+  builder.recordFileKindConstituentRows(std::vector<KindRow>(2));
+  const ViewerRetainedComponent& constituents =
+      *builder.finish(2).component(RetainedKind::fileKindConstituentRows);
+  EXPECT_EQ(constituents.elementCount, 2u);
+  EXPECT_EQ(constituents.evidence.names(), (std::vector<std::string_view>{"value_stride", "count_only"}));
+}
+
 TEST(ViewerRetainedDataBuilderTest, InvestigationCountsOneAllocationPerPathSetInUse) {
   struct Case {
     std::optional<InvestigationQueryResult> result;
