@@ -249,6 +249,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
     refreshVisualizationsForNewTree();
   }
   if (update.kind == Kind::scanComplete) {
+    refreshInvestigationQuery(true);
     sampleCapacity(CapacitySampleReason::scanCompleted);
     makeAutomaticBaselineIfNeeded();
   }
@@ -315,6 +316,7 @@ void ViewerViewModel::refreshVisualizationsForNewTree() {
     requests_->warmVisualization(*this, TreemapRequestPriority::background);
     requests_->scheduleVisualizationWarmup(*this);
   }
+  refreshInvestigationQuery(false);
 }
 
 void ViewerViewModel::discardSnapshotDerivedState() {

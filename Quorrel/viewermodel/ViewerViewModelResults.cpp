@@ -98,6 +98,8 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (ageSizeAnalysis->has_value()) {
     builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
   }
+  builder.recordInvestigation(*investigationResult, (*investigationMatchedPaths)->size(),
+                              (*investigationContextPaths)->size());
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   resumeSatisfiedCLIVisualizationPublicationWaiters();
 }

@@ -14,7 +14,9 @@ const IndexNode* IndexSubtreeWalk::next() {
   if (current_ == nullptr) {
     return nullptr;
   }
-  const std::span<const IndexNode> children = current_->children().entries();
+  const std::span<const IndexNode> children =
+      skipChildren_ ? std::span<const IndexNode>() : current_->children().entries();
+  skipChildren_ = false;
   if (!children.empty()) {
     frames_.push_back({children.data(), children.data() + children.size(), 0});
   }
