@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Quorrel/layout/FileKindPalette.h"
-#include "core/analysis/IndexSubtreeWalk.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationMatchAccumulator.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
@@ -14,6 +16,12 @@ namespace quorrel {
 namespace {
 
 using ExecutionError = FileKindConstituentQueryExecutionError;
+
+// Whether a piece of a path may name a tool's storage folder; a piece holding a NUL byte always
+// gets the full test.
+bool fileKindPathMayNameToolStorage(std::string_view piece) {
+  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
+}
 
 std::int64_t saturatingAdd(std::int64_t total, std::int64_t value) {
   std::int64_t sum = 0;
@@ -48,21 +56,52 @@ std::expected<std::int64_t, ExecutionError> forEachFileKindItem(const IndexNode&
   if (isCancelled && isCancelled()) {
     return std::unexpected(ExecutionError::cancelled());
   }
+  // One level per folder being walked; a tool's storage can only be named below a path that
+  // already names one or by a name along it, so the path is searched for one name at a time.
+  struct Level {
+    const IndexNode* next;
+    const IndexNode* end;
+    std::size_t pathLength;
+    bool mayNameToolStorage;
+  };
+  std::vector<Level> levels;
+  std::string path(startPath);
   const std::int64_t interval = std::max<std::int64_t>(cancellationCheckInterval, 1);
   std::int64_t walked = 0;
-  IndexSubtreeWalk walk(start, startPath);
-  while (const IndexNode* node = walk.next()) {
+  // Reports an item, or makes a folder the next level; false when the walk was cancelled.
+  const auto take = [&](const IndexNode& node, bool mayNameToolStorage) {
     ++walked;
     if (isCancelled && walked % interval == 0 && isCancelled()) {
-      return std::unexpected(ExecutionError::cancelled());
+      return false;
     }
-    const std::string_view path = walk.path();
-    const FileKindCategory category = FileKindPalette::category(node->name(), node->kind(), path);
-    if (node->kind() == NodeKind::directory && category != FileKindCategory::app) {
+    const FileKindCategory category = FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage);
+    if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
+      const auto children = node.children().entries();
+      levels.push_back({children.data(), children.data() + children.size(), path.size(), mayNameToolStorage});
+    } else {
+      visit(node, path, category);
+    }
+    return true;
+  };
+  if (!take(start, fileKindPathMayNameToolStorage(startPath))) {
+    return std::unexpected(ExecutionError::cancelled());
+  }
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.end) {
+      levels.pop_back();
       continue;
     }
-    walk.skipChildren();
-    visit(*node, path, category);
+    const IndexNode& child = *level.next++;
+    const bool mayNameToolStorage = level.mayNameToolStorage || fileKindPathMayNameToolStorage(child.name());
+    path.resize(level.pathLength);
+    if (!path.ends_with('/')) {
+      path += '/';
+    }
+    path += child.name();
+    if (!take(child, mayNameToolStorage)) {
+      return std::unexpected(ExecutionError::cancelled());
+    }
   }
   return walked;
 }

@@ -14,9 +14,7 @@ const IndexNode* IndexSubtreeWalk::next() {
   if (current_ == nullptr) {
     return nullptr;
   }
-  const std::span<const IndexNode> children =
-      skipChildren_ ? std::span<const IndexNode>() : current_->children().entries();
-  skipChildren_ = false;
+  const std::span<const IndexNode> children = current_->children().entries();
   if (!children.empty()) {
     frames_.push_back({children.data(), children.data() + children.size(), 0});
   }

@@ -29,8 +29,6 @@ class IndexSubtreeWalk {
   std::string_view path();
   // How many levels below the start that node lies: 0 for the start itself.
   std::size_t depth() const noexcept { return frames_.size(); }
-  // The walk does not go into the node next() returned last (a bundle counted whole, say).
-  void skipChildren() noexcept { skipChildren_ = true; }
 
  private:
   struct Frame {
@@ -45,7 +43,6 @@ class IndexSubtreeWalk {
   std::string path_;
   std::size_t startPathLength_;
   std::size_t builtLevels_ = 0;  // how many levels of the current branch path_ holds
-  bool skipChildren_ = false;
 };
 
 }  // namespace quorrel

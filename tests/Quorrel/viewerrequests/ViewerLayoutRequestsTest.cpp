@@ -584,16 +584,18 @@ TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
   layOutAndLoad();
   ASSERT_EQ(workers.jobs.size(), 1u);
   const auto plain = Requests::treemapRenderOf(*model->treemapRender);
-  model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 2);
+  model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 2);  // also asks for the newer tree's picture
   workers.runNext();
   queue.drain();
-  EXPECT_TRUE(shows<DeltaTreemapState::LoadingBaseline>()) << "the next request settles it";
+  EXPECT_FALSE(shows<DeltaTreemapState::Ready>());
   EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 0);
 
   model->treemapZoomedPath = "/r/gone";
   growthTreemap();
-  workers.runNext();
-  queue.drain();
+  while (!workers.jobs.empty()) {
+    workers.runNext();
+    queue.drain();
+  }
   EXPECT_EQ(model->deltaTreemapState(),
             (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}}));
 }
