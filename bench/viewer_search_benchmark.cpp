@@ -9,9 +9,11 @@
 //   - constituents_ms: the first page of 200 of the largest kind's files, largest first (goal: at
 //     most 150 ms);
 //   - walk_ms: the machine's floor for all three, one walk over every node building its path.
+// Each also as this thread's processor time (*_cpu_ms), which a loaded machine inflates less.
 // Prints one JSON line.
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,9 +41,21 @@ double medianOf(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
-double timedMs(const std::function<void()>& work) {
+double threadCPUMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall time, and this thread's processor time in `cpuMs`: what the work costs on a machine others
+// share (everything timed here runs on this thread).
+double timedMs(const std::function<void()>& work, std::vector<double>* cpuMs = nullptr) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCPUMs();
   work();
+  if (cpuMs != nullptr) {
+    cpuMs->push_back(threadCPUMs() - cpuStart);
+  }
   return Milliseconds(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -75,6 +89,7 @@ int run(const std::string& root) {
   model->adoptSnapshot(tree, 1);
 
   std::vector<double> filterRuns;
+  std::vector<double> filterCPU;
   double longestTask = 0;
   queue.setTaskDurationObserver([&longestTask](std::chrono::steady_clock::duration took) {
     longestTask = std::max(longestTask, Milliseconds(took).count());
@@ -92,31 +107,34 @@ int run(const std::string& root) {
       }));
       background.drain();
       queue.drain();
-    }));
+    }, &filterCPU));
     matched = (*model->investigationMatchedPaths)->size();
     longestMainTask = std::max(longestMainTask, longestTask);
   }
   queue.setTaskDurationObserver({});
 
   std::vector<double> statsRuns;
+  std::vector<double> statsCPU;
   std::vector<FileKindStatsRow> rows;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
-    statsRuns.push_back(timedMs([&] { rows = computeFileKindStats(tree, root); }));
+    statsRuns.push_back(timedMs([&] { rows = computeFileKindStats(tree, root); }, &statsCPU));
   }
 
   FileKindConstituentQuery query;
   query.category = rows.empty() ? FileKindCategory::other : rows.front().category;
   query.sort = {{InvestigationSortField::sizeBytes, InvestigationSortDirection::descending}};
   std::vector<double> constituentRuns;
+  std::vector<double> constituentCPU;
   std::int64_t kindFiles = 0;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
     constituentRuns.push_back(timedMs([&] {
       auto page = FileKindConstituentQueryEvaluator::evaluate(query, tree, root, Timestamp{}, 256, [] { return false; });
       kindFiles = page ? page->totalCount : -1;
-    }));
+    }, &constituentCPU));
   }
 
   std::vector<double> walkRuns;
+  std::vector<double> walkCPU;
   std::size_t nodes = 0;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
     walkRuns.push_back(timedMs([&] {
@@ -125,7 +143,7 @@ int run(const std::string& root) {
       while (walk.next() != nullptr) {
         nodes += walk.path().empty() ? 0 : 1;
       }
-    }));
+    }, &walkCPU));
   }
 
   model->stop();
@@ -135,13 +153,17 @@ int run(const std::string& root) {
                               {"tree", root},
                               {"nodes", nodes},
                               {"filter_ms", medianOf(filterRuns)},
+                              {"filter_cpu_ms", medianOf(filterCPU)},
                               {"filter_matches", matched},
                               {"longest_main_task_ms", longestMainTask},
                               {"stats_ms", medianOf(statsRuns)},
+                              {"stats_cpu_ms", medianOf(statsCPU)},
                               {"constituents_ms", medianOf(constituentRuns)},
+                              {"constituents_cpu_ms", medianOf(constituentCPU)},
                               {"constituents_kind", rawValue(query.category)},
                               {"constituents_kind_files", kindFiles},
                               {"walk_ms", medianOf(walkRuns)},
+                              {"walk_cpu_ms", medianOf(walkCPU)},
                               {"goals", {{"filter_ms", 150}, {"longest_main_task_ms", 8}, {"stats_ms", 200},
                                          {"constituents_ms", 150}}}}
                    .dump()
