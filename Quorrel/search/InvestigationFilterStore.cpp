@@ -54,6 +54,16 @@ std::expected<SavedInvestigationFilter, InvestigationFilterStoreError> Investiga
   return record;
 }
 
+std::expected<SavedInvestigationFilter, InvestigationFilterStoreError> InvestigationFilterStore::renameFilter(
+    const Uuid& id, std::string_view name) {
+  const auto found = std::ranges::find(*savedFilters, id, &SavedInvestigationFilter::id);
+  if (found == savedFilters->end()) {
+    return std::unexpected(error(ErrorCode::savedFilterNotFound));
+  }
+  const SavedInvestigationFilter saved = *found;
+  return updateFilter(id, name, saved.filter, saved.mode);
+}
+
 std::expected<SavedInvestigationFilter, InvestigationFilterStoreError> InvestigationFilterStore::updateFilter(
     const Uuid& id, std::string_view name, const InvestigationFilter& filter, InvestigationFilterMode mode) {
   const auto found = std::ranges::find(*savedFilters, id, &SavedInvestigationFilter::id);

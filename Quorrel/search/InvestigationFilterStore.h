@@ -75,6 +75,8 @@ class InvestigationFilterStore {
   std::expected<SavedInvestigationFilter, Error> updateFilter(const Uuid& id, std::string_view name,
                                                               const InvestigationFilter& filter,
                                                               InvestigationFilterMode mode);
+  // The saved filter under a new name, its filter and mode as they were.
+  std::expected<SavedInvestigationFilter, Error> renameFilter(const Uuid& id, std::string_view name);
   std::expected<void, Error> deleteFilter(const Uuid& id);
   // Moves the search to the front with the clock's time, replacing an equal one; the oldest
   // beyond the limit drop out.

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "Quorrel/search/InvestigationPresentationState.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 
 namespace quorrel {
@@ -13,8 +13,8 @@ namespace quorrel {
 // folder between a match and the scan root, the root included, so the views can lead the eye
 // down to each match. Pure; the search's background work builds it before publishing.
 struct InvestigationContextPaths {
-  std::unordered_set<std::string> matched;
-  std::unordered_set<std::string> context;  // the matched paths too
+  InvestigationPathSet matched;
+  InvestigationPathSet context;  // the matched paths too
 
   // No match gives two empty sets (not even the root).
   static InvestigationContextPaths of(const std::vector<InvestigationMatch>& matches, std::string_view root);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "Quorrel/viewermodel/ViewerTask.h"
 
@@ -60,6 +61,7 @@ class LatestBackgroundPipeline {
       }
       pending_.reset();
       active_ = entry;
+      activeEnded();
       return Start{std::move(entry)};
     }
     pending_ = std::move(entry);
@@ -92,6 +94,7 @@ class LatestBackgroundPipeline {
     }
     task_.reset();
     active_.reset();
+    activeEnded();
     if (!pending_) {
       return Finished{};
     }
@@ -112,7 +115,21 @@ class LatestBackgroundPipeline {
     active_.reset();
     pending_.reset();
     requestedKey_.reset();
+    activeEnded();
   }
+
+  // Calls `ended` once the entry active now ends (completed, replaced or cancelled), at once when
+  // none is active. Called inside complete() or cancel(): it must not submit to this pipeline.
+  void whenActiveEnds(std::function<void()> ended) {
+    if (!active_) {
+      ended();
+      return;
+    }
+    activeEndWaiters_.push_back(std::move(ended));
+  }
+
+  // The next submission of the last requested key is no duplicate (a retry of the same request).
+  void forgetRequestedKey() { requestedKey_.reset(); }
 
   const std::optional<Key>& requestedKey() const { return requestedKey_; }
   const std::optional<Entry>& active() const { return active_; }
@@ -126,6 +143,15 @@ class LatestBackgroundPipeline {
   std::optional<Entry> pending_;
   std::optional<ViewerTask> task_;
   std::int64_t completedCount_ = 0;
+  std::vector<std::function<void()>> activeEndWaiters_;
+
+  void activeEnded() {
+    std::vector<std::function<void()>> waiters = std::move(activeEndWaiters_);
+    activeEndWaiters_.clear();
+    for (std::function<void()>& waiter : waiters) {
+      waiter();
+    }
+  }
 };
 
 }  // namespace quorrel

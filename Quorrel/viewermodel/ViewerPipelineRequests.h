@@ -8,6 +8,7 @@
 #include "Quorrel/layout/SunburstLayoutKey.h"
 #include "Quorrel/layout/TreemapLayoutKey.h"
 #include "Quorrel/savedscans/GrowthBaseline.h"
+#include "Quorrel/search/FileKindConstituentQuery.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
 #include "core/analysis/query/records/InvestigationQuery.h"
 #include "core/index/tree/IndexNode.h"
@@ -103,6 +104,25 @@ struct InvestigationPipelineRequest {
   IndexNode snapshot;
   InvestigationQuery query;
   Timestamp referenceDate;
+};
+
+// A page of one file kind's list: `semanticQuery` is the query's text with the page offset at 0,
+// which names the list whatever the page; only after a completed scan may an empty list deselect
+// its kind.
+struct FileKindConstituentPipelineKey {
+  std::string rootPath;
+  std::uint64_t indexVersion = 0;
+  std::vector<std::uint8_t> canonicalQuery;
+  std::vector<std::uint8_t> semanticQuery;
+  bool reconcilesEmptySelection = false;
+  friend bool operator==(const FileKindConstituentPipelineKey&, const FileKindConstituentPipelineKey&) = default;
+};
+
+struct FileKindConstituentPipelineRequest {
+  FileKindConstituentPipelineKey key;
+  IndexNode snapshot;
+  FileKindConstituentQuery query;
+  bool appendsPage = false;  // the rows extend the list shown
 };
 
 // Also the Growth comparison's request: the key says everything its work needs.

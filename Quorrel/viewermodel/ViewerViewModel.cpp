@@ -201,6 +201,7 @@ void ViewerViewModel::stop() {
   ageSizeAnalysisPipeline.cancel();
   fileKindStatsPipeline.cancel();
   investigationPipeline.cancel();
+  fileKindConstituentPipeline.cancel();
   growthPipeline.cancel();
 
   cancelAndClear(pendingFlushTask);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <locale>
 #include <map>
@@ -35,9 +36,14 @@
 #include "Quorrel/savedscans/GrowthBaseline.h"
 #include "Quorrel/savedscans/GrowthBaselineLoader.h"
 #include "Quorrel/savedscans/SavedScanWorkflowError.h"
+#include "Quorrel/search/FileKindStats.h"
+#include "Quorrel/search/InvestigationFilterDraft.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
+#include "Quorrel/search/InvestigationPresentationState.h"
+#include "Quorrel/search/InvestigationQuickFilter.h"
 #include "Quorrel/storage/StorageCapacityObservation.h"
 #include "Quorrel/viewermodel/FileKindConstituentChoices.h"
+#include "Quorrel/viewermodel/InvestigationContextPaths.h"
 #include "Quorrel/viewermodel/GrowthTabModel.h"
 #include "Quorrel/viewermodel/HeatmapModel.h"
 #include "Quorrel/viewermodel/ImportedSavedScanPresentation.h"
@@ -53,6 +59,9 @@
 #include "Quorrel/viewermodel/ViewerRenderHandle.h"
 #include "Quorrel/viewermodel/ViewerRetainedDataDiagnostics.h"
 #include "Quorrel/viewermodel/ViewerScanState.h"
+#include "Quorrel/viewermodel/VisualizationWarmupPolicy.h"
+#include "core/analysis/query/records/InvestigationQueryExecutionError.h"
+#include "core/analysis/query/records/InvestigationQueryResult.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
 #include "Quorrel/viewermodel/WatchVisualizationDiagnostics.h"
@@ -270,8 +279,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // View options (ViewerViewModelViewOptions.cpp). The panel's state is stored for the next window.
   void setShowFileKindStats(bool open);
   bool isInvestigationQueryActive() const { return investigationQuery->has_value(); }
-  // Ends the active search and filter: no query, no filter.
-  void clearInvestigationFilter();
   // Searches the Age and Size window starts, showing only the matches; each answers false and
   // changes nothing for input it refuses (see ViewerReadyMadeSearches.h).
   bool showLargeOldFiles(std::int64_t minimumBytes, double notModifiedForDays);
@@ -522,6 +529,101 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   Published<std::vector<SavedInvestigationFilter>> savedInvestigationFilters;
   Published<std::vector<RecentInvestigationSearch>> recentInvestigationSearches;
   SetterPublished<bool, ViewerViewModel> showFileKindStats;  // through setShowFileKindStats
+
+  // Search and filter (ViewerViewModelInvestigation.cpp). An applied filter becomes a query over
+  // the whole scan, evaluated off the main queue over the tree shown, latest wins; its matches and
+  // the folders leading to them are published for the views, and the revision moves on whenever
+  // what they show changes. A query's identity is its JSON text with sorted keys.
+  static constexpr std::string_view investigationEditorCannotDisplayText =
+      "This filter is active, but it uses conditions the editor cannot display yet.";
+  static constexpr std::string_view investigationEditorCannotSaveText =
+      "This filter uses conditions the editor cannot save yet.";
+  static constexpr std::string_view investigationApplyBeforeSavingText = "Apply a filter before saving it.";
+  static constexpr std::string_view investigationSavedFilterMissingText = "The saved filter no longer exists.";
+  static constexpr std::string_view investigationRequestUnpreparedText = "The search request couldn’t be prepared.";
+  static constexpr std::string_view investigationFailedText = "The search couldn’t be completed.";
+  static constexpr std::int64_t investigationCancellationInterval = 256;
+  Published<InvestigationFilterDraft> investigationDraft{objectWillChange, {}};
+  Published<std::optional<InvestigationQueryResult>> investigationResult{objectWillChange, std::nullopt};
+  Published<std::shared_ptr<const InvestigationPathSet>> investigationMatchedPaths{
+      objectWillChange, std::make_shared<const InvestigationPathSet>()};
+  Published<std::shared_ptr<const InvestigationPathSet>> investigationContextPaths{
+      objectWillChange, std::make_shared<const InvestigationPathSet>()};
+  Published<bool> investigationIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> investigationError{objectWillChange, std::nullopt};
+  Published<std::uint64_t> investigationPresentationRevision{objectWillChange, 0};
+  Published<std::optional<std::string>> investigationLibraryError{objectWillChange, std::nullopt};
+  bool investigationHasPublishedResult = false;
+  // Size descending, then path ascending: the editor's, saved filters' and recent searches' order.
+  static std::vector<InvestigationSortDescriptor> defaultInvestigationSort();
+  void applyInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode, bool rebuildsDraft,
+                                bool recordsRecentSearch, std::vector<InvestigationSortDescriptor> sort);
+  void applyInvestigationQuickFilter(const InvestigationQuickFilter& quickFilter);
+  void applySavedInvestigationFilter(const SavedInvestigationFilter& saved);
+  void applyRecentInvestigationSearch(const RecentInvestigationSearch& recent);
+  void applyInvestigationDraft(InvestigationFilterMode mode);
+  // Ends the active search and filter; the mode and the library message stay.
+  void clearInvestigationFilter(bool resetDraft);
+  void setInvestigationMode(InvestigationFilterMode mode);
+  std::optional<SavedInvestigationFilter> saveInvestigationFilter(std::string_view name);
+  std::optional<SavedInvestigationFilter> renameSavedInvestigationFilter(const Uuid& id, std::string_view name);
+  void deleteSavedInvestigationFilter(const Uuid& id);
+  void clearRecentInvestigationSearches();
+  void clearInvestigationLibraryError() { investigationLibraryError = std::nullopt; }
+  // Evaluates `query` over the tree shown (loading until there is one); an equal request is dropped.
+  void requestInvestigationQuery(const InvestigationQuery& query);
+  // Asks again for the applied query on a newer tree; during a scan only until a result is shown,
+  // unless forced.
+  void refreshInvestigationQuery(bool force);
+  bool isVisibleUnderInvestigation(std::string_view path, bool includingContext) const;
+  bool isInvestigationMatch(std::string_view path, bool includingContext) const;
+  void revealInvestigationMatch(const InvestigationMatch& match);
+  // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
+  ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
+
+  // What the views draw of the search now.
+  InvestigationPresentationState investigationPresentation() const;
+  // The evaluation of an active request, and its completion on the main queue.
+  void startInvestigationTask(const InvestigationPipelineRequest& request);
+  void finishInvestigationRequest(const InvestigationPipelineKey& key,
+                                  std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> result,
+                                  InvestigationContextPaths paths);
+
+  // File kinds of the zoomed folder and the list of one kind's files
+  // (ViewerViewModelFileKinds.cpp), each computed off the main queue, latest wins. The list comes
+  // in pages of 200, at most 100000 rows, and may be narrowed by the search filter
+  // (`currentInvestigationFilter`: the filter, or its negation when matches are excluded).
+  static constexpr std::string_view fileKindRequestUnpreparedText = "The File Kinds request couldn’t be prepared.";
+  static constexpr std::string_view fileKindListFailedText = "The matching files couldn’t be loaded.";
+  Published<std::optional<std::vector<FileKindStatsRow>>> fileKindStats{objectWillChange, std::nullopt};
+  Published<std::vector<InvestigationMatch>> fileKindConstituentRows{objectWillChange, {}};
+  Published<std::int64_t> fileKindConstituentTotalCount{objectWillChange, 0};
+  Published<std::int64_t> fileKindConstituentTotalBytes{objectWillChange, 0};
+  Published<bool> fileKindConstituentHasMore{objectWillChange, false};
+  Published<bool> fileKindConstituentIsLoading{objectWillChange, false};
+  Published<std::optional<std::string>> fileKindConstituentError{objectWillChange, std::nullopt};
+  bool fileKindConstituentHasPublishedResult = false;
+  LatestBackgroundPipeline<FileKindConstituentPipelineKey, FileKindConstituentPipelineRequest>
+      fileKindConstituentPipeline;
+  void requestFileKindStats(const std::string& zoomedPath);
+  void selectFileKindCategory(FileKindCategory category);
+  void requestFileKindConstituents(bool resetPaging);
+  void loadMoreFileKindConstituents();
+  void retryFileKindConstituents();
+  void clearFileKindConstituents();
+  void setFileKindConstituentScope(FileKindConstituentScopeChoice scope);
+  void setFileKindConstituentSort(FileKindConstituentSortChoice sort);
+  void setFileKindConstituentSortDirection(InvestigationSortDirection direction);
+  void setFileKindConstituentUsesCurrentFilter(bool uses);
+  void updateCurrentInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode);
+  void setCurrentInvestigationFilter(std::optional<InvestigationFilter> filter);
+  void startFileKindStatsTask(const FileKindStatsAggregationRequest& request);
+  void finishFileKindStats(const FileKindStatsAggregationKey& key, std::vector<FileKindStatsRow> rows);
+  void startFileKindConstituentTask(const FileKindConstituentPipelineRequest& request);
+  void finishFileKindConstituents(
+      const FileKindConstituentPipelineRequest& request,
+      std::expected<std::pair<FileKindConstituentQueryResult, std::int64_t>, FileKindConstituentQueryExecutionError>
+          outcome);
 
   // Derived results, through their setters.
   SetterPublished<std::optional<ViewerTreemapRender>, ViewerViewModel> treemapRender{objectWillChange, std::nullopt};
@@ -819,6 +921,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
     std::map<VisualizationKind, std::uint64_t> visualizationWarmupVersions;  // the version each kind was warmed for
     double lastVisualizationWarmupDuration = 0;
     std::int64_t completedVisualizationWarmupCount = 0;
+    VisualizationWarmupPolicy visualizationWarmupPolicy;  // its cursor survives steps and scans
+    std::vector<VisualizationKind> visualizationWarmupKindsForTesting;
   };
   RequestBookkeeping requestBookkeeping;
 
@@ -833,8 +937,6 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
 
   void installObservers();
   void reloadChangeLogSettings();
-  // Runs `step` on the main queue after `wait` of the clock, unless cancelled or the model is gone.
-  ViewerTask afterDelay(Duration wait, std::function<void(ViewerViewModel&)> step);
   void advanceFreeSpaceGrowth(std::int64_t start, std::int64_t target, Duration step, int index);
 
   Executor& backgroundWork() const;

@@ -266,6 +266,7 @@ void ViewerViewModel::applyFlushedUpdate(const IndexUpdate& update) {
     refreshVisualizationsForNewTree();
   }
   if (update.kind == Kind::scanComplete) {
+    refreshInvestigationQuery(true);
     sampleCapacity(CapacitySampleReason::scanCompleted);
     makeAutomaticBaselineIfNeeded();
   }
@@ -332,6 +333,7 @@ void ViewerViewModel::refreshVisualizationsForNewTree() {
     requests_->warmVisualization(*this, TreemapRequestPriority::background);
     requests_->scheduleVisualizationWarmup(*this);
   }
+  refreshInvestigationQuery(false);
 }
 
 void ViewerViewModel::discardSnapshotDerivedState() {

@@ -101,6 +101,8 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (growthTab->has_value()) {
     builder.recordGrowth((*growthTab)->growers, (*growthTab)->shrinkers);
   }
+  builder.recordInvestigation(*investigationResult, (*investigationMatchedPaths)->size(),
+                              (*investigationContextPaths)->size());
   retainedVisualizationDiagnostics = builder.finish(retainedVisualizationDiagnostics.payloadRevision + 1);
   resumeSatisfiedCLIVisualizationPublicationWaiters();
 }

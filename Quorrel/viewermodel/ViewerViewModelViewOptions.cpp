@@ -35,18 +35,9 @@ bool ViewerViewModel::applyReadyMadeSearch(std::optional<ViewerReadyMadeSearch> 
       search = std::move(preset);
     }
   }
-  InvestigationQuery query;
-  query.include = search->filter;
-  query.sort = search->sort;
-  currentInvestigationFilter = std::move(search->filter);
-  investigationMode = InvestigationFilterMode::includeMatches;
-  investigationQuery = std::move(query);
+  applyInvestigationFilter(search->filter, InvestigationFilterMode::includeMatches, true, true,
+                           std::move(search->sort));
   return true;
-}
-
-void ViewerViewModel::clearInvestigationFilter() {
-  investigationQuery = std::nullopt;
-  currentInvestigationFilter = std::nullopt;
 }
 
 }  // namespace quorrel

@@ -23,6 +23,7 @@
 #include "Quorrel/viewerrequests/VisualizationLayoutEngine.h"
 #include "Quorrel/viewerrequests/VisualizationLayoutKeys.h"
 #include "Quorrel/viewerrequests/VisualizationRedrawTiming.h"
+#include "Quorrel/viewerrequests/VisualizationWarmup.h"
 #include "Quorrel/viewerrequests/VisualizationWarmupContext.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Clock.h"
@@ -75,11 +76,11 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     return attached;
   }
 
-  // The refresh of the visualisation on screen and the warm-up of the others come with their own
-  // work; until then a new tree waits for the views' own requests.
-  void warmVisualization(ViewerViewModel&, TreemapRequestPriority) override {}
-  void scheduleVisualizationWarmup(ViewerViewModel&) override {}
-  void cancelVisualizationWarmup(ViewerViewModel&) override {}
+  void warmVisualization(ViewerViewModel&, TreemapRequestPriority priority) override {
+    warmup.refreshActiveVisualization(priority);
+  }
+  void scheduleVisualizationWarmup(ViewerViewModel&) override { warmup.schedule(); }
+  void cancelVisualizationWarmup(ViewerViewModel&) override { warmup.cancel(); }
 
   // Asks for a treemap of the zoomed folder at `width` × `height` points drawn at `scale`.
   // Nothing without a tree or with a size no view can have.
@@ -158,7 +159,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   VisualizationRedrawTiming redraws;
   ViewerAnalyticsChains analytics;
-  std::optional<VisualizationWarmupContext> visualizationWarmupContext;
+  VisualizationWarmup warmup;
 
  private:
   using TreemapPipeline = LatestBackgroundPipeline<TreemapLayoutKey, PendingLayoutRequest>;
@@ -171,6 +172,12 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
   ViewerLayoutRequests(ViewerViewModel& model, Services services, std::shared_ptr<const Engine> engine)
       : redraws(model.objectWillChange, services.clock),
         analytics(services.mainQueue, services.analyticsController, services.analyticsActivity),
+        warmup(model, services.mainQueue, services.settings, services.clock,
+               {[this](const VisualizationColoring& coloring, TreemapRequestPriority priority, double width,
+                       double height, double scale) { requestTreemapLayout(coloring, priority, width, height, scale); },
+                [this](const VisualizationColoring& coloring, TreemapRequestPriority priority, double width,
+                       double height,
+                       double scale) { requestSunburstLayout(coloring, priority, width, height, scale); }}),
         model_(model),
         services_(std::move(services)),
         engine_(std::move(engine)),
@@ -223,8 +230,8 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     if (priority == TreemapRequestPriority::warmup) {
       return;
     }
-    visualizationWarmupContext = VisualizationWarmupContext{size, scale, coloring};
-    scheduleVisualizationWarmup(model_);
+    warmup.context = VisualizationWarmupContext{size, scale, coloring};
+    warmup.schedule();
   }
 
   // A request that changes more than the baseline stops the Growth colouring under way; one for
@@ -657,7 +664,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
     auto kept = model_.treemapRenderCache().entries();
     model_.clearTreemapRenderCache();
     releaseOffMainQueue(std::move(kept));
-    visualizationWarmupContext.reset();
+    warmup.context.reset();
     model_.requestBookkeeping.latestTreemapRequestBaseKey.reset();
   }
 

@@ -181,10 +181,12 @@ TEST(QuorrelUiShotTest, DrawsTheViewerWindowOnceItsScanCompleted) {
   EXPECT_EQ(runUiShot(place, {"--scenario", "viewer", "--out", place / "none.png"}).status, 1)
       << "without a scan root there is nothing to show";
 
+  std::ofstream(place / "filter.json")
+      << R"({"op": "predicate", "predicate": {"type": "text", "field": "name", "match": "contains", "value": "file"}})";
   const ShotRun columns =
       runUiShot(place, {"--scenario", "viewer", "--scan-root", root, "--visualization", "columns", "--select",
-                        root + "/folder/file", "--filter", "file", "--filter-mode", "includeMatches", "--size",
-                        "900x600", "--out", place / "columns.png"});
+                        root + "/folder/file", "--filter", place / "filter.json", "--filter-mode", "includeMatches",
+                        "--size", "900x600", "--out", place / "columns.png"});
   ASSERT_EQ(columns.status, 0) << columns.errors;
   EXPECT_EQ(pictureAt(place / "columns.png").size(), QSize(900, 600));
 }

@@ -28,7 +28,7 @@ struct ViewerShotSettings {
   std::optional<std::string> zoom;
   std::vector<std::string> select;  // one item, or several as a browser selection
   State state = State::live;
-  std::optional<std::string> filter;      // a search for names holding this text
+  std::optional<std::string> filter;      // a file holding the investigation filter to apply, in JSON
   std::optional<std::string> filterMode;  // its display mode's raw value; highlightOnly when absent
   // The treemap's colouring and overlays: a colour mode's raw value, the legend shown, a file
   // kind lit, the free-space and other-used-space tiles, and the pointer resting at a point.

@@ -9,18 +9,23 @@
 #include <sys/statvfs.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
-#include "Quorrel/viewer/ui/WatchTimingPopover.h"
-#include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
+#include "Quorrel/viewer/ViewerInvestigationPresentation.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewer/ui/WatchTimingPopover.h"
+#include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
@@ -37,6 +42,7 @@
 #include "tools/quorrel-ui-shot/InspectorShot.h"
 #include "tools/quorrel-ui-shot/MainMenuShot.h"
 #include "tools/quorrel-ui-shot/ViewerArrangementShot.h"
+#include "core/analysis/query/records/InvestigationQuery.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/memory/ProcessFootprintReader.h"
 #include "platform/time/Timestamp.h"
@@ -102,38 +108,31 @@ void applyViewerShotSettings(ViewerViewModel& model, const ViewerShotSettings& s
   }
 }
 
-// Marks the paths under `path` whose name holds `text` as matches, and the folders leading to
-// them as their context; true when `node` or something below it matched.
-bool collectViewerShotMatches(const IndexNode& node, const std::string& path, std::string_view text,
-                              InvestigationPathSet& matched, InvestigationPathSet& context) {
-  bool found = node.name().find(text) != std::string_view::npos;
-  if (found) {
-    matched.insert(path);
+// The search the shot names: the filter in the file at `path`, as the Search & Filter panel
+// would apply it (no recent search recorded), once its evaluation has published.
+std::optional<std::string> applyViewerShotFilter(ViewerViewModel& model, const std::string& path,
+                                                 const std::optional<std::string>& modeName) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!file || json.is_discarded()) {
+    return "--filter wants a file holding an investigation filter in JSON: " + path;
   }
-  for (const IndexNode& child : node.children()) {
-    found = collectViewerShotMatches(child, path + "/" + std::string(child.name()), text, matched, context) || found;
+  auto filter = InvestigationFilter::fromJson(json, InvestigationQuery::kMaximumFilterDepth);
+  if (!filter) {
+    return "--filter " + path + ": " + filter.error().message();
   }
-  if (found) {
-    context.insert(path);
+  const auto mode = fromRawValue<InvestigationFilterMode>(modeName.value_or("highlightOnly"));
+  if (!mode) {
+    return "--filter-mode is includeMatches, excludeMatches or highlightOnly";
   }
-  return found;
-}
-
-// The presentation of a search for names holding `text`, as the viewer's filter would give it.
-InvestigationPresentationState viewerShotFilter(const IndexNode& tree, const std::string& root, std::string_view text,
-                                                InvestigationFilterMode mode) {
-  InvestigationPathSet matched;
-  InvestigationPathSet context;
-  for (const IndexNode& child : tree.children()) {
-    collectViewerShotMatches(child, root + "/" + std::string(child.name()), text, matched, context);
+  model.applyInvestigationFilter(*filter, *mode, true, false, ViewerViewModel::defaultInvestigationSort());
+  if (model.investigationError->has_value()) {
+    return "--filter " + path + ": " + **model.investigationError;
   }
-  InvestigationPresentationState state;
-  state.isActive = true;
-  state.mode = mode;
-  state.matchedPaths = std::make_shared<const InvestigationPathSet>(std::move(matched));
-  state.contextPaths = std::make_shared<const InvestigationPathSet>(std::move(context));
-  state.revision = 1;
-  return state;
+  runViewerShotLoopUntil([&model] { return !*model.investigationIsLoading; }, viewerShotScanLimitMs);
+  return std::nullopt;
 }
 
 // The item's context menu, open over the middle of the window, as a right click on the item in
@@ -185,8 +184,7 @@ bool drawViewerShotWatchTiming(QPixmap& picture, QWidget& window) {
 // window, which is hidden meanwhile), once the picture for that size is drawn. The icicle, which
 // no visualisation kind selects, is only drawn this way.
 std::expected<QPixmap, std::string> grabViewerShotVisualization(
-    ViewerWindowController& controller, const ShotRequest& request, const std::shared_ptr<UserDefaults>& settings,
-    const std::shared_ptr<InvestigationPresentationState>& filter) {
+    ViewerWindowController& controller, const ShotRequest& request, const std::shared_ptr<UserDefaults>& settings) {
   const auto& model = controller.model();
   const TreemapWidget::Environment environment{Clock::system(), MainQueue::shared(),
                                                NotificationCenter::defaultCenter()};
@@ -201,13 +199,17 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
     view = std::move(icicle);
   } else if (kind == "sunburst") {
     auto sunburst = std::make_unique<SunburstWidget>(model, controller.requests(), settings, environment, nullptr);
-    sunburst->setHooks({.investigation = [filter] { return *filter; }, .investigationLoading = {}, .menuEnvironment = {}});
+    sunburst->setHooks({.investigation = viewerInvestigationPresentation(model),
+                        .investigationLoading = {},
+                        .menuEnvironment = {}});
     drawn = [widget = sunburst.get()] { return widget->drawnRender() != nullptr; };
     follow = [widget = sunburst.get()] { widget->requestPicture(); };
     view = std::move(sunburst);
   } else if (kind == "treemap") {
     auto treemap = std::make_unique<TreemapWidget>(model, controller.requests(), settings, environment, nullptr);
-    treemap->setHooks({.investigation = [filter] { return *filter; }, .showStorageAccountingDetails = {}, .menuEnvironment = {}});
+    treemap->setHooks({.investigation = viewerInvestigationPresentation(model),
+                       .showStorageAccountingDetails = {},
+                       .menuEnvironment = {}});
     drawn = [widget = treemap.get()] { return widget->placeholderText().isEmpty(); };
     follow = [widget = treemap.get()] { widget->requestPicture(); };
     view = std::move(treemap);
@@ -297,8 +299,6 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   configuration.tier = VolumeTier::snapshot;
   const auto actor = VolumeActorAdapter::factory()(std::move(configuration));
 
-  // Filled once the scan is done, when the shot names a search.
-  const auto filter = std::make_shared<InvestigationPresentationState>();
   ViewerWindowController controller(
       {.mainQueue = mainQueue,
        .clock = Clock::system(),
@@ -307,15 +307,14 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .quickLook = nullptr,
        .frames = std::nullopt,
        .slotFactories = withViewerFileBrowser(
-           withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct,
-                                                              [filter] { return *filter; })),
+           withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct)),
            {.mainQueue = mainQueue,
             .clock = Clock::system(),
             .settings = settings,
             .notifications = NotificationCenter::defaultCenter(),
             .quickLook = nullptr,
             .distribution = DistributionMode::direct,
-            .investigation = [filter] { return *filter; },
+            .investigation = {},
             .placement = request.viewer.fileListPlacement == "side" ? FileTreeSidePanePlacement::side
                                                                      : FileTreeSidePanePlacement::bottom}),
        .baselineStore = request.configuration.supportDirectory.empty()
@@ -350,9 +349,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     return std::unexpected("the scan of " + root + " did not complete in time");
   }
   if (request.viewer.filter) {
-    *filter = viewerShotFilter(**model->snapshotRoot, root, *request.viewer.filter,
-                               fromRawValue<InvestigationFilterMode>(request.viewer.filterMode.value_or(""))
-                                   .value_or(InvestigationFilterMode::highlightOnly));
+    if (auto refused = applyViewerShotFilter(*model, *request.viewer.filter, request.viewer.filterMode)) {
+      return std::unexpected(*refused);
+    }
   }
   if (request.viewer.saveStartingScan) {
     model->saveStartingScan();
@@ -366,15 +365,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   // Sampled once the tree is in, as the app would have by now.
   memoryTimeline.setCollectionEnabled(request.viewer.diagnostics, {});
   TreemapWidget* treemap = controller.content()->visualization();
-  treemap->setHooks({.investigation = [filter] { return *filter; },
+  treemap->setHooks({.investigation = viewerInvestigationPresentation(model),
                      .showStorageAccountingDetails = [](TreemapCapacityBand) {},
                      .menuEnvironment = {}});
-  controller.content()->sunburst()->setHooks(
-      {.investigation = [filter] { return *filter; }, .investigationLoading = {}, .menuEnvironment = {}});
-  const AggregateViewHooks aggregateHooks{.investigation = [filter] { return *filter; }, .menuEnvironment = {}};
-  controller.content()->heatmap()->setHooks(aggregateHooks);
-  controller.content()->leaderboard()->setHooks(aggregateHooks);
-  controller.content()->growth()->setHooks(aggregateHooks);
   // Let the window settle: the first-layout clamp and the refresh, which ask for a new picture;
   // then wait until the picture asked for last is drawn (a big tree's layout takes a while, and
   // until then the view shows the previous picture), and for its paint.
@@ -396,7 +389,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   if (inspectorShot) {
     picture = renderInspectorWindow(*model, request).value_or(QPixmap());
   } else if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
-    auto alone = grabViewerShotVisualization(controller, request, settings, filter);
+    auto alone = grabViewerShotVisualization(controller, request, settings);
     if (!alone) {
       return std::unexpected(alone.error());
     }

@@ -45,7 +45,7 @@ constexpr const char* kUsage =
     "usage: quorrel-ui-shot (--scenario NAME | --widget NAME | --dialog NAME) [--scan-root DIR]\n"
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
     "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan | --growth-baseline]\n"
-    "                       [--filter TEXT] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
+    "                       [--filter FILE] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
     "                       [--file-list details|columns] [--file-list-placement bottom|side]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Quorrel/browsers/ui/ColumnBrowserView.h"
+#include "Quorrel/viewer/ViewerInvestigationPresentation.h"
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 
@@ -21,7 +22,7 @@ ViewerSlotFactories withViewerColumnBrowser(ViewerSlotFactories factories, Execu
                                                                        QWidget* parent) -> QWidget* {
     const std::weak_ptr<ViewerViewModel> viewer = model.weak_from_this();
     ColumnBrowserHooks hooks;
-    hooks.investigation = investigation;
+    hooks.investigation = investigation ? investigation : viewerInvestigationPresentation(viewer);
     hooks.onContextMenu = [viewer](ActionRequest request) {
       if (const auto live = viewer.lock()) {
         live->requestAction(std::move(request));

@@ -4,6 +4,7 @@
 
 #include "Quorrel/browsers/ui/FileTreeSidePaneView.h"
 #include "Quorrel/viewer/ViewerCommands.h"
+#include "Quorrel/viewer/ViewerInvestigationPresentation.h"
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "platform/dispatch/ComputeExecutor.h"
@@ -18,7 +19,7 @@ ViewerSlotFactories withViewerFileBrowser(ViewerSlotFactories factories, ViewerF
     }
     const std::weak_ptr<ViewerViewModel> viewer = model.weak_from_this();
     FileTreeSidePaneHooks hooks;
-    hooks.investigation = services.investigation;
+    hooks.investigation = services.investigation ? services.investigation : viewerInvestigationPresentation(viewer);
     hooks.preview = preview;
     hooks.focusRequestNotification = std::string(ViewerCommands::focusFileListNotification);
     hooks.onContextMenu = [viewer](ActionRequest request) {

@@ -15,9 +15,14 @@
 #include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/preferences/SettingsNotifications.h"
 #include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/viewer/ViewerInvestigationPresentation.h"
 #include "Quorrel/viewer/ui/DesktopReduceMotion.h"
 #include "Quorrel/viewer/ui/HostedQtWindow.h"
 #include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
+#include "Quorrel/visualizations/ui/GrowthView.h"
+#include "Quorrel/visualizations/ui/HeatmapWidget.h"
+#include "Quorrel/visualizations/ui/LeaderboardView.h"
+#include "Quorrel/visualizations/ui/SunburstWidget.h"
 #include "Quorrel/visualizations/ui/TreemapWidget.h"
 #include "Quorrel/viewer/ui/NavigationPathBarView.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
@@ -273,14 +278,16 @@ void ViewerWindowController::showWindow() {
     }
     layout->addWidget(content_);
     // A click on the free or other-used tile explains it in the storage window.
+    const auto investigation = viewerInvestigationPresentation(model_);
     if (TreemapWidget* treemap = content_->visualization()) {
-      treemap->setHooks({.investigation = {},
+      treemap->setHooks({.investigation = investigation,
                          .showStorageAccountingDetails =
                              [this](TreemapCapacityBand band) {
                                commands_->showStorageDashboard(std::string(rawValue(band)));
                              },
                          .menuEnvironment = {}});
     }
+    installInvestigationHooks(investigation);
     heatmapSetting_ = services_.notifications.addObserver(
         std::string(settings_notifications::experimentalVisualizationsChanged), services_.mainQueue, [this](const Notification&) {
           if (!closed_ && content_ != nullptr) {
@@ -307,6 +314,29 @@ void ViewerWindowController::showWindow() {
   }
   if (first && startsActorOnShow_ && volumeActor_) {
     forwarding_ = ViewerPresentationForwarding::start(volumeActor_, model_->weakRef(), services_.mainQueue, true);
+  }
+}
+
+// The sunburst and the aggregate views draw the search from the model too.
+void ViewerWindowController::installInvestigationHooks(
+    const std::function<InvestigationPresentationState()>& investigation) {
+  if (SunburstWidget* sunburst = content_->sunburst()) {
+    sunburst->setHooks({.investigation = investigation,
+                        .investigationLoading = [model = std::weak_ptr<const ViewerViewModel>(model_)] {
+                          const auto live = model.lock();
+                          return live && *live->investigationIsLoading;
+                        },
+                        .menuEnvironment = {}});
+  }
+  const AggregateViewHooks aggregate{.investigation = investigation, .menuEnvironment = {}};
+  if (HeatmapWidget* heatmap = content_->heatmap()) {
+    heatmap->setHooks(aggregate);
+  }
+  if (LeaderboardView* leaderboard = content_->leaderboard()) {
+    leaderboard->setHooks(aggregate);
+  }
+  if (GrowthView* growth = content_->growth()) {
+    growth->setHooks(aggregate);
   }
 }
 

@@ -144,6 +144,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
   bool isOwnWindowEvent(QObject* watched) const;
   bool previewSelection();
   void saveFrame();
+  void installInvestigationHooks(const std::function<InvestigationPresentationState()>& investigation);
   void windowClosed();
   void teardown();
 

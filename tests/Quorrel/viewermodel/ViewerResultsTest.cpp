@@ -147,7 +147,7 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
 }
 
 TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
-  using Paths = std::unordered_set<std::string>;
+  using Paths = InvestigationPathSet;
   const auto matches = [](std::vector<std::string> paths) {
     std::vector<InvestigationMatch> result;
     for (std::string& path : paths) {

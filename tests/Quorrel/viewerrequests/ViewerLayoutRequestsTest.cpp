@@ -224,7 +224,7 @@ TEST_F(ViewerLayoutRequestsTest, IdenticalRequestsStartOneJobAndThePublishedKeyI
   EXPECT_EQ(model->requestBookkeeping.completedTreemapRecursiveLayoutCount, 1);
   EXPECT_EQ(model->requestBookkeeping.completedTreemapInteractionIndexBuildCount, 1);
   EXPECT_EQ(model->treemapPipeline.completedCount(), 1);
-  EXPECT_TRUE(requests->visualizationWarmupContext.has_value());
+  EXPECT_TRUE(requests->warmup.context.has_value());
   EXPECT_EQ(model->treemapRenderCache().entries().size(), 1u);
   const ViewerRetainedComponent* index =
       model->retainedVisualizationDiagnostics.component(ViewerRetainedComponentKind::treemapInteractionIndex);
@@ -365,7 +365,7 @@ TEST_F(ViewerLayoutRequestsTest, BadInputRequestsNothingAndRecordsNothing) {
     requests->requestIcicleLayout(ColorMode::light, ColorTheme::casino, width, 300, 2);
   }
   EXPECT_TRUE(workers.jobs.empty());
-  EXPECT_FALSE(requests->visualizationWarmupContext);
+  EXPECT_FALSE(requests->warmup.context);
   EXPECT_FALSE(model->treemapPipeline.requestedKey());
 }
 
@@ -390,14 +390,14 @@ TEST_F(ViewerLayoutRequestsTest, ANewScanDropsEveryRenderAndTheCache) {
   EXPECT_FALSE(model->treemapRender->has_value());
   EXPECT_FALSE(model->icicleRender->has_value());
   EXPECT_TRUE(model->treemapRenderCache().entries().empty());
-  EXPECT_FALSE(requests->visualizationWarmupContext);
+  EXPECT_FALSE(requests->warmup.context);
 }
 
 TEST_F(ViewerLayoutRequestsTest, SunburstWarmupIsCancelledByInteractiveAndLeavesTheRedrawFieldsAlone) {
   model->adoptSnapshot(tree(), 1);
   requests->requestSunburstLayout({}, TreemapRequestPriority::warmup, 300, 300, 1);
   EXPECT_FALSE(requests->redraws.visualizationRedrawStartedAt->has_value());
-  EXPECT_FALSE(requests->visualizationWarmupContext);
+  EXPECT_FALSE(requests->warmup.context);
   requests->requestSunburstLayout(coloring(ColorTheme::forest), TreemapRequestPriority::interactive, 300, 300, 1);
   runJob();
   EXPECT_FALSE(model->sunburstRender->has_value()) << "the warm-up ran to its end but was cancelled";
@@ -416,7 +416,7 @@ TEST_F(ViewerLayoutRequestsTest, IcicleKeepsNoWarmupContextRedrawsAsTreemapAndNe
   model->adoptSnapshot(tree(), 1);
   requests->requestIcicleLayout(ColorMode::light, ColorTheme::casino, 300, 300, 1);
   requests->requestIcicleLayout(ColorMode::dark, ColorTheme::casino, 300, 300, 1);
-  EXPECT_FALSE(requests->visualizationWarmupContext);
+  EXPECT_FALSE(requests->warmup.context);
   EXPECT_EQ(*requests->redraws.visualizationRedrawKind, VisualizationKind::treemap);
   ASSERT_TRUE(model->iciclePipeline.task());
   EXPECT_FALSE(model->iciclePipeline.task()->isCancelled());
@@ -584,16 +584,18 @@ TEST_F(GrowthColouringTest, ANewerTreeDropsTheResultAndAMissingFolderWaits) {
   layOutAndLoad();
   ASSERT_EQ(workers.jobs.size(), 1u);
   const auto plain = Requests::treemapRenderOf(*model->treemapRender);
-  model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 2);
+  model->adoptSnapshot(ViewerLayoutRequestsTestTree(), 2);  // also asks for the newer tree's picture
   workers.runNext();
   queue.drain();
-  EXPECT_TRUE(shows<DeltaTreemapState::LoadingBaseline>()) << "the next request settles it";
+  EXPECT_FALSE(shows<DeltaTreemapState::Ready>());
   EXPECT_EQ(model->requestBookkeeping.completedDeltaTreemapAnalysisCount, 0);
 
   model->treemapZoomedPath = "/r/gone";
   growthTreemap();
-  workers.runNext();
-  queue.drain();
+  while (!workers.jobs.empty()) {
+    workers.runNext();
+    queue.drain();
+  }
   EXPECT_EQ(model->deltaTreemapState(),
             (DeltaTreemapState{DeltaTreemapState::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}}));
 }

@@ -1,0 +1,165 @@
+#include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "core/analysis/query/InvestigationFilterMatcher.h"
+#include "core/analysis/query/InvestigationMatchAccumulator.h"
+#include "core/analysis/query/InvestigationQueryEvaluator.h"
+
+namespace quorrel {
+namespace {
+
+using ExecutionError = FileKindConstituentQueryExecutionError;
+
+// Whether a piece of a path may name a tool's storage folder; a piece holding a NUL byte always
+// gets the full test.
+bool fileKindPathMayNameToolStorage(std::string_view piece) {
+  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
+}
+
+std::int64_t saturatingAdd(std::int64_t total, std::int64_t value) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(total, value, &sum)) {
+    return value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  }
+  return sum;
+}
+
+std::expected<InvestigationQueryEvaluator::WalkEntry, ExecutionError> constituentScopeStart(
+    const FileKindConstituentScope& scope, const IndexNode& root, std::string_view rootPath) {
+  const auto* subtree = std::get_if<FileKindConstituentScope::CurrentSubtree>(&scope.payload);
+  if (subtree == nullptr) {
+    return InvestigationQueryEvaluator::WalkEntry{root, std::string(rootPath)};
+  }
+  auto node = InvestigationQueryEvaluator::resolveScope(subtree->path, root, rootPath);
+  if (!node) {
+    const bool outside = node.error().code == InvestigationQueryExecutionError::Code::scopePathOutsideSnapshot;
+    return std::unexpected(ExecutionError{outside ? ExecutionError::Code::scopePathOutsideSnapshot
+                                                  : ExecutionError::Code::scopePathNotFound,
+                                          "scope", node.error().message, {}});
+  }
+  return InvestigationQueryEvaluator::WalkEntry{std::move(*node), subtree->path};
+}
+
+}  // namespace
+
+std::expected<std::int64_t, ExecutionError> forEachFileKindItem(const IndexNode& start, std::string_view startPath,
+                                                                std::int64_t cancellationCheckInterval,
+                                                                const std::function<bool()>& isCancelled,
+                                                                const FileKindItemVisitor& visit) {
+  if (isCancelled && isCancelled()) {
+    return std::unexpected(ExecutionError::cancelled());
+  }
+  // One level per folder being walked; a tool's storage can only be named below a path that
+  // already names one or by a name along it, so the path is searched for one name at a time.
+  struct Level {
+    const IndexNode* next;
+    const IndexNode* end;
+    std::size_t pathLength;
+    bool mayNameToolStorage;
+  };
+  std::vector<Level> levels;
+  std::string path(startPath);
+  const std::int64_t interval = std::max<std::int64_t>(cancellationCheckInterval, 1);
+  std::int64_t walked = 0;
+  // Reports an item, or makes a folder the next level; false when the walk was cancelled.
+  const auto take = [&](const IndexNode& node, bool mayNameToolStorage) {
+    ++walked;
+    if (isCancelled && walked % interval == 0 && isCancelled()) {
+      return false;
+    }
+    const FileKindCategory category = FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage);
+    if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
+      const auto children = node.children().entries();
+      levels.push_back({children.data(), children.data() + children.size(), path.size(), mayNameToolStorage});
+    } else {
+      visit(node, path, category);
+    }
+    return true;
+  };
+  if (!take(start, fileKindPathMayNameToolStorage(startPath))) {
+    return std::unexpected(ExecutionError::cancelled());
+  }
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.end) {
+      levels.pop_back();
+      continue;
+    }
+    const IndexNode& child = *level.next++;
+    const bool mayNameToolStorage = level.mayNameToolStorage || fileKindPathMayNameToolStorage(child.name());
+    path.resize(level.pathLength);
+    if (!path.ends_with('/')) {
+      path += '/';
+    }
+    path += child.name();
+    if (!take(child, mayNameToolStorage)) {
+      return std::unexpected(ExecutionError::cancelled());
+    }
+  }
+  return walked;
+}
+
+std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituentQueryEvaluator::evaluate(
+    const FileKindConstituentQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp now,
+    std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled) {
+  if (auto problems = query.validationErrors(); !problems.empty()) {
+    return std::unexpected(ExecutionError::invalidQuery(std::move(problems)));
+  }
+  if (isCancelled && isCancelled()) {
+    return std::unexpected(ExecutionError::cancelled());
+  }
+  auto start = constituentScopeStart(query.scope, root, rootPath);
+  if (!start) {
+    return std::unexpected(start.error());
+  }
+  std::optional<InvestigationFilterMatcher> include;
+  if (query.include) {
+    include.emplace(*query.include);
+  }
+  const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(now);
+  InvestigationMatchAccumulator accumulator(query.offset + query.limit, query.sort);
+  std::int64_t totalCount = 0;
+  std::int64_t totalBytes = 0;
+  auto walked = forEachFileKindItem(
+      start->node, start->path, cancellationCheckInterval, isCancelled,
+      [&](const IndexNode& node, std::string_view path, FileKindCategory category) {
+        if (category != query.category) {
+          return;
+        }
+        const InvestigationMatchView match = InvestigationQueryEvaluator::matchView(path, node);
+        if (include && !include->matches(match, referenceSeconds)) {
+          return;
+        }
+        ++totalCount;
+        totalBytes = saturatingAdd(totalBytes, node.size());
+        accumulator.insert(match);
+      });
+  if (!walked) {
+    return std::unexpected(walked.error());
+  }
+  std::vector<InvestigationMatch> kept = std::move(accumulator).sortedMatches();
+  const auto first = static_cast<std::int64_t>(std::min<std::size_t>(query.offset, kept.size()));
+  const auto last = static_cast<std::int64_t>(std::min<std::size_t>(query.offset + query.limit, kept.size()));
+  FileKindConstituentQueryResult result;
+  result.category = query.category;
+  result.totalCount = totalCount;
+  result.totalBytes = totalBytes;
+  result.visitedNodes = *walked;
+  result.offset = query.offset;
+  result.limit = query.limit;
+  result.rows.assign(std::make_move_iterator(kept.begin() + first), std::make_move_iterator(kept.begin() + last));
+  const auto shownEnd = query.offset + static_cast<std::int64_t>(result.rows.size());
+  result.hasPrevious = query.offset != 0 && totalCount > 0;
+  result.hasMore = shownEnd < totalCount && shownEnd < FileKindConstituentQuery::maximumWindow;
+  result.truncated = result.hasPrevious || result.hasMore;
+  return result;
+}
+
+}  // namespace quorrel
