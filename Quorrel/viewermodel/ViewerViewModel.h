@@ -900,6 +900,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   void recordDiagnostic(DiagnosticsEvent event, const DiagnosticsError& error) const {
     services_.recordDiagnostic(event, error);
   }
+  // For work off the main queue: records on the main queue, while this model lives.
+  std::function<void(DiagnosticsEvent, const DiagnosticsError&)> mainQueueDiagnosticRecorder();
   // Cancels the outstanding request, forgets its token and shows `state`.
   void cancelDeltaTreemap(DeltaTreemapState state);
   // Makes `task` the outstanding request (loading the starting scan); its new token.

@@ -141,6 +141,16 @@ void ViewerViewModel::makeAutomaticBaselineIfNeeded() {
   saveStartingScan();
 }
 
+std::function<void(DiagnosticsEvent, const DiagnosticsError&)> ViewerViewModel::mainQueueDiagnosticRecorder() {
+  return [queue = &services_.mainQueue, self = weakRef()](DiagnosticsEvent event, const DiagnosticsError& error) {
+    queue->post([self, event, error] {
+      if (auto model = self.lock()) {
+        model->recordDiagnostic(event, error);
+      }
+    });
+  };
+}
+
 void ViewerViewModel::saveStartingScan() {
   const bool readOnly = services_.isReadOnlyMode ? services_.isReadOnlyMode() : isReadOnlyModeEnabled();
   if (!canSaveStartingScan() || readOnly) {
@@ -170,7 +180,7 @@ void ViewerViewModel::saveStartingScan() {
     // A build that names no version files its starting scans as "dev".
     const std::string appVersion = model.services_.appVersion.empty() ? "dev" : model.services_.appVersion;
     auto work = [root, store = *store, key = *key, policy, createdAt, appVersion,
-                 record = model.services_.recordDiagnostic,
+                 record = model.mainQueueDiagnosticRecorder(),
                  token = write.token()](const ScanIOControl&) -> std::optional<BaselineWriteOutcome> {
       return writeStartingScan(root, store, key, policy, createdAt, appVersion, record, token);
     };
@@ -290,7 +300,7 @@ void ViewerViewModel::retryBaselineRetentionCleanup() {
   viewerFilesystemReader->rootIdentityBroker->performThen(
       task.token(),
       [store = *store, policy = baselineRetentionPolicy(), now = services_.currentDate(),
-       record = services_.recordDiagnostic](const ScanIOControl&) {
+       record = mainQueueDiagnosticRecorder()](const ScanIOControl&) {
         std::optional<DiagnosticsError> failure = cleanUpStartingScans(store, policy, now);
         if (failure) {
           record(DiagnosticsEvent::growthRetentionRetryFailed, *failure);
@@ -524,7 +534,7 @@ void ViewerViewModel::refreshBaselineInfo() {
     // The store's folder may sit on a slow or stuck volume: the read runs under a deadline.
     model.viewerFilesystemReader->rootIdentityBroker->performThen(
         task.token(),
-        [store = *store, key = *key, record = model.services_.recordDiagnostic](const ScanIOControl&) {
+        [store = *store, key = *key, record = model.mainQueueDiagnosticRecorder()](const ScanIOControl&) {
           BaselineHeaderRead read = readNewestBaselineHeader(store, key);
           if (!read) {
             record(DiagnosticsEvent::growthBaselineHeaderLoadFailed, read.error());

@@ -10,6 +10,7 @@
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "core/documents/baseline/BaselineCodec.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/savedscans/BaselineStoreTestSupport.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
@@ -73,6 +74,12 @@ struct GrowthViewer {
     model = ViewerViewModel::make(services, std::move(arguments));
     EXPECT_TRUE(wait([&] { return !model->baselineRootIdentityTask; }));
     EXPECT_EQ(model->baselineRootIdentity.has_value(), identityReadable);
+  }
+
+  // A starting-scan write or load still running would answer into a fixture that is gone.
+  ~GrowthViewer() {
+    releaseHeldLoads();
+    settleBackgroundWork(h.queue);
   }
 
   bool wait(const std::function<bool()>& done) { return h.queue.drainUntil(done, 20s); }
