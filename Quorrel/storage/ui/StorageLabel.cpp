@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "Quorrel/symbols/render/SymbolIcons.h"
+
 namespace quorrel {
 
 QLabel* storageLabel(const QString& text, double scale, QFont::Weight weight, bool secondary, QWidget* parent) {
@@ -20,5 +22,22 @@ QLabel* storageLabel(const QString& text, double scale, QFont::Weight weight, bo
   }
   return label;
 }
+
+QLabel* storageSelectableLabel(const QString& text, double scale, QFont::Weight weight, bool secondary,
+                               QWidget* parent) {
+  QLabel* label = storageLabel(text, scale, weight, secondary, parent);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QLabel* storageSymbolLabel(std::string_view symbol, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(SymbolIcons::tinted(symbol, color).pixmap(18, 18));
+  label->setFixedWidth(18);
+  label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  return label;
+}
+
+QString storageText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace quorrel
