@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
 
 #include "Quorrel/storage/StorageCapacityRead.h"
@@ -151,13 +152,16 @@ std::expected<QImage, std::string> renderStorageWindowShot(const ShotRequest& re
   QImage picture;
   if (state == "guide") {
     window.showGuide();
+    StorageAccountingGuideDialog* guide = window.guide();
+    if (guide == nullptr) {
+      return std::unexpected("the guide did not open");
+    }
     if (request.storage.expanded) {
-      for (QToolButton* entry : window.guide()->entries()) {
-        entry->setChecked(true);
-      }
+      const std::vector<QToolButton*>& entries = guide->entries();
+      std::ranges::for_each(entries, [](QToolButton* entry) { entry->setChecked(true); });
     }
     QApplication::processEvents();
-    picture = window.guide()->grab().toImage();
+    picture = guide->grab().toImage();
   } else {
     picture = window.grab().toImage();
   }
