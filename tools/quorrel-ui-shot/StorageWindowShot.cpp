@@ -10,6 +10,7 @@
 #include <set>
 
 #include "Quorrel/storage/StorageCapacityRead.h"
+#include "Quorrel/storage/ui/LocalSnapshotInspectorPreview.h"
 #include "Quorrel/storage/ui/StorageAccountingGuideDialog.h"
 #include "Quorrel/storage/ui/StorageDashboardWindow.h"
 #include "platform/dispatch/MainQueue.h"
@@ -98,11 +99,16 @@ bool isStorageShotMountPoint(const std::string& root) {
 std::expected<QImage, std::string> renderStorageWindowShot(const ShotRequest& request) {
   const std::optional<std::string>& scanRoot = request.configuration.scanRoot;
   const std::string state = request.state.empty() ? "whole-volume" : request.state;
-  if (state != "whole-volume" && state != "subtree" && state != "loading" && state != "unavailable" &&
-      state != "guide") {
-    return std::unexpected("the storage window's --state is whole-volume, subtree, loading, unavailable or guide, not " +
-                           state);
+  if (state != "whole-volume" && state != "subtree" && state != "restore-points" && state != "loading" &&
+      state != "unavailable" && state != "guide") {
+    return std::unexpected(
+        "the storage window's --state is whole-volume, subtree, restore-points, loading, unavailable or guide, not " +
+        state);
   }
+  // Linux keeps no restore points; the picture borrows the inspector's staged ones.
+  const LocalSnapshotInventory inventory =
+      state == "restore-points" ? localSnapshotInspectorPreviewState("two-restore-points")->inventory
+                                : LocalSnapshotInventory{};
   const bool wholeVolume = scanRoot ? isStorageShotMountPoint(*scanRoot) : state != "subtree";
   const std::string root = scanRoot.value_or(wholeVolume ? "/" : "/home/user/Projects");
   StorageDashboardViewerLink::Facts facts;
@@ -124,7 +130,7 @@ std::expected<QImage, std::string> renderStorageWindowShot(const ShotRequest& re
   MainQueue queue;
   auto reader = std::make_shared<StorageDashboardFilesystemReader>(
       std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(10), Clock::system()), std::move(capacity),
-      [](const std::string&, const ScanIOControl&) { return LocalSnapshotInventory{}; });
+      [inventory](const std::string&, const ScanIOControl&) { return inventory; });
   auto model = StorageDashboardViewModel::make(
       {queue, std::make_shared<MainQueue>(), reader, {}},
       {root, "", wholeVolume ? ScanRootKind::volume : ScanRootKind::directory},

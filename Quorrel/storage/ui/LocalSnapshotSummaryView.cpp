@@ -34,18 +34,8 @@ QAbstractButton* localSnapshotInspectButton(const LocalSnapshotSummaryContent& c
   button->setAccessibleName(storageText(LocalSnapshotSummaryContent::inspectAccessibilityLabel));
   button->setAccessibleDescription(QString::fromStdString(content.presentation.accessibilityValue));
   button->setWhatsThis(storageText(LocalSnapshotSummaryContent::inspectHint));
-  auto* row = new QHBoxLayout(button);
-  row->setContentsMargins(9, 9, 9, 9);
-  row->setSpacing(9);
-  row->addWidget(new OtherUsedSpaceEvidenceSwatch(button), 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(storageLabel(QString::fromStdString(content.presentation.evidenceTitle), 0.95, QFont::Medium, false,
-                                button));
-  texts->addWidget(storageLabel(QString::fromStdString(content.presentation.evidenceDetail), 0.85, QFont::Normal, true,
-                                button));
-  row->addLayout(texts, 1);
-  row->addSpacing(12);
+  QHBoxLayout* row = otherUsedSpaceEvidenceRow(*button, QString::fromStdString(content.presentation.evidenceTitle),
+                                               QString::fromStdString(content.presentation.evidenceDetail));
   const QColor accent = parent->palette().color(QPalette::Highlight);
   QLabel* action = storageLabel(storageText(LocalSnapshotSummaryContent::inspectButton), 0.95, QFont::DemiBold, false,
                                 button);

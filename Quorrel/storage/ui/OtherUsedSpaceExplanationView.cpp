@@ -1,5 +1,6 @@
 #include "Quorrel/storage/ui/OtherUsedSpaceExplanationView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,22 +13,22 @@ namespace quorrel {
 
 OtherUsedSpaceExplanationView::OtherUsedSpaceExplanationView(const OtherUsedSpaceExplanation& explanation,
                                                              QWidget* parent)
-    : QWidget(parent), toggle_(new QToolButton(this)) {
+    : QWidget(parent), toggle_(storageDisclosureToggle(QString::fromStdString(explanation.title), QFont::DemiBold, this)) {
   setObjectName(QStringLiteral("storage.other-used-space-explanation"));
   setAccessibleName(QString::fromStdString(explanation.title));
   setWhatsThis(QStringLiteral("Expands possible contributors and attribution limits"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(6);
-  toggle_->setText(QString::fromStdString(explanation.title));
-  toggle_->setIcon(SymbolIcons::tinted("questionmark.circle.fill", palette().color(QPalette::Highlight)));
-  toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle_->setAutoRaise(true);
-  toggle_->setCheckable(true);
-  QFont headline = toggle_->font();
-  headline.setWeight(QFont::DemiBold);
-  toggle_->setFont(headline);
-  column->addWidget(toggle_, 0, Qt::AlignLeft);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(4);
+  auto* symbol = new QLabel(this);
+  symbol->setPixmap(
+      SymbolIcons::tinted("questionmark.circle.fill", palette().color(QPalette::Highlight)).pixmap(16, 16));
+  header->addWidget(symbol);
+  header->addWidget(toggle_);
+  header->addStretch(1);
+  column->addLayout(header);
   for (const std::string& detail : explanation.details) {
     QLabel* paragraph = storageLabel(QString::fromStdString(detail), 0.95, QFont::Normal, true, this);
     paragraph->hide();

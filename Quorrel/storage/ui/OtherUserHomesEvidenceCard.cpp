@@ -31,16 +31,8 @@ OtherUserHomesEvidenceCard::OtherUserHomesEvidenceCard(const OtherUserHomesEvide
   header->addWidget(size);
   column->addLayout(header);
 
-  auto* row = new QHBoxLayout(button_);
-  row->setContentsMargins(9, 9, 9, 9);
-  row->setSpacing(9);
-  row->addWidget(new OtherUsedSpaceEvidenceSwatch(button_), 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(storageLabel(QString::fromStdString(content.title()), 0.95, QFont::Medium, false, button_));
-  texts->addWidget(storageLabel(QString::fromStdString(content.detail()), 0.85, QFont::Normal, true, button_));
-  row->addLayout(texts, 1);
-  row->addSpacing(12);
+  QHBoxLayout* row = otherUsedSpaceEvidenceRow(*button_, QString::fromStdString(content.title()),
+                                               QString::fromStdString(content.detail()));
   auto* chevron = new QLabel(button_);
   chevron->setPixmap(SymbolIcons::tinted("chevron.right", palette().color(QPalette::Highlight)).pixmap(12, 12));
   row->addWidget(chevron, 0, Qt::AlignVCenter);

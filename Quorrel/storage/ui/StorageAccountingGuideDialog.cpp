@@ -148,21 +148,10 @@ QWidget* StorageAccountingGuideDialog::makePanel(const QString& heading,
   list->setContentsMargins(12, 12, 12, 12);
   list->setSpacing(9);
   for (const auto& [label, content] : entries) {
-    auto* toggle = new QToolButton(panel);
-    toggle->setText(label);
-    toggle->setArrowType(Qt::RightArrow);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setAutoRaise(true);
-    toggle->setCheckable(true);
-    QFont font = toggle->font();
-    font.setWeight(QFont::Medium);
-    toggle->setFont(font);
+    QToolButton* toggle = storageDisclosureToggle(label, QFont::Medium, panel);
     content->setParent(panel);
     content->hide();
-    connect(toggle, &QToolButton::toggled, panel, [toggle, content](bool expanded) {
-      toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-      content->setVisible(expanded);
-    });
+    connect(toggle, &QToolButton::toggled, content, &QWidget::setVisible);
     list->addWidget(toggle, 0, Qt::AlignLeft);
     list->addWidget(content);
     list->addWidget(guideDivider(panel));

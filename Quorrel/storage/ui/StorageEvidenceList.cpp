@@ -32,19 +32,11 @@ QWidget* disclosureSection(const char* identifier, const QString& title, QWidget
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 2, 0, 0);
   layout->setSpacing(4);
-  auto* toggle = new QToolButton(section);
-  toggle->setText(title);
-  toggle->setArrowType(Qt::RightArrow);
-  toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle->setAutoRaise(true);
-  toggle->setCheckable(true);
+  QToolButton* toggle = storageDisclosureToggle(title, QFont::Normal, section);
   layout->addWidget(toggle);
   layout->addWidget(content);
   content->hide();
-  QObject::connect(toggle, &QToolButton::toggled, section, [toggle, content](bool expanded) {
-    toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    content->setVisible(expanded);
-  });
+  QObject::connect(toggle, &QToolButton::toggled, content, &QWidget::setVisible);
   return section;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class QLabel;
+class QToolButton;
 class QWidget;
 
 namespace quorrel {
@@ -19,5 +20,8 @@ QLabel* storageSelectableLabel(const QString& text, double scale, QFont::Weight 
 // An 18-point symbol in `color`, at the top of its cell.
 QLabel* storageSymbolLabel(std::string_view symbol, const QColor& color, QWidget* parent);
 QString storageText(std::string_view text);
+// A flat, checkable title with a disclosure arrow that turns down while checked (expanded);
+// collapsed at first. Whoever makes it shows and hides the content on `toggled`.
+QToolButton* storageDisclosureToggle(const QString& title, QFont::Weight weight, QWidget* parent);
 
 }  // namespace quorrel

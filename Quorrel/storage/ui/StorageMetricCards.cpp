@@ -12,6 +12,7 @@
 
 #include "Quorrel/storage/StorageAccountingSummaryContent.h"
 #include "Quorrel/storage/ui/StorageLabel.h"
+#include "Quorrel/storage/ui/StorageRoundedFrame.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
@@ -60,23 +61,6 @@ void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& expl
   popover->show();
 }
 
-class StorageMetricCardFrame final : public QFrame {
- public:
-  using QFrame::QFrame;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, palette().color(QPalette::Base));
-    QColor stroke = palette().color(QPalette::Mid);
-    stroke.setAlphaF(0.45F);
-    painter.setPen(QPen(stroke, 1));
-    painter.drawPath(shape);
-  }
-};
 
 }  // namespace
 
@@ -99,7 +83,7 @@ void StorageMetricCards::setResult(const StorageAccountingResult& result) {
   for (std::size_t index = 0; index < kMetricCardKinds.size(); ++index) {
     const StorageMetricKind kind = kMetricCardKinds[index];
     const StorageMetricCardContent content = StorageMetricCardContent::of(kind, result);
-    auto* card = new StorageMetricCardFrame(this);
+    auto* card = new StorageRoundedFrame(StorageBoxStyle::card(), this);
     card->setObjectName(QStringLiteral("storage.metric.") + metricCardText(rawValue(kind)));
     card->setAccessibleName(QString::fromStdString(content.label));
     card->setAccessibleDescription(QString::fromStdString(content.value));
@@ -182,19 +166,13 @@ void StorageMetricCards::placeCards() {
 }
 
 StorageAccountingBarUnavailableView::StorageAccountingBarUnavailableView(QWidget* parent)
-    : QWidget(parent), toggle_(new QToolButton(this)), details_(new QLabel(this)) {
+    : QWidget(parent),
+      toggle_(storageDisclosureToggle(metricCardText(StorageAccountingBarUnavailable::title), QFont::DemiBold, this)),
+      details_(new QLabel(this)) {
   setObjectName(QStringLiteral("storage.breakdown-unavailable"));
   setWhatsThis(QStringLiteral("Expands the exact reason a proportional chart is withheld"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
-  toggle_->setText(metricCardText(StorageAccountingBarUnavailable::title));
-  toggle_->setArrowType(Qt::RightArrow);
-  toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle_->setAutoRaise(true);
-  toggle_->setCheckable(true);
-  QFont headline = toggle_->font();
-  headline.setWeight(QFont::DemiBold);
-  toggle_->setFont(headline);
   layout->addWidget(toggle_);
   details_->setWordWrap(true);
   QPalette colors = details_->palette();
@@ -214,7 +192,6 @@ void StorageAccountingBarUnavailableView::setResult(const StorageAccountingResul
 
 void StorageAccountingBarUnavailableView::setExpanded(bool expanded) {
   toggle_->setChecked(expanded);
-  toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
   details_->setVisible(expanded);
 }
 
