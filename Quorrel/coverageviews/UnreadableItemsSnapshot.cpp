@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+
+#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 
@@ -37,6 +40,32 @@ UnreadableItemsSnapshot UnreadableItemsSnapshot::make(const std::optional<ScanUn
                              observation.classification == ScanUnreadableClassification::expectedSystemRestriction});
   }
   return snapshot;
+}
+
+UnreadableItemsSnapshot UnreadableItemsSnapshot::addingEarlyAccessCheckHomes(
+    const std::vector<std::string>& homePaths) const {
+  std::set<std::string> known;
+  for (const Row& row : rows) {
+    known.insert(lowercased(row.path));
+  }
+  UnreadableItemsSnapshot extended = *this;
+  std::int64_t added = 0;
+  for (const std::string& home : homePaths) {
+    if (known.insert(lowercased(home)).second) {
+      extended.rows.push_back({home, std::string(earlyAccessCheckHomeReason), false});
+      ++added;
+    }
+  }
+  const auto retainedOther =
+      static_cast<std::int64_t>(std::ranges::count(rows, false, &Row::isExpectedSystemRestriction));
+  const std::int64_t absorbed = std::min(std::max<std::int64_t>(otherCount - retainedOther, 0), added);
+  const std::int64_t extra = added - absorbed;
+  extended.observedCount = std::max<std::int64_t>(observedCount + extra, 0);
+  extended.expectedSystemRestrictionCount = std::max<std::int64_t>(expectedSystemRestrictionCount, 0);
+  extended.otherCount = std::max<std::int64_t>(otherCount + extra, 0);
+  extended.omittedCount = std::max<std::int64_t>(omittedCount - absorbed, 0);
+  extended.reportIsAvailable = true;
+  return extended;
 }
 
 std::vector<UnreadableItemsSnapshot::Row> UnreadableItemsSnapshot::visibleRows(

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/coverage/ScanUnreadableReport.h"
@@ -34,11 +35,19 @@ struct UnreadableItemsSnapshot {
   // kept.
   static UnreadableItemsSnapshot make(const std::optional<ScanUnreadableReport>& report, std::int64_t observedCount);
 
+  // With the homes the early access check could not fully read as rows after the kept ones, each
+  // home once and none already kept (letter case ignored). The added homes are first taken to be
+  // among the items counted as other but not kept; only the rest raise the counts.
+  UnreadableItemsSnapshot addingEarlyAccessCheckHomes(const std::vector<std::string>& homePaths) const;
+
   // All rows, or only those that are not expected system restrictions, in order.
   std::vector<Row> visibleRows(bool includingExpectedSystemRestrictions) const;
 
   friend bool operator==(const UnreadableItemsSnapshot&, const UnreadableItemsSnapshot&) = default;
 };
+
+// The reason given to a home that only the early access check found closed.
+inline constexpr std::string_view earlyAccessCheckHomeReason = "Early access check could not fully read this home";
 
 // The reason of an unreadable item in words.
 std::string unreadableReasonLabel(ScanUnreadableReason reason);

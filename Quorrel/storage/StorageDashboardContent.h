@@ -15,6 +15,7 @@ StorageDashboardContent storageDashboardContent(bool hasResult, bool isLoading);
 struct StorageDashboardTexts {
   static constexpr std::string_view title = "Storage Accounting";
   static constexpr std::string_view subtitle = "Checks scanned data against the filesystem's capacity readings";
+  static constexpr std::string_view guideHelp = "Answers common questions about every value on this page";
   static constexpr std::string_view refreshHelp = "Rereads capacity and restore points; does not rerun the file scan";
   static constexpr std::string_view loading = "Reading volume capacity\u2026";
   static constexpr std::string_view unavailableTitle = "Storage Data Unavailable";

@@ -40,6 +40,7 @@ class LocalSnapshotInspectorSheet final : public QDialog {
   void setConfirm(Confirm confirm);
 
   const LocalSnapshotInspectorPresentation& presentation() const { return presentation_; }
+  const LocalSnapshotInspectorState& state() const { return state_; }
 
  private:
   void rebuild();

@@ -1,9 +1,11 @@
 #include "Quorrel/storage/ui/OtherUsedSpaceEvidenceSwatch.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Quorrel/layout/render/TreemapRasterizer.h"
+#include "Quorrel/storage/ui/StorageLabel.h"
 
 namespace quorrel {
 
@@ -28,6 +30,20 @@ void OtherUsedSpaceEvidenceSwatch::paintEvent(QPaintEvent*) {
   outline.setAlphaF(0.75F);
   painter.setPen(QPen(outline, 1));
   painter.drawPath(shape);
+}
+
+QHBoxLayout* otherUsedSpaceEvidenceRow(QWidget& button, const QString& title, const QString& detail) {
+  auto* row = new QHBoxLayout(&button);
+  row->setContentsMargins(9, 9, 9, 9);
+  row->setSpacing(9);
+  row->addWidget(new OtherUsedSpaceEvidenceSwatch(&button), 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(storageLabel(title, 0.95, QFont::Medium, false, &button));
+  texts->addWidget(storageLabel(detail, 0.85, QFont::Normal, true, &button));
+  row->addLayout(texts, 1);
+  row->addSpacing(12);
+  return row;
 }
 
 }  // namespace quorrel

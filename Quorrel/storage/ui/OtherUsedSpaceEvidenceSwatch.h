@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace quorrel {
 
 // The small patterned swatch that stands for other used space wherever it is explained: the
@@ -14,5 +16,9 @@ class OtherUsedSpaceEvidenceSwatch final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// The layout of a button that ties evidence to other used space, 9 points in and apart: the
+// swatch, then `title` over `detail`; the caller adds what trails them.
+QHBoxLayout* otherUsedSpaceEvidenceRow(QWidget& button, const QString& title, const QString& detail);
 
 }  // namespace quorrel

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "Quorrel/storage/ui/StorageAccountingBar.h"
 #include "Quorrel/storage/ui/StorageAccountingStatusView.h"
+#include "Quorrel/storage/ui/StorageEvidenceList.h"
 #include "core/coverage/storage/StorageAccountingCalculator.h"
 
 namespace quorrel {
@@ -86,9 +88,16 @@ std::expected<QImage, std::string> storageStatusPreviewImage(std::string_view st
   if (!result) {
     return std::unexpected(result.error());
   }
-  StorageAccountingStatusView view({});
-  view.setContent(*result, storageAccountingPreviewCoverage(), true);
-  view.setShowingDetails(expanded);
+  QWidget view;
+  auto* column = new QVBoxLayout(&view);
+  column->setSpacing(18);
+  auto* status = new StorageAccountingStatusView(&view);
+  status->setResult(*result);
+  status->setShowingDetails(expanded);
+  auto* evidence = new StorageEvidenceList({}, &view);
+  evidence->setContent(*result, storageAccountingPreviewCoverage(), true);
+  column->addWidget(status);
+  column->addWidget(evidence);
   if (expanded) {
     for (QToolButton* toggle : view.findChildren<QToolButton*>()) {
       if (toggle->isCheckable()) {

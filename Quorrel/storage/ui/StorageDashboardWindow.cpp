@@ -10,13 +10,11 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "Quorrel/storage/StorageDashboardContent.h"
-#include "Quorrel/storage/ui/StorageAccountingBar.h"
+#include "Quorrel/storage/ui/StorageAccountingGuideDialog.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/storage/ui/StorageMetricCards.h"
 
 namespace quorrel {
 namespace {
@@ -28,43 +26,43 @@ QString storageDashboardText(std::string_view text) {
 }  // namespace
 
 StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardViewModel> viewModel,
-                                               std::shared_ptr<UserDefaults> defaults, StorageEvidenceActions actions)
-    : viewModel_(std::move(viewModel)) {
+                                               std::shared_ptr<UserDefaults> defaults,
+                                               StorageDashboardEnvironment environment)
+    : viewModel_(std::move(viewModel)), openHelp_(environment.openHelp) {
   setObjectName(QStringLiteral("storageDashboardWindow"));
   setWindowTitle(QStringLiteral("Storage \u2014 ") + QString::fromStdString(viewModel_->rootPath()));
-  if (!actions.rescan) {
-    actions.rescan = [model = std::weak_ptr(viewModel_)] {
+  setAccessibleName(QStringLiteral("Storage accounting dashboard"));
+  const std::weak_ptr<StorageDashboardViewModel> model = viewModel_;
+  if (!environment.evidence.rescan) {
+    environment.evidence.rescan = [model] {
       if (const auto alive = model.lock()) {
         alive->rescan();
       }
     };
   }
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget(scroll);
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(16);
-  status_ = new StorageAccountingStatusView(std::move(actions), content);
-  bar_ = new StorageAccountingBar(
-      std::move(defaults),
-      [model = std::weak_ptr(viewModel_)](std::optional<std::string> selection) {
-        if (const auto alive = model.lock()) {
-          alive->selectedBandID = std::move(selection);
-        }
-      },
-      content);
-  barUnavailable_ = new StorageAccountingBarUnavailableView(content);
-  cards_ = new StorageMetricCards(content);
-  layout->addWidget(bar_);
-  layout->addWidget(barUnavailable_);
-  layout->addWidget(cards_);
-  layout->addWidget(status_);
-  layout->addStretch();
-  scroll->setWidget(content);
+  summary_ = new StorageAccountingSummaryView(
+      std::move(defaults), std::move(environment),
+      {.selectBand =
+           [model](std::optional<std::string> selection) {
+             if (const auto alive = model.lock()) {
+               alive->selectedBandID = std::move(selection);
+             }
+           },
+       .purgeLocalRestorePoints =
+           [model](LocalSnapshotInventory inventory) {
+             if (const auto alive = model.lock()) {
+               alive->purgeLocalRestorePoints(std::move(inventory));
+             }
+           },
+       .deleteLocalRestorePoint =
+           [model](const Uuid& id, LocalSnapshotInventory inventory) {
+             if (const auto alive = model.lock()) {
+               alive->deleteLocalRestorePoint(id, std::move(inventory));
+             }
+           }},
+      this);
   content_ = new QStackedWidget(this);
-  content_->addWidget(scroll);
+  content_->addWidget(summary_);
   content_->addWidget(makeLoadingPage());
   content_->addWidget(makeUnavailablePage());
   auto* outer = new QVBoxLayout(this);
@@ -86,6 +84,9 @@ StorageDashboardWindow::StorageDashboardWindow(std::shared_ptr<StorageDashboardV
   observations_.push_back(viewModel_->selectedBandID.subscribe(refreshOnChange));
   observations_.push_back(viewModel_->isLoading.subscribe(refreshOnChange));
   observations_.push_back(viewModel_->sampledAt.subscribe(refreshOnChange));
+  observations_.push_back(viewModel_->localSnapshotInventory.subscribe(refreshOnChange));
+  observations_.push_back(viewModel_->localSnapshotPurgeState.subscribe(refreshOnChange));
+  observations_.push_back(viewModel_->deletingSnapshotID.subscribe(refreshOnChange));
   refresh();
 }
 
@@ -109,6 +110,14 @@ QWidget* StorageDashboardWindow::makeHeader() {
   row->addStretch(1);
   auto* trailing = new QVBoxLayout;
   trailing->setSpacing(5);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  guideButton_ = new QPushButton(SymbolIcons::icon("questionmark.circle"), QStringLiteral("Guide"), header);
+  guideButton_->setObjectName(QStringLiteral("storage.guide-button"));
+  guideButton_->setToolTip(storageDashboardText(StorageDashboardTexts::guideHelp));
+  guideButton_->setWhatsThis(QStringLiteral("Opens the Storage Accounting guide"));
+  connect(guideButton_, &QPushButton::clicked, this, [this] { showGuide(); });
+  buttons->addWidget(guideButton_);
   refreshButton_ = new QPushButton(SymbolIcons::icon("arrow.clockwise"), QStringLiteral("Refresh"), header);
   refreshButton_->setObjectName(QStringLiteral("storage.refresh"));
   refreshButton_->setToolTip(storageDashboardText(StorageDashboardTexts::refreshHelp));
@@ -119,7 +128,9 @@ QWidget* StorageDashboardWindow::makeHeader() {
       viewModel_->refresh();
     }
   });
-  trailing->addWidget(refreshButton_, 0, Qt::AlignRight);
+  buttons->addWidget(refreshButton_);
+  trailing->addLayout(buttons);
+  trailing->setAlignment(buttons, Qt::AlignRight);
   sampled_ = new QLabel(header);
   sampled_->setObjectName(QStringLiteral("storage.sampled"));
   sampled_->setForegroundRole(QPalette::PlaceholderText);
@@ -165,6 +176,18 @@ QWidget* StorageDashboardWindow::makeUnavailablePage() {
   return page;
 }
 
+StorageDashboardWindow::~StorageDashboardWindow() = default;
+
+void StorageDashboardWindow::showGuide() {
+  if (guide_) {
+    guide_->raise();
+    return;
+  }
+  guide_ = new StorageAccountingGuideDialog(*viewModel_->result, openHelp_, this);
+  guide_->setAttribute(Qt::WA_DeleteOnClose);
+  guide_->show();
+}
+
 void StorageDashboardWindow::present(std::optional<std::string> selectedBandID) {
   viewModel_->selectedBandID = std::move(selectedBandID);
   viewModel_->refresh();
@@ -178,23 +201,26 @@ void StorageDashboardWindow::refresh() {
       static_cast<int>(storageDashboardContent(viewModel_->result->has_value(), *viewModel_->isLoading)));
   refreshButton_->setEnabled(!*viewModel_->isLoading);
   std::optional<std::string> sampledTime;
+  QString sampledAccessibleName;
   if (const auto& at = *viewModel_->sampledAt) {
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();
-    sampledTime = QLocale().toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), QLocale::ShortFormat)
-                      .toStdString();
+    const QTime time = QDateTime::fromMSecsSinceEpoch(milliseconds).time();
+    sampledTime = QLocale().toString(time, QLocale::ShortFormat).toStdString();
+    sampledAccessibleName = QStringLiteral("Capacity last sampled at ") + QLocale().toString(time, QLocale::LongFormat);
   }
+  sampled_->setAccessibleName(sampledAccessibleName);
   const std::optional<std::string> sampledLine = storageSampledLine(sampledTime);
   sampled_->setVisible(sampledLine.has_value());
   sampled_->setText(QString::fromStdString(sampledLine.value_or("")));
-  const StorageAccountingResult result = viewModel_->result->value_or(StorageAccountingResult{});
-  const bool drawsBar = result.hasConsistentWholeVolumeRemainder();
-  bar_->setVisible(drawsBar);
-  barUnavailable_->setVisible(!drawsBar);
-  bar_->setResult(result);
-  bar_->setSelectedBandID(*viewModel_->selectedBandID);
-  barUnavailable_->setResult(result);
-  cards_->setResult(result);
-  status_->setContent(result, *viewModel_->scanCoverage, viewModel_->canRescan());
+  if (const auto& result = *viewModel_->result) {
+    summary_->setInputs({.result = *result,
+                         .selectedBandID = *viewModel_->selectedBandID,
+                         .localSnapshotInventory = *viewModel_->localSnapshotInventory,
+                         .localSnapshotPurgeState = *viewModel_->localSnapshotPurgeState,
+                         .scanCoverage = *viewModel_->scanCoverage,
+                         .deletingSnapshotID = *viewModel_->deletingSnapshotID,
+                         .canRescan = viewModel_->canRescan()});
+  }
 }
 
 }  // namespace quorrel

@@ -1,7 +1,8 @@
 #include "Quorrel/storage/ui/StorageMetricCards.h"
 
+#include <algorithm>
+
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,12 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Quorrel/storage/StorageAccountingSummaryContent.h"
 #include "Quorrel/storage/ui/StorageLabel.h"
+#include "Quorrel/storage/ui/StorageRoundedFrame.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
 namespace {
 
+constexpr int kMetricCardMinimumWidth = 210;
+constexpr int kMetricCardMinimumHeight = 88;
+constexpr int kMetricCardSpacing = 12;
 constexpr std::array kMetricCardKinds{StorageMetricKind::volumeCapacity,     StorageMetricKind::scannedAllocated,
                                       StorageMetricKind::basicFree,          StorageMetricKind::estimatedPurgeable,
                                       StorageMetricKind::opportunisticAvailable, StorageMetricKind::residual};
@@ -55,29 +61,13 @@ void showMetricExplanation(QWidget* anchor, const StorageMetricExplanation& expl
   popover->show();
 }
 
-class StorageMetricCardFrame final : public QFrame {
- public:
-  using QFrame::QFrame;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, palette().color(QPalette::Base));
-    QColor stroke = palette().color(QPalette::Mid);
-    stroke.setAlphaF(0.45F);
-    painter.setPen(QPen(stroke, 1));
-    painter.drawPath(shape);
-  }
-};
 
 }  // namespace
 
-StorageMetricCards::StorageMetricCards(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)) {
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setSpacing(12);
+StorageMetricCards::StorageMetricCards(QWidget* parent) : QWidget(parent) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   setResult({});
 }
 
@@ -93,11 +83,10 @@ void StorageMetricCards::setResult(const StorageAccountingResult& result) {
   for (std::size_t index = 0; index < kMetricCardKinds.size(); ++index) {
     const StorageMetricKind kind = kMetricCardKinds[index];
     const StorageMetricCardContent content = StorageMetricCardContent::of(kind, result);
-    auto* card = new StorageMetricCardFrame(this);
+    auto* card = new StorageRoundedFrame(StorageBoxStyle::card(), this);
     card->setObjectName(QStringLiteral("storage.metric.") + metricCardText(rawValue(kind)));
     card->setAccessibleName(QString::fromStdString(content.label));
     card->setAccessibleDescription(QString::fromStdString(content.value));
-    card->setMinimumHeight(88);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
@@ -116,34 +105,74 @@ void StorageMetricCards::setResult(const StorageAccountingResult& result) {
     column->addWidget(storageLabel(QString::fromStdString(content.value), 1.25, QFont::DemiBold, false, card));
     column->addWidget(storageLabel(QString::fromStdString(content.description), 0.88, QFont::Normal, true, card));
     column->addStretch();
-    grid_->addWidget(card, static_cast<int>(index / 3), static_cast<int>(index % 3));
+    card->show();
     cards_.push_back(card);
   }
-  // Every card as tall as the tallest: a grid row already gives its cells one height; the rows
-  // are made alike too.
+  placeCards();
+  updateGeometry();
+}
+
+int StorageMetricCards::columnCount(int width) const {
+  return std::clamp((width + kMetricCardSpacing) / (kMetricCardMinimumWidth + kMetricCardSpacing), 1,
+                    static_cast<int>(kMetricCardKinds.size()));
+}
+
+int StorageMetricCards::cardWidth(int width) const {
+  const int columns = columnCount(width);
+  return std::max(1, (width - (columns - 1) * kMetricCardSpacing) / columns);
+}
+
+int StorageMetricCards::tallestNaturalHeight(int width) const {
   int tallest = 0;
-  for (QWidget* card : cards_) {
-    tallest = std::max(tallest, card->sizeHint().height());
+  for (const QWidget* card : cards_) {
+    tallest = std::max({tallest, kMetricCardMinimumHeight, card->layout()->totalHeightForWidth(cardWidth(width))});
   }
-  for (QWidget* card : cards_) {
-    card->setMinimumHeight(std::max(88, tallest));
+  return tallest;
+}
+
+int StorageMetricCards::heightForWidth(int width) const {
+  const int columns = columnCount(width);
+  const int rows = (static_cast<int>(cards_.size()) + columns - 1) / columns;
+  const int tallest = tallestNaturalHeight(width);
+  const int cardHeight =
+      std::max(tallest, static_cast<int>(std::ceil(synchronizedMetricCardHeight(synchronizedHeight_, tallest))));
+  return rows * cardHeight + (rows - 1) * kMetricCardSpacing;
+}
+
+QSize StorageMetricCards::sizeHint() const {
+  const int width = 3 * kMetricCardMinimumWidth + 2 * kMetricCardSpacing;
+  return {width, heightForWidth(width)};
+}
+
+QSize StorageMetricCards::minimumSizeHint() const {
+  return {kMetricCardMinimumWidth, heightForWidth(kMetricCardMinimumWidth)};
+}
+
+void StorageMetricCards::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeCards();
+}
+
+void StorageMetricCards::placeCards() {
+  const int columns = columnCount(width());
+  const int each = cardWidth(width());
+  synchronizedHeight_ = synchronizedMetricCardHeight(synchronizedHeight_, tallestNaturalHeight(width()));
+  const int height = std::max(synchronizedHeight(), tallestNaturalHeight(width()));
+  for (std::size_t index = 0; index < cards_.size(); ++index) {
+    const int column = static_cast<int>(index) % columns;
+    const int row = static_cast<int>(index) / columns;
+    cards_[index]->setGeometry(column * (each + kMetricCardSpacing), row * (height + kMetricCardSpacing), each, height);
   }
 }
 
 StorageAccountingBarUnavailableView::StorageAccountingBarUnavailableView(QWidget* parent)
-    : QWidget(parent), toggle_(new QToolButton(this)), details_(new QLabel(this)) {
+    : QWidget(parent),
+      toggle_(storageDisclosureToggle(metricCardText(StorageAccountingBarUnavailable::title), QFont::DemiBold, this)),
+      details_(new QLabel(this)) {
   setObjectName(QStringLiteral("storage.breakdown-unavailable"));
   setWhatsThis(QStringLiteral("Expands the exact reason a proportional chart is withheld"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
-  toggle_->setText(metricCardText(StorageAccountingBarUnavailable::title));
-  toggle_->setArrowType(Qt::RightArrow);
-  toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  toggle_->setAutoRaise(true);
-  toggle_->setCheckable(true);
-  QFont headline = toggle_->font();
-  headline.setWeight(QFont::DemiBold);
-  toggle_->setFont(headline);
   layout->addWidget(toggle_);
   details_->setWordWrap(true);
   QPalette colors = details_->palette();
@@ -163,7 +192,6 @@ void StorageAccountingBarUnavailableView::setResult(const StorageAccountingResul
 
 void StorageAccountingBarUnavailableView::setExpanded(bool expanded) {
   toggle_->setChecked(expanded);
-  toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
   details_->setVisible(expanded);
 }
 

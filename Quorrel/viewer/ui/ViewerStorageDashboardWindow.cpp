@@ -1,6 +1,9 @@
 #include "Quorrel/viewer/ui/ViewerStorageDashboardWindow.h"
 
+#include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/diagnostics/OperatingSystemCompatibilityReport.h"
 #include "Quorrel/storage/LocalSnapshotPurgeService.h"
+#include "Quorrel/storage/OtherUserHomesEvidenceCardContent.h"
 #include "Quorrel/storage/StorageDashboardFilesystemReader.h"
 #include "Quorrel/storage/ui/StorageDashboardWindow.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -43,16 +46,21 @@ StorageDashboardViewerLink storageViewerLink(ViewerViewModel& model) {
 
 ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
     Executor& mainQueue, std::shared_ptr<UserDefaults> settings,
-    std::function<void(const UnreadableItemsSnapshot&)> showUnreadableItems) {
-  return [&mainQueue, settings = std::move(settings),
-          showUnreadableItems = std::move(showUnreadableItems)](ViewerViewModel& model) {
-    const auto purge = std::make_shared<LocalSnapshotPurgeService>(LocalSnapshotPurgeService::standard(true));
+    std::function<void(const UnreadableItemsSnapshot&)> showUnreadableItems,
+    std::function<void(std::string_view anchor)> openHelp) {
+  return [&mainQueue, settings = std::move(settings), showUnreadableItems = std::move(showUnreadableItems),
+          openHelp = std::move(openHelp)](ViewerViewModel& model) {
+    const DistributionMode distribution = distributionModeOf(BundleInfo::main());
+    const bool purgeAvailable = DistributionCapabilities::of(distribution).includesLocalRestorePointPurge;
+    const auto purge = std::make_shared<LocalSnapshotPurgeService>(LocalSnapshotPurgeService::standard(purgeAvailable));
     auto viewModel = StorageDashboardViewModel::make(
         {.mainQueue = mainQueue,
          .purgeWorker = std::make_shared<SerialQueue>("storage-dashboard-purge"),
-         .reader = StorageDashboardFilesystemReader::make([](const std::string& rootPath, const ScanIOControl&) {
-           return StorageDashboardFilesystemReader::readDashboardLocalSnapshots(rootPath, false, true);
-         }),
+         .reader = StorageDashboardFilesystemReader::make(
+             [distribution, purgeAvailable](const std::string& rootPath, const ScanIOControl&) {
+               return StorageDashboardFilesystemReader::readDashboardLocalSnapshots(
+                   rootPath, distribution == DistributionMode::appStore, purgeAvailable);
+             }),
          .purge = {.purgeAll = [purge](const std::string& rootPath,
                                        const LocalSnapshotInventory& confirmed) { return purge->purgeAll(rootPath, confirmed); },
                    .deleteSnapshot =
@@ -65,7 +73,13 @@ ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
         storageViewerLink(model));
     auto window = std::make_unique<StorageDashboardWindow>(
         std::move(viewModel), settings,
-        StorageEvidenceActions{.showUnreadableItems = showUnreadableItems, .openExclusionSettings = {}, .rescan = {}});
+        StorageDashboardEnvironment{
+            .evidence = {.showUnreadableItems = showUnreadableItems, .openExclusionSettings = {}, .rescan = {}},
+            .purgeCapabilityAvailable = purgeAvailable,
+            .operatingSystemTested =
+                [] { return OperatingSystemCompatibilityReport::load(BundleInfo::main()).isCurrentSystemTested(); },
+            .openHelp = openHelp,
+            .currentUserHome = ownHomeForStorageEvidence()});
     return std::make_unique<StorageDashboardAuxiliaryWindow>(std::move(window));
   };
 }

@@ -117,7 +117,7 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
   auto& storage = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::storageDashboard)];
   if (!storage) {
     storage = storageDashboardWindowFactory(services_.mainQueue, services_.settings,
-                                            unreadableItemsActions().showAction);
+                                            unreadableItemsActions().showAction, services_.openHelpAnchor);
   }
   return factories;
 }

@@ -11,6 +11,7 @@
 #include "Quorrel/storage/ui/StorageAccountingBar.h"
 #include "Quorrel/storage/ui/StorageAccountingPreview.h"
 #include "Quorrel/storage/ui/StorageAccountingStatusView.h"
+#include "Quorrel/storage/ui/StorageEvidenceList.h"
 #include "Quorrel/storage/StorageDashboardContent.h"
 #include "Quorrel/storage/ui/StorageDashboardWindow.h"
 #include "platform/dispatch/MainQueue.h"
@@ -67,8 +68,11 @@ TEST_F(StorageAccountingPanelsTest, TheBarDrawsItsBandsInProportionAndClicksTogg
 }
 
 TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheirSections) {
-  StorageAccountingStatusView view({});
-  view.setContent(*storageAccountingPreviewResult("inconsistent"), storageAccountingPreviewCoverage(), false);
+  QWidget view;
+  auto* status = new StorageAccountingStatusView(&view);
+  status->setResult(*storageAccountingPreviewResult("inconsistent"));
+  (new StorageEvidenceList({}, &view))
+      ->setContent(*storageAccountingPreviewResult("inconsistent"), storageAccountingPreviewCoverage(), false);
   const auto texts = [&] {
     QStringList all;
     for (const QLabel* label : view.findChildren<QLabel*>()) {
@@ -82,7 +86,7 @@ TEST_F(StorageAccountingPanelsTest, WhyShowsTheFactsAndTheEvidenceRowsCarryTheir
   EXPECT_TRUE(texts().contains("Storage readings don't add up"));
   EXPECT_FALSE(texts().contains("Deletion forecast"));
   view.findChild<QToolButton*>("storage.status-details")->click();
-  EXPECT_TRUE(view.isShowingDetails());
+  EXPECT_TRUE(status->isShowingDetails());
   EXPECT_TRUE(texts().contains("Deletion forecast"));
   EXPECT_TRUE(texts().contains("Hide details"));
   EXPECT_TRUE(texts().contains("Show 5 boundary paths"));

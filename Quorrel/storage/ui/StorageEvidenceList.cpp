@@ -1,0 +1,199 @@
+#include "Quorrel/storage/ui/StorageEvidenceList.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Quorrel/storage/StorageEvidenceDetails.h"
+#include "Quorrel/storage/ui/StorageLabel.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/format/ByteCountFormatter.h"
+
+namespace quorrel {
+namespace {
+
+QLabel* levelSymbol(StorageAccountingEvidenceLevel level, QWidget* parent) {
+  switch (level) {
+    case StorageAccountingEvidenceLevel::information: return storageSymbolLabel("info.circle.fill", QColor(0, 122, 255), parent);
+    case StorageAccountingEvidenceLevel::caution:
+      return storageSymbolLabel("exclamationmark.triangle.fill", QColor(255, 149, 0), parent);
+    case StorageAccountingEvidenceLevel::problem: break;
+  }
+  return storageSymbolLabel("xmark.octagon.fill", QColor(255, 59, 48), parent);
+}
+
+// A disclosure: a flat button that shows and hides the content under it, collapsed at first.
+QWidget* disclosureSection(const char* identifier, const QString& title, QWidget* content, QWidget* parent) {
+  auto* section = new QWidget(parent);
+  section->setObjectName(QString::fromLatin1(identifier));
+  auto* layout = new QVBoxLayout(section);
+  layout->setContentsMargins(0, 2, 0, 0);
+  layout->setSpacing(4);
+  QToolButton* toggle = storageDisclosureToggle(title, QFont::Normal, section);
+  layout->addWidget(toggle);
+  layout->addWidget(content);
+  content->hide();
+  QObject::connect(toggle, &QToolButton::toggled, content, &QWidget::setVisible);
+  return section;
+}
+
+QWidget* boundaryRows(const std::vector<ScanFilesystemBoundaryObservation>& locations, std::string_view emptyMessage,
+                      std::string_view detail, const std::optional<std::string>& omittedLine, QWidget* parent) {
+  auto* rows = new QWidget(parent);
+  auto* layout = new QVBoxLayout(rows);
+  layout->setContentsMargins(18, 0, 0, 0);
+  for (const ScanFilesystemBoundaryObservation& location : locations) {
+    auto* path = storageSelectableLabel(QString::fromStdString(location.path), 0.88, QFont::Normal, false, rows);
+    path->setFont(QFont(QStringLiteral("monospace"), path->font().pointSize()));
+    layout->addWidget(path);
+    layout->addWidget(storageSelectableLabel(storageText(detail), 0.8, QFont::Normal, true, rows));
+  }
+  if (locations.empty()) {
+    layout->addWidget(storageSelectableLabel(storageText(emptyMessage), 0.9, QFont::Normal, true, rows));
+  }
+  if (omittedLine) {
+    layout->addWidget(storageSelectableLabel(QString::fromStdString(*omittedLine), 0.88, QFont::Normal, true, rows));
+  }
+  return rows;
+}
+
+QPushButton* evidenceButton(const QString& title, std::string_view symbol, const std::function<void()>& action,
+                            std::string_view help, const char* identifier, QWidget* parent) {
+  auto* button = new QPushButton(SymbolIcons::icon(symbol), title, parent);
+  button->setObjectName(QString::fromLatin1(identifier));
+  button->setEnabled(static_cast<bool>(action));
+  button->setToolTip(storageText(help));
+  if (action) {
+    QObject::connect(button, &QPushButton::clicked, button, action);
+  }
+  return button;
+}
+
+}  // namespace
+
+StorageEvidenceList::StorageEvidenceList(StorageEvidenceActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("storage.evidence"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+void StorageEvidenceList::setContent(const StorageAccountingResult& result,
+                                     const std::optional<ScanCoverageSnapshot>& coverage, bool canRescan) {
+  result_ = result;
+  coverage_ = coverage;
+  canRescan_ = canRescan;
+  rebuild();
+}
+
+void StorageEvidenceList::rebuild() {
+  delete content_;
+  auto* list = new QWidget(this);
+  content_ = list;
+  layout()->addWidget(list);
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  column->addWidget(storageSelectableLabel(QStringLiteral("Evidence and limitations"), 1.1, QFont::DemiBold, false, list));
+  for (const StorageAccountingEvidence& evidence : result_.evidence) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(9);
+    row->addWidget(levelSymbol(evidence.level, list), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(storageSelectableLabel(QString::fromStdString(evidence.title), 1, QFont::Medium, false, list));
+    texts->addWidget(storageSelectableLabel(QString::fromStdString(evidence.detail), 0.95, QFont::Normal, true, list));
+    if (evidence.amountBytes) {
+      texts->addWidget(
+          storageSelectableLabel(QString::fromStdString(formatFileByteCount(*evidence.amountBytes)), 0.88, QFont::Normal, true, list));
+    }
+    switch (storageEvidenceSection(evidence.code)) {
+      case StorageEvidenceSection::mountBoundary: {
+        const auto details = StorageBoundaryDetailsPresentation::mountBoundaries(coverage_);
+        texts->addWidget(disclosureSection(
+            "storage.mount-boundary-details", QString::fromStdString(details.mountLabel()),
+            boundaryRows(details.locations, details.mountEmptyMessage(), StorageBoundaryDetailsPresentation::mountDetail,
+                         details.mountOmittedLine(), list),
+            list));
+        break;
+      }
+      case StorageEvidenceSection::identityBoundary: {
+        const auto details = StorageBoundaryDetailsPresentation::identityBoundaries(coverage_);
+        texts->addWidget(disclosureSection(
+            "storage.identity-boundary-details", QString::fromStdString(details.identityLabel()),
+            boundaryRows(details.locations, details.identityEmptyMessage(),
+                         StorageBoundaryDetailsPresentation::identityDetail, details.omittedLine(), list),
+            list));
+        break;
+      }
+      case StorageEvidenceSection::unreadable: {
+        const auto details = StorageUnreadableDetailsPresentation::of(coverage_);
+        auto* section = new QWidget(list);
+        section->setObjectName(QStringLiteral("storage.unreadable-details"));
+        auto* sectionLayout = new QVBoxLayout(section);
+        sectionLayout->setContentsMargins(0, 2, 0, 0);
+        std::function<void()> show;
+        if (actions_.showUnreadableItems) {
+          show = [action = actions_.showUnreadableItems, snapshot = details.snapshot] { action(snapshot); };
+        }
+        auto* button = evidenceButton(QString::fromStdString(details.buttonTitle()), "macwindow", show,
+                                      StorageUnreadableDetailsPresentation::buttonHelp(
+                                          static_cast<bool>(actions_.showUnreadableItems)),
+                                      "storage.unreadable-details.show", section);
+        sectionLayout->addWidget(button, 0, Qt::AlignLeft);
+        sectionLayout->addWidget(
+            storageSelectableLabel(storageText(StorageUnreadableDetailsPresentation::caption), 0.88, QFont::Normal, true, section));
+        texts->addWidget(section);
+        break;
+      }
+      case StorageEvidenceSection::exclusion: {
+        const auto details = StorageExclusionDetailsPresentation::of(coverage_, canRescan_);
+        auto* content = new QWidget(list);
+        auto* contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(18, 0, 0, 0);
+        contentLayout->addWidget(storageSelectableLabel(QString::fromStdString(details.matchedLine()), 0.88, QFont::Normal, true, content));
+        for (const ScanExclusionDescriptor& descriptor : details.descriptors) {
+          contentLayout->addWidget(storageSelectableLabel(QString::fromStdString(descriptor.displayPattern), 0.88, QFont::Normal,
+                                               false, content));
+          contentLayout->addWidget(storageSelectableLabel(
+              storageText(StorageExclusionDetailsPresentation::originText(descriptor.origin)), 0.8, QFont::Normal, true,
+              content));
+        }
+        if (const auto undescribed = details.undescribedLine()) {
+          contentLayout->addWidget(storageSelectableLabel(QString::fromStdString(*undescribed), 0.88, QFont::Normal, true, content));
+        }
+        if (const auto none = details.noDescriptionsLine()) {
+          contentLayout->addWidget(storageSelectableLabel(storageText(*none), 0.88, QFont::Normal, true, content));
+        }
+        auto* divider = new QFrame(content);
+        divider->setFrameShape(QFrame::HLine);
+        contentLayout->addWidget(divider);
+        contentLayout->addWidget(
+            storageSelectableLabel(storageText(StorageExclusionDetailsPresentation::footnote), 0.88, QFont::Normal, true, content));
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(evidenceButton(
+            QStringLiteral("Manage Active Rules\u2026"), "gearshape", actions_.openExclusionSettings,
+            StorageExclusionDetailsPresentation::manageHelp(static_cast<bool>(actions_.openExclusionSettings)),
+            "storage.exclusion-details.edit-in-settings", content));
+        auto* rescan = evidenceButton(QStringLiteral("Refresh Snapshot"), "arrow.clockwise", actions_.rescan,
+                                      details.rescanHelp(), "storage.exclusion-details.rescan", content);
+        rescan->setEnabled(details.canRescan && static_cast<bool>(actions_.rescan));
+        buttons->addWidget(rescan);
+        buttons->addStretch();
+        contentLayout->addLayout(buttons);
+        texts->addWidget(disclosureSection("storage.exclusion-details", QString::fromStdString(details.label()), content,
+                                           list));
+        break;
+      }
+      case StorageEvidenceSection::none: break;
+    }
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+  }
+}
+
+}  // namespace quorrel
