@@ -235,7 +235,8 @@ QWidget* AgeSizeAnalysisWindow::makePlaceholder(const QString& symbol, const QSt
       page, 1.0);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
-  text->setMaximumWidth(460);
+  text->setFixedWidth(460);
+  text->setMinimumHeight(text->heightForWidth(460));  // a centred label is not given its wrapped height
   box->addWidget(text, 0, Qt::AlignHCenter);
   box->addStretch();
   if (description) {
@@ -407,6 +408,7 @@ void AgeSizeAnalysisWindow::refresh() {
     case AgeSizeContentState::scanIncomplete: content_->setCurrentWidget(scanIncomplete_); break;
     case AgeSizeContentState::unavailable:
       errorText_->setText(QString::fromStdString(*error));
+      errorText_->setMinimumHeight(errorText_->heightForWidth(errorText_->width()));
       content_->setCurrentWidget(unavailable_);
       break;
     case AgeSizeContentState::analyzing: content_->setCurrentWidget(analyzing_); break;

@@ -96,11 +96,17 @@ void AgeSizeDensityGridView::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(header);
   painter.drawText(QRect(0, 0, labelWidth, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Modified"));
-  painter.setFont(small);
   for (int column = 0; column < report_->columnCount(); ++column) {
     const QRect cell = cellRect({0, column});
-    painter.drawText(QRect(cell.left() - 2, 0, cellWidth + 4, headerHeight), Qt::AlignCenter,
-                     gridText(report_->columnLabel(column, true)));
+    const QString label = gridText(report_->columnLabel(column, true));
+    // The longer ranges shrink to their column rather than run into the next.
+    QFont fitted = small;
+    const int width = QFontMetrics(small).horizontalAdvance(label);
+    if (width > cellWidth) {
+      fitted.setPointSizeF(small.pointSizeF() * cellWidth / width);
+    }
+    painter.setFont(fitted);
+    painter.drawText(QRect(cell.left(), 0, cellWidth, headerHeight), Qt::AlignCenter, label);
   }
   for (int row = 0; row < report_->rowCount(); ++row) {
     painter.setPen(palette().color(QPalette::WindowText));

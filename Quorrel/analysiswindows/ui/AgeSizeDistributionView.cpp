@@ -65,7 +65,7 @@ void AgeSizeDistributionView::paintEvent(QPaintEvent*) {
     QColor text = palette().color(row.enabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
     painter.setPen(text);
     painter.drawText(QRect(0, line.top(), labelWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(row.label));
+                     painter.fontMetrics().elidedText(QString::fromStdString(row.label), Qt::ElideRight, labelWidth));
     QPainterPath track;
     track.addRoundedRect(QRectF(left, line.top() + (rowHeight - barHeight) / 2.0, available, barHeight), 3, 3);
     if (row.value <= 0) {
