@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QApplication>
 
-#include "Quorrel/analysiswindows/ui/AgeSizeAnalysisWindow.h"
+#include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Quorrel/analysiswindows/ui/AgeSizeAnalysisWindow.h"
+#include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ViewerWindowPlacement.h"

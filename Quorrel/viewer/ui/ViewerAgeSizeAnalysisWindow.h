@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisViewer.h"
+#include "Quorrel/agesize/AgeSizeAnalysisViewer.h"
 #include "Quorrel/viewerwindow/ViewerAuxiliaryWindows.h"
 #include "platform/defaults/UserDefaults.h"
 

@@ -1,10 +1,10 @@
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "Quorrel/analysiswindows/AgeSizeBucketLabels.h"
+#include "Quorrel/agesize/AgeSizeBucketLabels.h"
 #include "platform/text/LocalizedDateTime.h"
 #include "platform/text/LocalizedInteger.h"
 
@@ -81,14 +81,20 @@ std::string AgeSizeAnalysisReport::referenceText() const {
   return localizedAbbreviatedDateTime(result_->referenceDate);
 }
 
-AgeSizeDensityCellPresentation AgeSizeAnalysisReport::cell(AgeSizeDensityPosition position) const {
-  AgeSizeDensityCellPresentation cell;
+AgeSizeDensityCellAppearance AgeSizeAnalysisReport::appearance(AgeSizeDensityPosition position) const {
+  AgeSizeDensityCellAppearance cell;
   cell.measure = result_->densityCell(position.row, position.column).value_or(FileDistributionMeasure{});
   cell.value = ageSizeMetricValue(cell.measure, metric_);
   cell.intensity = densityIntensity(cell.value, maximum_);
   const FileAgeBinDefinition& age = result_->ageBins.at(static_cast<std::size_t>(position.row)).definition;
   cell.enabled = !age.containsFutureDates && cell.measure.fileCount >= 1;
   cell.text = ageSizeCellText(cell.measure, metric_);
+  return cell;
+}
+
+AgeSizeDensityCellPresentation AgeSizeAnalysisReport::cell(AgeSizeDensityPosition position) const {
+  AgeSizeDensityCellPresentation cell{appearance(position)};
+  const FileAgeBinDefinition& age = result_->ageBins.at(static_cast<std::size_t>(position.row)).definition;
   cell.accessibilityLabel = ageBinLabel(age, false) + ", " + columnLabel(position.column, false) + ": " +
                             ageSizeMeasureSentence(cell.measure);
   cell.help = age.containsFutureDates ? std::string(futureCellHelp) : cell.accessibilityLabel;

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
 
 class QListWidget;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/ui/AgeSizeOutlierList.h"
+#include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/ui/AgeSizeDensityGridView.h"
+#include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
 
 #include <QFocusEvent>
 #include <QHelpEvent>
@@ -48,8 +48,18 @@ AgeSizeDensityGridView::AgeSizeDensityGridView(Press press, QWidget* parent)
 
 void AgeSizeDensityGridView::setReport(std::shared_ptr<const AgeSizeAnalysisReport> report) {
   report_ = std::move(report);
+  painted_.clear();
+  for (int row = 0; report_ && row < report_->rowCount(); ++row) {
+    for (int column = 0; column < report_->columnCount(); ++column) {
+      AgeSizeDensityCellAppearance appearance = report_->appearance({row, column});
+      const QColor fill = ageSizeScaleFill(report_->metric(), appearance.value, appearance.intensity, palette());
+      const bool dark = appearance.value > 0 ? prefersDarkText(report_->metric(), appearance.intensity)
+                                             : palette().color(QPalette::Window).lightness() > 128;
+      painted_.push_back({std::move(appearance), fill, dark});
+    }
+  }
   if (focused_ && (!report_ || focused_->row >= report_->rowCount() || focused_->column >= report_->columnCount() ||
-                   !report_->cell(*focused_).enabled)) {
+                   !painted(*focused_).appearance.enabled)) {
     focused_.reset();
   }
   updateGeometry();
@@ -121,11 +131,12 @@ void AgeSizeDensityGridView::paintEvent(QPaintEvent*) {
 }
 
 void AgeSizeDensityGridView::paintCell(QPainter& painter, AgeSizeDensityPosition position) {
-  const AgeSizeDensityCellPresentation cell = report_->cell(position);
+  const PaintedCell& drawn = painted(position);
+  const AgeSizeDensityCellAppearance& cell = drawn.appearance;
   const QRectF rect = cellRect(position);
   QPainterPath shape;
   shape.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-  painter.fillPath(shape, ageSizeScaleFill(report_->metric(), cell.value, cell.intensity, palette()));
+  painter.fillPath(shape, drawn.fill);
   painter.setPen(QPen(gridTextColour(palette(), cell.value > 0 ? 0.16 : 0.07), 0.5));
   painter.drawPath(shape);
   if (focused_ == position && hasFocus()) {
@@ -144,21 +155,19 @@ void AgeSizeDensityGridView::paintCell(QPainter& painter, AgeSizeDensityPosition
     font.setPointSizeF(9 * std::max(0.72, static_cast<double>(room) / width));
   }
   painter.setFont(font);
-  const bool dark = cell.value > 0 ? prefersDarkText(report_->metric(), cell.intensity)
-                                   : palette().color(QPalette::Window).lightness() > 128;
-  painter.setPen(dark ? Qt::black : Qt::white);
+  painter.setPen(drawn.darkText ? Qt::black : Qt::white);
   painter.drawText(rect, Qt::AlignCenter, text);
 }
 
 void AgeSizeDensityGridView::activate(AgeSizeDensityPosition position) {
-  if (report_ && report_->cell(position).enabled && press_) {
+  if (report_ && painted(position).appearance.enabled && press_) {
     press_(position);
   }
 }
 
 void AgeSizeDensityGridView::mouseReleaseEvent(QMouseEvent* event) {
   const std::optional<AgeSizeDensityPosition> position = positionAt(event->position().toPoint());
-  if (event->button() != Qt::LeftButton || !position || !report_->cell(*position).enabled) {
+  if (event->button() != Qt::LeftButton || !position || !painted(*position).appearance.enabled) {
     QWidget::mouseReleaseEvent(event);
     return;
   }
@@ -171,7 +180,7 @@ void AgeSizeDensityGridView::focusInEvent(QFocusEvent* event) {
   if (!focused_ && report_) {
     for (int row = 0; row < report_->rowCount() && !focused_; ++row) {
       for (int column = 0; column < report_->columnCount() && !focused_; ++column) {
-        if (report_->cell({row, column}).enabled) {
+        if (painted({row, column}).appearance.enabled) {
           focused_ = AgeSizeDensityPosition{row, column};
         }
       }

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/ui/AgeSizeDistributionView.h"
+#include "Quorrel/agesize/ui/AgeSizeDistributionView.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "Quorrel/analysiswindows/ui/AgeSizeDensityGridView.h"
+#include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
 
 namespace quorrel {
 

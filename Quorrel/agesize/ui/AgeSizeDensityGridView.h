@@ -3,10 +3,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QWidget>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
 
 namespace quorrel {
 
@@ -45,8 +46,19 @@ class AgeSizeDensityGridView final : public QWidget {
   void paintCell(QPainter& painter, AgeSizeDensityPosition position);
   void activate(AgeSizeDensityPosition position);
 
+  // Each cell as drawn, row by row, worked out once per report.
+  struct PaintedCell {
+    AgeSizeDensityCellAppearance appearance;
+    QColor fill;
+    bool darkText = false;
+  };
+  const PaintedCell& painted(AgeSizeDensityPosition position) const {
+    return painted_[static_cast<std::size_t>(position.row * report_->columnCount() + position.column)];
+  }
+
   Press press_;
   std::shared_ptr<const AgeSizeAnalysisReport> report_;
+  std::vector<PaintedCell> painted_;
   std::optional<AgeSizeDensityPosition> focused_;
 };
 

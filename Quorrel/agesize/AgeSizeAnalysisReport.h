@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/analysiswindows/AgeSizeDensityScale.h"
+#include "Quorrel/agesize/AgeSizeDensityScale.h"
 #include "core/analysis/agesize/AgeSizeAnalysisResult.h"
 
 namespace quorrel {
@@ -20,15 +20,19 @@ struct AgeSizeDensityPosition {
 
 enum class AgeSizeArrowKey { left, right, up, down };
 
-struct AgeSizeDensityCellPresentation {
+// What a cell shows; cheap enough to work out for the whole grid at each change of result or metric.
+struct AgeSizeDensityCellAppearance {
   FileDistributionMeasure measure;  // a cell the result lacks holds nothing
   double value = 0;                 // in the metric
   double intensity = 0;
   bool enabled = false;  // it has files and its ages can be filtered
   std::string text;      // empty without files
-  std::string accessibilityLabel;
-  std::string help;
-  std::string hint;
+};
+
+struct AgeSizeDensityCellPresentation : AgeSizeDensityCellAppearance {
+  std::string accessibilityLabel = {};
+  std::string help = {};
+  std::string hint = {};
 };
 
 // One bin of a distribution as a bar row. Its width is linear in the value while its colour
@@ -77,6 +81,8 @@ class AgeSizeAnalysisReport {
   int columnCount() const { return static_cast<int>(result_->sizeBins.size()); }
   // The largest cell value in the metric over the whole grid; 0 without cells.
   double maximum() const { return maximum_; }
+  AgeSizeDensityCellAppearance appearance(AgeSizeDensityPosition position) const;
+  // The appearance with the cell's labels, help and hint.
   AgeSizeDensityCellPresentation cell(AgeSizeDensityPosition position) const;
   std::string rowLabel(int row) const;  // compact
   std::string columnLabel(int column, bool compact) const;

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/AgeSizeDensityScale.h"
+#include "Quorrel/agesize/AgeSizeDensityScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
-#include "Quorrel/analysiswindows/AgeSizeAnalysisViewer.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisViewer.h"
 #include "platform/observation/ObservationToken.h"
 
 class QButtonGroup;

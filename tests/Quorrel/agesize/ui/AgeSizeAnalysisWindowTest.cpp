@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/ui/AgeSizeAnalysisWindow.h"
+#include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "Quorrel/analysiswindows/ui/AgeSizeDensityGridView.h"
-#include "Quorrel/analysiswindows/ui/AgeSizeOutlierList.h"
+#include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
+#include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
 #include "tests/Quorrel/OffscreenApplication.h"
-#include "tests/Quorrel/analysiswindows/AgeSizeAnalysisFixture.h"
+#include "tests/Quorrel/agesize/AgeSizeAnalysisFixture.h"
 
 namespace quorrel::testing {
 namespace {

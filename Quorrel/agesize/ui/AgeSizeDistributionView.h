@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
 
 namespace quorrel {
 

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/ui/AgeSizeAnalysisWindow.h"
+#include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -17,9 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Quorrel/analysiswindows/ui/AgeSizeDensityGridView.h"
-#include "Quorrel/analysiswindows/ui/AgeSizeDistributionView.h"
-#include "Quorrel/analysiswindows/ui/AgeSizeOutlierList.h"
+#include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
+#include "Quorrel/agesize/ui/AgeSizeDistributionView.h"
+#include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 

@@ -1,4 +1,4 @@
-#include "Quorrel/analysiswindows/AgeSizeBucketLabels.h"
+#include "Quorrel/agesize/AgeSizeBucketLabels.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "Quorrel/analysiswindows/AgeSizeAnalysisReport.h"
-#include "Quorrel/analysiswindows/AgeSizeAnalysisViewer.h"
-#include "Quorrel/analysiswindows/AgeSizeBucketLabels.h"
+#include "Quorrel/agesize/AgeSizeAnalysisReport.h"
+#include "Quorrel/agesize/AgeSizeAnalysisViewer.h"
+#include "Quorrel/agesize/AgeSizeBucketLabels.h"
 #include "platform/format/ByteCountFormatter.h"
-#include "tests/Quorrel/analysiswindows/AgeSizeAnalysisFixture.h"
+#include "tests/Quorrel/agesize/AgeSizeAnalysisFixture.h"
 
 namespace quorrel {
 namespace {
