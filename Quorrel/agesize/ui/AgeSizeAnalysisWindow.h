@@ -52,8 +52,6 @@ class AgeSizeAnalysisWindow final : public QWidget {
   // The report on screen; none unless the content is the report.
   const AgeSizeAnalysisReport* report() const { return report_.get(); }
   AgeSizeDensityGridView* grid() const { return grid_; }
-  AgeSizeDistributionView* ageDistribution() const { return ageDistribution_; }
-  AgeSizeDistributionView* sizeDistribution() const { return sizeDistribution_; }
   AgeSizeOutlierList* largestFiles() const { return largest_; }
 
  protected:
