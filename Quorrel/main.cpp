@@ -48,6 +48,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
+#include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
@@ -164,6 +165,10 @@ int run(int argc, char** argv) {
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::inspector)] =
       ItemInspectorWindowController::factory(mainQueue, NotificationCenter::defaultCenter(), quickLook,
                                              distributionModeOf(BundleInfo::main()) != DistributionMode::appStore);
+  auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] = ageSizeAnalysisWindowFactory(
+      {.frames = PreferenceSession::isRecoverySession() ? nullptr : PreferenceSession::defaults(),
+       .offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
+       .preview = [quickLook](const std::string& path) { quickLook->preview(path); }});
   const auto savedScanFiles = SavedScanFileOperation::make(mainQueue, &SavedScanProgressWindow::present);
   const SavedScanWindowController::Services savedScanWindowServices{
       .mainQueue = mainQueue,

@@ -35,4 +35,6 @@ std::string localizedAbbreviatedDateTime(Timestamp date) { return localizedMediu
 
 std::string localizedAbbreviatedDateStandardTime(Timestamp date) { return localizedMediumDate(date, UDAT_MEDIUM); }
 
+std::string localizedAbbreviatedDate(Timestamp date) { return localizedMediumDate(date, UDAT_NONE); }
+
 }  // namespace quorrel

@@ -11,5 +11,7 @@ namespace quorrel {
 std::string localizedAbbreviatedDateTime(Timestamp date);
 // The same with the standard time, seconds included: "Dec 15, 2026, 6:30:05 PM".
 std::string localizedAbbreviatedDateStandardTime(Timestamp date);
+// The medium (abbreviated) date alone: "Dec 15, 2026".
+std::string localizedAbbreviatedDate(Timestamp date);
 
 }  // namespace quorrel

@@ -44,7 +44,7 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   };
   if (flag == "--scenario") {
     // The tool's own flow through saving and reopening a scan, which no app launch presents.
-    if (value == "saved-scan") {
+    if (value == "saved-scan" || value == "age-size") {
       return setSurface(ShotForm::scenario);
     }
     const auto scenario = fromRawValue<UITestLaunchConfiguration::Scenario>(value);
@@ -124,6 +124,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--visualization") {
     options.viewer.visualization = std::string(value);
     return QuorrelCLIVisualizationKinds::isKnown(value) || value == "icicle";
+  }
+  if (flag == "--metric") {
+    options.viewer.ageSizeMetric = std::string(value);
+    return value == "allocatedBytes" || value == "fileCount";
   }
   if (flag == "--leaderboard-design") {
     options.viewer.leaderboardDesign = std::string(value);
@@ -235,6 +239,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
       options.viewer.diagnostics = true;
     } else if (flag == "--watch-timing") {
       options.viewer.watchTiming = true;
+    } else if (flag == "--scan-incomplete") {
+      options.viewer.state = ViewerShotSettings::State::scanning;
     } else if (flag == "--legend") {
       options.viewer.legend = true;
     } else if (flag == "--free-space") {

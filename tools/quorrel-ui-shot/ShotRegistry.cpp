@@ -19,6 +19,7 @@
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/StorageWindowShot.h"
+#include "tools/quorrel-ui-shot/AgeSizeShot.h"
 #include "tools/quorrel-ui-shot/UnreadableItemsShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
@@ -38,6 +39,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::widget, "storage-window", renderStorageWindowShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::scenario, "saved-scan", renderSavedScanScenarioShot},
+    RegisteredShot{ShotForm::scenario, "age-size", renderAgeSizeShot},
     RegisteredShot{ShotForm::widget, "saved-scan", renderSavedScanFileShot},
     RegisteredShot{ShotForm::widget, "saved-scan-progress", renderSavedScanProgressShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},

@@ -54,6 +54,10 @@ struct ViewerShotSettings {
   bool lesson = false;       // `--lesson`: the first-scan lesson armed for this root
   bool diagnostics = false;  // `--diagnostics`: the developer diagnostics, redraw timing and memory on
   bool watchTiming = false;  // `--watch-timing`: the status line's Watch timing details, open
+  // The viewer's Age & Size window drawn in place of the viewer, with the grid measuring
+  // `--metric` (a metric's raw value; allocated bytes when absent).
+  bool ageSize = false;
+  std::optional<std::string> ageSizeMetric;
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

@@ -23,10 +23,12 @@
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
+#include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
+#include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewer/ui/WatchTimingPopover.h"
 #include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
-#include "Quorrel/viewer/ui/ViewerWindowController.h"
+#include "tools/quorrel-ui-shot/AgeSizeShot.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -233,6 +235,14 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
   return view->grab();
 }
 
+// The shot's viewer opens the app's Age & Size window, remembering no frame.
+ViewerAuxiliaryWindows::Factories shotAuxiliaryWindows() {
+  ViewerAuxiliaryWindows::Factories factories;
+  factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] =
+      ageSizeAnalysisWindowFactory({.frames = nullptr, .offersCompression = true, .preview = {}});
+  return factories;
+}
+
 }  // namespace
 
 bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
@@ -320,6 +330,7 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .baselineStore = request.configuration.supportDirectory.empty()
                             ? std::nullopt
                             : std::optional(BaselineStore(request.configuration.supportDirectory + "/baselines")),
+       .auxiliaryWindows = shotAuxiliaryWindows(),
        .makeMenuBar = makeShotViewerMenuBar},
       {.rootPath = root,
        .volumeActor = actor,
@@ -386,7 +397,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
   QPixmap picture;
-  if (inspectorShot) {
+  if (request.viewer.ageSize) {
+    auto ageSize = grabAgeSizeShotWindow(controller, request);
+    if (!ageSize) {
+      return std::unexpected(ageSize.error());
+    }
+    picture = QPixmap::fromImage(*ageSize);
+  } else if (inspectorShot) {
     picture = renderInspectorWindow(*model, request).value_or(QPixmap());
   } else if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
     auto alone = grabViewerShotVisualization(controller, request, settings);

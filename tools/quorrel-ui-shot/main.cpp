@@ -51,6 +51,8 @@ constexpr const char* kUsage =
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "                       [--read-only] [--context-menu PATH] [--menu TITLE] [--color-blind] [--expanded]\n"
+    "       quorrel-ui-shot --scenario age-size --scan-root DIR [--metric allocatedBytes|fileCount] [--scan-incomplete]\n"
+    "                       [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
