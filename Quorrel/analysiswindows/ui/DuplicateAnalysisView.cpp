@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,6 +57,23 @@ QLabel* dupViewSymbol(std::string_view symbol, int side, QWidget* parent) {
   label->setAccessibleName(QString());
   return label;
 }
+
+// A root's chip: a capsule filled with the text colour at 12 %.
+class DupViewChipCapsule final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(0.12F);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  }
+};
 
 }  // namespace
 
@@ -199,7 +217,7 @@ QWidget* DuplicateAnalysisView::makeMessageCard() {
   outer->setContentsMargins(32, 32, 32, 32);
   outer->addStretch(1);
   auto* card = new QWidget(messageCard_);
-  card->setMaximumWidth(520);
+  card->setFixedWidth(520);
   auto* column = new QVBoxLayout(card);
   column->setSpacing(12);
   cardSymbol_ = new QLabel(card);
@@ -228,7 +246,8 @@ QWidget* DuplicateAnalysisView::makeIntroduction() {
   outer->setContentsMargins(32, 32, 32, 32);
   outer->addStretch(1);
   auto* intro = new QWidget(introduction_);
-  intro->setMaximumWidth(560);
+  // A fixed width lets the wrapped text take the height it needs.
+  intro->setFixedWidth(560);
   auto* column = new QVBoxLayout(intro);
   column->setSpacing(16);
   auto* symbol = dupViewSymbol("doc.on.doc.fill", 44, intro);
@@ -342,14 +361,11 @@ void DuplicateAnalysisView::renderRootBar() {
     const auto readiness = model_->volumeReadiness(path);
     const QString name = QString::fromStdString(model_->volumeDisplayName(path));
     const QString label = dupViewText(DuplicateVolumePickerModel::label(readiness));
-    auto* chip = new QWidget();
+    auto* chip = new DupViewChipCapsule();
     chip->setObjectName(QStringLiteral("duplicates.volume-chip.") +
                         QString::fromStdString(accessibilityIdentifierToken(path)));
     chip->setToolTip(dupViewText(DuplicateVolumePickerModel::help(readiness)));
     chip->setAccessibleName(name + QStringLiteral(", ") + label);
-    chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#%1 { border-radius: 10px; background: rgba(128,128,128,31); }")
-                            .arg(chip->objectName().replace('.', QStringLiteral("\\."))));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);

@@ -17,6 +17,7 @@
 #include "Quorrel/analysiswindows/DuplicateGroupTexts.h"
 #include "Quorrel/analysiswindows/DuplicateMemberPathRow.h"
 #include "Quorrel/analysiswindows/DuplicatePhysicalReclaimSummary.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/fs/FilePath.h"
 
 namespace quorrel {
@@ -75,6 +76,7 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
   groups_->setMinimumWidth(280);
   groups_->setMaximumWidth(640);
   groups_->setUniformItemSizes(true);
+  groups_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
   connect(groups_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (!building_ && item) {
       model_->selectGroup(item->data(kDupPathRole).toString().toStdString());
@@ -183,6 +185,7 @@ QWidget* DuplicateResultsPane::makeDetail() {
   members_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   members_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   members_->setTextElideMode(Qt::ElideLeft);
+  members_->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 5px 4px; }"));
   connect(members_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (building_) {
       return;
@@ -366,7 +369,8 @@ void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job)
       for (std::size_t index = 0; index < member.paths.size(); ++index) {
         const std::string& path = member.paths[index];
         QTreeWidgetItem* item = makePathItem(path, path + ", " + linkedPathPosition(index, member));
-        item->setText(0, QStringLiteral("\U0001F517 ") + rowText(path));
+        item->setText(0, rowText(path));
+        item->setIcon(0, SymbolIcons::icon("link"));
         object->addChild(item);
       }
       object->setExpanded(model_->isObjectGroupExpanded(member.id));

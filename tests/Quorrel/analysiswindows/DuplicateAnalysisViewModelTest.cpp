@@ -154,25 +154,29 @@ TEST_F(DuplicateAnalysisViewModelTest, ARequestTakesTheSettingsOfThePressAndARef
   EXPECT_EQ(model->content(), Content::results);
 }
 
-TEST_F(DuplicateAnalysisViewModelTest, ANewJobSelectsItsFirstGroupAndSelectionsFollowDown) {
+TEST_F(DuplicateAnalysisViewModelTest, SelectionsFollowTheJobTheListAndTheGroup) {
   planTwoGroups();
   startJob();
+  EXPECT_EQ(model->selectedGroupID(), std::nullopt) << "a running job has no groups yet";
   finishJobs();
-  EXPECT_EQ(model->selectedGroupID(), "duplicate-000001") << "the first completed group in the list's order";
-  model->setGroupOrdering(DuplicateGroupOrdering::copyCount);
-  EXPECT_EQ(model->selectedGroupID(), "duplicate-000001") << "re-sorting keeps the selection";
+  EXPECT_EQ(model->selectedGroupID(), "duplicate-000002") << "the first group in the list's order";
+  model->setGroupOrdering(DuplicateGroupOrdering::objectSize);
+  EXPECT_EQ(model->selectedGroupID(), "duplicate-000002") << "re-sorting keeps the selection";
 
-  model->selectPath("/r/a2");
-  EXPECT_EQ(viewer->selectedPaths, std::vector<std::string>{"/r/a2"});
-  model->selectGroup("duplicate-000002");
+  model->selectPath("/r/b1");
+  EXPECT_EQ(viewer->selectedPaths, std::vector<std::string>{"/r/b1"});
+  model->selectGroup("duplicate-000001");
   EXPECT_EQ(model->selectedPath(), std::nullopt);
   ASSERT_EQ(model->selectedMemberObjectGroups().size(), 2U);
-  EXPECT_EQ(model->selectedMemberObjectGroups()[1].id, "/r/b2");
+  EXPECT_EQ(model->selectedMemberObjectGroups()[1].paths, (std::vector<std::string>{"/r/a2", "/r/a3"}));
 
-  // Another run of the same roots is a new job: back to its first group in the result's order.
-  startJob();
-  EXPECT_EQ(model->selectedGroupID(), std::nullopt);
-  finishJobs();
+  // Switching to a selection with a completed job selects its first group in the result's order.
+  VolumeInfo usb;
+  usb.rootURL = "/media/usb";
+  model->addVolume(usb);
+  EXPECT_EQ(model->selectedGroupID(), std::nullopt) << "no job for the two roots";
+  model->selectGroup("duplicate-000002");
+  model->removeVolume("/media/usb");
   EXPECT_EQ(model->selectedGroupID(), "duplicate-000001");
 }
 
@@ -180,7 +184,9 @@ TEST_F(DuplicateAnalysisViewModelTest, TheRecheckBadgesOnlyWhatChangedAndOnlyFor
   planTwoGroups();
   startJob();
   finishJobs();
+  model->selectGroup("duplicate-000001");
   const auto members = model->selectedMemberObjectGroups();
+  ASSERT_EQ(members.size(), 2U);
   // a1 only got more blocks; a2 is gone; a3 was rewritten.
   DuplicatePathObservation grown = members[0].pathObservations[0];
   grown.allocatedBytes *= 2;

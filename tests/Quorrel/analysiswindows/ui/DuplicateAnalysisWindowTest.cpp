@@ -50,7 +50,7 @@ class DuplicateAnalysisWindowTest : public ::testing::Test {
   }
   template <class Widget>
   Widget* part(const DuplicateAnalysisWindowController& controller, const char* name) {
-    return controller.window()->findChild<Widget*>(QString::fromLatin1(name));
+    return controller.window()->findChild<Widget*>(QString::fromUtf8(name));
   }
 
   MainQueue queue;
