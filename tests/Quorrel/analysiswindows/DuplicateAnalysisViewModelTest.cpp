@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewModel.h"
 #include "platform/dispatch/MainQueue.h"
@@ -15,22 +16,31 @@ namespace {
 
 using Content = DuplicateAnalysisViewModel::Content;
 
-// Answers each path with what the test planted; a path without an answer is gone.
+// Answers each path with what the test planted; a path without an answer is gone. Read on the
+// broker's worker while the test plants.
 class PlantedMetadataReader final : public DuplicateFileMetadataReading {
  public:
   std::expected<DuplicatePathObservation, DuplicateFileReaderError> metadata(const std::string& path) const override {
-    const auto found = planted.find(path);
-    if (found == planted.end()) {
+    const std::lock_guard lock(mutex_);
+    const auto found = planted_.find(path);
+    if (found == planted_.end()) {
       return std::unexpected(DuplicateFileReaderError::metadataUnavailable);
     }
     return found->second;
+  }
+  void plant(const DuplicatePathObservation& observation) {
+    const std::lock_guard lock(mutex_);
+    planted_.insert_or_assign(observation.path, observation);
   }
   std::expected<DuplicatePathObservation, DuplicateFileReaderError> metadataOfOpenFile(
       const std::string& path, const std::string&) const override {
     return metadata(path);
   }
 
-  std::map<std::string, DuplicatePathObservation> planted;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, DuplicatePathObservation> planted_;
 };
 
 class DuplicateAnalysisViewModelTest : public ::testing::Test {
@@ -190,12 +200,13 @@ TEST_F(DuplicateAnalysisViewModelTest, TheRecheckBadgesOnlyWhatChangedAndOnlyFor
   // a1 only got more blocks; a2 is gone; a3 was rewritten.
   DuplicatePathObservation grown = members[0].pathObservations[0];
   grown.allocatedBytes *= 2;
-  reader->planted["/r/a1"] = grown;
+  reader->plant(grown);
   DuplicatePathObservation rewritten = members[1].pathObservations[1];
   rewritten.modificationTime.seconds += 1;
-  reader->planted["/r/a3"] = rewritten;
+  reader->plant(rewritten);
   model->refreshDisplayedFileStates();
-  ASSERT_TRUE(queue.drainUntil([&] { return !model->displayedFileStates().empty(); }, std::chrono::seconds(20)));
+  // Earlier re-checks may answer first; the last one reads what was planted.
+  settleBackgroundWork(queue);
   EXPECT_EQ(model->displayedFileState("/r/a1"), DuplicateDisplayedFileState::live);
   EXPECT_EQ(model->displayedFileState("/r/a2"), DuplicateDisplayedFileState::removed);
   EXPECT_EQ(model->displayedFileState("/r/a3"), DuplicateDisplayedFileState::changedSinceAnalysis);
