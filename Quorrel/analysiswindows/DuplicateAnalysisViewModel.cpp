@@ -57,7 +57,7 @@ void DuplicateAnalysisViewModel::scheduleSourcesChanged() {
 void DuplicateAnalysisViewModel::sourcesChanged() {
   if (const auto jobID = currentJobID(); jobID != lastJobID_) {
     lastJobID_ = jobID;
-    const auto job = currentJob();
+    const auto* job = currentJob();
     selectedGroupID_ = job && job->result && !job->result->groups.empty()
                            ? std::optional(job->result->groups.front().id)
                            : std::nullopt;
@@ -74,17 +74,17 @@ void DuplicateAnalysisViewModel::sourcesChanged() {
   changed.emit();
 }
 
-std::optional<DuplicateAnalysisJobSnapshot> DuplicateAnalysisViewModel::currentJob() const {
-  return services_.host->duplicateAnalysisCoordinator().snapshot(selectedRootPaths_);
+const DuplicateAnalysisJobSnapshot* DuplicateAnalysisViewModel::currentJob() const {
+  return services_.host->duplicateAnalysisCoordinator().lookUp(selectedRootPaths_);
 }
 
 std::optional<Uuid> DuplicateAnalysisViewModel::currentJobID() const {
-  const auto job = currentJob();
+  const auto* job = currentJob();
   return job ? std::optional(job->id) : std::nullopt;
 }
 
 DuplicateAnalysisViewModel::Content DuplicateAnalysisViewModel::content() const {
-  const auto job = currentJob();
+  const auto* job = currentJob();
   const Readiness own = volumeReadiness(rootPath_);
   if (!job && (own == Readiness::needsScan || own == Readiness::scanning)) {
     return Content::finishScanFirst;
@@ -115,7 +115,7 @@ std::optional<DuplicateAnalysisViewModel::MessageCard> DuplicateAnalysisViewMode
       return MessageCard{"xmark.circle", "Analysis cancelled",
                          "No partial findings are presented as complete. Start again when ready."};
     case Content::failed: {
-      const auto job = currentJob();
+      const auto* job = currentJob();
       return MessageCard{"exclamationmark.triangle", "Analysis could not run",
                          job && job->failureMessage ? *job->failureMessage
                                                     : std::string("The content pass could not be completed.")};
@@ -128,7 +128,7 @@ std::optional<DuplicateAnalysisViewModel::MessageCard> DuplicateAnalysisViewMode
 }
 
 bool DuplicateAnalysisViewModel::isAnalysisRunning() const {
-  const auto job = currentJob();
+  const auto* job = currentJob();
   return job && job->state == DuplicateAnalysisJobState::running;
 }
 
@@ -139,7 +139,7 @@ bool DuplicateAnalysisViewModel::canStartAnalysis() const {
 }
 
 std::string_view DuplicateAnalysisViewModel::startTitle() const {
-  const auto job = currentJob();
+  const auto* job = currentJob();
   return job && job->state == DuplicateAnalysisJobState::completed ? "Run Again" : "Start Analysis";
 }
 
@@ -277,7 +277,7 @@ void DuplicateAnalysisViewModel::selectFirstShownGroupIfNone() {
   if (selectedGroupID_) {
     return;
   }
-  if (const auto job = currentJob()) {
+  if (const auto* job = currentJob()) {
     if (const auto shown = shownGroups(*job); !shown.empty()) {
       selectGroup(shown.front()->id);
     }
@@ -285,7 +285,7 @@ void DuplicateAnalysisViewModel::selectFirstShownGroupIfNone() {
 }
 
 std::vector<DuplicateMemberObjectGroup> DuplicateAnalysisViewModel::memberObjectGroups(
-    const std::optional<DuplicateAnalysisJobSnapshot>& job) const {
+    const DuplicateAnalysisJobSnapshot* job) const {
   if (!selectedGroupID_ || !job || !job->result) {
     return {};
   }
@@ -325,7 +325,7 @@ std::string DuplicateAnalysisViewModel::accessRootOf(const DuplicatePathObservat
 }
 
 void DuplicateAnalysisViewModel::refreshDisplayedFileStates() {
-  const auto job = currentJob();
+  const auto* job = currentJob();
   const std::vector<DuplicateMemberObjectGroup> members = memberObjectGroups(job);
   const std::optional<Uuid> jobID = job ? std::optional(job->id) : std::nullopt;
   if (members.empty()) {

@@ -71,8 +71,8 @@ class DuplicateAnalysisViewModel : public std::enable_shared_from_this<Duplicate
   const std::string& rootPath() const { return rootPath_; }
   const std::shared_ptr<DuplicateAnalysisViewerLink>& viewerLink() const { return viewerLink_; }
 
-  // The job of the selected roots, its last access stamped.
-  std::optional<DuplicateAnalysisJobSnapshot> currentJob() const;
+  // The job of the selected roots, its last access stamped; valid until the jobs next change.
+  const DuplicateAnalysisJobSnapshot* currentJob() const;
   Content content() const;
   // The card of the message states; none for the others.
   std::optional<MessageCard> messageCard() const;
@@ -138,7 +138,7 @@ class DuplicateAnalysisViewModel : public std::enable_shared_from_this<Duplicate
   void scheduleSourcesChanged();
   void sourcesChanged();
   std::optional<Uuid> currentJobID() const;
-  std::vector<DuplicateMemberObjectGroup> memberObjectGroups(const std::optional<DuplicateAnalysisJobSnapshot>& job) const;
+  std::vector<DuplicateMemberObjectGroup> memberObjectGroups(const DuplicateAnalysisJobSnapshot* job) const;
   std::string accessRootOf(const DuplicatePathObservation& observation) const;
   void applyRecheck(const std::optional<Uuid>& jobID, const std::optional<std::string>& groupID,
                     std::map<std::string, DuplicateDisplayedFileState> states);

@@ -85,7 +85,7 @@ DuplicateAnalysisCoordinator::Runners heldRunningRunners() {
 
 // Selects a path of the first object reached by two or more paths, in the group that holds it.
 void selectFirstHardLink(DuplicateAnalysisViewModel& model) {
-  const auto job = model.currentJob();
+  const auto* job = model.currentJob();
   if (!job || !job->result) {
     return;
   }
@@ -150,7 +150,7 @@ std::expected<QImage, std::string> renderDuplicatesShot(const ShotRequest& reque
   if (request.duplicates.run || state == "running" || state == "detail") {
     model.requestAnalysis();
     const auto shown = [&] {
-      const auto job = model.currentJob();
+      const auto* job = model.currentJob();
       return job && (state == "running" ? job->progress.visitedNodeCount > 0
                                         : job->state != DuplicateAnalysisJobState::running);
     };

@@ -332,10 +332,15 @@ void DuplicateAnalysisView::showRevealError() {
 }
 
 void DuplicateAnalysisView::renderHeader() {
-  const auto job = model_->currentJob();
-  notAnalyzedBadge_->setVisible(!job);
-  completenessChip_->setVisible(job.has_value());
-  completenessChip_->setJob(job);
+  const auto* job = model_->currentJob();
+  notAnalyzedBadge_->setVisible(job == nullptr);
+  completenessChip_->setVisible(job != nullptr);
+  // The chip keeps its own copy: hand it one only when the job or its state changed.
+  const auto chipJob = job ? std::optional(std::pair(job->id, job->state)) : std::nullopt;
+  if (chipJob != chipJob_) {
+    chipJob_ = chipJob;
+    completenessChip_->setJob(job ? std::optional(*job) : std::nullopt);
+  }
   for (int index = 0; index < minimumSize_->count(); ++index) {
     if (minimumSize_->itemData(index).toLongLong() == model_->minimumLogicalBytes()) {
       minimumSize_->setCurrentIndex(index);
@@ -413,7 +418,7 @@ void DuplicateAnalysisView::renderContent() {
   } else if (content == Content::introduction) {
     content_->setCurrentWidget(introduction_);
   } else if (content == Content::running) {
-    const auto job = model_->currentJob();
+    const auto* job = model_->currentJob();
     const DuplicateAnalysisProgress progress = job ? job->progress : DuplicateAnalysisProgress();
     phase_->setText(dupViewText(DuplicateAnalysisViewModel::phaseText(progress.phase)));
     visited_->setText(QString::fromStdString(DuplicateAnalysisViewModel::visitedText(progress)));

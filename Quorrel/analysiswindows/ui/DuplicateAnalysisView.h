@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewModel.h"
 #include "platform/observation/ObservationToken.h"
@@ -68,6 +70,7 @@ class DuplicateAnalysisView final : public QWidget {
   QLabel* read_ = nullptr;
   DuplicateResultsPane* results_ = nullptr;
   bool showingRevealError_ = false;
+  std::optional<std::pair<Uuid, DuplicateAnalysisJobState>> chipJob_;
 };
 
 }  // namespace quorrel

@@ -229,7 +229,7 @@ QWidget* DuplicateResultsPane::makeDetail() {
 }
 
 void DuplicateResultsPane::render() {
-  const auto job = model_->currentJob();
+  const auto* job = model_->currentJob();
   if (!job) {
     return;
   }
