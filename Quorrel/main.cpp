@@ -34,7 +34,10 @@
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/actions/ui/FileManagerReveal.h"
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
+#include "Quorrel/coordinator/CoordinatorDuplicateAnalysisHost.h"
+#include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
 #include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
 #include "Quorrel/savedscans/ui/SavedScanProgressWindow.h"
 #include "Quorrel/browsers/ui/DesktopPreviewer.h"
@@ -239,11 +242,24 @@ int run(int argc, char** argv) {
                 [](SavedScanWindowController* gone) { gone->deleteLater(); });
           },
       .makeDuplicateAnalysisWindow =
-          [](const std::string& rootPath,
-             std::shared_ptr<DuplicateAnalysisViewerLink> link) -> std::shared_ptr<CoordinatedWindow> {
+          [&services, &mainQueue, quickLook](const std::string& rootPath,
+                                             std::shared_ptr<DuplicateAnalysisViewerLink> link)
+              -> std::shared_ptr<CoordinatedWindow> {
+            const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
+            if (!coordinator) {
+              return nullptr;
+            }
+            auto host = std::make_shared<CoordinatorDuplicateAnalysisHost>(
+                coordinator, [quickLook](const std::string& path) { quickLook->preview(path); },
+                [](const std::string& path) { revealInFileManager(path); });
             return std::make_shared<CoordinatedWindowOf<DuplicateAnalysisWindowController>>(
                 std::shared_ptr<DuplicateAnalysisWindowController>(
-                    new DuplicateAnalysisWindowController(rootPath, std::move(link)),
+                    new DuplicateAnalysisWindowController(
+                        {.mainQueue = mainQueue,
+                         .host = std::move(host),
+                         .metadataReader = std::make_shared<LocalDuplicateFileMetadataReader>(),
+                         .defaults = PreferenceSession::defaults()},
+                        rootPath, std::move(link)),
                     [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
   });

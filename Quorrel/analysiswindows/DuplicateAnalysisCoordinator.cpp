@@ -392,13 +392,19 @@ std::optional<DuplicateAnalysisCoordinator::JobSnapshot> DuplicateAnalysisCoordi
 
 std::optional<DuplicateAnalysisCoordinator::JobSnapshot> DuplicateAnalysisCoordinator::snapshot(
     const std::vector<std::string>& rootPaths) {
+  const JobSnapshot* job = lookUp(rootPaths);
+  return job ? std::optional(*job) : std::nullopt;
+}
+
+const DuplicateAnalysisCoordinator::JobSnapshot* DuplicateAnalysisCoordinator::lookUp(
+    const std::vector<std::string>& rootPaths) {
   const std::string key = rootKey(rootPaths);
   const auto found = jobs_.find(key);
   if (found == jobs_.end()) {
-    return std::nullopt;
+    return nullptr;
   }
   jobLastAccessDates_[key] = clock_.now();
-  return found->second;
+  return &found->second;
 }
 
 bool DuplicateAnalysisCoordinator::isJobRunning(const std::string& rootPath) const {

@@ -112,6 +112,9 @@ class DuplicateAnalysisCoordinator : public std::enable_shared_from_this<Duplica
   // The job, its last access stamped now, which keeps it from eviction.
   std::optional<JobSnapshot> snapshot(const std::string& rootPath);
   std::optional<JobSnapshot> snapshot(const std::vector<std::string>& rootPaths);
+  // The same without a copy, for a reader that redraws a large result often: valid until the
+  // jobs next change.
+  const JobSnapshot* lookUp(const std::vector<std::string>& rootPaths);
   bool isJobRunning(const std::string& rootPath) const;
   std::vector<std::string> runningRootKeys() const;
 

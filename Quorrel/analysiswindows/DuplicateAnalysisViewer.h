@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "Quorrel/coverageviews/SecondaryCompletenessStatus.h"
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisJobSnapshot.h"
@@ -23,6 +25,10 @@ class DuplicateAnalysisViewer {
   // with the job's content verification added.
   virtual SecondaryCompletenessStatus duplicateCompletenessStatus(
       const std::optional<DuplicateAnalysisJobSnapshot>& job) = 0;
+  // The version of the tree the viewer shows; a change means the files may have changed.
+  virtual std::uint64_t shownIndexVersion() const = 0;
+  // Selects the item at `path`, leaving the viewer's history as it is.
+  virtual void selectDuplicatePath(const std::string& path) = 0;
 };
 
 }  // namespace quorrel

@@ -83,6 +83,7 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
   if (status.scanState == "complete") {
     enforceRetainedScanLimit();
   }
+  scanStatusesChanged.emit();
 }
 
 void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentationSnapshot& snapshot,

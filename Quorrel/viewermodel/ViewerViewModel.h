@@ -933,6 +933,8 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   ObjectWillChange& viewerWillChange() override { return objectWillChange; }
   SecondaryCompletenessStatus duplicateCompletenessStatus(
       const std::optional<DuplicateAnalysisJobSnapshot>& job) override;
+  std::uint64_t shownIndexVersion() const override { return *snapshotIndexVersion; }
+  void selectDuplicatePath(const std::string& path) override { selectNode(path, SelectionHistoryPolicy::transient); }
 
  private:
   ViewerViewModel(Services services, Arguments arguments, Duration flushInterval, bool tracksRefreshRate);

@@ -39,6 +39,10 @@ bool isLetter(char32_t character) noexcept {
   return (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_L_MASK) != 0;
 }
 
+bool isAlphanumeric(char32_t character) noexcept {
+  return (U_GET_GC_MASK(static_cast<UChar32>(character)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
 bool isWhiteSpace(char32_t character) noexcept { return u_isUWhiteSpace(static_cast<UChar32>(character)) != 0; }
 
 std::size_t characterCount(std::string_view text, std::size_t limit) {

@@ -20,6 +20,9 @@ bool isDecimalDigit(char32_t character) noexcept;
 // Whether `character` is a letter of any script (general category L).
 bool isLetter(char32_t character) noexcept;
 
+// Whether `character` is a letter, a mark or a number of any script (general categories L, M, N).
+bool isAlphanumeric(char32_t character) noexcept;
+
 // Whether `character` has the White_Space property: spaces, tabs, line ends, no-break spaces.
 bool isWhiteSpace(char32_t character) noexcept;
 

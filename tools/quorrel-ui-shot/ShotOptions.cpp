@@ -44,7 +44,7 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   };
   if (flag == "--scenario") {
     // The tool's own flow through saving and reopening a scan, which no app launch presents.
-    if (value == "saved-scan" || value == "age-size") {
+    if (value == "saved-scan" || value == "age-size" || value == "duplicates") {
       return setSurface(ShotForm::scenario);
     }
     const auto scenario = fromRawValue<UITestLaunchConfiguration::Scenario>(value);
@@ -100,6 +100,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
                            : value == "scanning"    ? State::scanning
                                                     : State::live;
     return !value.empty();
+  }
+  if (flag == "--duplicates-state") {
+    options.duplicates.state = value;
+    return value == "running" || value == "detail" || value == "picker";
   }
   if (flag == "--placement") {
     options.surfaceMode = value;
@@ -254,6 +258,8 @@ std::expected<ShotOptions, std::string> parseShotOptions(std::span<const std::st
     } else if (flag == "--print-menus") {
       options.mode = ShotOptions::Mode::printMenus;
       ++surfaces;
+    } else if (flag == "--duplicates-run") {
+      options.duplicates.run = true;
     } else if (flag == "--recovery") {
       options.recovery = true;
     } else if (flag == "--grab-display") {

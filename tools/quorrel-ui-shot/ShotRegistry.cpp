@@ -14,6 +14,7 @@
 #include "tools/quorrel-ui-shot/PreviewShot.h"
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ChangesShot.h"
+#include "tools/quorrel-ui-shot/DuplicatesShot.h"
 #include "tools/quorrel-ui-shot/SavedScanShots.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
@@ -33,6 +34,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "feature-guide", renderFeatureGuideShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
+    RegisteredShot{ShotForm::scenario, "duplicates", renderDuplicatesShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},

@@ -74,6 +74,14 @@ struct StorageShotSettings {
   bool expanded = false;
 };
 
+// The duplicates window: `--duplicates-run` runs a search of the root before the shot;
+// `--duplicates-state running|detail|picker` shows a search held running, the copies of a
+// hard-linked group with one link selected, or a second volume in the search.
+struct DuplicatesShotSettings {
+  bool run = false;
+  std::string state;
+};
+
 // What a surface is drawn from: the launch configuration built from the command line.
 struct ShotRequest {
   UITestLaunchConfiguration configuration;
@@ -85,6 +93,7 @@ struct ShotRequest {
   std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
   StorageShotSettings storage = {};
   std::optional<std::string> savedScanFile = {};  // `--saved-scan FILE`
+  DuplicatesShotSettings duplicates = {};
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

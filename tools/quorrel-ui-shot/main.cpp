@@ -64,7 +64,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
     case ShotOptions::Mode::surface:
       return shot->render(
           ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
-                      options.surfaceMode, options.volumesFile, options.storage, options.savedScanFile});
+                      options.surfaceMode, options.volumesFile, options.storage, options.savedScanFile,
+                      options.duplicates});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

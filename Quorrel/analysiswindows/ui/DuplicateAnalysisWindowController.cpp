@@ -1,50 +1,65 @@
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
 
 #include <QEvent>
-#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <sstream>
+
+#include "Quorrel/analysiswindows/ui/DuplicateAnalysisView.h"
 
 namespace quorrel {
 
 DuplicateAnalysisWindowController::DuplicateAnalysisWindowController(
-    std::string rootPath, std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink)
-    : rootPath_(std::move(rootPath)), viewerLink_(std::move(viewerLink)) {
+    Services services, std::string rootPath, std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink)
+    : rootPath_(std::move(rootPath)), viewerLink_(std::move(viewerLink)), defaults_(std::move(services.defaults)) {
+  model_ = DuplicateAnalysisViewModel::make(
+      {.mainQueue = services.mainQueue, .host = std::move(services.host), .metadataReader = services.metadataReader},
+      rootPath_, viewerLink_);
   window_ = new QWidget(nullptr, Qt::Window);
   window_->setObjectName(QStringLiteral("duplicates.window"));
-  window_->setWindowTitle(QStringLiteral("Verified Duplicates — ") + QString::fromStdString(rootPath_));
-  window_->resize(920, 640);
-  state_ = new QLabel(window_);
-  state_->setObjectName(QStringLiteral("duplicates.viewer-link"));
-  state_->setAlignment(Qt::AlignCenter);
-  state_->setWordWrap(true);
+  window_->setWindowTitle(QStringLiteral("Verified Duplicates \u2014 ") + QString::fromStdString(rootPath_));
+  window_->setMinimumSize(minimumSize);
   auto* layout = new QVBoxLayout(window_);
-  layout->addWidget(state_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new DuplicateAnalysisView(model_, window_));
+  placeWindow();
   window_->installEventFilter(this);
-  showLinkState();
-  // The link announces before it changes: read it on the next turn.
-  linkChanges_ = viewerLink_->objectWillChange.subscribe([this] {
-    if (!refreshPending_) {
-      refreshPending_ = true;
-      QTimer::singleShot(0, this, [this] {
-        refreshPending_ = false;
-        showLinkState();
-      });
-    }
-  });
 }
 
 DuplicateAnalysisWindowController::~DuplicateAnalysisWindowController() { delete window_.data(); }
 
-void DuplicateAnalysisWindowController::showLinkState() {
-  const std::string_view text = viewerLink_->viewer() ? viewerText : noViewerText;
-  state_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+void DuplicateAnalysisWindowController::placeWindow() {
+  const std::optional<std::string> saved = defaults_ ? defaults_->stringValue(frameKey) : std::nullopt;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  if (saved && (std::istringstream(*saved) >> x >> y >> width >> height)) {
+    window_->resize(std::max(width, minimumSize.width()), std::max(height, minimumSize.height()));
+    window_->move(x, y);
+    return;
+  }
+  window_->resize(contentSize);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    window_->move(available.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
+  }
+}
+
+void DuplicateAnalysisWindowController::saveFrame() {
+  if (defaults_ && window_) {
+    const QRect frame = window_->geometry();
+    defaults_->set(frameKey, std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
+                                 std::to_string(frame.width()) + " " + std::to_string(frame.height()));
+  }
 }
 
 void DuplicateAnalysisWindowController::bringToFront() {
   if (!window_ || closed_) {
     return;
   }
-  showLinkState();
   window_->show();
   window_->raise();
   window_->activateWindow();
@@ -57,9 +72,13 @@ void DuplicateAnalysisWindowController::closeWindow() {
 }
 
 bool DuplicateAnalysisWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+      window_->isVisible()) {
+    saveFrame();
+  }
   if (watched == window_ && event->type() == QEvent::Close && !closed_) {
     closed_ = true;
-    linkChanges_ = ObservationToken();
+    saveFrame();
     if (auto closed = std::exchange(onWindowWillClose_, nullptr)) {
       closed();
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -9,19 +8,33 @@
 #include <memory>
 #include <string>
 
+#include "Quorrel/analysiswindows/DuplicateAnalysisHost.h"
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewerLink.h"
-#include "platform/observation/ObservationToken.h"
+#include "Quorrel/analysiswindows/DuplicateAnalysisViewModel.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace quorrel {
 
-// The "Verified Duplicates" window of one root path, following the viewer open on that path
-// through its link: it says whether a viewer's scan backs it. Main queue only.
+class DuplicateAnalysisView;
+
+// The "Verified Duplicates" window of one root path: built hidden around a fresh view state, at
+// the one frame remembered for every root (else centred), and following the viewer open on the
+// path through its link. Main queue only.
 class DuplicateAnalysisWindowController final : public QObject {
  public:
-  static constexpr std::string_view noViewerText = "Open this folder's viewer to analyse its duplicates.";
-  static constexpr std::string_view viewerText = "Verified duplicates of the scan shown in this folder's viewer.";
+  static constexpr std::string_view frameKey = "Quorrel.VerifiedDuplicates";
+  static constexpr QSize contentSize{1040, 720};
+  static constexpr QSize minimumSize{780, 560};
 
-  DuplicateAnalysisWindowController(std::string rootPath, std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink);
+  struct Services {
+    Executor& mainQueue;
+    std::shared_ptr<DuplicateAnalysisHost> host;
+    std::shared_ptr<const DuplicateFileMetadataReading> metadataReader;
+    std::shared_ptr<UserDefaults> defaults;  // none: the frame is not remembered
+  };
+
+  DuplicateAnalysisWindowController(Services services, std::string rootPath,
+                                    std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink);
   ~DuplicateAnalysisWindowController() override;
 
   // Shows the window, raises it and makes it the key window.
@@ -32,20 +45,21 @@ class DuplicateAnalysisWindowController final : public QObject {
 
   const std::string& rootPath() const { return rootPath_; }
   const std::shared_ptr<DuplicateAnalysisViewerLink>& viewerLink() const { return viewerLink_; }
+  const std::shared_ptr<DuplicateAnalysisViewModel>& model() const { return model_; }
   QWidget* window() const { return window_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void showLinkState();
+  void placeWindow();
+  void saveFrame();
 
   const std::string rootPath_;
   const std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink_;
+  std::shared_ptr<UserDefaults> defaults_;
+  std::shared_ptr<DuplicateAnalysisViewModel> model_;
   QPointer<QWidget> window_;
-  QLabel* state_ = nullptr;
-  ObservationToken linkChanges_;
-  bool refreshPending_ = false;  // once for a burst of the viewer's changes
   bool closed_ = false;
   std::function<void()> onWindowWillClose_;
 };

@@ -21,8 +21,14 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 59> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 65> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"checkmark.circle", "emblem-ok-symbolic"},
+    {"doc.on.doc", "edit-copy-symbolic"},
+    {"doc.on.doc.fill", "edit-copy-symbolic"},
+    {"link", "insert-link-symbolic"},
+    {"plus.circle", "list-add-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark", "window-close-symbolic"},

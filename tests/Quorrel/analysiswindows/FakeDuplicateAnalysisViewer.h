@@ -3,6 +3,9 @@
 #include "Quorrel/analysiswindows/DuplicateAnalysisViewer.h"
 #include "core/analysis/duplicates/jobs/DuplicateAnalysisCompleteness.h"
 
+#include <string>
+#include <vector>
+
 namespace quorrel::testing {
 
 // A viewer of a root showing one published version, whose only evidence is the job's content
@@ -26,7 +29,11 @@ class FakeDuplicateAnalysisViewer final : public DuplicateAnalysisViewer {
     return SecondaryCompletenessStatus::make(SecondaryCompletenessSurface::duplicates, assessments);
   }
 
+  std::uint64_t shownIndexVersion() const override { return publishedVersion_; }
+  void selectDuplicatePath(const std::string& path) override { selectedPaths.push_back(path); }
+
   ObjectWillChange willChange;
+  std::vector<std::string> selectedPaths;
 
  private:
   Uuid id_ = Uuid::random();

@@ -1,0 +1,398 @@
+#include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
+#include "Quorrel/analysiswindows/DuplicateCoverageDisclosure.h"
+#include "Quorrel/analysiswindows/DuplicateGroupTexts.h"
+#include "Quorrel/analysiswindows/DuplicateMemberPathRow.h"
+#include "Quorrel/analysiswindows/DuplicatePhysicalReclaimSummary.h"
+#include "Quorrel/symbols/render/SymbolIcons.h"
+#include "platform/fs/FilePath.h"
+
+namespace quorrel {
+namespace {
+
+constexpr int kDupPathRole = Qt::UserRole + 1;
+
+QString dupPaneText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QLabel* dupPaneSecondary(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QPalette palette = label->palette();
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(0.6F);
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+QFont dupPaneFont(const QFont& base, double scale, QFont::Weight weight) {
+  QFont font = base;
+  font.setPointSizeF(font.pointSizeF() * scale);
+  font.setWeight(weight);
+  return font;
+}
+
+}  // namespace
+
+DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisViewModel> model, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(makeHeader());
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(divider);
+
+  emptyCard_ = new QWidget(this);
+  auto* card = new QVBoxLayout(emptyCard_);
+  card->setSpacing(12);
+  card->addStretch(1);
+  auto* title = new QLabel(QStringLiteral("No verified duplicates"), emptyCard_);
+  title->setFont(dupPaneFont(font(), 1.25, QFont::DemiBold));
+  card->addWidget(title, 0, Qt::AlignHCenter);
+  card->addWidget(dupPaneSecondary(QStringLiteral("No exact content groups met the selected minimum file size."), emptyCard_),
+                  0, Qt::AlignHCenter);
+  card->addStretch(1);
+  layout->addWidget(emptyCard_, 1);
+
+  split_ = new QSplitter(Qt::Horizontal, this);
+  groups_ = new QListWidget(split_);
+  groups_->setObjectName(QStringLiteral("duplicates.groups"));
+  groups_->setAccessibleName(QStringLiteral("Verified duplicate groups"));
+  groups_->setMinimumWidth(280);
+  groups_->setMaximumWidth(640);
+  groups_->setUniformItemSizes(true);
+  groups_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
+  connect(groups_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (!building_ && item) {
+      model_->selectGroup(item->data(kDupPathRole).toString().toStdString());
+    }
+  });
+  split_->addWidget(groups_);
+  split_->addWidget(makeDetail());
+  split_->setStretchFactor(0, 0);
+  split_->setStretchFactor(1, 1);
+  split_->setSizes({360, 680});
+  layout->addWidget(split_, 1);
+}
+
+QWidget* DuplicateResultsPane::makeHeader() {
+  auto* header = new QWidget(this);
+  header->setAutoFillBackground(true);
+  QPalette palette = header->palette();
+  QColor tint = palette.color(QPalette::Base);
+  tint.setAlphaF(0.45F);
+  palette.setColor(QPalette::Window, tint);
+  header->setPalette(palette);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(16, 10, 16, 10);
+  column->setSpacing(9);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(16);
+  auto* headlineColumn = new QVBoxLayout();
+  headlineColumn->setSpacing(2);
+  headline_ = new QLabel(header);
+  headline_->setObjectName(QStringLiteral("duplicates.reclaim-headline"));
+  headline_->setFont(dupPaneFont(font(), 1.1, QFont::DemiBold));
+  headlineColumn->addWidget(headline_);
+  caption_ = dupPaneSecondary(QString(), header);
+  caption_->setObjectName(QStringLiteral("duplicates.reclaim-unmeasured"));
+  caption_->setFont(dupPaneFont(font(), 0.85, QFont::Normal));
+  headlineColumn->addWidget(caption_);
+  top->addLayout(headlineColumn);
+  top->addStretch(1);
+  ordering_ = new QComboBox(header);
+  ordering_->setAccessibleName(QStringLiteral("Sort duplicate groups"));
+  ordering_->setAccessibleDescription(
+      QStringLiteral("Changes the order of verified duplicate groups without changing the results"));
+  ordering_->setToolTip(QStringLiteral("Sort verified groups. Frees The Most Space is the default and matches the order "
+                                       "Quorrel used when it decided which groups to keep"));
+  ordering_->setFixedWidth(190);
+  for (const DuplicateGroupOrdering ordering : allCases<DuplicateGroupOrdering>()) {
+    ordering_->addItem(dupPaneText(menuTitle(ordering)), static_cast<int>(ordering));
+  }
+  connect(ordering_, &QComboBox::activated, this, [this](int index) {
+    model_->setGroupOrdering(static_cast<DuplicateGroupOrdering>(ordering_->itemData(index).toInt()));
+  });
+  top->addWidget(ordering_, 0, Qt::AlignTop);
+  column->addLayout(top);
+
+  auto* summary = new QHBoxLayout();
+  summary->setSpacing(14);
+  groupCount_ = new QLabel(header);
+  groupCount_->setObjectName(QStringLiteral("duplicates.group-count"));
+  completeness_ = new QLabel(header);
+  completeness_->setObjectName(QStringLiteral("duplicates.completeness"));
+  auto* note = dupPaneSecondary(
+      QStringLiteral("Freeing space requires emptying the Trash; snapshots may hold on to deleted data."), header);
+  note->setMinimumWidth(40);
+  for (QLabel* label : {groupCount_, completeness_, note}) {
+    label->setFont(dupPaneFont(font(), 0.85, QFont::Normal));
+    summary->addWidget(label);
+  }
+  summary->addStretch(1);
+  column->addLayout(summary);
+  return header;
+}
+
+QWidget* DuplicateResultsPane::makeDetail() {
+  auto* detail = new QWidget(split_);
+  detail->setMinimumWidth(430);
+  auto* column = new QVBoxLayout(detail);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new QHBoxLayout();
+  header->setContentsMargins(12, 12, 12, 12);
+  auto* title = new QLabel(QStringLiteral("Copies in this group"), detail);
+  title->setFont(dupPaneFont(font(), 1.05, QFont::DemiBold));
+  header->addWidget(title);
+  header->addStretch(1);
+  auto* recheck = new QPushButton(QStringLiteral("Re-check"), detail);
+  recheck->setObjectName(QStringLiteral("duplicates.recheck-files"));
+  recheck->setToolTip(QStringLiteral("Re-check displayed duplicate files against the current filesystem state"));
+  connect(recheck, &QPushButton::clicked, this, [this] { model_->refreshDisplayedFileStates(); });
+  quickLook_ = new QPushButton(QStringLiteral("Quick Look"), detail);
+  quickLook_->setObjectName(QStringLiteral("duplicates.quick-look"));
+  connect(quickLook_, &QPushButton::clicked, this, [this] { model_->previewSelectedFile(); });
+  reveal_ = new QPushButton(QStringLiteral("Reveal"), detail);
+  reveal_->setObjectName(QStringLiteral("duplicates.reveal"));
+  connect(reveal_, &QPushButton::clicked, this, [this] { model_->revealSelectedFile(); });
+  for (QPushButton* button : {recheck, quickLook_, reveal_}) {
+    button->setAutoDefault(false);
+    header->addWidget(button);
+  }
+  column->addLayout(header);
+  members_ = new QTreeWidget(detail);
+  members_->setObjectName(QStringLiteral("duplicates.members"));
+  members_->setAccessibleName(QStringLiteral("Files in selected duplicate group"));
+  members_->setHeaderHidden(true);
+  members_->setColumnCount(2);
+  members_->header()->setStretchLastSection(false);
+  members_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  members_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  members_->setTextElideMode(Qt::ElideLeft);
+  members_->setStyleSheet(QStringLiteral("QTreeWidget::item { padding: 5px 4px; }"));
+  connect(members_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (building_) {
+      return;
+    }
+    const QString path = item ? item->data(0, kDupPathRole).toString() : QString();
+    model_->selectPath(path.isEmpty() ? std::nullopt : std::optional(path.toStdString()));
+  });
+  connect(members_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    if (!building_) {
+      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toString().toStdString(), true);
+    }
+  });
+  connect(members_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    if (!building_) {
+      model_->setObjectGroupExpanded(item->data(1, kDupPathRole).toString().toStdString(), false);
+    }
+  });
+  members_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(members_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    QTreeWidgetItem* object = members_->itemAt(point) ? members_->itemAt(point)->parent() : nullptr;
+    if (object == nullptr) {
+      return;
+    }
+    QMenu menu(members_);
+    const std::string memberID = object->data(1, kDupPathRole).toString().toStdString();
+    connect(menu.addAction(QStringLiteral("Show Linked Paths")), &QAction::triggered, this, [this, memberID] {
+      model_->setObjectGroupExpanded(memberID, true);
+      for (int row = 0; row < members_->topLevelItemCount(); ++row) {
+        if (QTreeWidgetItem* item = members_->topLevelItem(row);
+            item->data(1, kDupPathRole).toString().toStdString() == memberID) {
+          members_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        }
+      }
+    });
+    menu.exec(members_->viewport()->mapToGlobal(point));
+  });
+  auto* space = new QShortcut(QKeySequence(Qt::Key_Space), members_);
+  connect(space, &QShortcut::activated, this, [this] { model_->previewSelectedFile(); });
+  column->addWidget(members_, 1);
+  return detail;
+}
+
+void DuplicateResultsPane::render() {
+  const auto* job = model_->currentJob();
+  if (!job) {
+    return;
+  }
+  const auto shown = model_->shownGroups(*job);
+  renderHeader(*job, shown.size());
+  emptyCard_->setVisible(shown.empty());
+  split_->setVisible(!shown.empty());
+  renderGroups(*job, shown);
+  renderDetail(*job);
+}
+
+void DuplicateResultsPane::renderHeader(const DuplicateAnalysisJobSnapshot& job, std::size_t shownCount) {
+  const auto summary = DuplicatePhysicalReclaimSummary::of(job.result);
+  const DuplicateByteFormatter bytes = [](std::int64_t value) { return duplicateSizeText(value); };
+  headline_->setText(QString::fromStdString(
+      summary.measuredGroupCount == 0
+          ? "Up to " + duplicateSizeText(summary.unmeasuredAllocatedBytesUpperBound) + " could be freed"
+          : duplicateSizeText(summary.distinctDuplicateBytes) + " can be freed"));
+  headline_->setToolTip(QString::fromStdString(physicalReclaimHelpText(summary, bytes)));
+  const auto caption = unmeasuredReclaimCaption(summary, bytes);
+  caption_->setVisible(caption.has_value());
+  caption_->setText(QString::fromStdString(caption.value_or("")));
+  ordering_->setCurrentIndex(static_cast<int>(model_->groupOrdering()));
+
+  const auto shown = static_cast<std::int64_t>(shownCount);
+  const std::int64_t verified = job.result ? job.result->verifiedGroupCountBeforeLimit : 0;
+  groupCount_->setText(QString::fromStdString(duplicateGroupCountText(shown, verified)));
+  groupCount_->setToolTip(QString::fromStdString(duplicateGroupLimitHelpText(shown, verified)));
+  groupCount_->setAccessibleName(QString::fromStdString(duplicateGroupCountAccessibilityText(shown, verified)));
+  if (model_->isDisplayedResultComplete(job)) {
+    completeness_->setText(QStringLiteral("Complete pass"));
+    completeness_->setToolTip(QString());
+    completeness_->setStyleSheet(QString());
+  } else {
+    completeness_->setText(
+        QStringLiteral("\u26A0 ") + QString::fromStdString(duplicateCoverageSummaryText(job.result, job.sourceScanCoverage)));
+    completeness_->setToolTip(QString::fromStdString(duplicateCoverageDetailText(job.result, job.sourceScanCoverage)));
+    completeness_->setStyleSheet(QStringLiteral("color: #e08a00;"));
+  }
+}
+
+void DuplicateResultsPane::renderGroups(const DuplicateAnalysisJobSnapshot& job,
+                                        const std::vector<const VerifiedDuplicateGroup*>& shown) {
+  building_ = true;
+  if (groupsJob_ != job.id || groupsOrdering_ != model_->groupOrdering() ||
+      groups_->count() != static_cast<int>(shown.size())) {
+    groupsJob_ = job.id;
+    groupsOrdering_ = model_->groupOrdering();
+    groups_->clear();
+    for (const VerifiedDuplicateGroup* group : shown) {
+      auto* item = new QListWidgetItem(QString::fromStdString(
+          duplicateReclaimText(*group) + "\n" + duplicateCopySummaryText(*group, duplicatePathCount(*group))));
+      item->setData(kDupPathRole, QString::fromStdString(group->id));
+      item->setData(Qt::AccessibleTextRole, QString::fromStdString(duplicateGroupAccessibilityLabel(*group)));
+      item->setData(Qt::AccessibleDescriptionRole,
+                    QStringLiteral("duplicates.group.") + QString::fromStdString(accessibilityIdentifierToken(group->id)));
+      groups_->addItem(item);
+    }
+  }
+  QListWidgetItem* current = nullptr;
+  for (int row = 0; row < groups_->count() && model_->selectedGroupID(); ++row) {
+    if (groups_->item(row)->data(kDupPathRole).toString().toStdString() == *model_->selectedGroupID()) {
+      current = groups_->item(row);
+    }
+  }
+  groups_->setCurrentItem(current);
+  building_ = false;
+}
+
+QTreeWidgetItem* DuplicateResultsPane::makePathItem(const std::string& path, const std::string& accessibleName) {
+  auto* item = new QTreeWidgetItem();
+  const DuplicateDisplayedFileState state = model_->displayedFileState(path);
+  item->setData(0, kDupPathRole, QString::fromStdString(path));
+  item->setToolTip(0, QString::fromStdString(path));
+  item->setData(0, Qt::AccessibleTextRole, QString::fromStdString(accessibleName));
+  item->setData(0, Qt::AccessibleDescriptionRole,
+                QStringLiteral("duplicates.member.") +
+                    QString::fromStdString(accessibilityIdentifierToken(lastPathComponent(path))));
+  item->setText(1, dupPaneText(badgeText(state)));
+  item->setForeground(1, QColor(0xe0, 0x8a, 0x00));
+  if (state == DuplicateDisplayedFileState::removed) {
+    QFont struck = members_->font();
+    struck.setStrikeOut(true);
+    item->setFont(0, struck);
+  }
+  return item;
+}
+
+void DuplicateResultsPane::renderDetail(const DuplicateAnalysisJobSnapshot& job) {
+  const bool hasPath = model_->selectedPath().has_value();
+  quickLook_->setEnabled(hasPath);
+  quickLook_->setToolTip(hasPath ? QStringLiteral("Quick Look \u2014 preview the selected duplicate file")
+                                 : QStringLiteral("Quick Look \u2014 select a duplicate file first"));
+  reveal_->setEnabled(hasPath);
+  reveal_->setToolTip(hasPath ? QStringLiteral("Reveal \u2014 show the selected duplicate file in File Manager")
+                              : QStringLiteral("Reveal \u2014 select a duplicate file first"));
+  building_ = true;
+  const auto members = model_->selectedMemberObjectGroups();
+  if (detailJob_ != job.id || detailGroup_ != model_->selectedGroupID() ||
+      detailStates_ != model_->displayedFileStates()) {
+    detailJob_ = job.id;
+    detailGroup_ = model_->selectedGroupID();
+    detailStates_ = model_->displayedFileStates();
+    members_->clear();
+    std::vector<std::string> paths;
+    for (const auto& member : members) {
+      paths.insert(paths.end(), member.paths.begin(), member.paths.end());
+    }
+    const auto rows = memberPathRowsByPath(memberPathRows(paths).rows);
+    const auto rowText = [&rows](const std::string& path) {
+      const auto row = rows.find(path);
+      return row == rows.end() ? QString::fromStdString(path)
+                               : QString::fromStdString(row->second.filename + "\n" + row->second.directoryRemainder);
+    };
+    for (const DuplicateMemberObjectGroup& member : members) {
+      if (member.paths.size() < 2) {
+        const std::string path = member.paths.empty() ? std::string() : member.paths.front();
+        std::string details = "Allocated " + duplicateSizeText(member.allocatedBytes);
+        std::string accessible = path + ", allocated " + duplicateSizeText(member.allocatedBytes);
+        if (static_cast<std::int64_t>(member.paths.size()) < member.diskLinkCount) {
+          details += " \u00B7 " + linkedPathSummary(member);
+          accessible += ", " + linkedPathSummary(member);
+        }
+        QTreeWidgetItem* item = makePathItem(path, accessible);
+        item->setText(0, rowText(path) + QStringLiteral("\n") + QString::fromStdString(details));
+        members_->addTopLevelItem(item);
+        continue;
+      }
+      auto* object = new QTreeWidgetItem();
+      object->setText(0, QString::fromStdString(sharedObjectCaption(member)));
+      object->setData(1, kDupPathRole, QString::fromStdString(member.id));
+      object->setData(0, Qt::AccessibleDescriptionRole,
+                      QStringLiteral("duplicates.member-group.") +
+                          QString::fromStdString(accessibilityIdentifierToken(lastPathComponent(member.id))));
+      object->setFlags(object->flags() & ~Qt::ItemIsSelectable);
+      members_->addTopLevelItem(object);
+      for (std::size_t index = 0; index < member.paths.size(); ++index) {
+        const std::string& path = member.paths[index];
+        QTreeWidgetItem* item = makePathItem(path, path + ", " + linkedPathPosition(index, member));
+        item->setText(0, rowText(path));
+        item->setIcon(0, SymbolIcons::icon("link"));
+        object->addChild(item);
+      }
+      object->setExpanded(model_->isObjectGroupExpanded(member.id));
+    }
+  }
+  // Siblings of a selected hard link share its tint.
+  const auto siblings = linkedSiblingPaths(model_->selectedPath(), members);
+  QColor tint = palette().color(QPalette::Highlight);
+  tint.setAlphaF(0.12F);
+  QTreeWidgetItem* current = nullptr;
+  for (QTreeWidgetItemIterator it(members_); *it != nullptr; ++it) {
+    if (const QString memberID = (*it)->data(1, kDupPathRole).toString(); !memberID.isEmpty()) {
+      (*it)->setExpanded(model_->isObjectGroupExpanded(memberID.toStdString()));
+    }
+    const std::string path = (*it)->data(0, kDupPathRole).toString().toStdString();
+    (*it)->setBackground(0, siblings.contains(path) ? QBrush(tint) : QBrush());
+    if (!path.empty() && model_->selectedPath() == path) {
+      current = *it;
+    }
+  }
+  members_->setCurrentItem(current);
+  building_ = false;
+}
+
+}  // namespace quorrel
