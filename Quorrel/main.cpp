@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -279,9 +280,10 @@ int run(int argc, char** argv) {
   environment.firstRunMarkerExists = [supportDirectory] {
     return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
   };
-  // A Recovery session keeps no progress of its own yet: it neither reads nor changes the user's.
-  const auto featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(
-      PreferenceSession::isRecoverySession() ? std::nullopt : supportDirectory);
+  const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+  const auto featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(FeatureGuideProgressStore::makeDefault(
+      PreferenceSession::isRecoverySession(), supportDirectory,
+      runtimeDirectory ? std::optional<std::string>(runtimeDirectory) : std::nullopt));
   environment.featureGuideProgress = featureGuideProgress;
   environment.pendingTopics = [featureGuideProgress] {
     return featureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>());
