@@ -35,6 +35,8 @@
 #include "Quorrel/app/ui/QuitSignalPipe.h"
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
 #include "Quorrel/savedscans/ui/SavedScanFileDialogs.h"
 #include "Quorrel/savedscans/ui/SavedScanProgressWindow.h"
@@ -132,6 +134,9 @@ int run(int argc, char** argv) {
                                                         nautilusPreviewer(), std::make_shared<QuickLookPreviewWindow>(mainQueue)));
   // The rails and placeholder windows reach the coordinator once the app has started it.
   std::shared_ptr<StandardAppServices> services;
+  // Made later than the services, and earlier than the tray the services make.
+  std::shared_ptr<AppWindowPresenter> trayPresenter;
+  std::shared_ptr<const FeatureGuideProgressStore> trayFeatureGuideProgress;
   const ScanSourceWindowMakers scanSourceWindows{
       .mainQueue = mainQueue,
       .settings = PreferenceSession::defaults(),
@@ -205,7 +210,34 @@ int run(int argc, char** argv) {
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
       .commandHandling = &makeCommandHandling,
-      .makeStatusMenu = [](StatusMenuActions actions) { return std::make_unique<TrayStatusMenu>(std::move(actions)); },
+      .makeStatusMenu =
+          [&services, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
+            const bool underHarness = isRunningUnderTestHarness();
+            CoordinatorStatusMenu::AppHooks hooks{
+                .confirmWholeVolumeWatch =
+                    [&trayPresenter, underHarness](std::function<void(bool)> answered) {
+                      if (underHarness) {
+                        answered(true);
+                      } else {
+                        trayPresenter->confirmWholeVolumeWatch(std::move(answered));
+                      }
+                    },
+                .confirmForgetScan = &askToForgetScan,
+                .openSettings = [&trayPresenter](std::optional<SettingsSection> section) {
+                  trayPresenter->openSettings(section);
+                },
+                .showFeedbackComposer = [&trayPresenter] { trayPresenter->showFeedbackComposer(); },
+                .quit = nullptr,
+            };
+            return std::make_unique<TrayStatusMenu>(
+                std::move(actions), services->coordinator(), std::move(hooks), mainQueue,
+                [&trayFeatureGuideProgress] {
+                  const auto pending =
+                      trayFeatureGuideProgress ? trayFeatureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>()).size() : 0;
+                  return FeatureGuideMenuPresentation::make(
+                      pending, SettingsStore::read(*PreferenceSession::defaults(), settings::featureGuideHideUntilNewFeatures));
+                });
+          },
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
@@ -265,6 +297,7 @@ int run(int argc, char** argv) {
       .makeVolumeSource = nullptr,
       .requiresAuthorizationConfirmation = false,
   });
+  trayPresenter = presenter;
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
   AppDelegateEnvironment environment;
@@ -285,6 +318,7 @@ int run(int argc, char** argv) {
       PreferenceSession::isRecoverySession(), supportDirectory,
       runtimeDirectory ? std::optional<std::string>(runtimeDirectory) : std::nullopt));
   environment.featureGuideProgress = featureGuideProgress;
+  trayFeatureGuideProgress = featureGuideProgress;
   environment.pendingTopics = [featureGuideProgress] {
     return featureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>());
   };

@@ -21,7 +21,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 58> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -52,6 +52,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolT
     {"chevron.right", "go-next-symbolic"},
     {"exclamationmark.circle.fill", "dialog-warning-symbolic"},
     {"face.smiling", "face-smile-symbolic"},
+    {"minus", "list-remove-symbolic"},
+    {"stop.circle", "process-stop-symbolic"},
+    {"chart.xyaxis.line", "utilities-system-monitor-symbolic"},
     {"arrow.counterclockwise", "edit-undo-symbolic"},
     {"waveform.path.ecg.rectangle", "utilities-system-monitor-symbolic"},
     {"clock.badge.questionmark", "alarm-symbolic"},
