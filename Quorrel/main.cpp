@@ -5,6 +5,7 @@
 // quit in order, as the status menu's "Quit Quorrel" does.
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -305,9 +306,12 @@ int run(int argc, char** argv) {
   environment.trigger = launchTriggerOf(launchEnvironment.arguments);
   environment.isRecoverySession = PreferenceSession::isRecoverySession();
   environment.isUnderTestHarness = isRunningUnderTestHarness();
+  // Without a tray the tray-only mode would leave the app with nothing on screen: it starts as
+  // with the taskbar too.
   environment.startsInStatusMenuOnly =
       presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
-                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly;
+                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly &&
+      QSystemTrayIcon::isSystemTrayAvailable();
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
   environment.firstRunMarkerExists = [supportDirectory] {
