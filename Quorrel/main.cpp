@@ -5,9 +5,11 @@
 // quit in order, as the status menu's "Quit Quorrel" does.
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,6 +37,8 @@
 #include "Quorrel/app/ui/ScanSourceWindowMakers.h"
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 #include "Quorrel/actions/ui/FileManagerReveal.h"
+#include "Quorrel/preferences/SettingsStore.h"
+#include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/analysiswindows/ui/DuplicateAnalysisWindowController.h"
 #include "Quorrel/coordinator/CoordinatorDuplicateAnalysisHost.h"
 #include "core/analysis/duplicates/LocalDuplicateFileMetadataReader.h"
@@ -135,6 +139,9 @@ int run(int argc, char** argv) {
                                                         nautilusPreviewer(), std::make_shared<QuickLookPreviewWindow>(mainQueue)));
   // The rails and placeholder windows reach the coordinator once the app has started it.
   std::shared_ptr<StandardAppServices> services;
+  // Made later than the services, and earlier than the tray the services make.
+  std::shared_ptr<AppWindowPresenter> trayPresenter;
+  std::shared_ptr<const FeatureGuideProgressStore> trayFeatureGuideProgress;
   const ScanSourceWindowMakers scanSourceWindows{
       .mainQueue = mainQueue,
       .settings = PreferenceSession::defaults(),
@@ -212,7 +219,34 @@ int run(int argc, char** argv) {
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
       .commandHandling = &makeCommandHandling,
-      .makeStatusMenu = [](StatusMenuActions actions) { return std::make_unique<TrayStatusMenu>(std::move(actions)); },
+      .makeStatusMenu =
+          [&services, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
+            const bool underHarness = isRunningUnderTestHarness();
+            CoordinatorStatusMenu::AppHooks hooks{
+                .confirmWholeVolumeWatch =
+                    [&trayPresenter, underHarness](std::function<void(bool)> answered) {
+                      if (underHarness) {
+                        answered(true);
+                      } else {
+                        trayPresenter->confirmWholeVolumeWatch(std::move(answered));
+                      }
+                    },
+                .confirmForgetScan = &askToForgetScan,
+                .openSettings = [&trayPresenter](std::optional<SettingsSection> section) {
+                  trayPresenter->openSettings(section);
+                },
+                .showFeedbackComposer = [&trayPresenter] { trayPresenter->showFeedbackComposer(); },
+                .quit = nullptr,
+            };
+            return std::make_unique<TrayStatusMenu>(
+                std::move(actions), services->coordinator(), std::move(hooks), mainQueue,
+                [&trayFeatureGuideProgress] {
+                  const auto pending =
+                      trayFeatureGuideProgress ? trayFeatureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>()).size() : 0;
+                  return FeatureGuideMenuPresentation::make(
+                      pending, SettingsStore::read(*PreferenceSession::defaults(), settings::featureGuideHideUntilNewFeatures));
+                });
+          },
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
@@ -285,6 +319,7 @@ int run(int argc, char** argv) {
       .makeVolumeSource = nullptr,
       .requiresAuthorizationConfirmation = false,
   });
+  trayPresenter = presenter;
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
   AppDelegateEnvironment environment;
@@ -292,18 +327,23 @@ int run(int argc, char** argv) {
   environment.trigger = launchTriggerOf(launchEnvironment.arguments);
   environment.isRecoverySession = PreferenceSession::isRecoverySession();
   environment.isUnderTestHarness = isRunningUnderTestHarness();
+  // Without a tray the tray-only mode would leave the app with nothing on screen: it starts as
+  // with the taskbar too.
   environment.startsInStatusMenuOnly =
       presentationModeAtLaunch(PreferenceSession::defaults()->stringValue("presentationMode"),
-                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly;
+                               PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly &&
+      QSystemTrayIcon::isSystemTrayAvailable();
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
   environment.firstRunMarkerExists = [supportDirectory] {
     return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
   };
-  // A Recovery session keeps no progress of its own yet: it neither reads nor changes the user's.
-  const auto featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(
-      PreferenceSession::isRecoverySession() ? std::nullopt : supportDirectory);
+  const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+  const auto featureGuideProgress = std::make_shared<const FeatureGuideProgressStore>(FeatureGuideProgressStore::makeDefault(
+      PreferenceSession::isRecoverySession(), supportDirectory,
+      runtimeDirectory ? std::optional<std::string>(runtimeDirectory) : std::nullopt));
   environment.featureGuideProgress = featureGuideProgress;
+  trayFeatureGuideProgress = featureGuideProgress;
   environment.pendingTopics = [featureGuideProgress] {
     return featureGuideProgress->pendingTopics(allCases<FeatureGuideTopic>());
   };

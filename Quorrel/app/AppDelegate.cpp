@@ -248,9 +248,9 @@ void AppDelegate::buildServiceGraph() {
             }
           },
       .menuInteractionEnded =
-          [weakSelf] {
+          [weakSelf](bool sentAction) {
             if (const auto self = weakSelf.lock()) {
-              self->statusMenuInteractionEnded();
+              self->statusMenuInteractionEnded(sentAction);
             }
           },
   });
@@ -328,9 +328,9 @@ void AppDelegate::presentDeferredFirstSurfaces(bool automatic) {
   presentFirstSurfaces(decideDeferredLaunchSurface(gatherInputs()));
 }
 
-void AppDelegate::statusMenuInteractionEnded() {
-  const bool sentAction = std::exchange(statusMenuSentAction_, false);
-  presentDeferredFirstSurfaces(!sentAction);
+void AppDelegate::statusMenuInteractionEnded(bool sentAction) {
+  const bool sentCommand = std::exchange(statusMenuSentAction_, false) || sentAction;
+  presentDeferredFirstSurfaces(!sentCommand);
 }
 
 void AppDelegate::reopen() {

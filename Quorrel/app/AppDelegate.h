@@ -150,7 +150,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void buildServiceGraph();
   void presentFirstSurfaces(const LaunchSurfaceDecision& decision);
   bool savedScansComeFirst() const;
-  void statusMenuInteractionEnded();
+  void statusMenuInteractionEnded(bool sentAction);
   void openSavedScanRequest(const std::string& path, Task done);
   void waitForSavedScanOperations(Task available);
   void performShutdownWork(Task done);

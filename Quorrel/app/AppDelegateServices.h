@@ -74,7 +74,7 @@ class StatusMenuPresence {
 struct StatusMenuActions {
   std::function<void()> scanLocation;
   std::function<void()> quit;
-  std::function<void()> menuInteractionEnded;
+  std::function<void(bool sentAction)> menuInteractionEnded;
 };
 
 // What the service graph is told to build the coordinator with.

@@ -304,8 +304,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Told when what the volume rails show may have changed: the scan sources, which of them have
   // a runtime or a viewer, and Watch fatigue.
   ObservationSignal<> scanSourcesChanged;
-  // Told after a runtime reported a new scan status.
-  ObservationSignal<> scanStatusesChanged;
+  // Told after a handle's status, progress or reason changed (the status menu's lines and tip).
+  ObservationSignal<> handlesChanged;
 
   // Saved scans, each read-only in its own window keyed by its document identifier. Opening reads
   // and checks the file through the saved-scan runner (refused with a message while a save or

@@ -83,7 +83,7 @@ void AppCoordinator::updateHandleStatus(const VolumeActorScanStatus& status, con
   if (status.scanState == "complete") {
     enforceRetainedScanLimit();
   }
-  scanStatusesChanged.emit();
+  handlesChanged.emit();
 }
 
 void AppCoordinator::applyStatusPresentationSnapshot(const VolumeStatusPresentationSnapshot& snapshot,
@@ -233,6 +233,7 @@ void AppCoordinator::markHandleStatus(const std::string& rootURL, const std::opt
     handle.statusReason = reason;
   }
   registerScanWork(rootURL, handle.isActive());
+  handlesChanged.emit();
 }
 
 void AppCoordinator::abortScan(const std::string& rootURL,

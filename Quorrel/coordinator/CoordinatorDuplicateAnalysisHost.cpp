@@ -37,7 +37,7 @@ ObservationToken CoordinatorDuplicateAnalysisHost::observeChanges(std::function<
     return {};
   }
   auto sources = coordinator->scanSourcesChanged.subscribe([changed] { changed(); });
-  auto statuses = coordinator->scanStatusesChanged.subscribe([changed] { changed(); });
+  auto statuses = coordinator->handlesChanged.subscribe([changed] { changed(); });
   return ObservationToken([sources = std::make_shared<ObservationToken>(std::move(sources)),
                            statuses = std::make_shared<ObservationToken>(std::move(statuses))] {
     *sources = ObservationToken();

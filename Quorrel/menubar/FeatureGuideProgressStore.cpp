@@ -1,6 +1,7 @@
 #include "Quorrel/menubar/FeatureGuideProgressStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,11 +80,47 @@ void raise(std::map<std::string, long long>& map, FeatureGuideTopic topic) {
 
 }  // namespace
 
-FeatureGuideProgressStore::FeatureGuideProgressStore(std::optional<std::string> directory)
-    : directory_(std::move(directory)) {}
+FeatureGuideMenuPresentation FeatureGuideMenuPresentation::make(std::size_t pendingTopicCount,
+                                                                 bool hideUntilNewFeatures) {
+  if (pendingTopicCount < 1) {
+    return {!hideUntilNewFeatures, "Feature Guide\u2026"};
+  }
+  const std::string noun = pendingTopicCount == 1 ? " Topic" : " Topics";
+  return {true, "What's New \u2014 " + std::to_string(pendingTopicCount) + noun};
+}
+
+FeatureGuideProgressStore::FeatureGuideProgressStore(std::optional<std::string> directory, bool isPrivate,
+                                                     NotificationCenter& center)
+    : directory_(std::move(directory)), isPrivate_(isPrivate), center_(&center) {}
+
+FeatureGuideProgressStore FeatureGuideProgressStore::makeDefault(bool isRecoverySession,
+                                                                 std::optional<std::string> supportDirectory,
+                                                                 std::optional<std::string> runtimeDirectory) {
+  if (!isRecoverySession) {
+    return FeatureGuideProgressStore(std::move(supportDirectory));
+  }
+  if (!runtimeDirectory || runtimeDirectory->empty()) {
+    return FeatureGuideProgressStore(std::nullopt);
+  }
+  return FeatureGuideProgressStore(appendPathComponent(*runtimeDirectory, recoveryFolderName), true);
+}
+
+bool FeatureGuideProgressStore::isUsable() const {
+  if (!directory_) {
+    return false;
+  }
+  if (!isPrivate_) {
+    return true;
+  }
+  struct stat info {};
+  if (::lstat(directory_->c_str(), &info) != 0) {
+    return errno == ENOENT;  // made private on the first write
+  }
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 
 FeatureGuideProgress FeatureGuideProgressStore::loadProgress() const {
-  if (!directory_) {
+  if (!isUsable()) {
     return {};
   }
   if (const auto text = readWholeFile(appendPathComponent(*directory_, progressFileName))) {
@@ -136,8 +173,11 @@ std::expected<void, FileError> FeatureGuideProgressStore::write(const FeatureGui
   if (!directory_) {
     return std::unexpected(FileError{ENOENT, "find a folder for", std::string(progressFileName)});
   }
-  if (auto created = createDirectories(*directory_, 0777); !created) {
+  if (auto created = createDirectories(*directory_, isPrivate_ ? 0700 : 0777); !created) {
     return std::unexpected(created.error());
+  }
+  if (!isUsable()) {
+    return std::unexpected(FileError{EPERM, "trust the folder of", std::string(progressFileName)});
   }
   nlohmann::json json;
   json["schemaVersion"] = progress.schemaVersion;
@@ -145,7 +185,12 @@ std::expected<void, FileError> FeatureGuideProgressStore::write(const FeatureGui
   if (progress.optionalInitialRevisionByTopicID) {
     json["optionalInitialRevisionByTopicID"] = *progress.optionalInitialRevisionByTopicID;
   }
-  return writeFileAtomically(appendPathComponent(*directory_, progressFileName), json.dump(2) + "\n");
+  if (auto written = writeFileAtomically(appendPathComponent(*directory_, progressFileName), json.dump(2) + "\n");
+      !written) {
+    return written;
+  }
+  center_->post(std::string(didChangeNotification));
+  return {};
 }
 
 }  // namespace quorrel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/format/RawValueEnum.h"
 
@@ -64,6 +66,14 @@ constexpr FeatureGuideTopicText featureGuideTopicText(FeatureGuideTopic topic) n
   }};
   return texts[static_cast<std::size_t>(topic)];
 }
+
+// The topic's symbol, from the app's symbol map.
+std::string_view featureGuideTopicSymbolName(FeatureGuideTopic topic) noexcept;
+// The topic's bullet points, in order; none for the two topics whose pages show a list instead.
+std::vector<std::string> featureGuideTopicDetails(FeatureGuideTopic topic);
+// The privacy topic's points: five, or seven with the automation notes (the sixth on the command
+// line when the distribution has one, else on the in-app support summary).
+std::vector<std::string> automationPrivacyDetails(bool includesCLI, bool includesAutomationNotes);
 
 // The two topics of the first-run initial setup, in order.
 inline constexpr std::array<FeatureGuideTopic, 2> initialSetupTopics{FeatureGuideTopic::scanAccess,

@@ -91,6 +91,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.previewSide = side.value_or(0);
     return side && *side >= 8 && *side <= 1024;
   }
+  if (flag == "--submenu") {
+    options.state = value;
+    return !value.empty();
+  }
   if (flag == "--state") {
     // Each surface knows its own states; the viewer's are read here, the rest by their surface.
     using State = ViewerShotSettings::State;

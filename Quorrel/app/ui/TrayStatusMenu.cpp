@@ -1,10 +1,16 @@
 #include "Quorrel/app/ui/TrayStatusMenu.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
 
 #include <utility>
+
+#include "Quorrel/preferences/PreferenceSession.h"
+#include "platform/bundle/BundleInfo.h"
+#include "platform/log/Logger.h"
 
 namespace quorrel {
 namespace {
@@ -30,9 +36,67 @@ QIcon drawnAppIcon() {
 
 }  // namespace
 
-TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions)
-    : controller_({std::move(actions.scanLocation), std::move(actions.quit), std::move(actions.menuInteractionEnded)}) {
-  controller_.setIcon(appIcon());
+TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoordinator> coordinator,
+                               CoordinatorStatusMenu::AppHooks hooks, Executor& mainQueue,
+                               std::function<FeatureGuideMenuPresentation()> featureGuidePresentation)
+    : actions_(std::move(actions)),
+      coordinator_(coordinator),
+      menu_(coordinator, [&] {
+        hooks.quit = actions_.quit;
+        return std::move(hooks);
+      }()),
+      item_({
+          .willOpen = [this] { controller_->menuWillOpen(); },
+          .didClose = [this] { controller_->menuDidClose(); },
+          .chosen = [this](StatusMenuAction action,
+                           const MenuRepresentedObject& object) { controller_->perform(action, object); },
+      }) {
+  item_.setIcon(StatusItemController::statusItemIcon(BundleInfo::main().resourceDirectory(), appIcon()));
+  controller_ = StatusMenuController::make({
+      .source = menu_,
+      .commands = menu_,
+      .port = item_,
+      .defaults = *PreferenceSession::defaults(),
+      .center = NotificationCenter::defaultCenter(),
+      .mainQueue = mainQueue,
+      .featureGuidePresentation = std::move(featureGuidePresentation),
+  });
+  controller_->onStatusMenuInteractionEnded = [this](bool sentAction) {
+    if (actions_.menuInteractionEnded) {
+      actions_.menuInteractionEnded(sentAction);
+    }
+  };
+  const auto changed = [weak = std::weak_ptr(controller_)] {
+    if (const auto controller = weak.lock()) {
+      controller->sourceChanged();
+    }
+  };
+  sourcesChanged_ = coordinator_->scanSourcesChanged.subscribe(changed);
+  handlesChanged_ = coordinator_->handlesChanged.subscribe(changed);
+}
+
+void TrayStatusMenu::setVisible(bool visible) {
+  if (visible && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!std::exchange(loggedNoTray_, true)) {
+      Logger("ca.norrick.Quorrel", "StatusItem").info("no system tray: the status menu is not shown; its commands stay in the main menu and windows");
+    }
+    visible = false;
+  }
+  item_.setVisible(visible);
+}
+
+void askToForgetScan(const std::string& message, std::function<void(bool)> answered) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorrel"), QStringLiteral("Forget this scan?"),
+                              QMessageBox::NoButton);
+  box->setInformativeText(QString::fromStdString(message));
+  QPushButton* forget = box->addButton(QStringLiteral("Forget Scan"), QMessageBox::AcceptRole);
+  box->addButton(QMessageBox::Cancel);
+  box->setDefaultButton(forget);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(box, &QMessageBox::finished, [box, forget, answered = std::move(answered)] {
+    answered(box->clickedButton() == forget);
+  });
+  box->open();
 }
 
 QIcon appIcon() {

@@ -3,20 +3,38 @@
 #include <memory>
 
 #include "Quorrel/app/AppDelegateServices.h"
+#include "Quorrel/app/CoordinatorStatusMenu.h"
+#include "Quorrel/app/StatusMenuController.h"
 #include "Quorrel/menubar/ui/StatusItemController.h"
+#include "platform/observation/ObservationSignal.h"
 
 namespace quorrel {
 
-// The status menu as the delegate sees it, on the tray's status item.
+// The status menu as the delegate sees it: the tray's item over the coordinator, its menu kept
+// current by the status menu controller. Without a tray nothing shows (logged once) and every
+// command stays reachable from the main menu and the windows.
 class TrayStatusMenu final : public StatusMenuPresence {
  public:
-  explicit TrayStatusMenu(StatusMenuActions actions);
+  TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoordinator> coordinator,
+                 CoordinatorStatusMenu::AppHooks hooks, Executor& mainQueue,
+                 std::function<FeatureGuideMenuPresentation()> featureGuidePresentation);
 
-  void setVisible(bool visible) override { controller_.setVisible(visible); }
+  void setVisible(bool visible) override;
+  StatusItemController& statusItem() { return item_; }
 
  private:
-  StatusItemController controller_;
+  StatusMenuActions actions_;
+  std::shared_ptr<AppCoordinator> coordinator_;
+  CoordinatorStatusMenu menu_;
+  StatusItemController item_;
+  std::shared_ptr<StatusMenuController> controller_;
+  ObservationToken sourcesChanged_;
+  ObservationToken handlesChanged_;
+  bool loggedNoTray_ = false;
 };
+
+// "Forget this scan?" with `message`, "Forget Scan" first; `answered(true)` for it.
+void askToForgetScan(const std::string& message, std::function<void(bool)> answered);
 
 // The tray icon: the application icon once it is set, else the installed theme icon of the app.
 QIcon appIcon();

@@ -1,41 +1,52 @@
 #include "Quorrel/menubar/ui/StatusItemController.h"
 
 #include <QCursor>
-#include <QIcon>
+#include <QFileInfo>
 #include <QKeySequence>
 
+#include <functional>
+
+#include "Quorrel/symbols/render/SymbolIcons.h"
+
 namespace quorrel {
+namespace {
 
-StatusItemController::StatusItemController(StatusItemActions actions) : actions_(std::move(actions)) {
+QString qtText(const std::string& text) { return QString::fromStdString(text); }
+
+void applyState(QAction& action, const MenuItem& item) {
+  action.setCheckable(item.state != MenuItemState::off || item.action == StatusMenuAction::toggleSafeMode ||
+                      item.action == StatusMenuAction::setRefreshRate ||
+                      item.action == StatusMenuAction::toggleAdaptiveCadence);
+  action.setChecked(item.state == MenuItemState::on);
+  if (item.state == MenuItemState::mixed) {
+    // Qt menus have no mixed mark: a dash says "kept, not live".
+    action.setIcon(SymbolIcons::icon("minus"));
+  }
+}
+
+// Calls `visit` for each action of `menu` and its submenus beside the model item it shows.
+void forEachShown(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(QAction&, const MenuItem&)>& visit) {
+  const auto actions = menu.actions();
+  for (qsizetype index = 0; index < actions.size() && index < static_cast<qsizetype>(items.size()); ++index) {
+    const MenuItem& item = items[static_cast<std::size_t>(index)];
+    visit(*actions[index], item);
+    if (QMenu* submenu = actions[index]->menu()) {
+      forEachShown(*submenu, item.children, visit);
+    }
+  }
+}
+
+}  // namespace
+
+StatusItemController::StatusItemController(StatusItemEvents events) : events_(std::move(events)) {
   menu_.setObjectName(QStringLiteral("statusMenu"));
-  QAction* scan = menu_.addAction(QStringLiteral("Scan Location…"), [this] {
-    if (actions_.scanLocation) {
-      actions_.scanLocation();
-    }
+  menu_.setTitle(QStringLiteral("Quorrel"));
+  QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] {
+    if (events_.willOpen) events_.willOpen();
   });
-  scan->setObjectName(QStringLiteral("statusMenuScanLocation"));
-  menu_.addSeparator();
-  QAction* quit = menu_.addAction(QStringLiteral("Quit Quorrel"), [this] {
-    if (actions_.quit) {
-      actions_.quit();
-    }
-  });
-  quit->setObjectName(QStringLiteral("statusMenuQuit"));
-  quit->setShortcut(QKeySequence::Quit);
-
-  // A menu hides before its chosen action fires: the end is reported from the event loop's next
-  // turn, by which time the action has run.
   QObject::connect(&menu_, &QMenu::aboutToHide, &menu_, [this] {
-    QMetaObject::invokeMethod(
-        &menu_,
-        [this] {
-          if (actions_.menuInteractionEnded) {
-            actions_.menuInteractionEnded();
-          }
-        },
-        Qt::QueuedConnection);
+    if (events_.didClose) events_.didClose();
   });
-
   trayIcon_.setToolTip(QStringLiteral("Quorrel"));
   trayIcon_.setContextMenu(&menu_);
   // Trays that send a plain click rather than opening the context menu get the menu too.
@@ -46,10 +57,73 @@ StatusItemController::StatusItemController(StatusItemActions actions) : actions_
   });
 }
 
+void StatusItemController::setToolTip(const std::string& text) {
+  trayIcon_.setToolTip(qtText(text));
+  menu_.setAccessibleName(qtText(text));
+}
+
+void StatusItemController::replaceMenuItems(const MenuModel& menu) {
+  // Old submenus are the menu's children: clearing deletes them with their actions.
+  menu_.clear();
+  for (QMenu* orphan : menu_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    delete orphan;
+  }
+  addItems(menu_, menu.items);
+}
+
+void StatusItemController::addItems(QMenu& menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::Kind::separator) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = nullptr;
+    if (item.kind == MenuItem::Kind::submenu) {
+      auto* submenu = new QMenu(qtText(item.submenuTitle), &menu_);
+      addItems(*submenu, item.children);
+      action = menu.addMenu(submenu);
+    } else {
+      action = menu.addAction(qtText(item.title));
+      // The action itself reports the choice, once, at whatever depth its menu hangs.
+      QObject::connect(action, &QAction::triggered, &menu_, [this, chosen = &item] {
+        if (events_.chosen) {
+          events_.chosen(chosen->action, chosen->representedObject);
+        }
+      });
+    }
+    action->setToolTip(qtText(item.toolTip));
+    action->setEnabled(item.enabled);
+    action->setVisible(!item.hidden);
+    if (!item.shortcut.empty()) {
+      action->setShortcut(QKeySequence(qtText(item.shortcut)));
+    }
+    if (item.symbolName) {
+      action->setIcon(SymbolIcons::icon(*item.symbolName));
+    }
+    applyState(*action, item);
+  }
+  menu.setToolTipsVisible(true);
+}
+
+void StatusItemController::applyItemStates(const MenuModel& menu) {
+  forEachShown(menu_, menu.items, [](QAction& action, const MenuItem& item) { applyState(action, item); });
+}
+
 void StatusItemController::setVisible(bool visible) { trayIcon_.setVisible(visible); }
 
 void StatusItemController::setIcon(const QIcon& icon) { trayIcon_.setIcon(icon); }
 
-QMenu& StatusItemController::menu() { return menu_; }
+QIcon StatusItemController::statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback) {
+  const QString file = qtText(resourceDirectory) + QStringLiteral("/MenuBarIcon.png");
+  if (!resourceDirectory.empty() && QFileInfo::exists(file)) {
+    if (const QIcon icon(file); !icon.availableSizes().isEmpty()) {
+      return icon;
+    }
+  }
+  if (const QIcon tree = SymbolIcons::icon("tree"); !tree.isNull()) {
+    return tree;
+  }
+  return fallback;
+}
 
 }  // namespace quorrel

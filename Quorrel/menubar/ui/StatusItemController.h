@@ -1,37 +1,50 @@
 #pragma once
 
+#include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <string>
+#include <vector>
 
-class QIcon;
+#include "Quorrel/menubar/StatusItemPort.h"
 
 namespace quorrel {
 
-// What the status menu's commands do, supplied by the app.
-struct StatusItemActions {
-  std::function<void()> scanLocation;
-  std::function<void()> quit;
-  // Called once the menu has closed, after the command it sent (if any) ran, so the caller can
-  // tell a dismissed menu from a used one.
-  std::function<void()> menuInteractionEnded;
+// What the status menu reports: it is opening, it closed (Qt reports that before the chosen
+// item's action), and an item at any depth was chosen.
+struct StatusItemEvents {
+  std::function<void()> willOpen;
+  std::function<void()> didClose;
+  std::function<void(StatusMenuAction, const MenuRepresentedObject&)> chosen;
 };
 
-// The app's icon in the desktop's tray and its menu: "Scan Location…", then "Quit Quorrel" last.
-// Lives on the Qt main thread; a desktop without a tray shows nothing, and the menu still exists.
-class StatusItemController {
+// The app's icon in the desktop's tray with its one menu "Quorrel", whose items are replaced
+// from a menu model, never the menu. Qt main thread only; where no tray exists nothing shows,
+// and the menu still exists.
+class StatusItemController final : public StatusItemPort {
  public:
-  explicit StatusItemController(StatusItemActions actions);
+  explicit StatusItemController(StatusItemEvents events);
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
 
+  void setToolTip(const std::string& text) override;
+  void replaceMenuItems(const MenuModel& menu) override;
+  void applyItemStates(const MenuModel& menu) override;
+
   void setVisible(bool visible);
   void setIcon(const QIcon& icon);
-  QMenu& menu();
+  QMenu& menu() { return menu_; }
+  const QSystemTrayIcon& trayIcon() const { return trayIcon_; }
+
+  // "MenuBarIcon.png" of the resource folder, else the "tree" symbol, else `fallback`.
+  static QIcon statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback);
 
  private:
-  StatusItemActions actions_;
+  void addItems(QMenu& menu, const std::vector<MenuItem>& items);
+
+  StatusItemEvents events_;
   QMenu menu_;
   QSystemTrayIcon trayIcon_;
 };

@@ -21,7 +21,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 65> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 68> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
@@ -58,6 +58,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 65> kSymbolT
     {"chevron.right", "go-next-symbolic"},
     {"exclamationmark.circle.fill", "dialog-warning-symbolic"},
     {"face.smiling", "face-smile-symbolic"},
+    {"minus", "list-remove-symbolic"},
+    {"stop.circle", "process-stop-symbolic"},
+    {"chart.xyaxis.line", "utilities-system-monitor-symbolic"},
     {"arrow.counterclockwise", "edit-undo-symbolic"},
     {"waveform.path.ecg.rectangle", "utilities-system-monitor-symbolic"},
     {"clock.badge.questionmark", "alarm-symbolic"},

@@ -215,9 +215,9 @@ TEST(AppDelegateFirstSurfaces, StatusMenuClosedWithoutActionShowsTheDeferredSurf
     EXPECT_TRUE(fixture.presenter->shown.empty());
     EXPECT_TRUE(fixture.delegate->firstInteractionSurfacesPending());
 
-    fixture.factory->statusMenuActions.menuInteractionEnded();
+    fixture.factory->statusMenuActions.menuInteractionEnded(false);
     EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
-    fixture.factory->statusMenuActions.menuInteractionEnded();
+    fixture.factory->statusMenuActions.menuInteractionEnded(false);
     EXPECT_EQ(fixture.presenter->shown, Steps{"picker"});
   }
 }
@@ -226,8 +226,8 @@ TEST(AppDelegateFirstSurfaces, StatusMenuActionDropsTheDeferredSurfaceForGood) {
   DelegateFixture fixture(DelegateFixture::commandLineEnvironment());
   fixture.delegate->applicationDidFinishLaunching();
   fixture.factory->statusMenuActions.scanLocation();  // the picker the user asked for
-  fixture.factory->statusMenuActions.menuInteractionEnded();
-  fixture.factory->statusMenuActions.menuInteractionEnded();
+  fixture.factory->statusMenuActions.menuInteractionEnded(false);
+  fixture.factory->statusMenuActions.menuInteractionEnded(false);
   fixture.delegate->reopen();
   // Only the asked-for picker, then the reopen's (no window is visible); never the deferred one.
   EXPECT_EQ(fixture.presenter->shown, (Steps{"picker", "picker"}));

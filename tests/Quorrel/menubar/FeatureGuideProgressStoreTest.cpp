@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +91,59 @@ TEST(FeatureGuideProgressStore, WriteFailuresAreReportedAndChangeNothing) {
   const FeatureGuideProgressStore withoutFolder(std::nullopt);
   EXPECT_FALSE(withoutFolder.recordInitialSetupFinished());
   EXPECT_EQ(withoutFolder.pendingTopics(everyTopic()), everyTopic());
+}
+
+TEST(FeatureGuideProgressStore, AnnouncesOnlySuccessfulWrites) {
+  testing::TemporaryDirectory folder;
+  NotificationCenter center;
+  int announcements = 0;
+  const auto token = center.addObserver(std::string(FeatureGuideProgressStore::didChangeNotification),
+                                        [&](const Notification&) { ++announcements; });
+  ASSERT_TRUE(FeatureGuideProgressStore(folder.path(), false, center).markSeen(welcome));
+  EXPECT_FALSE(FeatureGuideProgressStore(folder.writeFile("plain"), false, center).markSeen(welcome));
+  EXPECT_EQ(announcements, 1);
+}
+
+TEST(FeatureGuideProgressStore, RecoveryProgressLivesOnlyInAPrivateRuntimeFolder) {
+  testing::TemporaryDirectory runtime;
+  const auto store = FeatureGuideProgressStore::makeDefault(true, runtime.path() + "/support", runtime.path());
+  ASSERT_TRUE(store.markSeen(customize));
+  struct stat info {};
+  ASSERT_EQ(::lstat((runtime.path() + "/Quorrel-Command-Key-Recovery").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700U);
+  EXPECT_FALSE(FeatureGuideProgressStore::makeDefault(true, runtime.path(), std::nullopt).markSeen(customize));
+
+  testing::TemporaryDirectory planted;
+  testing::TemporaryDirectory elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (planted.path() + "/Quorrel-Command-Key-Recovery").c_str()), 0);
+  elsewhere.writeFile("onboarded.marker");
+  const auto linked = FeatureGuideProgressStore::makeDefault(true, std::nullopt, planted.path());
+  EXPECT_EQ(linked.pendingTopics(everyTopic()), everyTopic()) << "nothing is read through a link";
+  EXPECT_FALSE(linked.markSeen(customize));
+  EXPECT_FALSE(readWholeFile(elsewhere.path() + "/feature-guide-progress.json"));
+}
+
+TEST(FeatureGuideMenuPresentation, TitlesTheEntryByWhatIsNew) {
+  using Presentation = FeatureGuideMenuPresentation;
+  EXPECT_EQ(Presentation::make(0, true), (Presentation{false, "Feature Guide\u2026"}));
+  EXPECT_EQ(Presentation::make(0, false), (Presentation{true, "Feature Guide\u2026"}));
+  EXPECT_EQ(Presentation::make(1, true), (Presentation{true, "What's New \u2014 1 Topic"}));
+  EXPECT_EQ(Presentation::make(12, true), (Presentation{true, "What's New \u2014 12 Topics"}));
+}
+
+TEST(FeatureGuideTopic, IdentifiersDetailsAndPrivacyPoints) {
+  EXPECT_EQ(fromRawValue<FeatureGuideTopic>("getting-started"), welcome);
+  EXPECT_EQ(fromRawValue<FeatureGuideTopic>("welcome"), std::nullopt);
+  EXPECT_TRUE(featureGuideTopicDetails(scanAccess).empty());
+  EXPECT_TRUE(featureGuideTopicDetails(volumeSelection).empty());
+  const auto privacy = featureGuideTopicDetails(automationPrivacy);
+  ASSERT_EQ(privacy.size(), 7U);
+  EXPECT_TRUE(privacy[5].starts_with("The quorrel CLI"));
+  const auto store = automationPrivacyDetails(false, true);
+  ASSERT_EQ(store.size(), 7U);
+  EXPECT_TRUE(store[5].starts_with("The App Store edition"));
+  EXPECT_EQ(automationPrivacyDetails(true, false).size(), 5U);
+  EXPECT_EQ(featureGuideTopicSymbolName(scanAccess), featureGuideTopicSymbolName(automationPrivacy));
 }
 
 }  // namespace
