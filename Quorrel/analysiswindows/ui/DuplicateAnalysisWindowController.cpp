@@ -49,8 +49,9 @@ void DuplicateAnalysisWindowController::placeWindow() {
 }
 
 void DuplicateAnalysisWindowController::saveFrame() {
-  if (defaults_ && window_) {
-    const QRect frame = window_->geometry();
+  const QWidget* window = window_.data();
+  if (defaults_ && window != nullptr) {
+    const QRect frame = window->geometry();
     defaults_->set(frameKey, std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
                                  std::to_string(frame.width()) + " " + std::to_string(frame.height()));
   }
@@ -72,8 +73,9 @@ void DuplicateAnalysisWindowController::closeWindow() {
 }
 
 bool DuplicateAnalysisWindowController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-      window_->isVisible()) {
+  const QWidget* window = window_.data();
+  if (window != nullptr && watched == window &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize) && window->isVisible()) {
     saveFrame();
   }
   if (watched == window_ && event->type() == QEvent::Close && !closed_) {
