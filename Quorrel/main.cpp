@@ -29,6 +29,7 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/app/UITestLaunchConfiguration.h"
 #include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/settings/ui/SettingsWindowController.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
@@ -45,6 +46,7 @@
 #include "Quorrel/diagnostics/ui/MemoryTimelineWindow.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
+#include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
@@ -242,6 +244,34 @@ int run(int argc, char** argv) {
                     [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
   });
+  SettingsWindowController settingsWindow(
+      [&services, &mainQueue, &dockIconRenderer] {
+        const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
+        const std::weak_ptr<AppCoordinator> weakCoordinator = coordinator;
+        const auto whileCoordinated = [weakCoordinator](void (AppCoordinator::*operation)()) {
+          return [weakCoordinator, operation] {
+            if (const auto alive = weakCoordinator.lock()) {
+              (*alive.*operation)();
+            }
+          };
+        };
+        return SettingsTabServices{
+            .defaults = PreferenceSession::defaults(),
+            .distributionMode = distributionModeOf(BundleInfo::main()),
+            .viewerWindowMode = {.applyViewerWindowMode = whileCoordinated(&AppCoordinator::applyViewerWindowMode),
+                                 .refreshOpenViewers = whileCoordinated(&AppCoordinator::refreshOpenViewers)},
+            .volumes = {.volumes =
+                            [weakCoordinator] {
+                              const auto alive = weakCoordinator.lock();
+                              return alive ? alive->availableVolumes() : std::vector<VolumeInfo>{};
+                            },
+                        .changed = coordinator ? &coordinator->scanSourcesChanged : nullptr},
+            .showFeedbackComposer = [] { FeedbackComposerWindow::shared().present(); },
+            .mainQueue = &mainQueue,
+            .dockIcons = &dockIconRenderer,
+        };
+      },
+      isRunningUnderTestHarness());
   const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
       .openLocation =
           [&services](const std::string& path, std::function<void(bool)> opened) {
@@ -263,6 +293,7 @@ int run(int argc, char** argv) {
           },
       .makeVolumeSource = nullptr,
       .requiresAuthorizationConfirmation = false,
+      .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
   });
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
@@ -276,6 +307,7 @@ int run(int argc, char** argv) {
                                PreferenceSession::isRecoverySession()) == PresentationMode::menuBarOnly;
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
+  environment.hasSettingsWindow = true;
   environment.firstRunMarkerExists = [supportDirectory] {
     return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
   };

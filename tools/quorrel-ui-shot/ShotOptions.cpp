@@ -101,6 +101,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
                                                     : State::live;
     return !value.empty();
   }
+  if (flag == "--section") {
+    options.section = value;
+    return !value.empty();
+  }
   if (flag == "--placement") {
     options.surfaceMode = value;
     return !value.empty();

@@ -27,6 +27,7 @@ struct ShotOptions {
   std::optional<std::string> volumesFile;
   StorageShotSettings storage;
   std::optional<std::string> savedScanFile;  // `--saved-scan FILE`: the document the window opens
+  std::string section;  // `--section`: the settings window's section
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

@@ -15,6 +15,7 @@
 #include "tools/quorrel-ui-shot/ActionConfirmationShot.h"
 #include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/SavedScanShots.h"
+#include "tools/quorrel-ui-shot/SettingsShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
@@ -32,6 +33,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "feature-guide", renderFeatureGuideShot},
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
+    RegisteredShot{ShotForm::scenario, "settings", renderSettingsShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},

@@ -80,6 +80,7 @@ struct ShotRequest {
   std::optional<std::string> volumesFile;  // `--volumes`: the mounted volumes a picker or rail lists
   StorageShotSettings storage = {};
   std::optional<std::string> savedScanFile = {};  // `--saved-scan FILE`
+  std::string section = {};  // `--section NAME`: the settings window's section, empty for General
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

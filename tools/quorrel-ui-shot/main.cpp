@@ -10,6 +10,7 @@
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH] [--menu TITLE]
 //                   [--color-blind] [--expanded]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
@@ -52,6 +53,7 @@ constexpr const char* kUsage =
     "                       [--then-open DIR [--separate] [--list-windows]]\n"
     "                       [--read-only] [--context-menu PATH] [--menu TITLE] [--color-blind] [--expanded]\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n"
@@ -62,7 +64,8 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
     case ShotOptions::Mode::surface:
       return shot->render(
           ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
-                      options.surfaceMode, options.volumesFile, options.storage, options.savedScanFile});
+                      options.surfaceMode, options.volumesFile, options.storage, options.savedScanFile,
+                      options.section});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

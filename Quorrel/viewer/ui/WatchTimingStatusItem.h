@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Quorrel/viewer/ui/WatchTimingPopover.h"
 #include "platform/observation/ObservationToken.h"
 
 class QToolButton;
@@ -10,7 +11,6 @@ class QToolButton;
 namespace quorrel {
 
 class ViewerViewModel;
-class WatchTimingPopover;
 
 // The status line's Watch timing item: "Watch 0/30" until redraws were measured, then their mean
 // ("Watch 154 ms avg"). Pressing it opens the details under it, and pressing again or clicking

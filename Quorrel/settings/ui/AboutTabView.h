@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace quorrel {
+
+// The About tab: the running build's icon, name, version, edition, date and commit, and the
+// help, web and feedback buttons. It reads the bundle information afresh each time it is made.
+class AboutTabView final : public QWidget {
+ public:
+  explicit AboutTabView(std::function<void()> showFeedbackComposer, QWidget* parent = nullptr);
+};
+
+}  // namespace quorrel
