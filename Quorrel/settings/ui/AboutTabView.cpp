@@ -39,9 +39,13 @@ QLabel* makeAboutLabel(const QString& text, QWidget* parent, const QFont& font, 
   return label;
 }
 
-QPixmap aboutIcon(qreal scale) {
+QPixmap aboutIcon(DockIconRenderer* dockIcons, qreal scale) {
   const int pixels = static_cast<int>(kAboutIconSide * scale);
-  if (const auto image = loadAppIconImage(QString::fromLatin1(kBundledAppIconFolder))) {
+  const QString folder = QString::fromLatin1(kBundledAppIconFolder);
+  // The plain icon at this size is the renderer's midnight preview, kept from one showing to the next.
+  const auto image = dockIcons != nullptr ? dockIcons->previewImage(DockIconBackground::midnight, pixels, folder)
+                                          : loadAppIconImage(folder);
+  if (image) {
     QPixmap pixmap = QPixmap::fromImage(image->scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(scale);
     return pixmap;
@@ -69,7 +73,8 @@ void openAboutPage(const std::optional<std::string>& url, std::string_view helpA
 
 }  // namespace
 
-AboutTabView::AboutTabView(std::function<void()> showFeedbackComposer, QWidget* parent) : QWidget(parent) {
+AboutTabView::AboutTabView(std::function<void()> showFeedbackComposer, DockIconRenderer* dockIcons, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("settings.about"));
   const AboutTabModel about = AboutTabModel::read(&BundleInfo::main());
   auto* outer = new QHBoxLayout(this);
@@ -84,7 +89,7 @@ AboutTabView::AboutTabView(std::function<void()> showFeedbackComposer, QWidget* 
   column->setSpacing(12);
 
   auto* icon = new QLabel(content);
-  icon->setPixmap(aboutIcon(devicePixelRatioF()));
+  icon->setPixmap(aboutIcon(dockIcons, devicePixelRatioF()));
   icon->setFixedSize(kAboutIconSide, kAboutIconSide);
   icon->setAccessibleName(QString());
   column->addWidget(icon, 0, Qt::AlignHCenter);

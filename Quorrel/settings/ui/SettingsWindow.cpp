@@ -38,7 +38,7 @@ QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& ser
     case SettingsSection::refreshRate: return new RefreshRateTabView(services.defaults);
     case SettingsSection::changeLog: return new ChangeLogTabView(services.defaults);
     case SettingsSection::volumes: return new VolumesTabView(services);
-    case SettingsSection::about: return new AboutTabView(services.showFeedbackComposer);
+    case SettingsSection::about: return new AboutTabView(services.showFeedbackComposer, services.dockIcons);
     default: return makeTitleOnlyTab(section);
   }
 }
