@@ -54,6 +54,7 @@ RefreshRateTabView::RefreshRateTabView(std::shared_ptr<UserDefaults> defaults, Q
   minimumInterval_->setDecimals(1);
   minimumInterval_->setSuffix(QStringLiteral(" s"));
   minimumInterval_->setAccessibleName(QStringLiteral("Minimum interval"));
+  minimumInterval_->setKeyboardTracking(false);  // a typed number is written once, when complete
   grid->addWidget(minimumInterval_, 1, 1, Qt::AlignRight);
   samplesLabel_ = new QLabel(QStringLiteral("Redraw samples"), watch);
   grid->addWidget(samplesLabel_, 2, 0);
@@ -62,6 +63,7 @@ RefreshRateTabView::RefreshRateTabView(std::shared_ptr<UserDefaults> defaults, Q
                      static_cast<int>(RefreshRateTabModel::sampleCountHigh));
   samples_->setGroupSeparatorShown(true);
   samples_->setAccessibleName(QStringLiteral("Redraw samples"));
+  samples_->setKeyboardTracking(false);
   grid->addWidget(samples_, 2, 1, Qt::AlignRight);
   caption_ = makeSettingsCaption("", watch);
   grid->addWidget(caption_, 3, 0, 1, 2);
