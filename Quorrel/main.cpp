@@ -31,6 +31,7 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/app/UITestLaunchConfiguration.h"
 #include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/settings/ui/SettingsWindowController.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
@@ -52,6 +53,7 @@
 #include "Quorrel/diagnostics/ui/MemoryTimelineWindow.h"
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
+#include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
@@ -297,6 +299,34 @@ int run(int argc, char** argv) {
                     [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
   });
+  SettingsWindowController settingsWindow(
+      [&services, &mainQueue, &dockIconRenderer] {
+        const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
+        const std::weak_ptr<AppCoordinator> weakCoordinator = coordinator;
+        const auto whileCoordinated = [weakCoordinator](void (AppCoordinator::*operation)()) {
+          return [weakCoordinator, operation] {
+            if (const auto alive = weakCoordinator.lock()) {
+              (*alive.*operation)();
+            }
+          };
+        };
+        return SettingsTabServices{
+            .defaults = PreferenceSession::defaults(),
+            .distributionMode = distributionModeOf(BundleInfo::main()),
+            .viewerWindowMode = {.applyViewerWindowMode = whileCoordinated(&AppCoordinator::applyViewerWindowMode),
+                                 .refreshOpenViewers = whileCoordinated(&AppCoordinator::refreshOpenViewers)},
+            .volumes = {.volumes =
+                            [weakCoordinator] {
+                              const auto alive = weakCoordinator.lock();
+                              return alive ? alive->availableVolumes() : std::vector<VolumeInfo>{};
+                            },
+                        .changed = coordinator ? &coordinator->scanSourcesChanged : nullptr},
+            .showFeedbackComposer = [] { FeedbackComposerWindow::shared().present(); },
+            .mainQueue = &mainQueue,
+            .dockIcons = &dockIconRenderer,
+        };
+      },
+      isRunningUnderTestHarness());
   const auto presenter = std::make_shared<AppWindowPresenter>(mainQueue, AppWindowPresenter::Actions{
       .openLocation =
           [&services](const std::string& path, std::function<void(bool)> opened) {
@@ -318,6 +348,7 @@ int run(int argc, char** argv) {
           },
       .makeVolumeSource = nullptr,
       .requiresAuthorizationConfirmation = false,
+      .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
   });
   trayPresenter = presenter;
 
@@ -335,6 +366,7 @@ int run(int argc, char** argv) {
       QSystemTrayIcon::isSystemTrayAvailable();
   environment.distributionMode = distributionModeOf(BundleInfo::main());
   environment.defaults = PreferenceSession::defaults();
+  environment.hasSettingsWindow = true;
   environment.firstRunMarkerExists = [supportDirectory] {
     return supportDirectory && FirstRunDetector(*supportDirectory).markerExists();
   };

@@ -166,9 +166,6 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   // Whether a lease is held for the root's runtime.
   bool holdsAccessLease(const std::string& rootURL) const { return handleAccessLeases_.contains(rootURL); }
 
-  // The stored scan priority paths: trimmed, "~" expanded, absolute ones only, standardised,
-  // each once.
-  static std::vector<std::string> scanPriorityPaths(const UserDefaults& defaults);
 
   // The memo of a root's path, else the URL without trailing "/".
   std::string canonicalRootPath(const std::string& rootURL) const;

@@ -166,7 +166,9 @@ VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& vo
                                                                         disabled.begin(), disabled.end()))
                                  .custom(patterns);
   // The actor asks from its own thread, so its providers hold only what is safe there.
-  configuration.scanPriorityPathsProvider = [defaults = services_.defaults] { return scanPriorityPaths(*defaults); };
+  configuration.scanPriorityPathsProvider = [defaults = services_.defaults] {
+    return SettingsStore::scanPriorityPaths(*defaults);
+  };
   configuration.scanAccessPreflight = services_.scanAccessPreflight;
   configuration.accessScope = underAuthorizedRoot                           ? ScanAccessScope::securityScopedAuthorizedRoot
                               : volume.rootKind == ScanRootKind::directory ? ScanAccessScope::directSelectedDirectory
@@ -179,30 +181,6 @@ VolumeActorConfiguration AppCoordinator::actorConfiguration(const VolumeInfo& vo
   };
   configuration.clock = services_.clock;
   return configuration;
-}
-
-std::vector<std::string> AppCoordinator::scanPriorityPaths(const UserDefaults& defaults) {
-  std::vector<std::string> paths;
-  const std::optional<DefaultsValue> stored = defaults.object(settings::scanPriorityPathsKey);
-  const DefaultsValue::Array* entries = stored ? stored->arrayValue() : nullptr;
-  if (entries == nullptr) {
-    return paths;
-  }
-  for (const DefaultsValue& entry : *entries) {
-    const std::string* text = entry.stringValue();
-    std::string path(text ? trimmingWhitespaceAndNewlines(*text) : std::string_view{});
-    if (path == "~" || path.starts_with("~/")) {
-      path = homeDirectory() + path.substr(1);
-    }
-    if (!path.starts_with('/')) {
-      continue;
-    }
-    path = standardizePath(path);
-    if (std::ranges::find(paths, path) == paths.end()) {
-      paths.push_back(std::move(path));
-    }
-  }
-  return paths;
 }
 
 void AppCoordinator::registerScanWork(const std::string& rootURL, bool isActive) {

@@ -191,6 +191,15 @@ class SettingsStore {
   static std::vector<std::string> customExclusionPatterns(const UserDefaults& defaults);
   // Stores the patterns trimmed, without the blank ones; posts with "patterns" = what was stored.
   static void setCustomExclusionPatterns(const std::vector<std::string>& patterns, UserDefaults& defaults);
+
+  // The folders scanned first, in order: each trimmed, "~" expanded, kept only when absolute,
+  // standardised lexically (links are never resolved), and kept once at its first place.
+  static std::vector<std::string> normalizedScanPriorityPaths(const std::vector<std::string>& paths);
+  // "quorrel.scan.priorityPaths" normalised; empty when absent or not a list of text.
+  static std::vector<std::string> scanPriorityPaths(const UserDefaults& defaults);
+  // Stores the normalised list (an empty one as an empty list), then posts
+  // ".scanPriorityPathsChanged" with "paths" = the list stored.
+  static void setScanPriorityPaths(const std::vector<std::string>& paths, UserDefaults& defaults);
   // The stored codes that are codes of the catalogue.
   static std::set<std::string> disabledBuiltInExclusionCodes(const UserDefaults& defaults);
   // Stores the catalogue codes among `codes`, sorted; posts with "disabledBuiltInCodes" = them.

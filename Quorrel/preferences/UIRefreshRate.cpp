@@ -34,9 +34,11 @@ double publicationOverheadFraction(UIRefreshRate rate) { return pacing(rate).pub
 
 UIRefreshRate currentUIRefreshRate() { return SettingsStore::read(*PreferenceSession::defaults(), settings::uiRefreshRate); }
 
-void setCurrentUIRefreshRate(UIRefreshRate rate) {
+void setCurrentUIRefreshRate(UIRefreshRate rate) { setUIRefreshRate(rate, *PreferenceSession::defaults()); }
+
+void setUIRefreshRate(UIRefreshRate rate, UserDefaults& defaults) {
   const std::string raw(rawValue(rate));
-  PreferenceSession::defaults()->set(settings::uiRefreshRate.key, raw);
+  defaults.set(settings::uiRefreshRate.key, raw);
   NotificationCenter::defaultCenter().post(std::string(settings::uiRefreshRate.notification), {{"rate", raw}});
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/defaults/UserDefaults.h"
 #include "platform/format/RawValueEnum.h"
 
 namespace quorrel {
@@ -28,5 +29,7 @@ UIRefreshRate currentUIRefreshRate();
 // Stores the level in the session's store, then posts ".uiRefreshRateChanged" with "rate" = the
 // raw value written.
 void setCurrentUIRefreshRate(UIRefreshRate rate);
+// The same in `defaults`.
+void setUIRefreshRate(UIRefreshRate rate, UserDefaults& defaults);
 
 }  // namespace quorrel

@@ -109,6 +109,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.duplicates.state = value;
     return value == "running" || value == "detail" || value == "picker";
   }
+  if (flag == "--section") {
+    options.section = value;
+    return !value.empty();
+  }
   if (flag == "--placement") {
     options.surfaceMode = value;
     return !value.empty();

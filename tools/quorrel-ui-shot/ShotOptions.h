@@ -28,6 +28,7 @@ struct ShotOptions {
   StorageShotSettings storage;
   std::optional<std::string> savedScanFile;  // `--saved-scan FILE`: the document the window opens
   DuplicatesShotSettings duplicates;
+  std::string section;  // `--section`: the settings window's section
   int previewSide = 0;
   std::optional<double> scale;  // else QT_SCALE_FACTOR's, or 1
   bool dark = false;

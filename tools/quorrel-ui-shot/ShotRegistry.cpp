@@ -16,6 +16,7 @@
 #include "tools/quorrel-ui-shot/ChangesShot.h"
 #include "tools/quorrel-ui-shot/DuplicatesShot.h"
 #include "tools/quorrel-ui-shot/SavedScanShots.h"
+#include "tools/quorrel-ui-shot/SettingsShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
@@ -35,6 +36,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "viewer", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::scenario, "duplicates", renderDuplicatesShot},
+    RegisteredShot{ShotForm::scenario, "settings", renderSettingsShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},

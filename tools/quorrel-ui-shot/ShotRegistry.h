@@ -94,6 +94,7 @@ struct ShotRequest {
   StorageShotSettings storage = {};
   std::optional<std::string> savedScanFile = {};  // `--saved-scan FILE`
   DuplicatesShotSettings duplicates = {};
+  std::string section = {};  // `--section NAME`: the settings window's section, empty for General
 };
 
 // The picture of one surface, at the application's scale and in its palette, or why it could

@@ -10,6 +10,7 @@
 //                   [--then-open DIR [--separate] [--list-windows]] [--read-only] [--context-menu PATH] [--menu TITLE]
 //                   [--color-blind] [--expanded] [--diagnostics [--watch-timing]]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
@@ -54,6 +55,7 @@ constexpr const char* kUsage =
     "       quorrel-ui-shot --scenario age-size --scan-root DIR [--metric allocatedBytes|fileCount] [--scan-incomplete]\n"
     "                       [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n"
@@ -65,7 +67,7 @@ std::expected<QImage, std::string> drawShot(const ShotOptions& options, const Re
       return shot->render(
           ShotRequest{options.configuration, options.state, options.viewer, options.previewFile, options.dialog,
                       options.surfaceMode, options.volumesFile, options.storage, options.savedScanFile,
-                      options.duplicates});
+                      options.duplicates, options.section});
     case ShotOptions::Mode::iconPreviews:
       return renderIconPreviewSheet(options.previewSide, qApp->devicePixelRatio());
     case ShotOptions::Mode::grabDisplay: return grabWholeDisplay();

@@ -176,6 +176,12 @@ void AppWindowPresenter::showAlert(const std::string& message, const std::string
   box->open();
 }
 
+void AppWindowPresenter::openSettings(std::optional<SettingsSection> section) {
+  if (actions_.openSettings) {
+    actions_.openSettings(section);
+  }
+}
+
 void AppWindowPresenter::showFeedbackComposer() { FeedbackComposerWindow::shared().present(); }
 
 // Minimised rather than hidden: the taskbar (and the desktop's window list) brings each back.

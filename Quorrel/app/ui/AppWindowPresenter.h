@@ -30,6 +30,8 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
     std::function<std::shared_ptr<ScanLocationVolumeSource>()> makeVolumeSource;
     // Access is confirmed before a chosen location is scanned (the App Store build).
     bool requiresAuthorizationConfirmation = false;
+    // Shows the one settings window at a section, or at the one it shows; none: no window.
+    std::function<void(std::optional<SettingsSection>)> openSettings = {};
   };
 
   AppWindowPresenter(Executor& mainQueue, Actions actions);
@@ -43,8 +45,7 @@ class AppWindowPresenter final : public LaunchSurfacePresenter {
   bool hasVisibleWindow() const override;
   void showAlert(const std::string& message, const std::string& informativeText, Task dismissed) override;
   void chooseSavedScan(std::function<void(std::optional<std::string> path)> chosen) override;
-  // There is no settings window yet: nothing opens.
-  void openSettings(std::optional<SettingsSection>) override {}
+  void openSettings(std::optional<SettingsSection> section) override;
   void showFeedbackComposer() override;
   void hideWindows() override;
 

@@ -36,37 +36,17 @@ std::optional<QImage> loadAppIconImage(const QString& artworkFolder) {
   return std::nullopt;
 }
 
-DockIconBackground DockIconRenderer::currentBackground() {
-  return SettingsStore::dockIconBackground(*PreferenceSession::defaults());
+const std::optional<QImage>& DockIconRenderer::recolorableArtwork(const QString& artworkFolder) {
+  const auto found = artwork_.find(artworkFolder);
+  if (found != artwork_.end()) {
+    return found->second;
+  }
+  return artwork_.emplace(artworkFolder, loadRecolorableArtwork(artworkFolder)).first->second;
 }
 
-std::optional<QImage> DockIconRenderer::dockIcon(DockIconBackground background, const QString& artworkFolder) {
-  const CacheKey key{background, std::nullopt, artworkFolder};
-  if (const auto cached = cache_.find(key); cached != cache_.end()) {
-    return cached->second;
-  }
-  const auto plain = loadAppIconImage(artworkFolder);
-  if (!plain) {
-    return std::nullopt;
-  }
-  QImage icon = *plain;
-  if (const auto tint = dockIconTint(background)) {
-    const auto artwork = loadRecolorableArtwork(artworkFolder);
-    if (auto recolored = artwork ? recolor(*artwork, tint->rgb, tint->shadowExponent) : std::nullopt) {
-      icon = std::move(*recolored);
-    }
-  }
-  cache_.emplace(key, icon);
-  return icon;
-}
-
-std::optional<QImage> DockIconRenderer::previewImage(DockIconBackground background, int side,
-                                                     const QString& artworkFolder) {
-  const CacheKey key{background, side, artworkFolder};
-  if (const auto cached = cache_.find(key); cached != cache_.end()) {
-    return cached->second;
-  }
-  const auto artwork = loadRecolorableArtwork(artworkFolder);
+// The artwork drawn into a square of `side` pixels; none without artwork.
+std::optional<QImage> DockIconRenderer::scaledArtwork(int side, const QString& artworkFolder) {
+  const auto& artwork = recolorableArtwork(artworkFolder);
   if (!artwork || side <= 0) {
     return std::nullopt;
   }
@@ -81,7 +61,50 @@ std::optional<QImage> DockIconRenderer::previewImage(DockIconBackground backgrou
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(0, 0, side, side), *artwork);
   }
+  return preview;
+}
+
+DockIconBackground DockIconRenderer::currentBackground() {
+  return SettingsStore::dockIconBackground(*PreferenceSession::defaults());
+}
+
+std::optional<QImage> DockIconRenderer::dockIcon(DockIconBackground background, const QString& artworkFolder) {
+  const CacheKey key{background, std::nullopt, artworkFolder};
+  if (const auto cached = cache_.find(key); cached != cache_.end()) {
+    return cached->second;
+  }
+  // The PNG is the artwork loadAppIconImage reads first, so it stands for the plain icon too.
+  const auto& artwork = recolorableArtwork(artworkFolder);
+  const auto plain = artwork ? artwork : loadAppIconImage(artworkFolder);
+  if (!plain) {
+    return std::nullopt;
+  }
+  QImage icon = *plain;
   if (const auto tint = dockIconTint(background)) {
+    if (auto recolored = artwork ? recolor(*artwork, tint->rgb, tint->shadowExponent) : std::nullopt) {
+      icon = std::move(*recolored);
+    }
+  }
+  cache_.emplace(key, icon);
+  return icon;
+}
+
+std::optional<QImage> DockIconRenderer::previewImage(DockIconBackground background, int side,
+                                                     const QString& artworkFolder) {
+  const CacheKey key{background, side, artworkFolder};
+  if (const auto cached = cache_.find(key); cached != cache_.end()) {
+    return cached->second;
+  }
+  const auto tint = dockIconTint(background);
+  // Every recoloured preview starts from the plain one, so the large artwork is read and scaled
+  // once per size rather than once per background.
+  const auto plain = tint ? previewImage(DockIconBackground::midnight, side, artworkFolder)
+                          : scaledArtwork(side, artworkFolder);
+  if (!plain) {
+    return std::nullopt;
+  }
+  QImage preview = *plain;
+  if (tint) {
     if (auto recolored = recolor(preview, tint->rgb, tint->shadowExponent)) {
       preview = std::move(*recolored);
     }

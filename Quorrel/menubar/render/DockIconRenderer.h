@@ -38,8 +38,13 @@ class DockIconRenderer {
   static std::optional<QImage> recolor(const QImage& image, std::uint32_t tintRGB, double shadowExponent);
 
  private:
+  // The folder's AppIcon.png, read once: every icon and preview is drawn from it.
+  const std::optional<QImage>& recolorableArtwork(const QString& artworkFolder);
+  std::optional<QImage> scaledArtwork(int side, const QString& artworkFolder);
+
   using CacheKey = std::tuple<DockIconBackground, std::optional<int>, QString>;
   std::map<CacheKey, QImage> cache_;
+  std::map<QString, std::optional<QImage>> artwork_;
 };
 
 }  // namespace quorrel

@@ -16,6 +16,7 @@
 #include <QPalette>
 
 #include "Quorrel/symbols/render/SourceSymbolDrawing.h"
+#include "Quorrel/symbols/render/SettingsSymbolDrawings.h"
 #include "Quorrel/symbols/render/StatusSymbolDrawings.h"
 
 namespace quorrel {
@@ -352,7 +353,8 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     return true;
   }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
-         paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color);
+         paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color) ||
+         paintSettingsSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -404,7 +406,8 @@ bool drawsSymbol(std::string_view name) {
   }
   return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end() ||
          std::ranges::find(changeLogSymbolNames, name) != changeLogSymbolNames.end() ||
-         std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end();
+         std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end() ||
+         std::ranges::find(settingsSymbolNames, name) != settingsSymbolNames.end();
 }
 
 }  // namespace

@@ -258,25 +258,6 @@ TEST_F(AppCoordinatorRuntimeTest, WakeAsksLiveRuntimesToCheckTheirRoot) {
 namespace quorrel::testing {
 namespace {
 
-TEST(AppCoordinatorPriorityPathsTest, StoredPathsAreNormalisedOnRead) {
-  auto defaults = UserDefaults::open("priority-paths-test", {});
-  EXPECT_TRUE(AppCoordinator::scanPriorityPaths(*defaults).empty());
-  defaults->set("quorrel.scan.priorityPaths", DefaultsValue("/not/a/list"));
-  EXPECT_TRUE(AppCoordinator::scanPriorityPaths(*defaults).empty());
-  defaults->set("quorrel.scan.priorityPaths",
-                DefaultsValue(DefaultsValue::Array{DefaultsValue(" /data/./photos/ \n"), DefaultsValue("relative"),
-                                                   DefaultsValue(""), DefaultsValue(std::int64_t{3}),
-                                                   DefaultsValue("/data/photos"), DefaultsValue("~/Work")}));
-  EXPECT_EQ(AppCoordinator::scanPriorityPaths(*defaults),
-            (std::vector<std::string>{"/data/photos", standardizePath(homeDirectory() + "/Work")}));
-}
-
-}  // namespace
-}  // namespace quorrel::testing
-
-namespace quorrel::testing {
-namespace {
-
 using namespace std::chrono_literals;
 
 // Mount lists come from a real MountedVolumes over a listing the test sets.

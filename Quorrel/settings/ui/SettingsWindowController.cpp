@@ -1,0 +1,29 @@
+#include "Quorrel/settings/ui/SettingsWindowController.h"
+
+#include <utility>
+
+#include "Quorrel/settings/ui/SettingsWindow.h"
+
+namespace quorrel {
+
+SettingsWindowController::SettingsWindowController(std::function<SettingsTabServices()> makeServices,
+                                                   bool underTestHarness)
+    : makeServices_(std::move(makeServices)), underTestHarness_(underTestHarness) {}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::openSettings(std::optional<SettingsSection> section) {
+  if (!window_) {
+    window_ = std::make_unique<SettingsWindow>(makeServices_, section.value_or(SettingsSection::visualization));
+  } else if (section) {
+    window_->navigation().select(*section);
+  }
+  if (underTestHarness_) {
+    return;
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+}  // namespace quorrel

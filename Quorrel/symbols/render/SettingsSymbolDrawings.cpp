@@ -1,0 +1,94 @@
+#include "Quorrel/symbols/render/SettingsSymbolDrawings.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <utility>
+
+namespace quorrel {
+namespace {
+
+QPointF settingsPoint(const QRectF& box, double x, double y) {
+  return {box.left() + box.width() * x, box.top() + box.height() * y};
+}
+
+QPolygonF settingsPolygon(const QRectF& box, std::initializer_list<std::pair<double, double>> points) {
+  QPolygonF polygon;
+  for (const auto& [x, y] : points) {
+    polygon << settingsPoint(box, x, y);
+  }
+  return polygon;
+}
+
+// A cog of eight teeth round a hole, centred at `centre` with outer radius `radius`.
+void paintCog(QPainter& painter, QPointF centre, double radius) {
+  QPolygonF outline;
+  constexpr int teeth = 8;
+  for (int step = 0; step < teeth * 4; ++step) {
+    const double angle = 2 * std::numbers::pi * step / (teeth * 4);
+    const double reach = (step % 4 < 2) ? radius : radius * 0.74;
+    outline << centre + QPointF(std::cos(angle), std::sin(angle)) * reach;
+  }
+  painter.drawPolygon(outline);
+  painter.drawEllipse(centre, radius * 0.3, radius * 0.3);
+}
+
+}  // namespace
+
+bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color) {
+  const double side = box.width();
+  const QPen stroke(color, std::max(1.0, side / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(stroke);
+  painter.setBrush(Qt::NoBrush);
+  if (name == "gearshape") {
+    paintCog(painter, box.center(), side * 0.44);
+  } else if (name == "gearshape.2") {
+    paintCog(painter, settingsPoint(box, 0.38, 0.4), side * 0.34);
+    paintCog(painter, settingsPoint(box, 0.76, 0.76), side * 0.22);
+  } else if (name == "square.grid.2x2") {
+    for (const double x : {0.1, 0.56}) {
+      for (const double y : {0.1, 0.56}) {
+        painter.drawRoundedRect(QRectF(settingsPoint(box, x, y), QSizeF(side * 0.34, side * 0.34)), side * 0.06,
+                                side * 0.06);
+      }
+    }
+  } else if (name == "chart.line.uptrend.xyaxis") {
+    painter.drawPolyline(settingsPolygon(box, {{0.1, 0.1}, {0.1, 0.9}, {0.92, 0.9}}));
+    painter.drawPolyline(settingsPolygon(box, {{0.22, 0.72}, {0.44, 0.5}, {0.6, 0.6}, {0.88, 0.22}}));
+  } else if (name == "memorychip") {
+    painter.drawRoundedRect(QRectF(settingsPoint(box, 0.22, 0.22), QSizeF(side * 0.56, side * 0.56)), side * 0.06,
+                            side * 0.06);
+    for (const double along : {0.36, 0.5, 0.64}) {
+      painter.drawLine(settingsPoint(box, along, 0.04), settingsPoint(box, along, 0.2));
+      painter.drawLine(settingsPoint(box, along, 0.8), settingsPoint(box, along, 0.96));
+      painter.drawLine(settingsPoint(box, 0.04, along), settingsPoint(box, 0.2, along));
+      painter.drawLine(settingsPoint(box, 0.8, along), settingsPoint(box, 0.96, along));
+    }
+  } else if (name == "metronome") {
+    painter.drawPolygon(settingsPolygon(box, {{0.36, 0.08}, {0.64, 0.08}, {0.86, 0.92}, {0.14, 0.92}}));
+    painter.drawLine(settingsPoint(box, 0.5, 0.74), settingsPoint(box, 0.76, 0.24));
+  } else if (name == "minus.circle") {
+    painter.drawEllipse(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08));
+    painter.drawLine(settingsPoint(box, 0.3, 0.5), settingsPoint(box, 0.7, 0.5));
+  } else if (name == "arrow.up.arrow.down.square") {
+    painter.drawRoundedRect(box.adjusted(side * 0.08, side * 0.08, -side * 0.08, -side * 0.08), side * 0.12, side * 0.12);
+    painter.drawLine(settingsPoint(box, 0.38, 0.72), settingsPoint(box, 0.38, 0.28));
+    painter.drawPolyline(settingsPolygon(box, {{0.26, 0.4}, {0.38, 0.28}, {0.5, 0.4}}));
+    painter.drawLine(settingsPoint(box, 0.62, 0.28), settingsPoint(box, 0.62, 0.72));
+    painter.drawPolyline(settingsPolygon(box, {{0.5, 0.6}, {0.62, 0.72}, {0.74, 0.6}}));
+  } else if (name == "arrow.trianglehead.2.clockwise") {
+    const QRectF ring = box.adjusted(side * 0.14, side * 0.14, -side * 0.14, -side * 0.14);
+    painter.drawArc(ring, 20 * 16, 140 * 16);
+    painter.drawArc(ring, 200 * 16, 140 * 16);
+    painter.drawPolyline(settingsPolygon(box, {{0.7, 0.1}, {0.84, 0.3}, {0.62, 0.34}}));
+    painter.drawPolyline(settingsPolygon(box, {{0.3, 0.9}, {0.16, 0.7}, {0.38, 0.66}}));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quorrel

@@ -1,0 +1,57 @@
+#include "tools/quorrel-ui-shot/SettingsShot.h"
+
+#include <QApplication>
+
+#include <vector>
+
+#include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/settings/ui/SettingsWindow.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/dispatch/MainQueue.h"
+#include "tools/quorrel-ui-shot/ScanLocationShots.h"
+
+namespace quorrel {
+namespace {
+
+std::vector<VolumeInfo> sampleSettingsVolumes() {
+  return {VolumeInfo::make("/", ScanRootKind::volume, std::nullopt, "System", true, false, false, true, "ext4",
+                           std::nullopt),
+          VolumeInfo::make("/media/ana/Photos Archive", ScanRootKind::volume, std::nullopt, "Photos Archive", true,
+                           false, true, true, "exfat", std::nullopt)};
+}
+
+}  // namespace
+
+std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request) {
+  const auto section =
+      request.section.empty() ? SettingsSection::general : fromRawValue<SettingsSection>(request.section);
+  if (!section) {
+    return std::unexpected("no settings section is named " + request.section);
+  }
+  auto volumes = shotVolumes(request.volumesFile);
+  if (!volumes) {
+    return std::unexpected(volumes.error());
+  }
+  if (!request.volumesFile) {
+    *volumes = sampleSettingsVolumes();
+  }
+  MainQueue queue;
+  DockIconRenderer dockIcons;
+  const auto defaults = UserDefaults::open("quorrel-ui-shot", {});
+  SettingsWindow window(
+      [&] {
+        return SettingsTabServices{.defaults = defaults,
+                                   .volumes = {.volumes = [&] { return *volumes; }},
+                                   .mainQueue = &queue,
+                                   .dockIcons = &dockIcons};
+      },
+      *section);
+  window.show();
+  for (int round = 0; round < 3; ++round) {
+    queue.drain();
+    QApplication::processEvents();
+  }
+  return window.grab().toImage();
+}
+
+}  // namespace quorrel

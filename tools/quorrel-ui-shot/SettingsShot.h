@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+#include <expected>
+#include <string>
+
+#include "tools/quorrel-ui-shot/ShotRegistry.h"
+
+namespace quorrel {
+
+// The settings window at `--section NAME` (a section's raw value; General without one), over a
+// settings store of its own. The Volumes tab lists the `--volumes FILE` fixture, else two
+// sample volumes.
+std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request);
+
+}  // namespace quorrel
