@@ -21,7 +21,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"questionmark.circle", "help-about-symbolic"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
@@ -77,6 +77,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 55> kSymbolT
     {"circle.lefthalf.filled", "checkbox-mixed-symbolic"},
     {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
     {"questionmark.folder", "folder-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
+    {"arrow.up", "go-up-symbolic"},
+    {"arrow.down", "go-down-symbolic"},
+    {"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
+    {"doc.fill", "text-x-generic-symbolic"},
+    {"folder.fill", "folder-symbolic"},
+    {"link", "emblem-symbolic-link"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the
