@@ -128,7 +128,7 @@ void FileKindConstituentRowDelegate::paint(QPainter* painter, const QStyleOption
 
 QSize FileKindConstituentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   const QFont pathFont = kindSmallFont(option.font, option.font.pointSizeF() * 0.75);
-  return {200, QFontMetrics(option.font).height() + 2 + QFontMetrics(pathFont).height() + 6};
+  return {200, QFontMetrics(option.font).height() + 2 + QFontMetrics(pathFont).height() + 8};
 }
 
 }  // namespace quorrel

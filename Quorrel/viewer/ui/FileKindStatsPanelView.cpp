@@ -42,13 +42,41 @@ QPixmap kindCircle(const QColor& colour, qreal scale) {
   return pixmap;
 }
 
-QIcon kindNodeSymbol(NodeKind kind) {
+// A plain page, folder or link mark where the desktop has no icon theme.
+QIcon kindDrawnNodeSymbol(NodeKind kind, const QColor& colour) {
+  QPixmap pixmap(QSize(28, 28));
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 1.2));
   switch (kind) {
-    case NodeKind::directory: return SymbolIcons::icon("folder.fill");
-    case NodeKind::symlink: return SymbolIcons::icon("link");
-    case NodeKind::file: break;
+    case NodeKind::directory:
+      painter.setBrush(colour);
+      painter.drawRoundedRect(QRectF(1.5, 3.5, 11, 8), 1.5, 1.5);
+      break;
+    case NodeKind::symlink:
+      painter.drawLine(QPointF(3, 11), QPointF(11, 3));
+      painter.drawLine(QPointF(6, 3), QPointF(11, 3));
+      painter.drawLine(QPointF(11, 3), QPointF(11, 8));
+      break;
+    case NodeKind::file:
+      painter.setBrush(colour);
+      painter.drawRoundedRect(QRectF(3, 1.5, 8, 11), 1.2, 1.2);
+      break;
   }
-  return SymbolIcons::icon("doc.fill");
+  return QIcon(pixmap);
+}
+
+QIcon kindNodeSymbol(NodeKind kind, const QColor& colour) {
+  std::string_view name = "doc.fill";
+  if (kind == NodeKind::directory) {
+    name = "folder.fill";
+  } else if (kind == NodeKind::symlink) {
+    name = "link";
+  }
+  const QIcon themed = SymbolIcons::icon(name);
+  return themed.isNull() ? kindDrawnNodeSymbol(kind, colour) : themed;
 }
 
 QLabel* kindsHeadline(const QString& text, QWidget* parent) {
@@ -417,7 +445,9 @@ void FileKindStatsPanelView::refreshConstituents() {
   sortMenu_->setText(field);
   sortMenu_->setAccessibleName(QStringLiteral("Sort files by ") + field);
   const bool ascending = *model_->fileKindConstituentSortDirection == InvestigationSortDirection::ascending;
+  // Without an icon theme the button shows its arrow as text.
   sortDirection_->setIcon(SymbolIcons::icon(ascending ? "arrow.up" : "arrow.down"));
+  sortDirection_->setText(ascending ? QStringLiteral("↑") : QStringLiteral("↓"));
   sortDirection_->setToolTip(ascending ? QStringLiteral("Ascending") : QStringLiteral("Descending"));
   sortDirection_->setAccessibleName(ascending ? QStringLiteral("Sort ascending") : QStringLiteral("Sort descending"));
 
@@ -449,7 +479,8 @@ void FileKindStatsPanelView::refreshConstituentRows() {
     }
     for (std::size_t index = shownRows_.size(); index < rows.size(); ++index) {
       const InvestigationMatch& row = rows[index];
-      auto* item = new QStandardItem(kindNodeSymbol(row.nodeKind), kindsText(row.name));
+      auto* item = new QStandardItem(kindNodeSymbol(row.nodeKind, ViewerWindowColors::secondaryForeground(palette())),
+                                     kindsText(row.name));
       item->setData(kindsText(row.path), fileKindPathRole);
       item->setData(kindsText(row.path), fileKindDetailRole);
       item->setData(kindsText(FileKindStatsPanel::byteText(row.sizeBytes)), fileKindBytesRole);
