@@ -59,6 +59,7 @@
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
+#include "Quorrel/viewer/ui/FileKindStatsPanelView.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/SavedScanWindowController.h"
@@ -159,6 +160,9 @@ int run(int argc, char** argv) {
        .quickLook = quickLook,
        .distribution = distributionModeOf(BundleInfo::main())});
   slotFactories.volumeRail = scanSourceWindows.volumeRailSlot();
+  slotFactories = withViewerFileKindPanel(
+      std::move(slotFactories),
+      {Clock::system(), mainQueue, NotificationCenter::defaultCenter(), PreferenceSession::defaults()});
   // Each viewer window carries the main menu, its viewer items being the window's own actions.
   const auto makeViewerMenuBar = [&weakDelegate](ViewerWindowController& controller) -> QWidget* {
     const auto delegate = weakDelegate.lock();

@@ -182,6 +182,7 @@ ViewerVisualizationRetainedDataDiagnostics ViewerViewModel::pipelineActivitySnap
   activity.heatmap = heatmapPipeline.active().has_value();
   activity.fileKindStats = fileKindStatsPipeline.active().has_value();
   activity.ageSizeAnalysis = ageSizeAnalysisPipeline.active().has_value();
+  activity.fileKindConstituents = fileKindConstituentPipeline.active().has_value();
   activity.investigation = investigationPipeline.active().has_value();
   activity.growth = growthPipeline.active().has_value();
   activity.deltaTreemap = deltaTreemapTask.has_value();

@@ -95,6 +95,10 @@ void ViewerViewModel::updateRetainedVisualizationDiagnostics() {
   if (heatmapModel->has_value()) {
     builder.recordHeatmapModel(**heatmapModel);
   }
+  if (fileKindStats->has_value()) {
+    builder.recordFileKindStatsRows(**fileKindStats);
+  }
+  builder.recordFileKindConstituentRows(*fileKindConstituentRows);
   if (ageSizeAnalysis->has_value()) {
     builder.recordAgeSizeAnalysis(**ageSizeAnalysis);
   }

@@ -145,6 +145,10 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.viewer.leaderboardDesign = std::string(value);
     return fromRawValue<LeaderboardRowDesign>(value).has_value();
   }
+  if (flag == "--file-kind") {
+    options.viewer.fileKind = std::string(value);
+    return fromRawValue<FileKindCategory>(value).has_value();
+  }
   if (flag == "--zoom") {
     options.viewer.zoom = std::string(value);
     return !value.empty();

@@ -39,6 +39,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "settings", renderSettingsShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
+    RegisteredShot{ShotForm::scenario, "file-kinds", renderViewerShot},
     RegisteredShot{ShotForm::widget, "unreadable-items", renderUnreadableItemsShot},
     RegisteredShot{ShotForm::widget, "storage-window", renderStorageWindowShot},
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},

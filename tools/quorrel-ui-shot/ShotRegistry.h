@@ -47,6 +47,7 @@ struct ViewerShotSettings {
   bool readOnly = false;                    // `--read-only`: Read-Only Mode on
   std::optional<std::string> contextMenu;   // `--context-menu PATH`: that item's menu, open
   std::optional<std::string> leaderboardDesign;  // `--leaderboard-design table|bars`
+  std::optional<std::string> fileKind;  // `--file-kind KIND`: the File Kinds panel listing that kind
   std::optional<std::string> fileList;           // `--file-list details|columns`: the file list's style
   std::optional<std::string> fileListPlacement;  // `--file-list-placement bottom|side`
   int makeChanges = 0;  // `--make-changes N`: the changes scenario's changes under the root

@@ -20,6 +20,7 @@
 #include "Quorrel/diagnostics/MemoryTimelineController.h"
 #include "Quorrel/viewer/FirstScanLesson.h"
 #include "Quorrel/viewer/ViewerInvestigationPresentation.h"
+#include "Quorrel/viewer/ui/FileKindStatsPanelView.h"
 #include "Quorrel/viewer/ui/ViewerCompletenessChip.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
@@ -257,6 +258,23 @@ bool runViewerShotLoopUntil(const std::function<bool()>& done, int limitMs) {
   return true;
 }
 
+// The File Kinds panel of the scanned tree on its own, at the shot's size: the summary, or the
+// list of `--file-kind`'s files once its first page is in.
+static QPixmap renderFileKindsPanel(const std::shared_ptr<ViewerViewModel>& model, const ShotRequest& request,
+                             MainQueue& mainQueue, const std::shared_ptr<UserDefaults>& settings) {
+  FileKindStatsPanelView panel(model, {Clock::system(), mainQueue, NotificationCenter::defaultCenter(), settings});
+  const auto size = request.configuration.viewerWindowSize;
+  panel.resize(size ? static_cast<int>(size->width) : 320, size ? static_cast<int>(size->height) : 640);
+  panel.show();
+  runViewerShotLoopUntil([&] { return model->fileKindStats->has_value(); }, viewerShotScanLimitMs);
+  if (const auto kind = fromRawValue<FileKindCategory>(request.viewer.fileKind.value_or(""))) {
+    model->selectFileKindCategory(*kind);
+    runViewerShotLoopUntil([&] { return !*model->fileKindConstituentIsLoading; }, viewerShotScanLimitMs);
+  }
+  runViewerShotLoopUntil([] { return false; }, 100);
+  return panel.grab();
+}
+
 std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
   if (!request.configuration.scanRoot) {
     return std::unexpected("the viewer scenario needs --scan-root DIR");
@@ -317,7 +335,9 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
        .quickLook = nullptr,
        .frames = std::nullopt,
        .slotFactories = withViewerFileBrowser(
-           withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct)),
+           withViewerFileKindPanel(
+               withViewerCompletenessChip(withViewerColumnBrowser({}, mainQueue, nullptr, DistributionMode::direct)),
+               {Clock::system(), mainQueue, NotificationCenter::defaultCenter(), settings}),
            {.mainQueue = mainQueue,
             .clock = Clock::system(),
             .settings = settings,
@@ -343,7 +363,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
   QWidget* window = controller.window();
   // The inspector's shot draws the inspector beside a viewer of the usual size.
   const bool inspectorShot = request.configuration.scenario == UITestLaunchConfiguration::Scenario::inspector;
-  if (const auto size = request.configuration.viewerWindowSize; size && !inspectorShot) {
+  const bool fileKindsShot = request.configuration.scenario == UITestLaunchConfiguration::Scenario::fileKinds;
+  if (const auto size = request.configuration.viewerWindowSize; size && !inspectorShot && !fileKindsShot) {
     // As a screen smaller than the window's minimum would, a smaller size lowers the minimum.
     window->setMinimumSize(std::min(window->minimumWidth(), static_cast<int>(size->width)),
                            std::min(window->minimumHeight(), static_cast<int>(size->height)));
@@ -405,6 +426,8 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     picture = QPixmap::fromImage(*ageSize);
   } else if (inspectorShot) {
     picture = renderInspectorWindow(*model, request).value_or(QPixmap());
+  } else if (fileKindsShot) {
+    picture = renderFileKindsPanel(model, request, mainQueue, settings);
   } else if (request.viewer.viewOnly || request.viewer.visualization == "icicle") {
     auto alone = grabViewerShotVisualization(controller, request, settings);
     if (!alone) {

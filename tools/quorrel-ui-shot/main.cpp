@@ -47,7 +47,7 @@ constexpr const char* kUsage =
     "                       [--support-dir DIR] [--size WxH] [--state NAME] [--placement NAME] [--scale S] [--dark]\n"
     "                       --out FILE [--visualization KIND|icicle] [--view-only] [--zoom PATH] [--select PATH] [--save-starting-scan | --growth-baseline]\n"
     "                       [--filter FILE] [--filter-mode MODE] [--preview-file FILE] [--leaderboard-design DESIGN]\n"
-    "                       [--file-list details|columns] [--file-list-placement bottom|side]\n"
+    "                       [--file-kind KIND] [--file-list details|columns] [--file-list-placement bottom|side]\n"
     "                       [--mode MODE] [--legend] [--category CAT] [--free-space] [--other-used] [--hover X,Y]\n"
     "                       [--target PATH] [--reclaim BYTES]\n"
     "                       [--then-open DIR [--separate] [--list-windows]]\n"

@@ -22,7 +22,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 68> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 73> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
@@ -91,6 +91,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 68> kSymbolT
     {"magnifyingglass", "system-search-symbolic"},
     {"chart.dots.scatter", "x-office-spreadsheet-symbolic"},
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
+    {"arrow.up", "go-up-symbolic"},
+    {"arrow.down", "go-down-symbolic"},
+    {"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
+    {"doc.fill", "text-x-generic-symbolic"},
+    {"folder.fill", "folder-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the

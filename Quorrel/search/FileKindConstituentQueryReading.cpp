@@ -1,0 +1,54 @@
+#include "Quorrel/search/FileKindConstituentQueryReading.h"
+
+#include <string_view>
+
+#include "core/analysis/query/records/InvestigationQuery.h"
+#include "platform/json/JsonRecordReader.h"
+
+namespace quorrel {
+
+JsonResult<FileKindConstituentScope> readFileKindConstituentScope(const nlohmann::json& json) {
+  JsonRecordReader fields(json);
+  const std::string type = fields.required<std::string>("type");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  if (type == "wholeScan") {
+    return FileKindConstituentScope::wholeScan();
+  }
+  if (type != "currentSubtree") {
+    return std::unexpected(JsonDecodeError{JsonDecodeErrorCode::unknownRawValue, "type", {}, {}});
+  }
+  std::string path = fields.required<std::string>("path");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return FileKindConstituentScope::currentSubtree(std::move(path));
+}
+
+JsonResult<FileKindConstituentQuery> readFileKindConstituentQuery(const nlohmann::json& json) {
+  const auto readInclude = [](const nlohmann::json& value) -> JsonResult<std::optional<InvestigationFilter>> {
+    if (value.is_null()) {
+      return std::nullopt;
+    }
+    return InvestigationFilter::fromJson(value, InvestigationQuery::kMaximumDocumentDepth - 1);
+  };
+  JsonRecordReader fields(json);
+  FileKindConstituentQuery query;
+  query.schemaVersion = fields.required<std::int64_t>("schemaVersion");
+  const auto category = fields.requiredWith("category", decodeFileKindCategory);
+  const auto scope = fields.requiredWith("scope", readFileKindConstituentScope);
+  const auto include = fields.optionalWith("include", readInclude);
+  query.sort = fields.required<std::vector<InvestigationSortDescriptor>>("sort");
+  query.offset = fields.required<std::int64_t>("offset");
+  query.limit = fields.required<std::int64_t>("limit");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  query.category = *category;
+  query.scope = *scope;
+  query.include = include.value_or(std::nullopt);
+  return query;
+}
+
+}  // namespace quorrel
