@@ -131,9 +131,9 @@ TEST(QuorrelUiShotTest, LaysTheIconPreviewsOutInTheBackgroundsOrder) {
 
 TEST(QuorrelUiShotTest, RefusesUnbuiltSurfacesAndBadCommandLines) {
   const TemporaryDirectory place;
-  const ShotRun viewer = runUiShot(place, {"--scenario", "settings", "--out", place / "v.png"});
+  const ShotRun viewer = runUiShot(place, {"--scenario", "coverage", "--out", place / "v.png"});
   EXPECT_EQ(viewer.status, 2);
-  EXPECT_NE(viewer.errors.find("scenario \"settings\" is not built yet"), std::string::npos) << viewer.errors;
+  EXPECT_NE(viewer.errors.find("scenario \"coverage\" is not built yet"), std::string::npos) << viewer.errors;
   const ShotRun widget = runUiShot(place, {"--widget", "leaderboard", "--out", place / "w.png"});
   EXPECT_EQ(widget.status, 2);
   EXPECT_NE(widget.errors.find("widget \"leaderboard\""), std::string::npos) << widget.errors;
