@@ -7,10 +7,12 @@ namespace quorrel {
 InvestigationContextPaths InvestigationContextPaths::of(const std::vector<InvestigationMatch>& matches,
                                                         std::string_view root) {
   InvestigationContextPaths paths;
+  paths.matched.reserve(matches.size());
   for (const InvestigationMatch& match : matches) {
     paths.matched.insert(match.path);
-    paths.context.insert(match.path);
   }
+  // A copy keeps the buckets as they are, where inserting again would hash every path again.
+  paths.context = paths.matched;
   for (const InvestigationMatch& match : matches) {
     std::string_view path = match.path;
     while (path != root) {

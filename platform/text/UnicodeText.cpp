@@ -2,7 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/ubrk.h>
-#include <unicode/ucasemap.h>
+#include <unicode/casemap.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -365,8 +365,6 @@ std::size_t trailingBlankSize(std::string_view text) {
   return 0;
 }
 
-using CaseMap = std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>;
-
 }  // namespace
 
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
@@ -412,12 +410,14 @@ std::string lowercased(std::string_view text) {
   if (text.size() > INT32_MAX) {
     return std::string(text);  // beyond what ICU takes; no caller has such texts
   }
+  // The root locale's rules without a case-map object, which would cost more to open than the
+  // mapping of a file name.
   UErrorCode status = U_ZERO_ERROR;
-  const CaseMap map(ucasemap_open("", 0, &status), &ucasemap_close);
   std::string result(text.size(), '\0');
   for (int attempt = 0; attempt < 2 && U_SUCCESS(status); ++attempt) {
-    const int32_t length = ucasemap_utf8ToLower(map.get(), result.data(), static_cast<int32_t>(result.size()),
-                                                text.data(), static_cast<int32_t>(text.size()), &status);
+    const int32_t length = icu::CaseMap::utf8ToLower("", 0, text.data(), static_cast<int32_t>(text.size()),
+                                                     result.data(), static_cast<int32_t>(result.size()), nullptr,
+                                                     status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {  // the lower-case form is longer: size it and map again
       status = U_ZERO_ERROR;
       result.resize(static_cast<std::size_t>(length));

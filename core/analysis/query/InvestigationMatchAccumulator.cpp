@@ -5,6 +5,7 @@
 
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/text/UnicodeText.h"
 
 namespace quorrel {
 
@@ -14,19 +15,37 @@ InvestigationMatchAccumulator::InvestigationMatchAccumulator(std::int64_t capaci
   requireInvariant(capacity >= 1, "a match accumulator needs room for at least one match");
 }
 
-bool InvestigationMatchAccumulator::precedes(const InvestigationMatchView& first,
-                                             const InvestigationMatchView& second) const {
-  return InvestigationQueryEvaluator::precedes(first, second, sort_);
+InvestigationMatchAccumulator::Kept InvestigationMatchAccumulator::kept(const InvestigationMatchView& match) {
+  return {match.record(), matchingForm(match.path, CaseSensitivity::insensitive)};
+}
+
+// InvestigationQueryEvaluator::precedes, with the paths' kept forms in place of folding them:
+// the byte order of two forms is the caseless order of their paths.
+bool InvestigationMatchAccumulator::precedes(const Kept& first, const Kept& second) const {
+  for (const InvestigationSortDescriptor& descriptor : sort_) {
+    const std::weak_ordering order =
+        descriptor.field == InvestigationSortField::path
+            ? first.pathForm.compare(second.pathForm) <=> 0
+            : InvestigationQueryEvaluator::compare(first.match, second.match, descriptor.field);
+    if (order != 0) {
+      return descriptor.direction == InvestigationSortDirection::ascending ? order < 0 : order > 0;
+    }
+  }
+  if (const int order = first.pathForm.compare(second.pathForm); order != 0) {
+    return order < 0;
+  }
+  return first.match.path < second.match.path;  // bytes; a proper prefix first
 }
 
 void InvestigationMatchAccumulator::insert(const InvestigationMatchView& match) {
   if (storage_.size() < capacity_) {
-    storage_.push_back(match.record());
+    storage_.push_back(kept(match));
     siftUp(storage_.size() - 1);
     return;
   }
-  if (precedes(match, storage_.front())) {
-    storage_.front() = match.record();
+  // One comparison with the top, which folds the paths only as far as they differ.
+  if (InvestigationQueryEvaluator::precedes(match, storage_.front().match, sort_)) {
+    storage_.front() = kept(match);
     siftDown(0);
   }
 }
@@ -40,7 +59,7 @@ bool InvestigationMatchAccumulator::dropsByFirstKey(const InvestigationMatchView
       first.field != InvestigationSortField::nodeKind) {
     return false;
   }
-  const std::weak_ordering order = InvestigationQueryEvaluator::compare(match, storage_.front(), first.field);
+  const std::weak_ordering order = InvestigationQueryEvaluator::compare(match, storage_.front().match, first.field);
   return first.direction == InvestigationSortDirection::ascending ? order > 0 : order < 0;
 }
 
@@ -77,10 +96,14 @@ std::vector<InvestigationMatch> InvestigationMatchAccumulator::sortedMatches() c
 }
 
 std::vector<InvestigationMatch> InvestigationMatchAccumulator::sortedMatches() && {
-  std::ranges::sort(storage_, [this](const InvestigationMatch& first, const InvestigationMatch& second) {
-    return precedes(first, second);
-  });
-  return std::move(storage_);
+  std::ranges::sort(storage_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  std::vector<InvestigationMatch> matches;
+  matches.reserve(storage_.size());
+  for (Kept& each : storage_) {
+    matches.push_back(std::move(each.match));
+  }
+  storage_.clear();
+  return matches;
 }
 
 }  // namespace quorrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/analysis/query/records/InvestigationMatch.h"
@@ -13,7 +14,9 @@ namespace quorrel {
 // of a stream of any length, in memory for `capacity` records: whatever the order they come in,
 // the kept set is exactly the first `capacity` of the full order. The kept matches form a heap
 // whose top is the one that comes last, so an offered match costs one comparison with it (and a
-// logarithmic number more when admitted); a match is copied into a record only when kept.
+// logarithmic number more when admitted); a match is copied into a record only when kept. A kept
+// match also keeps its path's caseless matching form, so that kept matches, which mostly tie on
+// a size of zero, compare paths byte by byte instead of folding them again at every comparison.
 class InvestigationMatchAccumulator {
  public:
   // `capacity` must be at least 1.
@@ -33,15 +36,21 @@ class InvestigationMatchAccumulator {
   // Once the collector is full, the kept match that comes last: whatever does not come before it
   // is dropped. Nothing while there is room.
   const InvestigationMatch* lastKeptWhenFull() const noexcept {
-    return storage_.size() < capacity_ ? nullptr : &storage_.front();
+    return storage_.size() < capacity_ ? nullptr : &storage_.front().match;
   }
 
  private:
-  bool precedes(const InvestigationMatchView& first, const InvestigationMatchView& second) const;
+  struct Kept {
+    InvestigationMatch match;
+    std::string pathForm;  // matchingForm(match.path, CaseSensitivity::insensitive)
+  };
+
+  static Kept kept(const InvestigationMatchView& match);
+  bool precedes(const Kept& first, const Kept& second) const;
   void siftUp(std::size_t position);
   void siftDown(std::size_t position);
 
-  std::vector<InvestigationMatch> storage_;
+  std::vector<Kept> storage_;
   std::size_t capacity_;
   std::vector<InvestigationSortDescriptor> sort_;
 };

@@ -210,5 +210,30 @@ TEST(InvestigationMatching, TheCollectorKeepsTheFirstOfTheWholeOrderWhateverTheA
   EXPECT_TRUE(oldest.dropsByFirstKey(nameless));
 }
 
+// The collector ranks its kept matches by their paths' folded forms; the order must be the one
+// the evaluator gives, for paths that fold, compose, tie but for case or are not UTF-8.
+TEST(InvestigationMatching, TheCollectorOrdersFoldedPathsAsTheEvaluatorDoes) {
+  const std::vector<std::string> paths{"/r/STRASSE", "/r/stra\xC3\x9F" "e", "/r/Strasse", "/r/cafe\xCC\x81",
+                                       "/r/caf\xC3\xA9",  "/r/CAF\xC3\x89",       "/r/\xE2\x84\xAA" "ey",
+                                       "/r/key",     "/r/\xFF" "bad",            "/r/\xE3\x83\x87" "ータ",
+                                       "/r/a",       "/r/a/b"};
+  for (const auto& sort : std::vector<std::vector<InvestigationSortDescriptor>>{
+           {{}}, {{InvestigationSortField::path, InvestigationSortDirection::descending}}}) {
+    std::vector<InvestigationMatch> all;
+    for (const std::string& path : paths) {
+      all.push_back(match(path));
+    }
+    std::vector<InvestigationMatch> expected = all;
+    std::ranges::sort(expected, [&](const auto& a, const auto& b) { return Evaluator::precedes(a, b, sort); });
+    std::mt19937 random(7);
+    std::ranges::shuffle(all, random);
+    InvestigationMatchAccumulator collector(static_cast<std::int64_t>(all.size()), sort);
+    for (const InvestigationMatch& m : all) {
+      collector.insert(m);
+    }
+    EXPECT_EQ(collector.sortedMatches(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
