@@ -126,8 +126,8 @@ TEST(ViewerRetainedDataBuilderTest, RowListsCountTheirRecordsAndOnlyTheStringsTh
   EXPECT_EQ(diagnostics.component(RetainedKind::fileKindConstituentRows), nullptr) << "an empty list retains nothing";
 
   builder.recordFileKindConstituentRows(std::vector<KindRow>(2));
-  const ViewerRetainedComponent& constituents =
-      *builder.finish(2).component(RetainedKind::fileKindConstituentRows);
+  const ViewerVisualizationRetainedDataDiagnostics later = builder.finish(2);
+  const ViewerRetainedComponent& constituents = *later.component(RetainedKind::fileKindConstituentRows);
   EXPECT_EQ(constituents.elementCount, 2u);
   EXPECT_EQ(constituents.evidence.names(), (std::vector<std::string_view>{"value_stride", "count_only"}));
 }
