@@ -15,9 +15,13 @@
 namespace quorrel {
 namespace {
 
-// The frame of an entry, or nothing when a field is missing, not a number, not finite, or the
-// size is not positive.
-std::optional<WindowRect> frameStoreEntryFrame(const std::optional<DefaultsValue>& entry) {
+double frameStoreSecondsSince1970(Timestamp time) {
+  return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<WindowRect> storedWindowFrame(const std::optional<DefaultsValue>& entry) {
   const DefaultsValue::Dictionary* dictionary = entry ? entry->dictionaryValue() : nullptr;
   if (dictionary == nullptr) {
     return std::nullopt;
@@ -38,12 +42,6 @@ std::optional<WindowRect> frameStoreEntryFrame(const std::optional<DefaultsValue
   return WindowRect{values[0], values[1], values[2], values[3]};
 }
 
-double frameStoreSecondsSince1970(Timestamp time) {
-  return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
-
-}  // namespace
-
 ViewerWindowFrameStore ViewerWindowFrameStore::forPreferenceSession() {
   return {PreferenceSession::defaults(), !PreferenceSession::isRecoverySession(), defaultMaximumRetainedFrames,
           currentTimestamp};
@@ -59,7 +57,7 @@ std::optional<WindowRect> ViewerWindowFrameStore::storedFrame(std::string_view r
   }
   const std::string key = frameKey(rootPath);
   std::optional<DefaultsValue> entry = defaults->object(key);
-  const std::optional<WindowRect> frame = frameStoreEntryFrame(entry);
+  const std::optional<WindowRect> frame = storedWindowFrame(entry);
   if (!frame) {
     return std::nullopt;
   }
@@ -74,7 +72,7 @@ std::optional<WindowRect> ViewerWindowFrameStore::legacyFrame() const {
   if (!persistenceEnabled || !defaults) {
     return std::nullopt;
   }
-  return frameStoreEntryFrame(defaults->object(legacyFrameKey));
+  return storedWindowFrame(defaults->object(legacyFrameKey));
 }
 
 void ViewerWindowFrameStore::saveFrame(WindowRect frame, std::string_view rootPath) const {

@@ -51,4 +51,8 @@ struct ViewerWindowFrameStore {
   void pruneStoredFrames() const;
 };
 
+// The frame a defaults entry holds ("x", "y", "width", "height"), or nothing when a field is
+// missing, not a number, not finite, or the size is not positive.
+std::optional<WindowRect> storedWindowFrame(const std::optional<DefaultsValue>& entry);
+
 }  // namespace quorrel

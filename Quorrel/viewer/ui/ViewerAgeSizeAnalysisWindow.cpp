@@ -7,6 +7,7 @@
 #include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 #include "Quorrel/viewermodel/ViewerItemRescanActions.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "Quorrel/viewerwindow/ViewerWindowPlacement.h"
 #include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 
@@ -92,25 +93,7 @@ class ViewerAgeSizeAnalysisViewer final : public AgeSizeAnalysisViewer {
 };
 
 std::optional<WindowRect> storedAgeSizeFrame(const UserDefaults& defaults) {
-  const std::optional<DefaultsValue> entry = defaults.object(kAgeSizeFrameKey);
-  const DefaultsValue::Dictionary* dictionary = entry ? entry->dictionaryValue() : nullptr;
-  if (!dictionary) {
-    return std::nullopt;
-  }
-  double values[4] = {};
-  const char* const names[4] = {"x", "y", "width", "height"};
-  for (int index = 0; index < 4; ++index) {
-    const auto field = dictionary->find(names[index]);
-    const std::optional<double> number = field == dictionary->end() ? std::nullopt : field->second.doubleValue();
-    if (!number || !std::isfinite(*number)) {
-      return std::nullopt;
-    }
-    values[index] = *number;
-  }
-  if (values[2] <= 0 || values[3] <= 0) {
-    return std::nullopt;
-  }
-  return WindowRect{values[0], values[1], values[2], values[3]};
+  return storedWindowFrame(defaults.object(kAgeSizeFrameKey));
 }
 
 // Keeps the window's frame under the shared key as it moves and resizes.
