@@ -47,14 +47,12 @@ QWidget* changeLogShotWindow() {
 }  // namespace
 
 std::expected<QImage, std::string> renderChangesShot(const ShotRequest& request) {
-  if (!request.configuration.scanRoot) {
-    return std::unexpected("the changes scenario needs --scan-root DIR");
+  const auto resolved = shotScanRoot(request, "changes");
+  if (!resolved) {
+    return std::unexpected(resolved.error());
   }
+  const std::string& root = *resolved;
   std::error_code error;
-  const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
-  if (error || !std::filesystem::is_directory(root, error)) {
-    return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
-  }
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
   const auto settings = UserDefaults::open("quorrel-ui-shot", {});

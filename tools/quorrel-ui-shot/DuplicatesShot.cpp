@@ -103,14 +103,11 @@ void selectFirstHardLink(DuplicateAnalysisViewModel& model) {
 }  // namespace
 
 std::expected<QImage, std::string> renderDuplicatesShot(const ShotRequest& request) {
-  if (!request.configuration.scanRoot) {
-    return std::unexpected("the duplicates scenario needs --scan-root DIR");
+  const auto resolved = shotScanRoot(request, "duplicates");
+  if (!resolved) {
+    return std::unexpected(resolved.error());
   }
-  std::error_code error;
-  const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
-  if (error || !std::filesystem::is_directory(root, error)) {
-    return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
-  }
+  const std::string& root = *resolved;
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
 

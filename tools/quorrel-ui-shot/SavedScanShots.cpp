@@ -100,14 +100,12 @@ std::expected<QImage, std::string> renderSavedScanFileShot(const ShotRequest& re
 }
 
 std::expected<QImage, std::string> renderSavedScanScenarioShot(const ShotRequest& request) {
-  if (!request.configuration.scanRoot) {
-    return std::unexpected("the saved-scan scenario needs --scan-root DIR");
+  const auto resolved = shotScanRoot(request, "saved-scan");
+  if (!resolved) {
+    return std::unexpected(resolved.error());
   }
+  const std::string& root = *resolved;
   std::error_code error;
-  const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
-  if (error || !std::filesystem::is_directory(root, error)) {
-    return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
-  }
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
   const auto settings = savedScanShotSettings();

@@ -275,15 +275,25 @@ static QPixmap renderFileKindsPanel(const std::shared_ptr<ViewerViewModel>& mode
   return panel.grab();
 }
 
-std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
+std::expected<std::string, std::string> shotScanRoot(const ShotRequest& request, std::string_view scenario) {
   if (!request.configuration.scanRoot) {
-    return std::unexpected("the viewer scenario needs --scan-root DIR");
+    return std::unexpected("the " + std::string(scenario) + " scenario needs --scan-root DIR");
   }
   std::error_code error;
-  const std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
+  std::string root = std::filesystem::canonical(*request.configuration.scanRoot, error).string();
   if (error || !std::filesystem::is_directory(root, error)) {
     return std::unexpected("--scan-root is not a folder: " + *request.configuration.scanRoot);
   }
+  return root;
+}
+
+std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) {
+  const auto resolved = shotScanRoot(request, "viewer");
+  if (!resolved) {
+    return std::unexpected(resolved.error());
+  }
+  const std::string& root = *resolved;
+  std::error_code error;
   if (request.viewer.thenOpen) {
     return renderViewerArrangementShot(request, root);
   }
