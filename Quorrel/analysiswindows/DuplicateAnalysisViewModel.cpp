@@ -324,6 +324,8 @@ std::string DuplicateAnalysisViewModel::accessRootOf(const DuplicatePathObservat
   return observation.accessRootPath.value_or(rootPath_);
 }
 
+DuplicateAnalysisViewModel::~DuplicateAnalysisViewModel() { lifetime_.request_stop(); }
+
 void DuplicateAnalysisViewModel::refreshDisplayedFileStates() {
   const auto* job = currentJob();
   const std::vector<DuplicateMemberObjectGroup> members = memberObjectGroups(job);
@@ -344,7 +346,7 @@ void DuplicateAnalysisViewModel::refreshDisplayedFileStates() {
   }
   recheckInFlight_ = true;
   broker_.performThen(
-      std::stop_token(),
+      lifetime_.get_token(),
       [reader = services_.metadataReader, copies = std::move(copies)](const ScanIOControl&) {
         std::map<std::string, DuplicateDisplayedFileState> states;
         for (const auto& [observation, accessRoot] : copies) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,7 @@ class DuplicateAnalysisViewModel : public std::enable_shared_from_this<Duplicate
                                                                  {"100 MB", 104'857'600},
                                                                  {"1 GB", 1'073'741'824}}};
 
+  ~DuplicateAnalysisViewModel();
   static std::shared_ptr<DuplicateAnalysisViewModel> make(Services services, std::string rootPath,
                                                           std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink);
   DuplicateAnalysisViewModel(const DuplicateAnalysisViewModel&) = delete;
@@ -147,6 +149,8 @@ class DuplicateAnalysisViewModel : public std::enable_shared_from_this<Duplicate
   const std::string rootPath_;
   const std::shared_ptr<DuplicateAnalysisViewerLink> viewerLink_;
   ScanIOBroker broker_;
+  // Stopped when the model goes: a re-check's answer is then delivered or dropped, never later.
+  std::stop_source lifetime_;
 
   std::int64_t minimumLogicalBytes_ = defaultMinimumLogicalBytes;
   std::vector<std::string> selectedRootPaths_;
