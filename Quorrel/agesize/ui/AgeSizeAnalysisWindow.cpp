@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
 #include "Quorrel/agesize/ui/AgeSizeDistributionView.h"
 #include "Quorrel/agesize/ui/AgeSizeOutlierList.h"
@@ -236,7 +238,8 @@ QWidget* AgeSizeAnalysisWindow::makePlaceholder(const QString& symbol, const QSt
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   text->setFixedWidth(460);
-  text->setMinimumHeight(text->heightForWidth(460));  // a centred label is not given its wrapped height
+  // A centred label is not given its wrapped height; an empty one (the error text, set later) has none.
+  text->setMinimumHeight(std::max(0, text->heightForWidth(460)));
   box->addWidget(text, 0, Qt::AlignHCenter);
   box->addStretch();
   if (description) {
@@ -408,7 +411,7 @@ void AgeSizeAnalysisWindow::refresh() {
     case AgeSizeContentState::scanIncomplete: content_->setCurrentWidget(scanIncomplete_); break;
     case AgeSizeContentState::unavailable:
       errorText_->setText(QString::fromStdString(*error));
-      errorText_->setMinimumHeight(errorText_->heightForWidth(errorText_->width()));
+      errorText_->setMinimumHeight(std::max(0, errorText_->heightForWidth(errorText_->width())));
       content_->setCurrentWidget(unavailable_);
       break;
     case AgeSizeContentState::analyzing: content_->setCurrentWidget(analyzing_); break;

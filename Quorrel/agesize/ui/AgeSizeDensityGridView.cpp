@@ -1,5 +1,7 @@
 #include "Quorrel/agesize/ui/AgeSizeDensityGridView.h"
 
+#include <QAccessible>
+
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -7,6 +9,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quorrel/agesize/ui/AgeSizeDensityGridAccessible.h"
 
 namespace quorrel {
 namespace {
@@ -21,6 +28,17 @@ std::optional<AgeSizeArrowKey> gridArrowKey(int key) {
     case Qt::Key_Down: return AgeSizeArrowKey::down;
     default: return std::nullopt;
   }
+}
+
+// The point size at which a text of `width` at `size` fits `room`, no smaller than `minimumScale`
+// of it. Rounded down to quarter points: each size drawn costs a font engine of its own, made
+// on first use, so a few shared steps keep the first paint and later ones quick.
+double gridFittedPointSize(double size, int width, int room, double minimumScale) {
+  if (width <= room) {
+    return size;
+  }
+  const double fitted = size * std::max(minimumScale, static_cast<double>(room) / width);
+  return std::max(1.0, std::floor(fitted * 4) / 4);
 }
 
 QColor gridTextColour(const QPalette& palette, double alpha) {
@@ -44,19 +62,43 @@ AgeSizeDensityGridView::AgeSizeDensityGridView(Press press, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setObjectName(QStringLiteral("ageSize.densityGrid"));
   setAccessibleName(QStringLiteral("Age × Size density"));
+  AgeSizeDensityGridAccessible::install();
+}
+
+// A screen reader follows the focused cell, which is a child of the grid's accessible.
+void AgeSizeDensityGridView::setFocusedPosition(AgeSizeDensityPosition position) {
+  focused_ = position;
+  update();
+  if (report_ && hasFocus() && QAccessible::isActive()) {
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(position.row * report_->columnCount() + position.column);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void AgeSizeDensityGridView::setReport(std::shared_ptr<const AgeSizeAnalysisReport> report) {
   report_ = std::move(report);
   painted_.clear();
+  QFont cellFont = font();
+  cellFont.setPointSizeF(cellTextPointSize);
+  const QFontMetrics cellTextMetrics(cellFont);
   for (int row = 0; report_ && row < report_->rowCount(); ++row) {
     for (int column = 0; column < report_->columnCount(); ++column) {
       AgeSizeDensityCellAppearance appearance = report_->appearance({row, column});
       const QColor fill = ageSizeScaleFill(report_->metric(), appearance.value, appearance.intensity, palette());
       const bool dark = appearance.value > 0 ? prefersDarkText(report_->metric(), appearance.intensity)
                                              : palette().color(QPalette::Window).lightness() > 128;
-      painted_.push_back({std::move(appearance), fill, dark});
+      const int width = cellTextMetrics.horizontalAdvance(gridText(appearance.text));
+      const double textSize = gridFittedPointSize(cellTextPointSize, width, cellWidth - 4, 0.72);
+      painted_.push_back({std::move(appearance), fill, dark, textSize});
     }
+  }
+  columnLabelSizes_.clear();
+  const QFont labelFont = columnLabelFont();
+  const QFontMetrics labelMetrics(labelFont);
+  for (int column = 0; report_ && column < report_->columnCount(); ++column) {
+    const int width = labelMetrics.horizontalAdvance(gridText(report_->columnLabel(column, true)));
+    columnLabelSizes_.push_back(gridFittedPointSize(labelFont.pointSizeF(), width, cellWidth, 0));
   }
   if (focused_ && (!report_ || focused_->row >= report_->rowCount() || focused_->column >= report_->columnCount() ||
                    !painted(*focused_).appearance.enabled)) {
@@ -64,6 +106,12 @@ void AgeSizeDensityGridView::setReport(std::shared_ptr<const AgeSizeAnalysisRepo
   }
   updateGeometry();
   update();
+}
+
+QFont AgeSizeDensityGridView::columnLabelFont() const {
+  QFont label = font();
+  label.setPointSizeF(label.pointSizeF() * 0.85 * 0.9);
+  return label;
 }
 
 QSize AgeSizeDensityGridView::sizeHint() const {
@@ -99,8 +147,6 @@ void AgeSizeDensityGridView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QFont caption = font();
   caption.setPointSizeF(caption.pointSizeF() * 0.85);
-  QFont small = font();
-  small.setPointSizeF(caption.pointSizeF() * 0.9);
   QFont header = caption;
   header.setBold(true);
   painter.setPen(palette().color(QPalette::WindowText));
@@ -110,11 +156,8 @@ void AgeSizeDensityGridView::paintEvent(QPaintEvent*) {
     const QRect cell = cellRect({0, column});
     const QString label = gridText(report_->columnLabel(column, true));
     // The longer ranges shrink to their column rather than run into the next.
-    QFont fitted = small;
-    const int width = QFontMetrics(small).horizontalAdvance(label);
-    if (width > cellWidth) {
-      fitted.setPointSizeF(small.pointSizeF() * cellWidth / width);
-    }
+    QFont fitted = columnLabelFont();
+    fitted.setPointSizeF(columnLabelSizes_[static_cast<std::size_t>(column)]);
     painter.setFont(fitted);
     painter.drawText(QRect(cell.left(), 0, cellWidth, headerHeight), Qt::AlignCenter, label);
   }
@@ -147,19 +190,14 @@ void AgeSizeDensityGridView::paintCell(QPainter& painter, AgeSizeDensityPosition
     return;
   }
   QFont font = this->font();
-  font.setPointSizeF(9);
+  font.setPointSizeF(drawn.textPointSize);
   const QString text = gridText(cell.text);
-  const int room = cellWidth - 4;
-  const int width = QFontMetrics(font).horizontalAdvance(text);
-  if (width > room) {
-    font.setPointSizeF(9 * std::max(0.72, static_cast<double>(room) / width));
-  }
   painter.setFont(font);
   painter.setPen(drawn.darkText ? Qt::black : Qt::white);
   painter.drawText(rect, Qt::AlignCenter, text);
 }
 
-void AgeSizeDensityGridView::activate(AgeSizeDensityPosition position) {
+void AgeSizeDensityGridView::pressCell(AgeSizeDensityPosition position) {
   if (report_ && painted(position).appearance.enabled && press_) {
     press_(position);
   }
@@ -171,9 +209,8 @@ void AgeSizeDensityGridView::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
     return;
   }
-  focused_ = position;
-  update();
-  activate(*position);
+  setFocusedPosition(*position);
+  pressCell(*position);
 }
 
 void AgeSizeDensityGridView::focusInEvent(QFocusEvent* event) {
@@ -181,7 +218,7 @@ void AgeSizeDensityGridView::focusInEvent(QFocusEvent* event) {
     for (int row = 0; row < report_->rowCount() && !focused_; ++row) {
       for (int column = 0; column < report_->columnCount() && !focused_; ++column) {
         if (painted({row, column}).appearance.enabled) {
-          focused_ = AgeSizeDensityPosition{row, column};
+          setFocusedPosition({row, column});
         }
       }
     }
@@ -194,14 +231,13 @@ void AgeSizeDensityGridView::keyPressEvent(QKeyEvent* event) {
   const std::optional<AgeSizeArrowKey> arrow = gridArrowKey(event->key());
   if (arrow && report_ && focused_) {
     if (const std::optional<AgeSizeDensityPosition> next = report_->step(*focused_, *arrow)) {
-      focused_ = next;
-      update();
+      setFocusedPosition(*next);
       event->accept();
       return;
     }
   } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
              focused_) {
-    activate(*focused_);
+    pressCell(*focused_);
     event->accept();
     return;
   }

@@ -22,6 +22,7 @@ class AgeSizeDensityGridView final : public QWidget {
   static constexpr int cellHeight = 28;
   static constexpr int spacing = 3;
   static constexpr int headerHeight = 16;
+  static constexpr double cellTextPointSize = 9;
 
   using Press = std::function<void(AgeSizeDensityPosition position)>;
 
@@ -29,8 +30,12 @@ class AgeSizeDensityGridView final : public QWidget {
 
   // The report shown; none draws nothing. A new report keeps the focused cell if it still has files.
   void setReport(std::shared_ptr<const AgeSizeAnalysisReport> report);
+  const AgeSizeAnalysisReport* report() const { return report_.get(); }
   const std::optional<AgeSizeDensityPosition>& focusedPosition() const { return focused_; }
   QRect cellRect(AgeSizeDensityPosition position) const;
+  std::optional<AgeSizeDensityPosition> positionAt(QPoint point) const;
+  // Presses an enabled cell, as a click or Return does; a disabled one does nothing.
+  void pressCell(AgeSizeDensityPosition position);
 
   QSize sizeHint() const override;
 
@@ -42,15 +47,16 @@ class AgeSizeDensityGridView final : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  std::optional<AgeSizeDensityPosition> positionAt(QPoint point) const;
   void paintCell(QPainter& painter, AgeSizeDensityPosition position);
-  void activate(AgeSizeDensityPosition position);
+  QFont columnLabelFont() const;
+  void setFocusedPosition(AgeSizeDensityPosition position);
 
   // Each cell as drawn, row by row, worked out once per report.
   struct PaintedCell {
     AgeSizeDensityCellAppearance appearance;
     QColor fill;
     bool darkText = false;
+    double textPointSize = cellTextPointSize;  // fitted to the cell
   };
   const PaintedCell& painted(AgeSizeDensityPosition position) const {
     return painted_[static_cast<std::size_t>(position.row * report_->columnCount() + position.column)];
@@ -59,6 +65,7 @@ class AgeSizeDensityGridView final : public QWidget {
   Press press_;
   std::shared_ptr<const AgeSizeAnalysisReport> report_;
   std::vector<PaintedCell> painted_;
+  std::vector<double> columnLabelSizes_;  // each column label's point size, fitted to its column
   std::optional<AgeSizeDensityPosition> focused_;
 };
 

@@ -1,5 +1,6 @@
 #include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -191,6 +192,41 @@ TEST(AgeSizeDensityGridViewTest, KeysAtTheEdgeOrOnAnEmptyGridArePassedOn) {
   QApplication::sendEvent(&grid, &atEdge);
   EXPECT_FALSE(atEdge.isAccepted());
   EXPECT_EQ(grid.focusedPosition(), (AgeSizeDensityPosition{3, 0}));
+}
+
+// Each cell is its own accessible button, read from the report, that presses as a click does.
+TEST(AgeSizeDensityGridViewTest, EachCellIsAnAccessibleButtonThatPressesOnlyWhenEnabled) {
+  ensureOffscreenApplication();
+  std::vector<AgeSizeDensityPosition> pressed;
+  AgeSizeDensityGridView grid([&](AgeSizeDensityPosition position) { pressed.push_back(position); });
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->childCount(), 0);  // no report, no cells
+  AgeSizeAnalysisResult result = emptyAgeSizeResult();
+  setAgeSizeCell(result, 3, 2, 2, 20);
+  const auto report = std::make_shared<AgeSizeAnalysisReport>(std::make_shared<const AgeSizeAnalysisResult>(result),
+                                                              AgeSizeMetric::fileCount);
+  grid.setReport(report);
+  ASSERT_EQ(table->childCount(), report->rowCount() * report->columnCount());
+
+  QAccessibleInterface* full = table->child(3 * report->columnCount() + 2);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->role(), QAccessible::Button);
+  EXPECT_EQ(full->text(QAccessible::Name).toStdString(), report->cell({3, 2}).accessibilityLabel);
+  EXPECT_EQ(full->text(QAccessible::Description).toStdString(), "Apply this bucket to every viewer surface");
+  EXPECT_FALSE(full->state().disabled);
+  EXPECT_EQ(table->indexOfChild(full), 3 * report->columnCount() + 2);
+  EXPECT_EQ(table->child(3 * report->columnCount() + 2), full);  // one interface per cell
+  full->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(pressed, (std::vector<AgeSizeDensityPosition>{{3, 2}}));
+
+  QAccessibleInterface* empty = table->child(0);
+  EXPECT_TRUE(empty->state().disabled);
+  EXPECT_EQ(empty->text(QAccessible::Description).toStdString(), "Informational");
+  EXPECT_TRUE(empty->actionInterface()->actionNames().isEmpty());
+  empty->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(pressed.size(), 1U);
+  EXPECT_EQ(table->child(table->childCount()), nullptr);
 }
 
 TEST_F(AgeSizeWindowFixture, OutlierSelectionRevealsWithoutHistoryAndReturnWithIt) {
