@@ -8,7 +8,7 @@ namespace quorrel {
 
 const char* userIcuLocale() {
   const char* locale = uloc_getDefault();
-  return std::string_view(locale) == "en_US_POSIX" ? "" : locale;
+  return std::string_view(locale) == "en_US_POSIX" ? "en" : locale;
 }
 
 }  // namespace quorrel
