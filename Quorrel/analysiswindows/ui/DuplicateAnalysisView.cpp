@@ -19,29 +19,11 @@
 #include "Quorrel/analysiswindows/AccessibilityIdentifierToken.h"
 #include "Quorrel/analysiswindows/ui/DuplicateCompletenessChip.h"
 #include "Quorrel/analysiswindows/ui/DuplicateResultsPane.h"
+#include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 namespace quorrel {
 namespace {
-
-QString dupViewText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QFont dupViewFont(const QFont& base, double scale, QFont::Weight weight) {
-  QFont font = base;
-  font.setPointSizeF(font.pointSizeF() * scale);
-  font.setWeight(weight);
-  return font;
-}
-
-QLabel* dupViewSecondaryLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QPalette palette = label->palette();
-  QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(0.6F);
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 QFrame* dupViewDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -124,11 +106,11 @@ QWidget* DuplicateAnalysisView::makeHeader() {
   auto* titleRow = new QHBoxLayout();
   titleRow->setSpacing(8);
   auto* title = new QLabel(QStringLiteral("Verified Duplicates"), header);
-  title->setFont(dupViewFont(font(), 1.55, QFont::DemiBold));
+  title->setFont(dupFont(font(), 1.55, QFont::DemiBold));
   titleRow->addWidget(title);
-  notAnalyzedBadge_ = dupViewSecondaryLabel(QStringLiteral("Not analyzed yet"), header);
+  notAnalyzedBadge_ = dupSecondaryLabel(QStringLiteral("Not analyzed yet"), header);
   notAnalyzedBadge_->setObjectName(QStringLiteral("duplicates.status.not-analyzed"));
-  notAnalyzedBadge_->setFont(dupViewFont(font(), 0.85, QFont::DemiBold));
+  notAnalyzedBadge_->setFont(dupFont(font(), 0.85, QFont::DemiBold));
   notAnalyzedBadge_->setToolTip(QStringLiteral("Start analysis to verify exact duplicate file contents."));
   notAnalyzedBadge_->setStyleSheet(
       QStringLiteral("QLabel { padding: 4px 8px; border-radius: 9px; background: rgba(128,128,128,26); }"));
@@ -138,7 +120,7 @@ QWidget* DuplicateAnalysisView::makeHeader() {
   titleRow->addStretch(1);
   titles->addLayout(titleRow);
   titles->addWidget(
-      dupViewSecondaryLabel(QStringLiteral("Find files with matching content, then inspect the exact copies."), header));
+      dupSecondaryLabel(QStringLiteral("Find files with matching content, then inspect the exact copies."), header));
   row->addLayout(titles, 1);
 
   auto* controls = new QVBoxLayout();
@@ -149,7 +131,7 @@ QWidget* DuplicateAnalysisView::makeHeader() {
   minimumSize_->setToolTip(QStringLiteral("Smaller files require more metadata and content reads"));
   minimumSize_->setFixedWidth(190);
   for (const auto& option : DuplicateAnalysisViewModel::minimumSizeOptions) {
-    minimumSize_->addItem(dupViewText(option.label), QVariant::fromValue<qint64>(option.bytes));
+    minimumSize_->addItem(dupText(option.label), QVariant::fromValue<qint64>(option.bytes));
   }
   connect(minimumSize_, &QComboBox::activated, this,
           [this](int index) { model_->setMinimumLogicalBytes(minimumSize_->itemData(index).toLongLong()); });
@@ -170,18 +152,12 @@ QWidget* DuplicateAnalysisView::makeHeader() {
 }
 
 QWidget* DuplicateAnalysisView::makeRootBar() {
-  auto* bar = new QWidget(this);
-  bar->setAutoFillBackground(true);
-  QPalette palette = bar->palette();
-  QColor tint = palette.color(QPalette::Base);
-  tint.setAlphaF(0.45F);
-  palette.setColor(QPalette::Window, tint);
-  bar->setPalette(palette);
+  QWidget* bar = dupTintedBar(this);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(20, 10, 20, 10);
   row->setSpacing(10);
-  auto* searchIn = dupViewSecondaryLabel(QStringLiteral("Search in"), bar);
-  searchIn->setFont(dupViewFont(font(), 0.85, QFont::DemiBold));
+  auto* searchIn = dupSecondaryLabel(QStringLiteral("Search in"), bar);
+  searchIn->setFont(dupFont(font(), 0.85, QFont::DemiBold));
   row->addWidget(searchIn);
   chips_ = new QHBoxLayout();
   chips_->setSpacing(8);
@@ -224,10 +200,10 @@ QWidget* DuplicateAnalysisView::makeMessageCard() {
   cardSymbol_->setAlignment(Qt::AlignCenter);
   cardTitle_ = new QLabel(card);
   cardTitle_->setObjectName(QStringLiteral("duplicates.message-title"));
-  cardTitle_->setFont(dupViewFont(font(), 1.25, QFont::DemiBold));
+  cardTitle_->setFont(dupFont(font(), 1.25, QFont::DemiBold));
   cardTitle_->setAlignment(Qt::AlignCenter);
   cardTitle_->setWordWrap(true);
-  cardMessage_ = dupViewSecondaryLabel(QString(), card);
+  cardMessage_ = dupSecondaryLabel(QString(), card);
   cardMessage_->setObjectName(QStringLiteral("duplicates.message"));
   cardMessage_->setAlignment(Qt::AlignCenter);
   cardMessage_->setWordWrap(true);
@@ -253,10 +229,10 @@ QWidget* DuplicateAnalysisView::makeIntroduction() {
   auto* symbol = dupViewSymbol("doc.on.doc.fill", 44, intro);
   column->addWidget(symbol, 0, Qt::AlignHCenter);
   auto* title = new QLabel(QStringLiteral("Find exact duplicate content"), intro);
-  title->setFont(dupViewFont(font(), 1.25, QFont::DemiBold));
+  title->setFont(dupFont(font(), 1.25, QFont::DemiBold));
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
-  auto* body = dupViewSecondaryLabel(
+  auto* body = dupSecondaryLabel(
       QStringLiteral("Quorrel compares file contents, keeps paths and hashes on this computer, and only shows groups "
                      "where every checked byte matches."),
       intro);
@@ -267,8 +243,8 @@ QWidget* DuplicateAnalysisView::makeIntroduction() {
   facts->setSpacing(10);
   facts->addStretch(1);
   for (const char* fact : {"Exact byte match", "Local only", "No symlinks followed"}) {
-    auto* label = dupViewSecondaryLabel(QString::fromUtf8(fact), intro);
-    label->setFont(dupViewFont(font(), 0.85, QFont::Normal));
+    auto* label = dupSecondaryLabel(QString::fromUtf8(fact), intro);
+    label->setFont(dupFont(font(), 0.85, QFont::Normal));
     facts->addWidget(label);
   }
   facts->addStretch(1);
@@ -294,12 +270,12 @@ QWidget* DuplicateAnalysisView::makeRunningStatus() {
   spinner->setFixedWidth(240);
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   phase_ = new QLabel(running_);
-  phase_->setFont(dupViewFont(font(), 1.1, QFont::DemiBold));
+  phase_->setFont(dupFont(font(), 1.1, QFont::DemiBold));
   column->addWidget(phase_, 0, Qt::AlignHCenter);
-  visited_ = dupViewSecondaryLabel(QString(), running_);
+  visited_ = dupSecondaryLabel(QString(), running_);
   column->addWidget(visited_, 0, Qt::AlignHCenter);
-  read_ = dupViewSecondaryLabel(QString(), running_);
-  read_->setFont(dupViewFont(font(), 0.85, QFont::Normal));
+  read_ = dupSecondaryLabel(QString(), running_);
+  read_->setFont(dupFont(font(), 0.85, QFont::Normal));
   column->addWidget(read_, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return running_;
@@ -349,11 +325,11 @@ void DuplicateAnalysisView::renderHeader() {
   const bool running = model_->isAnalysisRunning();
   cancelButton_->setVisible(running);
   startButton_->setVisible(!running);
-  startButton_->setText(dupViewText(model_->startTitle()));
+  startButton_->setText(dupText(model_->startTitle()));
   startButton_->setEnabled(model_->canStartAnalysis());
-  startButton_->setToolTip(dupViewText(model_->startHelp()));
+  startButton_->setToolTip(dupText(model_->startHelp()));
   introStart_->setEnabled(model_->canStartAnalysis());
-  introStart_->setToolTip(dupViewText(model_->startHelp()));
+  introStart_->setToolTip(dupText(model_->startHelp()));
 }
 
 void DuplicateAnalysisView::renderRootBar() {
@@ -365,24 +341,24 @@ void DuplicateAnalysisView::renderRootBar() {
   for (const std::string& path : model_->selectedRootPaths()) {
     const auto readiness = model_->volumeReadiness(path);
     const QString name = QString::fromStdString(model_->volumeDisplayName(path));
-    const QString label = dupViewText(DuplicateVolumePickerModel::label(readiness));
+    const QString label = dupText(DuplicateVolumePickerModel::label(readiness));
     auto* chip = new DupViewChipCapsule();
     chip->setObjectName(QStringLiteral("duplicates.volume-chip.") +
                         QString::fromStdString(accessibilityIdentifierToken(path)));
-    chip->setToolTip(dupViewText(DuplicateVolumePickerModel::help(readiness)));
+    chip->setToolTip(dupText(DuplicateVolumePickerModel::help(readiness)));
     chip->setAccessibleName(name + QStringLiteral(", ") + label);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(4);
     auto* title = new QLabel(name, chip);
-    title->setFont(dupViewFont(font(), 0.85, QFont::Medium));
+    title->setFont(dupFont(font(), 0.85, QFont::Medium));
     row->addWidget(title);
-    auto* state = readiness == DuplicateAnalysisViewModel::Readiness::ready ? dupViewSecondaryLabel(label, chip)
+    auto* state = readiness == DuplicateAnalysisViewModel::Readiness::ready ? dupSecondaryLabel(label, chip)
                                                                             : new QLabel(label, chip);
     if (readiness != DuplicateAnalysisViewModel::Readiness::ready) {
       state->setStyleSheet(QStringLiteral("color: #e08a00;"));
     }
-    state->setFont(dupViewFont(font(), 0.78, QFont::Normal));
+    state->setFont(dupFont(font(), 0.78, QFont::Normal));
     row->addWidget(state);
     if (path != model_->rootPath()) {
       auto* remove = new QToolButton(chip);
@@ -420,7 +396,7 @@ void DuplicateAnalysisView::renderContent() {
   } else if (content == Content::running) {
     const auto* job = model_->currentJob();
     const DuplicateAnalysisProgress progress = job ? job->progress : DuplicateAnalysisProgress();
-    phase_->setText(dupViewText(DuplicateAnalysisViewModel::phaseText(progress.phase)));
+    phase_->setText(dupText(DuplicateAnalysisViewModel::phaseText(progress.phase)));
     visited_->setText(QString::fromStdString(DuplicateAnalysisViewModel::visitedText(progress)));
     read_->setText(QString::fromStdString(DuplicateAnalysisViewModel::readText(progress)));
     running_->setAccessibleName(QString::fromStdString(DuplicateAnalysisViewModel::runningAccessibilityLabel(progress)));

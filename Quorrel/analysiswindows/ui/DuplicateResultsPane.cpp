@@ -17,6 +17,7 @@
 #include "Quorrel/analysiswindows/DuplicateGroupTexts.h"
 #include "Quorrel/analysiswindows/DuplicateMemberPathRow.h"
 #include "Quorrel/analysiswindows/DuplicatePhysicalReclaimSummary.h"
+#include "Quorrel/analysiswindows/ui/DuplicateWindowStyle.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
 #include "platform/fs/FilePath.h"
 
@@ -24,25 +25,6 @@ namespace quorrel {
 namespace {
 
 constexpr int kDupPathRole = Qt::UserRole + 1;
-
-QString dupPaneText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QLabel* dupPaneSecondary(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QPalette palette = label->palette();
-  QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(0.6F);
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-QFont dupPaneFont(const QFont& base, double scale, QFont::Weight weight) {
-  QFont font = base;
-  font.setPointSizeF(font.pointSizeF() * scale);
-  font.setWeight(weight);
-  return font;
-}
 
 }  // namespace
 
@@ -62,9 +44,9 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
   card->setSpacing(12);
   card->addStretch(1);
   auto* title = new QLabel(QStringLiteral("No verified duplicates"), emptyCard_);
-  title->setFont(dupPaneFont(font(), 1.25, QFont::DemiBold));
+  title->setFont(dupFont(font(), 1.25, QFont::DemiBold));
   card->addWidget(title, 0, Qt::AlignHCenter);
-  card->addWidget(dupPaneSecondary(QStringLiteral("No exact content groups met the selected minimum file size."), emptyCard_),
+  card->addWidget(dupSecondaryLabel(QStringLiteral("No exact content groups met the selected minimum file size."), emptyCard_),
                   0, Qt::AlignHCenter);
   card->addStretch(1);
   layout->addWidget(emptyCard_, 1);
@@ -91,13 +73,7 @@ DuplicateResultsPane::DuplicateResultsPane(std::shared_ptr<DuplicateAnalysisView
 }
 
 QWidget* DuplicateResultsPane::makeHeader() {
-  auto* header = new QWidget(this);
-  header->setAutoFillBackground(true);
-  QPalette palette = header->palette();
-  QColor tint = palette.color(QPalette::Base);
-  tint.setAlphaF(0.45F);
-  palette.setColor(QPalette::Window, tint);
-  header->setPalette(palette);
+  QWidget* header = dupTintedBar(this);
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(16, 10, 16, 10);
   column->setSpacing(9);
@@ -107,11 +83,11 @@ QWidget* DuplicateResultsPane::makeHeader() {
   headlineColumn->setSpacing(2);
   headline_ = new QLabel(header);
   headline_->setObjectName(QStringLiteral("duplicates.reclaim-headline"));
-  headline_->setFont(dupPaneFont(font(), 1.1, QFont::DemiBold));
+  headline_->setFont(dupFont(font(), 1.1, QFont::DemiBold));
   headlineColumn->addWidget(headline_);
-  caption_ = dupPaneSecondary(QString(), header);
+  caption_ = dupSecondaryLabel(QString(), header);
   caption_->setObjectName(QStringLiteral("duplicates.reclaim-unmeasured"));
-  caption_->setFont(dupPaneFont(font(), 0.85, QFont::Normal));
+  caption_->setFont(dupFont(font(), 0.85, QFont::Normal));
   headlineColumn->addWidget(caption_);
   top->addLayout(headlineColumn);
   top->addStretch(1);
@@ -123,7 +99,7 @@ QWidget* DuplicateResultsPane::makeHeader() {
                                        "Quorrel used when it decided which groups to keep"));
   ordering_->setFixedWidth(190);
   for (const DuplicateGroupOrdering ordering : allCases<DuplicateGroupOrdering>()) {
-    ordering_->addItem(dupPaneText(menuTitle(ordering)), static_cast<int>(ordering));
+    ordering_->addItem(dupText(menuTitle(ordering)), static_cast<int>(ordering));
   }
   connect(ordering_, &QComboBox::activated, this, [this](int index) {
     model_->setGroupOrdering(static_cast<DuplicateGroupOrdering>(ordering_->itemData(index).toInt()));
@@ -137,11 +113,11 @@ QWidget* DuplicateResultsPane::makeHeader() {
   groupCount_->setObjectName(QStringLiteral("duplicates.group-count"));
   completeness_ = new QLabel(header);
   completeness_->setObjectName(QStringLiteral("duplicates.completeness"));
-  auto* note = dupPaneSecondary(
+  auto* note = dupSecondaryLabel(
       QStringLiteral("Freeing space requires emptying the Trash; snapshots may hold on to deleted data."), header);
   note->setMinimumWidth(40);
   for (QLabel* label : {groupCount_, completeness_, note}) {
-    label->setFont(dupPaneFont(font(), 0.85, QFont::Normal));
+    label->setFont(dupFont(font(), 0.85, QFont::Normal));
     summary->addWidget(label);
   }
   summary->addStretch(1);
@@ -158,7 +134,7 @@ QWidget* DuplicateResultsPane::makeDetail() {
   auto* header = new QHBoxLayout();
   header->setContentsMargins(12, 12, 12, 12);
   auto* title = new QLabel(QStringLiteral("Copies in this group"), detail);
-  title->setFont(dupPaneFont(font(), 1.05, QFont::DemiBold));
+  title->setFont(dupFont(font(), 1.05, QFont::DemiBold));
   header->addWidget(title);
   header->addStretch(1);
   auto* recheck = new QPushButton(QStringLiteral("Re-check"), detail);
@@ -308,7 +284,7 @@ QTreeWidgetItem* DuplicateResultsPane::makePathItem(const std::string& path, con
   item->setData(0, Qt::AccessibleDescriptionRole,
                 QStringLiteral("duplicates.member.") +
                     QString::fromStdString(accessibilityIdentifierToken(lastPathComponent(path))));
-  item->setText(1, dupPaneText(badgeText(state)));
+  item->setText(1, dupText(badgeText(state)));
   item->setForeground(1, QColor(0xe0, 0x8a, 0x00));
   if (state == DuplicateDisplayedFileState::removed) {
     QFont struck = members_->font();
