@@ -40,7 +40,7 @@ bool paintViewerSymbol(QPainter& painter, std::string_view name, const QRectF& b
   painter.setPen(QPen(color, std::max(1.0, side / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   const QRectF ring = part(box, 0.1, 0.1, 0.8, 0.8);
-  if (name == "square.grid.2x2" || name == "square.grid.3x3.fill") {
+  if (name == "square.grid.2x2" || name == "square.grid.3x3" || name == "square.grid.3x3.fill") {
     drawGrid(painter, box, name == "square.grid.2x2" ? 2 : 3, name == "square.grid.3x3.fill");
   } else if (name == "circle.dashed" || name == "circle.dotted") {
     QPen dashed = painter.pen();
@@ -79,8 +79,11 @@ bool paintViewerSymbol(QPainter& painter, std::string_view name, const QRectF& b
     for (const QPointF dot : {at(box, 0.25, 0.7), at(box, 0.45, 0.4), at(box, 0.7, 0.6), at(box, 0.75, 0.25)}) {
       painter.drawPoint(dot);
     }
-  } else if (name == "doc.on.doc") {
+  } else if (name == "doc.on.doc" || name == "doc.on.doc.fill") {
     painter.drawRoundedRect(part(box, 0.15, 0.1, 0.5, 0.6), side * 0.06, side * 0.06);
+    if (name == "doc.on.doc.fill") {
+      painter.setBrush(color);
+    }
     painter.drawRoundedRect(part(box, 0.35, 0.3, 0.5, 0.6), side * 0.06, side * 0.06);
   } else if (name == "line.3.horizontal.decrease.circle" || name == "line.3.horizontal.decrease.circle.fill" ||
              name == "line.3.horizontal.decrease.circle.badge.xmark") {
@@ -91,6 +94,23 @@ bool paintViewerSymbol(QPainter& painter, std::string_view name, const QRectF& b
       painter.drawLine(at(box, 0.92, 0.7), at(box, 0.7, 0.92));
     } else if (name.ends_with(".fill")) {
       painter.drawEllipse(part(box, 0.22, 0.22, 0.56, 0.56));
+    }
+  } else if (name == "clock") {
+    painter.drawEllipse(ring);
+    painter.drawPolyline(QPolygonF{at(box, 0.5, 0.26), at(box, 0.5, 0.5), at(box, 0.68, 0.6)});
+  } else if (name == "magnifyingglass") {
+    painter.drawEllipse(part(box, 0.14, 0.14, 0.5, 0.5));
+    painter.drawLine(at(box, 0.56, 0.56), at(box, 0.86, 0.86));
+  } else if (name == "flag.checkered") {
+    painter.drawLine(at(box, 0.2, 0.1), at(box, 0.2, 0.92));
+    const QRectF cloth = part(box, 0.2, 0.12, 0.64, 0.44);
+    painter.drawRect(cloth);
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        if ((row + column) % 2 == 0) {
+          painter.fillRect(part(box, 0.2 + column * 0.16, 0.12 + row * 0.22, 0.16, 0.22), color);
+        }
+      }
     }
   } else if (name == "magnifyingglass.circle.fill") {
     painter.drawEllipse(ring);

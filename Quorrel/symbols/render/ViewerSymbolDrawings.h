@@ -9,7 +9,8 @@
 namespace quorrel {
 
 // The symbols drawn here.
-inline constexpr std::array<std::string_view, 20> viewerSymbolNames{"square.grid.2x2",
+inline constexpr std::array<std::string_view, 25> viewerSymbolNames{"square.grid.2x2",
+                                                                    "square.grid.3x3",
                                                                     "square.grid.3x3.fill",
                                                                     "circle.dashed",
                                                                     "circle.dotted",
@@ -22,13 +23,17 @@ inline constexpr std::array<std::string_view, 20> viewerSymbolNames{"square.grid
                                                                     "chart.bar.fill",
                                                                     "chart.dots.scatter",
                                                                     "doc.on.doc",
+                                                                    "doc.on.doc.fill",
                                                                     "line.3.horizontal.decrease.circle",
                                                                     "line.3.horizontal.decrease.circle.fill",
                                                                     "line.3.horizontal.decrease.circle.badge.xmark",
                                                                     "paintpalette",
                                                                     "eye",
                                                                     "eye.slash",
-                                                                    "magnifyingglass.circle.fill"};
+                                                                    "magnifyingglass.circle.fill",
+                                                                    "magnifyingglass",
+                                                                    "flag.checkered",
+                                                                    "clock"};
 
 // Our drawings of the viewer's toolbar and picker symbols, for desktops whose icon theme lacks
 // them: each a few strokes in `color` inside the square `box`. False for a name not drawn here.
