@@ -20,6 +20,7 @@ std::expected<void, std::string> seedVisualizationSettingsShot(std::string_view 
   if (state == "experimental") {
     SettingsStore::setHeatmapVisualizationEnabled(true, defaults);
     SettingsStore::setChainAnimationEnabled(false, defaults);
+    SettingsStore::freeSpaceVisible(defaults);  // the one-time hiding, so that it does not undo the next line
     SettingsStore::setFreeSpaceVisible(true, defaults);
     SettingsStore::setFreeSpaceStyle(FreeSpaceStyle::polkaDot, defaults);
     SettingsStore::setSemanticColorMode(SemanticColorMode::recentWatchActivity, defaults);

@@ -20,8 +20,16 @@ CustomColorWellGrid::~CustomColorWellGrid() {
   }
 }
 
+int CustomColorWellGrid::columnWidth() const {
+  int width = minimumColumnWidth_;
+  for (const QLayoutItem* item : items_) {
+    width = std::max(width, item->sizeHint().width());
+  }
+  return width;
+}
+
 int CustomColorWellGrid::columnCount(int width) const {
-  return std::max(1, (width + kColumnSpacing) / (minimumColumnWidth_ + kColumnSpacing));
+  return std::max(1, (width + kColumnSpacing) / (columnWidth() + kColumnSpacing));
 }
 
 void CustomColorWellGrid::addItem(QLayoutItem* item) { items_.append(item); }
@@ -39,11 +47,11 @@ int CustomColorWellGrid::rowHeight() const {
 }
 
 QSize CustomColorWellGrid::sizeHint() const {
-  const int width = 2 * minimumColumnWidth_ + kColumnSpacing;
+  const int width = 2 * columnWidth() + kColumnSpacing;
   return {width, heightForWidth(width)};
 }
 
-QSize CustomColorWellGrid::minimumSize() const { return {minimumColumnWidth_, heightForWidth(minimumColumnWidth_)}; }
+QSize CustomColorWellGrid::minimumSize() const { return {columnWidth(), heightForWidth(columnWidth())}; }
 
 int CustomColorWellGrid::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 

@@ -6,7 +6,8 @@
 namespace quorrel {
 
 // Lays its items out left to right in rows of as many equal columns, each at least
-// `minimumColumnWidth` wide, as the width holds (at least one), so a narrow window wraps them.
+// `minimumColumnWidth` wide and as wide as the widest item, as the width holds (at least one), so
+// a narrow window wraps them and no title is cut.
 class CustomColorWellGrid final : public QLayout {
  public:
   CustomColorWellGrid(int minimumColumnWidth, int rowSpacing, QWidget* parent = nullptr);
@@ -27,6 +28,7 @@ class CustomColorWellGrid final : public QLayout {
  private:
   int arrange(const QRect& rect, bool apply) const;
   int rowHeight() const;
+  int columnWidth() const;
 
   int minimumColumnWidth_;
   int rowSpacing_;
