@@ -274,6 +274,7 @@ TEST_F(VisualizationTabModelTest, TheCustomThemeSwatchesShowThePaletteInTheEdito
 TEST(TreemapLabelSettingsModelTest, StepsStopAtTheOfferedEndsAndWriteDoublesAtOnce) {
   testing::SettingsFolder folder;
   const auto defaults = folder.open();
+  const testing::PostedNotifications posted{kVisualizationNotifications};
   TreemapLabelSettingsModel model(defaults);
   using Label = TreemapLabelSettingsModel;
   EXPECT_EQ(model.valueText(Label::minimumWidth), "60 pt");
@@ -293,6 +294,7 @@ TEST(TreemapLabelSettingsModelTest, StepsStopAtTheOfferedEndsAndWriteDoublesAtOn
   EXPECT_FALSE(model.canStep(Label::fontSize, 1));
   defaults->set(settings::treemapLabelMinimumWidth.key, 1e300);
   EXPECT_EQ(model.valueText(Label::minimumWidth), "140 pt");
+  EXPECT_TRUE(posted.posted.empty()) << "the treemap reads the keys themselves";
 }
 
 }  // namespace
