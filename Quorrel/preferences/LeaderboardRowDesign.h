@@ -15,4 +15,8 @@ struct RawValueNames<LeaderboardRowDesign> {
   static constexpr std::array<std::string_view, 2> names{"table", "bars"};
 };
 
+constexpr std::string_view title(LeaderboardRowDesign design) {
+  return design == LeaderboardRowDesign::table ? "Table" : "Bars";
+}
+
 }  // namespace quorrel

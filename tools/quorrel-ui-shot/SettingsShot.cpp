@@ -9,6 +9,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
+#include "tools/quorrel-ui-shot/VisualizationSettingsShot.h"
 
 namespace quorrel {
 namespace {
@@ -38,6 +39,11 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
   MainQueue queue;
   DockIconRenderer dockIcons;
   const auto defaults = UserDefaults::open("quorrel-ui-shot", {});
+  if (*section == SettingsSection::visualization) {
+    if (auto seeded = seedVisualizationSettingsShot(request.state, *defaults); !seeded) {
+      return std::unexpected(seeded.error());
+    }
+  }
   SettingsWindow window(
       [&] {
         return SettingsTabServices{.defaults = defaults,
@@ -46,6 +52,9 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
                                    .dockIcons = &dockIcons};
       },
       *section);
+  if (const auto size = request.configuration.viewerWindowSize) {
+    window.resize(static_cast<int>(size->width), static_cast<int>(size->height));
+  }
   window.show();
   for (int round = 0; round < 3; ++round) {
     queue.drain();

@@ -15,6 +15,7 @@
 #include "Quorrel/settings/ui/RefreshRateTabView.h"
 #include "Quorrel/settings/ui/SettingsSidebar.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
+#include "Quorrel/settings/ui/VisualizationTabView.h"
 #include "Quorrel/settings/ui/VolumesTabView.h"
 
 namespace quorrel {
@@ -35,6 +36,7 @@ QWidget* makeTitleOnlyTab(SettingsSection section) {
 QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& services) {
   switch (section) {
     case SettingsSection::general: return new GeneralTabView(services);
+    case SettingsSection::visualization: return new VisualizationTabView(services.defaults);
     case SettingsSection::refreshRate: return new RefreshRateTabView(services.defaults);
     case SettingsSection::changeLog: return new ChangeLogTabView(services.defaults);
     case SettingsSection::volumes: return new VolumesTabView(services);

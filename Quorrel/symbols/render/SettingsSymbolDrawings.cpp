@@ -85,6 +85,14 @@ bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF&
     painter.drawArc(ring, 200 * 16, 140 * 16);
     painter.drawPolyline(settingsPolygon(box, {{0.7, 0.1}, {0.84, 0.3}, {0.62, 0.34}}));
     painter.drawPolyline(settingsPolygon(box, {{0.3, 0.9}, {0.16, 0.7}, {0.38, 0.66}}));
+  } else if (name == "paintpalette") {
+    painter.drawEllipse(box.adjusted(side * 0.08, side * 0.14, -side * 0.08, -side * 0.14));
+    painter.setBrush(color);
+    for (const auto& [x, y] : {std::pair{0.32, 0.38}, std::pair{0.52, 0.3}, std::pair{0.7, 0.42}}) {
+      painter.drawEllipse(settingsPoint(box, x, y), side * 0.05, side * 0.05);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(settingsPoint(box, 0.4, 0.66), side * 0.08, side * 0.08);
   } else {
     return false;
   }
