@@ -143,7 +143,7 @@ QWidget* ExclusionsTabView::makeCustomPatterns() {
   patterns_->setSelectionMode(QAbstractItemView::SingleSelection);
   patterns_->setFont(exclusionPatternFont());
   patterns_->setMinimumHeight(80);
-  patterns_->setMaximumHeight(140);
+  patterns_->setMaximumHeight(100);
   column->addWidget(patterns_);
   QObject::connect(patterns_, &QListWidget::currentRowChanged, this, [this](int row) {
     model_->selectPattern(row < 0 ? std::nullopt : std::optional(patterns_->item(row)->text().toStdString()));
