@@ -47,8 +47,13 @@ class GrowthSettingsModelTest : public testing::SettingsDefaultsTest {
   std::shared_ptr<GrowthSettingsModel> makeModel(bool recovery = false) {
     auto model = GrowthSettingsModel::make(
         {.defaults = defaults, .isRecoverySession = recovery, .storage = fake.storage(), .mainQueue = queue});
-    settleBackgroundWork(queue);
+    waitFor([&model] { return model->storageUsage() || model->storageErrorMessage(); });
     return model;
+  }
+
+  // Runs the queue until the background answer the test waits for has arrived.
+  void waitFor(const std::function<bool()>& arrived) {
+    ASSERT_TRUE(queue.drainUntil(arrived, std::chrono::seconds(20)));
   }
 
   MainQueue queue;
@@ -126,8 +131,7 @@ TEST_F(GrowthSettingsModelTest, DeletingAllAnnouncesBothChanges) {
   EXPECT_TRUE(model->storageOperationInProgress());
   EXPECT_FALSE(model->canCleanUp());
   fake.usage = Usage{};
-  settleBackgroundWork(queue);
-  EXPECT_FALSE(model->storageOperationInProgress());
+  waitFor([&model] { return !model->storageOperationInProgress(); });
   EXPECT_EQ(model->storageUsage(), Usage{});
   ASSERT_EQ(posted.posted.size(), 2u);
   EXPECT_EQ(posted.posted[0].name, BaselineStore::kStorageChangedNotification);
@@ -146,7 +150,7 @@ TEST_F(GrowthSettingsModelTest, AFailedDeleteShowsItsMessageRefreshesAndAnnounce
     }
   });
   model->deleteAllHistory();
-  settleBackgroundWork(queue);
+  waitFor([&] { return !model->storageOperationInProgress() && model->storageUsage() == fake.usage; });
   EXPECT_EQ(shownMessages,
             std::vector<std::string>{"Quorrel couldn\u2019t delete all Growth history. Your files are unchanged."});
   EXPECT_EQ(model->storageErrorMessage(), std::nullopt) << "the refresh that follows succeeded";
@@ -156,7 +160,7 @@ TEST_F(GrowthSettingsModelTest, AFailedDeleteShowsItsMessageRefreshesAndAnnounce
 
   fake.usage = std::nullopt;  // a listing that fails keeps the usage known before
   model->refreshStorageUsage();
-  settleBackgroundWork(queue);
+  waitFor([&model] { return model->storageErrorMessage().has_value(); });
   EXPECT_EQ(model->storageErrorMessage(), "Quorrel couldn\u2019t calculate Growth history storage right now.");
   EXPECT_EQ(model->storageUsage(), (Usage{.baselineCount = 1, .totalBytes = 1'000'000}));
 }

@@ -16,6 +16,8 @@ namespace quorrel {
 namespace {
 
 using Paths = std::vector<std::string>;
+// Room for a loaded machine; a wait, never a measure.
+constexpr auto kAnswerWait = std::chrono::seconds(20);
 
 class ScanPriorityTabModelTest : public testing::SettingsDefaultsTest {
  protected:
@@ -88,14 +90,13 @@ TEST_F(ScanPriorityTabModelTest, AFolderThatWentAwayIsUnavailableAndStaysListed)
   const std::string path = scratch.path() + "/photos";
   std::filesystem::create_directory(path);
   const auto model = makeModel({path, path + "/missing"});
-  settleBackgroundWork(queue);
+  ASSERT_TRUE(queue.drainUntil([&] { return model->isAvailable(path + "/missing").has_value(); }, kAnswerWait));
   EXPECT_EQ(model->isAvailable(path), true);
   EXPECT_EQ(model->isAvailable(path + "/missing"), false);
 
   std::filesystem::remove(path);
   model->checkAvailability();
-  settleBackgroundWork(queue);
-  EXPECT_EQ(model->isAvailable(path), false);
+  ASSERT_TRUE(queue.drainUntil([&] { return model->isAvailable(path) == false; }, kAnswerWait));
   EXPECT_EQ(model->paths(), (Paths{path, path + "/missing"}));
 }
 

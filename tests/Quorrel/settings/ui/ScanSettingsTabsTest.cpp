@@ -99,7 +99,8 @@ TEST_F(ScanSettingsTabsTest, ChosenFoldersBecomeNumberedRowsWithTheFirstNewOneSe
   child<QPushButton>(tab, "settings.scanOrder.later")->click();
   EXPECT_EQ(SettingsStore::scanPriorityPaths(*defaults), (std::vector<std::string>{"/data/music", "/data/photos"}));
   EXPECT_EQ(list->currentRow(), 1);
-  settleBackgroundWork(queue);
+  ASSERT_TRUE(queue.drainUntil([&tab] { return tab.model().isAvailable("/data/photos").has_value(); },
+                               std::chrono::seconds(20)));
   EXPECT_EQ(list->itemWidget(list->item(0))->accessibleDescription(), QStringLiteral("Unavailable"));
 }
 
@@ -112,7 +113,7 @@ TEST_F(ScanSettingsTabsTest, ReadOnlyModeDisablesTheGrowthControlsWhileShown) {
     return std::optional<std::size_t>(2);
   };
   GrowthSettingsView tab({.defaults = defaults, .storage = storage, .mainQueue = queue});
-  settleBackgroundWork(queue);
+  ASSERT_TRUE(queue.drainUntil([&tab] { return tab.model().storageUsage().has_value(); }, std::chrono::seconds(20)));
   auto* deleteAll = child<QPushButton>(tab, "settings.growth.delete-all");
   ASSERT_TRUE(deleteAll->isEnabled());
   deleteAll->click();
@@ -122,7 +123,7 @@ TEST_F(ScanSettingsTabsTest, ReadOnlyModeDisablesTheGrowthControlsWhileShown) {
       button->click();
     }
   }
-  settleBackgroundWork(queue);
+  ASSERT_TRUE(queue.drainUntil([&tab] { return !tab.model().storageOperationInProgress(); }, std::chrono::seconds(20)));
   EXPECT_EQ(deletions, 1);
 
   SettingsStore::setSafeModeEnabled(true, *defaults);
