@@ -36,7 +36,8 @@ RetainedScanSource RetainedScanSource::of(const std::shared_ptr<AppCoordinator>&
                   alive->releaseScan(rootURL, reason, false, false);
                 }
               },
-          .changed = &coordinator->scanSourcesChanged};
+          // Viewers opening and closing, and scans finishing.
+          .changes = {&coordinator->scanSourcesChanged, &coordinator->handlesChanged}};
 }
 
 ResourceUsageSettingsModel::ResourceUsageSettingsModel(std::shared_ptr<UserDefaults> defaults,
@@ -47,8 +48,8 @@ ResourceUsageSettingsModel::ResourceUsageSettingsModel(std::shared_ptr<UserDefau
       maximumRetainedClosedScans_(SettingsStore::maximumRetainedClosedScans(*defaults_)),
       automaticReleaseEnabled_(SettingsStore::automaticCompletedScanReleaseEnabled(*defaults_)),
       watchFatigueWarningEnabled_(SettingsStore::watchFatigueWarningEnabled(*defaults_)) {
-  if (source_.changed != nullptr) {
-    sourceChanged_ = source_.changed->subscribe([this] { changed.emit(); });
+  for (ObservationSignal<>* change : source_.changes) {
+    sourceChanges_.push_back(change->subscribe([this] { changed.emit(); }));
   }
 }
 

@@ -21,7 +21,7 @@ struct RetainedScanSource {
   std::function<bool(const std::string& rootURL)> canRelease = {};
   std::function<void(const std::string& rootURL)> discardDuplicateJob = {};
   std::function<void(const std::string& rootURL, const std::string& reason)> release = {};
-  ObservationSignal<>* changed = nullptr;  // told when the list may have changed; none: fixed
+  std::vector<ObservationSignal<>*> changes = {};  // told when the list may have changed
 
   // The coordinator's, for as long as it lives.
   static RetainedScanSource of(const std::shared_ptr<AppCoordinator>& coordinator);
@@ -70,7 +70,7 @@ class ResourceUsageSettingsModel {
   bool automaticReleaseEnabled_;
   bool watchFatigueWarningEnabled_;
   std::optional<RetainedScanMemoryItem> pendingRelease_;
-  ObservationToken sourceChanged_;
+  std::vector<ObservationToken> sourceChanges_;
 };
 
 }  // namespace quorrel

@@ -143,7 +143,7 @@ TEST_F(ScanSettingsTabsTest, ForgetAsksFirstAndOnlyForgetScanReleases) {
                                  .discardDuplicateJob = [](const std::string&) {},
                                  .release = [&released](const std::string& rootURL,
                                                         const std::string&) { released.push_back(rootURL); },
-                                 .changed = nullptr},
+                                 .changes = {}},
                                 8LL << 30);
   auto* forget = child<QPushButton>(tab, "settings.resourceUsage.forget");
   ASSERT_NE(forget, nullptr);
