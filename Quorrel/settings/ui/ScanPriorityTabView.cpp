@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -20,19 +21,27 @@ namespace {
 
 constexpr int kPriorityNumberWidth = 22;
 
-// A non-native, non-modal folder panel that takes several folders; links are left as chosen.
+// A non-native, window-modal folder panel that takes several folders; links are left as chosen.
 void choosePriorityDirectories(QWidget& parent, std::function<void(std::vector<std::string>)> chosen) {
   auto* dialog = new QFileDialog(&parent, QStringLiteral("Choose Directories to Scan First"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setOption(QFileDialog::ReadOnly);  // no new folders from here
+  dialog->setOption(QFileDialog::DontResolveSymlinks);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
-  dialog->setToolTip(
-      QStringLiteral("Choose directories to prioritize. Their listed order controls which is scanned first."));
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+    grid->addWidget(
+        new QLabel(QStringLiteral("Choose directories to prioritize. Their listed order controls which is scanned first."),
+                   dialog),
+        grid->rowCount(), 0, 1, grid->columnCount());
+  }
   // The non-native panel offers several folders once its views select more than one row.
-  for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const auto* name : {"listView", "treeView"}) {
+    if (auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name))) {
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
   }
   QObject::connect(dialog, &QFileDialog::accepted, &parent, [dialog, chosen = std::move(chosen)] {
     std::vector<std::string> paths;
