@@ -14,30 +14,9 @@
 
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/viewer/ui/ElidedLabel.h"
 
 namespace quorrel {
-namespace {
-
-// A path on one line, shortened in the middle to the room it is given.
-class RetainedScanPathLabel final : public QLabel {
- public:
-  RetainedScanPathLabel(QString path, QWidget* parent) : QLabel(parent), path_(std::move(path)) {
-    setToolTip(path_);
-    setMinimumWidth(40);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, width()));
-    QLabel::resizeEvent(event);
-  }
-
- private:
-  QString path_;
-};
-
-}  // namespace
 
 ResourceUsageSettingsView::ResourceUsageSettingsView(std::shared_ptr<UserDefaults> defaults, RetainedScanSource source,
                                                      std::int64_t installedMemoryBytes, QWidget* parent)
@@ -135,7 +114,8 @@ QWidget* ResourceUsageSettingsView::makeRow(const RetainedScanMemoryItem& item, 
   medium.setWeight(QFont::Medium);
   title->setFont(medium);
   text->addWidget(title);
-  auto* path = new RetainedScanPathLabel(QString::fromStdString(item.rootPath), row);
+  auto* path = new ElidedLabel(Qt::ElideMiddle, row);
+  path->setWholeText(QString::fromStdString(item.rootPath));
   QFont caption = path->font();
   caption.setPointSizeF(caption.pointSizeF() * 0.85);
   path->setFont(caption);

@@ -15,6 +15,7 @@
 
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/viewer/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {
@@ -60,26 +61,6 @@ QLabel* makeSecondaryPriorityLabel(const QString& text, QWidget* parent) {
   label->setPalette(palette);
   return label;
 }
-
-// A path on one line, shortened in the middle to the room it is given; the whole path is its tip.
-class PriorityPathLabel final : public QLabel {
- public:
-  PriorityPathLabel(QString path, QWidget* parent) : QLabel(parent), path_(std::move(path)) {
-    setToolTip(path_);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setMinimumWidth(40);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, width()));
-    QLabel::resizeEvent(event);
-  }
-
- private:
-  QString path_;
-};
 
 }  // namespace
 
@@ -199,7 +180,10 @@ QWidget* ScanPriorityTabView::makeRow(const ScanPriorityPathRow& row) {
   folder->setPixmap(SymbolIcons::icon("folder").pixmap(16, 16, QIcon::Disabled));
   layout->addWidget(folder);
   const QString path = QString::fromStdString(row.path);
-  layout->addWidget(new PriorityPathLabel(path, widget), 1);
+  auto* text = new ElidedLabel(Qt::ElideMiddle, widget);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text->setWholeText(path);
+  layout->addWidget(text, 1);
   layout->addSpacing(8);
   const bool available = model_->isAvailable(row.path).value_or(true);
   if (!available) {
