@@ -31,6 +31,8 @@
 #include "Quorrel/app/TestHarness.h"
 #include "Quorrel/app/UITestLaunchConfiguration.h"
 #include "Quorrel/app/ui/AppWindowPresenter.h"
+#include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
+#include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "Quorrel/settings/ui/SettingsWindowController.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
@@ -134,6 +136,8 @@ int run(int argc, char** argv) {
 
   MainQueue& mainQueue = MainQueue::shared();
   bindMainQueueToEventLoop(mainQueue);
+  // The Growth limits' clean-ups, and the Growth settings' own, for the whole run.
+  const std::unique_ptr<GrowthBaselineUpkeep> growthUpkeep = GrowthBaselineUpkeep::forCurrentUser(Clock::system(), mainQueue);
 
   std::weak_ptr<AppDelegate> weakDelegate;
   DockIconRenderer dockIconRenderer;
@@ -211,6 +215,7 @@ int run(int argc, char** argv) {
       .makeMenuBar = makeViewerMenuBar,
       .coordinator = [&services] { return services ? services->coordinator() : nullptr; },
       .openHelpAnchor = [](std::string_view anchor) { HelpRouter::openAnchor(anchor); },
+      .openExclusionSettings = [] { SettingsRoutingEnvironmentActions::forViewerWindow()->openExclusions(); },
       .savedScanFiles = savedScanFiles,
       .chooseSavedScanDestination = &chooseSavedScanDestination,
       .updateInstallSafetyGate = [&services]() -> std::shared_ptr<UpdateInstallSafetyGate> {
@@ -304,7 +309,7 @@ int run(int argc, char** argv) {
           },
   });
   SettingsWindowController settingsWindow(
-      [&services, &mainQueue, &dockIconRenderer] {
+      [&services, &mainQueue, &dockIconRenderer, &growthUpkeep] {
         const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
         const std::weak_ptr<AppCoordinator> weakCoordinator = coordinator;
         const auto whileCoordinated = [weakCoordinator](void (AppCoordinator::*operation)()) {
@@ -328,6 +333,9 @@ int run(int argc, char** argv) {
             .showFeedbackComposer = [] { FeedbackComposerWindow::shared().present(); },
             .mainQueue = &mainQueue,
             .dockIcons = &dockIconRenderer,
+            .isRecoverySession = PreferenceSession::isRecoverySession(),
+            .growthHistory = GrowthHistoryStorage::of(growthUpkeep ? growthUpkeep->maintenance() : nullptr),
+            .retainedScans = RetainedScanSource::of(coordinator),
         };
       },
       isRunningUnderTestHarness());

@@ -72,6 +72,7 @@ void AppCoordinator::forgetViewer(const std::string& rootURL) {
   rebindDuplicateAnalysisLinks();
   // A scan whose window just closed may now be one too many to keep.
   enforceRetainedScanLimit();
+  scanSourcesChanged.emit();  // the root has no viewer now
 }
 
 VolumeActorScanStatus AppCoordinator::viewerScanStatusSummary(const CoordinatedViewer& viewer) const {

@@ -22,7 +22,7 @@ class GrowthBaselineUpkeep {
   // Announcements go through `mainQueue`, which must outlive the upkeep.
   static std::unique_ptr<GrowthBaselineUpkeep> forCurrentUser(Clock& clock, Executor& mainQueue);
 
-  BaselineMaintenance& maintenance() const { return *maintenance_; }
+  const std::shared_ptr<BaselineMaintenance>& maintenance() const { return maintenance_; }
 
  private:
   std::shared_ptr<BaselineMaintenance> maintenance_;

@@ -1,6 +1,9 @@
 #include "tools/quorrel-ui-shot/SettingsShot.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
 
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/VisualizationSettingsShot.h"
+#include "tools/quorrel-ui-shot/ScanSettingsShotStates.h"
 
 namespace quorrel {
 namespace {
@@ -44,20 +48,28 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
       return std::unexpected(seeded.error());
     }
   }
-  SettingsWindow window(
-      [&] {
-        return SettingsTabServices{.defaults = defaults,
-                                   .volumes = {.volumes = [&] { return *volumes; }},
-                                   .mainQueue = &queue,
-                                   .dockIcons = &dockIcons};
-      },
-      *section);
+  SettingsTabServices services{.defaults = defaults,
+                               .volumes = {.volumes = [&] { return *volumes; }},
+                               .mainQueue = &queue,
+                               .dockIcons = &dockIcons};
+  const auto atPageEnd = prepareScanSettingsShot(*section, request.state, *defaults, services);
+  if (!atPageEnd) {
+    return std::unexpected(atPageEnd.error());
+  }
+  SettingsWindow window([&] { return services; }, *section);
   if (const auto size = request.configuration.viewerWindowSize) {
     window.resize(static_cast<int>(size->width), static_cast<int>(size->height));
   }
   window.show();
-  for (int round = 0; round < 3; ++round) {
+  // Tabs ask the file system off the main queue: give their answers a moment to arrive.
+  for (int round = 0; round < 40; ++round) {
     queue.drain();
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  if (*atPageEnd) {
+    auto* content = window.findChild<QScrollArea*>(QStringLiteral("settings-content-scroll-view"));
+    content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
     QApplication::processEvents();
   }
   return window.grab().toImage();

@@ -5,6 +5,8 @@
 
 #include "Quorrel/coordinator/DistributionMode.h"
 #include "Quorrel/settings/GeneralTabModel.h"
+#include "Quorrel/settings/GrowthSettingsModel.h"
+#include "Quorrel/settings/ResourceUsageSettingsModel.h"
 #include "Quorrel/settings/VolumesTabModel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
@@ -23,6 +25,9 @@ struct SettingsTabServices {
   std::function<void()> showFeedbackComposer = {};
   Executor* mainQueue = nullptr;  // where the volume icon chooser hears of changes
   DockIconRenderer* dockIcons = nullptr;
+  bool isRecoverySession = false;
+  GrowthHistoryStorage growthHistory = {};
+  RetainedScanSource retainedScans = {};
 };
 
 }  // namespace quorrel

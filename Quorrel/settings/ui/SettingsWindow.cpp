@@ -11,12 +11,18 @@
 
 #include "Quorrel/settings/ui/AboutTabView.h"
 #include "Quorrel/settings/ui/ChangeLogTabView.h"
+#include "Quorrel/settings/ui/ExclusionsTabView.h"
 #include "Quorrel/settings/ui/GeneralTabView.h"
+#include "Quorrel/settings/ui/GrowthSettingsView.h"
 #include "Quorrel/settings/ui/RefreshRateTabView.h"
+#include "Quorrel/settings/ui/ResourceUsageSettingsView.h"
+#include "Quorrel/settings/ui/ScanPriorityTabView.h"
 #include "Quorrel/settings/ui/SettingsSidebar.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/settings/ui/VisualizationTabView.h"
 #include "Quorrel/settings/ui/VolumesTabView.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/memory/ProcessFootprintReader.h"
 
 namespace quorrel {
 namespace {
@@ -33,6 +39,11 @@ QWidget* makeTitleOnlyTab(SettingsSection section) {
   return tab;
 }
 
+// Where a tab's background work answers: the app's main queue.
+Executor& settingsTabQueue(const SettingsTabServices& services) {
+  return services.mainQueue != nullptr ? *services.mainQueue : MainQueue::shared();
+}
+
 QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& services) {
   switch (section) {
     case SettingsSection::general: return new GeneralTabView(services);
@@ -41,6 +52,14 @@ QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& ser
     case SettingsSection::changeLog: return new ChangeLogTabView(services.defaults);
     case SettingsSection::volumes: return new VolumesTabView(services);
     case SettingsSection::about: return new AboutTabView(services.showFeedbackComposer, services.dockIcons);
+    case SettingsSection::exclusions: return new ExclusionsTabView(services.defaults);
+    case SettingsSection::scanOrder: return new ScanPriorityTabView(services.defaults, settingsTabQueue(services));
+    case SettingsSection::growth:
+      return new GrowthSettingsView({.defaults = services.defaults, .isRecoverySession = services.isRecoverySession,
+                                     .storage = services.growthHistory, .mainQueue = settingsTabQueue(services)});
+    case SettingsSection::resourceUsage:
+      return new ResourceUsageSettingsView(services.defaults, services.retainedScans,
+                                           static_cast<std::int64_t>(ProcessFootprintReader::installedMemoryBytes()));
     default: return makeTitleOnlyTab(section);
   }
 }

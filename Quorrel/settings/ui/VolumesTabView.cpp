@@ -17,6 +17,7 @@
 #include "Quorrel/app/ui/VolumeIconView.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/viewer/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {
@@ -29,25 +30,6 @@ bool sameVolumeRows(const std::vector<VolumeInfo>& left, const std::vector<Volum
     return one.rootURL == other.rootURL && one.name == other.name;
   });
 }
-
-// A path on one line, shortened in the middle to the room it is given.
-class ElidedPathLabel final : public QLabel {
- public:
-  ElidedPathLabel(QString path, QWidget* parent) : QLabel(parent), path_(std::move(path)) {
-    setToolTip(path_);
-    setMinimumWidth(40);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, width()));
-    QLabel::resizeEvent(event);
-  }
-
- private:
-  QString path_;
-};
 
 }  // namespace
 
@@ -145,7 +127,8 @@ QWidget* VolumesTabView::makeRow(const VolumeInfo& volume) {
   medium.setWeight(QFont::Medium);
   title->setFont(medium);
   text->addWidget(title);
-  auto* path = new ElidedPathLabel(QString::fromStdString(volume.rootURL), row);
+  auto* path = new ElidedLabel(Qt::ElideMiddle, row);
+  path->setWholeText(QString::fromStdString(volume.rootURL));
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSizeF(fixed.pointSizeF() * 0.85);
   path->setFont(fixed);

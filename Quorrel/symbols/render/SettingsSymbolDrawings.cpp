@@ -93,6 +93,27 @@ bool paintSettingsSymbol(QPainter& painter, std::string_view name, const QRectF&
     }
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(settingsPoint(box, 0.4, 0.66), side * 0.08, side * 0.08);
+  } else if (name == "plus" || name == "minus") {
+    painter.drawLine(settingsPoint(box, 0.18, 0.5), settingsPoint(box, 0.82, 0.5));
+    if (name == "plus") {
+      painter.drawLine(settingsPoint(box, 0.5, 0.18), settingsPoint(box, 0.5, 0.82));
+    }
+  } else if (name == "trash") {
+    painter.drawLine(settingsPoint(box, 0.14, 0.24), settingsPoint(box, 0.86, 0.24));
+    painter.drawPolyline(settingsPolygon(box, {{0.38, 0.24}, {0.4, 0.1}, {0.6, 0.1}, {0.62, 0.24}}));
+    painter.drawPolygon(settingsPolygon(box, {{0.24, 0.24}, {0.3, 0.9}, {0.7, 0.9}, {0.76, 0.24}}));
+    painter.drawLine(settingsPoint(box, 0.44, 0.4), settingsPoint(box, 0.44, 0.74));
+    painter.drawLine(settingsPoint(box, 0.56, 0.4), settingsPoint(box, 0.56, 0.74));
+  } else if (name == "shield") {
+    QPainterPath outline(settingsPoint(box, 0.5, 0.08));
+    outline.lineTo(settingsPoint(box, 0.84, 0.2));
+    outline.cubicTo(settingsPoint(box, 0.84, 0.6), settingsPoint(box, 0.7, 0.8), settingsPoint(box, 0.5, 0.92));
+    outline.cubicTo(settingsPoint(box, 0.3, 0.8), settingsPoint(box, 0.16, 0.6), settingsPoint(box, 0.16, 0.2));
+    outline.closeSubpath();
+    painter.drawPath(outline);
+  } else if (name == "arrow.down") {
+    painter.drawLine(settingsPoint(box, 0.5, 0.12), settingsPoint(box, 0.5, 0.86));
+    painter.drawPolyline(settingsPolygon(box, {{0.2, 0.58}, {0.5, 0.88}, {0.8, 0.58}}));
   } else {
     return false;
   }

@@ -22,7 +22,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 73> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 75> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
@@ -96,6 +96,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 73> kSymbolT
     {"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
     {"doc.fill", "text-x-generic-symbolic"},
     {"folder.fill", "folder-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"shield", "security-medium-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the

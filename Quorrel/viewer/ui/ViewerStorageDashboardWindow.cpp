@@ -47,9 +47,9 @@ StorageDashboardViewerLink storageViewerLink(ViewerViewModel& model) {
 ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
     Executor& mainQueue, std::shared_ptr<UserDefaults> settings,
     std::function<void(const UnreadableItemsSnapshot&)> showUnreadableItems,
-    std::function<void(std::string_view anchor)> openHelp) {
+    std::function<void(std::string_view anchor)> openHelp, std::function<void()> openExclusionSettings) {
   return [&mainQueue, settings = std::move(settings), showUnreadableItems = std::move(showUnreadableItems),
-          openHelp = std::move(openHelp)](ViewerViewModel& model) {
+          openHelp = std::move(openHelp), openExclusionSettings = std::move(openExclusionSettings)](ViewerViewModel& model) {
     const DistributionMode distribution = distributionModeOf(BundleInfo::main());
     const bool purgeAvailable = DistributionCapabilities::of(distribution).includesLocalRestorePointPurge;
     const auto purge = std::make_shared<LocalSnapshotPurgeService>(LocalSnapshotPurgeService::standard(purgeAvailable));
@@ -74,7 +74,9 @@ ViewerAuxiliaryWindows::Factory storageDashboardWindowFactory(
     auto window = std::make_unique<StorageDashboardWindow>(
         std::move(viewModel), settings,
         StorageDashboardEnvironment{
-            .evidence = {.showUnreadableItems = showUnreadableItems, .openExclusionSettings = {}, .rescan = {}},
+            .evidence = {.showUnreadableItems = showUnreadableItems,
+                         .openExclusionSettings = openExclusionSettings,
+                         .rescan = {}},
             .purgeCapabilityAvailable = purgeAvailable,
             .operatingSystemTested =
                 [] { return OperatingSystemCompatibilityReport::load(BundleInfo::main()).isCurrentSystemTested(); },

@@ -117,7 +117,8 @@ ViewerAuxiliaryWindows::Factories ViewerWindowController::auxiliaryWindowFactori
   auto& storage = factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::storageDashboard)];
   if (!storage) {
     storage = storageDashboardWindowFactory(services_.mainQueue, services_.settings,
-                                            unreadableItemsActions().showAction, services_.openHelpAnchor);
+                                            unreadableItemsActions().showAction, services_.openHelpAnchor,
+                                            services_.openExclusionSettings);
   }
   return factories;
 }

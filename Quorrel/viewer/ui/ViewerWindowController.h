@@ -77,6 +77,7 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     // opener; none leaves those controls out or inert.
     std::function<std::shared_ptr<AppCoordinator>()> coordinator = {};
     std::function<void(std::string_view anchor)> openHelpAnchor = {};
+    std::function<void()> openExclusionSettings = {};  // the settings window's Exclusions; none: disabled
     // Saving the completed scan: the app's saved-scan runner (none: saving is unavailable), the
     // save dialog and the update gate, as CompletedScanSave takes them.
     std::shared_ptr<SavedScanFileOperation> savedScanFiles = {};

@@ -26,6 +26,12 @@ TEST_F(ScanPriorityPathsTest, StoredPathsAreNormalisedOnRead) {
             (std::vector<std::string>{"/data/photos", standardizePath(homeDirectory() + "/Work"), "/data/music"}));
 }
 
+TEST_F(ScanPriorityPathsTest, OneFolderWrittenFourWaysIsKeptOnce) {
+  const std::string music = standardizePath(homeDirectory() + "/Music");
+  EXPECT_EQ(SettingsStore::normalizedScanPriorityPaths({"~/Music/", "Music", "", homeDirectory() + "/Documents/../Music"}),
+            std::vector<std::string>{music});
+}
+
 TEST_F(ScanPriorityPathsTest, AnEmptyListIsStoredAsOneAndPosted) {
   testing::PostedNotifications posted({settings_notifications::scanPriorityPathsChanged});
   SettingsStore::setScanPriorityPaths({" /b/ ", "/a", "/b", "x"}, *defaults);
