@@ -25,6 +25,7 @@
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
+#include "Quorrel/viewer/ui/ViewerSearchFilterWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewer/ui/WatchTimingPopover.h"
@@ -236,11 +237,13 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
   return view->grab();
 }
 
-// The shot's viewer opens the app's Age & Size window, remembering no frame.
+// The shot's viewer opens the app's Age & Size and Search & Filter windows, remembering no frame.
 ViewerAuxiliaryWindows::Factories shotAuxiliaryWindows() {
   ViewerAuxiliaryWindows::Factories factories;
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] =
       ageSizeAnalysisWindowFactory({.frames = nullptr, .offersCompression = true, .preview = {}});
+  factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] =
+      searchFilterWindowFactory({.offersCompression = true, .preview = {}});
   return factories;
 }
 
