@@ -31,6 +31,7 @@
 #include "Quorrel/viewer/ui/WatchTimingPopover.h"
 #include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
 #include "tools/quorrel-ui-shot/AgeSizeShot.h"
+#include "tools/quorrel-ui-shot/SearchFilterShot.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -431,7 +432,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
   QPixmap picture;
-  if (request.viewer.ageSize) {
+  if (request.viewer.searchFilter) {
+    auto search = grabSearchFilterShotWindow(controller, request);
+    if (!search) {
+      return std::unexpected(search.error());
+    }
+    picture = QPixmap::fromImage(*search);
+  } else if (request.viewer.ageSize) {
     auto ageSize = grabAgeSizeShotWindow(controller, request);
     if (!ageSize) {
       return std::unexpected(ageSize.error());

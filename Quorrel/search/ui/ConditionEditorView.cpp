@@ -83,7 +83,11 @@ ConditionEditorView::ConditionEditorView(SearchFilterViewer& viewer, QWidget* pa
   column->addWidget(makeModified());
   column->addWidget(makeMoreFilters());
 
-  errorRow_ = new QWidget(this);
+  footer_ = new QWidget(this);
+  auto* footer = new QVBoxLayout(footer_);
+  footer->setContentsMargins(14, 10, 14, 12);
+  footer->setSpacing(6);
+  errorRow_ = new QWidget(footer_);
   auto* errorLine = new QHBoxLayout(errorRow_);
   errorLine->setContentsMargins(4, 0, 4, 0);
   auto* errorIcon = new QLabel(errorRow_);
@@ -94,10 +98,10 @@ ConditionEditorView::ConditionEditorView(SearchFilterViewer& viewer, QWidget* pa
   errorText_->setForegroundRole(QPalette::NoRole);
   errorText_->setStyleSheet(QStringLiteral("color: #d72626;"));
   errorLine->addWidget(errorText_, 1);
-  column->addWidget(errorRow_);
+  footer->addWidget(errorRow_);
 
   apply_ = new QPushButton(SymbolIcons::icon("line.3.horizontal.decrease.circle.fill"),
-                           searchFilterText(ConditionEditor::applyTitle), this);
+                           searchFilterText(ConditionEditor::applyTitle), footer_);
   apply_->setObjectName(QStringLiteral("search-filter.apply"));
   apply_->setDefault(true);
   apply_->setAccessibleDescription(searchFilterText(ConditionEditor::applyAccessibleHint));
@@ -106,9 +110,9 @@ ConditionEditorView::ConditionEditorView(SearchFilterViewer& viewer, QWidget* pa
       viewer_.applyDraft(viewer_.mode());
     }
   });
-  column->addWidget(apply_);
-  applyHint_ = makeSearchFilterCaption(searchFilterText(ConditionEditor::applyHint), this);
-  column->addWidget(applyHint_);
+  footer->addWidget(apply_);
+  applyHint_ = makeSearchFilterCaption(searchFilterText(ConditionEditor::applyHint), footer_);
+  footer->addWidget(applyHint_);
   refresh();
 }
 

@@ -27,6 +27,9 @@ class ConditionEditorView final : public QWidget {
 
   void refresh();
 
+  // The error row, Apply and its hint: kept in view under the scrolling form.
+  QWidget* applyFooter() const { return footer_; }
+
   QButtonGroup* modePicker() const { return modes_; }
   QLineEdit* textField() const { return text_; }
   QComboBox* fieldPicker() const { return field_; }
@@ -80,6 +83,7 @@ class ConditionEditorView final : public QWidget {
   QDateEdit* earliest_ = nullptr;
   QCheckBox* usesLatest_ = nullptr;
   QDateEdit* latest_ = nullptr;
+  QWidget* footer_ = nullptr;
   QWidget* errorRow_ = nullptr;
   QLabel* errorText_ = nullptr;
   QPushButton* apply_ = nullptr;

@@ -57,6 +57,18 @@ class TileDetailLabel final : public QWidget {
   QString text_;
 };
 
+// The theme's symbol recoloured: accent while active, secondary otherwise.
+QPixmap tileSymbol(std::string_view name, const QColor& color, qreal scale) {
+  QPixmap picture = SymbolIcons::icon(name).pixmap(QSize(kTileSymbolWidth, kTileSymbolWidth), scale);
+  if (picture.isNull()) {
+    return picture;
+  }
+  QPainter painter(&picture);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(picture.rect(), color);
+  return picture;
+}
+
 }  // namespace
 
 QuickFilterTile::QuickFilterTile(InvestigationQuickFilter preset, QWidget* parent)
@@ -95,11 +107,8 @@ QuickFilterTile::QuickFilterTile(InvestigationQuickFilter preset, QWidget* paren
 
 void QuickFilterTile::setActive(bool active) {
   active_ = active;
-  const QColor tint = palette().color(active ? QPalette::Highlight : QPalette::PlaceholderText);
-  symbol_->setPixmap(SymbolIcons::tinted(preset_.symbolName, tint).pixmap(kTileSymbolWidth, kTileSymbolWidth));
-  if (symbol_->pixmap().isNull()) {
-    symbol_->setPixmap(SymbolIcons::icon(preset_.symbolName).pixmap(kTileSymbolWidth, kTileSymbolWidth));
-  }
+  symbol_->setPixmap(tileSymbol(preset_.symbolName, palette().color(active ? QPalette::Highlight : QPalette::PlaceholderText),
+                                devicePixelRatioF()));
   check_->setPixmap(active ? SymbolIcons::tinted("checkmark.circle.fill", palette().color(QPalette::Highlight))
                                  .pixmap(kTileSymbolWidth, kTileSymbolWidth)
                            : QPixmap());

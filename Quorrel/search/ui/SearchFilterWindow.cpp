@@ -59,13 +59,17 @@ SearchFilterWindow::SearchFilterWindow(std::shared_ptr<SearchFilterViewer> viewe
 
   split_ = new QSplitter(Qt::Horizontal, this);
   split_->setChildrenCollapsible(false);
-  form_ = new QScrollArea(split_);
+  auto* left = new QWidget(split_);
+  left->setMinimumWidth(kFormMinimumWidth);
+  left->setMaximumWidth(kFormMaximumWidth);
+  auto* leftColumn = new QVBoxLayout(left);
+  leftColumn->setContentsMargins(0, 0, 0, 0);
+  leftColumn->setSpacing(0);
+  form_ = new QScrollArea(left);
   form_->setObjectName(QStringLiteral("search-filter.form"));
   form_->setWidgetResizable(true);
   form_->setFrameShape(QFrame::NoFrame);
   form_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  form_->setMinimumWidth(kFormMinimumWidth);
-  form_->setMaximumWidth(kFormMaximumWidth);
   auto* content = new QWidget(form_);
   auto* sections = new QVBoxLayout(content);
   sections->setContentsMargins(14, 14, 14, 14);
@@ -80,8 +84,14 @@ SearchFilterWindow::SearchFilterWindow(std::shared_ptr<SearchFilterViewer> viewe
   sections->addWidget(editor_);
   sections->addStretch();
   form_->setWidget(content);
+  leftColumn->addWidget(form_, 1);
+  auto* footerDivider = new QFrame(left);
+  footerDivider->setFrameShape(QFrame::HLine);
+  footerDivider->setFrameShadow(QFrame::Sunken);
+  leftColumn->addWidget(footerDivider);
+  leftColumn->addWidget(editor_->applyFooter());
   results_ = new SearchResultsView(panel_.viewer(), std::move(makeItemMenu), split_);
-  split_->addWidget(form_);
+  split_->addWidget(left);
   split_->addWidget(results_);
   split_->setStretchFactor(0, 0);
   split_->setStretchFactor(1, 1);
