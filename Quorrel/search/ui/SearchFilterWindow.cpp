@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,10 +138,17 @@ QWidget* SearchFilterWindow::makeHeader() {
   done_ = new QPushButton(QStringLiteral("Done"), header);
   done_->setObjectName(QStringLiteral("search-filter.done"));
   done_->setAutoDefault(false);
-  done_->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(done_, &QPushButton::clicked, this, [this] { panel_.close(); });
   row->addWidget(done_);
   return header;
+}
+
+void SearchFilterWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    panel_.close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void SearchFilterWindow::present() {

@@ -57,6 +57,10 @@ class SearchFilterWindow final : public QWidget {
   SavedFilterNamingDialog* namingSheet() const { return namingSheet_; }
   QMessageBox* deleteConfirmation() const { return deleteConfirmation_; }
 
+ protected:
+  // Escape, wherever it was pressed in the window, is Done.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QWidget* makeHeader();
   void scheduleRefresh();
