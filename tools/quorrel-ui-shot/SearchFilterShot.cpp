@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <QScrollArea>
+
+#include "Quorrel/search/ui/ConditionEditorView.h"
+#include "Quorrel/search/ui/SavedFilterSectionsView.h"
 #include "Quorrel/search/ui/SearchFilterWindow.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -109,6 +113,13 @@ std::expected<QImage, std::string> grabSearchFilterShotWindow(ViewerWindowContro
     return std::unexpected("the search did not finish in time");
   }
   runViewerShotLoopUntil([] { return false; }, 200);
+  // The part of the form the state is about, scrolled into view.
+  if (request.state == "draft") {
+    window->form()->ensureWidgetVisible(window->editor()->textField(), 0, 120);
+  } else if (request.state == "errors") {
+    window->form()->ensureWidgetVisible(window->savedFilters()->errorBanner(), 0, 60);
+  }
+  runViewerShotLoopUntil([] { return false; }, 50);
   QImage picture = window->grab().toImage();
   if (SavedFilterNamingDialog* sheet = window->namingSheet()) {
     // The sheet hangs from the window's top edge, centred, as a window-modal sheet does.
