@@ -188,7 +188,8 @@ int run(int argc, char** argv) {
        .preview = [quickLook](const std::string& path) { quickLook->preview(path); }});
   auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] = searchFilterWindowFactory(
       {.offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
-       .preview = [quickLook](const std::string& path) { quickLook->preview(path); }});
+       .preview = [quickLook](const std::string& path) { quickLook->preview(path); },
+       .bringsToFront = !isRunningUnderTestHarness()});
   // One library of saved filters and recent searches for every window, in the session's defaults.
   const auto investigationFilterStore = std::make_shared<InvestigationFilterStore>(PreferenceSession::defaults());
   const auto savedScanFiles = SavedScanFileOperation::make(mainQueue, &SavedScanProgressWindow::present);

@@ -244,7 +244,7 @@ ViewerAuxiliaryWindows::Factories shotAuxiliaryWindows() {
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] =
       ageSizeAnalysisWindowFactory({.frames = nullptr, .offersCompression = true, .preview = {}});
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] =
-      searchFilterWindowFactory({.offersCompression = true, .preview = {}});
+      searchFilterWindowFactory({.offersCompression = true, .preview = {}, .bringsToFront = false});
   return factories;
 }
 

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Quorrel/app/TestHarness.h"
 #include "Quorrel/coverageviews/ui/SecondaryCompletenessStatusChip.h"
 #include "Quorrel/search/ui/ConditionEditorView.h"
 #include "Quorrel/search/ui/QuickFilterSectionView.h"
@@ -151,9 +150,9 @@ void SearchFilterWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void SearchFilterWindow::present() {
+void SearchFilterWindow::present(bool toFront) {
   show();
-  if (!isRunningUnderTestHarness()) {
+  if (toFront) {
     raise();
     activateWindow();
   }

@@ -42,8 +42,8 @@ class SearchFilterWindow final : public QWidget {
   SearchFilterWindow(std::shared_ptr<SearchFilterViewer> viewer, MakeItemMenu makeItemMenu, QWidget* parent = nullptr);
   ~SearchFilterWindow() override;
 
-  // Shows the window; brings it to the front unless tests are running.
-  void present();
+  // Shows the window and, when asked (not while tests run), brings it to the front.
+  void present(bool toFront);
 
   SearchFilterPanel& panel() { return panel_; }
   QPushButton* clearButton() const { return clear_; }

@@ -117,13 +117,15 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
 
 class SearchFilterAuxiliaryWindow final : public ViewerAuxiliaryWindow {
  public:
-  explicit SearchFilterAuxiliaryWindow(std::unique_ptr<SearchFilterWindow> window) : window_(std::move(window)) {}
+  SearchFilterAuxiliaryWindow(std::unique_ptr<SearchFilterWindow> window, bool bringsToFront)
+      : window_(std::move(window)), bringsToFront_(bringsToFront) {}
 
-  void present(const std::optional<std::string>&) override { window_->present(); }
+  void present(const std::optional<std::string>&) override { window_->present(bringsToFront_); }
   void close() override { window_->close(); }
 
  private:
   std::unique_ptr<SearchFilterWindow> window_;
+  bool bringsToFront_;
 };
 
 void centreSearchFilterWindow(QWidget& window) {
@@ -148,7 +150,7 @@ ViewerAuxiliaryWindows::Factory searchFilterWindowFactory(SearchFilterWindowServ
         viewerItemMenuFactory(model.weak_from_this(), services.offersCompression, services.preview));
     window->resize(SearchFilterWindow::defaultWidth, SearchFilterWindow::defaultHeight);
     centreSearchFilterWindow(*window);
-    return std::make_unique<SearchFilterAuxiliaryWindow>(std::move(window));
+    return std::make_unique<SearchFilterAuxiliaryWindow>(std::move(window), services.bringsToFront);
   };
 }
 

@@ -17,6 +17,7 @@ std::shared_ptr<SearchFilterViewer> makeSearchFilterViewer(ViewerViewModel& mode
 struct SearchFilterWindowServices {
   bool offersCompression = true;                         // the item menu's Compress, as the distribution offers it
   std::function<void(const std::string& path)> preview;  // the item menu's Quick Look
+  bool bringsToFront = true;                             // false while tests run
 };
 
 // The viewer's Search & Filter window factory: one window per viewer (live or saved scan), titled

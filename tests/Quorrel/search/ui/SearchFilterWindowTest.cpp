@@ -49,7 +49,7 @@ class SearchFilterWindowTest : public ::testing::Test {
   void SetUp() override {
     ensureOffscreenApplication();
     window = std::make_unique<SearchFilterWindow>(viewer, nullptr);
-    window->present();
+    window->present(false);
     settle();
   }
 

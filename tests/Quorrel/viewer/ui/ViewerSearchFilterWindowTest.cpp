@@ -39,7 +39,7 @@ class ViewerSearchFilterWindowTest : public ::testing::Test {
   std::unique_ptr<ViewerAuxiliaryWindows> windows = [] {
     ViewerAuxiliaryWindows::Factories factories;
     factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] =
-        searchFilterWindowFactory({.offersCompression = true, .preview = {}});
+        searchFilterWindowFactory({.offersCompression = true, .preview = {}, .bringsToFront = false});
     return std::make_unique<ViewerAuxiliaryWindows>(std::move(factories));
   }();
 };
