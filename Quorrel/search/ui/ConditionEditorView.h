@@ -32,20 +32,10 @@ class ConditionEditorView final : public QWidget {
 
   QButtonGroup* modePicker() const { return modes_; }
   QLineEdit* textField() const { return text_; }
-  QComboBox* fieldPicker() const { return field_; }
-  QComboBox* matchPicker() const { return match_; }
-  QCheckBox* caseSensitiveToggle() const { return caseSensitive_; }
   QComboBox* kindPicker() const { return kind_; }
-  QLineEdit* extensionsField() const { return extensions_; }
-  QLineEdit* minimumSizeField() const { return minimumSize_; }
-  QLineEdit* maximumSizeField() const { return maximumSize_; }
   QComboBox* modifiedPicker() const { return modified_; }
-  QLineEdit* minimumAgeField() const { return minimumAge_; }
-  QLineEdit* maximumAgeField() const { return maximumAge_; }
   QCheckBox* earliestToggle() const { return usesEarliest_; }
   QDateEdit* earliestPicker() const { return earliest_; }
-  QCheckBox* latestToggle() const { return usesLatest_; }
-  QDateEdit* latestPicker() const { return latest_; }
   QWidget* ageRow() const { return ageRow_; }
   QLabel* errorRow() const { return errorText_; }
   QPushButton* applyButton() const { return apply_; }

@@ -20,7 +20,6 @@ class QuickFilterSectionView final : public QWidget {
 
   void refresh();
   const std::vector<QuickFilterTile*>& tiles() const { return tiles_; }
-  QToolButton* moreButton() const { return more_; }
 
  private:
   SearchFilterPanel& panel_;

@@ -25,7 +25,6 @@ class SavedFilterNamingDialog final : public QDialog {
   QLineEdit* nameField() const { return field_; }
   QLabel* counter() const { return counter_; }
   QPushButton* commitButton() const { return commit_; }
-  QPushButton* cancelButton() const { return cancel_; }
 
  private:
   void edited(const QString& text);

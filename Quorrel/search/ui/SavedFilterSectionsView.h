@@ -27,11 +27,8 @@ class SavedFilterSectionsView final : public QWidget {
   void refresh();
 
   QPushButton* saveCurrentButton() const { return saveCurrent_; }
-  QPushButton* clearRecentButton() const { return clearRecent_; }
   QLabel* noSavedFilters() const { return noSaved_; }
-  QLabel* noRecentSearches() const { return noRecent_; }
   QWidget* errorBanner() const { return banner_; }
-  QLabel* errorText() const { return bannerText_; }
   // The rows' apply buttons, in the store's order.
   std::vector<QPushButton*> savedRows() const;
   std::vector<QPushButton*> recentRows() const;

@@ -47,7 +47,6 @@ class SearchFilterWindow final : public QWidget {
 
   SearchFilterPanel& panel() { return panel_; }
   QPushButton* clearButton() const { return clear_; }
-  QPushButton* doneButton() const { return done_; }
   QuickFilterSectionView* quickFilters() const { return quickFilters_; }
   SavedFilterSectionsView* savedFilters() const { return savedFilters_; }
   ConditionEditorView* editor() const { return editor_; }

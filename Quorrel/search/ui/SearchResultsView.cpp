@@ -244,12 +244,6 @@ void SearchResultsView::showMenu(const QPoint& position) {
   }
 }
 
-QString SearchResultsView::placeholderDescription() const {
-  auto* page = bodyStack_->currentWidget();
-  const QList<QLabel*> labels = page->findChildren<QLabel*>();
-  return labels.isEmpty() ? QString() : labels.back()->text();
-}
-
 bool SearchResultsView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();

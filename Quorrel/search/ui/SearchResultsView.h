@@ -34,11 +34,7 @@ class SearchResultsView final : public QWidget {
   SearchResultsPane::Body body() const { return body_; }
   QListView* list() const { return list_; }
   QLabel* title() const { return title_; }
-  QLabel* subtitle() const { return subtitle_; }
   QLabel* note() const { return note_; }
-  QProgressBar* refreshing() const { return refreshing_; }
-  // The description of the state shown in place of the list.
-  QString placeholderDescription() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
