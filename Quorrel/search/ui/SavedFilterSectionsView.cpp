@@ -172,6 +172,7 @@ QWidget* SavedFilterSectionsView::makeSavedRow(const SavedInvestigationFilter& s
   auto* actions = new QToolButton(row);
   actions->setObjectName(QStringLiteral("search-filter.saved-filter.actions"));
   actions->setIcon(SymbolIcons::icon("ellipsis.circle"));
+  actions->setText(QStringLiteral("\u2026"));  // shown where the desktop has no such icon
   actions->setAutoRaise(true);
   actions->setPopupMode(QToolButton::InstantPopup);
   actions->setAccessibleName(QStringLiteral("Actions for ") + searchFilterText(saved.name));
