@@ -60,6 +60,7 @@
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
 #include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
+#include "Quorrel/viewer/ui/ViewerSearchFilterWindow.h"
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/FileKindStatsPanelView.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
@@ -189,6 +190,12 @@ int run(int argc, char** argv) {
       {.frames = PreferenceSession::isRecoverySession() ? nullptr : PreferenceSession::defaults(),
        .offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
        .preview = [quickLook](const std::string& path) { quickLook->preview(path); }});
+  auxiliaryWindows[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] = searchFilterWindowFactory(
+      {.offersCompression = distributionModeOf(BundleInfo::main()) != DistributionMode::appStore,
+       .preview = [quickLook](const std::string& path) { quickLook->preview(path); },
+       .bringsToFront = !isRunningUnderTestHarness()});
+  // One library of saved filters and recent searches for every window, in the session's defaults.
+  const auto investigationFilterStore = std::make_shared<InvestigationFilterStore>(PreferenceSession::defaults());
   const auto savedScanFiles = SavedScanFileOperation::make(mainQueue, &SavedScanProgressWindow::present);
   const SavedScanWindowController::Services savedScanWindowServices{
       .mainQueue = mainQueue,
@@ -196,6 +203,8 @@ int run(int argc, char** argv) {
       .settings = PreferenceSession::defaults(),
       .notifications = NotificationCenter::defaultCenter(),
       .slotFactories = slotFactories,
+      .auxiliaryWindows = auxiliaryWindows,
+      .investigationFilterStore = investigationFilterStore,
   };
   const ViewerWindowController::Services viewerWindowServices{
       .mainQueue = mainQueue,
@@ -224,6 +233,7 @@ int run(int argc, char** argv) {
         return coordinator ? std::shared_ptr<UpdateInstallSafetyGate>(coordinator, &coordinator->updateInstallSafetyGate())
                            : nullptr;
       },
+      .investigationFilterStore = investigationFilterStore,
   };
 
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{

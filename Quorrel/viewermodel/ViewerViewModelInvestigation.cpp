@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "Quorrel/search/SearchFilterPanel.h"
 #include "Quorrel/viewermodel/CanonicalJson.h"
 #include "Quorrel/viewermodel/InvestigationContextPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
@@ -27,8 +28,7 @@ struct InvestigationOutcome {
 }  // namespace
 
 std::vector<InvestigationSortDescriptor> ViewerViewModel::defaultInvestigationSort() {
-  return {{InvestigationSortField::sizeBytes, InvestigationSortDirection::descending},
-          {InvestigationSortField::path, InvestigationSortDirection::ascending}};
+  return SearchFilterPanel::defaultSort();
 }
 
 void ViewerViewModel::applyInvestigationFilter(const InvestigationFilter& filter, InvestigationFilterMode mode,

@@ -44,7 +44,7 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   };
   if (flag == "--scenario") {
     // The tool's own flow through saving and reopening a scan, which no app launch presents.
-    if (value == "saved-scan" || value == "age-size" || value == "duplicates") {
+    if (value == "saved-scan" || value == "age-size" || value == "duplicates" || value == "search") {
       return setSurface(ShotForm::scenario);
     }
     const auto scenario = fromRawValue<UITestLaunchConfiguration::Scenario>(value);
@@ -140,6 +140,18 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
   if (flag == "--metric") {
     options.viewer.ageSizeMetric = std::string(value);
     return value == "allocatedBytes" || value == "fileCount";
+  }
+  if (flag == "--quick-filter") {
+    options.viewer.quickFilter = std::string(value);
+    return !value.empty();
+  }
+  if (flag == "--naming-sheet") {
+    options.viewer.namingSheet = std::string(value);
+    return value == "save" || value == "rename";
+  }
+  if (flag == "--naming-text") {
+    options.viewer.namingText = std::string(value);
+    return true;
   }
   if (flag == "--leaderboard-design") {
     options.viewer.leaderboardDesign = std::string(value);

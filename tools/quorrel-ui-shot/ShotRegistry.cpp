@@ -22,6 +22,7 @@
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
 #include "tools/quorrel-ui-shot/StorageWindowShot.h"
 #include "tools/quorrel-ui-shot/AgeSizeShot.h"
+#include "tools/quorrel-ui-shot/SearchFilterShot.h"
 #include "tools/quorrel-ui-shot/UnreadableItemsShot.h"
 #include "tools/quorrel-ui-shot/ViewerShot.h"
 #include "tools/quorrel-ui-shot/WatchTimingShot.h"
@@ -45,6 +46,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "scan-picker", renderScanPickerShot},
     RegisteredShot{ShotForm::scenario, "saved-scan", renderSavedScanScenarioShot},
     RegisteredShot{ShotForm::scenario, "age-size", renderAgeSizeShot},
+    RegisteredShot{ShotForm::scenario, "search", renderSearchFilterShot},
     RegisteredShot{ShotForm::widget, "saved-scan", renderSavedScanFileShot},
     RegisteredShot{ShotForm::widget, "saved-scan-progress", renderSavedScanProgressShot},
     RegisteredShot{ShotForm::widget, "placeholder", renderScanPlaceholderShot},

@@ -59,6 +59,12 @@ struct ViewerShotSettings {
   // `--metric` (a metric's raw value; allocated bytes when absent).
   bool ageSize = false;
   std::optional<std::string> ageSizeMetric;
+  // The viewer's Search & Filter window drawn in place of the viewer: `--quick-filter ID` applied,
+  // `--naming-sheet save|rename` open with `--naming-text TEXT` typed.
+  bool searchFilter = false;
+  std::optional<std::string> quickFilter;
+  std::optional<std::string> namingSheet;
+  std::optional<std::string> namingText;
 };
 
 // The item a confirmation dialog asks about: `--target PATH`, and `--reclaim BYTES` the size the

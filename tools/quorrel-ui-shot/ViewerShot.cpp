@@ -25,11 +25,13 @@
 #include "Quorrel/viewer/ui/ViewerColumnBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerFileBrowserSlot.h"
 #include "Quorrel/viewer/ui/ViewerAgeSizeAnalysisWindow.h"
+#include "Quorrel/viewer/ui/ViewerSearchFilterWindow.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "Quorrel/viewer/ui/ViewerWindowController.h"
 #include "Quorrel/viewer/ui/WatchTimingPopover.h"
 #include "Quorrel/viewer/ui/WatchTimingStatusItem.h"
 #include "tools/quorrel-ui-shot/AgeSizeShot.h"
+#include "tools/quorrel-ui-shot/SearchFilterShot.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
 #include "Quorrel/preferences/SettingsStore.h"
@@ -236,11 +238,13 @@ std::expected<QPixmap, std::string> grabViewerShotVisualization(
   return view->grab();
 }
 
-// The shot's viewer opens the app's Age & Size window, remembering no frame.
+// The shot's viewer opens the app's Age & Size and Search & Filter windows, remembering no frame.
 ViewerAuxiliaryWindows::Factories shotAuxiliaryWindows() {
   ViewerAuxiliaryWindows::Factories factories;
   factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::ageSizeAnalysis)] =
       ageSizeAnalysisWindowFactory({.frames = nullptr, .offersCompression = true, .preview = {}});
+  factories[static_cast<std::size_t>(ViewerAuxiliaryWindowKind::investigationFilter)] =
+      searchFilterWindowFactory({.offersCompression = true, .preview = {}, .bringsToFront = false});
   return factories;
 }
 
@@ -428,7 +432,13 @@ std::expected<QImage, std::string> renderViewerShot(const ShotRequest& request) 
     runViewerShotLoopUntil([] { return false; }, 1'300);
   }
   QPixmap picture;
-  if (request.viewer.ageSize) {
+  if (request.viewer.searchFilter) {
+    auto search = grabSearchFilterShotWindow(controller, request);
+    if (!search) {
+      return std::unexpected(search.error());
+    }
+    picture = QPixmap::fromImage(*search);
+  } else if (request.viewer.ageSize) {
     auto ageSize = grabAgeSizeShotWindow(controller, request);
     if (!ageSize) {
       return std::unexpected(ageSize.error());

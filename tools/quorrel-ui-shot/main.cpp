@@ -54,6 +54,8 @@ constexpr const char* kUsage =
     "                       [--read-only] [--context-menu PATH] [--menu TITLE] [--color-blind] [--expanded]\n"
     "       quorrel-ui-shot --scenario age-size --scan-root DIR [--metric allocatedBytes|fileCount] [--scan-incomplete]\n"
     "                       [--size WxH] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario search --scan-root DIR [--state draft|saved|errors] [--quick-filter ID]\n"
+    "                       [--naming-sheet save|rename [--naming-text TEXT]] [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"

@@ -22,7 +22,7 @@
 namespace quorrel {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 75> kSymbolThemeNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 95> kSymbolThemeNames{{
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"checkmark.circle", "emblem-ok-symbolic"},
     {"doc.on.doc", "edit-copy-symbolic"},
@@ -98,6 +98,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 75> kSymbolT
     {"folder.fill", "folder-symbolic"},
     {"plus", "list-add-symbolic"},
     {"shield", "security-medium-symbolic"},
+    {"line.3.horizontal.decrease.circle", "edit-find-symbolic"},
+    {"line.3.horizontal.decrease.circle.fill", "edit-find-symbolic"},
+    {"ellipsis.circle", "view-more-symbolic"},
+    {"bookmark.fill", "user-bookmarks-symbolic"},
+    {"bookmark.badge.plus", "bookmark-new-symbolic"},
+    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    {"exclamationmark.magnifyingglass", "system-search-symbolic"},
+    {"pencil", "document-edit-symbolic"},
+    {"calendar.badge.clock", "x-office-calendar-symbolic"},
+    {"square.stack.3d.up.fill", "view-sort-descending-symbolic"},
+    {"hourglass", "alarm-symbolic"},
+    {"arrow.down.circle", "go-down-symbolic"},
+    {"arrow.down.circle.fill", "go-down-symbolic"},
+    {"folder.fill.badge.plus", "folder-new-symbolic"},
+    {"externaldrive.fill", "drive-removable-media-symbolic"},
+    {"arrow.up.folder.fill", "folder-symbolic"},
+    {"calendar.badge.exclamationmark", "x-office-calendar-symbolic"},
+    {"archivebox.fill", "package-x-generic-symbolic"},
+    {"film.fill", "video-x-generic-symbolic"},
+    {"shippingbox.fill", "package-x-generic-symbolic"},
 }};
 
 // The symbols drawn as a circle (filled for ".fill", else outlined) around a glyph, and the

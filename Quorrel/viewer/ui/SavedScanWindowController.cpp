@@ -33,7 +33,9 @@ SavedScanWindowController::SavedScanWindowController(Services services, Prepared
        .clock = services_.clock,
        .settings = services_.settings,
        .notifications = services_.notifications},
-      prepared.imported, std::move(prepared.snapshot), std::make_shared<InvestigationFilterStore>());
+      prepared.imported, std::move(prepared.snapshot),
+      services_.investigationFilterStore ? services_.investigationFilterStore
+                                         : std::make_shared<InvestigationFilterStore>());
   requests_ = &ViewerRenderRequests::attach(*model_,
                                             {.mainQueue = services_.mainQueue,
                                              .workers = ComputeExecutor::shared(),

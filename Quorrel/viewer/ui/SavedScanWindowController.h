@@ -43,6 +43,8 @@ class SavedScanWindowController final : public QObject, public CoordinatedWindow
     NotificationCenter& notifications;
     ViewerSlotFactories slotFactories;  // the volume rail is left out: a document has no volumes
     ViewerAuxiliaryWindows::Factories auxiliaryWindows = {};  // only Search & Filter is used
+    // The saved filters and recent searches every window shares; none: this window's own, in memory.
+    std::shared_ptr<InvestigationFilterStore> investigationFilterStore = {};
   };
 
   SavedScanWindowController(Services services, PreparedSavedScanImport prepared);

@@ -5,11 +5,10 @@
 #include <QScreen>
 
 #include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
-#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewer/ui/ViewerItemMenu.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ViewerWindowFrameStore.h"
 #include "Quorrel/viewerwindow/ViewerWindowPlacement.h"
-#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
 
 namespace quorrel {
 namespace {
@@ -161,28 +160,7 @@ std::shared_ptr<AgeSizeAnalysisViewer> makeAgeSizeAnalysisViewer(ViewerViewModel
 
 ViewerAuxiliaryWindows::Factory ageSizeAnalysisWindowFactory(AgeSizeAnalysisWindowServices services) {
   return [services = std::move(services)](ViewerViewModel& model) -> std::unique_ptr<ViewerAuxiliaryWindow> {
-    const std::weak_ptr<ViewerViewModel> weak = model.weak_from_this();
-    auto makeItemMenu = [weak, services](const std::string& path, QWidget* parent) -> QMenu* {
-      const auto live = weak.lock();
-      if (!live) {
-        return nullptr;
-      }
-      NodeContextMenu::Owner owner;
-      owner.target = path;
-      if (const IndexNode* node = live->node(path)) {
-        owner.kind = node->kind();
-      }
-      owner.allowsRescan = true;
-      owner.onRequest = [weak](ActionRequest request) {
-        if (const auto alive = weak.lock()) {
-          alive->requestAction(std::move(request));
-        }
-      };
-      return new NodeContextMenuView(
-          NodeContextMenu(std::move(owner), NodeContextMenu::Environment::current(
-                                                services.offersCompression, itemRescanActionsForViewer(weak), services.preview)),
-          parent);
-    };
+    auto makeItemMenu = viewerItemMenuFactory(model.weak_from_this(), services.offersCompression, services.preview);
     auto window = std::make_unique<AgeSizeAnalysisWindow>(makeAgeSizeAnalysisViewer(model), std::move(makeItemMenu));
     placeAgeSizeWindow(*window, services.frames);
     return std::make_unique<AgeSizeAuxiliaryWindow>(std::move(window));

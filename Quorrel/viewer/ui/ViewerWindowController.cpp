@@ -57,7 +57,9 @@ ViewerWindowController::ViewerWindowController(Services services, Arguments argu
   modelArguments.isSnapshotTier = arguments.isSnapshotTier;
   modelArguments.storageCapacityRootPath = std::move(arguments.storageCapacityRootPath);
   modelArguments.storageScanRootKind = arguments.storageScanRootKind;
-  modelArguments.investigationFilterStore = std::make_shared<InvestigationFilterStore>();
+  modelArguments.investigationFilterStore = services_.investigationFilterStore
+                                                ? services_.investigationFilterStore
+                                                : std::make_shared<InvestigationFilterStore>();
   modelArguments.viewerFilesystemReader = ViewerFilesystemReader::make(ViewerFilesystemReader::systemCapacityRead(),
                                                                        services_.clock);
   // The window acts on its root's items through a lease on the same location it reads.

@@ -83,6 +83,8 @@ class ViewerWindowController final : public QObject, public ViewerWindowHosting 
     std::shared_ptr<SavedScanFileOperation> savedScanFiles = {};
     std::function<std::optional<std::string>(const std::string& defaultName)> chooseSavedScanDestination = {};
     std::function<std::shared_ptr<UpdateInstallSafetyGate>()> updateInstallSafetyGate = {};
+    // The saved filters and recent searches every window shares; none: this window's own, in memory.
+    std::shared_ptr<InvestigationFilterStore> investigationFilterStore = {};
   };
 
   struct Arguments {

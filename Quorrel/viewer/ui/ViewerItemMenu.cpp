@@ -1,0 +1,35 @@
+#include "Quorrel/viewer/ui/ViewerItemMenu.h"
+
+#include "Quorrel/viewermodel/ViewerItemRescanActions.h"
+#include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "Quorrel/viewerwindow/ui/NodeContextMenuView.h"
+
+namespace quorrel {
+
+ViewerItemMenuFactory viewerItemMenuFactory(const std::weak_ptr<ViewerViewModel>& model, bool offersCompression,
+                                            std::function<void(const std::string& path)> preview) {
+  return [weak = model, offersCompression, preview = std::move(preview)](const std::string& path,
+                                                                          QWidget* parent) -> QMenu* {
+    const auto live = weak.lock();
+    if (!live) {
+      return nullptr;
+    }
+    NodeContextMenu::Owner owner;
+    owner.target = path;
+    if (const IndexNode* node = live->node(path)) {
+      owner.kind = node->kind();
+    }
+    owner.allowsRescan = true;
+    owner.onRequest = [weak](ActionRequest request) {
+      if (const auto alive = weak.lock()) {
+        alive->requestAction(std::move(request));
+      }
+    };
+    return new NodeContextMenuView(
+        NodeContextMenu(std::move(owner),
+                        NodeContextMenu::Environment::current(offersCompression, itemRescanActionsForViewer(weak), preview)),
+        parent);
+  };
+}
+
+}  // namespace quorrel
