@@ -11,6 +11,7 @@
 //                   [--color-blind] [--expanded] [--diagnostics [--watch-timing]]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot --scenario initial-setup|feature-guide [--page access|topic|volumes|complete] [--volumes FILE] ...
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "                       [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario initial-setup|feature-guide [--page access|topic|volumes|complete]\n"
+    "                       [--volumes FILE] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n"
