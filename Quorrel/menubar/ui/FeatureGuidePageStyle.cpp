@@ -14,6 +14,8 @@ QLabel* featureGuideLabel(std::string_view text, FeatureGuideFont font, QWidget*
   auto* label = new QLabel(featureGuideString(text), parent);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
+  // Inside a card (a button) a label would take the button's text role and miss the secondary colour.
+  label->setForegroundRole(QPalette::WindowText);
   setFeatureGuideFont(*label, font);
   return label;
 }

@@ -26,6 +26,16 @@ std::vector<std::pair<VolumeSelection, QString>> volumeChoices(const VolumeInfo&
   return choices;
 }
 
+// The chosen segment in the accent colour, so that the choice reads at a glance in light and dark.
+void markVolumeSegment(QPushButton& segment, bool chosen) {
+  QPalette palette = segment.parentWidget()->palette();
+  if (chosen) {
+    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+  }
+  segment.setPalette(palette);
+}
+
 QWidget* volumeNames(const VolumeInfo& volume, QWidget* parent) {
   auto* names = new QWidget(parent);
   auto* column = new QVBoxLayout(names);
@@ -75,6 +85,7 @@ FeatureGuideVolumePage::FeatureGuideVolumePage(std::shared_ptr<OnboardingViewMod
   showAll_->setObjectName(QStringLiteral("feature-guide.show-all-volumes"));
   showAll_->setToolTip(
       QStringLiteral("Includes boot, EFI, and other system mounts; most users can leave this off"));
+  showAll_->setChecked(*model_->showAllVolumes);
   connect(showAll_, &QCheckBox::toggled, this, [this](bool on) {
     model_->showAllVolumes = on;
     refresh();
@@ -144,6 +155,7 @@ void FeatureGuideVolumePage::addRow(const VolumeInfo& volume, bool dimmed) {
     auto* segment = new QPushButton(label, picker);
     segment->setCheckable(true);
     segment->setAutoDefault(false);
+    connect(segment, &QPushButton::toggled, segment, [segment](bool chosen) { markVolumeSegment(*segment, chosen); });
     segment->setChecked(model_->selection(volume) == selection);
     group->addButton(segment, static_cast<int>(selection));
     segments->addWidget(segment);
