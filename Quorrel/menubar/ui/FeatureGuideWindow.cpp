@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -86,6 +87,19 @@ FeatureGuideWindow::FeatureGuideWindow(std::shared_ptr<OnboardingViewModel> mode
       });
     }
   });
+}
+
+void FeatureGuideWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  for (QPushButton* primary : {continue_, finish_}) {
+    if (!primary->isHidden() && primary->isEnabled()) {
+      primary->click();
+      return;
+    }
+  }
 }
 
 void FeatureGuideWindow::buildHeader(QVBoxLayout& column) {

@@ -34,6 +34,10 @@ class FeatureGuideWindow final : public QWidget {
 
   const std::shared_ptr<OnboardingViewModel>& model() const { return model_; }
 
+ protected:
+  // Return presses the step's primary button, as the default button of a dialog would.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void buildHeader(QVBoxLayout& column);
   void buildFooter(QVBoxLayout& column);

@@ -129,5 +129,14 @@ TEST(OnboardingViewModel, SystemVolumesAreListedOnlyOnRequestAndPrivacyNamesAuto
   EXPECT_EQ(setup.topicPoints(automationPrivacy).size(), 5U);
 }
 
+TEST(OnboardingViewModel, ChoicesAreReadBackOnlyFromTheirExactRawValues) {
+  EXPECT_EQ(fromRawValue<FilesystemAccessMode>("cleanupEnabled"), FilesystemAccessMode::cleanupEnabled);
+  EXPECT_EQ(fromRawValue<VolumeSelection>("scanOnly"), VolumeSelection::scanOnly);
+  for (const std::string_view wrong : {"read-only", "ReadOnly", "", "watch"}) {
+    EXPECT_EQ(fromRawValue<FilesystemAccessMode>(wrong), std::nullopt) << wrong;
+    EXPECT_EQ(fromRawValue<VolumeSelection>(wrong), std::nullopt) << wrong;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel

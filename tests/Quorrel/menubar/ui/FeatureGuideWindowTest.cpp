@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -121,7 +122,8 @@ TEST(FeatureGuideWindow, InitialSetupShowsAccessGuidanceAndFivePrivacyPointsThen
   EXPECT_EQ(guideButton(window, "feature-guide.continue")->text(), "Choose What to Scan");
   // The summary and one line per point.
   EXPECT_EQ(shownTexts(*window.findChild<QWidget*>("feature-guide.topic")).size(), 1 + 5);
-  guideButton(window, "feature-guide.continue")->click();
+  QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&window, &returnKey);
   settleGuide();
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(window.findChild<QCheckBox*>("feature-guide.hide-until-new-features"), nullptr);
