@@ -144,6 +144,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void declineAutomaticFeatureGuide();
   void storeHideUntilNewFeatures(bool hide);
   void acknowledgeAnalyticsDisclosureIfNeeded();
+  // Applies the choices of the guide on request to the volumes still mounted.
+  void applyMountedVolumeSelections(VolumeSelections selections);
   void applyVolumeSelections(VolumeSelections selections, bool stopWatchingSkipped);
   LaunchSurfaceDecision decideLaunchSurfaces();
   LaunchSurfaceInputs gatherInputs() const;

@@ -25,7 +25,9 @@ std::shared_ptr<OnboardingViewModel> AppDelegate::makeFeatureGuide(OnboardingVie
   arguments.hideUntilNewFeatures =
       !environment_.defaults ||
       SettingsStore::read(*environment_.defaults, settings::featureGuideHideUntilNewFeatures);
-  arguments.requiresFolderAuthorization = environment_.distributionMode == DistributionMode::appStore;
+  const auto capabilities = DistributionCapabilities::of(environment_.distributionMode);
+  arguments.requiresFolderAuthorization = capabilities.requiresAuthorizedRoots;
+  arguments.includesCLI = capabilities.includesCLI;
   auto model = std::make_shared<OnboardingViewModel>(std::move(arguments));
   // Each callback holds the delegate weakly: a delegate gone makes it nothing.
   model->onTopicSeen = [weakSelf = weak_from_this()](FeatureGuideTopic topic) {
@@ -181,8 +183,23 @@ void AppDelegate::finishReopenedFeatureGuide(const FeatureGuideCompletion& compl
   closeFeatureGuide();
   storeHideUntilNewFeatures(completion.hideUntilNewFeatures);
   if (coordinator_) {
-    applyVolumeSelections(completion.volumeSelections, true);
+    applyMountedVolumeSelections(completion.volumeSelections);
   }
+}
+
+void AppDelegate::applyMountedVolumeSelections(VolumeSelections selections) {
+  if (selections.empty() || !environment_.listVolumes) {
+    applyVolumeSelections(std::move(selections), true);
+    return;
+  }
+  environment_.listVolumes([weakSelf = weak_from_this(), selections = std::move(selections)](
+                               std::vector<VolumeInfo> mounted) mutable {
+    // A volume unmounted while the guide was open takes its choice with it.
+    std::erase_if(selections, [&](const auto& choice) { return std::ranges::find(mounted, choice.first) == mounted.end(); });
+    if (const auto self = weakSelf.lock()) {
+      self->applyVolumeSelections(std::move(selections), true);
+    }
+  });
 }
 
 void AppDelegate::postponeFeatureGuide() {

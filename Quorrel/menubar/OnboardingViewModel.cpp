@@ -1,6 +1,7 @@
 #include "Quorrel/menubar/OnboardingViewModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -19,10 +20,11 @@ OnboardingAccessGuidance::OnboardingAccessGuidance(bool requiresFolderAuthorizat
                 "the locations you authorize. You can remove that access later.\n\nSome protected items may "
                 "still be unreadable. Coverage shows what Quorrel could not read; authorizing a location does "
                 "not guarantee access to every item inside it."
-              : "Quorrel reads what your user account may read. For whole-volume scans, some protected folders "
-                "need read permission for protected folders, which the system grants outside Quorrel.\n\n"
-                "Items Quorrel cannot read are marked as unreadable in Coverage, so you always see what a scan "
-                "left out."),
+              : "You have two choices. For whole-volume scans, we recommend read permission for protected "
+                "folders: it lets Quorrel read more protected locations.\n\nOr continue without it. Quorrel "
+                "reads what your user account may read and marks any location it cannot read as unreadable in "
+                "Coverage.\n\nThe system keeps this permission outside Quorrel. Quorrel cannot see whether it "
+                "is granted or promise that every item will be readable."),
       volumeSelectionTitle(requiresFolderAuthorization ? "Choose locations to scan" : "Choose volumes to watch"),
       volumeSelectionExplanation(requiresFolderAuthorization
                                      ? std::optional<std::string>(
@@ -36,11 +38,13 @@ OnboardingViewModel::OnboardingViewModel(Arguments arguments)
       volumesSelected(objectWillChange, {}),
       hideUntilNewFeatures(objectWillChange, arguments.hideUntilNewFeatures),
       filesystemAccessMode(objectWillChange, std::nullopt),
+      showAllVolumes(objectWillChange, false),
       volumes(std::move(arguments.volumes)),
       topics(std::move(arguments.topics)),
       presentationMode(arguments.presentationMode),
       allowsAutomaticPromptDismissal(arguments.allowsAutomaticPromptDismissal),
-      accessGuidance(arguments.requiresFolderAuthorization) {
+      accessGuidance(arguments.requiresFolderAuthorization),
+      includesCLI(arguments.includesCLI) {
   selectVolumes(volumes);
 }
 
@@ -54,6 +58,16 @@ std::optional<FeatureGuideTopic> OnboardingViewModel::currentTopic() const {
 
 bool OnboardingViewModel::isChoosingAccessMode() const {
   return presentationMode == OnboardingPresentationMode::initialSetup && *currentTopicIndex < 0;
+}
+
+OnboardingStep OnboardingViewModel::step() const {
+  if (isChoosingAccessMode()) {
+    return {.kind = OnboardingStep::Kind::filesystemAccess};
+  }
+  if (const auto topic = currentTopic()) {
+    return {.kind = OnboardingStep::Kind::topic, .topic = topic};
+  }
+  return {};
 }
 
 bool OnboardingViewModel::isComplete() const { return !isChoosingAccessMode() && !currentTopic(); }
@@ -76,6 +90,34 @@ std::string OnboardingViewModel::primaryButtonTitle() const {
   const bool lastTopic = *currentTopicIndex + 1 == static_cast<int>(topics.size());
   return presentationMode == OnboardingPresentationMode::initialSetup && lastTopic ? "Choose What to Scan"
                                                                                    : "Continue";
+}
+
+std::vector<VolumeInfo> OnboardingViewModel::browsableVolumes() const {
+  std::vector<VolumeInfo> browsable;
+  std::ranges::copy_if(volumes, std::back_inserter(browsable), &VolumeInfo::isBrowsable);
+  return browsable;
+}
+
+std::vector<VolumeInfo> OnboardingViewModel::additionalVolumes() const {
+  std::vector<VolumeInfo> additional;
+  if (*showAllVolumes) {
+    std::ranges::copy_if(volumes, std::back_inserter(additional), [](const VolumeInfo& volume) {
+      return !volume.isBrowsable;
+    });
+  }
+  return additional;
+}
+
+VolumeSelection OnboardingViewModel::selection(const VolumeInfo& volume) const {
+  const auto found = std::ranges::find(*volumesSelected, volume, &VolumeSelections::value_type::first);
+  return found == volumesSelected->end() ? VolumeSelection::skip : found->second;
+}
+
+std::vector<std::string> OnboardingViewModel::topicPoints(FeatureGuideTopic topic) const {
+  if (topic == FeatureGuideTopic::automationPrivacy) {
+    return automationPrivacyDetails(includesCLI, presentationMode == OnboardingPresentationMode::featureGuide);
+  }
+  return featureGuideTopicDetails(topic);
 }
 
 int OnboardingViewModel::firstIndex() const {

@@ -17,6 +17,16 @@ namespace quorrel {
 enum class OnboardingPresentationMode { initialSetup, featureGuide };
 enum class VolumeSelection { watchLive, scanOnly, skip };
 
+// Which page the window shows: the access choice, a topic, or the end of the run.
+struct OnboardingStep {
+  enum class Kind { filesystemAccess, topic, done };
+
+  Kind kind = Kind::done;
+  std::optional<FeatureGuideTopic> topic = {};  // only for `topic`
+
+  friend bool operator==(const OnboardingStep&, const OnboardingStep&) = default;
+};
+
 template <>
 struct RawValueNames<VolumeSelection> {
   static constexpr std::array<std::string_view, 3> names{"watchLive", "scanOnly", "skip"};
@@ -58,7 +68,9 @@ class OnboardingViewModel {
     OnboardingPresentationMode presentationMode = OnboardingPresentationMode::featureGuide;
     bool allowsAutomaticPromptDismissal = true;
     bool hideUntilNewFeatures = true;
+    // The two capabilities of the build that the pages read.
     bool requiresFolderAuthorization = false;
+    bool includesCLI = false;
   };
 
   explicit OnboardingViewModel(Arguments arguments);
@@ -69,12 +81,15 @@ class OnboardingViewModel {
   Published<VolumeSelections> volumesSelected;
   Published<bool> hideUntilNewFeatures;
   Published<std::optional<FilesystemAccessMode>> filesystemAccessMode;
+  // The volume page also lists the volumes the app does not offer (boot partitions and the like).
+  Published<bool> showAllVolumes;
 
   const std::vector<VolumeInfo> volumes;
   const std::vector<FeatureGuideTopic> topics;
   const OnboardingPresentationMode presentationMode;
   const bool allowsAutomaticPromptDismissal;
   const OnboardingAccessGuidance accessGuidance;
+  const bool includesCLI;
 
   std::function<void(FeatureGuideTopic)> onTopicSeen;
   std::function<void(FeatureGuideCompletion)> onFinish;
@@ -83,12 +98,20 @@ class OnboardingViewModel {
 
   std::optional<FeatureGuideTopic> currentTopic() const;
   bool isChoosingAccessMode() const;
+  OnboardingStep step() const;
   bool isComplete() const;
   bool canGoBack() const;
   bool canAdvance() const;
   std::string progressLabel() const;
   std::string primaryButtonTitle() const;
   bool hasFinished() const { return didFinish_; }
+  std::vector<VolumeInfo> browsableVolumes() const;
+  // The volumes the app does not offer, while `showAllVolumes` is on.
+  std::vector<VolumeInfo> additionalVolumes() const;
+  // A volume without a choice counts as skipped.
+  VolumeSelection selection(const VolumeInfo& volume) const;
+  // The points of the current topic's page: the privacy topic names automation only in the guide.
+  std::vector<std::string> topicPoints(FeatureGuideTopic topic) const;
 
   // The primary button: reports the topic shown as seen and moves on; the initial setup
   // finishes past its last topic.

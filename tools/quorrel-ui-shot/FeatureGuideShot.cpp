@@ -10,8 +10,12 @@
 namespace quorrel {
 namespace {
 
-QImage drawnGuide(const std::shared_ptr<OnboardingViewModel>& model) {
-  FeatureGuideWindow window(model);
+// `--size` draws the window at another size, down to its minimum.
+QImage drawnGuide(const std::shared_ptr<OnboardingViewModel>& model, const ShotRequest& request) {
+  FeatureGuideWindow window(model, {});
+  if (const auto size = request.configuration.viewerWindowSize) {
+    window.resize(static_cast<int>(size->width), static_cast<int>(size->height));
+  }
   window.show();
   for (int round = 0; round < 3; ++round) {
     QApplication::processEvents();
@@ -22,17 +26,20 @@ QImage drawnGuide(const std::shared_ptr<OnboardingViewModel>& model) {
 }  // namespace
 
 std::expected<QImage, std::string> renderInitialSetupShot(const ShotRequest& request) {
-  if (!request.state.empty() && request.state != "access" && request.state != "topic") {
-    return std::unexpected("the initial setup's --state is access or topic, not " + request.state);
+  const std::string& page = request.state;
+  if (!page.empty() && page != "access" && page != "chosen" && page != "topic" && page != "privacy") {
+    return std::unexpected("the initial setup's --page is access, chosen, topic or privacy, not " + page);
   }
   auto model = std::make_shared<OnboardingViewModel>(
       OnboardingViewModel::Arguments{.topics = {initialSetupTopics.begin(), initialSetupTopics.end()},
                                      .presentationMode = OnboardingPresentationMode::initialSetup});
-  if (request.state == "topic") {
+  if (!page.empty() && page != "access") {
     model->filesystemAccessMode = FilesystemAccessMode::readOnly;
-    model->advance();
   }
-  return drawnGuide(model);
+  if (page == "topic" || page == "privacy") {
+    model->currentTopicIndex = page == "privacy" ? 1 : 0;
+  }
+  return drawnGuide(model, request);
 }
 
 std::expected<QImage, std::string> renderFeatureGuideShot(const ShotRequest& request) {
@@ -45,13 +52,21 @@ std::expected<QImage, std::string> renderFeatureGuideShot(const ShotRequest& req
       OnboardingViewModel::Arguments{.volumes = std::move(*volumes),
                                      .topics = {topics.begin(), topics.end()},
                                      .presentationMode = OnboardingPresentationMode::featureGuide,
-                                     .allowsAutomaticPromptDismissal = false});
-  if (request.state == "volumes" || request.state == "done") {
-    model->currentTopicIndex = static_cast<int>(topics.size()) - (request.state == "done" ? 0 : 1);
-  } else if (!request.state.empty() && request.state != "first") {
-    return std::unexpected("the Feature Guide's --state is first, volumes or done, not " + request.state);
+                                     .allowsAutomaticPromptDismissal = false,
+                                     .includesCLI = true});
+  const std::string& page = request.state;
+  if (const auto topic = fromRawValue<FeatureGuideTopic>(page)) {
+    model->currentTopicIndex = static_cast<int>(*topic);
+  } else if (page == "volumes" || page == "volumes-all") {
+    model->currentTopicIndex = static_cast<int>(FeatureGuideTopic::volumeSelection);
+    model->showAllVolumes = page == "volumes-all";
+  } else if (page == "complete") {
+    model->currentTopicIndex = static_cast<int>(topics.size());
+  } else if (!page.empty() && page != "first") {
+    return std::unexpected("the Feature Guide's --page is a topic's identifier, volumes, volumes-all or complete, not " +
+                           page);
   }
-  return drawnGuide(model);
+  return drawnGuide(model, request);
 }
 
 }  // namespace quorrel

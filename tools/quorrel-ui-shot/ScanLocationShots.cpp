@@ -32,7 +32,8 @@ std::expected<std::vector<VolumeInfo>, std::string> shotVolumes(const std::optio
   for (const nlohmann::json& entry : list) {
     volumes.push_back(VolumeInfo::make(entry.value("path", "/"), ScanRootKind::volume, std::nullopt,
                                        entry.value("name", ""), entry.value("local", true), false,
-                                       entry.value("removable", false), true, entry.value("type", "ext4"),
+                                       entry.value("removable", false), entry.value("browsable", true),
+                                       entry.value("type", "ext4"),
                                        std::nullopt));
   }
   return volumes;

@@ -91,6 +91,11 @@ bool applyShotOption(ShotOptions& options, std::string_view flag, std::string_vi
     options.previewSide = side.value_or(0);
     return side && *side >= 8 && *side <= 1024;
   }
+  // The Feature Guide's page: "access", "topic", "volumes" or "complete".
+  if (flag == "--page") {
+    options.state = value;
+    return !value.empty();
+  }
   if (flag == "--submenu") {
     options.state = value;
     return !value.empty();

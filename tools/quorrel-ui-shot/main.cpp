@@ -11,6 +11,7 @@
 //                   [--color-blind] [--expanded] [--diagnostics [--watch-timing]]
 //   quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE
+//   quorrel-ui-shot --scenario initial-setup|feature-guide [--page NAME] [--volumes FILE] [--size WxH] ...
 //   quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] ... --out FILE
 //   quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE
 //   quorrel-ui-shot --grab-display --out FILE
@@ -58,6 +59,10 @@ constexpr const char* kUsage =
     "                       [--naming-sheet save|rename [--naming-text TEXT]] [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario scan-picker [--volumes FILE] [--state selected] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --scenario settings [--section NAME] [--volumes FILE] [--scale S] [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario initial-setup [--page access|chosen|topic|privacy] [--size WxH] [--scale S]\n"
+    "                       [--dark] --out FILE\n"
+    "       quorrel-ui-shot --scenario feature-guide [--page TOPIC|volumes|volumes-all|complete] [--volumes FILE]\n"
+    "                       [--size WxH] [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot (--placeholder DIR | --forgotten DIR | --icon-palette DIR) [--volumes FILE] --out FILE\n"
     "       quorrel-ui-shot --icon-previews SIDE [--scale S] [--dark] --out FILE\n"
     "       quorrel-ui-shot --grab-display --out FILE\n"

@@ -18,6 +18,7 @@
 #include "Quorrel/access/ScanLocationFolderChoice.h"
 #include "Quorrel/access/ScanLocationPickerViewModel.h"
 #include "Quorrel/app/ui/ScanLocationPickerWindowController.h"
+#include "Quorrel/app/HelpRouter.h"
 #include "Quorrel/menubar/ui/FeatureGuideWindow.h"
 #include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
 
@@ -117,8 +118,8 @@ void AppWindowPresenter::closeScanLocationPicker() {
 
 void AppWindowPresenter::showFeatureGuide(std::shared_ptr<OnboardingViewModel> model) {
   closeFeatureGuide();
-  featureGuide_ = new FeatureGuideWindow(std::move(model));
-  featureGuide_->setAttribute(Qt::WA_DeleteOnClose);
+  // Its close button only hides it: the run goes on until the model reports its end.
+  featureGuide_ = new FeatureGuideWindow(std::move(model), [] { HelpRouter::openAnchor("read-only-mode"); });
   if (const QScreen* screen = featureGuide_->screen()) {
     QRect frame = featureGuide_->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());

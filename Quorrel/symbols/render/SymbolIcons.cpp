@@ -1,6 +1,7 @@
 #include "Quorrel/symbols/render/SymbolIcons.h"
 
 #include "Quorrel/symbols/render/ChangeLogSymbolDrawings.h"
+#include "Quorrel/symbols/render/FeatureGuideSymbolDrawings.h"
 #include "Quorrel/symbols/render/ViewerSymbolDrawings.h"
 
 #include <algorithm>
@@ -381,7 +382,7 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
   }
   return paintViewerSymbol(painter, name, box, color) || paintSourceSymbol(painter, name, box, color) ||
          paintChangeLogSymbol(painter, name, box, color) || paintStatusSymbol(painter, name, box, color) ||
-         paintSettingsSymbol(painter, name, box, color);
+         paintSettingsSymbol(painter, name, box, color) || paintFeatureGuideSymbol(painter, name, box, color);
 }
 
 // An icon that draws the symbol at whatever size and pixel ratio it is asked for.
@@ -434,7 +435,8 @@ bool drawsSymbol(std::string_view name) {
   return std::ranges::find(viewerSymbolNames, name) != viewerSymbolNames.end() ||
          std::ranges::find(changeLogSymbolNames, name) != changeLogSymbolNames.end() ||
          std::ranges::find(statusSymbolNames, name) != statusSymbolNames.end() ||
-         std::ranges::find(settingsSymbolNames, name) != settingsSymbolNames.end();
+         std::ranges::find(settingsSymbolNames, name) != settingsSymbolNames.end() ||
+         std::ranges::find(featureGuideSymbolNames, name) != featureGuideSymbolNames.end();
 }
 
 }  // namespace

@@ -497,6 +497,7 @@ TEST(AppDelegateFeatureGuide, VolumeChoicesOfTheGuideOnRequestBecomeScansAndWatc
     bool confirms;
     Steps coordinatorSteps;
     Steps presenterSteps;
+    bool unmountedMeanwhile = false;
   };
   const std::vector<Case> cases{
       {"a folder is watched without a question", VolumeSelection::watchLive,
@@ -513,6 +514,8 @@ TEST(AppDelegateFeatureGuide, VolumeChoicesOfTheGuideOnRequestBecomeScansAndWatc
        {"viewer /data"}, {}},
       {"Skip stops watching after the guide on request", VolumeSelection::skip,
        guideVolume("/data", ScanRootKind::volume), true, {"stopWatching /data"}, {}},
+      {"a volume unmounted while the guide was open is dropped", VolumeSelection::scanOnly,
+       guideVolume("/data", ScanRootKind::volume), true, {}, {}, true},
   };
   for (const auto& entry : cases) {
     FirstRunFixture firstRun;
@@ -535,6 +538,7 @@ TEST(AppDelegateFeatureGuide, VolumeChoicesOfTheGuideOnRequestBecomeScansAndWatc
     }
     const auto before = fixture.factory->steps.size();
     guide->finish();
+    firstRun.pendingListing(entry.unmountedMeanwhile ? std::vector<VolumeInfo>{} : std::vector{entry.volume});
     const Steps after(fixture.factory->steps.begin() + static_cast<std::ptrdiff_t>(before),
                       fixture.factory->steps.end());
     EXPECT_EQ(after, entry.coordinatorSteps) << entry.name;

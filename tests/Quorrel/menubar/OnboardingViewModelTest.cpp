@@ -100,5 +100,43 @@ TEST(OnboardingViewModel, LaterEndsTheRunOnceAndSelectingVolumesResetsThem) {
   EXPECT_TRUE(recorded.finished.empty());
 }
 
+TEST(OnboardingViewModel, EmptyGuideIsDoneAtOnceAndFinishesWithoutVolumeWork) {
+  OnboardingViewModel model({.volumes = {volumeAt("/")}, .presentationMode = OnboardingPresentationMode::featureGuide});
+  Recorded recorded;
+  record(model, recorded);
+  EXPECT_EQ(model.step(), OnboardingStep{});
+  EXPECT_FALSE(model.canGoBack());
+  model.finish();
+  ASSERT_EQ(recorded.finished.size(), 1U);
+  EXPECT_FALSE(recorded.finished[0].requestsVolumeWork()) << "every volume starts skipped";
+}
+
+TEST(OnboardingViewModel, SystemVolumesAreListedOnlyOnRequestAndPrivacyNamesAutomationOnlyInTheGuide) {
+  VolumeInfo efi = volumeAt("/boot/efi");
+  efi.isBrowsable = false;
+  OnboardingViewModel guide({.volumes = {volumeAt("/"), efi}, .topics = {automationPrivacy}, .includesCLI = true});
+  EXPECT_EQ(guide.browsableVolumes(), std::vector<VolumeInfo>{volumeAt("/")});
+  EXPECT_TRUE(guide.additionalVolumes().empty());
+  guide.showAllVolumes = true;
+  EXPECT_EQ(guide.additionalVolumes(), std::vector<VolumeInfo>{efi});
+  EXPECT_EQ(guide.step(), (OnboardingStep{.kind = OnboardingStep::Kind::topic, .topic = automationPrivacy}));
+  EXPECT_EQ(guide.topicPoints(automationPrivacy).size(), 7U);
+
+  OnboardingViewModel setup({.topics = {automationPrivacy},
+                             .presentationMode = OnboardingPresentationMode::initialSetup,
+                             .includesCLI = true});
+  EXPECT_EQ(setup.step().kind, OnboardingStep::Kind::filesystemAccess);
+  EXPECT_EQ(setup.topicPoints(automationPrivacy).size(), 5U);
+}
+
+TEST(OnboardingViewModel, ChoicesAreReadBackOnlyFromTheirExactRawValues) {
+  EXPECT_EQ(fromRawValue<FilesystemAccessMode>("cleanupEnabled"), FilesystemAccessMode::cleanupEnabled);
+  EXPECT_EQ(fromRawValue<VolumeSelection>("scanOnly"), VolumeSelection::scanOnly);
+  for (const std::string_view wrong : {"read-only", "ReadOnly", "", "watch"}) {
+    EXPECT_EQ(fromRawValue<FilesystemAccessMode>(wrong), std::nullopt) << wrong;
+    EXPECT_EQ(fromRawValue<VolumeSelection>(wrong), std::nullopt) << wrong;
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
