@@ -30,6 +30,7 @@ struct BlockingWorkExecutor::State {
   std::condition_variable posted;
   std::deque<Task> work;
   std::size_t permitsInUse = 0;
+  std::size_t permittedWorkRunning = 0;  // posted with a permit, not yet returned
   std::size_t idleThreads = 0;     // waiting for work, looking or asleep
   std::size_t lookingThreads = 0;  // of those, the ones awake
   bool executorDestroyed = false;  // no more work can come: idle threads end at once
@@ -80,7 +81,16 @@ std::optional<BlockingWorkExecutor::Permit> BlockingWorkExecutor::tryAcquire() {
 void BlockingWorkExecutor::post(Permit permit, PermitWork work) {
   requireInvariant(permit.state_ == state_, "work was posted with a permit of another executor");
   requireInvariant(static_cast<bool>(work), "empty work was posted to the blocking-work executor");
-  start([permit = std::move(permit), work = std::move(work)]() mutable { work(std::move(permit)); });
+  {
+    std::lock_guard lock(state_->mutex);
+    ++state_->permittedWorkRunning;
+  }
+  start([state = state_, permit = std::move(permit), work = std::move(work)]() mutable {
+    work(std::move(permit));
+    work = nullptr;  // what it captured goes before it counts as ended
+    std::lock_guard lock(state->mutex);
+    --state->permittedWorkRunning;
+  });
 }
 
 void BlockingWorkExecutor::postWaitingWork(Task work) {
@@ -129,6 +139,11 @@ std::size_t BlockingWorkExecutor::permitCount() const { return state_->permitCou
 std::size_t BlockingWorkExecutor::permitsInUse() const {
   std::lock_guard lock(state_->mutex);
   return state_->permitsInUse;
+}
+
+std::size_t BlockingWorkExecutor::permittedWorkRunning() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->permittedWorkRunning;
 }
 
 BlockingWorkExecutor::Permit& BlockingWorkExecutor::Permit::operator=(Permit&& other) noexcept {

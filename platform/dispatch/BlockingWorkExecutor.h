@@ -52,6 +52,9 @@ class BlockingWorkExecutor {
 
   std::size_t permitCount() const;
   std::size_t permitsInUse() const;
+  // Work posted with a permit that has not yet returned. A permit goes back as soon as its
+  // blocking call does, before the work posts its answer; this counts until the work has ended.
+  std::size_t permittedWorkRunning() const;
 
  private:
   struct State;

@@ -77,10 +77,12 @@ TEST(BlockingWorkExecutor, WorkMayGiveItsPermitBackBeforeItReturns) {
   });
   released.wait();
   EXPECT_EQ(executor.permitsInUse(), 0U);
+  EXPECT_EQ(executor.permittedWorkRunning(), 1U) << "still running: its answer is not posted yet";
   std::optional<Permit> next = executor.tryAcquire();
   EXPECT_TRUE(next);
   finish.count_down();
   returned.wait();
+  waitUntil([&] { return executor.permittedWorkRunning() == 0; });
 }
 
 TEST(BlockingWorkExecutor, WaitingWorkRunsWhileEveryPermitIsTaken) {
