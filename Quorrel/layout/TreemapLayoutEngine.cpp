@@ -13,6 +13,7 @@
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "core/index/tree/Instrumentation.h"
 #include "platform/dispatch/ComputeExecutor.h"
+#include "platform/memory/HugePages.h"
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -243,10 +244,14 @@ class LayoutRun {
       leafCount += part.leaves.size();
       containerCount += part.containers.size();
     }
+    // Tens of megabytes written once: on a virtual machine one fault per 4 KiB page of them costs
+    // more than moving the tiles.
     std::vector<Leaf> leaves;
     leaves.reserve(leafCount);
+    adviseHugePages(leaves.data(), leaves.capacity() * sizeof(Leaf));
     std::vector<Container> containers;
     containers.reserve(containerCount);
+    adviseHugePages(containers.data(), containers.capacity() * sizeof(Container));
     std::size_t leafFrom = 0;
     std::size_t containerFrom = 0;
     for (HandedOff& part : handedOff_) {
