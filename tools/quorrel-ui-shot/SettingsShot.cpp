@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/settings/ui/AdvancedTabView.h"
 #include "Quorrel/settings/ui/SettingsWindow.h"
+#include "tools/quorrel-ui-shot/SafetyShotProtection.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
@@ -38,18 +41,41 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
   MainQueue queue;
   DockIconRenderer dockIcons;
   const auto defaults = UserDefaults::open("quorrel-ui-shot", {});
+  UpdateInstallSafetyGate updateGate;
+  const auto updates = SoftwareUpdateSurface::make(distributionModeOf(BundleInfo::main()), BundleInfo::main(),
+                                                   defaults, updateGate, false);
   SettingsWindow window(
       [&] {
         return SettingsTabServices{.defaults = defaults,
                                    .volumes = {.volumes = [&] { return *volumes; }},
                                    .mainQueue = &queue,
-                                   .dockIcons = &dockIcons};
+                                   .dockIcons = &dockIcons,
+                                   .crashProtection = [&request] { return makeSafetyShotProtection(request.state); },
+                                   .softwareUpdates = updates,
+                                   .clearSavedData = [] { return std::expected<void, FileError>{}; },
+                                   .quit = [] {}};
       },
       *section);
   window.show();
-  for (int round = 0; round < 3; ++round) {
-    queue.drain();
-    QApplication::processEvents();
+  const auto settle = [&] {
+    for (int round = 0; round < 3; ++round) {
+      queue.drain();
+      QApplication::processEvents();
+    }
+  };
+  settle();
+  if (request.state == "clear-sheet" || request.state == "restore-sheet") {
+    auto* advanced = dynamic_cast<AdvancedTabView*>(window.tab());
+    if (advanced == nullptr) {
+      return std::unexpected("the " + request.state + " state is one of the advanced section");
+    }
+    if (request.state == "clear-sheet") {
+      advanced->model().requestClearSavedData();
+    } else {
+      advanced->model().requestRestoreDefaults();
+    }
+    settle();
+    return advanced->sheet()->grab().toImage();
   }
   return window.grab().toImage();
 }

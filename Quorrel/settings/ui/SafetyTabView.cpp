@@ -149,7 +149,7 @@ QWidget* SafetyTabView::makeLocationRow(const SafetyPausedLocationRow& row) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("\u23F8 ") + QString::fromStdString(row.label), box);
+  auto* title = new QLabel(QString::fromStdString(row.label), box);
   QFont bold = title->font();
   bold.setWeight(QFont::DemiBold);
   title->setFont(bold);

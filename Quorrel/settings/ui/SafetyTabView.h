@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,7 @@
 
 class QCheckBox;
 class QLabel;
-class QMessageBox;
+
 class QVBoxLayout;
 
 namespace quorrel {

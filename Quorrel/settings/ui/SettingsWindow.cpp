@@ -13,6 +13,7 @@
 #include "Quorrel/settings/ui/ChangeLogTabView.h"
 #include "Quorrel/settings/ui/GeneralTabView.h"
 #include "Quorrel/settings/ui/RefreshRateTabView.h"
+#include "Quorrel/settings/ui/SafetyAndAdvancedTabs.h"
 #include "Quorrel/settings/ui/SettingsSidebar.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/settings/ui/VolumesTabView.h"
@@ -39,6 +40,9 @@ QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& ser
     case SettingsSection::changeLog: return new ChangeLogTabView(services.defaults);
     case SettingsSection::volumes: return new VolumesTabView(services);
     case SettingsSection::about: return new AboutTabView(services.showFeedbackComposer, services.dockIcons);
+    case SettingsSection::safety: return makeSafetyTab(services);
+    case SettingsSection::softwareUpdates: return makeSoftwareUpdatesTab(services);
+    case SettingsSection::advanced: return makeAdvancedTab(services);
     default: return makeTitleOnlyTab(section);
   }
 }

@@ -1,8 +1,6 @@
 #include "Quorrel/settings/ClearAllSavedData.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -29,10 +27,6 @@ class ClearAllSavedDataTest : public testing::SettingsDefaultsTest {
     defaults->set("quorrel.viewer.windowFrame.v1.main", std::string("0 0 10 10"));
     defaults->set("presentationMode", std::string("dockOnly"));
     defaults->set("otherApp.key", true);
-  }
-
-  ~ClearAllSavedDataTest() override {
-    ::chmod((home.path() + "/data/Quorrel/baselines").c_str(), 0700);  // so the folder can go
   }
 
   SavedDataFolders folders() const {
@@ -75,20 +69,19 @@ TEST_F(ClearAllSavedDataTest, AMissingFolderIsAlreadyClear) {
 }
 
 TEST_F(ClearAllSavedDataTest, AFolderThatCannotGoKeepsEverySettingUntilARetrySucceeds) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root removes from read-only folders";
-  }
-  ::chmod((home.path() + "/data/Quorrel/baselines").c_str(), 0500);
+  // A file where the crash guard's parent folder should be: even root cannot remove through it.
+  fs::remove_all(home.path() + "/state");
+  home.writeFile("state", "not a folder");
   const auto before = keys();
   const auto cleared = clearAllSavedData(*defaults, folders());
   ASSERT_FALSE(cleared);
-  EXPECT_EQ(cleared.error().kind(), FileErrorCode::permissionDenied);
+  EXPECT_EQ(cleared.error().kind(), FileErrorCode::notADirectory);
   EXPECT_EQ(keys(), before);
   EXPECT_TRUE(posted.posted.empty());
 
-  ::chmod((home.path() + "/data/Quorrel/baselines").c_str(), 0700);
+  fs::remove(home.path() + "/state");
   EXPECT_TRUE(clearAllSavedData(*defaults, folders()));
-  EXPECT_FALSE(fs::exists(home.path() + "/data/Quorrel"));
+  EXPECT_EQ(keys(), std::vector<std::string>{"otherApp.key"});
 }
 
 TEST_F(ClearAllSavedDataTest, LinksAreRemovedNeverFollowed) {
