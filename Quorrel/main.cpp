@@ -34,6 +34,10 @@
 #include "Quorrel/app/SettingsRoutingEnvironmentActions.h"
 #include "Quorrel/savedscans/GrowthBaselineUpkeep.h"
 #include "Quorrel/settings/ui/SettingsWindowController.h"
+#include "Quorrel/analytics/ui/AnalyticsInspectorWindow.h"
+#include "Quorrel/settings/ClearAllSavedData.h"
+#include "Quorrel/settings/CoordinatorSafetyCrashProtection.h"
+#include "Quorrel/settings/ScanDiagnosticsActions.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
@@ -318,8 +322,9 @@ int run(int argc, char** argv) {
                     [](DuplicateAnalysisWindowController* gone) { gone->deleteLater(); }));
           },
   });
+  std::unique_ptr<AnalyticsInspectorPresenter> analyticsInspector;  // made on the first "View Analytics Data…"
   SettingsWindowController settingsWindow(
-      [&services, &mainQueue, &dockIconRenderer, &growthUpkeep] {
+      [&services, &mainQueue, &dockIconRenderer, &growthUpkeep, &weakDelegate, &analyticsInspector] {
         const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr;
         const std::weak_ptr<AppCoordinator> weakCoordinator = coordinator;
         const auto whileCoordinated = [weakCoordinator](void (AppCoordinator::*operation)()) {
@@ -329,6 +334,11 @@ int run(int argc, char** argv) {
             }
           };
         };
+        const std::shared_ptr<AppDelegate> appDelegate = weakDelegate.lock();
+        std::shared_ptr<AnalyticsController> analyticsController;
+        if (appDelegate) {
+          analyticsController = appDelegate->analyticsController();
+        }
         return SettingsTabServices{
             .defaults = PreferenceSession::defaults(),
             .distributionMode = distributionModeOf(BundleInfo::main()),
@@ -346,6 +356,33 @@ int run(int argc, char** argv) {
             .isRecoverySession = PreferenceSession::isRecoverySession(),
             .growthHistory = GrowthHistoryStorage::of(growthUpkeep ? growthUpkeep->maintenance() : nullptr),
             .retainedScans = RetainedScanSource::of(coordinator),
+            .crashProtection = [weakCoordinator]() -> std::shared_ptr<SafetyCrashProtection> {
+              const auto alive = weakCoordinator.lock();
+              return std::make_shared<CoordinatorSafetyCrashProtection>(
+                  alive ? alive->scanCrashLoopController() : nullptr, weakCoordinator);
+            },
+            .softwareUpdates = coordinator ? coordinator->softwareUpdates().shared_from_this() : nullptr,
+            .analytics = analyticsController,
+            .showAnalyticsInspector =
+                [&weakDelegate, &analyticsInspector] {
+                  const auto delegate = weakDelegate.lock();
+                  if (!analyticsInspector && delegate && delegate->analyticsController()) {
+                    analyticsInspector = std::make_unique<AnalyticsInspectorPresenter>(
+                        delegate->analyticsController(), isRunningUnderTestHarness());
+                  }
+                  if (analyticsInspector) {
+                    analyticsInspector->show();
+                  }
+                },
+            .clearSavedData = [] {
+              return clearAllSavedData(*PreferenceSession::defaults(), SavedDataFolders::of(XdgEnvironment::current()));
+            },
+            .quit =
+                [&weakDelegate] {
+                  if (const auto delegate = weakDelegate.lock()) {
+                    delegate->requestQuit();
+                  }
+                },
         };
       },
       isRunningUnderTestHarness());
@@ -373,6 +410,13 @@ int run(int argc, char** argv) {
       .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
   });
   trayPresenter = presenter;
+  // The Scan Diagnostics page asks for the Memory Timeline window by name.
+  const NotificationObserverToken memoryTimelineRequests = NotificationCenter::defaultCenter().addObserver(
+      std::string(openMemoryTimelineRequested), mainQueue, [&services](const Notification&) {
+        if (const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr) {
+          coordinator->showMemoryTimelineWindow();
+        }
+      });
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
   AppDelegateEnvironment environment;

@@ -49,6 +49,7 @@ void AnalyticsController::refreshSnapshot(Reply<void> done) {
   const auto publish = [](AnalyticsController& controller, AnalyticsInspectionSnapshot snapshot) {
     controller.snapshot_ = std::move(snapshot);
     controller.isEnabled_ = controller.snapshot_.enabled;
+    controller.changed.emit();
   };
   if (!dependencies_.service) {
     publish(*this, AnalyticsInspectionSnapshot::placeholder(isEnabled_));
@@ -95,6 +96,7 @@ Reply<void> AnalyticsController::refreshingThenIdle(Reply<void> done) {
     self->refreshSnapshot([weakSelf, done = std::move(done)]() mutable {
       if (const auto alive = weakSelf.lock()) {
         alive->isWorking_ = false;
+        alive->changed.emit();
       }
       if (done) {
         done();
@@ -113,6 +115,7 @@ void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done)
   isEnabled_ = effective;
   storePreference(requested);
   isWorking_ = true;
+  changed.emit();
   Reply<void> refreshed = refreshingThenIdle(std::move(done));
   const auto& service = dependencies_.service;
   if (effective) {
@@ -138,6 +141,7 @@ void AnalyticsController::setCollectionEnabled(bool requested, Reply<void> done)
 
 void AnalyticsController::clearLocalHistory(Reply<void> done) {
   isWorking_ = true;
+  changed.emit();
   Reply<void> refreshed = refreshingThenIdle(std::move(done));
   if (dependencies_.service) {
     dependencies_.service->clearLocalHistory(postedTo<void>(*dependencies_.mainQueue, std::move(refreshed)));

@@ -11,6 +11,7 @@
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/Reply.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/observation/ObservationSignal.h"
 
 namespace quorrel {
 
@@ -45,6 +46,8 @@ class AnalyticsController final : public AnalyticsEventRecorder,
   bool isWorking() const { return isWorking_; }
   bool hasService() const { return dependencies_.service != nullptr; }
   const AnalyticsInspectionSnapshot& snapshot() const { return snapshot_; }
+  // Emitted when the snapshot, `isEnabled` or `isWorking` is published anew.
+  ObservationSignal<> changed;
 
   // Hands `event` to the service when collection is in effect, then refreshes the snapshot.
   void record(const AnalyticsEvent& event, std::function<void()> delivered) override;

@@ -374,6 +374,10 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
   static constexpr std::string_view safetyExclusionClosedReason =
       "The scan was closed so its new safety exclusion takes effect.";
   bool isScanCrashLoopProtectionEnabled() const { return services_.crashLoop.controller != nullptr; }
+  // None while protection is off; the Safety settings show and act on it.
+  const std::shared_ptr<ScanCrashLoopController>& scanCrashLoopController() const {
+    return services_.crashLoop.controller;
+  }
   // The location's name in the evidence; none for a root that is not absolute or is too long.
   static std::optional<ScanCrashLoopTarget> scanCrashLoopTarget(const VolumeInfo& volume);
   // The actor's location as a handle or a viewer knows it, else the viewer target at `rootURL`.

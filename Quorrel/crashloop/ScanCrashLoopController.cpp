@@ -138,6 +138,7 @@ void ScanCrashLoopController::publish(const ScanCrashLoopStoreView& view) {
   if (observer_) {
     observer_(snapshot_);
   }
+  snapshotPublished.emit();
 }
 
 void ScanCrashLoopController::republish() {
@@ -145,6 +146,7 @@ void ScanCrashLoopController::republish() {
   if (observer_) {
     observer_(snapshot_);
   }
+  snapshotPublished.emit();
 }
 
 }  // namespace quorrel

@@ -18,6 +18,7 @@
 #include "Quorrel/crashloop/ScanCrashLoopStore.h"
 #include "Quorrel/crashloop/ScanCrashLoopTarget.h"
 #include "platform/dispatch/Task.h"
+#include "platform/observation/ObservationSignal.h"
 #include "platform/random/Uuid.h"
 #include "platform/time/Timestamp.h"
 
@@ -49,6 +50,8 @@ class ScanCrashLoopController {
   const ScanCrashLoopSnapshot& snapshot() const { return snapshot_; }
   // Called on every publication, also when the snapshot did not change.
   void setSnapshotObserver(std::function<void(const ScanCrashLoopSnapshot&)> observer);
+  // Emitted on every publication too, for the views that follow the snapshot while they live.
+  ObservationSignal<> snapshotPublished;
 
   // Begins this launch's session in the store, once per process.
   void startSession();

@@ -7,8 +7,11 @@
 
 #include <vector>
 
+#include "Quorrel/coordinator/SoftwareUpdateSurface.h"
 #include "Quorrel/menubar/render/DockIconRenderer.h"
+#include "Quorrel/settings/ui/AdvancedTabView.h"
 #include "Quorrel/settings/ui/SettingsWindow.h"
+#include "tools/quorrel-ui-shot/SafetyShotProtection.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
@@ -48,10 +51,17 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
       return std::unexpected(seeded.error());
     }
   }
+  UpdateInstallSafetyGate updateGate;
+  const auto updates = SoftwareUpdateSurface::make(distributionModeOf(BundleInfo::main()), BundleInfo::main(),
+                                                   defaults, updateGate, false);
   SettingsTabServices services{.defaults = defaults,
                                .volumes = {.volumes = [&] { return *volumes; }},
                                .mainQueue = &queue,
-                               .dockIcons = &dockIcons};
+                               .dockIcons = &dockIcons,
+                               .crashProtection = [&request] { return makeSafetyShotProtection(request.state); },
+                               .softwareUpdates = updates,
+                               .clearSavedData = [] { return std::expected<void, FileError>{}; },
+                               .quit = [] {}};
   const auto atPageEnd = prepareScanSettingsShot(*section, request.state, *defaults, services);
   if (!atPageEnd) {
     return std::unexpected(atPageEnd.error());
@@ -62,15 +72,31 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
   }
   window.show();
   // Tabs ask the file system off the main queue: give their answers a moment to arrive.
-  for (int round = 0; round < 40; ++round) {
-    queue.drain();
-    QApplication::processEvents();
-    QThread::msleep(5);
-  }
+  const auto settle = [&](int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      queue.drain();
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
+  };
+  settle(40);
   if (*atPageEnd) {
     auto* content = window.findChild<QScrollArea*>(QStringLiteral("settings-content-scroll-view"));
     content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
     QApplication::processEvents();
+  }
+  if (request.state == "clear-sheet" || request.state == "restore-sheet") {
+    auto* advanced = dynamic_cast<AdvancedTabView*>(window.tab());
+    if (advanced == nullptr) {
+      return std::unexpected("the " + request.state + " state is one of the advanced section");
+    }
+    if (request.state == "clear-sheet") {
+      advanced->model().requestClearSavedData();
+    } else {
+      advanced->model().requestRestoreDefaults();
+    }
+    settle(3);
+    return advanced->sheet()->grab().toImage();
   }
   return window.grab().toImage();
 }

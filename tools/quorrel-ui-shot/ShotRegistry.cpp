@@ -17,6 +17,7 @@
 #include "tools/quorrel-ui-shot/DuplicatesShot.h"
 #include "tools/quorrel-ui-shot/SavedScanShots.h"
 #include "tools/quorrel-ui-shot/SettingsShot.h"
+#include "tools/quorrel-ui-shot/AnalyticsInspectorShot.h"
 #include "tools/quorrel-ui-shot/ScanLocationShots.h"
 #include "tools/quorrel-ui-shot/FeatureGuideShot.h"
 #include "tools/quorrel-ui-shot/StatusMenuShot.h"
@@ -38,6 +39,7 @@ constexpr std::array kRegisteredShots{
     RegisteredShot{ShotForm::scenario, "changes", renderChangesShot},
     RegisteredShot{ShotForm::scenario, "duplicates", renderDuplicatesShot},
     RegisteredShot{ShotForm::scenario, "settings", renderSettingsShot},
+    RegisteredShot{ShotForm::scenario, "analytics-inspector", renderAnalyticsInspectorShot},
     RegisteredShot{ShotForm::widget, "watch-timing", renderWatchTimingShot},
     RegisteredShot{ShotForm::scenario, "inspector", renderViewerShot},
     RegisteredShot{ShotForm::scenario, "file-kinds", renderViewerShot},

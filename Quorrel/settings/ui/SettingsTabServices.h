@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <memory>
 
@@ -10,10 +11,14 @@
 #include "Quorrel/settings/VolumesTabModel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
+#include "platform/fs/FileError.h"
 
 namespace quorrel {
 
+class AnalyticsController;
 class DockIconRenderer;
+class SafetyCrashProtection;
+class SoftwareUpdateSurface;
 
 // What the settings window's tabs are made with: the session's settings store and the parts of
 // the app they act on. Every member outlives the window.
@@ -28,6 +33,12 @@ struct SettingsTabServices {
   bool isRecoverySession = false;
   GrowthHistoryStorage growthHistory = {};
   RetainedScanSource retainedScans = {};
+  std::function<std::shared_ptr<SafetyCrashProtection>()> crashProtection = {};  // none: protection is off
+  std::shared_ptr<SoftwareUpdateSurface> softwareUpdates = {};
+  std::shared_ptr<AnalyticsController> analytics = {};
+  std::function<void()> showAnalyticsInspector = {};
+  std::function<std::expected<void, FileError>()> clearSavedData = {};
+  std::function<void()> quit = {};  // the app's ordered termination
 };
 
 }  // namespace quorrel

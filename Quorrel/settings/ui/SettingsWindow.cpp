@@ -17,6 +17,7 @@
 #include "Quorrel/settings/ui/RefreshRateTabView.h"
 #include "Quorrel/settings/ui/ResourceUsageSettingsView.h"
 #include "Quorrel/settings/ui/ScanPriorityTabView.h"
+#include "Quorrel/settings/ui/SafetyAndAdvancedTabs.h"
 #include "Quorrel/settings/ui/SettingsSidebar.h"
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/settings/ui/VisualizationTabView.h"
@@ -60,6 +61,9 @@ QWidget* makeSettingsTab(SettingsSection section, const SettingsTabServices& ser
     case SettingsSection::resourceUsage:
       return new ResourceUsageSettingsView(services.defaults, services.retainedScans,
                                            static_cast<std::int64_t>(ProcessFootprintReader::installedMemoryBytes()));
+    case SettingsSection::safety: return makeSafetyTab(services);
+    case SettingsSection::softwareUpdates: return makeSoftwareUpdatesTab(services);
+    case SettingsSection::advanced: return makeAdvancedTab(services);
     default: return makeTitleOnlyTab(section);
   }
 }
