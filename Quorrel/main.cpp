@@ -54,6 +54,7 @@
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
+#include "Quorrel/menubar/ui/PresentationModeActivation.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
@@ -221,22 +222,23 @@ int run(int argc, char** argv) {
       },
   };
 
+  // The test harness answers "Start Watch" at once.
+  const auto askWholeVolumeWatch = [&trayPresenter, underHarness = isRunningUnderTestHarness()](
+                                       std::function<void(bool)> answered) {
+    if (underHarness || !trayPresenter) {
+      answered(underHarness);
+    } else {
+      trayPresenter->confirmWholeVolumeWatch(std::move(answered));
+    }
+  };
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
       .commandHandling = &makeCommandHandling,
       .makeStatusMenu =
-          [&services, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
-            const bool underHarness = isRunningUnderTestHarness();
+          [&services, &askWholeVolumeWatch, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
             CoordinatorStatusMenu::AppHooks hooks{
-                .confirmWholeVolumeWatch =
-                    [&trayPresenter, underHarness](std::function<void(bool)> answered) {
-                      if (underHarness) {
-                        answered(true);
-                      } else {
-                        trayPresenter->confirmWholeVolumeWatch(std::move(answered));
-                      }
-                    },
+                .confirmWholeVolumeWatch = askWholeVolumeWatch,
                 .confirmForgetScan = &askToForgetScan,
                 .openSettings = [&trayPresenter](std::optional<SettingsSection> section) {
                   trayPresenter->openSettings(section);
@@ -253,7 +255,10 @@ int run(int argc, char** argv) {
                       pending, SettingsStore::read(*PreferenceSession::defaults(), settings::featureGuideHideUntilNewFeatures));
                 });
           },
+      .confirmWholeVolumeWatch = askWholeVolumeWatch,
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
+      .activateApplication = &activateFrontWindow,
+      .isTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
       .makeViewerWindow = [&viewerWindowServices](ViewerWindowRequest request) {
