@@ -230,8 +230,10 @@ TEST_F(StatusMenuControllerTest, RoutesTheFixedCommands) {
     choose(*controller->currentMenu().item(title));
   }
   controller->requestUpdateCheck();
+  center.post(std::string(settings_notifications::openMemoryTimelineRequested));
+  queue.drain();
   EXPECT_EQ(commands.calls, (std::vector<std::string>{"openSettings about", "openSettings (kept)", "feedback", "quit",
-                                                      "checkForUpdates"}));
+                                                      "checkForUpdates", "memoryTimeline"}));
 }
 
 TEST_F(StatusMenuControllerTest, TheUpdateItemFollowsTheUpdateSurfaceWithoutSwappingAnOpenMenu) {
