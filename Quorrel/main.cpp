@@ -37,7 +37,6 @@
 #include "Quorrel/analytics/ui/AnalyticsInspectorWindow.h"
 #include "Quorrel/settings/ClearAllSavedData.h"
 #include "Quorrel/settings/CoordinatorSafetyCrashProtection.h"
-#include "Quorrel/settings/ScanDiagnosticsActions.h"
 #include "Quorrel/app/ui/MainMenuBar.h"
 #include "Quorrel/app/ui/MainQueueEventLoop.h"
 #include "Quorrel/app/ui/QuitSignalPipe.h"
@@ -60,6 +59,7 @@
 #include "Quorrel/menubar/ui/ApplicationIcon.h"
 #include "Quorrel/menubar/ui/DesktopWatchFatigueNotifier.h"
 #include "Quorrel/menubar/ui/FeedbackComposerWindow.h"
+#include "Quorrel/menubar/ui/PresentationModeActivation.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "Quorrel/viewer/ViewerCoordinatedViewer.h"
@@ -240,22 +240,23 @@ int run(int argc, char** argv) {
       .investigationFilterStore = investigationFilterStore,
   };
 
+  // The test harness answers "Start Watch" at once.
+  const auto askWholeVolumeWatch = [&trayPresenter, underHarness = isRunningUnderTestHarness()](
+                                       std::function<void(bool)> answered) {
+    if (underHarness || !trayPresenter) {
+      answered(underHarness);
+    } else {
+      trayPresenter->confirmWholeVolumeWatch(std::move(answered));
+    }
+  };
   services = std::make_shared<StandardAppServices>(StandardAppServices::Dependencies{
       .mainQueue = mainQueue,
       .defaults = PreferenceSession::defaults(),
       .commandHandling = &makeCommandHandling,
       .makeStatusMenu =
-          [&services, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
-            const bool underHarness = isRunningUnderTestHarness();
+          [&services, &askWholeVolumeWatch, &trayPresenter, &trayFeatureGuideProgress, &mainQueue](StatusMenuActions actions) {
             CoordinatorStatusMenu::AppHooks hooks{
-                .confirmWholeVolumeWatch =
-                    [&trayPresenter, underHarness](std::function<void(bool)> answered) {
-                      if (underHarness) {
-                        answered(true);
-                      } else {
-                        trayPresenter->confirmWholeVolumeWatch(std::move(answered));
-                      }
-                    },
+                .confirmWholeVolumeWatch = askWholeVolumeWatch,
                 .confirmForgetScan = &askToForgetScan,
                 .openSettings = [&trayPresenter](std::optional<SettingsSection> section) {
                   trayPresenter->openSettings(section);
@@ -272,7 +273,10 @@ int run(int argc, char** argv) {
                       pending, SettingsStore::read(*PreferenceSession::defaults(), settings::featureGuideHideUntilNewFeatures));
                 });
           },
+      .confirmWholeVolumeWatch = askWholeVolumeWatch,
       .setDockIcon = [&dockIconRenderer] { applyApplicationIcon(dockIconRenderer); },
+      .activateApplication = &activateFrontWindow,
+      .isTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
       .wakeSource = systemWakeSource(),
       .watchFatigueNotifier = std::make_shared<DesktopWatchFatigueNotifier>(nullptr),
       .makeViewerWindow = [&viewerWindowServices](ViewerWindowRequest request) {
@@ -410,13 +414,6 @@ int run(int argc, char** argv) {
       .openSettings = [&settingsWindow](std::optional<SettingsSection> section) { settingsWindow.openSettings(section); },
   });
   trayPresenter = presenter;
-  // The Scan Diagnostics page asks for the Memory Timeline window by name.
-  const NotificationObserverToken memoryTimelineRequests = NotificationCenter::defaultCenter().addObserver(
-      std::string(openMemoryTimelineRequested), mainQueue, [&services](const Notification&) {
-        if (const std::shared_ptr<AppCoordinator> coordinator = services ? services->coordinator() : nullptr) {
-          coordinator->showMemoryTimelineWindow();
-        }
-      });
 
   const auto supportDirectory = productDirectory(ProductDirectory::support, XdgEnvironment::current());
   AppDelegateEnvironment environment;

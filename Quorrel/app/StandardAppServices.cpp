@@ -135,6 +135,7 @@ std::shared_ptr<LaunchedCoordinator> StandardAppServices::startCoordinator(const
   services.pathResolver = std::make_shared<CoordinatorFilesystemPathResolver>();
   services.wakeSource = dependencies_.wakeSource;
   services.watchFatigueNotifier = dependencies_.watchFatigueNotifier;
+  services.confirmWholeVolumeWatch = dependencies_.confirmWholeVolumeWatch;
   services.makeViewerWindow = dependencies_.makeViewerWindow;
   services.keyWindow = dependencies_.keyWindow;
   services.makeScanPlaceholderWindow = dependencies_.makeScanPlaceholderWindow;
@@ -197,6 +198,14 @@ std::unique_ptr<PresentationModeController> StandardAppServices::followPresentat
       PresentationModeSurfaces{
           .setStatusItemVisible = [&statusMenu](bool visible) { statusMenu.setVisible(visible); },
           .refreshAppIcon = [this] { setDockIcon(); },
+          .setActivationPolicy =
+              [](ActivationPolicy policy) {
+                if (const auto set = quorrel::setActivationPolicy(policy); !set) {
+                  serviceGraphLog().debug("activation policy left as it is: {}", logPublic(set.error().reason));
+                }
+              },
+          .activateApplication = dependencies_.activateApplication,
+          .isTrayAvailable = dependencies_.isTrayAvailable,
       },
       dependencies_.mainQueue, isRunningUnderTestHarness());
 }

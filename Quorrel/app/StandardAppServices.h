@@ -24,7 +24,12 @@ class StandardAppServices final : public AppServiceFactory {
                                                              std::shared_ptr<QuorrelCLIAnalyticsRouting>)>
         commandHandling;
     std::function<std::unique_ptr<StatusMenuPresence>(StatusMenuActions)> makeStatusMenu;
+    // "Watch this whole volume?" for the coordinator's own Watch paths; answered later.
+    std::function<void(std::function<void(bool confirmed)> answered)> confirmWholeVolumeWatch;
     std::function<void()> setDockIcon;
+    // Brings the app's front window forward; whether the desktop shows a tray (none: it does).
+    std::function<void()> activateApplication;
+    std::function<bool()> isTrayAvailable;
     SystemWakeSource wakeSource;
     std::shared_ptr<WatchFatigueNotifying> watchFatigueNotifier;
     // Makes a root's viewer window over the coordinator's actor; none when headless.

@@ -53,6 +53,15 @@ void StatusMenuController::observeSettings() {
   observe(settings_notifications::safeModeChanged, [](auto& self) { self.refreshMenuContent(); });
   observe(settings_notifications::featureGuideSettingsChanged, refreshFeatureGuide);
   observe(FeatureGuideProgressStore::didChangeNotification, refreshFeatureGuide);
+  observe(settings_notifications::openMemoryTimelineRequested,
+          [](auto& self) { self.dependencies_.commands.showMemoryTimelineWindow(); });
+  if (dependencies_.updateSnapshot) {
+    updateSnapshotObserver_ = dependencies_.updateSnapshot->subscribe([weakSelf](const SoftwareUpdateSnapshot&) {
+      if (const auto self = weakSelf.lock()) {
+        self->refreshMenuContent();
+      }
+    });
+  }
 }
 
 void StatusMenuController::menuWillOpen() {

@@ -9,6 +9,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/observation/Published.h"
 
 namespace quorrel {
 
@@ -29,6 +30,8 @@ class StatusMenuController : public std::enable_shared_from_this<StatusMenuContr
     Executor& mainQueue;
     // The Feature Guide entry, asked again whenever the guide's progress or settings change.
     std::function<FeatureGuideMenuPresentation()> featureGuidePresentation;
+    // The update surface's snapshot, which the menu's update item shows; none: not followed.
+    Published<SoftwareUpdateSnapshot>* updateSnapshot = nullptr;
   };
 
   static std::shared_ptr<StatusMenuController> make(Dependencies dependencies);
@@ -69,6 +72,7 @@ class StatusMenuController : public std::enable_shared_from_this<StatusMenuContr
   bool needsContentRefresh_ = false;
   bool statusMenuSentAction_ = false;
   std::vector<NotificationObserverToken> observers_;
+  ObservationToken updateSnapshotObserver_;
 };
 
 }  // namespace quorrel

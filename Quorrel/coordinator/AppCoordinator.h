@@ -586,6 +586,8 @@ class AppCoordinator : public std::enable_shared_from_this<AppCoordinator> {
                         std::shared_ptr<CoordinatedVolumeActor> actor);
   void openResolvedAuthorizedRoot(const VolumeInfo& volume, const AuthorizedRoot& root,
                                   AuthorizedRootResolutionIntent intent);
+  // Runs `start` at once for a folder, and for a whole volume once the user confirmed it.
+  void afterWholeVolumeWatchConfirmation(const VolumeInfo& volume, std::function<void(AppCoordinator&)> start);
   void completeAuthorizedRootOpening(const AuthorizedRoot& root, AuthorizedRootResolutionIntent intent,
                                      CoordinatorFilesystemPathResolution resolution);
   void showPreparedSavedScan(PreparedSavedScanImport prepared, Reply<bool> opened);

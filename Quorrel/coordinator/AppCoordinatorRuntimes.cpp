@@ -37,11 +37,22 @@ void AppCoordinator::startWatchingAfterConfirmation(const VolumeInfo& volume) {
   if (!volume.supportsLiveUpdates()) {
     return;
   }
-  if (volume.rootKind == ScanRootKind::volume && services_.confirmWholeVolumeWatch &&
-      !services_.confirmWholeVolumeWatch()) {
+  afterWholeVolumeWatchConfirmation(volume, [volume](AppCoordinator& self) { self.startWatching(volume, ScanSource::menu); });
+}
+
+void AppCoordinator::afterWholeVolumeWatchConfirmation(const VolumeInfo& volume,
+                                                       std::function<void(AppCoordinator&)> start) {
+  if (volume.rootKind != ScanRootKind::volume || !services_.confirmWholeVolumeWatch) {
+    start(*this);
     return;
   }
-  startWatching(volume, ScanSource::menu);
+  // The question is answered later, on the main queue: the coordinator may be gone or stopping.
+  services_.confirmWholeVolumeWatch([weak = weak_from_this(), start = std::move(start)](bool confirmed) {
+    const auto self = weak.lock();
+    if (self && confirmed && !self->isShuttingDown_) {
+      start(*self);
+    }
+  });
 }
 
 void AppCoordinator::beginScanRuntime(const VolumeInfo& volume, ScanSource source,

@@ -211,11 +211,9 @@ void AppCoordinator::openResolvedAuthorizedRoot(const VolumeInfo& volume, const 
     presentViewerWindow(volume, ScanSource::menu, underGrant);
     return;
   }
-  if (volume.rootKind == ScanRootKind::volume && services_.confirmWholeVolumeWatch &&
-      !services_.confirmWholeVolumeWatch()) {
-    return;
-  }
-  beginScanRuntime(volume, ScanSource::menu, underGrant, false);
+  afterWholeVolumeWatchConfirmation(volume, [volume, underGrant](AppCoordinator& self) {
+    self.beginScanRuntime(volume, ScanSource::menu, underGrant, false);
+  });
 }
 
 bool AppCoordinator::usesSnapshotTier(const VolumeInfo& volume) const {

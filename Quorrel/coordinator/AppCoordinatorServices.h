@@ -81,8 +81,9 @@ struct AppCoordinatorServices {
   std::function<std::optional<ProcessMemorySnapshot>()> memoryReader = &readProcessMemory;
   MemoryPressureMonitor::Reader memoryPressureReader = &MemoryPressureMonitor::readLevel;
   SystemWakeSource wakeSource;  // none: wake is not followed
-  // Asks the user before a whole volume is watched; none: no question.
-  std::function<bool()> confirmWholeVolumeWatch;
+  // Asks the user before a whole volume is watched and answers later on the main queue (true:
+  // start Watch); none: no question.
+  std::function<void(std::function<void(bool confirmed)> answered)> confirmWholeVolumeWatch;
   std::shared_ptr<const CoordinatorFilesystemPathResolver> pathResolver;
   // Makes a root's viewer window; none when headless (no viewer ever opens).
   std::function<std::shared_ptr<CoordinatedViewer>(ViewerWindowRequest request)> makeViewerWindow;

@@ -39,6 +39,8 @@ inline constexpr std::string_view volumeIconsChanged = "ca.norrick.Quorrel.volum
 // A request, answered by the app delegate, to open the settings window at the section named by
 // the user information "section".
 inline constexpr std::string_view openSettingsSectionRequested = "ca.norrick.Quorrel.openSettingsSectionRequested";
+// A request, answered by the status menu, to show the Memory Timeline window.
+inline constexpr std::string_view openMemoryTimelineRequested = "ca.norrick.Quorrel.openMemoryTimelineRequested";
 // Posted by the change-log setters.
 inline constexpr std::string_view changeLogSettingsChanged = "quorrelChangeLogSettingsChanged";
 // Posted by the Resource Usage settings after they write either resources key.

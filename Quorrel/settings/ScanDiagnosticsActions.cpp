@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "Quorrel/preferences/SettingsNotifications.h"
 #include "platform/notifications/NotificationCenter.h"
 
 namespace quorrel {
 
 void requestMemoryTimelineWindow() {
-  NotificationCenter::defaultCenter().post(std::string(openMemoryTimelineRequested));
+  NotificationCenter::defaultCenter().post(std::string(settings_notifications::openMemoryTimelineRequested));
 }
 
 }  // namespace quorrel

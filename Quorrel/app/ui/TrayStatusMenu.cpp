@@ -5,12 +5,13 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <utility>
 
+#include "Quorrel/menubar/ui/NotchDesktopNotifier.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "platform/bundle/BundleInfo.h"
-#include "platform/log/Logger.h"
 
 namespace quorrel {
 namespace {
@@ -60,6 +61,7 @@ TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoo
       .center = NotificationCenter::defaultCenter(),
       .mainQueue = mainQueue,
       .featureGuidePresentation = std::move(featureGuidePresentation),
+      .updateSnapshot = &coordinator_->softwareUpdates().snapshot,
   });
   controller_->onStatusMenuInteractionEnded = [this](bool sentAction) {
     if (actions_.menuInteractionEnded) {
@@ -73,17 +75,17 @@ TrayStatusMenu::TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoo
   };
   sourcesChanged_ = coordinator_->scanSourcesChanged.subscribe(changed);
   handlesChanged_ = coordinator_->handlesChanged.subscribe(changed);
+  // Once the tray has placed the item: a warning when the main screen's notch hides it. The menu
+  // lives as long as the item.
+  mainQueue.post([menu = QPointer<QMenu>(&item_.menu()), &item = item_] {
+    if (menu) {
+      NotchDetector(PreferenceSession::defaults(), std::make_shared<NotchDesktopNotifier>())
+          .warnIfStatusItemObscured(mainScreenNotchGeometry(), item.frame());
+    }
+  });
 }
 
-void TrayStatusMenu::setVisible(bool visible) {
-  if (visible && !QSystemTrayIcon::isSystemTrayAvailable()) {
-    if (!std::exchange(loggedNoTray_, true)) {
-      Logger("ca.norrick.Quorrel", "StatusItem").info("no system tray: the status menu is not shown; its commands stay in the main menu and windows");
-    }
-    visible = false;
-  }
-  item_.setVisible(visible);
-}
+void TrayStatusMenu::setVisible(bool visible) { item_.setVisible(visible); }
 
 void askToForgetScan(const std::string& message, std::function<void(bool)> answered) {
   auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quorrel"), QStringLiteral("Forget this scan?"),

@@ -11,8 +11,7 @@
 namespace quorrel {
 
 // The status menu as the delegate sees it: the tray's item over the coordinator, its menu kept
-// current by the status menu controller. Without a tray nothing shows (logged once) and every
-// command stays reachable from the main menu and the windows.
+// current by the status menu controller. Whether it shows is the presentation mode's to say.
 class TrayStatusMenu final : public StatusMenuPresence {
  public:
   TrayStatusMenu(StatusMenuActions actions, std::shared_ptr<AppCoordinator> coordinator,
@@ -30,7 +29,6 @@ class TrayStatusMenu final : public StatusMenuPresence {
   std::shared_ptr<StatusMenuController> controller_;
   ObservationToken sourcesChanged_;
   ObservationToken handlesChanged_;
-  bool loggedNoTray_ = false;
 };
 
 // "Forget this scan?" with `message`, "Forget Scan" first; `answered(true)` for it.

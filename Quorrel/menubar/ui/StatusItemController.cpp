@@ -111,6 +111,14 @@ void StatusItemController::applyItemStates(const MenuModel& menu) {
 
 void StatusItemController::setVisible(bool visible) { trayIcon_.setVisible(visible); }
 
+std::optional<ScreenSpan> StatusItemController::frame() const {
+  const QRect geometry = trayIcon_.geometry();
+  if (!trayIcon_.isVisible() || geometry.isEmpty()) {
+    return std::nullopt;
+  }
+  return ScreenSpan{static_cast<double>(geometry.left()), static_cast<double>(geometry.left() + geometry.width())};
+}
+
 void StatusItemController::setIcon(const QIcon& icon) { trayIcon_.setIcon(icon); }
 
 QIcon StatusItemController::statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback) {

@@ -5,10 +5,12 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Quorrel/menubar/StatusItemPort.h"
+#include "platform/desktop/ScreenNotchGeometry.h"
 
 namespace quorrel {
 
@@ -37,6 +39,8 @@ class StatusItemController final : public StatusItemPort {
   void setIcon(const QIcon& icon);
   QMenu& menu() { return menu_; }
   const QSystemTrayIcon& trayIcon() const { return trayIcon_; }
+  // Where the item shows on screen; none while it is hidden or the tray does not say.
+  std::optional<ScreenSpan> frame() const;
 
   // "MenuBarIcon.png" of the resource folder, else the "tree" symbol, else `fallback`.
   static QIcon statusItemIcon(const std::string& resourceDirectory, const QIcon& fallback);

@@ -7,7 +7,6 @@
 
 #include "Quorrel/app/ApplicationLaunchOrigin.h"
 #include "Quorrel/app/LaunchPresentation.h"
-#include "Quorrel/menubar/PresentationModeController.h"
 #include "Quorrel/app/LaunchSurfaceDecision.h"
 
 namespace quorrel {
@@ -132,8 +131,6 @@ TEST(LaunchPresentation, UnknownOrRecoveryModesStartAsTheRegularApp) {
   EXPECT_EQ(presentationModeAtLaunch("menuBarOnly", true), dockAndMenuBar);
   EXPECT_EQ(presentationModeAtLaunch("MenuBarOnly", false), dockAndMenuBar);
   EXPECT_EQ(presentationModeAtLaunch(std::nullopt, false), dockAndMenuBar);
-  EXPECT_FALSE(PresentationModeController::showsStatusItem(dockOnly));
-  EXPECT_TRUE(PresentationModeController::showsStatusItem(menuBarOnly));
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class StatusMenuControllerTest : public ::testing::Test {
         .center = center,
         .mainQueue = queue,
         .featureGuidePresentation = [] { return FeatureGuideMenuPresentation::make(0, false); },
+        .updateSnapshot = &updateSnapshot,
     });
     controller->onStatusMenuInteractionEnded = [this](bool sent) { interactions.push_back(sent); };
   }
@@ -101,12 +102,24 @@ class StatusMenuControllerTest : public ::testing::Test {
     return missing;
   }
 
+  // The update surface's snapshot as it announces a change; the source reads the same.
+  void publishUpdates(bool canCheckNow) {
+    SoftwareUpdateStatusSnapshot status;
+    status.canCheckNow = canCheckNow;
+    status.summary = canCheckNow ? "Up to date" : "Checking for updates";
+    source.updates = {SoftwareUpdateVisibility::visible, status};
+    updateSnapshot.set(source.updates);
+  }
+  const MenuItem* updateItem() const { return controller->currentMenu().item("Check for Updates\u2026"); }
+
   FakeStatusMenuSource source;
   RecordingCommands commands;
   RecordingStatusItem port;
   std::shared_ptr<UserDefaults> defaults = UserDefaults::open("status-menu-controller-test", {});
   NotificationCenter center;
   MainQueue queue;
+  ObjectWillChange updateSurfaceChanges;
+  Published<SoftwareUpdateSnapshot> updateSnapshot{updateSurfaceChanges, source.updates};
   std::shared_ptr<StatusMenuController> controller;
   std::vector<bool> interactions;
 };
@@ -217,8 +230,29 @@ TEST_F(StatusMenuControllerTest, RoutesTheFixedCommands) {
     choose(*controller->currentMenu().item(title));
   }
   controller->requestUpdateCheck();
+  center.post(std::string(settings_notifications::openMemoryTimelineRequested));
+  queue.drain();
   EXPECT_EQ(commands.calls, (std::vector<std::string>{"openSettings about", "openSettings (kept)", "feedback", "quit",
-                                                      "checkForUpdates"}));
+                                                      "checkForUpdates", "memoryTimeline"}));
+}
+
+TEST_F(StatusMenuControllerTest, TheUpdateItemFollowsTheUpdateSurfaceWithoutSwappingAnOpenMenu) {
+  EXPECT_EQ(updateItem(), nullptr) << "updates omitted";
+  publishUpdates(true);
+  ASSERT_NE(updateItem(), nullptr);
+  EXPECT_TRUE(updateItem()->enabled);
+  EXPECT_EQ(updateItem()->toolTip, "Up to date");
+
+  controller->menuWillOpen();
+  const int shown = port.replacements;
+  publishUpdates(false);
+  EXPECT_EQ(port.replacements, shown);
+  EXPECT_TRUE(updateItem()->enabled) << "the open menu keeps its items";
+  controller->menuDidClose();
+  queue.drain();
+  EXPECT_EQ(port.replacements, shown + 1);
+  EXPECT_FALSE(updateItem()->enabled);
+  EXPECT_EQ(updateItem()->toolTip, "Checking for updates");
 }
 
 TEST_F(StatusMenuControllerTest, RefreshRateSubmenuStoresChoicesAndFollowsTheSettings) {

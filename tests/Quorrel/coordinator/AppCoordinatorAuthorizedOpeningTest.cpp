@@ -118,9 +118,9 @@ TEST_F(AppCoordinatorAuthorizedOpeningTest, OutsideTheAppStoreAGrantOpensDirectl
   classify("/media/disk", Resolution{Resolution::Directory{volume("/media/disk")}});
   int questions = 0;
   bool confirms = false;
-  services.confirmWholeVolumeWatch = [&] {
+  services.confirmWholeVolumeWatch = [&](std::function<void(bool)> answered) {
     ++questions;
-    return confirms;
+    queue.post([answered = std::move(answered), confirms] { answered(confirms); });
   };
   make().start();
   openGrant(AuthorizedRoot({"grant:a"}, "/data", "Data", std::nullopt));

@@ -92,25 +92,35 @@ TEST_F(AppCoordinatorScanTargetTest, OpeningARootTwiceKeepsOneRuntimeAndOnlyTheN
   EXPECT_FALSE(coordinator->authorizationErrorMessage()) << "a superseded request says nothing";
 }
 
-TEST_F(AppCoordinatorScanTargetTest, WholeVolumesAreWatchedOnlyOnceConfirmed) {
-  bool confirms = false;
-  int questions = 0;
-  services.confirmWholeVolumeWatch = [&] {
-    ++questions;
-    return confirms;
-  };
+TEST_F(AppCoordinatorScanTargetTest, WholeVolumesAreWatchedOnlyOnceConfirmedLater) {
+  std::vector<std::function<void(bool)>> questions;
+  services.confirmWholeVolumeWatch = [&](std::function<void(bool)> answered) { questions.push_back(std::move(answered)); };
   make().start();
   const VolumeInfo disk = VolumeInfo::make("/media/disk", ScanRootKind::volume, std::nullopt, "Disk", true, false,
                                            false, true, "ext4", std::nullopt);
   coordinator->startWatchingAfterConfirmation(disk);
-  EXPECT_TRUE(actors.empty());
   coordinator->startWatchingAfterConfirmation(localFolder("/data/folder"));
-  EXPECT_EQ(questions, 1) << "a folder needs no confirmation";
-  confirms = true;
-  coordinator->startWatchingAfterConfirmation(disk);
   queue.drain();
-  EXPECT_EQ(actors.size(), 2u);
+  ASSERT_EQ(questions.size(), 1u) << "a folder needs no confirmation";
+  EXPECT_EQ(actors.size(), 1u) << "the volume waits for its answer";
+  questions[0](false);
+  queue.drain();
+  EXPECT_EQ(actors.size(), 1u);
+
+  coordinator->startWatchingAfterConfirmation(disk);
+  ASSERT_EQ(questions.size(), 2u);
+  questions[1](true);
+  queue.drain();
+  ASSERT_EQ(actors.size(), 2u);
   EXPECT_EQ(actors[1]->configuration.accessScope, ScanAccessScope::directMountedRoot);
+
+  coordinator->startWatchingAfterConfirmation(
+      VolumeInfo::make("/media/other", ScanRootKind::volume, std::nullopt, "Other", true, false, false, true, "ext4",
+                       std::nullopt));
+  coordinator->shutDown([] {});
+  questions.back()(true);
+  queue.drain();
+  EXPECT_EQ(actors.size(), 2u) << "an answer arriving after shutdown began starts nothing";
 }
 
 }  // namespace
