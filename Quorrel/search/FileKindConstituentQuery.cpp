@@ -76,6 +76,39 @@ nlohmann::json FileKindConstituentQuery::toJson() const {
   return json;
 }
 
+nlohmann::json FileKindConstituentQueryValidationError::toJson() const {
+  nlohmann::json json{{"code", rawValue(code)}, {"field", field}, {"message", message}};
+  if (investigationError) {
+    json["investigationError"] = investigationError->toJson();
+  }
+  return json;
+}
+
+nlohmann::json FileKindConstituentQueryResult::toJson() const {
+  nlohmann::json encodedRows = nlohmann::json::array();
+  for (const InvestigationMatch& row : rows) {
+    encodedRows.push_back(row.toJson());
+  }
+  return nlohmann::json{{"schemaVersion", schemaVersion}, {"category", rawValue(category)},
+                        {"totalCount", totalCount},       {"totalBytes", totalBytes},
+                        {"visitedNodes", visitedNodes},   {"offset", offset},
+                        {"limit", limit},                 {"hasPrevious", hasPrevious},
+                        {"hasMore", hasMore},             {"truncated", truncated},
+                        {"rows", std::move(encodedRows)}};
+}
+
+nlohmann::json FileKindConstituentQueryExecutionError::toJson() const {
+  nlohmann::json errors = nlohmann::json::array();
+  for (const FileKindConstituentQueryValidationError& error : validationErrors) {
+    errors.push_back(error.toJson());
+  }
+  nlohmann::json json{{"code", rawValue(code)}, {"message", message}, {"validationErrors", std::move(errors)}};
+  if (field) {
+    json["field"] = *field;
+  }
+  return json;
+}
+
 FileKindConstituentQueryExecutionError FileKindConstituentQueryExecutionError::invalidQuery(
     std::vector<FileKindConstituentQueryValidationError> errors) {
   return {Code::invalidQuery, std::nullopt, "The file-kind constituent query is invalid.", std::move(errors)};

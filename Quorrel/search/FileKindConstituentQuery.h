@@ -14,6 +14,7 @@
 #include "core/analysis/query/records/InvestigationQueryValidationError.h"
 #include "core/analysis/query/records/InvestigationSortDescriptor.h"
 #include "platform/format/RawValueEnum.h"
+#include "platform/json/JsonReader.h"
 
 namespace quorrel {
 
@@ -51,6 +52,10 @@ struct FileKindConstituentQueryValidationError {
   std::string field;
   std::string message;
   std::optional<InvestigationQueryValidationError> investigationError;
+
+  // "investigationError" is written only when present. Reading is in FileKindConstituentQueryReading.cpp.
+  nlohmann::json toJson() const;
+  static JsonResult<FileKindConstituentQueryValidationError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const FileKindConstituentQueryValidationError&,
                          const FileKindConstituentQueryValidationError&) = default;
@@ -101,6 +106,10 @@ struct FileKindConstituentQueryResult {
   bool truncated = false;  // hasPrevious or hasMore
   std::vector<InvestigationMatch> rows;
 
+  // Every key required when read; "truncated" is taken as read, not worked out again.
+  nlohmann::json toJson() const;
+  static JsonResult<FileKindConstituentQueryResult> fromJson(const nlohmann::json& json);
+
   friend bool operator==(const FileKindConstituentQueryResult&, const FileKindConstituentQueryResult&) = default;
 };
 
@@ -115,6 +124,10 @@ struct FileKindConstituentQueryExecutionError {
 
   static FileKindConstituentQueryExecutionError invalidQuery(std::vector<FileKindConstituentQueryValidationError> errors);
   static FileKindConstituentQueryExecutionError cancelled();
+
+  // "field" is written only when present.
+  nlohmann::json toJson() const;
+  static JsonResult<FileKindConstituentQueryExecutionError> fromJson(const nlohmann::json& json);
 
   friend bool operator==(const FileKindConstituentQueryExecutionError&,
                          const FileKindConstituentQueryExecutionError&) = default;

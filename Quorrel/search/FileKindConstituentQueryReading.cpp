@@ -51,4 +51,49 @@ JsonResult<FileKindConstituentQuery> readFileKindConstituentQuery(const nlohmann
   return query;
 }
 
+JsonResult<FileKindConstituentQueryValidationError> FileKindConstituentQueryValidationError::fromJson(
+    const nlohmann::json& json) {
+  JsonRecordReader fields(json);
+  FileKindConstituentQueryValidationError error{
+      fields.required<Code>("code"), fields.required<std::string>("field"), fields.required<std::string>("message"),
+      fields.optional<InvestigationQueryValidationError>("investigationError")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return error;
+}
+
+JsonResult<FileKindConstituentQueryResult> FileKindConstituentQueryResult::fromJson(const nlohmann::json& json) {
+  JsonRecordReader fields(json);
+  FileKindConstituentQueryResult result;
+  result.schemaVersion = fields.required<std::int64_t>("schemaVersion");
+  const auto category = fields.requiredWith("category", decodeFileKindCategory);
+  result.totalCount = fields.required<std::int64_t>("totalCount");
+  result.totalBytes = fields.required<std::int64_t>("totalBytes");
+  result.visitedNodes = fields.required<std::int64_t>("visitedNodes");
+  result.offset = fields.required<std::int64_t>("offset");
+  result.limit = fields.required<std::int64_t>("limit");
+  result.hasPrevious = fields.required<bool>("hasPrevious");
+  result.hasMore = fields.required<bool>("hasMore");
+  result.truncated = fields.required<bool>("truncated");
+  result.rows = fields.required<std::vector<InvestigationMatch>>("rows");
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  result.category = *category;
+  return result;
+}
+
+JsonResult<FileKindConstituentQueryExecutionError> FileKindConstituentQueryExecutionError::fromJson(
+    const nlohmann::json& json) {
+  JsonRecordReader fields(json);
+  FileKindConstituentQueryExecutionError error{
+      fields.required<Code>("code"), fields.optional<std::string>("field"), fields.required<std::string>("message"),
+      fields.required<std::vector<FileKindConstituentQueryValidationError>>("validationErrors")};
+  if (fields.failed()) {
+    return std::unexpected(*fields.error());
+  }
+  return error;
+}
+
 }  // namespace quorrel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "Quorrel/search/FileKindConstituentQueryReading.h"
@@ -51,6 +52,47 @@ TEST(FileKindConstituentQueryReading, RefusesWhatTheFormDoesNotAllow) {
   const auto photo = readFileKindConstituentQuery(json);
   ASSERT_FALSE(photo.has_value());
   EXPECT_EQ(photo.error().ruleMessage, "Unknown file-kind category.");
+}
+
+TEST(FileKindConstituentQueryReading, ResultsAndErrorsReadBackWhatIsWritten) {
+  FileKindConstituentQueryResult result;
+  result.category = FileKindCategory::photo;
+  result.totalCount = 3;
+  result.totalBytes = std::numeric_limits<std::int64_t>::max();
+  result.visitedNodes = 9;
+  result.offset = 2;
+  result.limit = 1;
+  result.hasPrevious = true;
+  result.truncated = false;  // as written, not worked out again
+  result.rows = {InvestigationMatch{"/p/a.jpg", "a.jpg", NodeKind::file, "jpg", 7, 1.5}};
+  const nlohmann::json resultJson = result.toJson();
+  EXPECT_EQ(resultJson["category"], "photo");
+  EXPECT_EQ(resultJson["rows"][0]["path"], "/p/a.jpg");
+  EXPECT_EQ(FileKindConstituentQueryResult::fromJson(resultJson), result);
+  nlohmann::json withoutKey = resultJson;
+  withoutKey.erase("hasMore");
+  EXPECT_FALSE(FileKindConstituentQueryResult::fromJson(withoutKey).has_value()) << "every key is required";
+
+  FileKindConstituentQuery bad;
+  bad.limit = 0;
+  bad.include = InvestigationFilter::matching({InvestigationPredicate::Text{
+      InvestigationTextField::name, InvestigationTextMatch::contains, "", false}});
+  const auto invalid = FileKindConstituentQueryExecutionError::invalidQuery(bad.validationErrors());
+  ASSERT_EQ(invalid.validationErrors.size(), 2u);
+  const nlohmann::json invalidJson = invalid.toJson();
+  EXPECT_FALSE(invalidJson.contains("field"));
+  EXPECT_FALSE(invalidJson["validationErrors"][0].contains("investigationError"));
+  EXPECT_EQ(invalidJson["validationErrors"][1]["code"], "invalidIncludeFilter");
+  EXPECT_TRUE(invalidJson["validationErrors"][1].contains("investigationError"));
+  EXPECT_EQ(FileKindConstituentQueryExecutionError::fromJson(invalidJson), invalid);
+
+  const FileKindConstituentQueryExecutionError scope{FileKindConstituentQueryExecutionError::Code::scopePathNotFound,
+                                                     "scope", "The requested scope path is not present in the snapshot.",
+                                                     {}};
+  const nlohmann::json scopeJson = scope.toJson();
+  EXPECT_EQ(scopeJson["field"], "scope");
+  EXPECT_EQ(scopeJson["validationErrors"], nlohmann::json::array());
+  EXPECT_EQ(FileKindConstituentQueryExecutionError::fromJson(scopeJson), scope);
 }
 
 }  // namespace
