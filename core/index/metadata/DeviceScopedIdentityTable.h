@@ -50,7 +50,7 @@ class IdentitySlotArray {
   static bool isFree(const Slot& slot) noexcept { return slot.key == kFreeKey; }
 
   std::size_t size() const noexcept { return size_; }
-  const std::vector<Slot>& slots() const noexcept { return slots_; }
+  const std::vector<Slot>& allSlots() const noexcept { return slots_; }
 
   // Null when `key` has no slot.
   const Slot* find(const Key& key) const noexcept {
@@ -198,12 +198,12 @@ class DeviceScopedIdentityTable {
         visit(entry.identity, entry.value);
       }
     } else {
-      for (const auto& slot : primary_.slots()) {
+      for (const auto& slot : primary_.allSlots()) {
         if (!primary_.isFree(slot)) {
           visit(HardlinkID{*domain_.primaryDevice, slot.key}, emptyValue_);
         }
       }
-      for (const auto& slot : foreign_.slots()) {
+      for (const auto& slot : foreign_.allSlots()) {
         if (!foreign_.isFree(slot)) {
           visit(slot.key, emptyValue_);
         }
@@ -245,9 +245,9 @@ class DeviceScopedIdentityTable {
       return {};
     }
   }
-  template <class Slots, class Key>
-  static std::pair<EntryIndex, bool> emplaceSlot(Slots& slots, const Key& key, EntryIndex next) {
-    const auto [slot, made] = slots.emplace(key, next);
+  template <class SlotArray, class Key>
+  static std::pair<EntryIndex, bool> emplaceSlot(SlotArray& table, const Key& key, EntryIndex next) {
+    const auto [slot, made] = table.emplace(key, next);
     return {slot->entry, made};
   }
   template <class Slot>
