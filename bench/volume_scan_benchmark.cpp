@@ -171,7 +171,6 @@ int runActorChild(const std::string& root, bool publishesEveryBatch) {
                       {"retainedBytesPerEntry", entries > 0 ? static_cast<double>(retained) / entries : 0.0},
                       {"retainedHeapBytesPerEntry", entries > 0 ? static_cast<double>(heldByHeap) / entries : 0.0}};
   std::cout << jsonText(line) << std::endl;
-  if (getenv("TMP_LEAK")) { std::_Exit(0); }
   actor->shutdown().get();
   return state == "complete" ? 0 : 1;
 }
