@@ -10,19 +10,24 @@
 //   watched  a scan through the app coordinator on a local volume, live: the watch and the scan,
 //            until the root's handle reports it watching with the complete tree.
 // All three capture metadata as the app does (its default policy). The figures are the fastest
-// of each and their ratios to the bare scan; every round's times are listed too. The actor's
+// of each and their ratios to the bare scan; every round's times are listed too. Beside each
+// wall time stands its processor time (user and system, every thread: on a shared machine the
+// steadier figure) and the load average as the run ends. The actor's
 // process also reports what its tree keeps after the scan: resident size once the scan is done
-// and freed memory returned, less the size before it, per entry. Prints one JSON line.
+// and freed memory returned, less the size before it, per entry; and beside it what the heap
+// holds for its callers, which leaves out the allocator's own slack. Prints one JSON line.
 //   volume_scan_benchmark --child actor|publishing|watched ROOT   (one run; prints one JSON line)
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -66,6 +71,7 @@ std::string appMetadataArgument() {
 
 struct ProcessRun {
   double seconds = 0;  // start to exit
+  double processorSeconds = 0;  // user and system, every thread
   std::optional<nlohmann::json> line;  // its last line, when it was JSON
 };
 
@@ -98,8 +104,11 @@ ProcessRun runProcess(std::vector<std::string> arguments) {
     return run;
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
   run.seconds = secondsSince(start);
+  const auto toSeconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  run.processorSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
   while (!output.empty() && output.back() == '\n') {
     output.pop_back();
   }
@@ -136,6 +145,7 @@ std::string awaitScan(VolumeActor& actor, SteadyClock::time_point start, double&
 int runActorChild(const std::string& root, bool publishesEveryBatch) {
   returnFreeHeapMemory();
   const std::int64_t baseline = statusBytes("VmRSS");
+  const std::int64_t baselineHeap = heapBytesInUse();
   VolumeActorConfiguration configuration;
   configuration.rootPath = root;
   if (publishesEveryBatch) {
@@ -151,13 +161,15 @@ int runActorChild(const std::string& root, bool publishesEveryBatch) {
   const std::int64_t entries = countEntries(published.storage);
   returnFreeHeapMemory();
   const std::int64_t retained = statusBytes("VmRSS") - baseline;
+  const std::int64_t heldByHeap = heapBytesInUse() - baselineHeap;
   nlohmann::json line{{"seconds", seconds},
                       {"firstPublishedSeconds", firstPublished},
                       {"scanState", state},
                       {"entries", entries},
                       {"publishedVersion", published.version},
                       {"retainedBytes", retained},
-                      {"retainedBytesPerEntry", entries > 0 ? static_cast<double>(retained) / entries : 0.0}};
+                      {"retainedBytesPerEntry", entries > 0 ? static_cast<double>(retained) / entries : 0.0},
+                      {"retainedHeapBytesPerEntry", entries > 0 ? static_cast<double>(heldByHeap) / entries : 0.0}};
   std::cout << jsonText(line) << std::endl;
   actor->shutdown().get();
   return state == "complete" ? 0 : 1;
@@ -218,8 +230,15 @@ int runWatchedChild(const std::string& root) {
   return scanState == "complete" && *status == VolumeActorHandleStatus::watching ? 0 : 1;
 }
 
+// The machine's load over the last minute, as the run ends: the figures' context on a shared machine.
+double loadAverage() {
+  double load = 0;
+  return getloadavg(&load, 1) == 1 ? load : std::numeric_limits<double>::quiet_NaN();
+}
+
 struct Series {
   std::vector<double> seconds;
+  std::vector<double> processorSeconds;
   std::optional<nlohmann::json> fastest;  // the fastest run's own line
 
   void add(const ProcessRun& run) {
@@ -230,9 +249,14 @@ struct Series {
       fastest = run.line;
     }
     seconds.push_back(run.seconds);
+    processorSeconds.push_back(run.processorSeconds);
   }
-  double best() const {
-    return seconds.empty() ? std::numeric_limits<double>::quiet_NaN() : *std::ranges::min_element(seconds);
+  double best() const { return smallest(seconds); }
+  double bestProcessor() const { return smallest(processorSeconds); }
+
+ private:
+  static double smallest(const std::vector<double>& figures) {
+    return figures.empty() ? std::numeric_limits<double>::quiet_NaN() : *std::ranges::min_element(figures);
   }
 };
 
@@ -277,6 +301,14 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"bareRoundSeconds", bare.seconds},
       {"actorRoundSeconds", actor.seconds},
       {"watchedRoundSeconds", watched.seconds},
+      {"bareProcessorSeconds", bare.bestProcessor()},
+      {"actorProcessorSeconds", actor.bestProcessor()},
+      {"watchedProcessorSeconds", watched.bestProcessor()},
+      {"publishingEveryBatchProcessorSeconds", publishing.bestProcessor()},
+      {"actorToBareProcessorRatio", actor.bestProcessor() / bare.bestProcessor()},
+      {"watchedToBareProcessorRatio", watched.bestProcessor() / bare.bestProcessor()},
+      {"publishingEveryBatchToActorProcessorRatio", publishing.bestProcessor() / actor.bestProcessor()},
+      {"loadAverage", loadAverage()},
       {"publishingEveryBatchSeconds", publishing.best()},
       {"publishingEveryBatchRoundSeconds", publishing.seconds},
       {"publishingEveryBatchToActorRatio", publishing.best() / actor.best()},
@@ -294,6 +326,7 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"actorPublishedVersion", field(actor, "publishedVersion")},
       {"actorRetainedBytes", field(actor, "retainedBytes")},
       {"retainedBytesPerEntry", retainedPerEntry},
+      {"retainedHeapBytesPerEntry", field(actor, "retainedHeapBytesPerEntry")},
       {"goalRetainedBytesPerEntry", 96},
       {"goalMet", actorRatio <= 1.15 && watchedRatio <= 1.3 && retainedPerEntry <= 96},
   };

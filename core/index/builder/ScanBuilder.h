@@ -119,6 +119,10 @@ class ScanBuilder {
   // The files and directories at and below `path` with their identities (symbolic links are
   // left out); empty for the root itself, a path outside it or a missing item.
   IndexedPaths indexedPaths(std::string_view path) const;
+  // The identity of the directory that received the last inserted item, when `path` names it:
+  // in scan order the next record's parent, found without a walk from the root. Nothing when
+  // `path` names another item, or that directory has no identity.
+  std::optional<HardlinkID> lastInsertionDirectoryIdentity(std::string_view path) const noexcept;
 
   ScanBuilderLogicalStructureCounts logicalStructureCounts() const noexcept { return logical_; }
   ScanBuilderRepresentationCounts representationCounts() const noexcept { return representation_; }

@@ -86,6 +86,13 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
   return cursor_.shell;
 }
 
+std::optional<HardlinkID> ScanBuilder::lastInsertionDirectoryIdentity(std::string_view path) const noexcept {
+  if (cursor_.shell == nullptr || path != cursor_.directoryPath) {
+    return std::nullopt;
+  }
+  return cursor_.shell->filesystemIdentity();
+}
+
 void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
   // Only for a plain path that ends in the item's own name: its directory is the text before.
   const std::string_view name = componentViews_.back();

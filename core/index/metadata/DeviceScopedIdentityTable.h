@@ -16,12 +16,115 @@
 
 namespace quorrel {
 
+// What marks a free slot of a table keyed by `Key`, and how a key is hashed.
+template <typename Key>
+struct IdentityKeyTraits;
+
+template <>
+struct IdentityKeyTraits<std::uint64_t> {
+  // No inode on the primary device has this number; one that does goes to the foreign table.
+  static constexpr std::uint64_t free = std::numeric_limits<std::uint64_t>::max();
+  // Inode numbers are dense: a multiplicative mix spreads them over the high bits.
+  static std::size_t hash(std::uint64_t inode) noexcept { return inode * 0x9E3779B97F4A7C15ULL; }
+};
+
+template <>
+struct IdentityKeyTraits<HardlinkID> {
+  // No item has this identity: the device number is never all ones.
+  static constexpr HardlinkID free{std::numeric_limits<std::uint64_t>::max(),
+                                   std::numeric_limits<std::uint64_t>::max()};
+  static std::size_t hash(const HardlinkID& identity) noexcept { return std::hash<HardlinkID>{}(identity); }
+};
+
+// Slots of one flat table keyed by `Key`: side by side in one array whose size is a power of
+// two, found by linear probing, at most three quarters full so probe runs stay short. A slot
+// holds its key and, when `Entry` is not empty, where the key's value is.
+template <typename Key, typename Entry>
+class IdentitySlotArray {
+ public:
+  struct Slot {
+    Key key = kFreeKey;
+    [[no_unique_address]] Entry entry{};
+  };
+
+  static bool isFree(const Slot& slot) noexcept { return slot.key == kFreeKey; }
+
+  std::size_t size() const noexcept { return size_; }
+  const std::vector<Slot>& allSlots() const noexcept { return slots_; }
+
+  // Null when `key` has no slot.
+  const Slot* find(const Key& key) const noexcept {
+    if (slots_.empty()) {
+      return nullptr;
+    }
+    const Slot& slot = slots_[slotFor(key)];
+    return isFree(slot) ? nullptr : &slot;
+  }
+  Slot* find(const Key& key) noexcept { return const_cast<Slot*>(std::as_const(*this).find(key)); }
+
+  // The slot of `key`, made with `entry` when it has none; and whether it was made.
+  std::pair<Slot*, bool> emplace(const Key& key, Entry entry) {
+    std::size_t found = slots_.empty() ? 0 : slotFor(key);
+    if (!slots_.empty() && !isFree(slots_[found])) {
+      return {&slots_[found], false};
+    }
+    if (4 * (size_ + 1) > 3 * slots_.size()) {
+      rehash(std::max(kFirstSlotCount, slots_.size() * 2));
+      found = slotFor(key);
+    }
+    slots_[found] = Slot{key, entry};
+    size_ += 1;
+    return {&slots_[found], true};
+  }
+
+  // Removes the slot of `key`, which has one.
+  void remove(const Key& key) {
+    const std::size_t left =
+        closeLinearProbeHole(slots_, slotFor(key), isFree, [this](const Slot& slot) { return homeSlot(slot.key); });
+    slots_[left] = Slot{};
+    size_ -= 1;
+    if (slots_.size() > kFirstSlotCount && 8 * size_ <= slots_.size()) {
+      rehash(slots_.size() / 2);  // gives back what a mass removal (such as compaction) left empty
+    }
+  }
+
+  void reserve(std::size_t count) {
+    if (4 * count > 3 * slots_.size()) {
+      rehash(std::bit_ceil(std::max<std::size_t>(kFirstSlotCount, count + count / 3 + 1)));
+    }
+  }
+
+ private:
+  static constexpr Key kFreeKey = IdentityKeyTraits<Key>::free;
+  static constexpr std::size_t kFirstSlotCount = 16;
+
+  std::size_t homeSlot(const Key& key) const noexcept {
+    // The hash's high bits are its best mixed.
+    return IdentityKeyTraits<Key>::hash(key) >> (64 - std::countr_zero(slots_.size()));
+  }
+  std::size_t slotFor(const Key& key) const noexcept {
+    return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
+  }
+  void rehash(std::size_t slotCount) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
+    for (const Slot& slot : old) {
+      if (!isFree(slot)) {
+        slots_[slotFor(slot.key)] = slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
 // A table keyed by file identity (device and inode) for the items of one tree, most of them on
-// its primary device. A flat table: slots side by side in one array, found by linear probing, so
-// a million entries cost a few allocations and a lookup touches one or two cache lines. A slot
-// holds the identity and where its value is; values sit in a deque of their own, so growing the
-// table moves 24-byte slots, never the values. A pointer to a value holds until the next change
-// to the table. Value may be empty (a set): then slots hold identities alone.
+// its primary device. Flat tables: a million entries cost a few allocations and a lookup touches
+// one or two cache lines. Items on the primary device are keyed by inode alone, so their slots
+// are half as large; the few on other devices sit in a table of their own keyed by both. Values
+// sit in a deque apart, so growing a table moves small slots, never the values. A pointer to a
+// value holds until the next change to the table. Value may be empty (a set): then slots hold
+// keys alone.
 template <typename Value>
 class DeviceScopedIdentityTable {
  public:
@@ -29,72 +132,60 @@ class DeviceScopedIdentityTable {
   explicit DeviceScopedIdentityTable(FilesystemIdentityDomain domain) : domain_(domain) {}
 
   const FilesystemIdentityDomain& domain() const noexcept { return domain_; }
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return primary_.size() + foreign_.size(); }
+  bool empty() const noexcept { return size() == 0; }
   // Makes room for `count` entries at once, as a rebuild that expects the size of the table it
   // replaces.
-  void reserve(std::size_t count) {
-    if (!fits(count)) {
-      rehash(std::bit_ceil(std::max<std::size_t>(kFirstSlotCount, count + count / 3 + 1)));
-    }
-  }
+  void reserve(std::size_t count) { primary_.reserve(count); }
 
   const Value* value(const HardlinkID& identity) const {
-    if (slots_.empty()) {
-      return nullptr;
+    if (const auto inode = primaryInode(identity)) {
+      return valueOf(primary_.find(*inode));
     }
-    const Slot& slot = slots_[slotFor(identity)];
-    return slot.identity == identity ? valueOf(slot) : nullptr;
+    return valueOf(foreign_.find(identity));
   }
   Value* value(const HardlinkID& identity) { return const_cast<Value*>(std::as_const(*this).value(identity)); }
   bool contains(const HardlinkID& identity) const { return value(identity) != nullptr; }
 
   // The value of `identity`, made (empty) when it has none; and whether it was made.
   std::pair<Value*, bool> emplace(const HardlinkID& identity) {
-    std::size_t found = slots_.empty() ? 0 : slotFor(identity);
-    if (!slots_.empty() && slots_[found].identity == identity) {
-      return {valueOf(slots_[found]), false};
-    }
-    if (!fits(size_ + 1)) {
-      rehash(std::max(kFirstSlotCount, slots_.size() * 2));
-      found = slotFor(identity);
-    }
-    slots_[found].identity = identity;
+    const EntryIndex next = nextEntryIndex();
+    const std::optional<std::uint64_t> inode = primaryInode(identity);
+    const auto [entry, made] = inode ? emplaceSlot(primary_, *inode, next) : emplaceSlot(foreign_, identity, next);
     if constexpr (kStoresValues) {
-      slots_[found].entry = static_cast<std::uint32_t>(entries_.size());
-      entries_.push_back({identity, Value{}});
+      if (made) {
+        entries_.push_back({identity, Value{}});
+      }
     }
-    size_ += 1;
-    return {valueOf(slots_[found]), true};
+    return {valueAt(entry), made};
   }
 
   void set(const HardlinkID& identity, Value value) { *emplace(identity).first = std::move(value); }
 
   std::optional<Value> remove(const HardlinkID& identity) {
-    if (slots_.empty()) {
+    const EntryIndex* found = entryIndexOf(identity);
+    if (found == nullptr) {
       return std::nullopt;
     }
-    const std::size_t found = slotFor(identity);
-    if (slots_[found].identity != identity) {
-      return std::nullopt;
-    }
-    std::optional<Value> removed(std::move(*valueOf(slots_[found])));
+    std::optional<Value> removed;
     if constexpr (kStoresValues) {
+      const EntryIndex hole = *found;
+      removed.emplace(std::move(entries_[hole].value));
       // The last value fills the hole, so values stay packed.
-      const std::uint32_t hole = slots_[found].entry;
       if (hole + 1 != entries_.size()) {
         entries_[hole] = std::move(entries_.back());
-        slots_[slotFor(entries_[hole].identity)].entry = hole;
+        if (EntryIndex* moved = entryIndexOf(entries_[hole].identity)) {
+          *moved = hole;
+        }
       }
       entries_.pop_back();
+    } else {
+      removed.emplace();
     }
-    const std::size_t left = closeLinearProbeHole(slots_, found, isFree, [this](const Slot& slot) {
-      return homeSlot(slot.identity);
-    });
-    slots_[left] = Slot{};
-    size_ -= 1;
-    if (slots_.size() > kFirstSlotCount && 8 * size_ <= slots_.size()) {
-      rehash(slots_.size() / 2);  // gives back what a mass removal (such as compaction) left empty
+    if (const std::optional<std::uint64_t> inode = primaryInode(identity)) {
+      primary_.remove(*inode);
+    } else {
+      foreign_.remove(identity);
     }
     return removed;
   }
@@ -107,9 +198,14 @@ class DeviceScopedIdentityTable {
         visit(entry.identity, entry.value);
       }
     } else {
-      for (const Slot& slot : slots_) {
-        if (!isFree(slot)) {
-          visit(slot.identity, emptyValue_);
+      for (const auto& slot : primary_.allSlots()) {
+        if (!primary_.isFree(slot)) {
+          visit(HardlinkID{*domain_.primaryDevice, slot.key}, emptyValue_);
+        }
+      }
+      for (const auto& slot : foreign_.allSlots()) {
+        if (!foreign_.isFree(slot)) {
+          visit(slot.key, emptyValue_);
         }
       }
     }
@@ -122,56 +218,65 @@ class DeviceScopedIdentityTable {
 
  private:
   static constexpr bool kStoresValues = !std::is_empty_v<Value>;
-  // No item has this identity: the device number is never all ones.
-  static constexpr HardlinkID kFreeIdentity{std::numeric_limits<std::uint64_t>::max(),
-                                            std::numeric_limits<std::uint64_t>::max()};
-  static constexpr std::size_t kFirstSlotCount = 16;
 
-  struct NoEntry {};
-  struct Slot {
-    HardlinkID identity = kFreeIdentity;
-    [[no_unique_address]] std::conditional_t<kStoresValues, std::uint32_t, NoEntry> entry{};
+  struct NoEntry {
+    friend bool operator==(NoEntry, NoEntry) = default;
   };
+  using EntryIndex = std::conditional_t<kStoresValues, std::uint32_t, NoEntry>;
   struct Entry {
     HardlinkID identity;
     Value value;
   };
 
-  static bool isFree(const Slot& slot) noexcept { return slot.identity == kFreeIdentity; }
-  // At most three quarters full, so probe runs stay short.
-  bool fits(std::size_t count) const noexcept { return 4 * count <= 3 * slots_.size(); }
+  // The inode that keys `identity` in the primary table, or nothing when it belongs in the
+  // foreign one (another device, or the inode that marks a free slot).
+  std::optional<std::uint64_t> primaryInode(const HardlinkID& identity) const noexcept {
+    if (domain_.primaryDevice && identity.dev == *domain_.primaryDevice &&
+        identity.ino != IdentityKeyTraits<std::uint64_t>::free) {
+      return identity.ino;
+    }
+    return std::nullopt;
+  }
 
-  const Value* valueOf(const Slot& slot) const noexcept {
+  EntryIndex nextEntryIndex() const noexcept {
     if constexpr (kStoresValues) {
-      return &entries_[slot.entry].value;
+      return static_cast<std::uint32_t>(entries_.size());
+    } else {
+      return {};
+    }
+  }
+  template <class SlotArray, class Key>
+  static std::pair<EntryIndex, bool> emplaceSlot(SlotArray& table, const Key& key, EntryIndex next) {
+    const auto [slot, made] = table.emplace(key, next);
+    return {slot->entry, made};
+  }
+  template <class Slot>
+  const Value* valueOf(const Slot* slot) const noexcept {
+    return slot == nullptr ? nullptr : valueAt(slot->entry);
+  }
+  const Value* valueAt(EntryIndex entry) const noexcept {
+    if constexpr (kStoresValues) {
+      return &entries_[entry].value;
     } else {
       return &emptyValue_;
     }
   }
-  Value* valueOf(const Slot& slot) noexcept { return const_cast<Value*>(std::as_const(*this).valueOf(slot)); }
-
-  std::size_t homeSlot(const HardlinkID& identity) const noexcept {
-    // The hash's high bits are its best mixed.
-    return std::hash<HardlinkID>{}(identity) >> (64 - std::countr_zero(slots_.size()));
-  }
-  std::size_t slotFor(const HardlinkID& identity) const noexcept {
-    return linearProbe(slots_, homeSlot(identity), isFree,
-                       [&identity](const Slot& slot) { return slot.identity == identity; });
-  }
-  void rehash(std::size_t slotCount) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
-    for (const Slot& slot : old) {
-      if (!isFree(slot)) {
-        slots_[slotFor(slot.identity)] = slot;
-      }
+  Value* valueAt(EntryIndex entry) noexcept { return const_cast<Value*>(std::as_const(*this).valueAt(entry)); }
+  // Where the slot of `identity` says its value is; null when it has no slot.
+  EntryIndex* entryIndexOf(const HardlinkID& identity) noexcept {
+    if (const std::optional<std::uint64_t> inode = primaryInode(identity)) {
+      auto* slot = primary_.find(*inode);
+      return slot == nullptr ? nullptr : &slot->entry;
     }
+    auto* slot = foreign_.find(identity);
+    return slot == nullptr ? nullptr : &slot->entry;
   }
 
   FilesystemIdentityDomain domain_;
-  std::vector<Slot> slots_;
+  IdentitySlotArray<std::uint64_t, EntryIndex> primary_;
+  IdentitySlotArray<HardlinkID, EntryIndex> foreign_;
   std::deque<Entry> entries_;
   [[no_unique_address]] Value emptyValue_{};  // what every entry of a set holds
-  std::size_t size_ = 0;
 };
 
 }  // namespace quorrel

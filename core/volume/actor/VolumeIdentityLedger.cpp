@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::size_t kLedgerInlinePathBytes = 15;
 
-// Parent and leaf of an absolute path; nothing when the path has no parent to refer to.
-std::optional<std::pair<std::string, std::string>> ledgerParentAndLeaf(std::string_view path) {
+// Parent and leaf of an absolute path (views into it); nothing when the path has no parent to
+// refer to.
+std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos || slash + 1 == path.size()) {
     return std::nullopt;
   }
-  return std::pair{std::string(slash == 0 ? std::string_view("/") : path.substr(0, slash)),
-                   std::string(path.substr(slash + 1))};
+  return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 void accountLedgerDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const std::string& path, int sign) {
@@ -36,6 +36,9 @@ std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
 }
 
 std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::string_view path) {
+  if (const std::optional<HardlinkID> identity = builder.lastInsertionDirectoryIdentity(path)) {
+    return identity;
+  }
   const auto components = PathContainment::relativeComponents(path, builder.scanRootPath());
   if (!components) {
     return std::nullopt;

@@ -141,6 +141,22 @@ TEST_F(ScanBuilderTest, AFileBelowMissingDirectoriesCreatesShellsDatedLikeTheFil
   expectCountersExact();
 }
 
+// The last insertion's directory answers for itself only, and never outlives a change to it.
+TEST_F(ScanBuilderTest, TheLastInsertionsDirectoryIdentityIsTheCurrentOne) {
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r"), std::nullopt) << "nothing inserted yet";
+  directory("/r/a", id(2));
+  file("/r/a/f", 1, id(3));
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r/a"), id(2));
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r"), std::nullopt);
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r/a/f"), std::nullopt);
+
+  directory("/r/a", id(5));  // the folder was replaced by another
+  file("/r/a/g", 1, id(6));
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r/a"), id(5));
+  ASSERT_TRUE(builder.remove("/r/a/g"));
+  EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r/a"), std::nullopt);
+}
+
 TEST_F(ScanBuilderTest, ReinsertingAnItemUpdatesItInPlace) {
   file("/r/a/f", 100, id(9));
   const auto logical = builder.logicalStructureCounts();

@@ -1,32 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "core/index/metadata/DeviceScopedIdentityTable.h"
 
 namespace quorrel {
 namespace {
 
-// Random insertions, replacements and removals over few distinct identities (dense inodes on two
-// devices, as a scan meets them) so that probe runs collide, wrap, grow and shrink; after every
-// step the table answers exactly what an ordered map of the same steps holds.
-TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinking) {
-  DeviceScopedIdentityTable<std::string> table(FilesystemIdentityDomain{1});
-  std::map<HardlinkID, std::string> model;
+// A value to store at `step`: its number, or for a set the empty value.
+template <typename Value>
+Value deviceScopedTableValueAt(int step) {
+  if constexpr (std::is_empty_v<Value>) {
+    return Value{};
+  } else {
+    return std::to_string(step);
+  }
+}
+
+// Random insertions, replacements and removals over few distinct identities (dense inodes on the
+// primary device and another, and the inode that marks a free slot) so that probe runs collide,
+// wrap, grow and shrink; after every step the table answers exactly what an ordered map of the
+// same steps holds.
+template <typename Value>
+void expectDeviceScopedTableAgreesWithAMap() {
+  DeviceScopedIdentityTable<Value> table(FilesystemIdentityDomain{1});
+  std::map<HardlinkID, Value> model;
   std::mt19937_64 random(7);
-  const auto identityAt = [](std::uint64_t index) { return HardlinkID{index % 5 == 0 ? 2U : 1U, index / 2}; };
+  const auto identityAt = [](std::uint64_t index) {
+    if (index == 0) {
+      return HardlinkID{1, std::numeric_limits<std::uint64_t>::max()};
+    }
+    return HardlinkID{index % 5 == 0 ? 2U : 1U, index / 2};
+  };
   for (int step = 0; step < 40000; ++step) {
     // Mostly insertions in the first half, mostly removals in the second.
     const bool inserting = random() % 100 < (step < 20000 ? 75U : 20U);
     const HardlinkID identity = identityAt(random() % 3000);
     if (inserting) {
-      const std::string value = std::to_string(step);
+      const Value value = deviceScopedTableValueAt<Value>(step);
       table.set(identity, value);
       model[identity] = value;
     } else {
-      const std::optional<std::string> removed = table.remove(identity);
+      const std::optional<Value> removed = table.remove(identity);
       const auto expected = model.find(identity);
       ASSERT_EQ(removed.has_value(), expected != model.end()) << step;
       if (removed) {
@@ -38,7 +58,7 @@ TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinki
     if (step % 997 == 0) {
       for (std::uint64_t index = 0; index < 3000; ++index) {
         const auto expected = model.find(identityAt(index));
-        const std::string* found = table.value(identityAt(index));
+        const Value* found = table.value(identityAt(index));
         ASSERT_EQ(found != nullptr, expected != model.end()) << step << " " << index;
         if (found != nullptr) {
           EXPECT_EQ(*found, expected->second);
@@ -47,11 +67,16 @@ TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinki
     }
   }
   std::size_t visited = 0;
-  table.forEach([&](const HardlinkID& identity, const std::string& value) {
+  table.forEach([&](const HardlinkID& identity, const Value& value) {
     visited += 1;
     EXPECT_EQ(model.at(identity), value);
   });
   EXPECT_EQ(visited, model.size());
+}
+
+TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinking) {
+  expectDeviceScopedTableAgreesWithAMap<std::string>();
+  expectDeviceScopedTableAgreesWithAMap<std::monostate>();
 }
 
 TEST(DeviceScopedIdentityTableTest, EmplaceMakesAnEmptyValueOnceAndReserveKeepsEntries) {
