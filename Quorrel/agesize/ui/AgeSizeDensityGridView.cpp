@@ -59,10 +59,11 @@ QColor ageSizeScaleFill(AgeSizeMetric metric, double value, double intensity, co
 
 AgeSizeDensityGridView::AgeSizeDensityGridView(Press press, QWidget* parent)
     : QWidget(parent), press_(std::move(press)) {
+  // Before the accessible name: setting it makes Qt look up, and keep, the grid's accessible.
+  AgeSizeDensityGridAccessible::install();
   setFocusPolicy(Qt::StrongFocus);
   setObjectName(QStringLiteral("ageSize.densityGrid"));
   setAccessibleName(QStringLiteral("Age × Size density"));
-  AgeSizeDensityGridAccessible::install();
 }
 
 // A screen reader follows the focused cell, which is a child of the grid's accessible.
