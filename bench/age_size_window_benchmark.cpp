@@ -1,9 +1,8 @@
 // How quickly the Age & Size window shows a finished analysis:
 //   age_size_window_benchmark TREE
 // TREE is scanned and analysed as the viewer would (its whole tree, outlier lists of 20), then the
-// window (offscreen, 980 x 760 points) opens on that published result. The app only opens it from
-// a viewer already on screen, so a plain window of the common controls is painted first: Qt's
-// one-time font and style set-up is not this window's cost. Reported: the time from creating the
+// window (offscreen, 980 x 760 points) opens on that published result, after a stand-in of the
+// viewer it opens from (bench/ViewerStandIn.h). Reported: the time from creating the
 // window to its first painted report (goal: at most 100 ms), the same for a second window once the
 // first has closed, and the time a switch of the grid's measure takes to repaint the window, at
 // the median and the worst of 20 switches (goal: at most 8 ms). Prints one JSON line.
@@ -11,11 +10,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +21,7 @@
 
 #include "Quorrel/agesize/ui/AgeSizeAnalysisWindow.h"
 #include "bench/ScannedTree.h"
+#include "bench/ViewerStandIn.h"
 #include "core/analysis/agesize/AgeSizeAnalysisCalculator.h"
 #include "platform/json/JsonText.h"
 
@@ -72,19 +67,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return Milliseconds(std::chrono::steady_clock::now() - start).count();
 }
 
-// What a viewer window has painted before this window can open: labels, buttons, a scroll area.
-void paintCommonControls() {
-  QWidget window;
-  auto* column = new QVBoxLayout(&window);
-  column->addWidget(new QLabel(QStringLiteral("1,234 files · 5.6 GB")));
-  column->addWidget(new QPushButton(QStringLiteral("Button")));
-  column->addWidget(new QScrollArea);
-  column->addWidget(new QProgressBar);
-  window.show();
-  QApplication::processEvents();
-  window.repaint();
-}
-
 // Milliseconds from creating a window to its first painted report, or -1 if it shows none.
 double timedOpen(const std::shared_ptr<PublishedAgeSizeViewer>& viewer) {
   const auto opening = std::chrono::steady_clock::now();
@@ -112,7 +94,7 @@ int run(const std::string& root) {
   const std::int64_t files = result->analyzedFileCount;
   auto viewer = std::make_shared<PublishedAgeSizeViewer>(root, std::move(*result));
 
-  paintCommonControls();
+  bench::showViewerStandIn();
   const double openMs = timedOpen(viewer);
   const double secondOpenMs = timedOpen(viewer);
   if (openMs < 0 || secondOpenMs < 0) {

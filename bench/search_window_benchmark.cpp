@@ -11,11 +11,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +23,7 @@
 #include "Quorrel/search/ui/SearchFilterWindow.h"
 #include "Quorrel/search/ui/SearchResultsView.h"
 #include "bench/ScannedTree.h"
+#include "bench/ViewerStandIn.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
 #include "platform/json/JsonText.h"
 
@@ -91,19 +87,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return Milliseconds(std::chrono::steady_clock::now() - start).count();
 }
 
-// What the viewer's own window has loaded of Qt before the Search & Filter window opens.
-void showViewerStandIn() {
-  QWidget standIn;
-  auto* layout = new QVBoxLayout(&standIn);
-  layout->addWidget(new QLabel(QStringLiteral("Viewer")));
-  layout->addWidget(new QLineEdit());
-  layout->addWidget(new QPushButton(QStringLiteral("Open")));
-  layout->addWidget(new QListView());
-  standIn.show();
-  QApplication::processEvents();
-  standIn.repaint();
-}
-
 int run(const std::string& root) {
   struct stat rootStat {};
   if (stat(root.c_str(), &rootStat) != 0) {
@@ -129,7 +112,7 @@ int run(const std::string& root) {
   const auto listed = static_cast<std::int64_t>(result->matches.size());
   const std::int64_t total = result->totalMatched;
   auto viewer = std::make_shared<PublishingSearchViewer>(root);
-  showViewerStandIn();
+  bench::showViewerStandIn();
 
   const auto opening = std::chrono::steady_clock::now();
   SearchFilterWindow window(viewer, nullptr);
