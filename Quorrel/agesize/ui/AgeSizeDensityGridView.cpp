@@ -178,11 +178,11 @@ void AgeSizeDensityGridView::paintCell(QPainter& painter, AgeSizeDensityPosition
   const PaintedCell& drawn = painted(position);
   const AgeSizeDensityCellAppearance& cell = drawn.appearance;
   const QRectF rect = cellRect(position);
-  QPainterPath shape;
-  shape.addRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
-  painter.fillPath(shape, drawn.fill);
+  // Filled and outlined in one call: a grid of hundreds of cells repaints at every metric switch.
+  painter.setBrush(drawn.fill);
   painter.setPen(QPen(gridTextColour(palette(), cell.value > 0 ? 0.16 : 0.07), 0.5));
-  painter.drawPath(shape);
+  painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+  painter.setBrush(Qt::NoBrush);
   if (focused_ == position && hasFocus()) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
