@@ -54,14 +54,6 @@ void choosePriorityDirectories(QWidget& parent, std::function<void(std::vector<s
   dialog->open();
 }
 
-QLabel* makeSecondaryPriorityLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-  label->setPalette(palette);
-  return label;
-}
-
 }  // namespace
 
 ScanPriorityTabView::ScanPriorityTabView(std::shared_ptr<UserDefaults> defaults, Executor& mainQueue, QWidget* parent)
@@ -168,7 +160,8 @@ QWidget* ScanPriorityTabView::makeRow(const ScanPriorityPathRow& row) {
   auto* layout = new QHBoxLayout(widget);
   layout->setContentsMargins(4, 3, 6, 3);
   const QString number = QString::number(row.index + 1);
-  auto* position = makeSecondaryPriorityLabel(number, widget);
+  auto* position = makeSettingsCaption(number.toStdString(), widget);
+  position->setWordWrap(false);
   QFont numberFont = position->font();
   numberFont.setPointSizeF(numberFont.pointSizeF() * 0.85);
   numberFont.setWeight(QFont::DemiBold);
@@ -187,7 +180,8 @@ QWidget* ScanPriorityTabView::makeRow(const ScanPriorityPathRow& row) {
   layout->addSpacing(8);
   const bool available = model_->isAvailable(row.path).value_or(true);
   if (!available) {
-    auto* unavailable = makeSecondaryPriorityLabel(QStringLiteral("Unavailable"), widget);
+    auto* unavailable = makeSettingsCaption("Unavailable", widget);
+    unavailable->setWordWrap(false);
     unavailable->setObjectName(QStringLiteral("settings.scanOrder.unavailable"));
     layout->addWidget(unavailable);
   }
