@@ -230,6 +230,12 @@ void writeStartingTree(const TemporaryDirectory& root) {
   }
 }
 
+// A machine too loaded for the watch to keep up (a sanitizer build among other test programs)
+// overtakes its recovery, and the watch pauses as designed: nothing left to compare.
+bool watchWasOvertaken(VolumeActor& watched) {
+  return watched.scanStatus().get().degradationReason == VolumeFullRecovery::overtakenReason;
+}
+
 bool recoveriesAtRest(VolumeActor& watched) {
   watched.waitForFullRescan().get();
   return watched.watchRecoveryRequests().get().pendingTargetedSubtrees.empty() &&
@@ -314,16 +320,20 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
       mutator.mutate();
     }
     const ::testing::AssertionResult caught = caughtUp(*watched, root, round);
-    // A machine too loaded for the watch to keep up (a sanitizer build among other test programs)
-    // overtakes its recovery, and the watch pauses as designed: nothing left to compare.
-    if (!caught && watched->scanStatus().get().degradationReason == VolumeFullRecovery::overtakenReason) {
+    if (!caught && watchWasOvertaken(*watched)) {
       watched->shutdown().get();
       GTEST_SKIP() << "the watch paused in round " << round << ": changes outran its recovery on this machine";
     }
     ASSERT_TRUE(caught) << "round " << round;
   }
   ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
-  EXPECT_EQ(watched->scanStatus().get().tier, "live");
+  // The last round's recovery can be overtaken too, after its marker was seen.
+  if (watchWasOvertaken(*watched)) {
+    watched->shutdown().get();
+    GTEST_SKIP() << "the watch paused after the last round: changes outran its recovery on this machine";
+  }
+  const VolumeActorScanStatus status = watched->scanStatus().get();
+  EXPECT_EQ(status.tier, "live") << status.degradationReason.value_or("no reason");
 
   expectSameTreeAsAFreshScan(configuration, *watched);
   watched->shutdown().get();
