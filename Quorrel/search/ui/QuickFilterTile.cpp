@@ -9,6 +9,7 @@
 #include "Quorrel/search/QuickFilterSection.h"
 #include "Quorrel/search/ui/SearchFilterFormSection.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {
@@ -86,12 +87,12 @@ QuickFilterTile::QuickFilterTile(InvestigationQuickFilter preset, QWidget* paren
   row->addWidget(symbol_, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout();
   column->setSpacing(2);
-  auto* title = new QLabel(this);
+  // Cut to the width left beside the checkmark of an active tile, never clipped mid-letter.
+  auto* title = new ElidedLabel(Qt::ElideRight, this);
   QFont callout = title->font();
   callout.setWeight(QFont::Medium);
   title->setFont(callout);
-  title->setText(title->fontMetrics().elidedText(searchFilterText(preset_.title), Qt::ElideRight, 400));
-  title->setMinimumWidth(10);
+  title->setWholeText(searchFilterText(preset_.title));
   column->addWidget(title);
   detail_ = new TileDetailLabel(searchFilterText(preset_.detail), this);
   column->addWidget(detail_);
@@ -99,7 +100,7 @@ QuickFilterTile::QuickFilterTile(InvestigationQuickFilter preset, QWidget* paren
   check_ = new QLabel(this);
   check_->setAlignment(Qt::AlignTop);
   row->addWidget(check_, 0, Qt::AlignTop);
-  for (QLabel* label : {symbol_, title, check_}) {
+  for (QLabel* label : std::initializer_list<QLabel*>{symbol_, title, check_}) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   setActive(false);

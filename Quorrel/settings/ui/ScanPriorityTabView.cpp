@@ -15,7 +15,7 @@
 
 #include "Quorrel/settings/ui/SettingsTabText.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {

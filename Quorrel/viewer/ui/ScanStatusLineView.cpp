@@ -13,7 +13,7 @@
 #include "Quorrel/coverageviews/ui/ScanCoverageView.h"
 #include "Quorrel/diagnostics/ui/MemoryTimelineStatusButton.h"
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
 #include "Quorrel/viewerwindow/ui/ActivitySpinner.h"
 #include "Quorrel/viewerwindow/ui/ViewerWindowColors.h"

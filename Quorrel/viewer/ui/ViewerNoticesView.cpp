@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {

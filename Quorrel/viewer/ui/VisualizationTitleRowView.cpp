@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Quorrel/symbols/render/SymbolIcons.h"
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 
 namespace quorrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 
 namespace quorrel {
 
