@@ -378,9 +378,11 @@ int run(int argc, char** argv) {
                     analyticsInspector->show();
                   }
                 },
-            .clearSavedData = [] {
-              return clearAllSavedData(*PreferenceSession::defaults(), SavedDataFolders::of(XdgEnvironment::current()));
-            },
+            .clearSavedData =
+                [&mainQueue](AdvancedTabServices::ClearAnswer answer) {
+                  clearAllSavedData(PreferenceSession::defaults(), SavedDataFolders::of(XdgEnvironment::current()),
+                                    mainQueue, Clock::system(), clearAllSavedDataDeadlineSeconds, std::move(answer));
+                },
             .quit =
                 [&weakDelegate] {
                   if (const auto delegate = weakDelegate.lock()) {

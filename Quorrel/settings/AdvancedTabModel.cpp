@@ -84,15 +84,26 @@ void AdvancedTabModel::restoreDefaults() {
 }
 
 void AdvancedTabModel::clearSavedData() {
-  if (auto cleared = services_.clearSavedData(); !cleared) {
-    clearError_ = clearFailureText;
-    changed.emit();
+  if (clearing_) {
     return;
   }
-  showsClearSheet_ = false;
+  clearing_ = true;
   clearError_.reset();
   changed.emit();
-  services_.mainQueue->post([quit = services_.quit] { quit(); });
+  services_.clearSavedData([this, alive = std::weak_ptr(alive_)](std::expected<void, FileError> cleared) {
+    if (alive.expired()) {
+      return;
+    }
+    clearing_ = false;
+    if (!cleared) {
+      clearError_ = clearFailureText;
+      changed.emit();
+      return;
+    }
+    showsClearSheet_ = false;
+    changed.emit();
+    services_.mainQueue->post([quit = services_.quit] { quit(); });
+  });
 }
 
 }  // namespace quorrel

@@ -30,8 +30,10 @@ struct RawValueNames<AdvancedSettingsDestination> {
 struct AdvancedTabServices {
   std::shared_ptr<UserDefaults> defaults;
   std::shared_ptr<SoftwareUpdateSurface> softwareUpdates;  // none: nothing to turn back on
-  // Erases the saved data and every setting (clearAllSavedData over the app's folders).
-  std::function<std::expected<void, FileError>()> clearSavedData;
+  // Erases the saved data and every setting (clearAllSavedData over the app's folders) without
+  // blocking, and tells its answer on the main queue.
+  using ClearAnswer = std::move_only_function<void(std::expected<void, FileError>)>;
+  std::function<void(ClearAnswer)> clearSavedData;
   std::function<void()> quit;  // the app's ordered termination
   Executor* mainQueue = nullptr;  // where the quit is queued, after the sheet's action returns
 };
@@ -65,8 +67,10 @@ class AdvancedTabModel {
   // Restores every default, turns automatic update checks back on, reloads the channel and
   // re-reads the Feature Guide switches; then the sheet closes.
   void restoreDefaults();
-  // Erases everything and queues the quit, or keeps the sheet open with clearErrorMessage().
+  // Erases everything in the background; once done, queues the quit, or keeps the sheet open
+  // with clearErrorMessage(). A second request while one runs does nothing.
   void clearSavedData();
+  bool isClearingSavedData() const { return clearing_; }
   std::optional<std::string_view> clearErrorMessage() const { return clearError_; }
 
   ObservationSignal<> changed;
@@ -78,6 +82,8 @@ class AdvancedTabModel {
   bool alwaysShowFeatureGuide_ = false;
   bool suppressAutomaticPrompts_ = false;
   std::optional<AdvancedSettingsDestination> destination_;
+  bool clearing_ = false;
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // what the clear's answer checks
   bool showsRestoreSheet_ = false;
   bool showsClearSheet_ = false;
   std::optional<std::string_view> clearError_;

@@ -8,6 +8,7 @@
 #include "Quorrel/menubar/FeatureGuideProgressStore.h"
 #include "Quorrel/preferences/SettingsStore.h"
 #include "Quorrel/savedscans/BaselineStore.h"
+#include "core/scanner/ScanIOBroker.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/fs/RemoveTree.h"
@@ -38,7 +39,7 @@ SavedDataFolders SavedDataFolders::of(const XdgEnvironment& environment) {
           .crashGuard = state ? std::optional(appendPathComponent(*state, "scan-crash-guard")) : std::nullopt};
 }
 
-std::expected<void, FileError> clearAllSavedData(UserDefaults& defaults, const SavedDataFolders& folders) {
+std::expected<void, FileError> removeSavedDataFolders(const SavedDataFolders& folders) {
   if (!folders.data) {
     return std::unexpected(FileError::fromErrno(ENOENT, "find", "the saved data folder"));
   }
@@ -49,6 +50,10 @@ std::expected<void, FileError> clearAllSavedData(UserDefaults& defaults, const S
       }
     }
   }
+  return {};
+}
+
+void forgetSavedSettings(UserDefaults& defaults) {
   SettingsStore::restoreDefaults(defaults);
   for (const std::string& key : defaults.keys()) {
     if (key.starts_with("quorrel.")) {
@@ -59,7 +64,29 @@ std::expected<void, FileError> clearAllSavedData(UserDefaults& defaults, const S
   center.post(std::string(BaselineStore::kStorageChangedNotification));
   center.post(std::string(BaselineStore::kHistoryChangedNotification));
   center.post(std::string(FeatureGuideProgressStore::didChangeNotification));
-  return {};
+}
+
+void clearAllSavedData(std::shared_ptr<UserDefaults> defaults, SavedDataFolders folders, Executor& mainQueue,
+                       Clock& clock, double deadlineSeconds,
+                       std::move_only_function<void(std::expected<void, FileError>)> done) {
+  const std::string shownFolder = folders.data.value_or("the saved data folder");
+  // Held by its answer, which the broker posts by the deadline at the latest.
+  const auto broker = std::make_shared<ScanIOBroker>(ScanIOPolicy::protectedTimeout(deadlineSeconds), clock);
+  broker->performThen(
+      {}, [folders = std::move(folders)](const ScanIOControl&) { return removeSavedDataFolders(folders); }, mainQueue,
+      [broker, defaults = std::move(defaults), shownFolder,
+       done = std::move(done)](ScanIOResult<std::expected<void, FileError>> answer) mutable {
+        if (!answer.hasValue()) {
+          const int reason = answer.outcome() == ScanIOOutcome::timedOut ? ETIMEDOUT : EBUSY;
+          done(std::unexpected(FileError::fromErrno(reason, "remove", shownFolder)));
+          return;
+        }
+        std::expected<void, FileError> removed = std::move(answer).value();
+        if (removed) {
+          forgetSavedSettings(*defaults);
+        }
+        done(std::move(removed));
+      });
 }
 
 }  // namespace quorrel

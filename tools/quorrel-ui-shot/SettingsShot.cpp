@@ -60,7 +60,7 @@ std::expected<QImage, std::string> renderSettingsShot(const ShotRequest& request
                                .dockIcons = &dockIcons,
                                .crashProtection = [&request] { return makeSafetyShotProtection(request.state); },
                                .softwareUpdates = updates,
-                               .clearSavedData = [] { return std::expected<void, FileError>{}; },
+                               .clearSavedData = [](AdvancedTabServices::ClearAnswer answer) { answer({}); },
                                .quit = [] {}};
   const auto atPageEnd = prepareScanSettingsShot(*section, request.state, *defaults, services);
   if (!atPageEnd) {

@@ -174,6 +174,13 @@ void AdvancedTabView::refresh() {
 }
 
 void AdvancedTabView::presentSheet() {
+  if (auto* clearing = dynamic_cast<ClearAllSavedDataSheet*>(sheet_.data())) {
+    if (!model_.showsClearSavedDataSheet()) {
+      clearing->accept();  // cleared: the quit is on its way
+      return;
+    }
+    clearing->showState(model_.isClearingSavedData(), model_.clearErrorMessage());
+  }
   if (sheet_ || !(model_.showsRestoreDefaultsSheet() || model_.showsClearSavedDataSheet())) {
     return;
   }
@@ -181,13 +188,7 @@ void AdvancedTabView::presentSheet() {
   if (model_.showsRestoreDefaultsSheet()) {
     sheet = new RestoreDefaultSettingsSheet([this] { model_.restoreDefaults(); }, this);
   } else {
-    sheet = new ClearAllSavedDataSheet(
-        [this]() -> std::optional<std::string> {
-          model_.clearSavedData();
-          const auto failure = model_.clearErrorMessage();
-          return failure ? std::optional(std::string(*failure)) : std::nullopt;
-        },
-        this);
+    sheet = new ClearAllSavedDataSheet([this] { model_.clearSavedData(); }, this);
   }
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->setWindowModality(Qt::WindowModal);

@@ -11,7 +11,7 @@
 
 namespace quorrel {
 
-ClearAllSavedDataSheet::ClearAllSavedDataSheet(std::function<std::optional<std::string>()> onClear, QWidget* parent)
+ClearAllSavedDataSheet::ClearAllSavedDataSheet(std::function<void()> onClear, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("settings.advanced.clear-data.sheet"));
   setAccessibleName(QStringLiteral("Clear all saved data confirmation"));
@@ -42,26 +42,26 @@ ClearAllSavedDataSheet::ClearAllSavedDataSheet(std::function<std::optional<std::
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("settings.advanced.clear-data.cancel"));
-  cancel->setDefault(true);
-  auto* clear = new QPushButton(QStringLiteral("Clear All Saved Data"), this);
-  clear->setObjectName(QStringLiteral("settings.advanced.clear-data.confirm"));
-  clear->setAutoDefault(false);
-  buttons->addWidget(cancel);
-  buttons->addWidget(clear);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setObjectName(QStringLiteral("settings.advanced.clear-data.cancel"));
+  cancel_->setDefault(true);
+  clear_ = new QPushButton(QStringLiteral("Clear All Saved Data"), this);
+  clear_->setObjectName(QStringLiteral("settings.advanced.clear-data.confirm"));
+  clear_->setAutoDefault(false);
+  buttons->addWidget(cancel_);
+  buttons->addWidget(clear_);
   column->addLayout(buttons);
   // Wrapped text needs its height worked out at the sheet's one width.
   setMinimumHeight(column->heightForWidth(460));
-  QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  QObject::connect(clear, &QPushButton::clicked, this, [this, onClear = std::move(onClear)] {
-    if (const auto failure = onClear()) {
-      error_->setText(QString::fromStdString(*failure));
-      error_->show();
-      return;
-    }
-    accept();
-  });
+  QObject::connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  QObject::connect(clear_, &QPushButton::clicked, this, std::move(onClear));
+}
+
+void ClearAllSavedDataSheet::showState(bool clearing, std::optional<std::string_view> failure) {
+  cancel_->setEnabled(!clearing);
+  clear_->setEnabled(!clearing);
+  error_->setText(failure ? QString::fromUtf8(failure->data(), static_cast<qsizetype>(failure->size())) : QString());
+  error_->setVisible(failure.has_value());
 }
 
 }  // namespace quorrel

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Quorrel/coordinator/DistributionMode.h"
+#include "Quorrel/settings/AdvancedTabModel.h"
 #include "Quorrel/settings/GeneralTabModel.h"
 #include "Quorrel/settings/GrowthSettingsModel.h"
 #include "Quorrel/settings/ResourceUsageSettingsModel.h"
@@ -37,7 +38,7 @@ struct SettingsTabServices {
   std::shared_ptr<SoftwareUpdateSurface> softwareUpdates = {};
   std::shared_ptr<AnalyticsController> analytics = {};
   std::function<void()> showAnalyticsInspector = {};
-  std::function<std::expected<void, FileError>()> clearSavedData = {};
+  std::function<void(AdvancedTabServices::ClearAnswer)> clearSavedData = {};
   std::function<void()> quit = {};  // the app's ordered termination
 };
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quorrel/coordinator/SoftwareUpdateSurface.h"
@@ -32,7 +33,10 @@ class AdvancedTabModelTest : public testing::SettingsDefaultsTest {
   AdvancedTabModel makeModel() {
     return AdvancedTabModel({.defaults = defaults,
                              .softwareUpdates = updates,
-                             .clearSavedData = [this] { return clearResult; },
+                             .clearSavedData = [this](AdvancedTabServices::ClearAnswer answer) {
+                               ++clearsStarted;
+                               pendingClear = std::move(answer);
+                             },
                              .quit = [this] { calls.push_back("quit"); },
                              .mainQueue = &queue});
   }
@@ -42,7 +46,8 @@ class AdvancedTabModelTest : public testing::SettingsDefaultsTest {
       DistributionMode::direct,
       BundleInfo(nlohmann::json{{"QuorrelUpdateFeedURL", "https://u.example.org/f"}, {"QuorrelUpdatePublicKey", "K"}}),
       defaults, gate, false);
-  std::expected<void, FileError> clearResult;
+  int clearsStarted = 0;
+  AdvancedTabServices::ClearAnswer pendingClear;
   std::vector<std::string> calls;
   MainQueue queue;
   testing::PostedNotifications posted{{notify::featureGuideSettingsChanged, notify::debugSettingsChanged}};
@@ -98,19 +103,35 @@ TEST_F(AdvancedTabModelTest, RestoreTurnsUpdateChecksOnReloadsTheChannelAndRerea
 TEST_F(AdvancedTabModelTest, ClearQuitsOnlyAfterSuccessAndAFailureKeepsTheSheetWithItsError) {
   auto model = makeModel();
   model.requestClearSavedData();
-  clearResult = std::unexpected(FileError::fromErrno(EACCES, "remove", "/data/Quorrel"));
   model.clearSavedData();
+  model.clearSavedData();
+  EXPECT_EQ(clearsStarted, 1) << "one clear at a time";
+  EXPECT_TRUE(model.isClearingSavedData());
+  std::exchange(pendingClear, nullptr)(std::unexpected(FileError::fromErrno(EACCES, "remove", "/data/Quorrel")));
+  EXPECT_FALSE(model.isClearingSavedData());
   EXPECT_TRUE(model.showsClearSavedDataSheet());
   EXPECT_EQ(model.clearErrorMessage(), "Quorrel couldn\u2019t clear all saved data. Your files are unchanged.");
   queue.drain();
   EXPECT_TRUE(calls.empty());
 
-  clearResult = {};
   model.clearSavedData();
+  EXPECT_FALSE(model.clearErrorMessage()) << "a retry clears the old error";
+  std::exchange(pendingClear, nullptr)({});
   EXPECT_FALSE(model.showsClearSavedDataSheet());
-  EXPECT_TRUE(calls.empty()) << "the quit waits until the sheet's action has returned";
+  EXPECT_TRUE(calls.empty()) << "the quit is queued, never run inside the answer";
   queue.drain();
   EXPECT_EQ(calls, std::vector<std::string>{"quit"});
+}
+
+TEST_F(AdvancedTabModelTest, AClearAnsweredAfterTheModelIsGoneDoesNothing) {
+  {
+    auto model = makeModel();
+    model.requestClearSavedData();
+    model.clearSavedData();
+  }
+  std::exchange(pendingClear, nullptr)({});
+  queue.drain();
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(AdvancedTabModelTest, CancelChangesNothingAndSubPagesHaveNoSheets) {

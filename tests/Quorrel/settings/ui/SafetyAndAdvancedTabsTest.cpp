@@ -27,7 +27,10 @@ class SafetyAndAdvancedTabsTest : public testing::SettingsDefaultsTest {
   SettingsTabServices services() {
     return SettingsTabServices{.defaults = defaults,
                                .mainQueue = &queue,
-                               .clearSavedData = [this] { return clearResult; },
+                               .clearSavedData =
+                                   [this](AdvancedTabServices::ClearAnswer answer) {
+                                     queue.post([this, answer = std::move(answer)]() mutable { answer(clearResult); });
+                                   },
                                .quit = [this] { ++quits; }};
   }
 
@@ -54,11 +57,16 @@ TEST_F(SafetyAndAdvancedTabsTest, TheClearSheetDefaultsToCancelAndShowsAFailureI
   child<QPushButton>(*tab, "settings.advanced.clear-saved-data")->click();
   QDialog* sheet = advanced.sheet();
   clearResult = std::unexpected(FileError::fromErrno(EROFS, "remove", "/data/Quorrel"));
-  child<QPushButton>(*sheet, "settings.advanced.clear-data.confirm")->click();
+  auto* confirm = child<QPushButton>(*sheet, "settings.advanced.clear-data.confirm");
+  confirm->click();
+  EXPECT_FALSE(confirm->isEnabled()) << "no second clear, and no Cancel, while one runs";
+  EXPECT_FALSE(child<QPushButton>(*sheet, "settings.advanced.clear-data.cancel")->isEnabled());
+  queue.drain();
   EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(confirm->isEnabled());
   EXPECT_FALSE(child<QLabel>(*sheet, "settings.advanced.clear-data.error")->isHidden());
   clearResult = {};
-  child<QPushButton>(*sheet, "settings.advanced.clear-data.confirm")->click();
+  confirm->click();
   queue.drain();
   EXPECT_EQ(quits, 1);
 }

@@ -12,7 +12,7 @@
 #include "Quorrel/actions/ui/ActionConfirmationDialog.h"
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/SettingKeys.h"
-#include "Quorrel/viewer/ui/ElidedLabel.h"
+#include "Quorrel/widgets/ui/ElidedLabel.h"
 #include "Quorrel/viewer/ui/ViewerRootView.h"
 #include "tests/Quorrel/BackgroundWork.h"
 #include "tests/Quorrel/OffscreenApplication.h"
