@@ -1,17 +1,15 @@
-# `quorrel_speed_up_build(<target> [BATCH_SIZE <n>] [PRECOMPILE <header>...])` makes a target
-# compile its sources in unity batches of at most n (default `QUORREL_UNITY_BATCH_SIZE`) files, in
-# the order the target lists them (a folder's files stay together). Our compile time goes mostly
-# into parsing, instantiating and optimising the same templates (the standard library, fmt, nlohmann-json, GoogleTest) once per
+# `quorrel_speed_up_build(<target> [PRECOMPILE <header>...])` makes a target compile its sources
+# in unity batches of at most `QUORREL_UNITY_BATCH_SIZE` files, in the order the target lists them
+# (a folder's files stay together). Our compile time goes mostly into parsing, instantiating and
+# optimising the same templates (the standard library, fmt, nlohmann-json, GoogleTest) once per
 # compiled file; a batch does that once. Batches span folders: most of our folders hold a few
 # files, and batching by folder compiled three times as many files, which cost a quarter more CPU
 # time (the sanitizer builds of the platform and core tests: 1,137 against 846 CPU-seconds).
 # So names at file scope in anonymous namespaces must differ across a whole target. A file that
 # cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION. -DCMAKE_UNITY_BUILD=OFF compiles every
 # file alone, to check that each includes what it uses.
-# Batches of 32 were not cheaper than 16 for the core: two core library batches took 7% less CPU
-# time as one, two core test batches 9% more. The app's files include many more of the same heavy
-# headers (a viewer test some 500 of ours), so BATCH_SIZE lets its targets take larger batches:
-# two app test batches under AddressSanitizer took 17% less CPU time as one.
+# Batches of 32 were not cheaper than 16: two core library batches took 7% less CPU time as one,
+# two core test batches 9% more.
 #
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
 # With g++ 12, precompiling GoogleTest, fmt and nlohmann-json made the batched build some 10%
@@ -29,10 +27,7 @@
 set(QUORREL_UNITY_BATCH_SIZE 16 CACHE STRING "Most source files compiled together in one unity batch")
 
 function(quorrel_speed_up_build target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH_SIZE" "PRECOMPILE")
-  if(NOT arg_BATCH_SIZE)
-    set(arg_BATCH_SIZE ${QUORREL_UNITY_BATCH_SIZE})
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PRECOMPILE")
   if(arg_PRECOMPILE)
     target_precompile_headers(${target} PRIVATE ${arg_PRECOMPILE})
   endif()
@@ -47,7 +42,7 @@ function(quorrel_speed_up_build target)
     if(skip OR NOT source MATCHES "\\.cpp$")
       continue()
     endif()
-    math(EXPR batch "${count} / ${arg_BATCH_SIZE}")
+    math(EXPR batch "${count} / ${QUORREL_UNITY_BATCH_SIZE}")
     math(EXPR count "${count} + 1")
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
   endforeach()
