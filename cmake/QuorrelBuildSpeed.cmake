@@ -14,10 +14,15 @@
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
 # With g++ 12, precompiling GoogleTest, fmt and nlohmann-json made the batched build some 10%
 # slower: loading their 120 MB precompiled form costs about what parsing them does, and the time
-# goes into instantiating and optimising, which precompiling does not save. Qt's headers did not
-# pay either: the Widgets headers the UI library includes take about 7 CPU-seconds to parse, but a
-# UI batch compiled with them precompiled took no less time (48 s against 36 s on a loaded
-# machine), and building the precompiled header costs some 19 s per target.
+# goes into instantiating and optimising, which precompiling does not save. The standard library,
+# fmt and nlohmann-json alone, precompiled for the core library at -O1, saved nothing either (five
+# batches: 118 CPU-seconds against 115 without; loading the 130 MB form adds as much system time
+# as it saves in parsing), and made g++ 12 warn falsely of std::string::resize
+# (-Wstringop-overflow) where a batch without them does not; a test batch took no less time with
+# them either. Qt's headers did not pay either: the Widgets headers the UI library includes take
+# about 7 CPU-seconds to parse, but a UI batch compiled with them precompiled took no less time
+# (48 s against 36 s on a loaded machine), and building the precompiled header costs some 19 s
+# per target.
 
 set(QUORREL_UNITY_BATCH_SIZE 16 CACHE STRING "Most source files compiled together in one unity batch")
 
