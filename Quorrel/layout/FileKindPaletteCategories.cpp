@@ -92,7 +92,10 @@ std::optional<FileKindCategory> specialCategoryBeforeToolStorage(std::string_vie
   if (kind == NodeKind::directory) {
     return FileKindCategory::directory;
   }
-  if (LocalModelArtifactClassifier::classifyLowercased(lowercasedName, kind, path)) {
+  // A model file is an artifact wherever it lies (its folders only say which tool keeps it), so
+  // its path, lower-cased and split, is read only for the names that need it.
+  if ((kind == NodeKind::file && LocalModelArtifactClassifier::isModelFileName(lowercasedName)) ||
+      LocalModelArtifactClassifier::classifyLowercased(lowercasedName, kind, path)) {
     return FileKindCategory::aiModel;
   }
   return std::nullopt;
