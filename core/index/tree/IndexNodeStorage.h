@@ -92,10 +92,9 @@ class IndexNodeStorage {
   // The bytes this storage takes from the allocator.
   std::size_t allocatedBytes() const noexcept { return blockBytes(layoutFlags(), name().size()); }
 
-  // For a writer that holds the only reference (a new name needs a new storage; IndexNode takes
-  // care of that).
-  // Whether this storage has room for `size` (a storage without the wide size holds 0 to
-  // 2^32 - 1; IndexNode makes a new storage for others).
+  // For a writer that holds the only reference. A new name, or a size or identity the storage
+  // has no room for, needs a new storage; IndexNode takes care of that.
+  // Whether this storage has room for `size`: 0 to 2^32 - 1 always, others with the wide size.
   bool canHoldSize(std::int64_t size) const noexcept;
   // The size must fit (canHoldSize).
   void setSize(std::int64_t size) noexcept;
@@ -103,8 +102,8 @@ class IndexNodeStorage {
   void setKind(NodeKind kind) noexcept { packedHeader_ = packedHeader_.withKind(kind); }
   void setFileCount(std::uint64_t fileCount) noexcept { packedHeader_ = packedHeader_.withFileCount(fileCount); }
   void setPackedHeader(PackedNodeKindAndFileCount header) noexcept { packedHeader_ = header; }
-  // Whether this storage has room for `identity` (a storage made without an identity, or with
-  // numbers of 32 bits, needs a new one for others; IndexNode takes care of that).
+  // Whether this storage has room for `identity`: always for none, numbers of up to 32 bits
+  // with either identity slot, wider ones with the wide slots.
   bool canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept;
   // Stores device and inode and sets the identity bit, or stores 0 and 0 and clears it. The
   // identity must fit (canHoldIdentity).
