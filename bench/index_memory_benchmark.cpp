@@ -3,7 +3,8 @@
 // Builds, in memory, a tree of one million nodes shaped like the generated benchmark tree
 // (bench trees from make-tree, shape "mixed": directories of 2 to 12 entries, one in ten up to
 // 40, each hung under a random earlier directory; names mixing short and long words with a
-// running number and an extension), measures what the process pays for it, and times an edit of
+// running number and an extension), measures what the process pays for it (by the allocator's
+// count and by resident memory, per node), and times an edit of
 // a file ten levels down while the previous version stays alive.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
 #include "bench/BenchmarkSummary.h"
+#include "bench/ProcessMemory.h"
 
 namespace quorrel {
 namespace {
@@ -158,8 +160,10 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
     built.root = IndexNode("unbuilt", 0, Timestamp{}, NodeKind::directory, std::nullopt);
     returnFreeHeapMemory();
     const std::int64_t heapBefore = heapBytesInUse();
+    const std::int64_t residentBefore = bench::statusBytes("VmRSS");
     IndexNode fresh = buildTree(built.shape);
     const std::int64_t heapAfter = heapBytesInUse();
+    const std::int64_t residentAfter = bench::statusBytes("VmRSS");
     state.PauseTiming();
     const TreeCensus counted = census(fresh);
     built.root = std::move(fresh);
@@ -169,8 +173,10 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
     state.counters["nodes"] = nodes;
     state.counters["bytes_per_node"] = growth / nodes;
     state.counters["storage_bytes_per_node"] = storages / nodes;
-    std::printf("index tree: %.0f nodes, %.1f bytes per node (%.1f in node storages with their names)\n", nodes,
-                growth / nodes, storages / nodes);
+    const double residentGrowth = static_cast<double>(residentAfter - residentBefore);
+    state.counters["resident_bytes_per_node"] = residentGrowth / nodes;
+    std::printf("index tree: %.0f nodes, %.1f bytes per node (%.1f in node storages with their names), %.1f by resident memory\n",
+                nodes, growth / nodes, storages / nodes, residentGrowth / nodes);
     state.ResumeTiming();
   }
 }

@@ -284,11 +284,10 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     // Edited in place when nothing else (a snapshot, the metadata store, the tracker) holds it.
     const bool inPlace = original.storage().isUniquelyReferenced();
     IndexNode updated = inPlace ? std::move(original) : IndexNode(original);
-    IndexNodeStorage& storage = updated.mutableStorage();
+    updated.mutableStorage().setMtime(insertion.mtime);
     if (updated.kind() != NodeKind::directory) {
-      storage.setSize(insertion.size);
+      updated.setSize(insertion.size);
     }
-    storage.setMtime(insertion.mtime);
     updated.setFilesystemIdentity(insertion.filesystemIdentity);
     if (!inPlace) {
       metadataStore_.transferAssociation(original, updated);

@@ -61,18 +61,29 @@ IndexNodeStorage& IndexNode::storageForChildren() {
   makeUnique();
   if (!storage_->hasChildrenSlot()) {
     // A storage made as a file or symbolic link has no room for children; its copy gets it.
-    IndexNodeStorage::Fields fields{storage_->name(), storage_->size(), storage_->mtime(), storage_->packedHeader(),
-                                    storage_->filesystemDevice(), storage_->filesystemInode()};
-    replaceStorage(IndexNodeStorage::create(fields, {}, true));
+    replaceStorage(IndexNodeStorage::create(storage_->fields(), {}, true));
   }
   return *const_cast<IndexNodeStorage*>(storage_);
 }
 
+void IndexNode::setSize(std::int64_t size) {
+  IndexNodeStorage& storage = mutableStorage();
+  if (!storage.canHoldSize(size)) {
+    IndexNodeStorage::Fields fields = storage.fields();
+    fields.size = size;
+    replaceStorage(IndexNodeStorage::create(fields, storage.children(), storage.hasChildrenSlot()));
+    return;
+  }
+  storage.setSize(size);
+}
+
 void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity) {
   IndexNodeStorage& storage = mutableStorage();
-  if (identity && !storage.canHoldDevice(identity->dev)) {
-    IndexNodeStorage::Fields fields{storage.name(), storage.size(), storage.mtime(),
-                                    storage.packedHeader().withIdentityKnown(true), identity->dev, identity->ino};
+  if (!storage.canHoldIdentity(identity)) {
+    IndexNodeStorage::Fields fields = storage.fields();
+    fields.packedHeader = fields.packedHeader.withIdentityKnown(true);
+    fields.filesystemDevice = identity->dev;
+    fields.filesystemInode = identity->ino;
     replaceStorage(IndexNodeStorage::create(fields, storage.children(), storage.hasChildrenSlot()));
     return;
   }
@@ -80,18 +91,18 @@ void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity)
 }
 
 void IndexNode::setName(std::string_view name) {
-  IndexNodeStorage::Fields fields{name, storage_->size(), storage_->mtime(), storage_->packedHeader().withoutReservedBit(),
-                                  storage_->filesystemDevice(), storage_->filesystemInode()};
+  IndexNodeStorage::Fields fields = storage_->fields();
+  fields.name = name;
+  fields.packedHeader = fields.packedHeader.withoutReservedBit();
   replaceStorage(IndexNodeStorage::create(fields, storage_->children(), storage_->hasChildrenSlot()));
 }
 
 void IndexNode::applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved) {
-  auto& storage = *const_cast<IndexNodeStorage*>(storage_);
-  storage.setSize(checkedAdd(storage.size(), sizeDelta, kSizeOverflow));
-  const std::uint64_t own = storage.fileCount();
+  const std::uint64_t own = storage_->fileCount();
   requireInvariant(own + countAdded >= own, "file count overflow");
   requireInvariant(own + countAdded >= countRemoved, "file count below zero");
-  storage.setFileCount(own + countAdded - countRemoved);
+  setSize(checkedAdd(storage_->size(), sizeDelta, kSizeOverflow));
+  const_cast<IndexNodeStorage*>(storage_)->setFileCount(own + countAdded - countRemoved);
 }
 
 void IndexNode::setChild(IndexNode child, std::string_view name) {

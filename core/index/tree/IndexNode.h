@@ -60,6 +60,10 @@ class IndexNode {
   // The storage, made this handle's own first, for writes the operations below do not cover.
   IndexNodeStorage& mutableStorage();
 
+  // These two store the value in the storage, made this handle's own first; a value the
+  // storage has no room for (a size beyond 32 bits, an identity where none or a narrower one was)
+  // makes a new storage (a new node for tables keyed by node identity).
+  void setSize(std::int64_t size);
   void setFilesystemIdentity(const std::optional<HardlinkID>& identity);
   // Gives the node another name: a storage holds its name, so this always makes a new storage
   // (a new node for tables keyed by node identity).

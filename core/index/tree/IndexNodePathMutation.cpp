@@ -49,11 +49,10 @@ IndexNodePathMutationResult updateInPlace(const IndexNodePathMutation::Insertion
                                           const IndexNode* existingCounterpart,
                                           IndexNodeAllocationOwnershipTracker* tracker) {
   IndexNode updated = existing;
-  IndexNodeStorage& storage = updated.mutableStorage();
+  updated.mutableStorage().setMtime(insertion.mtime);
   if (existing.kind() != NodeKind::directory) {
-    storage.setSize(insertion.size);
+    updated.setSize(insertion.size);
   }
-  storage.setMtime(insertion.mtime);
   updated.setFilesystemIdentity(insertion.filesystemIdentity);
   IndexNode edited = node;
   edited.setChild(updated, insertion.components[insertion.index]);

@@ -11,7 +11,11 @@
 namespace quorrel {
 namespace {
 
-bool needsWideDevice(std::uint64_t device) noexcept { return device >= 0xFFFFFFFF; }
+bool fitsNarrowNumber(std::uint64_t number) noexcept { return number <= std::numeric_limits<std::uint32_t>::max(); }
+bool fitsNarrowSize(std::int64_t size) noexcept { return size >= 0 && fitsNarrowNumber(static_cast<std::uint64_t>(size)); }
+bool fitsNarrowIdentity(const HardlinkID& identity) noexcept {
+  return fitsNarrowNumber(identity.dev) && fitsNarrowNumber(identity.ino);
+}
 
 // Bytes in front of a name of `length` bytes: one length byte, or the marker and four.
 std::size_t namePrefixBytes(std::size_t length) noexcept { return length < 0xFF ? 1 : 1 + sizeof(std::uint32_t); }
@@ -26,14 +30,27 @@ thread_local constinit bool drainingReleases = false;
 IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept
     : flagsAndReferences_(layoutFlags | 1),
       packedHeader_(fields.packedHeader),
-      size_(fields.size),
-      mtime_(fields.mtime),
-      inode_(0) {
+      mtimeNanoseconds_(fields.mtime.time_since_epoch().count()) {
+  setSize(fields.size);
   if (packedHeader_.identityKnown()) {
-    inode_ = fields.filesystemInode;
-    storeDevice(fields.filesystemDevice);
+    storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
   }
   storeName(fields.name);
+}
+
+std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept {
+  std::uint32_t flags = 0;
+  if (withChildrenSlot) {
+    flags |= kChildrenSlotFlag;
+  }
+  if (!fitsNarrowSize(fields.size)) {
+    flags |= kWideSizeFlag;
+  }
+  if (fields.packedHeader.identityKnown()) {
+    const bool narrow = fitsNarrowIdentity({fields.filesystemDevice, fields.filesystemInode});
+    flags |= narrow ? kIdentityFlag : kWideIdentityFlag;
+  }
+  return flags;
 }
 
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
@@ -77,13 +94,7 @@ void IndexNodeStorage::storeName(std::string_view name) noexcept {
 }
 
 IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren children, bool withChildrenSlot) {
-  std::uint32_t flags = 0;
-  if (withChildrenSlot || !children.empty()) {
-    flags |= kChildrenSlotFlag;
-  }
-  if (fields.packedHeader.identityKnown() && needsWideDevice(fields.filesystemDevice)) {
-    flags |= kWideDeviceFlag;
-  }
+  const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty());
   requireInvariant(fields.name.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
   void* memory = allocateBlock(blockBytes(flags, fields.name.size()));
   auto* storage = new (memory) IndexNodeStorage(fields, flags);
@@ -93,48 +104,77 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
   return storage;
 }
 
+IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
+  return {name(), size(), mtime(), packedHeader_, filesystemDevice(), filesystemInode()};
+}
+
 IndexNodeStorage* IndexNodeStorage::copy() const {
-  Fields fields{name(), size_, mtime_, packedHeader_.withoutReservedBit(), 0, 0};
-  static_cast<void>(fields.packedHeader.kind());  // stops on kind bits 3
-  if (packedHeader_.identityKnown()) {
-    fields.filesystemDevice = filesystemDevice();
-    fields.filesystemInode = inode_;
-  }
-  return create(fields, children(), hasChildrenSlot());
+  Fields copied = fields();
+  copied.packedHeader = packedHeader_.withoutReservedBit();
+  static_cast<void>(copied.packedHeader.kind());  // stops on kind bits 3
+  return create(copied, children(), hasChildrenSlot());
 }
 
-std::uint64_t* IndexNodeStorage::wideDevice() const noexcept {
-  return static_cast<std::uint64_t*>(trailingSlot(hasChildrenSlot() ? 1 : 0));
+bool IndexNodeStorage::canHoldSize(std::int64_t size) const noexcept {
+  return (layoutFlags() & kWideSizeFlag) != 0 || fitsNarrowSize(size);
 }
 
-void IndexNodeStorage::storeDevice(std::uint64_t device) noexcept {
-  if ((layoutFlags() & kWideDeviceFlag) != 0) {
-    device32_ = kWideDeviceMarker;
-    *wideDevice() = device;
+void IndexNodeStorage::setSize(std::int64_t size) noexcept {
+  if ((layoutFlags() & kWideSizeFlag) != 0) {
+    std::memcpy(trailingSlot(wideSizeSlotIndex(layoutFlags())), &size, sizeof size);
     return;
   }
-  requireInvariant(!needsWideDevice(device), "device number stored without room for it");
-  device32_ = static_cast<std::uint32_t>(device);
+  requireInvariant(fitsNarrowSize(size), "node size stored without room for it");
+  narrowSize_ = static_cast<std::uint32_t>(size);
+}
+
+void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept {
+  void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
+  if ((layoutFlags() & kWideIdentityFlag) != 0) {
+    const std::uint64_t numbers[] = {device, inode};
+    std::memcpy(slot, numbers, sizeof numbers);
+    return;
+  }
+  requireInvariant((layoutFlags() & kIdentityFlag) != 0 && fitsNarrowIdentity({device, inode}),
+                   "identity stored without room for it");
+  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(device), static_cast<std::uint32_t>(inode)};
+  std::memcpy(slot, numbers, sizeof numbers);
 }
 
 std::uint64_t IndexNodeStorage::filesystemDevice() const noexcept {
-  return device32_ == kWideDeviceMarker ? *wideDevice() : device32_;
+  const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
+  if ((layoutFlags() & kWideIdentityFlag) != 0) {
+    return static_cast<const std::uint64_t*>(slot)[0];
+  }
+  return (layoutFlags() & kIdentityFlag) != 0 ? static_cast<const std::uint32_t*>(slot)[0] : 0;
+}
+
+std::uint64_t IndexNodeStorage::filesystemInode() const noexcept {
+  const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
+  if ((layoutFlags() & kWideIdentityFlag) != 0) {
+    return static_cast<const std::uint64_t*>(slot)[1];
+  }
+  return (layoutFlags() & kIdentityFlag) != 0 ? static_cast<const std::uint32_t*>(slot)[1] : 0;
 }
 
 std::optional<HardlinkID> IndexNodeStorage::filesystemIdentity() const noexcept {
   if (!packedHeader_.identityKnown()) {
     return std::nullopt;
   }
-  return HardlinkID{filesystemDevice(), inode_};
+  return HardlinkID{filesystemDevice(), filesystemInode()};
 }
 
-bool IndexNodeStorage::canHoldDevice(std::uint64_t device) const noexcept {
-  return !needsWideDevice(device) || (layoutFlags() & kWideDeviceFlag) != 0;
+bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept {
+  if (!identity || (layoutFlags() & kWideIdentityFlag) != 0) {
+    return true;
+  }
+  return (layoutFlags() & kIdentityFlag) != 0 && fitsNarrowIdentity(*identity);
 }
 
 void IndexNodeStorage::setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept {
-  inode_ = identity ? identity->ino : 0;
-  storeDevice(identity ? identity->dev : 0);
+  if (identity || (layoutFlags() & (kIdentityFlag | kWideIdentityFlag)) != 0) {
+    storeIdentityNumbers(identity ? identity->dev : 0, identity ? identity->ino : 0);
+  }
   packedHeader_ = packedHeader_.withIdentityKnown(identity.has_value());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,20 +17,24 @@ namespace quorrel {
 class IndexNodeChildren;
 
 // One node of an index tree: name, size, modification date, children keyed by name, device and
-// inode (meaningful only while the packed word's identity bit is set) and the packed word with
-// kind and file count. Storages are shared between tree versions through IndexNode handles and
-// freed with their last reference, on whichever thread drops it.
+// inode (kept only while the packed word's identity bit is set) and the packed word with kind and
+// file count. Storages are shared between tree versions through IndexNode handles and freed with
+// their last reference, on whichever thread drops it.
 //
 // A storage reachable from a published tree is never written again: writers hold the only
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
-// Layout, because trees hold one storage per scanned item: a 40-byte core (the reference count
-// shares its word with two layout flags; the device takes 32 bits, which every Linux device
-// number fits), followed by the children slot for storages made as directories, followed by the
-// full 64-bit device in the rare case it does not fit 32 bits, followed by the name: one length
-// byte (or the marker 255 and a 4-byte length for names of 255 bytes and more) and the bytes.
-// The block is rounded up to 8 bytes. A name kept in its node costs no pointer, header or block
-// of its own, and lives and dies with the node, so renames and removals leave nothing behind.
+// Layout, because trees hold one storage per scanned item: a 24-byte core (the reference count
+// shares its word with four layout flags; the size takes 32 bits while it fits them), followed by
+// 8-byte slots that only the storages needing them carry, in this order:
+//   children     storages made as directories
+//   wide size    sizes outside 0 to 2^32 - 1
+//   identity     device and inode, 32 bits each; or two slots of 64 bits each when either number
+//                does not fit 32 bits; none while the identity is unknown
+// and last the name: one length byte (or the marker 255 and a 4-byte length for names of 255 bytes
+// and more) and the bytes. The block is rounded up to 8 bytes. A name kept in its node costs no
+// pointer, header or block of its own, and lives and dies with the node, so renames and removals
+// leave nothing behind.
 class IndexNodeStorage {
  public:
   struct Fields {
@@ -53,6 +58,9 @@ class IndexNodeStorage {
   // set, and the packed word with the reserved bit cleared. Stops the process on kind bits 3.
   IndexNodeStorage* copy() const;
 
+  // This storage's fields (the name viewed in place, the packed word as stored).
+  Fields fields() const noexcept;
+
   // Inline: every sort, hash and colour of a large tree reads names through here.
   std::string_view name() const noexcept {
     const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotIndex(layoutFlags())));
@@ -63,32 +71,42 @@ class IndexNodeStorage {
     std::memcpy(&length, field + 1, sizeof length);
     return {reinterpret_cast<const char*>(field + 1 + sizeof length), length};
   }
-  std::int64_t size() const noexcept { return size_; }
-  Timestamp mtime() const noexcept { return mtime_; }
+  std::int64_t size() const noexcept {
+    if ((layoutFlags() & kWideSizeFlag) == 0) {
+      return narrowSize_;
+    }
+    std::int64_t wide = 0;
+    std::memcpy(&wide, trailingSlot(wideSizeSlotIndex(layoutFlags())), sizeof wide);
+    return wide;
+  }
+  Timestamp mtime() const noexcept { return Timestamp(std::chrono::nanoseconds(mtimeNanoseconds_)); }
   PackedNodeKindAndFileCount packedHeader() const noexcept { return packedHeader_; }
   NodeKind kind() const noexcept { return packedHeader_.kind(); }
   std::uint64_t fileCount() const noexcept { return packedHeader_.fileCount(); }
   std::uint64_t filesystemDevice() const noexcept;
-  std::uint64_t filesystemInode() const noexcept { return inode_; }
+  std::uint64_t filesystemInode() const noexcept;
   std::optional<HardlinkID> filesystemIdentity() const noexcept;
   const IndexNodeChildren& children() const noexcept;
-  bool hasChildrenSlot() const noexcept { return (flagsAndReferences_.load(std::memory_order_relaxed) & kChildrenSlotFlag) != 0; }
+  bool hasChildrenSlot() const noexcept { return (layoutFlags() & kChildrenSlotFlag) != 0; }
 
   // The bytes this storage takes from the allocator.
   std::size_t allocatedBytes() const noexcept { return blockBytes(layoutFlags(), name().size()); }
 
-  // For a writer that holds the only reference (a new name needs a new storage; IndexNode takes
-  // care of that).
-  void setSize(std::int64_t size) noexcept { size_ = size; }
-  void setMtime(Timestamp mtime) noexcept { mtime_ = mtime; }
+  // For a writer that holds the only reference. A new name, or a size or identity the storage
+  // has no room for, needs a new storage; IndexNode takes care of that.
+  // Whether this storage has room for `size`: 0 to 2^32 - 1 always, others with the wide size.
+  bool canHoldSize(std::int64_t size) const noexcept;
+  // The size must fit (canHoldSize).
+  void setSize(std::int64_t size) noexcept;
+  void setMtime(Timestamp mtime) noexcept { mtimeNanoseconds_ = mtime.time_since_epoch().count(); }
   void setKind(NodeKind kind) noexcept { packedHeader_ = packedHeader_.withKind(kind); }
   void setFileCount(std::uint64_t fileCount) noexcept { packedHeader_ = packedHeader_.withFileCount(fileCount); }
   void setPackedHeader(PackedNodeKindAndFileCount header) noexcept { packedHeader_ = header; }
-  // Whether this storage has room for `device` (numbers of 2^32 - 1 and above need a storage
-  // made for them; IndexNode takes care of that).
-  bool canHoldDevice(std::uint64_t device) const noexcept;
+  // Whether this storage has room for `identity`: always for none, numbers of up to 32 bits
+  // with either identity slot, wider ones with the wide slots.
+  bool canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept;
   // Stores device and inode and sets the identity bit, or stores 0 and 0 and clears it. The
-  // device must fit (canHoldDevice).
+  // identity must fit (canHoldIdentity).
   void setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept;
   // Only on a storage with a children slot.
   IndexNodeChildren& mutableChildren() noexcept;
@@ -102,45 +120,51 @@ class IndexNodeStorage {
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 30) - 1;
-  static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 30;
-  static constexpr std::uint32_t kWideDeviceFlag = std::uint32_t{1} << 31;
-  static constexpr std::uint32_t kWideDeviceMarker = 0xFFFFFFFF;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 28) - 1;
+  static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
+  static constexpr std::uint32_t kIdentityFlag = std::uint32_t{1} << 29;
+  static constexpr std::uint32_t kWideSizeFlag = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 31;
   static constexpr unsigned char kLongNameMarker = 0xFF;
 
   IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept;
   ~IndexNodeStorage() = default;
 
+  static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
   static std::size_t blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
   static void* allocateBlock(std::size_t bytes);
   static void freeBlock(void* block, std::size_t bytes) noexcept;
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The 8-byte slots after the core: children, then the wide device, then the name.
+  // The 8-byte slots after the core, in layout order.
+  static std::size_t wideSizeSlotIndex(std::uint32_t layoutFlags) noexcept {
+    return (layoutFlags & kChildrenSlotFlag) != 0 ? 1 : 0;
+  }
+  static std::size_t identitySlotIndex(std::uint32_t layoutFlags) noexcept {
+    return wideSizeSlotIndex(layoutFlags) + ((layoutFlags & kWideSizeFlag) != 0 ? 1 : 0);
+  }
   static std::size_t nameSlotIndex(std::uint32_t layoutFlags) noexcept {
-    return ((layoutFlags & kChildrenSlotFlag) != 0 ? 1 : 0) + ((layoutFlags & kWideDeviceFlag) != 0 ? 1 : 0);
+    const std::size_t identitySlots = (layoutFlags & kWideIdentityFlag) != 0 ? 2 : (layoutFlags & kIdentityFlag) != 0 ? 1 : 0;
+    return identitySlotIndex(layoutFlags) + identitySlots;
   }
   void* trailingSlot(std::size_t index) const noexcept {
     auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
     return end + index * sizeof(std::uint64_t);
   }
   void storeName(std::string_view name) noexcept;
-  std::uint64_t* wideDevice() const noexcept;
-  void storeDevice(std::uint64_t device) noexcept;
+  void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
   void destroy() noexcept;
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;
-  std::uint32_t device32_ = 0;
+  std::uint32_t narrowSize_ = 0;  // the size while the wide size flag is clear
   PackedNodeKindAndFileCount packedHeader_;
-  std::int64_t size_;
-  Timestamp mtime_;
   union {
-    std::uint64_t inode_;
+    std::int64_t mtimeNanoseconds_;
     const IndexNodeStorage* nextPendingRelease_;  // only once the storage is dead
   };
 };
 
-static_assert(sizeof(IndexNodeStorage) == 40, "index node storages are kept compact");
+static_assert(sizeof(IndexNodeStorage) == 24, "index node storages are kept compact");
 
 }  // namespace quorrel

@@ -177,6 +177,23 @@ TEST_F(ScanBuilderTest, ReinsertingAnItemUpdatesItInPlace) {
   expectCountersExact();
 }
 
+TEST_F(ScanBuilderTest, ReinsertedFilesTakeSizesAndIdentitiesOfAnyWidth) {
+  constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
+  const HardlinkID wide{std::uint64_t{1} << 40, std::uint64_t{1} << 35};
+  file("/r/a/f", 1, std::nullopt, 10, metadataOf(9));
+  file("/r/a/g", kFiveGiB, id(2));
+  file("/r/a/f", kFiveGiB, wide, 10, metadataOf(9));
+  file("/r/a/g", 3);
+  EXPECT_EQ(child({"a", "f"})->size(), kFiveGiB);
+  EXPECT_EQ(child({"a", "f"})->filesystemIdentity(), wide);
+  EXPECT_EQ(child({"a", "g"})->size(), 3);
+  EXPECT_EQ(child({"a", "g"})->filesystemIdentity(), std::nullopt);
+  EXPECT_EQ(builder.root().size, kFiveGiB + 3);
+  EXPECT_EQ(builder.fileSize("/r/a/f", wide), kFiveGiB);
+  EXPECT_EQ(builder.metadataStore().associationCount(), 1);
+  expectCountersExact();
+}
+
 TEST_F(ScanBuilderTest, AnItemOfAnotherKindReplacesWhatStandsInItsPlace) {
   file("/r/x", 100, id(9), 10, metadataOf(9));
   EXPECT_EQ(builder.metadataStore().associationCount(), 1);

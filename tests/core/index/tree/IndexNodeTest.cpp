@@ -71,7 +71,7 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
         EXPECT_EQ(node.name(), name);
         EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{device, 9}));
         EXPECT_EQ(node.storage().allocatedBytes() % 8, 0U);
-        EXPECT_GE(node.storage().allocatedBytes(), 40 + length);
+        EXPECT_GE(node.storage().allocatedBytes(), sizeof(IndexNodeStorage) + length);
         const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
                                                      device, 9},
                                                     node.children());
@@ -81,6 +81,42 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
       }
     }
   }
+}
+
+// A storage keeps a size or identity number of 32 bits in a narrower form than a wider one, so
+// every change across those widths must read back exactly and leave an earlier holder its values.
+TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
+  const std::int64_t sizes[] = {0, 1, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
+  for (const std::int64_t from : sizes) {
+    for (const std::int64_t to : sizes) {
+      SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to);
+      IndexNode node = file("a-name", from, HardlinkID{5, 6});
+      const IndexNode published = node;
+      node.setSize(to);
+      EXPECT_EQ(node.size(), to);
+      EXPECT_EQ(published.size(), from);
+      EXPECT_EQ(node.name(), "a-name");
+      EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
+    }
+  }
+  const std::optional<HardlinkID> identities[] = {std::nullopt, HardlinkID{5, 6}, HardlinkID{5, std::uint64_t{1} << 35},
+                                                  HardlinkID{std::uint64_t{1} << 40, 7}};
+  for (const auto& from : identities) {
+    for (const auto& to : identities) {
+      SCOPED_TRACE(::testing::Message() << "identity " << from.has_value() << " to " << to.has_value());
+      IndexNode node = file("a-name", std::int64_t{1} << 33, from);
+      const IndexNode published = node;
+      node.setFilesystemIdentity(to);
+      EXPECT_EQ(node.filesystemIdentity(), to);
+      EXPECT_EQ(published.filesystemIdentity(), from);
+      EXPECT_EQ(node.size(), std::int64_t{1} << 33);
+      EXPECT_EQ(node.name(), "a-name");
+    }
+  }
+  IndexNode folder = directory("d");
+  folder.addChild(file("a", std::int64_t{3} << 30));
+  folder.addChild(file("b", std::int64_t{3} << 30));
+  EXPECT_EQ(folder.size(), std::int64_t{6} << 30);
 }
 
 TEST(IndexNodeTest, ANewNameMakesANewStorageAndLeavesSharersTheOldName) {
