@@ -75,7 +75,7 @@ void FSEventSource::startOnQueue() {
   }
 }
 
-void FSEventSource::watchFolder(std::string_view path) {
+void FSEventSource::watchFolder(std::string_view path, int descriptor) {
   std::shared_ptr<FileEventStream> stream;
   {
     std::lock_guard lock(folderStreamMutex_);
@@ -94,9 +94,9 @@ void FSEventSource::watchFolder(std::string_view path) {
       resolved += '/';
     }
     resolved += below;
-    stream->watchFolder(resolved);
+    stream->watchFolder(std::move(resolved), descriptor);
   } else {
-    stream->watchFolder(std::string(path));
+    stream->watchFolder(std::string(path), descriptor);
   }
 }
 
