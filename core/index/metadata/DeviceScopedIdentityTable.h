@@ -13,6 +13,7 @@
 #include "core/index/metadata/FilesystemIdentityDomain.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/LinearProbing.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 
@@ -106,7 +107,13 @@ class IdentitySlotArray {
     return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
   }
   void rehash(std::size_t slotCount) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
+    // A million-entry table is tens of megabytes written at once: faulted in 2 MiB pages where
+    // the kernel can, not 4 KiB ones, which was most of a growth's time.
+    std::vector<Slot> grown;
+    grown.reserve(slotCount);
+    adviseHugePages(grown.data(), slotCount * sizeof(Slot));
+    grown.resize(slotCount);
+    std::vector<Slot> old = std::exchange(slots_, std::move(grown));
     for (const Slot& slot : old) {
       if (!isFree(slot)) {
         slots_[slotFor(slot.key)] = slot;

@@ -88,9 +88,13 @@ void FSEventSource::watchFolder(std::string_view path, int descriptor) {
   const std::string_view selected = pathNamespace_.selectedRootPath;
   if (path.starts_with(selected) && path.size() > selected.size() &&
       (path[selected.size()] == '/' || selected.ends_with('/'))) {
-    std::string resolved = pathNamespace_.resolvedRootPath;
+    const std::string_view root = pathNamespace_.resolvedRootPath;
     const std::string_view below = path.substr(selected.size());
-    if (!resolved.ends_with('/') && !below.starts_with('/')) {
+    const bool joins = !root.ends_with('/') && !below.starts_with('/');
+    std::string resolved;
+    resolved.reserve(root.size() + (joins ? 1 : 0) + below.size());
+    resolved += root;
+    if (joins) {
       resolved += '/';
     }
     resolved += below;
