@@ -147,6 +147,7 @@ void DescriptorTreeWalk::enter(WalkPage& page, WalkProgress& progress, const cha
     return completeUnwalked(page, statBuffer);
   }
   push(*opened, statBuffer, path_.size());
+  folderWillBeListed(path_, *opened);
   if (const int error = readNames(progress)) {
     page.addIssue(path_, error);
   }

@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/scanner/EntrySettlePolicy.h"
+#include "core/scanner/FolderListingHook.h"
 #include "core/scanner/WalkHandover.h"
 
 namespace quorrel {
@@ -24,6 +27,20 @@ class LocalTreeWalk {
   virtual void run(WalkHandover& handover) = 0;
   // From any thread, after the handover was abandoned: wakes walkers that wait for work.
   virtual void abandon() = 0;
+
+  // Before run(): `hook` is told of each folder below the root before it is listed, on the
+  // walker's thread, several at once.
+  void tellBeforeListing(FolderListingHook hook) { beforeListing_ = std::move(hook); }
+
+ protected:
+  void folderWillBeListed(std::string_view path, int descriptor) const {
+    if (beforeListing_) {
+      beforeListing_(path, descriptor);
+    }
+  }
+
+ private:
+  FolderListingHook beforeListing_;
 };
 
 // Opens the walk of `rootPath` for `walkers` threads: one walks without a shared queue

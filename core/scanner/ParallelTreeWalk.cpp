@@ -175,6 +175,9 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
     return finishListing(directory, 0);
   }
   const int descriptor = (*opened)->descriptor;
+  if (directory->parent) {
+    walk_.folderWillBeListed(directory->path, descriptor);
+  }
   names_.clear();
   if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_, index_)) {
     page_->addIssue(directory->path, error);

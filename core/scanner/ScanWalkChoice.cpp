@@ -37,21 +37,17 @@ ScanTerminalResult walkChoiceFailure(std::string_view reason) {
 std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDescriptorWalk(
     const Scanner& configuration, std::shared_ptr<const ScannerEntryRules> entryRules, const std::stop_token& stop) {
   ScanIOBroker broker(ScanIOPolicy::local(), configuration.clock());
-  EntrySettlePolicy policy = ScannerEntryRules::policy(std::move(entryRules));
-  if (configuration.folderWillBeListed) {
-    // A walker settles a folder before it lists it, on its own thread.
-    policy = [settle = std::move(policy), tell = configuration.folderWillBeListed](std::string_view path,
-                                                                                  const struct stat& statBuffer) {
-      EntrySettlement settlement = settle(path, statBuffer);
-      if (settlement.descend) {
-        tell(path);
-      }
-      return settlement;
-    };
-  }
-  auto open = [path = configuration.rootPath(), policy = std::move(policy),
+  auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules)),
+               tell = configuration.folderWillBeListed,
                walkers = usableCoreCount()](const ScanIOControl& control) -> std::shared_ptr<LocalTreeWalk> {
-    return control.active() ? openLocalTreeWalk(path, policy, walkers) : nullptr;
+    if (!control.active()) {
+      return nullptr;
+    }
+    std::shared_ptr<LocalTreeWalk> walk = openLocalTreeWalk(path, policy, walkers);
+    if (walk && tell) {
+      walk->tellBeforeListing(tell);  // a walker tells it as it opens a folder, on its own thread
+    }
+    return walk;
   };
   auto opened = broker.perform(stop, kOpenTimeoutSeconds, std::move(open));
   switch (opened.outcome()) {

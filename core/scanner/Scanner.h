@@ -14,6 +14,7 @@
 #include "core/scanner/DirectoryReading.h"
 #include "core/scanner/ExclusionRules.h"
 #include "core/scanner/FilesystemEnumerating.h"
+#include "core/scanner/FolderListingHook.h"
 #include "core/scanner/ScanEventStream.h"
 #include "core/scanner/ScanIOControl.h"
 #include "platform/dispatch/Clock.h"
@@ -62,9 +63,10 @@ class Scanner {
   std::optional<FilesystemRootIdentityEvidence> expectedScanRootEvidence;
   // Set by the owner before events(): told each folder below the root that the walk will list,
   // before it lists it, so that a watch added there misses no change made after the listing
-  // began. Every walk tells it (but a test's enumerator); it runs on the walk's threads, several
-  // at once, and must not wait on the owner.
-  std::function<void(std::string_view path)> folderWillBeListed;
+  // began; with the descriptor it is listed through when the walk has one (else -1). Every walk
+  // tells it (but a test's enumerator); it runs on the walk's threads, several at once, and must
+  // not wait on the owner.
+  FolderListingHook folderWillBeListed;
 
   // Test hooks; all unset in normal use. They run on the producer thread, except the device
   // hook, which the fast local walk also asks on its own thread.

@@ -254,7 +254,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
   ScanRecordMaker::Made made = records_->make(std::move(path), statBuffer, entry.presettled);
   const EntrySettlement& settlement = made.settlement;
   if (settlement.descend && !entry.presettled && configuration_.folderWillBeListed) {
-    configuration_.folderWillBeListed(currentPath_);  // the descriptor walk told it when it settled
+    configuration_.folderWillBeListed(currentPath_, -1);  // the descriptor walk told it as it opened it
   }
   enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion, settlement.filesystemIdentity);
   std::optional<ScanProgress> progress;

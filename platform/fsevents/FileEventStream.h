@@ -52,10 +52,14 @@ class FileEventStream {
   // change; only the root with watchesFoldersAsListed), then delivers until stop(). Call once.
   virtual std::expected<void, FileEventStreamError> start(BatchHandler onBatch, FailureHandler onFailure) = 0;
   // Watches one folder below the root from now on, its contents not included; from any thread,
-  // after start() succeeded, until stop(). A folder that cannot be watched is skipped, except
-  // for lack of room, which ends the stream as a failure. Streams without folders of their own
-  // (scripted ones) ignore it.
-  virtual void watchFolder(const std::string& path) { (void)path; }
+  // after start() succeeded, until stop(). `descriptor` is the folder's, open for the call, or -1
+  // to find it by its path. A folder that cannot be watched is skipped, except for lack of room,
+  // which ends the stream as a failure. Streams without folders of their own (scripted ones)
+  // ignore it.
+  virtual void watchFolder(std::string path, int descriptor) {
+    (void)path;
+    (void)descriptor;
+  }
   // After it returns no handler runs or will run. Safe to call more than once, and before start.
   virtual void stop() = 0;
   // The number of kernel watches held now.

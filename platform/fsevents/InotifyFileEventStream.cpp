@@ -69,7 +69,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
-  void watchFolder(const std::string& path);
+  void watchFolder(std::string path, int descriptor);
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
@@ -90,7 +90,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
   // Stores where `watch` is; under watchesMutex_.
-  void rememberWatch(int watch, const std::string& path);
+  void rememberWatch(int watch, std::string path);
   std::optional<std::string> watchedPath(int watch);
   void failForLackOfWatches(std::string_view context);
   void renameWatchedPaths(const std::string& from, const std::string& to);
@@ -133,7 +133,7 @@ class InotifyFileEventStream final : public FileEventStream {
     return watch_->start(std::move(onBatch), std::move(onFailure));
   }
   void stop() override { watch_->stop(); }
-  void watchFolder(const std::string& path) override { watch_->watchFolder(path); }
+  void watchFolder(std::string path, int descriptor) override { watch_->watchFolder(std::move(path), descriptor); }
   std::size_t watchCount() const override { return watch_->watchCount(); }
 
  private:
@@ -256,8 +256,8 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
-void InotifyTreeWatch::rememberWatch(int watch, const std::string& path) {
-  pathByWatch_.insert_or_assign(watch, path);
+void InotifyTreeWatch::rememberWatch(int watch, std::string path) {
+  pathByWatch_.insert_or_assign(watch, std::move(path));
   watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
@@ -267,16 +267,31 @@ std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
   return found == pathByWatch_.end() ? std::nullopt : std::optional(found->second);
 }
 
-void InotifyTreeWatch::watchFolder(const std::string& path) {
+void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
+  // Through the folder's descriptor the kernel resolves one short link, not every component of a
+  // long path (no IN_DONT_FOLLOW: the link is how it reaches the folder).
+  char link[32];
+  const char* target = path.c_str();
+  std::uint32_t mask = kTreeMask | IN_ONLYDIR;
+  if (descriptor >= 0) {
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    target = link;
+  } else {
+    mask |= IN_DONT_FOLLOW;
+  }
   // Under the lock from adding the watch to storing it: the reactor cannot meet its first event
   // before it knows the folder.
   std::unique_lock lock(watchesMutex_);
   if (!acceptsFolders_) {
     return;
   }
-  const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
+  const int watch = inotify_add_watch(inotify_.get(), target, mask);
   if (watch >= 0) {
-    rememberWatch(watch, path);
+    if (descriptor < 0 || !pathByWatch_.contains(watch)) {
+      // A folder already watched was watched again by a path that is at least as recent (an
+      // arrival or a move seen meanwhile) than the one its walker listed it under.
+      rememberWatch(watch, std::move(path));
+    }
     return;
   }
   if (errno == ENOSPC) {

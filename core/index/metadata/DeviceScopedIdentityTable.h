@@ -13,6 +13,7 @@
 #include "core/index/metadata/FilesystemIdentityDomain.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/LinearProbing.h"
+#include "platform/memory/HugePages.h"
 
 namespace quorrel {
 
@@ -106,7 +107,13 @@ class IdentitySlotArray {
     return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
   }
   void rehash(std::size_t slotCount) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slotCount));
+    // A million-entry table is tens of megabytes written at once: faulted in 2 MiB pages where
+    // the kernel can, not 4 KiB ones, which was most of a growth's time.
+    std::vector<Slot> grown;
+    grown.reserve(slotCount);
+    adviseHugePages(grown.data(), slotCount * sizeof(Slot));
+    grown.resize(slotCount);
+    std::vector<Slot> old = std::exchange(slots_, std::move(grown));
     for (const Slot& slot : old) {
       if (!isFree(slot)) {
         slots_[slotFor(slot.key)] = slot;
@@ -123,10 +130,11 @@ class IdentitySlotArray {
 // one or two cache lines. Items on the primary device are keyed by inode alone, so their slots
 // are half as large; the few on other devices sit in a table of their own keyed by both. Values
 // sit in a deque apart, so growing a table moves small slots, never the values. A pointer to a
-// value holds until the next change to the table. Value may be empty (a set): then slots hold
-// keys alone.
+// value holds until the next change to the table. (A set of identities is DeviceScopedIdentitySet.)
 template <typename Value>
 class DeviceScopedIdentityTable {
+  static_assert(!std::is_empty_v<Value>, "a set of identities is a DeviceScopedIdentitySet");
+
  public:
   DeviceScopedIdentityTable() = default;
   explicit DeviceScopedIdentityTable(FilesystemIdentityDomain domain) : domain_(domain) {}
@@ -152,10 +160,8 @@ class DeviceScopedIdentityTable {
     const EntryIndex next = nextEntryIndex();
     const std::optional<std::uint64_t> inode = primaryInode(identity);
     const auto [entry, made] = inode ? emplaceSlot(primary_, *inode, next) : emplaceSlot(foreign_, identity, next);
-    if constexpr (kStoresValues) {
-      if (made) {
-        entries_.push_back({identity, Value{}});
-      }
+    if (made) {
+      entries_.push_back({identity, Value{}});
     }
     return {valueAt(entry), made};
   }
@@ -167,21 +173,16 @@ class DeviceScopedIdentityTable {
     if (found == nullptr) {
       return std::nullopt;
     }
-    std::optional<Value> removed;
-    if constexpr (kStoresValues) {
-      const EntryIndex hole = *found;
-      removed.emplace(std::move(entries_[hole].value));
-      // The last value fills the hole, so values stay packed.
-      if (hole + 1 != entries_.size()) {
-        entries_[hole] = std::move(entries_.back());
-        if (EntryIndex* moved = entryIndexOf(entries_[hole].identity)) {
-          *moved = hole;
-        }
+    const EntryIndex hole = *found;
+    std::optional<Value> removed(std::move(entries_[hole].value));
+    // The last value fills the hole, so values stay packed.
+    if (hole + 1 != entries_.size()) {
+      entries_[hole] = std::move(entries_.back());
+      if (EntryIndex* moved = entryIndexOf(entries_[hole].identity)) {
+        *moved = hole;
       }
-      entries_.pop_back();
-    } else {
-      removed.emplace();
     }
+    entries_.pop_back();
     if (const std::optional<std::uint64_t> inode = primaryInode(identity)) {
       primary_.remove(*inode);
     } else {
@@ -193,21 +194,8 @@ class DeviceScopedIdentityTable {
   // Calls `visit(identity, value)` for every entry, in no particular order.
   template <class Visit>
   void forEach(Visit visit) const {
-    if constexpr (kStoresValues) {
-      for (const Entry& entry : entries_) {
-        visit(entry.identity, entry.value);
-      }
-    } else {
-      for (const auto& slot : primary_.allSlots()) {
-        if (!primary_.isFree(slot)) {
-          visit(HardlinkID{*domain_.primaryDevice, slot.key}, emptyValue_);
-        }
-      }
-      for (const auto& slot : foreign_.allSlots()) {
-        if (!foreign_.isFree(slot)) {
-          visit(slot.key, emptyValue_);
-        }
-      }
+    for (const Entry& entry : entries_) {
+      visit(entry.identity, entry.value);
     }
   }
 
@@ -217,12 +205,7 @@ class DeviceScopedIdentityTable {
   std::uint64_t heapBackedStringValueEstimatedBytes = 0;
 
  private:
-  static constexpr bool kStoresValues = !std::is_empty_v<Value>;
-
-  struct NoEntry {
-    friend bool operator==(NoEntry, NoEntry) = default;
-  };
-  using EntryIndex = std::conditional_t<kStoresValues, std::uint32_t, NoEntry>;
+  using EntryIndex = std::uint32_t;
   struct Entry {
     HardlinkID identity;
     Value value;
@@ -238,13 +221,7 @@ class DeviceScopedIdentityTable {
     return std::nullopt;
   }
 
-  EntryIndex nextEntryIndex() const noexcept {
-    if constexpr (kStoresValues) {
-      return static_cast<std::uint32_t>(entries_.size());
-    } else {
-      return {};
-    }
-  }
+  EntryIndex nextEntryIndex() const noexcept { return static_cast<EntryIndex>(entries_.size()); }
   template <class SlotArray, class Key>
   static std::pair<EntryIndex, bool> emplaceSlot(SlotArray& table, const Key& key, EntryIndex next) {
     const auto [slot, made] = table.emplace(key, next);
@@ -254,13 +231,7 @@ class DeviceScopedIdentityTable {
   const Value* valueOf(const Slot* slot) const noexcept {
     return slot == nullptr ? nullptr : valueAt(slot->entry);
   }
-  const Value* valueAt(EntryIndex entry) const noexcept {
-    if constexpr (kStoresValues) {
-      return &entries_[entry].value;
-    } else {
-      return &emptyValue_;
-    }
-  }
+  const Value* valueAt(EntryIndex entry) const noexcept { return &entries_[entry].value; }
   Value* valueAt(EntryIndex entry) noexcept { return const_cast<Value*>(std::as_const(*this).valueAt(entry)); }
   // Where the slot of `identity` says its value is; null when it has no slot.
   EntryIndex* entryIndexOf(const HardlinkID& identity) noexcept {
@@ -276,7 +247,6 @@ class DeviceScopedIdentityTable {
   IdentitySlotArray<std::uint64_t, EntryIndex> primary_;
   IdentitySlotArray<HardlinkID, EntryIndex> foreign_;
   std::deque<Entry> entries_;
-  [[no_unique_address]] Value emptyValue_{};  // what every entry of a set holds
 };
 
 }  // namespace quorrel

@@ -68,10 +68,7 @@ FileIdentityRegistry::FileIdentityRegistry(FilesystemIdentityDomain domain,
       linkedStateByIdentity_(domain),
       componentNamePool_(std::move(componentNamePool)) {}
 
-void FileIdentityRegistry::reserve(std::size_t owners, std::size_t retained) {
-  retainedOwners_.reserve(retained);
-  compactedOwners_.reserve(owners - std::min(owners, retained));
-}
+void FileIdentityRegistry::reserveRetained(std::size_t retained) { retainedOwners_.reserve(retained); }
 
 const FileIdentityRegistry::OwnerSlot* FileIdentityRegistry::ownerSlot(const HardlinkID& identity) const {
   if (const OwnerSlot* retained = retainedOwners_.value(identity)) {
@@ -146,7 +143,7 @@ bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathRe
 }
 
 bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
-  if (retainedOwners_.contains(identity) || !compactedOwners_.emplace(identity).second) {
+  if (retainedOwners_.contains(identity) || !compactedOwners_.insert(identity)) {
     return false;
   }
   addChecked(compactedOwnerCount_, std::int64_t{1});
@@ -160,7 +157,7 @@ bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathRefe
   }
   PathReference stored = interned(std::move(path));
   account(stored, +1);
-  compactedOwners_.remove(identity);
+  compactedOwners_.erase(identity);
   retainedOwners_.set(identity, OwnerSlot{std::move(stored)});
   subtractChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
@@ -174,7 +171,7 @@ bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
   }
   account(*slot->retained, -1);
   retainedOwners_.remove(identity);
-  compactedOwners_.emplace(identity);
+  compactedOwners_.insert(identity);
   addChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
 }
@@ -254,7 +251,7 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::removeReference(const
     return RemovalOutcome::of(RemovalOutcome::Kind::notRegistered);
   }
   if (slot->isCompacted()) {
-    compactedOwners_.remove(identity);
+    compactedOwners_.erase(identity);
     subtractChecked(compactedOwnerCount_, std::int64_t{1});
     return RemovalOutcome::of(RemovalOutcome::Kind::ownerRemoved);
   }

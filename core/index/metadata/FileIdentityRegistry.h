@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/index/metadata/DeviceScopedIdentitySet.h"
 #include "core/index/metadata/DeviceScopedIdentityTable.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/NodeName.h"
@@ -87,9 +88,9 @@ class FileIdentityRegistry {
   FileIdentityRegistry() = default;
   FileIdentityRegistry(FilesystemIdentityDomain domain, std::weak_ptr<ScanComponentNamePool> componentNamePool);
 
-  // Makes room for `owners` identities, as a rebuild that expects the size of the registry it
-  // replaces. `retained` of them keep a path, the others are compacted.
-  void reserve(std::size_t owners, std::size_t retained);
+  // Makes room for `retained` owners that keep a path, as a rebuild that expects the size of the
+  // registry it replaces (compacted owners need none made: a block of bits holds hundreds).
+  void reserveRetained(std::size_t retained);
 
   // Null when the identity has no owner. A pointer holds until the next change to the registry.
   const OwnerSlot* ownerSlot(const HardlinkID& identity) const;
@@ -143,7 +144,7 @@ class FileIdentityRegistry {
   RemovalOutcome promote(const HardlinkID& identity, const PathReference& ownerPath, const Resolver& resolver);
 
   DeviceScopedIdentityTable<OwnerSlot> retainedOwners_;
-  DeviceScopedIdentityTable<std::monostate> compactedOwners_;
+  DeviceScopedIdentitySet compactedOwners_;
   DeviceScopedIdentityTable<LinkedState> linkedStateByIdentity_;
   std::unordered_set<HardlinkID> multiplicityUncertainOwners_;
   std::int64_t compactedOwnerCount_ = 0;

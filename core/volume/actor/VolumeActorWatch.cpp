@@ -96,9 +96,9 @@ void VolumeActor::letScannerWatchFolders(Scanner& scanner) const {
   if (!source || !source->watchesFoldersAsListed()) {
     return;
   }
-  scanner.folderWillBeListed = [weakSource = std::weak_ptr(source)](std::string_view path) {
+  scanner.folderWillBeListed = [weakSource = std::weak_ptr(source)](std::string_view path, int descriptor) {
     if (const auto current = weakSource.lock()) {
-      current->watchFolder(path);
+      current->watchFolder(path, descriptor);
     }
   };
 }

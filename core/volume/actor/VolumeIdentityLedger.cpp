@@ -63,7 +63,7 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
 }
 
 void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
-  registry_.reserve(other.registry_.ownerCount(), other.registry_.retainedOwners().size());
+  registry_.reserveRetained(other.registry_.retainedOwners().size());
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 

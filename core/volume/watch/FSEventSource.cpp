@@ -75,7 +75,7 @@ void FSEventSource::startOnQueue() {
   }
 }
 
-void FSEventSource::watchFolder(std::string_view path) {
+void FSEventSource::watchFolder(std::string_view path, int descriptor) {
   std::shared_ptr<FileEventStream> stream;
   {
     std::lock_guard lock(folderStreamMutex_);
@@ -88,15 +88,19 @@ void FSEventSource::watchFolder(std::string_view path) {
   const std::string_view selected = pathNamespace_.selectedRootPath;
   if (path.starts_with(selected) && path.size() > selected.size() &&
       (path[selected.size()] == '/' || selected.ends_with('/'))) {
-    std::string resolved = pathNamespace_.resolvedRootPath;
+    const std::string_view root = pathNamespace_.resolvedRootPath;
     const std::string_view below = path.substr(selected.size());
-    if (!resolved.ends_with('/') && !below.starts_with('/')) {
+    const bool joins = !root.ends_with('/') && !below.starts_with('/');
+    std::string resolved;
+    resolved.reserve(root.size() + (joins ? 1 : 0) + below.size());
+    resolved += root;
+    if (joins) {
       resolved += '/';
     }
     resolved += below;
-    stream->watchFolder(resolved);
+    stream->watchFolder(std::move(resolved), descriptor);
   } else {
-    stream->watchFolder(std::string(path));
+    stream->watchFolder(std::string(path), descriptor);
   }
 }
 

@@ -55,8 +55,9 @@ class FSEventSource : public std::enable_shared_from_this<FSEventSource> {
   void stop(std::move_only_function<void()> done = {});
 
   // With watchesFoldersAsListed: watches `path` (below the root, in the selected form) before a
-  // scan lists it. From any thread, at once; nothing before the stream started or after stop().
-  void watchFolder(std::string_view path);
+  // scan lists it, through `descriptor` when it is open (else -1). From any thread, at once;
+  // nothing before the stream started or after stop().
+  void watchFolder(std::string_view path, int descriptor);
   bool watchesFoldersAsListed() const noexcept { return options_.watchesFoldersAsListed; }
 
   // What the consumer reads; it may outlive the source.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fs/FileDescriptor.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
 namespace quorrel {
@@ -120,9 +122,11 @@ TEST(InotifyFileEventStreamTest, WatchesAWideTreeButNotWhatALinkPointsTo) {
   }
 }
 
+// A folder is handed by its path or, as a walk opens it, through its descriptor.
 TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerListsThem) {
   TemporaryDirectory root;
-  makeDirectory(root / "listed");
+  makeDirectory(root / "byPath");
+  makeDirectory(root / "opened");
   makeDirectory(root / "unlisted");
   StartedStream watched;
   FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
@@ -130,20 +134,25 @@ TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerList
   watched.stream = makeInotifyFileEventStream(options);
   ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
   const std::size_t rootAndAncestors = watched.stream->watchCount();
-  watched.stream->watchFolder(root / "listed");
-  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+  watched.stream->watchFolder(root / "byPath", -1);
+  const FileDescriptor opened(open((root / "opened").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(opened.isOpen());
+  watched.stream->watchFolder(root / "opened", opened.get());
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 2);
 
   root.writeFile("unlisted/file", "x");
-  root.writeFile("listed/file", "x");
+  root.writeFile("byPath/file", "x");
+  root.writeFile("opened/file", "x");
   root.writeFile("top", "x");
-  EXPECT_TRUE(watched.log.waitFor(root / "listed/file", FileEventFlags::itemCreated));
+  EXPECT_TRUE(watched.log.waitFor(root / "byPath/file", FileEventFlags::itemCreated));
+  EXPECT_TRUE(watched.log.waitFor(root / "opened/file", FileEventFlags::itemCreated));
   EXPECT_TRUE(watched.log.waitFor(root / "top", FileEventFlags::itemCreated));
   for (const FileEvent& event : watched.log.events()) {
     EXPECT_EQ(event.path.find("unlisted/"), std::string::npos) << event.path;
   }
   watched.stream->stop();
-  watched.stream->watchFolder(root / "unlisted");  // after stop: nothing
-  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 1);
+  watched.stream->watchFolder(root / "unlisted", -1);  // after stop: nothing
+  EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 2);
 }
 
 TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {

@@ -4,23 +4,11 @@
 #include <map>
 #include <random>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include "core/index/metadata/DeviceScopedIdentityTable.h"
 
 namespace quorrel {
 namespace {
-
-// A value to store at `step`: its number, or for a set the empty value.
-template <typename Value>
-Value deviceScopedTableValueAt(int step) {
-  if constexpr (std::is_empty_v<Value>) {
-    return Value{};
-  } else {
-    return std::to_string(step);
-  }
-}
 
 // Random insertions, replacements and removals over few distinct identities (dense inodes on the
 // primary device and another, and the inode that marks a free slot) so that probe runs collide,
@@ -42,7 +30,7 @@ void expectDeviceScopedTableAgreesWithAMap() {
     const bool inserting = random() % 100 < (step < 20000 ? 75U : 20U);
     const HardlinkID identity = identityAt(random() % 3000);
     if (inserting) {
-      const Value value = deviceScopedTableValueAt<Value>(step);
+      const Value value = std::to_string(step);
       table.set(identity, value);
       model[identity] = value;
     } else {
@@ -76,7 +64,6 @@ void expectDeviceScopedTableAgreesWithAMap() {
 
 TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinking) {
   expectDeviceScopedTableAgreesWithAMap<std::string>();
-  expectDeviceScopedTableAgreesWithAMap<std::monostate>();
 }
 
 TEST(DeviceScopedIdentityTableTest, EmplaceMakesAnEmptyValueOnceAndReserveKeepsEntries) {

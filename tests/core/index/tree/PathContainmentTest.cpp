@@ -11,14 +11,14 @@ namespace {
 
 using Components = std::optional<std::vector<std::string>>;
 
-struct Case {
+struct PathContainmentCase {
   std::string path;
   std::string root;
   Components expected;
 };
 
 TEST(PathContainmentTest, ComponentsBelowTheRoot) {
-  const Case cases[] = {
+  const PathContainmentCase cases[] = {
       {"/a/b/c", "/a", std::vector<std::string>{"b", "c"}},
       {"/a", "/a", std::vector<std::string>{}},
       {"/a/", "/a", std::vector<std::string>{}},

@@ -117,17 +117,17 @@ TEST(FSEventSourceTest, HandsAListedFolderToTheStreamUnderTheResolvedRootOnlyWhi
   auto streams = ScriptedFileEventStreams::make();
   options.streamFactory = streams->factory();
   auto source = FSEventSource::make(std::move(options));
-  source->watchFolder(holder / "chosen/early");  // before the stream started: nothing
+  source->watchFolder(holder / "chosen/early", -1);  // before the stream started: nothing
   std::promise<void> started;
   source->start([&] { started.set_value(); });
   started.get_future().get();
   EXPECT_TRUE(streams->lastOptions()->watchesFoldersAsListed);
-  source->watchFolder(holder / "chosen/a");
-  source->watchFolder(holder / "real/b");
+  source->watchFolder(holder / "chosen/a", -1);
+  source->watchFolder(holder / "real/b", -1);
   std::promise<void> stopped;
   source->stop([&] { stopped.set_value(); });
   stopped.get_future().get();
-  source->watchFolder(holder / "chosen/late");
+  source->watchFolder(holder / "chosen/late", -1);
   EXPECT_EQ(streams->watchedFolders(), (std::vector<std::string>{holder / "real/a", holder / "real/b"}));
 }
 

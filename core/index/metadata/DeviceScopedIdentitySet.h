@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/index/metadata/DeviceScopedIdentityTable.h"
+#include "core/index/metadata/FilesystemIdentityDomain.h"
+#include "core/index/tree/HardlinkID.h"
+
+namespace quorrel {
+
+// A set of file identities for the items of one tree, most of them on its primary device. A file
+// system hands out inode numbers in dense runs, so an inode on the primary device is one bit of a
+// block of 512 neighbouring inode numbers, found by the block's number: a million files of one
+// tree take a few hundred kilobytes where a table of their inodes takes sixteen megabytes.
+// Identities on other devices sit in a flat table keyed by both numbers. A block that empties goes.
+class DeviceScopedIdentitySet {
+ public:
+  DeviceScopedIdentitySet() = default;
+  explicit DeviceScopedIdentitySet(FilesystemIdentityDomain domain) : domain_(domain) {}
+
+  std::size_t size() const noexcept { return size_; }
+  bool contains(const HardlinkID& identity) const noexcept;
+  // Whether `identity` was added (false: it was there).
+  bool insert(const HardlinkID& identity);
+  // Whether `identity` was removed (false: it was not there).
+  bool erase(const HardlinkID& identity);
+
+ private:
+  static constexpr std::uint64_t kBlockInodes = 512;
+  struct Block {
+    std::uint64_t number = 0;
+    std::array<std::uint64_t, kBlockInodes / 64> bits{};
+  };
+  struct NoValue {
+    friend bool operator==(NoValue, NoValue) = default;
+  };
+
+  bool isPrimary(const HardlinkID& identity) const noexcept {
+    return domain_.primaryDevice && identity.dev == *domain_.primaryDevice;
+  }
+  const Block* blockOf(std::uint64_t inode) const noexcept;
+  void removeBlock(std::uint64_t number, std::uint32_t index);
+
+  FilesystemIdentityDomain domain_;
+  IdentitySlotArray<std::uint64_t, std::uint32_t> blockIndexByNumber_;  // where each block is in blocks_
+  std::vector<Block> blocks_;
+  IdentitySlotArray<HardlinkID, NoValue> foreign_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace quorrel
