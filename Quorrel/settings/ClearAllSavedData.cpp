@@ -31,14 +31,8 @@ std::expected<void, FileError> removeSavedDataFolder(const std::string& path) {
   return removed;
 }
 
-}  // namespace
 
-SavedDataFolders SavedDataFolders::of(const XdgEnvironment& environment) {
-  const std::optional<std::string> state = productDirectory(ProductDirectory::state, environment);
-  return {.data = productDirectory(ProductDirectory::support, environment),
-          .crashGuard = state ? std::optional(appendPathComponent(*state, "scan-crash-guard")) : std::nullopt};
-}
-
+// Blocks: the folders may lie on a network volume.
 std::expected<void, FileError> removeSavedDataFolders(const SavedDataFolders& folders) {
   if (!folders.data) {
     return std::unexpected(FileError::fromErrno(ENOENT, "find", "the saved data folder"));
@@ -53,6 +47,7 @@ std::expected<void, FileError> removeSavedDataFolders(const SavedDataFolders& fo
   return {};
 }
 
+// Main queue.
 void forgetSavedSettings(UserDefaults& defaults) {
   SettingsStore::restoreDefaults(defaults);
   for (const std::string& key : defaults.keys()) {
@@ -64,6 +59,14 @@ void forgetSavedSettings(UserDefaults& defaults) {
   center.post(std::string(BaselineStore::kStorageChangedNotification));
   center.post(std::string(BaselineStore::kHistoryChangedNotification));
   center.post(std::string(FeatureGuideProgressStore::didChangeNotification));
+}
+
+}  // namespace
+
+SavedDataFolders SavedDataFolders::of(const XdgEnvironment& environment) {
+  const std::optional<std::string> state = productDirectory(ProductDirectory::state, environment);
+  return {.data = productDirectory(ProductDirectory::support, environment),
+          .crashGuard = state ? std::optional(appendPathComponent(*state, "scan-crash-guard")) : std::nullopt};
 }
 
 void clearAllSavedData(std::shared_ptr<UserDefaults> defaults, SavedDataFolders folders, Executor& mainQueue,

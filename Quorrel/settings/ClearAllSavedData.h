@@ -23,21 +23,14 @@ struct SavedDataFolders {
   static SavedDataFolders of(const XdgEnvironment& environment);
 };
 
-// Removes both folders, never following a link. A folder that cannot be removed (or no data
-// folder at all: never a shared one in its place) fails at once. Blocks: the folders may lie on a
-// network volume, so call it off the main queue.
-std::expected<void, FileError> removeSavedDataFolders(const SavedDataFolders& folders);
-
-// Restores every default setting, removes every "quorrel." key and announces that the Growth
-// history and the guide progress are gone. Main queue.
-void forgetSavedSettings(UserDefaults& defaults);
-
 // Long enough for a data folder of many saved scans on a slow disk.
 inline constexpr double clearAllSavedDataDeadlineSeconds = 60;
 
-// The whole clear, without blocking the main queue: the folders are removed on a blocking-work
-// thread under a deadline of `deadlineSeconds`, then, only once both are gone, the settings are
-// forgotten on `mainQueue`, and `done` is told there either way.
+// The whole clear, without blocking the main queue: both folders are removed, never following a
+// link, on a blocking-work thread under a deadline of `deadlineSeconds` (a folder that cannot go,
+// or no data folder at all: never a shared one in its place, fails at once); only once both are
+// gone, every default setting is restored on `mainQueue`, every "quorrel." key removed and the
+// end of the Growth history and the guide progress announced. `done` is told there either way.
 void clearAllSavedData(std::shared_ptr<UserDefaults> defaults, SavedDataFolders folders, Executor& mainQueue,
                        Clock& clock, double deadlineSeconds,
                        std::move_only_function<void(std::expected<void, FileError>)> done);
