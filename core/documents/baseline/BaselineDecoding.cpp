@@ -213,41 +213,43 @@ class BodyReader {
   // The root and its subtree, in pre-order, with an explicit stack: a tree at the depth limit
   // would need more of a thread's stack than a worker may have.
   Result<void> tree(BaselineNode& root) {
-    if (auto read = nodeFields(root); !read) return read;
-    // The folders on the path to the item being read, each with the index of its next child.
-    // Children vectors are sized once, before any child is read, so the pointers stay valid.
+    auto rootChildren = nodeFields(root);
+    if (!rootChildren) return std::unexpected(rootChildren.error());
+    // The folders on the path to the item being read, each with the number of children its file
+    // states. Each folder's room is reserved before its first child is read and every child is
+    // made in place as it is read, so the pointers stay valid and each node is written once.
     struct Frame {
       BaselineNode* folder;
-      std::size_t next;
+      std::size_t childCount;
     };
     std::vector<Frame> path;
-    if (!root.children.empty()) path.push_back({&root, 0});
+    if (*rootChildren > 0) path.push_back({&root, *rootChildren});
     while (!path.empty()) {
-      Frame& frame = path.back();
-      if (frame.next == frame.folder->children.size()) {
+      const Frame& frame = path.back();
+      std::vector<BaselineNode>& siblings = frame.folder->children;
+      if (siblings.size() == frame.childCount) {
         path.pop_back();
         continue;
       }
-      const std::size_t index = frame.next++;
-      std::vector<BaselineNode>& siblings = frame.folder->children;
       if (static_cast<std::int64_t>(path.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(Error::malformed(Malformation::treeTooDeep));
       }
-      BaselineNode& child = siblings[index];
-      if (auto read = nodeFields(child); !read) return read;
+      BaselineNode& child = siblings.emplace_back();
+      auto childCount = nodeFields(child);
+      if (!childCount) return std::unexpected(childCount.error());
       if (!isSinglePathComponent(child.name)) {
         return std::unexpected(Error::malformed(Malformation::invalidName));
       }
-      if (index > 0 && !(siblings[index - 1].name < child.name)) {
+      if (siblings.size() > 1 && !(siblings[siblings.size() - 2].name < child.name)) {
         return std::unexpected(Error::malformed(Malformation::namesNotAscending));
       }
-      if (!child.children.empty()) path.push_back({&child, 0});
+      if (*childCount > 0) path.push_back({&child, *childCount});
     }
     return {};
   }
 
-  // One node's own fields and metadata record, and room for its children.
-  Result<void> nodeFields(BaselineNode& out) {
+  // One node's own fields and metadata record, and room for its children; answers their count.
+  Result<std::size_t> nodeFields(BaselineNode& out) {
     auto name = string();
     if (!name) return std::unexpected(name.error());
     auto kindByte = byte();
@@ -277,8 +279,8 @@ class BodyReader {
     if (count > 0 && out.kind != NodeKind::directory) {
       return std::unexpected(Error::malformed(Malformation::fileWithChildren));
     }
-    out.children.resize(static_cast<std::size_t>(count));
-    return {};
+    out.children.reserve(static_cast<std::size_t>(count));
+    return static_cast<std::size_t>(count);
   }
 
   Result<void> metadataRecord(std::uint64_t depthFirstIndex) {
@@ -289,8 +291,8 @@ class BodyReader {
     }
     recordCount_ += 1;
     if (!keepsRecords_) {
-      // Read into one scratch record, as strictly as a kept one, and dropped.
-      checkedRecord_ = FilesystemItemMetadata{};
+      // Read into one scratch record, as strictly as a kept one, and dropped; what an earlier
+      // record left in it changes nothing, so it is not cleared.
       return recordFields(*flags, checkedRecord_);
     }
     if (keyByDepthFirstIndex_.empty()) {
@@ -324,7 +326,9 @@ class BodyReader {
   Result<void> metadataFields(std::uint64_t flags, FilesystemItemMetadata& record) {
     FilesystemItemIdentity& identity = record.identity;
     const auto has = [flags](std::uint64_t bit) { return (flags & bit) != 0; };
-    identity.sharedRootIdentity = sharedRootIdentity_;
+    if (identity.sharedRootIdentity != sharedRootIdentity_) {  // the scratch record keeps it
+      identity.sharedRootIdentity = sharedRootIdentity_;
+    }
     if (has(flag::kOwnRootIdentity)) {
       auto own = string();
       if (!own) return std::unexpected(own.error());
