@@ -2,7 +2,8 @@
 // directory with getdents64 and stats every item with statx relative to its open directory, on N
 // threads sharing a stack of open directories, and builds nothing. Prints one JSON line:
 //   walk_limit ROOT [--threads N]   (default: one per core)
-// Stays on the root's device and follows no symbolic link, as the scan does.
+// Stays on the root's device, follows no symbolic link and counts the blocks of a file with several
+// names once, as the scan does.
 //
 // To be a floor, no thread may wait while there is work it could take: a subdirectory goes to the
 // stack as soon as its stat names it while a thread is idle, not once its parent's listing is
@@ -26,8 +27,10 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/json/JsonText.h"
@@ -92,7 +95,21 @@ struct WalkCounts {
   std::atomic<std::uint64_t> blocks{0};
 };
 
-void walkDirectories(DirectoryStack& stack, WalkCounts& counts, dev_t rootDevice) {
+// The files with more than one link seen so far, by device and inode: as the scan does, a file
+// reached by several names takes its blocks once. Such files are few, so one lock serves all.
+class LinkedFiles {
+ public:
+  bool firstSight(const struct statx& record) {
+    const std::lock_guard lock(mutex_);
+    return seen_.emplace(makedev(record.stx_dev_major, record.stx_dev_minor), record.stx_ino).second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::pair<dev_t, std::uint64_t>> seen_;
+};
+
+void walkDirectories(DirectoryStack& stack, WalkCounts& counts, LinkedFiles& linked, dev_t rootDevice) {
   const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
   std::vector<int> found;
   std::uint64_t entries = 0;
@@ -111,11 +128,14 @@ void walkDirectories(DirectoryStack& stack, WalkCounts& counts, dev_t rootDevice
           continue;
         }
         struct statx record {};
-        if (statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BLOCKS, &record) != 0) {
+        if (statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BLOCKS,
+                  &record) != 0) {
           continue;
         }
         entries += 1;
-        blocks += record.stx_blocks;
+        if (!S_ISREG(record.stx_mode) || record.stx_nlink < 2 || linked.firstSight(record)) {
+          blocks += record.stx_blocks;
+        }
         if (S_ISDIR(record.stx_mode) && makedev(record.stx_dev_major, record.stx_dev_minor) == rootDevice) {
           const int child = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
           if (child >= 0) {
@@ -165,9 +185,10 @@ int main(int argc, char** argv) {
   }
   DirectoryStack stack(root);
   WalkCounts counts;
+  LinkedFiles linked;
   std::vector<std::thread> walkers;
   for (std::size_t index = 0; index < threads; ++index) {
-    walkers.emplace_back([&] { walkDirectories(stack, counts, rootStat.st_dev); });
+    walkers.emplace_back([&] { walkDirectories(stack, counts, linked, rootStat.st_dev); });
   }
   for (std::thread& walker : walkers) {
     walker.join();
