@@ -5,8 +5,11 @@
 //   baseline_benchmark [--nodes N] [--runs R]
 // Each step runs R times (3 by default) and reports its fastest run, wall time beside the
 // processor time of that run: the machine is shared, and the wall time also counts the time others
-// held the processors. The file's size is reported per item.
+// held the processors. Beside them, the page faults of that run: on a virtual machine a fault of a
+// 4 KiB page first touched can cost more than the reading itself. The file's size is reported per
+// item.
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -41,9 +44,16 @@ double processorSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+long minorPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 struct Timing {
   double seconds = 1e9;
   double processorSeconds = 0;
+  long pageFaults = 0;
 };
 
 // The fastest of `runs` runs of `work`; `prepare` runs untimed before each (to free what the
@@ -52,12 +62,13 @@ Timing fastest(int runs, const std::function<void()>& prepare, const std::functi
   Timing best;
   for (int run = 0; run < runs; ++run) {
     prepare();
+    const long faultsBefore = minorPageFaults();
     const double processorStart = processorSeconds();
     const auto start = Clock::now();
     work();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (seconds < best.seconds) {
-      best = {seconds, processorSeconds() - processorStart};
+      best = {seconds, processorSeconds() - processorStart, minorPageFaults() - faultsBefore};
     }
   }
   return best;
@@ -66,6 +77,7 @@ Timing fastest(int runs, const std::function<void()>& prepare, const std::functi
 nlohmann::json figures(const Timing& timing) {
   return {{"seconds", timing.seconds},
           {"processorSeconds", timing.processorSeconds},
+          {"pageFaults", timing.pageFaults},
           {"goalMet", timing.seconds <= kGoalSeconds}};
 }
 
