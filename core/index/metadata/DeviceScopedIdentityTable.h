@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/index/metadata/FilesystemIdentityDomain.h"
+#include "core/index/metadata/IdentityEntryBlockAllocator.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/LinearProbing.h"
 #include "platform/memory/HugePages.h"
@@ -246,7 +247,7 @@ class DeviceScopedIdentityTable {
   FilesystemIdentityDomain domain_;
   IdentitySlotArray<std::uint64_t, EntryIndex> primary_;
   IdentitySlotArray<HardlinkID, EntryIndex> foreign_;
-  std::deque<Entry> entries_;
+  std::deque<Entry, IdentityEntryBlockAllocator<Entry>> entries_;
 };
 
 }  // namespace quorrel
