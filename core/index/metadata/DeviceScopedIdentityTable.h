@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/index/metadata/FilesystemIdentityDomain.h"
+#include "core/index/metadata/IdentityEntryBlockAllocator.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/LinearProbing.h"
 #include "platform/memory/HugePages.h"
@@ -107,11 +108,12 @@ class IdentitySlotArray {
     return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
   }
   void rehash(std::size_t slotCount) {
-    // A million-entry table is tens of megabytes written at once: faulted in 2 MiB pages where
-    // the kernel can, not 4 KiB ones, which was most of a growth's time.
+    // A million-entry table is tens of megabytes written at once: made resident in one call, in
+    // 2 MiB pages where the kernel can, not faulted in 4 KiB at a time, which was most of a
+    // growth's time.
     std::vector<Slot> grown;
     grown.reserve(slotCount);
-    adviseHugePages(grown.data(), slotCount * sizeof(Slot));
+    adviseAndPopulateHugePages(grown.data(), slotCount * sizeof(Slot));
     grown.resize(slotCount);
     std::vector<Slot> old = std::exchange(slots_, std::move(grown));
     for (const Slot& slot : old) {
@@ -246,7 +248,7 @@ class DeviceScopedIdentityTable {
   FilesystemIdentityDomain domain_;
   IdentitySlotArray<std::uint64_t, EntryIndex> primary_;
   IdentitySlotArray<HardlinkID, EntryIndex> foreign_;
-  std::deque<Entry> entries_;
+  std::deque<Entry, IdentityEntryBlockAllocator<Entry>> entries_;
 };
 
 }  // namespace quorrel
