@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/fs/CreateDirectories.h"
+#include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/json/JsonReader.h"
 #include "platform/json/JsonText.h"
@@ -17,28 +18,6 @@ namespace {
 
 constexpr mode_t kPrivateFileMode = 0600;
 constexpr mode_t kPrivateDirectoryMode = 0700;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the error a deferred write may only show here.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::expected<void, FileError> fileFailure(std::string operation, const std::string& path) {
   return std::unexpected(FileError::fromErrno(errno, std::move(operation), path));

@@ -30,6 +30,9 @@ class FileDescriptor {
   // Gives the descriptor up to a new owner (such as fdopendir) without closing it.
   int release() noexcept { return std::exchange(descriptor_, -1); }
 
+  // Closes now and returns what close(2) returned: a deferred write error may show only here.
+  int close() noexcept { return ::close(std::exchange(descriptor_, -1)); }
+
   // Closes now; an error of closing is ignored (the descriptor is gone either way on Linux).
   void reset() noexcept {
     if (descriptor_ >= 0) {

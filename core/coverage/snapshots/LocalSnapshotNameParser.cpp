@@ -8,7 +8,7 @@ namespace quorrel {
 namespace {
 
 constexpr std::string_view kPrefix = "com.apple.TimeMachine.";
-constexpr std::string_view kSuffix = ".local";
+constexpr std::string_view kLocalSnapshotSuffix = ".local";
 
 // "yyyy-MM-dd-HHmmss": ASCII digits with dashes after the year, month and day.
 bool hasTimestampShape(std::string_view text) {
@@ -37,10 +37,11 @@ std::optional<Timestamp> timestampDate(std::string_view text) {
 }
 
 std::optional<std::string_view> timestampText(std::string_view name) {
-  if (name.size() < kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
+  if (name.size() < kPrefix.size() + kLocalSnapshotSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kLocalSnapshotSuffix)) {
     return std::nullopt;
   }
-  return name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  return name.substr(kPrefix.size(), name.size() - kPrefix.size() - kLocalSnapshotSuffix.size());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace quorrel {
 namespace {
 
-using Result = std::expected<CompletenessAssessment, CompletenessAssessmentError>;
+using AssessmentResult = std::expected<CompletenessAssessment, CompletenessAssessmentError>;
 
 std::optional<CompletenessScope> correspondingScope(StorageAccountingScanScope scanScope) {
   switch (scanScope) {
@@ -28,7 +28,7 @@ std::expected<void, CompletenessAssessmentError> validateEvidence(
   return evidence.binding.validateMatches(binding);
 }
 
-Result qualified(const CompletenessBinding& binding, CompletenessSubject subject, CompletenessState state,
+AssessmentResult qualified(const CompletenessBinding& binding, CompletenessSubject subject, CompletenessState state,
                  CompletenessReason reason) {
   return CompletenessAssessment::make(binding, subject, state, {reason});
 }
@@ -45,7 +45,7 @@ std::expected<void, CompletenessAssessmentError> StorageAccountingCompletenessAd
   return std::unexpected(Error{Error::ScopeMismatch{expected.value_or(CompletenessScope::wholeRoot), scope}});
 }
 
-Result StorageAccountingCompletenessAdapter::indexedAllocatedBytesAssessment(
+AssessmentResult StorageAccountingCompletenessAdapter::indexedAllocatedBytesAssessment(
     const CompletenessBoundEvidence<StorageAccountingResult>& evidence, const CompletenessBinding& binding) {
   if (auto valid = validateEvidence(evidence, binding); !valid) {
     return std::unexpected(valid.error());
@@ -69,7 +69,7 @@ Result StorageAccountingCompletenessAdapter::indexedAllocatedBytesAssessment(
   return unavailableAssessment(binding, subject, CompletenessReason::capacityUnavailable);
 }
 
-Result StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessment(
+AssessmentResult StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessment(
     const CompletenessBoundEvidence<StorageAccountingResult>& evidence, const CompletenessBinding& binding) {
   if (auto valid = validateEvidence(evidence, binding); !valid) {
     return std::unexpected(valid.error());
@@ -88,17 +88,17 @@ Result StorageAccountingCompletenessAdapter::physicalCapacityAccountingAssessmen
   return CompletenessAssessment::make(binding, subject, CompletenessState::complete, {});
 }
 
-Result StorageAccountingCompletenessAdapter::reclaimEstimateAssessment(const CompletenessBinding& binding) {
+AssessmentResult StorageAccountingCompletenessAdapter::reclaimEstimateAssessment(const CompletenessBinding& binding) {
   return unavailableAssessment(binding, CompletenessSubject::reclaimEstimate,
                                CompletenessReason::reclaimEstimateUnknown);
 }
 
-Result StorageAccountingCompletenessAdapter::snapshotAttributionAssessment(const CompletenessBinding& binding) {
+AssessmentResult StorageAccountingCompletenessAdapter::snapshotAttributionAssessment(const CompletenessBinding& binding) {
   return unavailableAssessment(binding, CompletenessSubject::snapshotAttribution,
                                CompletenessReason::snapshotAttributionUnknown);
 }
 
-Result StorageAccountingCompletenessAdapter::unavailableAssessment(const CompletenessBinding& binding,
+AssessmentResult StorageAccountingCompletenessAdapter::unavailableAssessment(const CompletenessBinding& binding,
                                                                    CompletenessSubject subject,
                                                                    CompletenessReason reason) {
   return qualified(binding, subject, CompletenessState::unavailable, reason);

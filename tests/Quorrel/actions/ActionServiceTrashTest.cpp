@@ -23,14 +23,8 @@ namespace quorrel {
 namespace {
 
 using testing::FakeResourceAPI;
+using testing::contentsOf;
 using testing::TemporaryDirectory;
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The names in a folder, to show that no quarantine folder was left behind.
 std::vector<std::string> namesIn(const std::string& folder) {

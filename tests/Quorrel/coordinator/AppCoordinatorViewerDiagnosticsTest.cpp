@@ -9,7 +9,7 @@
 namespace quorrel::testing {
 namespace {
 
-using State = QuorrelCLIViewerPublicationState;
+using PublicationState = QuorrelCLIViewerPublicationState;
 
 class AppCoordinatorViewerDiagnosticsTest : public CommandLineFixture {
  protected:
@@ -27,7 +27,7 @@ class AppCoordinatorViewerDiagnosticsTest : public CommandLineFixture {
                                       [&](auto given) { answer = std::move(given); });
     if (publishing != nullptr && publishing->pendingPublication) {
       onWait();
-      publishing->publish({State::settled, std::nullopt});
+      publishing->publish({PublicationState::settled, std::nullopt});
     }
     queue.drain();
     EXPECT_TRUE(answer.has_value());
@@ -48,7 +48,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ASelectionReportsThePublicationOfThe
   EXPECT_EQ(viewer->calls, std::vector<std::string>{"wait 3"});
   EXPECT_EQ(record->action, "select");
   EXPECT_EQ(record->requestedKind, "columns");
-  EXPECT_EQ(record->outcome, State::settled);
+  EXPECT_EQ(record->outcome, PublicationState::settled);
   EXPECT_EQ(record->afterActorInstanceID, before.actorInstanceID);
   EXPECT_EQ(record->beforePresentationRevision, 4u);
   EXPECT_TRUE(record->afterViewerPresent);
@@ -66,7 +66,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ARuntimeThatChangedMakesTheAnswerUna
   };
   const auto pending = select("/r", before, 0, viewer.get());
   ASSERT_TRUE(pending.has_value());
-  EXPECT_EQ(pending->outcome, State::unavailable);
+  EXPECT_EQ(pending->outcome, PublicationState::unavailable);
   EXPECT_EQ(pending->message,
             "The exact-root scan runtime or production viewer changed while publication was pending; the old result "
             "was discarded.");
@@ -74,19 +74,19 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ARuntimeThatChangedMakesTheAnswerUna
   const CLIViewerRuntimeSample beforeReplacement = *coordinator->cliViewerRuntimeSample("/r");
   auto replacement = std::make_shared<FakeViewer>(actors.back(), "/r");
   coordinator->registerViewer(localFolder("/r"), replacement);
-  EXPECT_EQ(select("/r", beforeReplacement, 0)->outcome, State::unavailable);
+  EXPECT_EQ(select("/r", beforeReplacement, 0)->outcome, PublicationState::unavailable);
   EXPECT_TRUE(replacement->calls.empty()) << "a viewer that replaced the sampled one is not asked";
 
   watch("/m");
   const std::shared_ptr<FakeViewer> ownActor = openFakeViewer("/m");  // not the runtime's actor
   const auto mismatched = select("/m", *coordinator->cliViewerRuntimeSample("/m"), 0);
-  EXPECT_EQ(mismatched->outcome, State::unavailable);
+  EXPECT_EQ(mismatched->outcome, PublicationState::unavailable);
   EXPECT_EQ(mismatched->message, "The exact-root scan runtime or production viewer changed before publication began.");
   EXPECT_TRUE(ownActor->calls.empty());
 
   watch("/bare");
   const auto absent = select("/bare", *coordinator->cliViewerRuntimeSample("/bare"), 1);
-  EXPECT_EQ(absent->outcome, State::absent);
+  EXPECT_EQ(absent->outcome, PublicationState::absent);
   EXPECT_EQ(absent->message,
             "No production viewer is open for this exact root. Run `quorrel viewer open ROOT` first.");
 }
@@ -97,7 +97,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ClosingTheViewerOfACompletedScanMayR
   const std::shared_ptr<FakeViewer> running = viewedRuntime("/running");
   const auto kept = coordinator->cliCloseViewerDiagnostics("/running", *coordinator->cliViewerRuntimeSample("/running"));
   EXPECT_EQ(running->calls, std::vector<std::string>{"close"});
-  EXPECT_EQ(kept.outcome, State::settled);
+  EXPECT_EQ(kept.outcome, PublicationState::settled);
   EXPECT_FALSE(kept.afterViewerPresent);
   EXPECT_TRUE(coordinator->viewerControllers().empty());
 
@@ -106,7 +106,7 @@ TEST_F(AppCoordinatorViewerDiagnosticsTest, ClosingTheViewerOfACompletedScanMayR
   ASSERT_TRUE(coordinator->handles().contains("/done"));
   const auto released = coordinator->cliCloseViewerDiagnostics("/done", *coordinator->cliViewerRuntimeSample("/done"));
   EXPECT_EQ(released.action, "close");
-  EXPECT_EQ(released.outcome, State::unavailable);
+  EXPECT_EQ(released.outcome, PublicationState::unavailable);
   EXPECT_EQ(released.message, "Closing the viewer also released the completed runtime under the current retention setting.");
   EXPECT_FALSE(released.afterActorInstanceID.has_value());
   EXPECT_FALSE(coordinator->handles().contains("/done"));

@@ -9,7 +9,7 @@
 namespace quorrel {
 namespace {
 
-using Row = SoftwareUpdatesTabModel::ChannelRow;
+using ChannelRow = SoftwareUpdatesTabModel::ChannelRow;
 
 nlohmann::json updateBundle(bool staging) {
   nlohmann::json keys{{"CFBundleShortVersionString", "2.4"},
@@ -39,16 +39,16 @@ TEST_F(SoftwareUpdatesTabModelTest, ShowsEachBuildsStateInItsOwnWords) {
   const SoftwareUpdatesTabModel unconfigured(make(DistributionMode::development, updateBundle(false)));
   ASSERT_TRUE(unconfigured.status());
   EXPECT_EQ(softwareUpdatePhaseTitle(unconfigured.status()->phase), "Unavailable");
-  EXPECT_EQ(unconfigured.channelRow(), Row::none);
+  EXPECT_EQ(unconfigured.channelRow(), ChannelRow::none);
   EXPECT_FALSE(unconfigured.canCheckNow());
   EXPECT_EQ(unconfigured.checkHelp(), unconfigured.status()->summary) << "the disabled button says why";
 
   const SoftwareUpdatesTabModel staging(make(DistributionMode::development, updateBundle(true)));
-  EXPECT_EQ(staging.channelRow(), Row::staging);
+  EXPECT_EQ(staging.channelRow(), ChannelRow::staging);
   EXPECT_EQ(softwareUpdateChannelTitle(*staging.status()->channel), "Staging");
 
   const SoftwareUpdatesTabModel recovery(make(DistributionMode::direct, updateBundle(false), true));
-  EXPECT_EQ(recovery.channelRow(), Row::picker);
+  EXPECT_EQ(recovery.channelRow(), ChannelRow::picker);
   EXPECT_FALSE(recovery.canChangeChannel());
   EXPECT_EQ(recovery.checkHelp(), "Software updates are unavailable in Recovery Mode.");
 }

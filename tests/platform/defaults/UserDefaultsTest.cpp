@@ -17,14 +17,8 @@
 namespace quorrel {
 namespace {
 
+using testing::contentsOf;
 using testing::TemporaryDirectory;
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 

@@ -12,14 +12,8 @@
 namespace quorrel {
 namespace {
 
+using testing::contentsOf;
 using testing::TemporaryDirectory;
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
 
 std::size_t entryCount(const std::string& folder) {
   std::size_t count = 0;

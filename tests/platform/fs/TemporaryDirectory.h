@@ -7,10 +7,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
 namespace quorrel::testing {
+
+// The bytes of the file at `path` (empty when it cannot be read).
+inline std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
 
 // A fresh directory under the test temporary folder, removed with everything in it at the end.
 class TemporaryDirectory {

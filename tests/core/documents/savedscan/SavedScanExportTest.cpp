@@ -20,18 +20,12 @@ using Error = SavedScanDocumentValidationError;
 using testing::indexChain;
 using testing::moment;
 using testing::roomyPolicy;
+using testing::contentsOf;
 using testing::TemporaryDirectory;
 
 SavedScanExportSnapshot snapshotOf(IndexNode root, std::string label = "Projects") {
   return SavedScanExportSnapshot{moment(1'750'000'000), {ScanRootKind::directory, std::move(label)}, std::move(root),
                                  ScanCoverageSnapshot({}), std::nullopt};
-}
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
 }
 
 // A root holding `childCount` files named by zero-padded numbers, so they come sorted.

@@ -13,7 +13,7 @@
 namespace quorrel {
 namespace {
 
-using Outcome = VolumeTargetedRescanOutcome;
+using RescanOutcome = VolumeTargetedRescanOutcome;
 
 // The live tree as the identity ledger reads it: empty.
 class EmptyLedgerTree final : public VolumeIdentityLedger::Tree {
@@ -147,9 +147,9 @@ class VolumeTargetedRescansTest : public ::testing::Test {
   }
 
   // Answers the request's outcome when it came at once.
-  std::optional<Outcome> ask(const std::string& path, bool immediate) {
-    auto answer = std::make_shared<std::optional<Outcome>>();
-    rescans.rescanSubtree(path, immediate, [answer](Outcome outcome) { *answer = outcome; });
+  std::optional<RescanOutcome> ask(const std::string& path, bool immediate) {
+    auto answer = std::make_shared<std::optional<RescanOutcome>>();
+    rescans.rescanSubtree(path, immediate, [answer](RescanOutcome outcome) { *answer = outcome; });
     return *answer;
   }
 
@@ -163,23 +163,23 @@ class VolumeTargetedRescansTest : public ::testing::Test {
 };
 
 TEST_F(VolumeTargetedRescansTest, RequestsThatNeedNoReadAnswerAtOnce) {
-  EXPECT_EQ(ask("/elsewhere", true), Outcome::rejectedOutsideRoot);
-  EXPECT_EQ(ask("/volume/a/skipped", true), Outcome::rejectedExcluded);
+  EXPECT_EQ(ask("/elsewhere", true), RescanOutcome::rejectedOutsideRoot);
+  EXPECT_EQ(ask("/volume/a/skipped", true), RescanOutcome::rejectedExcluded);
   host.unavailable = true;
-  EXPECT_EQ(ask("/volume/a", true), Outcome::rejectedUnavailable);
+  EXPECT_EQ(ask("/volume/a", true), RescanOutcome::rejectedUnavailable);
   host.unavailable = false;
 
   host.initialScanRunning = true;
-  EXPECT_EQ(ask("/volume/a", true), Outcome::queuedUntilScanCompletes);
+  EXPECT_EQ(ask("/volume/a", true), RescanOutcome::queuedUntilScanCompletes);
   EXPECT_EQ(queue.pending(), std::vector<std::string>{"/volume/a"});
-  EXPECT_EQ(ask("/volume/a/b", true), Outcome::coveredByInFlightRescan) << "below a waiting folder";
-  EXPECT_EQ(ask("/volume", true), Outcome::coveredByInFlightRescan) << "the scan of the root runs";
+  EXPECT_EQ(ask("/volume/a/b", true), RescanOutcome::coveredByInFlightRescan) << "below a waiting folder";
+  EXPECT_EQ(ask("/volume", true), RescanOutcome::coveredByInFlightRescan) << "the scan of the root runs";
   host.initialScanRunning = false;
 
-  EXPECT_EQ(ask("/volume", true), Outcome::rejectedUnavailable) << "the root's rescan did not start";
+  EXPECT_EQ(ask("/volume", true), RescanOutcome::rejectedUnavailable) << "the root's rescan did not start";
   EXPECT_EQ(host.rootRescans, 1);
   requests.request(WatchRecoveryTrigger::userDropped);
-  EXPECT_EQ(ask("/volume/c", true), Outcome::coveredByInFlightRescan) << "a full recovery is asked for";
+  EXPECT_EQ(ask("/volume/c", true), RescanOutcome::coveredByInFlightRescan) << "a full recovery is asked for";
   EXPECT_TRUE(host.readPaths.empty());
 }
 

@@ -11,10 +11,10 @@
 namespace quorrel {
 namespace {
 
-using Code = InvestigationQueryValidationError::Code;
+using ValidationCode = InvestigationQueryValidationError::Code;
 
 struct Found {
-  Code code;
+  ValidationCode code;
   std::string field;
   friend bool operator==(const Found&, const Found&) = default;
   friend std::ostream& operator<<(std::ostream& out, const Found& found) {
@@ -53,7 +53,7 @@ std::string notChain(int depth, const std::string& innermost) {
 TEST(InvestigationQueryValidation, EachCodeFromAMinimalDocument) {
   struct Case {
     std::string text;
-    Code code;
+    ValidationCode code;
     std::string field;
     std::string message;
   };
@@ -64,37 +64,37 @@ TEST(InvestigationQueryValidation, EachCodeFromAMinimalDocument) {
   const std::string emptyText = R"({"op": "predicate", "predicate": {"type": "text", "field": "name",
                                     "match": "contains", "value": ""}})";
   for (const Case& c : {
-           Case{R"({"schemaVersion": 2})", Code::unsupportedSchemaVersion, "schemaVersion",
+           Case{R"({"schemaVersion": 2})", ValidationCode::unsupportedSchemaVersion, "schemaVersion",
                 "Only schemaVersion 1 is supported."},
-           Case{R"({"maximumResults": 100001})", Code::invalidMaximumResults, "maximumResults",
+           Case{R"({"maximumResults": 100001})", ValidationCode::invalidMaximumResults, "maximumResults",
                 "maximumResults must be between 1 and 100000."},
-           Case{R"({"scope": {"type": "currentSubtree", "path": ""}})", Code::emptyScopePath, "scope.path",
+           Case{R"({"scope": {"type": "currentSubtree", "path": ""}})", ValidationCode::emptyScopePath, "scope.path",
                 "Scope path cannot be empty."},
-           Case{selectionDocument({}), Code::emptySelection, "scope.paths", "Selection must contain a path."},
-           Case{selectionDocument(tooMany), Code::tooManySelectionPaths, "scope.paths",
+           Case{selectionDocument({}), ValidationCode::emptySelection, "scope.paths", "Selection must contain a path."},
+           Case{selectionDocument(tooMany), ValidationCode::tooManySelectionPaths, "scope.paths",
                 "Selection supports at most 1000 paths."},
-           Case{selectionDocument({"/a", "/b", "/a"}), Code::duplicateSelectionPath, "scope.paths",
+           Case{selectionDocument({"/a", "/b", "/a"}), ValidationCode::duplicateSelectionPath, "scope.paths",
                 "Selection paths must be unique."},
-           Case{R"({"exclude": {"op": "any", "filters": []}})", Code::emptyFilterGroup, "exclude.filters",
+           Case{R"({"exclude": {"op": "any", "filters": []}})", ValidationCode::emptyFilterGroup, "exclude.filters",
                 "Filter groups cannot be empty."},
-           Case{notChain(33, emptyText), Code::filterTooDeep, "(checked below)",
+           Case{notChain(33, emptyText), ValidationCode::filterTooDeep, "(checked below)",
                 "Filter nesting cannot exceed 32 levels."},
-           Case{include(R"({"type": "text", "field": "path", "match": "equals", "value": ""})"), Code::emptyText,
+           Case{include(R"({"type": "text", "field": "path", "match": "equals", "value": ""})"), ValidationCode::emptyText,
                 "include.predicate.value", "Text value cannot be empty."},
-           Case{include(R"({"type": "nodeKind", "kinds": []})"), Code::emptyKinds, "include.predicate.kinds",
+           Case{include(R"({"type": "nodeKind", "kinds": []})"), ValidationCode::emptyKinds, "include.predicate.kinds",
                 "At least one node kind is required."},
-           Case{include(R"({"type": "fileExtension", "extensions": []})"), Code::emptyExtensions,
+           Case{include(R"({"type": "fileExtension", "extensions": []})"), ValidationCode::emptyExtensions,
                 "include.predicate.extensions", "At least one extension is required."},
-           Case{include(R"({"type": "fileExtension", "extensions": ["a/b"]})"), Code::invalidExtension,
+           Case{include(R"({"type": "fileExtension", "extensions": ["a/b"]})"), ValidationCode::invalidExtension,
                 "include.predicate.extensions[0]", "Extensions cannot be empty or contain a slash."},
-           Case{include(R"({"type": "modifiedDate"})"), Code::missingRangeBound, "include.predicate",
+           Case{include(R"({"type": "modifiedDate"})"), ValidationCode::missingRangeBound, "include.predicate",
                 "A range requires at least one bound."},
-           Case{include(R"({"type": "size", "maxBytes": -1})"), Code::negativeRangeBound, "include.predicate.maxBytes",
+           Case{include(R"({"type": "size", "maxBytes": -1})"), ValidationCode::negativeRangeBound, "include.predicate.maxBytes",
                 "Size bounds cannot be negative."},
-           Case{include(R"({"type": "modifiedAge", "minSeconds": -1})"), Code::negativeRangeBound, "include.predicate",
+           Case{include(R"({"type": "modifiedAge", "minSeconds": -1})"), ValidationCode::negativeRangeBound, "include.predicate",
                 "Age bounds cannot be negative."},
            Case{include(R"({"type": "modifiedDate", "earliestUnixSeconds": 2, "latestUnixSeconds": 1})"),
-                Code::invalidRange, "include.predicate", "The minimum cannot exceed the maximum."},
+                ValidationCode::invalidRange, "include.predicate", "The minimum cannot exceed the maximum."},
        }) {
     const auto query = InvestigationQuery::fromJsonText(c.text);
     ASSERT_TRUE(query) << c.text;
@@ -102,7 +102,7 @@ TEST(InvestigationQueryValidation, EachCodeFromAMinimalDocument) {
     ASSERT_EQ(errors.size(), 1U) << c.text;
     EXPECT_EQ(errors[0].code, c.code) << c.text;
     EXPECT_EQ(errors[0].message, c.message) << c.text;
-    if (c.code != Code::filterTooDeep) {
+    if (c.code != ValidationCode::filterTooDeep) {
       EXPECT_EQ(errors[0].field, c.field) << c.text;
     }
   }
@@ -111,7 +111,7 @@ TEST(InvestigationQueryValidation, EachCodeFromAMinimalDocument) {
   query.include = InvestigationFilter::matching({InvestigationPredicate::ModifiedDate{std::nan(""), 5.0}});
   EXPECT_EQ(query.validationErrors(),
             (std::vector<InvestigationQueryValidationError>{
-                {Code::nonFiniteNumber, "include.predicate", "Range bounds must be finite."}}));
+                {ValidationCode::nonFiniteNumber, "include.predicate", "Range bounds must be finite."}}));
 }
 
 TEST(InvestigationQueryValidation, ListsEveryProblemOfADocumentAtOnceInDocumentOrder) {
@@ -125,18 +125,18 @@ TEST(InvestigationQueryValidation, ListsEveryProblemOfADocumentAtOnceInDocumentO
       "exclude": {"op": "predicate", "predicate": {"type": "fileExtension",
                   "extensions": [".JPG", "tar.gz", ".", "a/b", "..gz"]}}})";
   EXPECT_EQ(problemsOf(text), (std::vector<Found>{
-                                  {Code::unsupportedSchemaVersion, "schemaVersion"},
-                                  {Code::invalidMaximumResults, "maximumResults"},
-                                  {Code::duplicateSelectionPath, "scope.paths"},
-                                  {Code::emptyScopePath, "scope.paths[0]"},
-                                  {Code::emptyScopePath, "scope.paths[1]"},
-                                  {Code::emptyText, "include.filters[0].predicate.value"},
-                                  {Code::emptyFilterGroup, "include.filters[1].filters"},
-                                  {Code::negativeRangeBound, "include.filters[2].filter.predicate.minBytes"},
-                                  {Code::negativeRangeBound, "include.filters[2].filter.predicate.maxBytes"},
-                                  {Code::invalidRange, "include.filters[2].filter.predicate"},
-                                  {Code::invalidExtension, "exclude.predicate.extensions[2]"},
-                                  {Code::invalidExtension, "exclude.predicate.extensions[3]"},
+                                  {ValidationCode::unsupportedSchemaVersion, "schemaVersion"},
+                                  {ValidationCode::invalidMaximumResults, "maximumResults"},
+                                  {ValidationCode::duplicateSelectionPath, "scope.paths"},
+                                  {ValidationCode::emptyScopePath, "scope.paths[0]"},
+                                  {ValidationCode::emptyScopePath, "scope.paths[1]"},
+                                  {ValidationCode::emptyText, "include.filters[0].predicate.value"},
+                                  {ValidationCode::emptyFilterGroup, "include.filters[1].filters"},
+                                  {ValidationCode::negativeRangeBound, "include.filters[2].filter.predicate.minBytes"},
+                                  {ValidationCode::negativeRangeBound, "include.filters[2].filter.predicate.maxBytes"},
+                                  {ValidationCode::invalidRange, "include.filters[2].filter.predicate"},
+                                  {ValidationCode::invalidExtension, "exclude.predicate.extensions[2]"},
+                                  {ValidationCode::invalidExtension, "exclude.predicate.extensions[3]"},
                               }));
 }
 
@@ -163,7 +163,7 @@ TEST(InvestigationQueryValidation, BoundariesThatAreStillValid) {
     EXPECT_EQ(problemsOf(text), std::vector<Found>{}) << text;
   }
   EXPECT_EQ(problemsOf(R"({"maximumResults": -1})"),
-            (std::vector<Found>{{Code::invalidMaximumResults, "maximumResults"}}));
+            (std::vector<Found>{{ValidationCode::invalidMaximumResults, "maximumResults"}}));
 }
 
 TEST(InvestigationQueryValidation, StopsBelowAFilterThatIsTooDeep) {
@@ -173,19 +173,19 @@ TEST(InvestigationQueryValidation, StopsBelowAFilterThatIsTooDeep) {
   for (int level = 0; level < 33; ++level) {
     field += ".filter";
   }
-  EXPECT_EQ(problemsOf(notChain(33, emptyText)), (std::vector<Found>{{Code::filterTooDeep, field}}));
-  EXPECT_EQ(problemsOf(notChain(60, emptyText)), (std::vector<Found>{{Code::filterTooDeep, field}}));
+  EXPECT_EQ(problemsOf(notChain(33, emptyText)), (std::vector<Found>{{ValidationCode::filterTooDeep, field}}));
+  EXPECT_EQ(problemsOf(notChain(60, emptyText)), (std::vector<Found>{{ValidationCode::filterTooDeep, field}}));
 }
 
 TEST(InvestigationQueryValidation, InfiniteAndMissingNumbersInAgeRanges) {
   InvestigationQuery query;
   query.include = InvestigationFilter::matching(
       {InvestigationPredicate::ModifiedAge{-std::numeric_limits<double>::infinity(), std::nan("")}});
-  std::vector<Code> codes;
+  std::vector<ValidationCode> codes;
   for (const auto& error : query.validationErrors()) {
     codes.push_back(error.code);
   }
-  EXPECT_EQ(codes, (std::vector<Code>{Code::nonFiniteNumber, Code::nonFiniteNumber, Code::negativeRangeBound}));
+  EXPECT_EQ(codes, (std::vector<ValidationCode>{ValidationCode::nonFiniteNumber, ValidationCode::nonFiniteNumber, ValidationCode::negativeRangeBound}));
 }
 
 }  // namespace
