@@ -93,7 +93,6 @@ void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity)
 void IndexNode::setName(std::string_view name) {
   IndexNodeStorage::Fields fields = storage_->fields();
   fields.name = name;
-  fields.packedHeader = fields.packedHeader.withoutReservedBit();
   replaceStorage(IndexNodeStorage::create(fields, storage_->children(), storage_->hasChildrenSlot()));
 }
 

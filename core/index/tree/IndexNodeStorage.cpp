@@ -28,25 +28,31 @@ thread_local constinit bool drainingReleases = false;
 }  // namespace
 
 IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept
-    : flagsAndReferences_(layoutFlags | 1),
-      packedHeader_(fields.packedHeader),
-      mtimeNanoseconds_(fields.mtime.time_since_epoch().count()) {
+    : flagsAndReferences_(layoutFlags | 1), mtimeNanoseconds_(fields.mtime.time_since_epoch().count()) {
   setSize(fields.size);
-  if (packedHeader_.identityKnown()) {
+  if ((layoutFlags & kChildrenSlotFlag) != 0) {
+    const std::uint64_t count = fields.packedHeader.fileCount();
+    std::memcpy(trailingSlot(kFileCountSlotIndex), &count, sizeof count);
+  }
+  if (fields.packedHeader.identityKnown()) {
     storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
   }
   storeName(fields.name);
 }
 
 std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept {
-  std::uint32_t flags = 0;
-  if (withChildrenSlot) {
+  const PackedNodeKindAndFileCount header = fields.packedHeader;
+  std::uint32_t flags = static_cast<std::uint32_t>(header.kind()) << kKindShift;
+  if (withChildrenSlot || header.fileCount() > 1) {
     flags |= kChildrenSlotFlag;
+  } else if (header.fileCount() == 1) {
+    flags |= kFileCountOneFlag;
   }
   if (!fitsNarrowSize(fields.size)) {
     flags |= kWideSizeFlag;
   }
-  if (fields.packedHeader.identityKnown()) {
+  if (header.identityKnown()) {
+    flags |= kIdentityKnownFlag;
     const bool narrow = fitsNarrowIdentity({fields.filesystemDevice, fields.filesystemInode});
     flags |= narrow ? kIdentityFlag : kWideIdentityFlag;
   }
@@ -97,22 +103,53 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
   const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty());
   requireInvariant(fields.name.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
   void* memory = allocateBlock(blockBytes(flags, fields.name.size()));
-  auto* storage = new (memory) IndexNodeStorage(fields, flags);
   if ((flags & kChildrenSlotFlag) != 0) {
-    new (storage->trailingSlot(0)) IndexNodeChildren(std::move(children));
+    // The count slot must exist before the constructor stores the count.
+    new (static_cast<char*>(memory) + sizeof(IndexNodeStorage)) IndexNodeChildren(std::move(children));
   }
-  return storage;
+  return new (memory) IndexNodeStorage(fields, flags);
 }
 
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
-  return {name(), size(), mtime(), packedHeader_, filesystemDevice(), filesystemInode()};
+  return {name(), size(), mtime(), packedHeader(), filesystemDevice(), filesystemInode()};
 }
 
-IndexNodeStorage* IndexNodeStorage::copy() const {
-  Fields copied = fields();
-  copied.packedHeader = packedHeader_.withoutReservedBit();
-  static_cast<void>(copied.packedHeader.kind());  // stops on kind bits 3
-  return create(copied, children(), hasChildrenSlot());
+IndexNodeStorage* IndexNodeStorage::copy() const { return create(fields(), children(), hasChildrenSlot()); }
+
+PackedNodeKindAndFileCount IndexNodeStorage::packedHeader() const noexcept {
+  const std::uint32_t flags = layoutFlags();
+  return PackedNodeKindAndFileCount::make(kind(), (flags & kIdentityKnownFlag) != 0, fileCount());
+}
+
+void IndexNodeStorage::replaceFlagBits(std::uint32_t mask, std::uint32_t bits) noexcept {
+  // Atomic, so the reference count that shares the word is never written with a stale value.
+  flagsAndReferences_.fetch_and(~mask, std::memory_order_relaxed);
+  flagsAndReferences_.fetch_or(bits & mask, std::memory_order_relaxed);
+}
+
+void IndexNodeStorage::setKind(NodeKind kind) noexcept {
+  const auto bits = static_cast<std::uint32_t>(PackedNodeKindAndFileCount{}.withKind(kind).kind());
+  replaceFlagBits(kKindBits, bits << kKindShift);
+}
+
+bool IndexNodeStorage::canHoldFileCount(std::uint64_t fileCount) const noexcept {
+  return fileCount <= 1 || hasChildrenSlot();
+}
+
+void IndexNodeStorage::setFileCount(std::uint64_t fileCount) noexcept {
+  static_cast<void>(PackedNodeKindAndFileCount{}.withFileCount(fileCount));  // stops beyond 60 bits
+  if (hasChildrenSlot()) {
+    std::memcpy(trailingSlot(kFileCountSlotIndex), &fileCount, sizeof fileCount);
+    return;
+  }
+  requireInvariant(fileCount <= 1, "file count stored without room for it");
+  replaceFlagBits(kFileCountOneFlag, fileCount == 1 ? kFileCountOneFlag : 0);
+}
+
+void IndexNodeStorage::setPackedHeader(PackedNodeKindAndFileCount header) noexcept {
+  setKind(header.kind());
+  replaceFlagBits(kIdentityKnownFlag, header.identityKnown() ? kIdentityKnownFlag : 0);
+  setFileCount(header.fileCount());
 }
 
 bool IndexNodeStorage::canHoldSize(std::int64_t size) const noexcept {
@@ -158,7 +195,7 @@ std::uint64_t IndexNodeStorage::filesystemInode() const noexcept {
 }
 
 std::optional<HardlinkID> IndexNodeStorage::filesystemIdentity() const noexcept {
-  if (!packedHeader_.identityKnown()) {
+  if ((layoutFlags() & kIdentityKnownFlag) == 0) {
     return std::nullopt;
   }
   return HardlinkID{filesystemDevice(), filesystemInode()};
@@ -175,7 +212,7 @@ void IndexNodeStorage::setFilesystemIdentity(const std::optional<HardlinkID>& id
   if (identity || (layoutFlags() & (kIdentityFlag | kWideIdentityFlag)) != 0) {
     storeIdentityNumbers(identity ? identity->dev : 0, identity ? identity->ino : 0);
   }
-  packedHeader_ = packedHeader_.withIdentityKnown(identity.has_value());
+  replaceFlagBits(kIdentityKnownFlag, identity ? kIdentityKnownFlag : 0);
 }
 
 const IndexNodeChildren& IndexNodeStorage::children() const noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -17,24 +18,26 @@ namespace quorrel {
 class IndexNodeChildren;
 
 // One node of an index tree: name, size, modification date, children keyed by name, device and
-// inode (kept only while the packed word's identity bit is set) and the packed word with kind and
-// file count. Storages are shared between tree versions through IndexNode handles and freed with
-// their last reference, on whichever thread drops it.
+// inode (kept only while the identity is known), kind and file count. Storages are shared between
+// tree versions through IndexNode handles and freed with their last reference, on whichever thread
+// drops it.
 //
 // A storage reachable from a published tree is never written again: writers hold the only
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
-// Layout, because trees hold one storage per scanned item: a 24-byte core (the reference count
-// shares its word with four layout flags; the size takes 32 bits while it fits them), followed by
-// 8-byte slots that only the storages needing them carry, in this order:
-//   children     storages made as directories
+// Layout, because trees hold one storage per scanned item: a 16-byte core (the reference count, of
+// up to 2^24 - 2 holders, shares its word with the kind, the identity-known bit and five layout
+// flags; the size takes 32 bits while it fits them; the date), followed by 8-byte slots that only the storages needing them
+// carry, in this order:
+//   children     storages made as directories (or given a file count above 1), with
+//   file count   the slot after it; without them the count is 0 or 1 and kept as a flag
 //   wide size    sizes outside 0 to 2^32 - 1
 //   identity     device and inode, 32 bits each; or two slots of 64 bits each when either number
 //                does not fit 32 bits; none while the identity is unknown
 // and last the name: one length byte (or the marker 255 and a 4-byte length for names of 255 bytes
 // and more) and the bytes. The block is rounded up to 8 bytes. A name kept in its node costs no
 // pointer, header or block of its own, and lives and dies with the node, so renames and removals
-// leave nothing behind.
+// leave nothing behind. The packed word's reserved bit is not kept: every storage reads it as 0.
 class IndexNodeStorage {
  public:
   struct Fields {
@@ -49,8 +52,8 @@ class IndexNodeStorage {
   IndexNodeStorage(const IndexNodeStorage&) = delete;
   IndexNodeStorage& operator=(const IndexNodeStorage&) = delete;
 
-  // A new storage with one reference. It gets a children slot when `withChildrenSlot` is set
-  // or `children` is not empty.
+  // A new storage with one reference. It gets the children and file count slots when
+  // `withChildrenSlot` is set, `children` is not empty or the file count is above 1.
   static IndexNodeStorage* create(Fields fields, IndexNodeChildren children, bool withChildrenSlot);
 
   // A new storage with one reference holding the same name, size, date and children (the
@@ -80,9 +83,20 @@ class IndexNodeStorage {
     return wide;
   }
   Timestamp mtime() const noexcept { return Timestamp(std::chrono::nanoseconds(mtimeNanoseconds_)); }
-  PackedNodeKindAndFileCount packedHeader() const noexcept { return packedHeader_; }
-  NodeKind kind() const noexcept { return packedHeader_.kind(); }
-  std::uint64_t fileCount() const noexcept { return packedHeader_.fileCount(); }
+  // The kind, identity-known bit and file count in their packed form (the reserved bit clear).
+  PackedNodeKindAndFileCount packedHeader() const noexcept;
+  NodeKind kind() const noexcept {
+    return static_cast<NodeKind>((flagsAndReferences_.load(std::memory_order_relaxed) & kKindBits) >> kKindShift);
+  }
+  std::uint64_t fileCount() const noexcept {
+    const std::uint32_t flags = layoutFlags();
+    if ((flags & kChildrenSlotFlag) == 0) {
+      return (flags & kFileCountOneFlag) != 0 ? 1 : 0;
+    }
+    std::uint64_t count = 0;
+    std::memcpy(&count, trailingSlot(kFileCountSlotIndex), sizeof count);
+    return count;
+  }
   std::uint64_t filesystemDevice() const noexcept;
   std::uint64_t filesystemInode() const noexcept;
   std::optional<HardlinkID> filesystemIdentity() const noexcept;
@@ -99,9 +113,15 @@ class IndexNodeStorage {
   // The size must fit (canHoldSize).
   void setSize(std::int64_t size) noexcept;
   void setMtime(Timestamp mtime) noexcept { mtimeNanoseconds_ = mtime.time_since_epoch().count(); }
-  void setKind(NodeKind kind) noexcept { packedHeader_ = packedHeader_.withKind(kind); }
-  void setFileCount(std::uint64_t fileCount) noexcept { packedHeader_ = packedHeader_.withFileCount(fileCount); }
-  void setPackedHeader(PackedNodeKindAndFileCount header) noexcept { packedHeader_ = header; }
+  // Stops the process on kind bits 3.
+  void setKind(NodeKind kind) noexcept;
+  // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot.
+  bool canHoldFileCount(std::uint64_t fileCount) const noexcept;
+  // The count must be at most 2^60 - 1 and fit (canHoldFileCount).
+  void setFileCount(std::uint64_t fileCount) noexcept;
+  // Kind, identity-known bit and file count from the packed word (the reserved bit is dropped);
+  // the count must fit, and device and inode are left as they are.
+  void setPackedHeader(PackedNodeKindAndFileCount header) noexcept;
   // Whether this storage has room for `identity`: always for none, numbers of up to 32 bits
   // with either identity slot, wider ones with the wide slots.
   bool canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept;
@@ -120,7 +140,11 @@ class IndexNodeStorage {
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 28) - 1;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 24) - 1;
+  static constexpr unsigned kKindShift = 24;
+  static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
+  static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 26;
+  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 27;
   static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
   static constexpr std::uint32_t kIdentityFlag = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kWideSizeFlag = std::uint32_t{1} << 30;
@@ -137,16 +161,36 @@ class IndexNodeStorage {
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The 8-byte slots after the core, in layout order.
+  // The 8-byte slots after the core, in layout order. Where a slot starts depends only on the
+  // four slot flags (the word's top bits), so each position is one look-up in a table of 16.
+  static constexpr std::size_t kFileCountSlotIndex = 1;
+  static constexpr unsigned kSlotFlagsShift = 28;
+  struct SlotPositions {
+    std::uint8_t wideSize;
+    std::uint8_t identity;
+    std::uint8_t name;
+  };
+  static constexpr std::array<SlotPositions, 16> kSlotPositions = [] {
+    std::array<SlotPositions, 16> positions{};
+    for (std::uint32_t bits = 0; bits < positions.size(); ++bits) {
+      const std::uint32_t flags = bits << kSlotFlagsShift;
+      const int wideSize = (flags & kChildrenSlotFlag) != 0 ? 2 : 0;
+      const int identity = wideSize + ((flags & kWideSizeFlag) != 0 ? 1 : 0);
+      const int name = identity + ((flags & kWideIdentityFlag) != 0 ? 2 : (flags & kIdentityFlag) != 0 ? 1 : 0);
+      positions[bits] = {static_cast<std::uint8_t>(wideSize), static_cast<std::uint8_t>(identity),
+                         static_cast<std::uint8_t>(name)};
+    }
+    return positions;
+  }();
+  static_assert(kWideIdentityFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top four bits");
   static std::size_t wideSizeSlotIndex(std::uint32_t layoutFlags) noexcept {
-    return (layoutFlags & kChildrenSlotFlag) != 0 ? 1 : 0;
+    return kSlotPositions[layoutFlags >> kSlotFlagsShift].wideSize;
   }
   static std::size_t identitySlotIndex(std::uint32_t layoutFlags) noexcept {
-    return wideSizeSlotIndex(layoutFlags) + ((layoutFlags & kWideSizeFlag) != 0 ? 1 : 0);
+    return kSlotPositions[layoutFlags >> kSlotFlagsShift].identity;
   }
   static std::size_t nameSlotIndex(std::uint32_t layoutFlags) noexcept {
-    const std::size_t identitySlots = (layoutFlags & kWideIdentityFlag) != 0 ? 2 : (layoutFlags & kIdentityFlag) != 0 ? 1 : 0;
-    return identitySlotIndex(layoutFlags) + identitySlots;
+    return kSlotPositions[layoutFlags >> kSlotFlagsShift].name;
   }
   void* trailingSlot(std::size_t index) const noexcept {
     auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
@@ -154,17 +198,18 @@ class IndexNodeStorage {
   }
   void storeName(std::string_view name) noexcept;
   void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
+  // Sets the bits of `mask` to those of `bits` and keeps the reference count and other bits.
+  void replaceFlagBits(std::uint32_t mask, std::uint32_t bits) noexcept;
   void destroy() noexcept;
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;
   std::uint32_t narrowSize_ = 0;  // the size while the wide size flag is clear
-  PackedNodeKindAndFileCount packedHeader_;
   union {
     std::int64_t mtimeNanoseconds_;
     const IndexNodeStorage* nextPendingRelease_;  // only once the storage is dead
   };
 };
 
-static_assert(sizeof(IndexNodeStorage) == 24, "index node storages are kept compact");
+static_assert(sizeof(IndexNodeStorage) == 16, "index node storages are kept compact");
 
 }  // namespace quorrel

@@ -10,10 +10,10 @@ namespace quorrel {
 // The block sizes of index node storages: a storage holds its name, so they run in steps of 8
 // from the smallest (no name, no children) up to 256 bytes; longer ones come from malloc.
 struct IndexNodeStorageBlockSizes {
-  static constexpr std::array<std::size_t, 29> values = [] {
-    std::array<std::size_t, 29> sizes{};
+  static constexpr std::array<std::size_t, 30> values = [] {
+    std::array<std::size_t, 30> sizes{};
     for (std::size_t index = 0; index < sizes.size(); ++index) {
-      sizes[index] = 32 + 8 * index;
+      sizes[index] = 24 + 8 * index;
     }
     return sizes;
   }();

@@ -206,8 +206,10 @@ TEST(IndexNodeTest, CopyClearsTheReservedBitAndUnknownIdentityNumbersAndSharesCh
   EXPECT_TRUE(source.children().sharesStorageWith(holder.children()));
 }
 
+// A file's storage keeps a count of 0 or 1 without a slot for it; one made with a larger count has
+// the slot.
 TEST(IndexNodeTest, KindAndFileCountSettersKeepTheOtherBits) {
-  IndexNode node = file("f", 1, HardlinkID{1, 2});
+  IndexNode node = IndexNode::fromParts({"f", 1, at(1), PackedNodeKindAndFileCount::make(NodeKind::file, true, 2), 1, 2}, {});
   IndexNodeStorage& storage = node.mutableStorage();
   storage.setFileCount(5);
   storage.setKind(NodeKind::symlink);
@@ -216,6 +218,15 @@ TEST(IndexNodeTest, KindAndFileCountSettersKeepTheOtherBits) {
   EXPECT_TRUE(storage.packedHeader().identityKnown());
   storage.setFileCount(kMaximumFileCount);
   EXPECT_EQ(static_cast<std::uint64_t>(node.fileCount()), kMaximumFileCount);
+  EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{1, 2}));
+
+  IndexNode plain = file("g", 1);
+  EXPECT_FALSE(plain->canHoldFileCount(2));
+  plain.mutableStorage().setFileCount(0);
+  plain.mutableStorage().setKind(NodeKind::symlink);
+  EXPECT_EQ(plain.fileCount(), 0);
+  EXPECT_EQ(plain.kind(), NodeKind::symlink);
+  EXPECT_EQ(IndexNode(plain).fileCount(), 0);
 }
 
 TEST(IndexNodeTest, AFileGivenChildrenBecomesADirectoryShapedCopy) {
@@ -292,8 +303,8 @@ TEST(IndexNodeDeathTest, BrokenInvariantsStopTheProcess) {
   EXPECT_DEATH(
       {
         IndexNode folder = directory("d");
-        IndexNode big = file("big", 1);
-        big.mutableStorage().setFileCount(kMaximumFileCount);
+        const IndexNode big = IndexNode::fromParts(
+            {"big", 1, at(1), PackedNodeKindAndFileCount::make(NodeKind::file, false, kMaximumFileCount), 0, 0}, {});
         folder.addChild(file("one", 1));
         folder.addChild(big);
       },
