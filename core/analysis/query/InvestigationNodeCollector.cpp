@@ -63,12 +63,34 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
   return folders_[folder].path;
 }
 
+// A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
+// with nothing around it, so each folder folds only its own name.
 const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) {
-  Folder& entry = folders_[folder];
-  if (entry.form.empty()) {
-    entry.form = matchingForm(folderPath(folder), CaseSensitivity::insensitive);
+  if (!folders_[folder].form.empty()) {
+    return folders_[folder].form;
   }
-  return entry.form;
+  std::vector<std::uint32_t> unknown;
+  std::uint32_t each = folder;
+  for (; folders_[each].form.empty() && folders_[each].parent != kNoFolder; each = folders_[each].parent) {
+    unknown.push_back(each);
+  }
+  if (folders_[each].form.empty()) {  // a walk's start
+    folders_[each].form = matchingForm(folders_[each].path, CaseSensitivity::insensitive);
+  }
+  for (const std::uint32_t child : unknown | std::views::reverse) {
+    Folder& entry = folders_[child];
+    entry.form = folders_[entry.parent].form;
+    if (separatesChildren(entry.parent)) {
+      entry.form += '/';
+    }
+    appendMatchingForm(entry.node->name(), CaseSensitivity::insensitive, entry.form);
+  }
+  return folders_[folder].form;
+}
+
+// Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
+bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
+  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(folders_[folder].path);
 }
 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
@@ -87,7 +109,6 @@ std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
 
 InvestigationNodeCollector::Kept InvestigationNodeCollector::kept(const IndexNode& node, std::uint32_t folder,
                                                                   bool isWalkStart) {
-  folderForm(folder);  // worked out while the folder's ancestors are fresh
   return {&node, node.size(), folder, isWalkStart,
           isWalkStart ? std::string() : matchingForm(node.name(), CaseSensitivity::insensitive)};
 }
@@ -100,7 +121,7 @@ std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, 
   }
   const auto pieces = [this](const Kept& kept) {
     const std::string& folder = folderForm(kept.folder);
-    const bool separated = !kept.isWalkStart && collectorNeedsSeparator(folders_[kept.folder].path);
+    const bool separated = !kept.isWalkStart && separatesChildren(kept.folder);
     return std::array<std::string_view, 3>{folder, separated ? "/" : "", kept.nameForm};
   };
   std::array<std::string_view, 3> left = pieces(first);
@@ -215,7 +236,9 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   sorted.nodes.matched.reserve(heap_.size());
   std::vector<bool> markedFolders(folders_.size(), false);
   for (const Kept& kept : heap_) {
-    sorted.matches.push_back(InvestigationQueryEvaluator::makeMatch(pathOf(kept), *kept.node));
+    InvestigationMatch match = InvestigationQueryEvaluator::makeMatch({}, *kept.node);
+    match.path = pathOf(kept);
+    sorted.matches.push_back(std::move(match));
     sorted.nodes.matched.push_back(&kept.node->storage());
     addContext(kept, markedFolders, sorted.nodes);
   }

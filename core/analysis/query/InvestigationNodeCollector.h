@@ -71,6 +71,7 @@ class InvestigationNodeCollector {
 
   const std::string& folderPath(std::uint32_t folder);
   const std::string& folderForm(std::uint32_t folder);
+  bool separatesChildren(std::uint32_t folder) const;
   std::string pathOf(const Kept& kept);
   Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
   std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
