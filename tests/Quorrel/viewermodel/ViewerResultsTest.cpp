@@ -150,7 +150,7 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
 TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
   using Paths = InvestigationPathSet;
   // r holding a/b/c and a/b.txt; the root's own name is never part of a path.
-  const auto tree = [] {
+  const auto makeTree = [] {
     auto node = [](std::string name, NodeKind kind) { return IndexNode(name, 1, Timestamp{}, kind, std::nullopt); };
     IndexNode b = node("b", NodeKind::directory);
     b.addChild(node("c", NodeKind::file));
@@ -160,7 +160,9 @@ TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
     IndexNode root = node("r", NodeKind::directory);
     root.addChild(std::move(a));
     return root;
-  }();
+  };
+  const IndexNode tree = makeTree();
+  const IndexNode twin = makeTree();  // the same paths in storages of its own
   const auto named = [](std::vector<std::string> names) {
     std::vector<InvestigationFilter> each;
     for (std::string& name : names) {
@@ -193,6 +195,11 @@ TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
     const InvestigationContextPaths paths = InvestigationContextPaths::of(marked->nodes, tree, testCase.rootPath);
     EXPECT_EQ(paths.matched, testCase.matched);
     EXPECT_EQ(paths.context, testCase.context);
+    auto twinMarked = InvestigationQueryEvaluator::evaluateMarked(testCase.query, twin, testCase.rootPath,
+                                                                  Timestamp{}, 1, [] { return false; });
+    ASSERT_TRUE(twinMarked.has_value());
+    EXPECT_EQ(InvestigationContextPaths::of(twinMarked->nodes, twin, testCase.rootPath).context, paths.context)
+        << "sets over two trees compare by their paths";
     EXPECT_FALSE(paths.context.contains(testCase.rootPath + "/a/")) << "a path names a node exactly";
   }
 }
