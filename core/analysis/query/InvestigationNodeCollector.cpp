@@ -30,67 +30,72 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
 }
 
 std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
-  folders_.push_back({&node, kNoFolder, std::string(path), {}});
+  folders_.push_back({&node, kNoFolder});
+  texts_[static_cast<std::uint32_t>(folders_.size() - 1)].path = path;
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
 std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
-  folders_.push_back({&node, parent, {}, {}});
+  folders_.push_back({&node, parent});
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
 const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) {
-  if (!folders_[folder].path.empty()) {
-    return folders_[folder].path;
-  }
   // The folders up to the nearest one whose path is known, then their paths from the top down.
   std::vector<std::uint32_t> unknown;
-  for (std::uint32_t each = folder; folders_[each].path.empty() && folders_[each].parent != kNoFolder;
-       each = folders_[each].parent) {
+  std::uint32_t each = folder;
+  for (; folders_[each].parent != kNoFolder; each = folders_[each].parent) {
+    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.path.empty()) {
+      break;
+    }
     unknown.push_back(each);
   }
-  for (const std::uint32_t each : unknown | std::views::reverse) {
-    Folder& entry = folders_[each];
-    const std::string& parentPath = folders_[entry.parent].path;
-    const std::string_view name = entry.node->name();
-    entry.path.reserve(parentPath.size() + 1 + name.size());
-    entry.path = parentPath;
-    if (collectorNeedsSeparator(entry.path)) {
-      entry.path += '/';
+  for (const std::uint32_t child : unknown | std::views::reverse) {
+    const std::string& parentPath = texts_[folders_[child].parent].path;
+    const std::string_view name = folders_[child].node->name();
+    std::string path;
+    path.reserve(parentPath.size() + 1 + name.size());
+    path = parentPath;
+    if (collectorNeedsSeparator(path)) {
+      path += '/';
     }
-    entry.path += name;
+    path += name;
+    texts_[child].path = std::move(path);
   }
-  return folders_[folder].path;
+  return texts_[folder].path;
 }
 
 // A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
 // with nothing around it, so each folder folds only its own name.
 const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) {
-  if (!folders_[folder].form.empty()) {
-    return folders_[folder].form;
-  }
   std::vector<std::uint32_t> unknown;
   std::uint32_t each = folder;
-  for (; folders_[each].form.empty() && folders_[each].parent != kNoFolder; each = folders_[each].parent) {
+  for (;; each = folders_[each].parent) {
+    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.form.empty()) {
+      break;
+    }
+    if (folders_[each].parent == kNoFolder) {  // a walk's start, whose path is known
+      FolderText& start = texts_[each];
+      start.form = matchingForm(start.path, CaseSensitivity::insensitive);
+      break;
+    }
     unknown.push_back(each);
   }
-  if (folders_[each].form.empty()) {  // a walk's start
-    folders_[each].form = matchingForm(folders_[each].path, CaseSensitivity::insensitive);
-  }
   for (const std::uint32_t child : unknown | std::views::reverse) {
-    Folder& entry = folders_[child];
-    entry.form = folders_[entry.parent].form;
-    if (separatesChildren(entry.parent)) {
-      entry.form += '/';
+    const std::uint32_t parent = folders_[child].parent;
+    std::string form = texts_[parent].form;
+    if (separatesChildren(parent)) {
+      form += '/';
     }
-    appendMatchingForm(entry.node->name(), CaseSensitivity::insensitive, entry.form);
+    appendMatchingForm(folders_[child].node->name(), CaseSensitivity::insensitive, form);
+    texts_[child].form = std::move(form);
   }
-  return folders_[folder].form;
+  return texts_[folder].form;
 }
 
 // Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
 bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
-  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(folders_[folder].path);
+  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(texts_.at(folder).path);
 }
 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
@@ -244,6 +249,7 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   }
   heap_.clear();
   folders_.clear();
+  texts_.clear();
   return sorted;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/analysis/query/records/InvestigationMatch.h"
@@ -58,8 +59,11 @@ class InvestigationNodeCollector {
   struct Folder {
     const IndexNode* node;
     std::uint32_t parent;
-    std::string path;  // empty until needed, but for a walk's start
-    std::string form;  // matchingForm(path, CaseSensitivity::insensitive), empty until needed
+  };
+  // Worked out for the few folders whose matches need them (a walk's start has its path at once).
+  struct FolderText {
+    std::string path;
+    std::string form;  // matchingForm(path, CaseSensitivity::insensitive)
   };
   struct Kept {
     const IndexNode* node;
@@ -81,7 +85,8 @@ class InvestigationNodeCollector {
   std::vector<Kept> heap_;  // the one that comes last on top, once full
   std::size_t capacity_;
   std::vector<InvestigationSortDescriptor> sort_;
-  std::vector<Folder> folders_;
+  std::vector<Folder> folders_;                         // every folder the walk entered
+  std::unordered_map<std::uint32_t, FolderText> texts_;  // by folder; entries never move
   std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
 };
 
