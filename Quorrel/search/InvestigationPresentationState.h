@@ -6,19 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "Quorrel/search/InvestigationFilterMode.h"
+#include "Quorrel/search/InvestigationPathSet.h"
 
 namespace quorrel {
-
-// Full paths as the index gives them, compared as bytes: a Linux folder may hold two names that
-// differ only in Unicode normalisation, and they are two items. Looked up by string_view.
-struct InvestigationPathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
-};
-using InvestigationPathSet = std::unordered_set<std::string, InvestigationPathHash, std::equal_to<>>;
 
 // How the file lists of a viewer show their rows while a search is active: which paths matched,
 // which stand around the matches (the matches and every folder that leads to one, up to the

@@ -231,12 +231,15 @@ void ViewerViewModel::startInvestigationTask(const InvestigationPipelineRequest&
   ViewerTask task;
   backgroundWork().post([&mainQueue = services_.mainQueue, model = weakRef(), token = task.token(),
                          request, rootPath = *rootPath] {
-    InvestigationOutcome outcome{InvestigationQueryEvaluator::evaluate(
-                                     request.query, request.snapshot, rootPath, request.referenceDate,
-                                     investigationCancellationInterval, [&token] { return token.stop_requested(); }),
-                                 {}};
-    if (outcome.result) {
-      outcome.paths = InvestigationContextPaths::of(outcome.result->matches, rootPath);
+    auto marked = InvestigationQueryEvaluator::evaluateMarked(request.query, request.snapshot, rootPath,
+                                                              request.referenceDate, investigationCancellationInterval,
+                                                              [&token] { return token.stop_requested(); });
+    InvestigationOutcome outcome;
+    if (marked) {
+      outcome.paths = InvestigationContextPaths::of(std::move(marked->nodes), request.snapshot, rootPath);
+      outcome.result = std::move(marked->result);
+    } else {
+      outcome.result = std::unexpected(std::move(marked.error()));
     }
     if (token.stop_requested()) {
       outcome.result = std::unexpected(InvestigationQueryExecutionError::cancelled());

@@ -6,7 +6,7 @@
 
 #include "core/analysis/IndexSubtreeWalk.h"
 #include "core/analysis/query/InvestigationFilterMatcher.h"
-#include "core/analysis/query/InvestigationMatchAccumulator.h"
+#include "core/analysis/query/InvestigationNodeCollector.h"
 #include "core/coverage/DescendantPath.h"
 #include "platform/fs/FilePath.h"
 
@@ -43,7 +43,7 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
 class NodeSieve {
  public:
   NodeSieve(const InvestigationQuery& query, double referenceSeconds)
-      : accumulator_(query.maximumResults, query.sort), referenceSeconds_(referenceSeconds) {
+      : collector_(query.maximumResults, query.sort), referenceSeconds_(referenceSeconds) {
     if (query.include) {
       include_.emplace(*query.include);
     }
@@ -55,6 +55,7 @@ class NodeSieve {
 
   // Tests the walk's current node and offers it to the collector when it passes.
   void take(const IndexNode& node, IndexSubtreeWalk& walk) {
+    const std::uint32_t folder = enter(node, walk);
     InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(node);
     const bool filtered = include_ || exclude_;
     if (filtered) {
@@ -68,23 +69,36 @@ class NodeSieve {
       }
     }
     ++matched_;
-    if (accumulator_.dropsByFirstKey(match)) {
+    if (collector_.dropsByFirstKey(match)) {
       return;
     }
     if (!filtered) {
       InvestigationQueryEvaluator::addName(match, node);
     }
     match.path = walk.path();
-    accumulator_.insert(match);
+    collector_.offer(match, node, folder, walk.depth() == 0);
   }
 
   std::int64_t matched() const noexcept { return matched_; }
-  std::vector<InvestigationMatch> matches() && { return std::move(accumulator_).sortedMatches(); }
+  InvestigationNodeCollector::Sorted sorted() && { return std::move(collector_).sorted(); }
 
  private:
+  // The folder the node lies in (its own for a walk's start), after naming a directory to the
+  // collector as the folder of what lies below it.
+  std::uint32_t enter(const IndexNode& node, IndexSubtreeWalk& walk) {
+    const std::size_t depth = walk.depth();
+    folders_.resize(depth);  // the folders of the node's ancestors below the walk's start
+    const std::uint32_t folder = depth == 0 ? collector_.addWalkStart(node, walk.path()) : folders_.back();
+    if (node.kind() == NodeKind::directory) {
+      folders_.push_back(depth == 0 ? folder : collector_.addFolder(node, folder));
+    }
+    return folder;
+  }
+
   std::optional<InvestigationFilterMatcher> include_;
   std::optional<InvestigationFilterMatcher> exclude_;
-  InvestigationMatchAccumulator accumulator_;
+  InvestigationNodeCollector collector_;
+  std::vector<std::uint32_t> folders_;
   double referenceSeconds_;
   bool readsPath_ = false;
   std::int64_t matched_ = 0;
@@ -142,6 +156,16 @@ InvestigationQueryEvaluator::scopeRoots(const InvestigationScope& scope, const I
 std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvaluator::evaluate(
     const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
     std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled) {
+  auto marked = evaluateMarked(query, root, rootPath, referenceInstant, cancellationCheckInterval, isCancelled);
+  if (!marked) {
+    return std::unexpected(std::move(marked.error()));
+  }
+  return std::move(marked->result);
+}
+
+std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> InvestigationQueryEvaluator::evaluateMarked(
+    const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
+    std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled) {
   if (auto problems = query.validationErrors(); !problems.empty()) {
     return std::unexpected(ExecutionError::invalidQuery(std::move(problems)));
   }
@@ -171,10 +195,12 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
     }
   }
   const std::int64_t matched = sieve.matched();
-  return InvestigationQueryResult{.totalMatched = matched,
-                                  .visitedNodes = visited,
-                                  .truncated = matched > query.maximumResults,
-                                  .matches = std::move(sieve).matches()};
+  InvestigationNodeCollector::Sorted sorted = std::move(sieve).sorted();
+  return MarkedResult{.result = {.totalMatched = matched,
+                                 .visitedNodes = visited,
+                                 .truncated = matched > query.maximumResults,
+                                 .matches = std::move(sorted.matches)},
+                      .nodes = std::move(sorted.nodes)};
 }
 
 }  // namespace quorrel

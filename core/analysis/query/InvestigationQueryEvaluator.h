@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/query/InvestigationNodeCollector.h"
 #include "core/analysis/query/records/InvestigationFilter.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/records/InvestigationQuery.h"
@@ -45,6 +46,14 @@ struct InvestigationQueryEvaluator {
   // `cancellationCheckInterval`-th node (values below 1 count as 1); a cancelled run returns no
   // partial result. Ages are measured back from `referenceInstant`.
   static std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> evaluate(
+      const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
+      std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
+  // The same, with the nodes behind the kept matches and the folders that lead to them.
+  struct MarkedResult {
+    InvestigationQueryResult result;
+    InvestigationMatchedNodes nodes;
+  };
+  static std::expected<MarkedResult, InvestigationQueryExecutionError> evaluateMarked(
       const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
       std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
 

@@ -9,6 +9,7 @@
 
 #include "Quorrel/viewermodel/InvestigationContextPaths.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "core/analysis/query/InvestigationQueryEvaluator.h"
 #include "tests/Quorrel/viewermodel/ViewerModelHarness.h"
 
 namespace quorrel {
@@ -148,33 +149,58 @@ TEST(ViewerResultsTest, ReportsItsRetainedMemoryAndActivityToTheCommandLine) {
 
 TEST(ViewerResultsTest, MarksEveryFolderBetweenAMatchAndTheRoot) {
   using Paths = InvestigationPathSet;
-  const auto matches = [](std::vector<std::string> paths) {
-    std::vector<InvestigationMatch> result;
-    for (std::string& path : paths) {
-      InvestigationMatch match;
-      match.path = std::move(path);
-      result.push_back(std::move(match));
+  // r holding a/b/c and a/b.txt; the root's own name is never part of a path.
+  const auto makeTree = [] {
+    auto node = [](std::string name, NodeKind kind) { return IndexNode(name, 1, Timestamp{}, kind, std::nullopt); };
+    IndexNode b = node("b", NodeKind::directory);
+    b.addChild(node("c", NodeKind::file));
+    IndexNode a = node("a", NodeKind::directory);
+    a.addChild(std::move(b));
+    a.addChild(node("b.txt", NodeKind::file));
+    IndexNode root = node("r", NodeKind::directory);
+    root.addChild(std::move(a));
+    return root;
+  };
+  const IndexNode tree = makeTree();
+  const IndexNode twin = makeTree();  // the same paths in storages of its own
+  const auto named = [](std::vector<std::string> names) {
+    std::vector<InvestigationFilter> each;
+    for (std::string& name : names) {
+      each.push_back(InvestigationFilter::matching(
+          {InvestigationPredicate::Text{InvestigationTextField::name, InvestigationTextMatch::equals, name, true}}));
     }
-    return result;
+    InvestigationQuery query;
+    query.include = InvestigationFilter::any(std::move(each));
+    return query;
   };
   struct Case {
     std::string name;
-    std::vector<InvestigationMatch> matches;
+    std::string rootPath;
+    InvestigationQuery query;
     Paths matched;
     Paths context;
   };
   const std::vector<Case> cases = {
-      {"one file", matches({"/r/a/b.txt"}), {"/r/a/b.txt"}, {"/r/a/b.txt", "/r/a", "/r"}},
-      {"the root itself", matches({"/r"}), {"/r"}, {"/r"}},
-      {"a match below another", matches({"/r/a/b/c", "/r/a"}), {"/r/a/b/c", "/r/a"}, {"/r/a/b/c", "/r/a/b", "/r/a", "/r"}},
-      {"outside the root", matches({"/s/x"}), {"/s/x"}, {"/s/x", "/s", "/", "/r"}},
-      {"nothing", {}, {}, {}},
+      {"one file", "/r", named({"b.txt"}), {"/r/a/b.txt"}, {"/r/a/b.txt", "/r/a", "/r"}},
+      {"the root itself", "/r", named({"r"}), {"/r"}, {"/r"}},
+      {"a match below another", "/r", named({"c", "a"}), {"/r/a/b/c", "/r/a"}, {"/r/a/b/c", "/r/a/b", "/r/a", "/r"}},
+      {"under the file system's root", "/", named({"b.txt"}), {"/a/b.txt"}, {"/a/b.txt", "/a", "/"}},
+      {"nothing", "/r", named({"z"}), {}, {}},
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    const InvestigationContextPaths paths = InvestigationContextPaths::of(testCase.matches, "/r");
+    auto marked = InvestigationQueryEvaluator::evaluateMarked(testCase.query, tree, testCase.rootPath, Timestamp{}, 1,
+                                                              [] { return false; });
+    ASSERT_TRUE(marked.has_value());
+    const InvestigationContextPaths paths = InvestigationContextPaths::of(marked->nodes, tree, testCase.rootPath);
     EXPECT_EQ(paths.matched, testCase.matched);
     EXPECT_EQ(paths.context, testCase.context);
+    auto twinMarked = InvestigationQueryEvaluator::evaluateMarked(testCase.query, twin, testCase.rootPath,
+                                                                  Timestamp{}, 1, [] { return false; });
+    ASSERT_TRUE(twinMarked.has_value());
+    EXPECT_EQ(InvestigationContextPaths::of(twinMarked->nodes, twin, testCase.rootPath).context, paths.context)
+        << "sets over two trees compare by their paths";
+    EXPECT_FALSE(paths.context.contains(testCase.rootPath + "/a/")) << "a path names a node exactly";
   }
 }
 

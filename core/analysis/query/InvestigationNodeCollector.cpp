@@ -1,0 +1,256 @@
+#include "core/analysis/query/InvestigationNodeCollector.h"
+
+#include <algorithm>
+#include <array>
+#include <ranges>
+#include <utility>
+
+#include "core/analysis/query/InvestigationQueryEvaluator.h"
+#include "platform/invariant/Invariant.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+namespace {
+
+// A child's path is its folder's path and its name joined by exactly one "/".
+bool collectorNeedsSeparator(std::string_view folderPath) { return !folderPath.ends_with('/'); }
+
+InvestigationMatchView collectorNamedView(const IndexNode& node) {
+  InvestigationMatchView view = InvestigationQueryEvaluator::measuredView(node);
+  InvestigationQueryEvaluator::addName(view, node);
+  return view;
+}
+
+}  // namespace
+
+InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
+                                                       std::vector<InvestigationSortDescriptor> sort)
+    : capacity_(static_cast<std::size_t>(capacity)), sort_(std::move(sort)) {
+  requireInvariant(capacity >= 1, "a node collector needs room for at least one match");
+}
+
+std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
+  folders_.push_back({&node, kNoFolder});
+  texts_[static_cast<std::uint32_t>(folders_.size() - 1)].path = path;
+  return static_cast<std::uint32_t>(folders_.size() - 1);
+}
+
+std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
+  folders_.push_back({&node, parent});
+  return static_cast<std::uint32_t>(folders_.size() - 1);
+}
+
+const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) {
+  // The folders up to the nearest one whose path is known, then their paths from the top down.
+  std::vector<std::uint32_t> unknown;
+  std::uint32_t each = folder;
+  for (; folders_[each].parent != kNoFolder; each = folders_[each].parent) {
+    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.path.empty()) {
+      break;
+    }
+    unknown.push_back(each);
+  }
+  for (const std::uint32_t child : unknown | std::views::reverse) {
+    const std::string& parentPath = texts_[folders_[child].parent].path;
+    const std::string_view name = folders_[child].node->name();
+    std::string path;
+    path.reserve(parentPath.size() + 1 + name.size());
+    path = parentPath;
+    if (collectorNeedsSeparator(path)) {
+      path += '/';
+    }
+    path += name;
+    texts_[child].path = std::move(path);
+  }
+  return texts_[folder].path;
+}
+
+// A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
+// with nothing around it, so each folder folds only its own name.
+const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) {
+  std::vector<std::uint32_t> unknown;
+  std::uint32_t each = folder;
+  for (;; each = folders_[each].parent) {
+    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.form.empty()) {
+      break;
+    }
+    if (folders_[each].parent == kNoFolder) {  // a walk's start, whose path is known
+      FolderText& start = texts_[each];
+      start.form = matchingForm(start.path, CaseSensitivity::insensitive);
+      break;
+    }
+    unknown.push_back(each);
+  }
+  for (const std::uint32_t child : unknown | std::views::reverse) {
+    const std::uint32_t parent = folders_[child].parent;
+    std::string form = texts_[parent].form;
+    if (separatesChildren(parent)) {
+      form += '/';
+    }
+    appendMatchingForm(folders_[child].node->name(), CaseSensitivity::insensitive, form);
+    texts_[child].form = std::move(form);
+  }
+  return texts_[folder].form;
+}
+
+// Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
+bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
+  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(texts_.at(folder).path);
+}
+
+std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
+  const std::string& folder = folderPath(kept.folder);
+  std::string path;
+  path.reserve(folder.size() + 1 + kept.node->name().size());
+  path = folder;
+  if (!kept.isWalkStart) {
+    if (collectorNeedsSeparator(path)) {
+      path += '/';
+    }
+    path += kept.node->name();
+  }
+  return path;
+}
+
+InvestigationNodeCollector::Kept InvestigationNodeCollector::kept(const IndexNode& node, std::uint32_t folder,
+                                                                  bool isWalkStart) {
+  return {&node, node.size(), folder, isWalkStart,
+          isWalkStart ? std::string() : matchingForm(node.name(), CaseSensitivity::insensitive)};
+}
+
+// The caseless order of two kept paths, read as their folders' forms, "/" and their names' forms:
+// that is the form of the whole path, since "/" stands alone and combines with nothing around it.
+std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, const Kept& second) {
+  if (first.folder == second.folder && first.isWalkStart == second.isWalkStart) {
+    return first.nameForm.compare(second.nameForm) <=> 0;
+  }
+  const auto pieces = [this](const Kept& kept) {
+    const std::string& folder = folderForm(kept.folder);
+    const bool separated = !kept.isWalkStart && separatesChildren(kept.folder);
+    return std::array<std::string_view, 3>{folder, separated ? "/" : "", kept.nameForm};
+  };
+  std::array<std::string_view, 3> left = pieces(first);
+  std::array<std::string_view, 3> right = pieces(second);
+  std::size_t leftPiece = 0;
+  std::size_t rightPiece = 0;
+  while (true) {
+    while (leftPiece < left.size() && left[leftPiece].empty()) {
+      ++leftPiece;
+    }
+    while (rightPiece < right.size() && right[rightPiece].empty()) {
+      ++rightPiece;
+    }
+    if (leftPiece == left.size() || rightPiece == right.size()) {
+      return (leftPiece == left.size() ? 0 : 1) <=> (rightPiece == right.size() ? 0 : 1);
+    }
+    std::string_view& leftText = left[leftPiece];
+    std::string_view& rightText = right[rightPiece];
+    const std::size_t length = std::min(leftText.size(), rightText.size());
+    if (const int order = leftText.substr(0, length).compare(rightText.substr(0, length)); order != 0) {
+      return order <=> 0;
+    }
+    leftText.remove_prefix(length);
+    rightText.remove_prefix(length);
+  }
+}
+
+// InvestigationQueryEvaluator::precedes, with the kept forms in place of folding the paths again.
+bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second) {
+  for (const InvestigationSortDescriptor& descriptor : sort_) {
+    std::weak_ordering order = std::weak_ordering::equivalent;
+    if (descriptor.field == InvestigationSortField::path) {
+      order = pathFormOrder(first, second);
+    } else if (descriptor.field == InvestigationSortField::sizeBytes) {
+      order = first.sizeBytes <=> second.sizeBytes;
+    } else {
+      order = InvestigationQueryEvaluator::compare(collectorNamedView(*first.node), collectorNamedView(*second.node),
+                                                   descriptor.field);
+    }
+    if (order != 0) {
+      return descriptor.direction == InvestigationSortDirection::ascending ? order < 0 : order > 0;
+    }
+  }
+  if (const std::weak_ordering order = pathFormOrder(first, second); order != 0) {
+    return order < 0;
+  }
+  return pathOf(first) < pathOf(second);  // bytes; a proper prefix first
+}
+
+bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
+  if (heap_.size() < capacity_ || sort_.empty()) {
+    return false;
+  }
+  const InvestigationSortDescriptor& first = sort_.front();
+  if (first.field != InvestigationSortField::sizeBytes && first.field != InvestigationSortField::modifiedAt &&
+      first.field != InvestigationSortField::nodeKind) {
+    return false;
+  }
+  const std::weak_ordering order =
+      first.field == InvestigationSortField::sizeBytes
+          ? match.sizeBytes <=> heap_.front().sizeBytes
+          : InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*heap_.front().node),
+                                                 first.field);
+  return first.direction == InvestigationSortDirection::ascending ? order > 0 : order < 0;
+}
+
+void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
+                                       std::uint32_t folder, bool isWalkStart) {
+  const auto byResultOrder = [this](const Kept& first, const Kept& second) { return precedes(first, second); };
+  if (heap_.size() < capacity_) {
+    // Kept in walk order until full: most walks never fill the collector, and the rest order it once.
+    heap_.push_back(kept(node, folder, isWalkStart));
+    if (heap_.size() == capacity_) {
+      std::ranges::make_heap(heap_, byResultOrder);
+    }
+    return;
+  }
+  // Most offers to a full collector are dropped after one comparison with the top, which folds
+  // the two paths only from where they differ.
+  const Kept& top = heap_.front();
+  if (topPath_.empty()) {
+    topPath_ = pathOf(top);
+  }
+  InvestigationMatchView topView = collectorNamedView(*top.node);
+  topView.path = topPath_;
+  if (!InvestigationQueryEvaluator::precedes(match, topView, sort_)) {
+    return;
+  }
+  std::ranges::pop_heap(heap_, byResultOrder);
+  heap_.back() = kept(node, folder, isWalkStart);
+  std::ranges::push_heap(heap_, byResultOrder);
+  topPath_.clear();
+}
+
+// The kept match and its folders up to the walk's start; a folder marked before had its own
+// folders added then.
+void InvestigationNodeCollector::addContext(const Kept& kept, std::vector<bool>& markedFolders,
+                                            InvestigationMatchedNodes& nodes) const {
+  nodes.context.push_back(&kept.node->storage());
+  std::uint32_t folder = kept.isWalkStart ? folders_[kept.folder].parent : kept.folder;
+  while (folder != kNoFolder && !markedFolders[folder]) {
+    markedFolders[folder] = true;
+    nodes.context.push_back(&folders_[folder].node->storage());
+    folder = folders_[folder].parent;
+  }
+}
+
+InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
+  std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  Sorted sorted;
+  sorted.matches.reserve(heap_.size());
+  sorted.nodes.matched.reserve(heap_.size());
+  std::vector<bool> markedFolders(folders_.size(), false);
+  for (const Kept& kept : heap_) {
+    InvestigationMatch match = InvestigationQueryEvaluator::makeMatch({}, *kept.node);
+    match.path = pathOf(kept);
+    sorted.matches.push_back(std::move(match));
+    sorted.nodes.matched.push_back(&kept.node->storage());
+    addContext(kept, markedFolders, sorted.nodes);
+  }
+  heap_.clear();
+  folders_.clear();
+  texts_.clear();
+  return sorted;
+}
+
+}  // namespace quorrel

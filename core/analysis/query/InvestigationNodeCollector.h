@@ -1,0 +1,93 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/analysis/query/records/InvestigationMatch.h"
+#include "core/analysis/query/records/InvestigationSortDescriptor.h"
+#include "core/index/tree/IndexNode.h"
+
+namespace quorrel {
+
+// The nodes behind a result's matches: the matched ones, and as context every folder between a
+// match and the start of the walk that found it, the start included, and the matches too. A
+// viewer marks them without building a path for each.
+struct InvestigationMatchedNodes {
+  std::vector<const IndexNodeStorage*> matched;
+  std::vector<const IndexNodeStorage*> context;  // may repeat a node
+};
+
+// Keeps the first `capacity` matches of a walk in result order (InvestigationQueryEvaluator::
+// precedes), whatever the order they come in, as InvestigationMatchAccumulator does, but holding
+// each kept match as its node, its folder and its name's caseless form. The walk names each folder
+// it enters; a folder's path and caseless form are worked out once, when a match inside needs
+// them, and a record is made only for the matches kept at the end. The tree must outlive the
+// collector.
+class InvestigationNodeCollector {
+ public:
+  static constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
+
+  // `capacity` must be at least 1.
+  InvestigationNodeCollector(std::int64_t capacity, std::vector<InvestigationSortDescriptor> sort);
+
+  // The start of a walk, reported under `path`, as a folder of its own whatever its kind.
+  std::uint32_t addWalkStart(const IndexNode& node, std::string_view path);
+  // A directory the walk enters, lying in `parent`.
+  std::uint32_t addFolder(const IndexNode& node, std::uint32_t parent);
+
+  // Whether offer would drop `match` for its first sort key alone: the collector is full and that
+  // key, a size, date or kind, puts it after the last kept match. Needs neither name nor path.
+  bool dropsByFirstKey(const InvestigationMatchView& match) const;
+  // Offers `node`, described by `match` with its full path, lying in `folder`; a walk's start is
+  // offered with its own folder and `isWalkStart`. `match` is read during the call only.
+  void offer(const InvestigationMatchView& match, const IndexNode& node, std::uint32_t folder, bool isWalkStart);
+
+  struct Sorted {
+    std::vector<InvestigationMatch> matches;  // first in result order first
+    InvestigationMatchedNodes nodes;
+  };
+  // The kept matches as records, and their nodes; the collector is left empty.
+  Sorted sorted() &&;
+
+ private:
+  struct Folder {
+    const IndexNode* node;
+    std::uint32_t parent;
+  };
+  // Worked out for the few folders whose matches need them (a walk's start has its path at once).
+  struct FolderText {
+    std::string path;
+    std::string form;  // matchingForm(path, CaseSensitivity::insensitive)
+  };
+  struct Kept {
+    const IndexNode* node;
+    std::int64_t sizeBytes;  // the node's, at hand for the usual first key
+    std::uint32_t folder;
+    bool isWalkStart;
+    std::string nameForm;  // matchingForm(name, CaseSensitivity::insensitive); empty for a walk's start
+  };
+
+  const std::string& folderPath(std::uint32_t folder);
+  const std::string& folderForm(std::uint32_t folder);
+  bool separatesChildren(std::uint32_t folder) const;
+  std::string pathOf(const Kept& kept);
+  Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
+  std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
+  bool precedes(const Kept& first, const Kept& second);
+  void addContext(const Kept& kept, std::vector<bool>& markedFolders, InvestigationMatchedNodes& nodes) const;
+
+  std::vector<Kept> heap_;  // the one that comes last on top, once full
+  std::size_t capacity_;
+  std::vector<InvestigationSortDescriptor> sort_;
+  std::vector<Folder> folders_;                         // every folder the walk entered
+  std::unordered_map<std::uint32_t, FolderText> texts_;  // by folder; entries never move
+  std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
+};
+
+}  // namespace quorrel
