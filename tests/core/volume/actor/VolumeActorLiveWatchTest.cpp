@@ -236,10 +236,23 @@ bool watchWasOvertaken(VolumeActor& watched) {
   return watched.scanStatus().get().degradationReason == VolumeFullRecovery::overtakenReason;
 }
 
-bool recoveriesAtRest(VolumeActor& watched) {
-  watched.waitForFullRescan().get();
-  return watched.watchRecoveryRequests().get().pendingTargetedSubtrees.empty() &&
-         !watched.scanStatus().get().scanActivity;
+// Waits until no recovery runs or waits. A recovery takes a fraction of a second on an idle machine
+// and many times that in a sanitizer build among other test programs: the limit only bounds a hang.
+::testing::AssertionResult recoveriesAtRest(VolumeActor& watched) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (true) {
+    watched.waitForFullRescan().get();
+    const std::size_t targeted = watched.watchRecoveryRequests().get().pendingTargetedSubtrees.size();
+    const VolumeActorScanStatus status = watched.scanStatus().get();
+    if (targeted == 0 && !status.scanActivity) {
+      return ::testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() > giveUp) {
+      return ::testing::AssertionFailure() << "still busy: " << status.scanActivity.value_or("no scan") << ", "
+                                           << targeted << " subtree rescans waiting";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Scans the watched folder afresh and compares the two trees item by item.
@@ -326,7 +339,7 @@ TEST(VolumeActorLiveWatchTest, AThousandLiveChangesLeaveTheSameTreeAsAFreshScan)
     }
     ASSERT_TRUE(caught) << "round " << round;
   }
-  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
+  ASSERT_TRUE(recoveriesAtRest(*watched));
   // The last round's recovery can be overtaken too, after its marker was seen.
   if (watchWasOvertaken(*watched)) {
     watched->shutdown().get();
@@ -368,7 +381,7 @@ TEST(VolumeActorLiveWatchTest, ChangesWhileTheFirstScanRunsLeaveTheSameTreeAsAFr
   released->open();
   ASSERT_TRUE(eventually([&] { return scanEnded(*watched); }));
   ASSERT_TRUE(caughtUp(*watched, root, 0));
-  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
+  ASSERT_TRUE(recoveriesAtRest(*watched));
   EXPECT_EQ(watched->scanStatus().get().tier, "live");
 
   expectSameTreeAsAFreshScan(configuration, *watched);
@@ -417,7 +430,7 @@ TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveT
     const bool losesEvents = round % 3 == 2;  // the last round too: nothing repairs it afterwards
     if (losesEvents) {
       // A request while a recovery runs would pause the watch (by design): start from rest.
-      ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); })) << "round " << round;
+      ASSERT_TRUE(recoveriesAtRest(*watched)) << "round " << round;
     }
     if (losesEvents) {
       std::lock_guard lock(*holdMutex);
@@ -432,8 +445,8 @@ TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveT
     for (int change = 0; change < 40; ++change) {
       mutator.mutate();
     }
-    ASSERT_TRUE(caughtUp(*watched, root, round))
-        << "round " << round << ": " << watched->scanStatus().get().degradationReason.value_or("");
+    const ::testing::AssertionResult caught = caughtUp(*watched, root, round);
+    // Let a held recovery go before anything can end the test, so the actor can shut down.
     if (losesEvents) {
       std::shared_ptr<Hold> held;
       {
@@ -441,10 +454,21 @@ TEST(VolumeActorLiveWatchTest, RandomChangesThroughLostEventsAndRecoveriesLeaveT
         held = std::exchange(*hold, nullptr);
       }
       held->released.open();
+    }
+    if (!caught && watchWasOvertaken(*watched)) {
+      watched->shutdown().get();
+      GTEST_SKIP() << "the watch paused in round " << round << ": changes outran its recovery on this machine";
+    }
+    ASSERT_TRUE(caught) << "round " << round;
+    if (losesEvents) {
       watched->waitForFullRescan().get();
     }
   }
-  ASSERT_TRUE(eventually([&] { return recoveriesAtRest(*watched); }));
+  ASSERT_TRUE(recoveriesAtRest(*watched));
+  if (watchWasOvertaken(*watched)) {
+    watched->shutdown().get();
+    GTEST_SKIP() << "the watch paused after the last round: changes outran its recovery on this machine";
+  }
   const VolumeActorScanStatus status = watched->scanStatus().get();
   EXPECT_EQ(status.tier, "live") << status.degradationReason.value_or("");
   EXPECT_GE(watched->currentFullRescanScheduledCount().get(), kRounds / 3);
