@@ -102,7 +102,8 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
 
 struct TreeCensus {
   std::uint64_t nodes = 0;
-  std::uint64_t storageBytes = 0;  // the node storages' blocks, names included
+  std::uint64_t storageBytes = 0;   // the node storages' blocks, names included
+  std::uint64_t childrenBytes = 0;  // the children blocks, as the index prices them
 };
 
 TreeCensus census(const IndexNode& root) {
@@ -113,6 +114,8 @@ TreeCensus census(const IndexNode& root) {
     pending.pop_back();
     ++counted.nodes;
     counted.storageBytes += node->storage().allocatedBytes();
+    counted.childrenBytes +=
+        static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node->children().capacity())));
     for (const IndexNode& child : node->children()) {
       pending.push_back(&child);
     }
@@ -173,6 +176,8 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
     state.counters["nodes"] = nodes;
     state.counters["bytes_per_node"] = growth / nodes;
     state.counters["storage_bytes_per_node"] = storages / nodes;
+    // Exact, where the heap's count moves in whole chunks of the block allocators (2 MiB).
+    state.counters["children_bytes_per_node"] = static_cast<double>(counted.childrenBytes) / nodes;
     const double residentGrowth = static_cast<double>(residentAfter - residentBefore);
     state.counters["resident_bytes_per_node"] = residentGrowth / nodes;
     std::printf("index tree: %.0f nodes, %.1f bytes per node (%.1f in node storages with their names), %.1f by resident memory\n",

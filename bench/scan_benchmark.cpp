@@ -1,14 +1,17 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
 //   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]
 // A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
-// completed directory, takes a snapshot about once a second (as publication would) and finalizes
-// the tree at the end; the time stops there, before the tree is freed. With --records-only the
-// consumer only counts the records, which times the scanner alone. Sizes are allocated bytes (blocks × 512) with every multiply linked file
+// completed directory, converts the tree for publication about once a second and finalizes it at
+// the end, both as the volume actor's publication does (ScanBuilderPublication); the time stops
+// there, before the tree is freed. With --records-only the consumer only counts the records, which
+// times the scanner alone. Sizes are allocated bytes (blocks × 512) with every multiply linked file
 // counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
 // before the scan, divided by the entries. A run that builds the tree also reports what the
-// finished tree and its metadata store hold from the allocator per entry. consumerCpuSeconds is
+// finished tree and its metadata store hold from the allocator per entry, and (exactly, where that
+// count moves in whole 2 MiB chunks of the block allocators) what its nodes' storages and children
+// blocks take. consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 
 #include <sys/stat.h>
@@ -26,11 +29,13 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "platform/memory/HeapStatistics.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
+#include "core/volume/actor/ScanBuilderPublication.h"
 #include "platform/json/FileNameJson.h"
 #include "platform/json/JsonText.h"
 
@@ -55,6 +60,22 @@ double threadCpuSeconds() {
   timespec time {};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// The bytes of the node storages and children blocks of the tree at `root`.
+std::uint64_t nodeBytes(const IndexNode& root) {
+  std::uint64_t bytes = 0;
+  std::vector<const IndexNode*> pending{&root};
+  while (!pending.empty()) {
+    const IndexNode* node = pending.back();
+    pending.pop_back();
+    bytes += node->storage().allocatedBytes();
+    bytes += static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node->children().capacity())));
+    for (const IndexNode& child : node->children()) {
+      pending.push_back(&child);
+    }
+  }
+  return bytes;
 }
 
 // `builder` is null when only the records are counted; else the finished tree is kept in `tree`.
@@ -88,14 +109,14 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
       totals.completion = *completion;
     }
     if (builder != nullptr && Clock::now() - lastSnapshot >= std::chrono::seconds(1)) {
-      (void)builder->snapshot();
+      (void)ScanBuilderPublication::convert(*builder, false);
       totals.snapshots += 1;
       lastSnapshot = Clock::now();
     }
     iterator.recycle(std::move(*event));
   }
   if (builder != nullptr) {
-    tree.emplace(builder->finalize());
+    tree.emplace(ScanBuilderPublication::convert(*builder, true));
   }
   totals.consumerCpuSeconds = threadCpuSeconds();
 }
@@ -169,6 +190,8 @@ int run(int argc, char** argv) {
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
     line["finishedBytesPerEntry"] = totals.entries > 0 ? static_cast<double>(finishedBytes) / totals.entries : 0.0;
+    line["finishedNodeBytesPerEntry"] =
+        totals.entries > 0 ? static_cast<double>(nodeBytes(tree->root)) / totals.entries : 0.0;
   }
   writeFileName(line, "root", root);
   if (totals.recordsWithoutMetadata == 0) {

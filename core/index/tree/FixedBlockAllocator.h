@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <span>
@@ -28,8 +29,10 @@ namespace quorrel {
 // next thread that needs one. The source's chunks are huge pages where the system offers them and
 // made resident ahead of use, so that building a large tree does not stop at page faults.
 //
-// `Sizes::values` lists the block sizes on offer: multiples of 8, each 8 more than the one before;
-// every use of the template with other sizes is an allocator of its own, with its own counts.
+// `Sizes::values` lists the block sizes on offer, each one step more than the one before: multiples
+// of 8 in steps of 8, whose blocks are 8-byte aligned, or multiples of 4 in steps of 4, whose blocks
+// are only 4-byte aligned (for records that need no more, so that they are rounded up less). Every
+// use of the template with other sizes is an allocator of its own, with its own counts.
 //
 // Under AddressSanitizer every block comes from the general allocator, so use-after-free of a
 // block stays detectable.
@@ -59,28 +62,47 @@ class FixedBlockAllocator {
   static constexpr std::size_t kClassCount = std::size(Sizes::values);
   static constexpr std::size_t kSmallest = Sizes::values.front();
   static constexpr std::size_t kLargest = Sizes::values.back();
+  static constexpr std::size_t kStep = std::ranges::all_of(Sizes::values, [](std::size_t bytes) { return bytes % 8 == 0; }) ? 8 : 4;
   // A thread cache holds at most kCacheLimit blocks per size and trades kBatch at a time.
   static constexpr std::uint32_t kBatch = 64;
   static constexpr std::uint32_t kCacheLimit = 4 * kBatch;
 
   static constexpr bool sizesAreContiguous() {
     for (std::size_t index = 0; index < kClassCount; ++index) {
-      if (Sizes::values[index] != kSmallest + 8 * index) {
+      if (Sizes::values[index] != kSmallest + kStep * index) {
         return false;
       }
     }
-    return kSmallest % 8 == 0 && kSmallest >= 16;  // a free run's header fits the smallest block
+    return kSmallest % kStep == 0 && kSmallest >= 16;  // a free run's header fits the smallest block
   }
-  static_assert(sizesAreContiguous(), "block sizes are multiples of 8 in steps of 8");
+  static_assert(sizesAreContiguous(), "block sizes are multiples of 4 or 8 in steps of that");
 
-  struct FreeBlock {
-    FreeBlock* next;
-  };
-  // The unused rest of an ended thread's run, from its own address to `end`.
-  struct FreeRun {
-    FreeRun* next;
-    char* end;
-  };
+  // A free block holds the address of the next one in its first bytes, and the unused rest of an
+  // ended thread's run (from its own address to its end) the next run and that end. Blocks may be
+  // only 4-byte aligned, so these addresses are copied in and out, never read in place.
+  struct FreeBlock;
+  struct FreeRun;
+  static FreeBlock* nextOf(const FreeBlock* block) noexcept {
+    FreeBlock* next = nullptr;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+  }
+  static void setNext(FreeBlock* block, FreeBlock* next) noexcept { std::memcpy(block, &next, sizeof next); }
+  static FreeRun* nextOf(const FreeRun* run) noexcept {
+    FreeRun* next = nullptr;
+    std::memcpy(&next, run, sizeof next);
+    return next;
+  }
+  static char* endOf(const FreeRun* run) noexcept {
+    char* end = nullptr;
+    std::memcpy(&end, static_cast<const char*>(static_cast<const void*>(run)) + sizeof(FreeRun*), sizeof end);
+    return end;
+  }
+  static FreeRun* makeRun(char* begin, char* end, FreeRun* next) noexcept {
+    std::memcpy(begin, &next, sizeof next);
+    std::memcpy(begin + sizeof next, &end, sizeof end);
+    return static_cast<FreeRun*>(static_cast<void*>(begin));
+  }
 
   // Free lists per size and unused runs of ended threads.
   struct SharedState {
@@ -126,9 +148,9 @@ class FixedBlockAllocator {
   }
 
   static std::size_t classIndex(std::size_t bytes) noexcept {
-    requireInvariant(bytes >= kSmallest && bytes <= kLargest && bytes % 8 == 0,
+    requireInvariant(bytes >= kSmallest && bytes <= kLargest && bytes % kStep == 0,
                      "a block size the allocator does not offer");
-    return (bytes - kSmallest) / 8;
+    return (bytes - kSmallest) / kStep;
   }
 
   // The calling thread's cache, or nothing once the thread has begun to exit.
@@ -165,8 +187,8 @@ std::uint32_t FixedBlockAllocator<Sizes>::takeSharedFreeBlocks(std::size_t index
   std::uint32_t taken = 0;
   while (taken < count && state.freeLists[index] != nullptr) {
     FreeBlock* block = state.freeLists[index];
-    state.freeLists[index] = block->next;
-    block->next = head;
+    state.freeLists[index] = nextOf(block);
+    setNext(block, head);
     head = block;
     ++taken;
   }
@@ -194,20 +216,22 @@ std::pair<char*, char*> FixedBlockAllocator<Sizes>::carveShared(std::size_t byte
   SharedState& state = shared();
   std::lock_guard guard(state.lock);
   const auto keepShared = [&state](std::size_t index, FreeBlock* block) {
-    block->next = state.freeLists[index];
+    setNext(block, state.freeLists[index]);
     state.freeLists[index] = block;
   };
   while (state.freeRuns != nullptr) {
     FreeRun* run = state.freeRuns;
-    state.freeRuns = run->next;
+    state.freeRuns = nextOf(run);
     char* begin = static_cast<char*>(static_cast<void*>(run));
-    char* end = run->end;
+    char* end = endOf(run);
     if (static_cast<std::size_t>(end - begin) >= bytes) {
       return {begin, end};
     }
     cutIntoBlocks(begin, end, keepShared);
   }
-  const std::span<std::byte> run = PrefaultedChunkSource::shared().take(bytes, wanted);
+  // Whole multiples of 8 keep the shared source's runs 8-byte aligned for every allocator.
+  const auto multipleOf8 = [](std::size_t value) { return (value + 7) & ~std::size_t{7}; };
+  const std::span<std::byte> run = PrefaultedChunkSource::shared().take(multipleOf8(bytes), multipleOf8(wanted));
   state.reservedBytes.fetch_add(run.size(), std::memory_order_relaxed);
   char* first = reinterpret_cast<char*>(run.data());
   return {first, first + run.size()};
@@ -222,24 +246,21 @@ void FixedBlockAllocator<Sizes>::giveShared(std::size_t index, FreeBlock*& head,
   FreeBlock* first = head;
   FreeBlock* last = head;
   for (std::uint32_t step = 1; step < count; ++step) {
-    last = last->next;
+    last = nextOf(last);
   }
-  head = last->next;
+  head = nextOf(last);
   SharedState& state = shared();
   std::lock_guard guard(state.lock);
-  last->next = state.freeLists[index];
+  setNext(last, state.freeLists[index]);
   state.freeLists[index] = first;
 }
 
 template <typename Sizes>
 void FixedBlockAllocator<Sizes>::giveRunShared(ThreadCache& cache) noexcept {
   if (static_cast<std::size_t>(cache.carveEnd - cache.carveCursor) >= kSmallest) {
-    auto* run = static_cast<FreeRun*>(static_cast<void*>(cache.carveCursor));
-    run->end = cache.carveEnd;
     SharedState& state = shared();
     std::lock_guard guard(state.lock);
-    run->next = state.freeRuns;
-    state.freeRuns = run;
+    state.freeRuns = makeRun(cache.carveCursor, cache.carveEnd, state.freeRuns);
   }
   cache.carveCursor = cache.carveEnd;
 }
@@ -247,7 +268,7 @@ void FixedBlockAllocator<Sizes>::giveRunShared(ThreadCache& cache) noexcept {
 template <typename Sizes>
 void FixedBlockAllocator<Sizes>::linkUncarved(ThreadCache& cache) noexcept {
   cutIntoBlocks(cache.carveCursor, cache.carveEnd, [&cache](std::size_t index, FreeBlock* block) {
-    block->next = cache.heads[index];
+    setNext(block, cache.heads[index]);
     cache.heads[index] = block;
     ++cache.counts[index];
   });
@@ -294,7 +315,7 @@ void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes
     }
   }
   FreeBlock* block = cache->heads[index];
-  cache->heads[index] = block->next;
+  cache->heads[index] = nextOf(block);
   --cache->counts[index];
   return block;
 }
@@ -318,11 +339,11 @@ void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noex
   auto* freed = static_cast<FreeBlock*>(block);
   ThreadCache* cache = cacheOfThisThread();
   if (cache == nullptr) {
-    freed->next = nullptr;
+    setNext(freed, nullptr);
     giveShared(index, freed, 1);
     return;
   }
-  freed->next = cache->heads[index];
+  setNext(freed, cache->heads[index]);
   cache->heads[index] = freed;
   if (++cache->counts[index] > kCacheLimit) {
     giveShared(index, cache->heads[index], kCacheLimit / 2);

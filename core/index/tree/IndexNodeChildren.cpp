@@ -15,20 +15,38 @@
 
 namespace quorrel {
 
+// An 8-byte header and `capacity` IndexNode slots, the first `count` of them constructed. Most
+// blocks are full (a sealed folder's is sized for its children), so the capacity is kept only when
+// it exceeds the count: then the first free slot holds it, and the count's top bit says so.
 struct IndexNodeChildren::Block {
+  static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
+
   std::atomic<std::uint32_t> references;
-  std::uint32_t count;
-  std::uint32_t capacity;
-  std::uint32_t unused;
-  // `capacity` IndexNode slots follow, the first `count` of them constructed
+  std::uint32_t countAndRoomFlag;
 
   IndexNode* entries() noexcept { return static_cast<IndexNode*>(static_cast<void*>(this + 1)); }
+  std::uint32_t count() const noexcept { return countAndRoomFlag & ~kRoomFlag; }
+  std::uint32_t capacity() noexcept {
+    if ((countAndRoomFlag & kRoomFlag) == 0) {
+      return countAndRoomFlag;
+    }
+    std::uint32_t capacity = 0;
+    std::memcpy(&capacity, entries() + count(), sizeof capacity);
+    return capacity;
+  }
+  // The free slot after the last entry is overwritten with the capacity.
+  void setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
+    countAndRoomFlag = count < capacity ? count | kRoomFlag : count;
+    if (count < capacity) {
+      std::memcpy(static_cast<void*>(entries() + count), &capacity, sizeof capacity);
+    }
+  }
 };
 
 namespace {
-constexpr std::size_t kHeaderBytes = 16;
+constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kEntryBytes = 8;
-constexpr std::size_t kLargestCapacity = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kLargestCapacity = (std::size_t{1} << 31) - 1;  // the count's top bit is a flag
 
 struct ChildrenBlockSizes {
   static constexpr std::size_t kCount = (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes;
@@ -74,7 +92,7 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
   if (count == 0) {
     return 0;
   }
-  requireInvariant(count <= kLargestCapacity, "child map beyond 2^32 entries");
+  requireInvariant(count <= kLargestCapacity, "child map beyond 2^31 entries");
   if (isCarved(blockBytes(count))) {
     return count;
   }
@@ -123,10 +141,10 @@ void IndexNodeChildren::release(Block* block) noexcept {
     return;
   }
   IndexNode* entries = block->entries();
-  for (std::uint32_t index = 0; index < block->count; ++index) {
+  const std::uint64_t bytes = blockBytes(block->capacity());
+  for (std::uint32_t index = 0; index < block->count(); ++index) {
     entries[index].~IndexNode();
   }
-  const std::uint64_t bytes = blockBytes(block->capacity);
   block->~Block();
   freeChildrenBlock(block, bytes);
 }
@@ -143,22 +161,27 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
   }
   IndexNodeChildren children;
   children.reserve(nodes.size());
-  for (IndexNode& node : nodes) {
-    new (children.block_->entries() + children.block_->count) IndexNode(std::move(node));
-    ++children.block_->count;
+  if (children.block_ == nullptr) {
+    return children;
   }
+  const std::uint32_t capacity = children.block_->capacity();
+  IndexNode* slots = children.block_->entries();
+  for (IndexNode& node : nodes) {
+    new (slots++) IndexNode(std::move(node));
+  }
+  children.block_->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
   return children;
 }
 
-std::size_t IndexNodeChildren::size() const noexcept { return block_ == nullptr ? 0 : block_->count; }
+std::size_t IndexNodeChildren::size() const noexcept { return block_ == nullptr ? 0 : block_->count(); }
 
-std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity; }
+std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity(); }
 
 std::span<const IndexNode> IndexNodeChildren::entries() const noexcept {
   if (block_ == nullptr) {
     return {};
   }
-  return {block_->entries(), block_->count};
+  return {block_->entries(), block_->count()};
 }
 
 const IndexNode* IndexNodeChildren::begin() const noexcept { return entries().data(); }
@@ -184,7 +207,7 @@ const IndexNode* IndexNodeChildren::find(std::string_view name) const noexcept {
 
 void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
   const bool unique = block_ != nullptr && block_->references.load(std::memory_order_acquire) == 1;
-  if (unique && block_->capacity >= minimumCapacity) {
+  if (unique && block_->capacity() >= minimumCapacity) {
     return;
   }
   const std::size_t capacity = capacityForAtLeast(std::max(minimumCapacity, size()));
@@ -192,19 +215,20 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
     return;
   }
   void* memory = allocateChildrenBlock(blockBytes(capacity));
-  auto* fresh = new (memory) Block{{1}, 0, static_cast<std::uint32_t>(capacity), 0};
+  auto* fresh = new (memory) Block{{1}, 0};
+  const std::uint32_t count = block_ == nullptr ? 0 : block_->count();
   if (block_ != nullptr) {
     IndexNode* source = block_->entries();
     IndexNode* target = fresh->entries();
-    for (std::uint32_t index = 0; index < block_->count; ++index) {
+    for (std::uint32_t index = 0; index < count; ++index) {
       if (unique) {
         new (target + index) IndexNode(std::move(source[index]));
       } else {
         new (target + index) IndexNode(source[index]);
       }
     }
-    fresh->count = block_->count;
   }
+  fresh->setCount(count, static_cast<std::uint32_t>(capacity));
   release(block_);
   block_ = fresh;
 }
@@ -224,12 +248,13 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
     const std::size_t grown = count == capacity() ? count + std::max<std::size_t>(count / 2, 1) : count + 1;
     makeUniqueWithRoom(grown);
   }
+  const std::uint32_t room = block_->capacity();
   IndexNode* slots = mutableEntries();
   // IndexNode is one pointer with no self-references: shifting the bytes moves the handles.
   std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
                (count - position) * sizeof(IndexNode));
   new (slots + position) IndexNode(std::move(child));
-  ++block_->count;
+  block_->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }
 
@@ -239,12 +264,14 @@ std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
     return std::nullopt;
   }
   makeUniqueWithRoom(size());
+  const std::uint32_t count = block_->count();
+  const std::uint32_t room = block_->capacity();
   IndexNode* slots = mutableEntries();
   std::optional<IndexNode> removed(std::move(slots[position]));
   slots[position].~IndexNode();
   std::memmove(static_cast<void*>(slots + position), static_cast<const void*>(slots + position + 1),
-               (block_->count - position - 1) * sizeof(IndexNode));
-  --block_->count;
+               (count - position - 1) * sizeof(IndexNode));
+  block_->setCount(count - 1, room);
   return removed;
 }
 

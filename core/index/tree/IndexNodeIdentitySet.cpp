@@ -39,9 +39,9 @@ IndexNodeIdentitySet& IndexNodeIdentitySet::operator=(IndexNodeIdentitySet other
 IndexNodeIdentitySet::~IndexNodeIdentitySet() { clear(); }
 
 std::size_t IndexNodeIdentitySet::homeSlot(const IndexNodeStorage* storage) const noexcept {
-  // Storages are 8-byte aligned and carved side by side: a multiplicative hash spreads them.
+  // Storages are at least 4-byte aligned and carved side by side: a multiplicative hash spreads them.
   const auto address = reinterpret_cast<std::uintptr_t>(storage);
-  const auto mixed = static_cast<std::uint64_t>(address >> 3) * 0x9E3779B97F4A7C15ULL;
+  const auto mixed = static_cast<std::uint64_t>(address >> 2) * 0x9E3779B97F4A7C15ULL;
   return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
 }
 

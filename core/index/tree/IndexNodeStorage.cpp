@@ -20,6 +20,22 @@ bool fitsNarrowIdentity(const HardlinkID& identity) noexcept {
 // Bytes in front of a name of `length` bytes: one length byte, or the marker and four.
 std::size_t namePrefixBytes(std::size_t length) noexcept { return length < 0xFF ? 1 : 1 + sizeof(std::uint32_t); }
 
+// Number `which` (0 the device, 1 the inode) of an identity slot of 64-bit (`wide`) or 32-bit
+// (`narrow`) numbers, or 0 without either; copied out, as the slot may be only 4-byte aligned.
+std::uint64_t storedIdentityNumber(const void* slot, bool wide, bool narrow, std::size_t which) noexcept {
+  const auto* bytes = static_cast<const char*>(slot);
+  if (wide) {
+    std::uint64_t number = 0;
+    std::memcpy(&number, bytes + which * sizeof number, sizeof number);
+    return number;
+  }
+  std::uint32_t number = 0;
+  if (narrow) {
+    std::memcpy(&number, bytes + which * sizeof number, sizeof number);
+  }
+  return number;
+}
+
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
 thread_local constinit const IndexNodeStorage* pendingReleases = nullptr;
@@ -28,7 +44,8 @@ thread_local constinit bool drainingReleases = false;
 }  // namespace
 
 IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept
-    : flagsAndReferences_(layoutFlags | 1), mtimeNanoseconds_(fields.mtime.time_since_epoch().count()) {
+    : flagsAndReferences_(layoutFlags | 1) {
+  setMtime(fields.mtime);
   setSize(fields.size);
   if ((layoutFlags & kChildrenSlotFlag) != 0) {
     const std::uint64_t count = fields.packedHeader.fileCount();
@@ -63,13 +80,15 @@ std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t 
   static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
   const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotIndex(layoutFlags) * sizeof(std::uint64_t) +
                             namePrefixBytes(nameLength) + nameLength;
-  return (bytes + 7) & ~std::size_t{7};
+  const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
+  return (bytes + alignment - 1) & ~(alignment - 1);
 }
 
 // Most storages fit a carved block; those with very long names (a root's path) come from malloc.
-void* IndexNodeStorage::allocateBlock(std::size_t bytes) {
-  if (bytes <= IndexNodeStorageAllocator::kBlockSizes.back()) {
-    return IndexNodeStorageAllocator::allocate(bytes);
+void* IndexNodeStorage::allocateBlock(std::size_t bytes, std::uint32_t layoutFlags) {
+  if (bytes <= IndexNodeStorageAllocator::kLargestBlockBytes) {
+    return (layoutFlags & kChildrenSlotFlag) != 0 ? IndexNodeStorageAllocator::Folders::allocate(bytes)
+                                                  : IndexNodeStorageAllocator::Leaves::allocate(bytes);
   }
   void* memory = std::malloc(bytes);
   if (memory == nullptr) {
@@ -78,11 +97,13 @@ void* IndexNodeStorage::allocateBlock(std::size_t bytes) {
   return memory;
 }
 
-void IndexNodeStorage::freeBlock(void* block, std::size_t bytes) noexcept {
-  if (bytes <= IndexNodeStorageAllocator::kBlockSizes.back()) {
-    IndexNodeStorageAllocator::deallocate(block, bytes);
-  } else {
+void IndexNodeStorage::freeBlock(void* block, std::size_t bytes, std::uint32_t layoutFlags) noexcept {
+  if (bytes > IndexNodeStorageAllocator::kLargestBlockBytes) {
     std::free(block);
+  } else if ((layoutFlags & kChildrenSlotFlag) != 0) {
+    IndexNodeStorageAllocator::Folders::deallocate(block, bytes);
+  } else {
+    IndexNodeStorageAllocator::Leaves::deallocate(block, bytes);
   }
 }
 
@@ -102,7 +123,7 @@ void IndexNodeStorage::storeName(std::string_view name) noexcept {
 IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren children, bool withChildrenSlot) {
   const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty());
   requireInvariant(fields.name.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
-  void* memory = allocateBlock(blockBytes(flags, fields.name.size()));
+  void* memory = allocateBlock(blockBytes(flags, fields.name.size()), flags);
   if ((flags & kChildrenSlotFlag) != 0) {
     // The count slot must exist before the constructor stores the count.
     new (static_cast<char*>(memory) + sizeof(IndexNodeStorage)) IndexNodeChildren(std::move(children));
@@ -180,18 +201,12 @@ void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t 
 
 std::uint64_t IndexNodeStorage::filesystemDevice() const noexcept {
   const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
-  if ((layoutFlags() & kWideIdentityFlag) != 0) {
-    return static_cast<const std::uint64_t*>(slot)[0];
-  }
-  return (layoutFlags() & kIdentityFlag) != 0 ? static_cast<const std::uint32_t*>(slot)[0] : 0;
+  return storedIdentityNumber(slot, (layoutFlags() & kWideIdentityFlag) != 0, (layoutFlags() & kIdentityFlag) != 0, 0);
 }
 
 std::uint64_t IndexNodeStorage::filesystemInode() const noexcept {
   const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
-  if ((layoutFlags() & kWideIdentityFlag) != 0) {
-    return static_cast<const std::uint64_t*>(slot)[1];
-  }
-  return (layoutFlags() & kIdentityFlag) != 0 ? static_cast<const std::uint32_t*>(slot)[1] : 0;
+  return storedIdentityNumber(slot, (layoutFlags() & kWideIdentityFlag) != 0, (layoutFlags() & kIdentityFlag) != 0, 1);
 }
 
 std::optional<HardlinkID> IndexNodeStorage::filesystemIdentity() const noexcept {
@@ -239,7 +254,7 @@ void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
     return;
   }
   auto* dead = const_cast<IndexNodeStorage*>(storage);
-  dead->nextPendingRelease_ = pendingReleases;
+  std::memcpy(dead->mtimeOrNextRelease_, &pendingReleases, sizeof pendingReleases);
   pendingReleases = dead;
   if (drainingReleases) {
     return;
@@ -247,7 +262,7 @@ void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
   drainingReleases = true;
   while (pendingReleases != nullptr) {
     auto* next = const_cast<IndexNodeStorage*>(pendingReleases);
-    pendingReleases = next->nextPendingRelease_;
+    std::memcpy(&pendingReleases, next->mtimeOrNextRelease_, sizeof pendingReleases);
     next->destroy();
   }
   drainingReleases = false;
@@ -260,7 +275,7 @@ void IndexNodeStorage::destroy() noexcept {
     mutableChildren().~IndexNodeChildren();  // queues children whose last reference this was
   }
   this->~IndexNodeStorage();
-  freeBlock(this, bytes);
+  freeBlock(this, bytes, flags);
 }
 
 }  // namespace quorrel

@@ -35,7 +35,9 @@ class IndexNodeChildren;
 //   identity     device and inode, 32 bits each; or two slots of 64 bits each when either number
 //                does not fit 32 bits; none while the identity is unknown
 // and last the name: one length byte (or the marker 255 and a 4-byte length for names of 255 bytes
-// and more) and the bytes. The block is rounded up to 8 bytes. A name kept in its node costs no
+// and more) and the bytes. The block is rounded up to 8 bytes with a children slot, which is an
+// object kept 8-byte aligned, and to 4 bytes without: every other field is copied in and out, so
+// a file's storage needs no more alignment than its reference word. A name kept in its node costs no
 // pointer, header or block of its own, and lives and dies with the node, so renames and removals
 // leave nothing behind. The packed word's reserved bit is not kept: every storage reads it as 0.
 class IndexNodeStorage {
@@ -82,7 +84,11 @@ class IndexNodeStorage {
     std::memcpy(&wide, trailingSlot(wideSizeSlotIndex(layoutFlags())), sizeof wide);
     return wide;
   }
-  Timestamp mtime() const noexcept { return Timestamp(std::chrono::nanoseconds(mtimeNanoseconds_)); }
+  Timestamp mtime() const noexcept {
+    std::int64_t nanoseconds = 0;
+    std::memcpy(&nanoseconds, mtimeOrNextRelease_, sizeof nanoseconds);
+    return Timestamp(std::chrono::nanoseconds(nanoseconds));
+  }
   // The kind, identity-known bit and file count in their packed form (the reserved bit clear).
   PackedNodeKindAndFileCount packedHeader() const noexcept;
   NodeKind kind() const noexcept {
@@ -112,7 +118,10 @@ class IndexNodeStorage {
   bool canHoldSize(std::int64_t size) const noexcept;
   // The size must fit (canHoldSize).
   void setSize(std::int64_t size) noexcept;
-  void setMtime(Timestamp mtime) noexcept { mtimeNanoseconds_ = mtime.time_since_epoch().count(); }
+  void setMtime(Timestamp mtime) noexcept {
+    const std::int64_t nanoseconds = mtime.time_since_epoch().count();
+    std::memcpy(mtimeOrNextRelease_, &nanoseconds, sizeof nanoseconds);
+  }
   // Stops the process on kind bits 3.
   void setKind(NodeKind kind) noexcept;
   // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot.
@@ -156,8 +165,8 @@ class IndexNodeStorage {
 
   static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
   static std::size_t blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
-  static void* allocateBlock(std::size_t bytes);
-  static void freeBlock(void* block, std::size_t bytes) noexcept;
+  static void* allocateBlock(std::size_t bytes, std::uint32_t layoutFlags);
+  static void freeBlock(void* block, std::size_t bytes, std::uint32_t layoutFlags) noexcept;
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
@@ -204,12 +213,12 @@ class IndexNodeStorage {
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;
   std::uint32_t narrowSize_ = 0;  // the size while the wide size flag is clear
-  union {
-    std::int64_t mtimeNanoseconds_;
-    const IndexNodeStorage* nextPendingRelease_;  // only once the storage is dead
-  };
+  // The date in nanoseconds; once the storage is dead, the next one to release. Two words, so
+  // that the core asks for 4-byte alignment only.
+  std::uint32_t mtimeOrNextRelease_[2] = {};
 };
 
 static_assert(sizeof(IndexNodeStorage) == 16, "index node storages are kept compact");
+static_assert(alignof(IndexNodeStorage) == 4, "a storage without children is only 4-byte aligned");
 
 }  // namespace quorrel

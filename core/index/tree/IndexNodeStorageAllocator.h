@@ -2,24 +2,35 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/index/tree/FixedBlockAllocator.h"
 
 namespace quorrel {
 
-// The block sizes of index node storages: a storage holds its name, so they run in steps of 8
-// from the smallest (no name, no children) up to 256 bytes; longer ones come from malloc.
+// The block sizes of index node storages, which hold their names, up to 256 bytes (longer ones come
+// from malloc). A storage with a children slot (a folder's) keeps that slot 8-byte aligned, so its
+// sizes run in steps of 8 from 40 bytes; any other (a file's or a link's) needs only 4-byte
+// alignment and takes sizes in steps of 4 from 20 bytes, which rounds its name up less.
+template <std::size_t kSmallest, std::size_t kStep>
 struct IndexNodeStorageBlockSizes {
-  static constexpr std::array<std::size_t, 30> values = [] {
-    std::array<std::size_t, 30> sizes{};
+  static constexpr std::array<std::size_t, (256 - kSmallest) / kStep + 1> values = [] {
+    std::array<std::size_t, (256 - kSmallest) / kStep + 1> sizes{};
     for (std::size_t index = 0; index < sizes.size(); ++index) {
-      sizes[index] = 24 + 8 * index;
+      sizes[index] = kSmallest + kStep * index;
     }
     return sizes;
   }();
 };
 
 // Memory for index node storages: a scan holds millions of them in these few sizes.
-using IndexNodeStorageAllocator = FixedBlockAllocator<IndexNodeStorageBlockSizes>;
+struct IndexNodeStorageAllocator {
+  using Folders = FixedBlockAllocator<IndexNodeStorageBlockSizes<40, 8>>;
+  using Leaves = FixedBlockAllocator<IndexNodeStorageBlockSizes<20, 4>>;
+  static constexpr std::size_t kLargestBlockBytes = 256;
+
+  // Storages in carved blocks, process-wide.
+  static std::int64_t liveBlockCount() noexcept { return Folders::liveBlockCount() + Leaves::liveBlockCount(); }
+};
 
 }  // namespace quorrel

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -17,6 +18,9 @@ namespace {
 struct BlockTestSizesForOverlap {
   static constexpr std::array<std::size_t, 3> values{16, 24, 32};
 };
+struct BlockTestSizesForOverlapInStepsOf4 {
+  static constexpr std::array<std::size_t, 3> values{20, 24, 28};
+};
 struct BlockTestSizesForThreadExit {
   static constexpr std::array<std::size_t, 3> values{16, 24, 32};
 };
@@ -24,8 +28,10 @@ struct BlockTestSizesForOneStream {
   static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
 };
 
-TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
-  using Allocator = FixedBlockAllocator<BlockTestSizesForOverlap>;
+// Sizes in steps of 4 promise only 4-byte alignment; those in steps of 8 promise 8.
+template <typename Sizes>
+void expectLiveBlocksNeverOverlapAndFreedOnesReused(std::size_t alignment) {
+  using Allocator = FixedBlockAllocator<Sizes>;
   // More blocks than one batch of a thread's cache, in every size, each filled with its own byte.
   struct Held {
     unsigned char* block;
@@ -35,6 +41,7 @@ TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
   for (int round = 0; round < 300; ++round) {
     for (const std::size_t bytes : Allocator::kBlockSizes) {
       auto* block = static_cast<unsigned char*>(Allocator::allocate(bytes));
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0U) << bytes << "-byte block misaligned";
       std::memset(block, static_cast<int>(held.size() % 251), bytes);
       held.push_back({block, bytes});
     }
@@ -60,6 +67,11 @@ TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
     Allocator::deallocate(each.block, each.bytes);
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
+}
+
+TEST(FixedBlockAllocatorTest, LiveBlocksNeverOverlapAndFreedOnesAreReused) {
+  expectLiveBlocksNeverOverlapAndFreedOnesReused<BlockTestSizesForOverlap>(8);
+  expectLiveBlocksNeverOverlapAndFreedOnesReused<BlockTestSizesForOverlapInStepsOf4>(4);
 }
 
 TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) {

@@ -25,12 +25,12 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
 
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(0), 0U);
-  for (std::size_t count : {1, 2, 3, 7, 12, 13, 30}) {  // 30 entries: 256 bytes, the largest carved
+  for (std::size_t count : {1, 2, 3, 7, 12, 13, 31}) {  // 31 entries: 256 bytes, the largest carved
     EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(count), count);
     EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(count)),
-              static_cast<std::int64_t>(16 + 8 * count));
+              static_cast<std::int64_t>(8 + 8 * count));
   }
-  for (std::size_t count : {31, 33, 1000}) {
+  for (std::size_t count : {32, 33, 1000}) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(count);
     EXPECT_GE(capacity, count);
     EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity)),
@@ -60,6 +60,30 @@ TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrde
   EXPECT_EQ(children.remove("b")->name(), "b");
   EXPECT_FALSE(children.remove("b").has_value());
   EXPECT_EQ(children.size(), 5U);
+}
+
+// A block with room keeps its capacity in its first free slot, which every insertion and removal
+// moves: the capacity and the entries must both survive that until the block is full.
+TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFull) {
+  IndexNodeChildren children;
+  children.reserve(4);
+  ASSERT_EQ(children.capacity(), 4U);
+  for (const char* name : {"d", "b", "c"}) {
+    children.insertOrReplace(file(name, 1));
+    EXPECT_EQ(children.capacity(), 4U);
+  }
+  EXPECT_EQ(children.remove("c")->name(), "c");
+  EXPECT_EQ(children.capacity(), 4U);
+  children.insertOrReplace(file("a", 1));
+  children.insertOrReplace(file("e", 1));
+  EXPECT_EQ(children.capacity(), 4U);
+  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e"}));
+  const IndexNodeChildren full = children;
+  children.insertOrReplace(file("f", 1));
+  EXPECT_GT(children.capacity(), 5U);
+  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e", "f"}));
+  EXPECT_EQ(full.capacity(), 4U);
+  EXPECT_EQ(namesOf(full), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
 TEST(IndexNodeChildrenTest, CopiesShareTheBlockUntilOneWrites) {

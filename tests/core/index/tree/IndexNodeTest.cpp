@@ -53,9 +53,9 @@ TEST(IndexNodeTest, DeviceNumbersBeyond32BitsAreKept) {
 
 // A storage keeps its name behind its other fields, so every layout must give the name back whole:
 // lengths around the one-byte length's limit and beyond the carved block sizes, with and without
-// the children slot and the wide device before it.
+// the children slot and the wide device before it, in blocks of every rounding.
 TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
-  const std::size_t lengths[] = {0, 1, 7, 8, 15, 199, 200, 254, 255, 256, 5000};
+  const std::size_t lengths[] = {0, 1, 2, 3, 7, 8, 15, 199, 200, 254, 255, 256, 5000};
   for (const std::size_t length : lengths) {
     std::string name(length, 'n');
     for (std::size_t index = 0; index < length; ++index) {
@@ -70,7 +70,9 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
         }
         EXPECT_EQ(node.name(), name);
         EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{device, 9}));
-        EXPECT_EQ(node.storage().allocatedBytes() % 8, 0U);
+        EXPECT_EQ(node.mtime(), at(1));
+        // A folder's block keeps its children slot 8-byte aligned; a file's is rounded to 4 only.
+        EXPECT_EQ(node.storage().allocatedBytes() % (folder ? 8 : 4), 0U);
         EXPECT_GE(node.storage().allocatedBytes(), sizeof(IndexNodeStorage) + length);
         const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
                                                      device, 9},
