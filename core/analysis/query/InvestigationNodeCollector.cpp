@@ -31,8 +31,9 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
 
 std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
   folders_.push_back({&node, kNoFolder});
-  texts_[static_cast<std::uint32_t>(folders_.size() - 1)].path = path;
-  return static_cast<std::uint32_t>(folders_.size() - 1);
+  const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
+  textOf(folder).path = path;
+  return folder;
 }
 
 std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
@@ -40,18 +41,32 @@ std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
+InvestigationNodeCollector::FolderText& InvestigationNodeCollector::textOf(std::uint32_t folder) {
+  std::uint32_t& text = folders_[folder].text;
+  if (text == kNoText) {
+    text = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back();
+  }
+  return texts_[text];
+}
+
+const InvestigationNodeCollector::FolderText* InvestigationNodeCollector::knownText(std::uint32_t folder) const {
+  const std::uint32_t text = folders_[folder].text;
+  return text == kNoText ? nullptr : &texts_[text];
+}
+
 const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) {
   // The folders up to the nearest one whose path is known, then their paths from the top down.
   std::vector<std::uint32_t> unknown;
   std::uint32_t each = folder;
   for (; folders_[each].parent != kNoFolder; each = folders_[each].parent) {
-    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.path.empty()) {
+    if (const FolderText* known = knownText(each); known != nullptr && !known->path.empty()) {
       break;
     }
     unknown.push_back(each);
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
-    const std::string& parentPath = texts_[folders_[child].parent].path;
+    const std::string& parentPath = textOf(folders_[child].parent).path;
     const std::string_view name = folders_[child].node->name();
     std::string path;
     path.reserve(parentPath.size() + 1 + name.size());
@@ -60,9 +75,9 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
       path += '/';
     }
     path += name;
-    texts_[child].path = std::move(path);
+    textOf(child).path = std::move(path);
   }
-  return texts_[folder].path;
+  return textOf(folder).path;
 }
 
 // A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
@@ -71,11 +86,11 @@ const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) 
   std::vector<std::uint32_t> unknown;
   std::uint32_t each = folder;
   for (;; each = folders_[each].parent) {
-    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.form.empty()) {
+    if (const FolderText* known = knownText(each); known != nullptr && !known->form.empty()) {
       break;
     }
     if (folders_[each].parent == kNoFolder) {  // a walk's start, whose path is known
-      FolderText& start = texts_[each];
+      FolderText& start = textOf(each);
       start.form = matchingForm(start.path, CaseSensitivity::insensitive);
       break;
     }
@@ -83,19 +98,19 @@ const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) 
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
     const std::uint32_t parent = folders_[child].parent;
-    std::string form = texts_[parent].form;
+    std::string form = textOf(parent).form;
     if (separatesChildren(parent)) {
       form += '/';
     }
     appendMatchingForm(folders_[child].node->name(), CaseSensitivity::insensitive, form);
-    texts_[child].form = std::move(form);
+    textOf(child).form = std::move(form);
   }
-  return texts_[folder].form;
+  return textOf(folder).form;
 }
 
 // Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
 bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
-  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(texts_.at(folder).path);
+  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(knownText(folder)->path);
 }
 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {

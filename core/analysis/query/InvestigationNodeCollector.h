@@ -3,10 +3,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/analysis/query/records/InvestigationMatch.h"
@@ -56,9 +56,11 @@ class InvestigationNodeCollector {
   Sorted sorted() &&;
 
  private:
+  static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
   struct Folder {
     const IndexNode* node;
     std::uint32_t parent;
+    std::uint32_t text = kNoText;  // its entry in texts_, once it has one
   };
   // Worked out for the few folders whose matches need them (a walk's start has its path at once).
   struct FolderText {
@@ -73,6 +75,8 @@ class InvestigationNodeCollector {
     std::string nameForm;  // matchingForm(name, CaseSensitivity::insensitive); empty for a walk's start
   };
 
+  FolderText& textOf(std::uint32_t folder);
+  const FolderText* knownText(std::uint32_t folder) const;
   const std::string& folderPath(std::uint32_t folder);
   const std::string& folderForm(std::uint32_t folder);
   bool separatesChildren(std::uint32_t folder) const;
@@ -86,7 +90,7 @@ class InvestigationNodeCollector {
   std::size_t capacity_;
   std::vector<InvestigationSortDescriptor> sort_;
   std::vector<Folder> folders_;                         // every folder the walk entered
-  std::unordered_map<std::uint32_t, FolderText> texts_;  // by folder; entries never move
+  std::deque<FolderText> texts_;  // by Folder::text; entries never move
   std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
 };
 
