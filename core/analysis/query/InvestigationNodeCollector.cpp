@@ -139,6 +139,9 @@ std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, 
   if (first.folder == second.folder && first.isWalkStart == second.isWalkStart) {
     return first.nameForm.compare(second.nameForm) <=> 0;
   }
+  if (const std::optional<std::weak_ordering> ranked = rankedFormOrder(first, second)) {
+    return *ranked;
+  }
   const auto pieces = [this](const Kept& kept) {
     const std::string& folder = folderForm(kept.folder);
     const bool separated = !kept.isWalkStart && separatesChildren(kept.folder);
@@ -166,6 +169,62 @@ std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, 
     }
     leftText.remove_prefix(length);
     rightText.remove_prefix(length);
+  }
+}
+
+// Two paths whose folders' forms differ before either ends are ordered as those forms, whatever
+// follows them; only a form that starts another (or equals it) needs the pieces compared.
+std::optional<std::weak_ordering> InvestigationNodeCollector::rankedFormOrder(const Kept& first,
+                                                                              const Kept& second) const {
+  if (formRanks_.empty() || first.isWalkStart || second.isWalkStart) {
+    return std::nullopt;
+  }
+  const FormRank left = formRanks_[first.folder];
+  const FormRank right = formRanks_[second.folder];
+  if (left.rank < right.rank && right.rank > left.prefixEnd) {
+    return std::weak_ordering::less;
+  }
+  if (right.rank < left.rank && left.rank > right.prefixEnd) {
+    return std::weak_ordering::greater;
+  }
+  return std::nullopt;
+}
+
+// Ranks the forms of the kept matches' folders: sorted, the forms starting with one form follow it
+// in one run, which ends at its prefixEnd.
+void InvestigationNodeCollector::rankFolderForms() {
+  std::vector<std::pair<std::string_view, std::uint32_t>> forms;  // form, folder
+  std::vector<bool> listed(folders_.size(), false);
+  for (const Kept& kept : heap_) {
+    if (!kept.isWalkStart && !listed[kept.folder]) {
+      listed[kept.folder] = true;
+      forms.emplace_back(folderForm(kept.folder), kept.folder);
+    }
+  }
+  std::ranges::sort(forms);
+  std::vector<std::string_view> distinct;  // by rank
+  std::vector<std::uint32_t> rankOf(forms.size());
+  for (std::size_t index = 0; index < forms.size(); ++index) {
+    if (distinct.empty() || distinct.back() != forms[index].first) {
+      distinct.push_back(forms[index].first);
+    }
+    rankOf[index] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  std::vector<std::uint32_t> prefixEnd(distinct.size());
+  std::vector<std::uint32_t> open;  // the ranks whose forms start the current one
+  for (std::uint32_t rank = 0; rank < distinct.size(); ++rank) {
+    while (!open.empty() && !distinct[rank].starts_with(distinct[open.back()])) {
+      prefixEnd[open.back()] = rank - 1;
+      open.pop_back();
+    }
+    open.push_back(rank);
+  }
+  for (const std::uint32_t rank : open) {
+    prefixEnd[rank] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  formRanks_.assign(folders_.size(), {0, 0});
+  for (std::size_t index = 0; index < forms.size(); ++index) {
+    formRanks_[forms[index].second] = {rankOf[index], prefixEnd[rankOf[index]]};
   }
 }
 
@@ -250,7 +309,9 @@ void InvestigationNodeCollector::addContext(const Kept& kept, std::vector<bool>&
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
+  rankFolderForms();
   std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  formRanks_.clear();
   Sorted sorted;
   sorted.matches.reserve(heap_.size());
   sorted.nodes.matched.reserve(heap_.size());

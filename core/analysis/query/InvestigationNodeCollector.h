@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,8 @@ class InvestigationNodeCollector {
   std::string pathOf(const Kept& kept);
   Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
   std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
+  std::optional<std::weak_ordering> rankedFormOrder(const Kept& first, const Kept& second) const;
+  void rankFolderForms();
   bool precedes(const Kept& first, const Kept& second);
   void addContext(const Kept& kept, std::vector<bool>& markedFolders, InvestigationMatchedNodes& nodes) const;
 
@@ -92,6 +95,13 @@ class InvestigationNodeCollector {
   std::vector<Folder> folders_;                         // every folder the walk entered
   std::deque<FolderText> texts_;  // by Folder::text; entries never move
   std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
+  // While the kept matches are sorted, by folder: the place of the folder's form among the kept
+  // matches' folders' forms (equal forms share one), and the last place whose form starts with it.
+  struct FormRank {
+    std::uint32_t rank;
+    std::uint32_t prefixEnd;
+  };
+  std::vector<FormRank> formRanks_;
 };
 
 }  // namespace quorrel
