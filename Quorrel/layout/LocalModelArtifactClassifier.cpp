@@ -308,54 +308,64 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
   return std::nullopt;
 }
 
-bool LocalModelArtifactClassifier::pathMentionsToolStorage(std::string_view path) {
-  // One pass over the bytes: only five letters, in either case, can start one of the words
-  // ".ollama", ".lmstudio", "docker", "containers", "coresimulator", "xcode" and "steam", and most
-  // bytes are passed over with one table look-up. Like the C library's search, it stops at a NUL.
+namespace {
+
+// Where `text` first holds a NUL byte or starts one of the words ".ollama", ".lmstudio", "docker",
+// "containers", "coresimulator", "xcode" and "steam" (any ASCII case); npos when nowhere. One pass
+// over the bytes: only a NUL and five letters, in either case, can stop it, and most bytes are
+// passed over with one table look-up.
+std::size_t toolStorageStop(std::string_view text) {
   static constexpr auto kStarts = [] {
     std::array<bool, 256> starts{};
+    starts[0] = true;
     for (const char letter : std::string_view(".dDcCxXsS")) {
       starts[static_cast<unsigned char>(letter)] = true;
     }
     return starts;
   }();
-  for (std::size_t start = 0; start < path.size(); ++start) {
-    const char byte = path[start];
-    if (byte == '\0') {
-      return false;
-    }
+  for (std::size_t start = 0; start < text.size(); ++start) {
+    const char byte = text[start];
     if (!kStarts[static_cast<unsigned char>(byte)]) {
       continue;
     }
+    bool stops = false;
     switch (asciiLowered(byte)) {
+      case '\0':
+        stops = true;
+        break;
       case '.':
-        if (wordAt(path, start, ".ollama") || wordAt(path, start, ".lmstudio")) {
-          return true;
-        }
+        stops = wordAt(text, start, ".ollama") || wordAt(text, start, ".lmstudio");
         break;
       case 'd':
-        if (wordAt(path, start, "docker")) {
-          return true;
-        }
+        stops = wordAt(text, start, "docker");
         break;
       case 'c':
-        if (wordAt(path, start, "containers") || wordAt(path, start, "coresimulator")) {
-          return true;
-        }
+        stops = wordAt(text, start, "containers") || wordAt(text, start, "coresimulator");
         break;
       case 'x':
-        if (wordAt(path, start, "xcode")) {
-          return true;
-        }
+        stops = wordAt(text, start, "xcode");
         break;
       default:  // 's'
-        if (wordAt(path, start, "steam")) {
-          return true;
-        }
+        stops = wordAt(text, start, "steam");
         break;
     }
+    if (stops) {
+      return start;
+    }
   }
-  return false;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+// Like the C library's search, it stops at a NUL.
+bool LocalModelArtifactClassifier::pathMentionsToolStorage(std::string_view path) {
+  const std::size_t stop = toolStorageStop(path);
+  return stop != std::string_view::npos && path[stop] != '\0';
+}
+
+bool LocalModelArtifactClassifier::pieceMayNameToolStorage(std::string_view piece) {
+  return toolStorageStop(piece) != std::string_view::npos;
 }
 
 std::optional<RecognizedStorageKind> LocalModelArtifactClassifier::recognizedStorageKind(NodeKind kind,

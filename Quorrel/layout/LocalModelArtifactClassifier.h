@@ -53,6 +53,10 @@ class LocalModelArtifactClassifier {
   // The cheap test before `recognizedStorageKind` splits a path: whether the path names any of
   // the tools' folders at all, ignoring ASCII case.
   static bool pathMentionsToolStorage(std::string_view path);
+  // Whether a path through `piece` (a name or a folder's path) may name a tool's folder for
+  // `pathMentionsToolStorage`: the piece names one, or holds a NUL byte, past which that test of a
+  // piece alone cannot see, so the whole path must be tested.
+  static bool pieceMayNameToolStorage(std::string_view piece);
   static std::string_view explanation(RecognizedStorageKind kind);
 
   static std::optional<PackageBoundaryKind> packageBoundaryKind(std::string_view name, NodeKind kind);

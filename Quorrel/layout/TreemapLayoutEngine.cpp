@@ -78,13 +78,6 @@ std::optional<Mark> singleItemMark(const IndexNodeStorage& node, std::optional<P
   return Mark{{artifact->provider}, false};
 }
 
-// Whether a path, or a piece of one, may mention a tool's storage folder. The words sought hold no
-// "/", so a path mentions one exactly when a folder or name along it does; the scan stops at a NUL
-// byte, so a piece holding one counts as a mention, which leaves its tiles to the full test.
-bool mayNameToolStorage(std::string_view piece) {
-  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
-}
-
 struct StripItem {
   enum class Kind { scanned, free, unscanned };
   Kind kind;
@@ -141,7 +134,7 @@ class LayoutRun {
                             LocalModelArtifactClassifier::providerHint(components),
                             blobsFolderName(rootParentName_ ? std::optional<std::string_view>(*rootParentName_)
                                                             : std::nullopt),
-                            mayNameToolStorage(path)});
+                            LocalModelArtifactClassifier::pieceMayNameToolStorage(path)});
     if (!layOutLevels(std::move(pending))) {
       return false;
     }
@@ -325,7 +318,8 @@ class LayoutRun {
                               LocalModelArtifactClassifier::providerHintEntering(level.providerHint, nodeName,
                                                                                  childName, child.kind()),
                               childrensBlobsParent,
-                              level.pathMayNameToolStorage || mayNameToolStorage(childName)});
+                              level.pathMayNameToolStorage ||
+                                  LocalModelArtifactClassifier::pieceMayNameToolStorage(childName)});
     }
     return true;
   }

@@ -17,12 +17,6 @@ namespace {
 
 using ExecutionError = FileKindConstituentQueryExecutionError;
 
-// Whether a piece of a path may name a tool's storage folder; a piece holding a NUL byte always
-// gets the full test.
-bool fileKindPathMayNameToolStorage(std::string_view piece) {
-  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
-}
-
 std::int64_t saturatingAdd(std::int64_t total, std::int64_t value) {
   std::int64_t sum = 0;
   if (__builtin_add_overflow(total, value, &sum)) {
@@ -83,7 +77,7 @@ std::expected<std::int64_t, ExecutionError> forEachFileKindItem(const IndexNode&
     }
     return true;
   };
-  if (!take(start, fileKindPathMayNameToolStorage(startPath))) {
+  if (!take(start, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath))) {
     return std::unexpected(ExecutionError::cancelled());
   }
   while (!levels.empty()) {
@@ -93,7 +87,8 @@ std::expected<std::int64_t, ExecutionError> forEachFileKindItem(const IndexNode&
       continue;
     }
     const IndexNode& child = *level.next++;
-    const bool mayNameToolStorage = level.mayNameToolStorage || fileKindPathMayNameToolStorage(child.name());
+    const bool mayNameToolStorage =
+        level.mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
     path.resize(level.pathLength);
     if (!path.ends_with('/')) {
       path += '/';

@@ -41,10 +41,6 @@ bool heatmapEndsWithApp(std::string_view name) {
                             [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
-bool heatmapMayNameToolStorage(std::string_view piece) {
-  return piece.find('\0') != std::string_view::npos || LocalModelArtifactClassifier::pathMentionsToolStorage(piece);
-}
-
 // Whole subtrees by kind, walked depth first on an explicit stack of folders with one path
 // buffer that each level extends. Whether the path so far may name a tool's storage folder rides
 // along, so only such paths are searched for one (the words hold no "/": a path names one exactly
@@ -79,7 +75,7 @@ HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNo
   };
   for (const auto& [start, startPath] : entries) {
     path = startPath;
-    visit(*start, heatmapMayNameToolStorage(startPath));
+    visit(*start, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath));
     while (!levels.empty()) {
       Level& level = levels.back();
       if (level.next == level.end) {
@@ -92,7 +88,8 @@ HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNo
         path += '/';
       }
       path += child.name();
-      visit(child, level.mayNameToolStorage || heatmapMayNameToolStorage(child.name()));
+      visit(child,
+            level.mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name()));
     }
   }
   return totals;

@@ -31,8 +31,9 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
 
 std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
   folders_.push_back({&node, kNoFolder});
-  texts_[static_cast<std::uint32_t>(folders_.size() - 1)].path = path;
-  return static_cast<std::uint32_t>(folders_.size() - 1);
+  const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
+  textOf(folder).path = path;
+  return folder;
 }
 
 std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
@@ -40,18 +41,32 @@ std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
+InvestigationNodeCollector::FolderText& InvestigationNodeCollector::textOf(std::uint32_t folder) {
+  std::uint32_t& text = folders_[folder].text;
+  if (text == kNoText) {
+    text = static_cast<std::uint32_t>(texts_.size());
+    texts_.emplace_back();
+  }
+  return texts_[text];
+}
+
+const InvestigationNodeCollector::FolderText* InvestigationNodeCollector::knownText(std::uint32_t folder) const {
+  const std::uint32_t text = folders_[folder].text;
+  return text == kNoText ? nullptr : &texts_[text];
+}
+
 const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) {
   // The folders up to the nearest one whose path is known, then their paths from the top down.
   std::vector<std::uint32_t> unknown;
   std::uint32_t each = folder;
   for (; folders_[each].parent != kNoFolder; each = folders_[each].parent) {
-    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.path.empty()) {
+    if (const FolderText* known = knownText(each); known != nullptr && !known->path.empty()) {
       break;
     }
     unknown.push_back(each);
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
-    const std::string& parentPath = texts_[folders_[child].parent].path;
+    const std::string& parentPath = textOf(folders_[child].parent).path;
     const std::string_view name = folders_[child].node->name();
     std::string path;
     path.reserve(parentPath.size() + 1 + name.size());
@@ -60,9 +75,9 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
       path += '/';
     }
     path += name;
-    texts_[child].path = std::move(path);
+    textOf(child).path = std::move(path);
   }
-  return texts_[folder].path;
+  return textOf(folder).path;
 }
 
 // A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
@@ -71,11 +86,11 @@ const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) 
   std::vector<std::uint32_t> unknown;
   std::uint32_t each = folder;
   for (;; each = folders_[each].parent) {
-    if (const auto known = texts_.find(each); known != texts_.end() && !known->second.form.empty()) {
+    if (const FolderText* known = knownText(each); known != nullptr && !known->form.empty()) {
       break;
     }
     if (folders_[each].parent == kNoFolder) {  // a walk's start, whose path is known
-      FolderText& start = texts_[each];
+      FolderText& start = textOf(each);
       start.form = matchingForm(start.path, CaseSensitivity::insensitive);
       break;
     }
@@ -83,19 +98,19 @@ const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) 
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
     const std::uint32_t parent = folders_[child].parent;
-    std::string form = texts_[parent].form;
+    std::string form = textOf(parent).form;
     if (separatesChildren(parent)) {
       form += '/';
     }
     appendMatchingForm(folders_[child].node->name(), CaseSensitivity::insensitive, form);
-    texts_[child].form = std::move(form);
+    textOf(child).form = std::move(form);
   }
-  return texts_[folder].form;
+  return textOf(folder).form;
 }
 
 // Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
 bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
-  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(texts_.at(folder).path);
+  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(knownText(folder)->path);
 }
 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
@@ -124,6 +139,9 @@ std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, 
   if (first.folder == second.folder && first.isWalkStart == second.isWalkStart) {
     return first.nameForm.compare(second.nameForm) <=> 0;
   }
+  if (const std::optional<std::weak_ordering> ranked = rankedFormOrder(first, second)) {
+    return *ranked;
+  }
   const auto pieces = [this](const Kept& kept) {
     const std::string& folder = folderForm(kept.folder);
     const bool separated = !kept.isWalkStart && separatesChildren(kept.folder);
@@ -151,6 +169,62 @@ std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, 
     }
     leftText.remove_prefix(length);
     rightText.remove_prefix(length);
+  }
+}
+
+// Two paths whose folders' forms differ before either ends are ordered as those forms, whatever
+// follows them; only a form that starts another (or equals it) needs the pieces compared.
+std::optional<std::weak_ordering> InvestigationNodeCollector::rankedFormOrder(const Kept& first,
+                                                                              const Kept& second) const {
+  if (formRanks_.empty() || first.isWalkStart || second.isWalkStart) {
+    return std::nullopt;
+  }
+  const FormRank left = formRanks_[first.folder];
+  const FormRank right = formRanks_[second.folder];
+  if (left.rank < right.rank && right.rank > left.prefixEnd) {
+    return std::weak_ordering::less;
+  }
+  if (right.rank < left.rank && left.rank > right.prefixEnd) {
+    return std::weak_ordering::greater;
+  }
+  return std::nullopt;
+}
+
+// Ranks the forms of the kept matches' folders: sorted, the forms starting with one form follow it
+// in one run, which ends at its prefixEnd.
+void InvestigationNodeCollector::rankFolderForms() {
+  std::vector<std::pair<std::string_view, std::uint32_t>> forms;  // form, folder
+  std::vector<bool> listed(folders_.size(), false);
+  for (const Kept& kept : heap_) {
+    if (!kept.isWalkStart && !listed[kept.folder]) {
+      listed[kept.folder] = true;
+      forms.emplace_back(folderForm(kept.folder), kept.folder);
+    }
+  }
+  std::ranges::sort(forms);
+  std::vector<std::string_view> distinct;  // by rank
+  std::vector<std::uint32_t> rankOf(forms.size());
+  for (std::size_t index = 0; index < forms.size(); ++index) {
+    if (distinct.empty() || distinct.back() != forms[index].first) {
+      distinct.push_back(forms[index].first);
+    }
+    rankOf[index] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  std::vector<std::uint32_t> prefixEnd(distinct.size());
+  std::vector<std::uint32_t> open;  // the ranks whose forms start the current one
+  for (std::uint32_t rank = 0; rank < distinct.size(); ++rank) {
+    while (!open.empty() && !distinct[rank].starts_with(distinct[open.back()])) {
+      prefixEnd[open.back()] = rank - 1;
+      open.pop_back();
+    }
+    open.push_back(rank);
+  }
+  for (const std::uint32_t rank : open) {
+    prefixEnd[rank] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  formRanks_.assign(folders_.size(), {0, 0});
+  for (std::size_t index = 0; index < forms.size(); ++index) {
+    formRanks_[forms[index].second] = {rankOf[index], prefixEnd[rankOf[index]]};
   }
 }
 
@@ -235,7 +309,9 @@ void InvestigationNodeCollector::addContext(const Kept& kept, std::vector<bool>&
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
+  rankFolderForms();
   std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  formRanks_.clear();
   Sorted sorted;
   sorted.matches.reserve(heap_.size());
   sorted.nodes.matched.reserve(heap_.size());

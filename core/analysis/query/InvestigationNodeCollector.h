@@ -3,10 +3,11 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/analysis/query/records/InvestigationMatch.h"
@@ -56,9 +57,11 @@ class InvestigationNodeCollector {
   Sorted sorted() &&;
 
  private:
+  static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
   struct Folder {
     const IndexNode* node;
     std::uint32_t parent;
+    std::uint32_t text = kNoText;  // its entry in texts_, once it has one
   };
   // Worked out for the few folders whose matches need them (a walk's start has its path at once).
   struct FolderText {
@@ -73,12 +76,16 @@ class InvestigationNodeCollector {
     std::string nameForm;  // matchingForm(name, CaseSensitivity::insensitive); empty for a walk's start
   };
 
+  FolderText& textOf(std::uint32_t folder);
+  const FolderText* knownText(std::uint32_t folder) const;
   const std::string& folderPath(std::uint32_t folder);
   const std::string& folderForm(std::uint32_t folder);
   bool separatesChildren(std::uint32_t folder) const;
   std::string pathOf(const Kept& kept);
   Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
   std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
+  std::optional<std::weak_ordering> rankedFormOrder(const Kept& first, const Kept& second) const;
+  void rankFolderForms();
   bool precedes(const Kept& first, const Kept& second);
   void addContext(const Kept& kept, std::vector<bool>& markedFolders, InvestigationMatchedNodes& nodes) const;
 
@@ -86,8 +93,15 @@ class InvestigationNodeCollector {
   std::size_t capacity_;
   std::vector<InvestigationSortDescriptor> sort_;
   std::vector<Folder> folders_;                         // every folder the walk entered
-  std::unordered_map<std::uint32_t, FolderText> texts_;  // by folder; entries never move
+  std::deque<FolderText> texts_;  // by Folder::text; entries never move
   std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
+  // While the kept matches are sorted, by folder: the place of the folder's form among the kept
+  // matches' folders' forms (equal forms share one), and the last place whose form starts with it.
+  struct FormRank {
+    std::uint32_t rank;
+    std::uint32_t prefixEnd;
+  };
+  std::vector<FormRank> formRanks_;
 };
 
 }  // namespace quorrel
