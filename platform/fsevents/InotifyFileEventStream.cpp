@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -92,6 +95,9 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   // Stores where `watch` is; under watchesMutex_.
   void rememberWatch(int watch, std::string path);
   std::optional<std::string> watchedPath(int watch);
+  // Waits until `watch` is stored or every walker that began adding a watch before now has stored
+  // its own; under watchesMutex_ (held by `lock`).
+  void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
   void failForLackOfWatches(std::string_view context);
   void renameWatchedPaths(const std::string& from, const std::string& to);
   void forgetWatchesBelow(const std::string& path);
@@ -106,6 +112,12 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileDescriptor inotify_;
   std::mutex watchesMutex_;
   std::unordered_map<int, std::string> pathByWatch_;  // under watchesMutex_
+  // Walkers add their watches side by side, outside watchesMutex_; each holds a ticket from just
+  // before it adds a watch until it has stored it, so the reactor can tell when an event of a
+  // watch it does not know yet may still become known.
+  std::uint64_t nextRegistrationTicket_ = 0;            // under watchesMutex_
+  std::vector<std::uint64_t> registrationsInFlight_;    // under watchesMutex_
+  std::condition_variable registrationSettled_;
   std::unordered_set<int> ancestorWatches_;
   int rootWatch_ = -1;
   bool acceptsFolders_ = false;  // under watchesMutex_: from start until stop
@@ -261,8 +273,19 @@ void InotifyTreeWatch::rememberWatch(int watch, std::string path) {
   watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
+void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
+  // An event read now can only be of a watch whose adding began before now: a wait for those
+  // registrations alone lasts one call at most, however busy the walkers are.
+  const std::uint64_t horizon = nextRegistrationTicket_;
+  registrationSettled_.wait(lock, [&] {
+    return pathByWatch_.contains(watch) ||
+           std::ranges::none_of(registrationsInFlight_, [&](std::uint64_t ticket) { return ticket < horizon; });
+  });
+}
+
 std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
-  std::lock_guard lock(watchesMutex_);
+  std::unique_lock lock(watchesMutex_);
+  awaitEarlierRegistrations(lock, watch);
   const auto found = pathByWatch_.find(watch);
   return found == pathByWatch_.end() ? std::nullopt : std::optional(found->second);
 }
@@ -279,13 +302,23 @@ void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
   } else {
     mask |= IN_DONT_FOLLOW;
   }
-  // Under the lock from adding the watch to storing it: the reactor cannot meet its first event
-  // before it knows the folder.
-  std::unique_lock lock(watchesMutex_);
-  if (!acceptsFolders_) {
-    return;
+  std::uint64_t ticket = 0;
+  {
+    std::lock_guard lock(watchesMutex_);
+    if (!acceptsFolders_) {
+      return;
+    }
+    ticket = nextRegistrationTicket_++;
+    registrationsInFlight_.push_back(ticket);
   }
+  // Outside the lock, so the walkers' watches are added side by side (held, the lock made a
+  // watched scan wait on one call per folder at a time); the reactor that meets an event of this
+  // watch before it is stored waits for the ticket.
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
+  const int error = errno;
+  std::unique_lock lock(watchesMutex_);
+  std::erase(registrationsInFlight_, ticket);
+  registrationSettled_.notify_all();
   if (watch >= 0) {
     if (descriptor < 0 || !pathByWatch_.contains(watch)) {
       // A folder already watched was watched again by a path that is at least as recent (an
@@ -294,7 +327,7 @@ void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
     }
     return;
   }
-  if (errno == ENOSPC) {
+  if (error == ENOSPC && acceptsFolders_) {
     acceptsFolders_ = false;
     lock.unlock();
     reactor_.post([weakWatch = weak_from_this()] {
@@ -388,7 +421,8 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     return;
   }
   if ((event.mask & IN_IGNORED) != 0) {
-    std::lock_guard lock(watchesMutex_);
+    std::unique_lock lock(watchesMutex_);
+    awaitEarlierRegistrations(lock, event.wd);
     pathByWatch_.erase(event.wd);
     watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;

@@ -40,7 +40,7 @@ struct IdentityKeyTraits<HardlinkID> {
 
 // Slots of one flat table keyed by `Key`: side by side in one array whose size is a power of
 // two, found by linear probing, at most three quarters full so probe runs stay short. A slot
-// holds its key and, when `Entry` is not empty, where the key's value is.
+// holds its key and, when `Entry` is not empty, where the key's value is or a small value itself.
 template <typename Key, typename Entry>
 class IdentitySlotArray {
  public:
@@ -74,7 +74,7 @@ class IdentitySlotArray {
       rehash(std::max(kFirstSlotCount, slots_.size() * 2));
       found = slotFor(key);
     }
-    slots_[found] = Slot{key, entry};
+    slots_[found] = Slot{key, std::move(entry)};
     size_ += 1;
     return {&slots_[found], true};
   }
@@ -116,9 +116,9 @@ class IdentitySlotArray {
     adviseAndPopulateHugePages(grown.data(), slotCount * sizeof(Slot));
     grown.resize(slotCount);
     std::vector<Slot> old = std::exchange(slots_, std::move(grown));
-    for (const Slot& slot : old) {
+    for (Slot& slot : old) {
       if (!isFree(slot)) {
-        slots_[slotFor(slot.key)] = slot;
+        slots_[slotFor(slot.key)] = std::move(slot);
       }
     }
   }

@@ -40,9 +40,6 @@ const PathReference::FullPath* fullPathOf(const PathReference& reference) {
   return std::get_if<PathReference::FullPath>(&reference.value);
 }
 
-// What ownerSlot() answers for every compacted owner.
-const FileIdentityRegistry::OwnerSlot kCompactedOwnerSlot{};
-
 std::int64_t capacityOf(const std::optional<std::vector<PathReference>>& aliases) {
   return aliases ? static_cast<std::int64_t>(aliases->capacity()) : 0;
 }
@@ -68,13 +65,48 @@ FileIdentityRegistry::FileIdentityRegistry(FilesystemIdentityDomain domain,
       linkedStateByIdentity_(domain),
       componentNamePool_(std::move(componentNamePool)) {}
 
-void FileIdentityRegistry::reserveRetained(std::size_t retained) { retainedOwners_.reserve(retained); }
+void FileIdentityRegistry::reserveRetained(std::size_t retained) { localOwners_.reserve(retained); }
 
-const FileIdentityRegistry::OwnerSlot* FileIdentityRegistry::ownerSlot(const HardlinkID& identity) const {
-  if (const OwnerSlot* retained = retainedOwners_.value(identity)) {
-    return retained;
+std::optional<std::uint64_t> FileIdentityRegistry::localInode(const HardlinkID& identity) const noexcept {
+  const std::optional<std::uint64_t>& primaryDevice = domain().primaryDevice;
+  if (primaryDevice && identity.dev == *primaryDevice && identity.ino != IdentityKeyTraits<std::uint64_t>::free) {
+    return identity.ino;
   }
-  return compactedOwners_.contains(identity) ? &kCompactedOwnerSlot : nullptr;
+  return std::nullopt;
+}
+
+std::optional<FileIdentityRegistry::OwnerSlot> FileIdentityRegistry::ownerSlot(const HardlinkID& identity) const {
+  if (const std::optional<std::uint64_t> inode = localInode(identity)) {
+    if (const LocalOwnerSlots::Slot* local = localOwners_.find(*inode)) {
+      return OwnerSlot{PathReference::localDirectory(local->entry.parentInode, local->entry.leafName)};
+    }
+  }
+  if (const OwnerSlot* retained = retainedOwners_.value(identity)) {
+    return *retained;
+  }
+  return compactedOwners_.contains(identity) ? std::optional(OwnerSlot{}) : std::nullopt;
+}
+
+bool FileIdentityRegistry::hasRetainedOwner(const HardlinkID& identity) const {
+  const std::optional<std::uint64_t> inode = localInode(identity);
+  return (inode && localOwners_.find(*inode) != nullptr) || retainedOwners_.contains(identity);
+}
+
+void FileIdentityRegistry::storeRetainedOwner(const HardlinkID& identity, PathReference path) {
+  const std::optional<std::uint64_t> inode = localInode(identity);
+  if (auto* local = std::get_if<PathReference::LocalDirectory>(&path.value); local != nullptr && inode) {
+    localOwners_.emplace(*inode, LocalOwner{local->parentInode, std::move(local->leafName)});
+    return;
+  }
+  retainedOwners_.set(identity, OwnerSlot{std::move(path)});
+}
+
+void FileIdentityRegistry::eraseRetainedOwner(const HardlinkID& identity) {
+  if (const std::optional<std::uint64_t> inode = localInode(identity); inode && localOwners_.find(*inode) != nullptr) {
+    localOwners_.remove(*inode);
+    return;
+  }
+  (void)retainedOwners_.remove(identity);
 }
 
 std::optional<std::int64_t> FileIdentityRegistry::linkedAllocatedSize(const HardlinkID& identity) const {
@@ -129,21 +161,33 @@ bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathRe
   if (!retainingPath) {
     return registerCompactedOwner(identity);
   }
-  if (compactedOwners_.contains(identity)) {
+  if (compactedOwners_.contains(identity) || retainedOwners_.contains(identity)) {
     return false;
   }
-  const auto [slot, made] = retainedOwners_.emplace(identity);
+  const std::optional<std::uint64_t> inode = localInode(identity);
+  const auto* local = std::get_if<PathReference::LocalDirectory>(&path.value);
+  if (!inode || local == nullptr) {
+    if (inode && localOwners_.find(*inode) != nullptr) {
+      return false;
+    }
+    PathReference stored = interned(std::move(path));
+    account(stored, +1);
+    retainedOwners_.set(identity, OwnerSlot{std::move(stored)});
+    return true;
+  }
+  // Nearly every file of a watched scan: one probe finds its slot and makes it.
+  const auto [slot, made] = localOwners_.emplace(*inode, LocalOwner{local->parentInode, NodeName()});
   if (!made) {
     return false;
   }
   PathReference stored = interned(std::move(path));
   account(stored, +1);
-  slot->retained = std::move(stored);
+  slot->entry.leafName = std::move(std::get<PathReference::LocalDirectory>(stored.value).leafName);
   return true;
 }
 
 bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
-  if (retainedOwners_.contains(identity) || !compactedOwners_.insert(identity)) {
+  if (hasRetainedOwner(identity) || !compactedOwners_.insert(identity)) {
     return false;
   }
   addChecked(compactedOwnerCount_, std::int64_t{1});
@@ -151,26 +195,25 @@ bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
 }
 
 bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathReference path) {
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr || !slot->isCompacted()) {
+  if (!compactedOwners_.contains(identity)) {
     return false;
   }
   PathReference stored = interned(std::move(path));
   account(stored, +1);
   compactedOwners_.erase(identity);
-  retainedOwners_.set(identity, OwnerSlot{std::move(stored)});
+  storeRetainedOwner(identity, std::move(stored));
   subtractChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
 }
 
 bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr || slot->isCompacted() || linkedState(identity) != nullptr ||
+  const std::optional<OwnerSlot> slot = ownerSlot(identity);
+  if (!slot || slot->isCompacted() || linkedState(identity) != nullptr ||
       multiplicityUncertainOwners_.contains(identity)) {
     return false;
   }
   account(*slot->retained, -1);
-  retainedOwners_.remove(identity);
+  eraseRetainedOwner(identity);
   compactedOwners_.insert(identity);
   addChecked(compactedOwnerCount_, std::int64_t{1});
   return true;
@@ -179,8 +222,8 @@ bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
 void FileIdentityRegistry::recordLink(const HardlinkID& identity, PathReference path, std::int64_t allocatedSize,
                                       bool replacingSize) {
   PathReference alias = interned(std::move(path));
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr || slot->isCompacted() || *slot->retained == alias) {
+  const std::optional<OwnerSlot> slot = ownerSlot(identity);
+  if (!slot || slot->isCompacted() || *slot->retained == alias) {
     return;
   }
   if (const LinkedState* linked = linkedState(identity)) {
@@ -211,14 +254,15 @@ void FileIdentityRegistry::raiseLinkedAllocatedSize(const HardlinkID& identity, 
 
 void FileIdentityRegistry::moveReference(const HardlinkID& identity, const std::string& oldPath, PathReference newPath) {
   PathReference moved = interned(std::move(newPath));
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr || slot->isCompacted()) {
+  const std::optional<OwnerSlot> slot = ownerSlot(identity);
+  if (!slot || slot->isCompacted()) {
     return;
   }
   if (const auto* ownerPath = fullPathOf(*slot->retained); ownerPath != nullptr && ownerPath->path == oldPath) {
     account(*slot->retained, -1);
     account(moved, +1);
-    retainedOwners_.set(identity, OwnerSlot{std::move(moved)});
+    eraseRetainedOwner(identity);
+    storeRetainedOwner(identity, std::move(moved));
     return;
   }
   const LinkedState* linked = linkedState(identity);
@@ -246,8 +290,8 @@ void FileIdentityRegistry::moveReference(const HardlinkID& identity, const std::
 FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::removeReference(const HardlinkID& identity,
                                                                            const PathReference& path,
                                                                            const Resolver& promoteAlias) {
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr) {
+  const std::optional<OwnerSlot> slot = ownerSlot(identity);
+  if (!slot) {
     return RemovalOutcome::of(RemovalOutcome::Kind::notRegistered);
   }
   if (slot->isCompacted()) {
@@ -285,8 +329,8 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::promote(const Hardlin
     if (linked != nullptr) {
       replaceLinkedState(identity, std::nullopt, 0);
     }
-    const PathReference formerOwner = ownerPath;  // `ownerPath` refers into the slot removed next
-    retainedOwners_.remove(identity);
+    const PathReference formerOwner = ownerPath;  // `ownerPath` may refer into the slot removed next
+    eraseRetainedOwner(identity);
     multiplicityUncertainOwners_.erase(identity);
     account(formerOwner, -1);
     return RemovalOutcome::of(RemovalOutcome::Kind::ownerRemoved);
@@ -308,7 +352,8 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::promote(const Hardlin
   PathReference successor = std::move(aliases[firstIndex]);
   aliases.erase(aliases.begin() + static_cast<std::ptrdiff_t>(firstIndex));
   const PathReference formerOwner = ownerPath;  // `ownerPath` may refer into the slot replaced next
-  retainedOwners_.set(identity, OwnerSlot{std::move(successor)});
+  eraseRetainedOwner(identity);
+  storeRetainedOwner(identity, std::move(successor));
   account(formerOwner, -1);
   if (aliases.empty()) {
     replaceLinkedState(identity, std::nullopt, 0);
@@ -321,8 +366,8 @@ FileIdentityRegistry::RemovalOutcome FileIdentityRegistry::promote(const Hardlin
 FileIdentityContainment FileIdentityRegistry::containment(const HardlinkID& identity,
                                                           const std::unordered_set<std::string>& within,
                                                           const Resolver& resolver) const {
-  const OwnerSlot* slot = ownerSlot(identity);
-  if (slot == nullptr) {
+  const std::optional<OwnerSlot> slot = ownerSlot(identity);
+  if (!slot) {
     return FileIdentityContainment::notRegistered;
   }
   if (slot->isCompacted()) {

@@ -31,8 +31,10 @@ enum class FileIdentityContainment { notRegistered, undetermined, allWithin, som
 // per file identity, the one path that owns the size (the owner) and the other paths that link to
 // the same file (the aliases) with the size they share. When the owner goes, the alias whose path
 // sorts first takes over. Paths are kept compactly: parent directory inode plus (pooled) leaf
-// name, or a full path; an owner may be kept without any path (compacted). Counters record what
-// the stored references cost; one that would overflow or fall below zero stops the process.
+// name, or a full path; an owner may be kept without any path (compacted). An owner on the primary
+// device named by its folder's inode, as nearly every owner of a watched scan is, takes one
+// 24-byte slot: its inode, its folder's inode and its leaf name. Counters record what the stored
+// references cost; one that would overflow or fall below zero stops the process.
 // A plain value confined to its owner.
 class FileIdentityRegistry {
  public:
@@ -92,8 +94,8 @@ class FileIdentityRegistry {
   // registry it replaces (compacted owners need none made: a block of bits holds hundreds).
   void reserveRetained(std::size_t retained);
 
-  // Null when the identity has no owner. A pointer holds until the next change to the registry.
-  const OwnerSlot* ownerSlot(const HardlinkID& identity) const;
+  // Nothing when the identity has no owner.
+  std::optional<OwnerSlot> ownerSlot(const HardlinkID& identity) const;
   std::optional<std::int64_t> linkedAllocatedSize(const HardlinkID& identity) const;
   const LinkedState* linkedState(const HardlinkID& identity) const { return linkedStateByIdentity_.value(identity); }
 
@@ -121,9 +123,20 @@ class FileIdentityRegistry {
     return multiplicityUncertainOwners_;
   }
 
-  std::size_t ownerCount() const noexcept { return retainedOwners_.size() + compactedOwners_.size(); }
+  const FilesystemIdentityDomain& domain() const noexcept { return retainedOwners_.domain(); }
+  std::size_t ownerCount() const noexcept { return retainedOwnerCount() + compactedOwners_.size(); }
   // The owners that keep a path; compacted owners are kept apart, by identity alone.
-  const DeviceScopedIdentityTable<OwnerSlot>& retainedOwners() const noexcept { return retainedOwners_; }
+  std::size_t retainedOwnerCount() const noexcept { return localOwners_.size() + retainedOwners_.size(); }
+  // Calls `visit(identity)` for every owner that keeps a path, in no particular order.
+  template <class Visit>
+  void forEachRetainedOwner(Visit visit) const {
+    for (const auto& slot : localOwners_.allSlots()) {
+      if (!LocalOwnerSlots::isFree(slot)) {
+        visit(HardlinkID{*domain().primaryDevice, slot.key});
+      }
+    }
+    retainedOwners_.forEach([&](const HardlinkID& identity, const OwnerSlot&) { visit(identity); });
+  }
   const DeviceScopedIdentityTable<LinkedState>& linkedStates() const noexcept { return linkedStateByIdentity_; }
   std::int64_t compactedOwnerCount() const noexcept { return compactedOwnerCount_; }
   std::int64_t fullPathReferenceCount() const noexcept { return fullPathReferenceCount_; }
@@ -136,6 +149,19 @@ class FileIdentityRegistry {
   std::uint64_t localLeafReferenceUTF8ByteCount() const noexcept { return localLeafReferenceUTF8ByteCount_; }
 
  private:
+  struct LocalOwner {
+    std::uint64_t parentInode = 0;
+    NodeName leafName;
+  };
+  using LocalOwnerSlots = IdentitySlotArray<std::uint64_t, LocalOwner>;
+
+  // The inode that keys `identity` among the local owners, or nothing when it is not on the
+  // primary device.
+  std::optional<std::uint64_t> localInode(const HardlinkID& identity) const noexcept;
+  bool hasRetainedOwner(const HardlinkID& identity) const;
+  // Stores an interned, accounted `path` as the owner of an identity that keeps none.
+  void storeRetainedOwner(const HardlinkID& identity, PathReference path);
+  void eraseRetainedOwner(const HardlinkID& identity);
   PathReference interned(PathReference path) const;
   void account(const PathReference& path, int delta);
   // Stores `aliases` (or removes the linked state when none) and keeps the alias counters.
@@ -143,7 +169,8 @@ class FileIdentityRegistry {
                           std::int64_t allocatedSize);
   RemovalOutcome promote(const HardlinkID& identity, const PathReference& ownerPath, const Resolver& resolver);
 
-  DeviceScopedIdentityTable<OwnerSlot> retainedOwners_;
+  LocalOwnerSlots localOwners_;
+  DeviceScopedIdentityTable<OwnerSlot> retainedOwners_;  // the other owners that keep a path
   DeviceScopedIdentitySet compactedOwners_;
   DeviceScopedIdentityTable<LinkedState> linkedStateByIdentity_;
   std::unordered_set<HardlinkID> multiplicityUncertainOwners_;

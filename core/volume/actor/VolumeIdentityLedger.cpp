@@ -63,7 +63,7 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
 }
 
 void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
-  registry_.reserveRetained(other.registry_.retainedOwners().size());
+  registry_.reserveRetained(other.registry_.retainedOwnerCount());
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 
@@ -175,7 +175,7 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
     return plainCharge;
   }
   // A further name of a file already met.
-  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
+  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
   if (slot->isCompacted()) {
     if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
@@ -237,8 +237,8 @@ std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, cons
                                                                 ScanFileLinkMultiplicity multiplicity,
                                                                 bool snapshotTier) {
   const std::optional<HardlinkID> old = tree.itemAt(path).identity;
-  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
-  if (old && *old != identity && (slot == nullptr || !slot->isCompacted())) {
+  std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  if (old && *old != identity && (!slot || !slot->isCompacted())) {
     // The path now names another file: retire the one it named.
     const FileIdentityRegistry::RemovalOutcome outcome = removeReference(tree, *old, path);
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
@@ -249,7 +249,7 @@ std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, cons
     }
     slot = registry_.ownerSlot(identity);
   }
-  if (slot == nullptr) {
+  if (!slot) {
     const bool retains = !(multiplicity == ScanFileLinkMultiplicity::single && snapshotTier);
     registry_.registerFirstOwner(identity, pathReference(tree, path), retains);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
@@ -325,8 +325,8 @@ void VolumeIdentityLedger::registerInstalledRecord(Tree& tree, const ScanRecord&
     return;
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
-  const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
-  if (slot == nullptr) {
+  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  if (!slot) {
     const bool retains = !(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && !shared);
     registry_.registerFirstOwner(identity, pathReference(tree, record.path), retains);
     if (retains && multiplicity != ScanFileLinkMultiplicity::single) {
@@ -365,8 +365,8 @@ std::unordered_map<HardlinkID, std::int64_t> VolumeIdentityLedger::liveSharedFil
     Tree& tree, const std::unordered_set<HardlinkID>& shared) const {
   std::unordered_map<HardlinkID, std::int64_t> sizes;
   for (const HardlinkID& identity : shared) {
-    const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(identity);
-    if (slot == nullptr || slot->isCompacted()) {
+    const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+    if (!slot || slot->isCompacted()) {
       continue;
     }
     const std::optional<std::string> ownerPath = resolve(*slot->retained);
@@ -395,8 +395,8 @@ void VolumeIdentityLedger::settleSharedFiles(Tree& tree, const std::vector<ScanR
     if (record.kind != NodeKind::file || !carried || !record.hardlink || !shared.contains(*record.hardlink)) {
       continue;
     }
-    const FileIdentityRegistry::OwnerSlot* slot = registry_.ownerSlot(*record.hardlink);
-    if (slot == nullptr || slot->isCompacted()) {
+    const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(*record.hardlink);
+    if (!slot || slot->isCompacted()) {
       continue;
     }
     const auto live = liveSizes.find(*record.hardlink);
@@ -411,9 +411,8 @@ void VolumeIdentityLedger::settleSharedFiles(Tree& tree, const std::vector<ScanR
 std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
   // Only an owner that keeps a path can be compacted.
   std::vector<HardlinkID> candidates;
-  candidates.reserve(registry_.retainedOwners().size());
-  registry_.retainedOwners().forEach(
-      [&](const HardlinkID& identity, const FileIdentityRegistry::OwnerSlot&) { candidates.push_back(identity); });
+  candidates.reserve(registry_.retainedOwnerCount());
+  registry_.forEachRetainedOwner([&](const HardlinkID& identity) { candidates.push_back(identity); });
   return candidates;
 }
 

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dispatch/ManualClock.h"
@@ -153,6 +155,50 @@ TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerList
   watched.stream->stop();
   watched.stream->watchFolder(root / "unlisted", -1);  // after stop: nothing
   EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 2);
+}
+
+// Walkers hand their folders at once while files land in them: an event met while its folder's
+// watch is being stored is still reported, under that folder's path.
+TEST(InotifyFileEventStreamTest, FoldersHandedByWalkersAtOnceLoseNoEvent) {
+  TemporaryDirectory root;
+  constexpr int kWalkers = 4;
+  constexpr int kFoldersEach = 40;
+  const auto name = [](int walker, int index) { return "w" + std::to_string(walker) + "-" + std::to_string(index); };
+  const auto folder = [&](int walker, int index) { return root / name(walker, index); };
+  for (int walker = 0; walker < kWalkers; ++walker) {
+    for (int index = 0; index < kFoldersEach; ++index) {
+      makeDirectory(folder(walker, index));
+    }
+  }
+  StartedStream watched;
+  FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
+  options.watchesFoldersAsListed = true;
+  watched.stream = makeInotifyFileEventStream(options);
+  ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
+  std::vector<std::thread> walkers;
+  for (int walker = 0; walker < kWalkers; ++walker) {
+    walkers.emplace_back([&, walker] {
+      for (int index = 0; index < kFoldersEach; ++index) {
+        const FileDescriptor opened(open(folder(walker, index).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        watched.stream->watchFolder(folder(walker, index), opened.get());
+        root.writeFile(name(walker, index) + "/after", "x");
+        // Lands in a folder another walker may be watching right now.
+        root.writeFile(name((walker + 1) % kWalkers, index) + "/during", "x");
+      }
+    });
+  }
+  for (std::thread& walker : walkers) {
+    walker.join();
+  }
+  for (int walker = 0; walker < kWalkers; ++walker) {
+    for (int index = 0; index < kFoldersEach; ++index) {
+      EXPECT_TRUE(watched.log.waitFor(root / (name(walker, index) + "/after"), FileEventFlags::itemCreated))
+          << name(walker, index);
+    }
+  }
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_TRUE(event.path.ends_with("/after") || event.path.ends_with("/during")) << event.path;
+  }
 }
 
 TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,7 +149,52 @@ TEST_F(FileIdentityRegistryTest, TheSameInodeOnAnotherDeviceIsAnotherFile) {
   EXPECT_EQ(scoped.ownerCount(), 2U);
   EXPECT_EQ(scoped.ownerSlot(HardlinkID{5, 10})->retained, full("/local"));
   EXPECT_TRUE(scoped.ownerSlot(HardlinkID{6, 10})->isCompacted());
-  EXPECT_EQ(scoped.ownerSlot(HardlinkID{7, 10}), nullptr);
+  EXPECT_EQ(scoped.ownerSlot(HardlinkID{7, 10}), std::nullopt);
+}
+
+TEST_F(FileIdentityRegistryTest, OwnersNamedByTheirFolderAndByFullPathTradePlaces) {
+  // On the primary device an owner named by its folder's inode is kept apart from full-path owners:
+  // every change of form must leave exactly one owner behind.
+  FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
+  const HardlinkID file{5, 10};
+  const HardlinkID other{5, 11};
+  const PathReference local = PathReference::localDirectory(2, NodeName("a-long-leaf.dat"));
+  std::map<std::string, std::string> resolved{{"/elsewhere/b", "/elsewhere/b"}, {"/a/z", "/a/z"}};
+  const FileIdentityRegistry::Resolver resolve = [&](const PathReference& reference) -> std::optional<std::string> {
+    if (reference == local) {
+      return "/a/a-long-leaf.dat";
+    }
+    return resolved.at(std::get<PathReference::FullPath>(reference.value).path);
+  };
+
+  EXPECT_TRUE(scoped.registerFirstOwner(file, local, true));
+  EXPECT_FALSE(scoped.registerFirstOwner(file, full("/x"), true));
+  EXPECT_FALSE(scoped.registerCompactedOwner(file));
+  EXPECT_TRUE(scoped.registerFirstOwner(other, full("/a/z"), true));
+  EXPECT_FALSE(scoped.registerFirstOwner(other, local, true));
+  EXPECT_EQ(scoped.ownerSlot(file)->retained, local);
+  EXPECT_EQ(scoped.retainedOwnerCount(), 2U);
+
+  scoped.recordLink(file, full("/elsewhere/b"), 64, true);
+  EXPECT_EQ(scoped.removeReference(file, local, resolve), (Outcome{Outcome::Kind::promoted, "/elsewhere/b", 64}));
+  EXPECT_EQ(scoped.ownerSlot(file)->retained, full("/elsewhere/b"));
+  scoped.moveReference(file, "/elsewhere/b", local);
+  EXPECT_EQ(scoped.ownerSlot(file)->retained, local);
+  EXPECT_EQ(scoped.localLeafReferenceCount(), 1);
+  EXPECT_EQ(scoped.fullPathReferenceCount(), 1);
+
+  EXPECT_TRUE(scoped.compactOwner(file));
+  EXPECT_TRUE(scoped.ownerSlot(file)->isCompacted());
+  EXPECT_EQ(scoped.localLeafReferenceCount(), 0);
+  EXPECT_TRUE(scoped.restoreOwnerPath(file, local));
+  std::vector<HardlinkID> listed;
+  scoped.forEachRetainedOwner([&](const HardlinkID& identity) { listed.push_back(identity); });
+  std::ranges::sort(listed, {}, &HardlinkID::ino);
+  EXPECT_EQ(listed, (std::vector{file, other}));
+  EXPECT_EQ(scoped.removeReference(file, local, resolve).kind, Outcome::Kind::ownerRemoved);
+  EXPECT_EQ(scoped.ownerSlot(file), std::nullopt);
+  EXPECT_EQ(scoped.ownerCount(), 1U);
+  EXPECT_EQ(scoped.localLeafReferenceCount(), 0);
 }
 
 TEST_F(FileIdentityRegistryTest, FullPathsAreAccountedByTheStringRule) {
@@ -174,7 +220,7 @@ TEST_F(FileIdentityRegistryTest, LeafNamesAreInternedWhileThePoolLives) {
 
 TEST_F(FileIdentityRegistryTest, DefaultsStartEmpty) {
   const FileIdentityRegistry fresh;
-  EXPECT_EQ(fresh.retainedOwners().domain(), FilesystemIdentityDomain{});
+  EXPECT_EQ(fresh.domain(), FilesystemIdentityDomain{});
   EXPECT_EQ(fresh.ownerCount(), 0U);
   EXPECT_EQ(fresh.aliasCount(), 0);
   EXPECT_EQ(fresh.compactedOwnerCount(), 0);

@@ -113,7 +113,7 @@ TEST(VolumeIdentityLedgerTest, TheWatchMovesAFilesSizeBetweenItsNamesAsTheyComeA
 
   // The path names another file now: the old one loses that name, the new one is charged there.
   EXPECT_EQ(live.read("/r/b", inode(6), 10), 10);
-  EXPECT_EQ(live.ledger.registry().ownerSlot(inode(5)), nullptr);
+  EXPECT_EQ(live.ledger.registry().ownerSlot(inode(5)), std::nullopt);
 }
 
 TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlong) {
