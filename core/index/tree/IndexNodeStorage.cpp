@@ -17,24 +17,21 @@ bool fitsNarrowIdentity(const HardlinkID& identity) noexcept {
   return fitsNarrowNumber(identity.dev) && fitsNarrowNumber(identity.ino);
 }
 
+// A device number keeps the minor's low byte in bits 0-7 and the major from bit 8; a major below
+// 512 and a minor below 128 (every ordinary disk, partition and volume manager device) pack into
+// 16 bits. Both directions are plain bit moves, so a number that round-trips is kept exactly.
+std::uint16_t compactDevice(std::uint64_t device) noexcept {
+  return static_cast<std::uint16_t>((device & 0x7F) | ((device >> 8) << 7));
+}
+std::uint64_t expandedDevice(std::uint16_t compact) noexcept {
+  return (std::uint64_t{compact} & 0x7F) | (std::uint64_t{compact} >> 7 << 8);
+}
+bool fitsCompactIdentity(const HardlinkID& identity) noexcept {
+  return (identity.dev & ~std::uint64_t{0x1FF7F}) == 0 && fitsNarrowNumber(identity.ino);
+}
+
 // Bytes in front of a name of `length` bytes: one length byte, or the marker and four.
 std::size_t namePrefixBytes(std::size_t length) noexcept { return length < 0xFF ? 1 : 1 + sizeof(std::uint32_t); }
-
-// Number `which` (0 the device, 1 the inode) of an identity slot of 64-bit (`wide`) or 32-bit
-// (`narrow`) numbers, or 0 without either; copied out, as the slot may be only 4-byte aligned.
-std::uint64_t storedIdentityNumber(const void* slot, bool wide, bool narrow, std::size_t which) noexcept {
-  const auto* bytes = static_cast<const char*>(slot);
-  if (wide) {
-    std::uint64_t number = 0;
-    std::memcpy(&number, bytes + which * sizeof number, sizeof number);
-    return number;
-  }
-  std::uint32_t number = 0;
-  if (narrow) {
-    std::memcpy(&number, bytes + which * sizeof number, sizeof number);
-  }
-  return number;
-}
 
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
@@ -49,7 +46,7 @@ IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFla
   setSize(fields.size);
   if ((layoutFlags & kChildrenSlotFlag) != 0) {
     const std::uint64_t count = fields.packedHeader.fileCount();
-    std::memcpy(trailingSlot(kFileCountSlotIndex), &count, sizeof count);
+    std::memcpy(trailingSlot(kFileCountSlotOffset), &count, sizeof count);
   }
   if (fields.packedHeader.identityKnown()) {
     storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
@@ -70,16 +67,18 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   }
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
-    const bool narrow = fitsNarrowIdentity({fields.filesystemDevice, fields.filesystemInode});
-    flags |= narrow ? kIdentityFlag : kWideIdentityFlag;
+    const HardlinkID identity{fields.filesystemDevice, fields.filesystemInode};
+    flags |= fitsCompactIdentity(identity)  ? kCompactIdentityFlags
+             : fitsNarrowIdentity(identity) ? kIdentityFlag
+                                            : kWideIdentityFlag;
   }
   return flags;
 }
 
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
-  const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotIndex(layoutFlags) * sizeof(std::uint64_t) +
-                            namePrefixBytes(nameLength) + nameLength;
+  const std::size_t bytes =
+      sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + namePrefixBytes(nameLength) + nameLength;
   const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
   return (bytes + alignment - 1) & ~(alignment - 1);
 }
@@ -108,7 +107,7 @@ void IndexNodeStorage::freeBlock(void* block, std::size_t bytes, std::uint32_t l
 }
 
 void IndexNodeStorage::storeName(std::string_view name) noexcept {
-  auto* field = static_cast<unsigned char*>(trailingSlot(nameSlotIndex(layoutFlags())));
+  auto* field = static_cast<unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
   if (name.size() < kLongNameMarker) {
     field[0] = static_cast<unsigned char>(name.size());
     std::memcpy(field + 1, name.data(), name.size());
@@ -132,7 +131,8 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
 }
 
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
-  return {name(), size(), mtime(), packedHeader(), filesystemDevice(), filesystemInode()};
+  const HardlinkID identity = storedIdentityNumbers();
+  return {name(), size(), mtime(), packedHeader(), identity.dev, identity.ino};
 }
 
 IndexNodeStorage* IndexNodeStorage::copy() const { return create(fields(), children(), hasChildrenSlot()); }
@@ -160,7 +160,7 @@ bool IndexNodeStorage::canHoldFileCount(std::uint64_t fileCount) const noexcept 
 void IndexNodeStorage::setFileCount(std::uint64_t fileCount) noexcept {
   static_cast<void>(PackedNodeKindAndFileCount{}.withFileCount(fileCount));  // stops beyond 60 bits
   if (hasChildrenSlot()) {
-    std::memcpy(trailingSlot(kFileCountSlotIndex), &fileCount, sizeof fileCount);
+    std::memcpy(trailingSlot(kFileCountSlotOffset), &fileCount, sizeof fileCount);
     return;
   }
   requireInvariant(fileCount <= 1, "file count stored without room for it");
@@ -179,7 +179,7 @@ bool IndexNodeStorage::canHoldSize(std::int64_t size) const noexcept {
 
 void IndexNodeStorage::setSize(std::int64_t size) noexcept {
   if ((layoutFlags() & kWideSizeFlag) != 0) {
-    std::memcpy(trailingSlot(wideSizeSlotIndex(layoutFlags())), &size, sizeof size);
+    std::memcpy(trailingSlot(wideSizeSlotOffset(layoutFlags())), &size, sizeof size);
     return;
   }
   requireInvariant(fitsNarrowSize(size), "node size stored without room for it");
@@ -187,44 +187,83 @@ void IndexNodeStorage::setSize(std::int64_t size) noexcept {
 }
 
 void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept {
-  void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
-  if ((layoutFlags() & kWideIdentityFlag) != 0) {
-    const std::uint64_t numbers[] = {device, inode};
-    std::memcpy(slot, numbers, sizeof numbers);
-    return;
+  auto* slot = static_cast<char*>(trailingSlot(identitySlotOffset(layoutFlags())));
+  switch (layoutFlags() & kIdentitySlotFlags) {
+    case kWideIdentityFlag: {
+      const std::uint64_t numbers[] = {device, inode};
+      std::memcpy(slot, numbers, sizeof numbers);
+      return;
+    }
+    case kCompactIdentityFlags: {
+      requireInvariant(fitsCompactIdentity({device, inode}), "identity stored without room for it");
+      const std::uint16_t compact = compactDevice(device);
+      const auto narrowInode = static_cast<std::uint32_t>(inode);
+      std::memcpy(slot, &compact, sizeof compact);
+      std::memcpy(slot + sizeof compact, &narrowInode, sizeof narrowInode);
+      return;
+    }
+    case kIdentityFlag: {
+      requireInvariant(fitsNarrowIdentity({device, inode}), "identity stored without room for it");
+      const std::uint32_t numbers[] = {static_cast<std::uint32_t>(device), static_cast<std::uint32_t>(inode)};
+      std::memcpy(slot, numbers, sizeof numbers);
+      return;
+    }
+    default:
+      requireInvariant(false, "identity stored without room for it");
   }
-  requireInvariant((layoutFlags() & kIdentityFlag) != 0 && fitsNarrowIdentity({device, inode}),
-                   "identity stored without room for it");
-  const std::uint32_t numbers[] = {static_cast<std::uint32_t>(device), static_cast<std::uint32_t>(inode)};
-  std::memcpy(slot, numbers, sizeof numbers);
 }
 
-std::uint64_t IndexNodeStorage::filesystemDevice() const noexcept {
-  const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
-  return storedIdentityNumber(slot, (layoutFlags() & kWideIdentityFlag) != 0, (layoutFlags() & kIdentityFlag) != 0, 0);
+HardlinkID IndexNodeStorage::storedIdentityNumbers() const noexcept {
+  const auto* slot = static_cast<const char*>(trailingSlot(identitySlotOffset(layoutFlags())));
+  switch (layoutFlags() & kIdentitySlotFlags) {
+    case kWideIdentityFlag: {
+      std::uint64_t numbers[2] = {};
+      std::memcpy(numbers, slot, sizeof numbers);
+      return {numbers[0], numbers[1]};
+    }
+    case kCompactIdentityFlags: {
+      std::uint16_t compact = 0;
+      std::uint32_t inode = 0;
+      std::memcpy(&compact, slot, sizeof compact);
+      std::memcpy(&inode, slot + sizeof compact, sizeof inode);
+      return {expandedDevice(compact), inode};
+    }
+    case kIdentityFlag: {
+      std::uint32_t numbers[2] = {};
+      std::memcpy(numbers, slot, sizeof numbers);
+      return {numbers[0], numbers[1]};
+    }
+    default:
+      return {0, 0};
+  }
 }
 
-std::uint64_t IndexNodeStorage::filesystemInode() const noexcept {
-  const void* slot = trailingSlot(identitySlotIndex(layoutFlags()));
-  return storedIdentityNumber(slot, (layoutFlags() & kWideIdentityFlag) != 0, (layoutFlags() & kIdentityFlag) != 0, 1);
-}
+std::uint64_t IndexNodeStorage::filesystemDevice() const noexcept { return storedIdentityNumbers().dev; }
+
+std::uint64_t IndexNodeStorage::filesystemInode() const noexcept { return storedIdentityNumbers().ino; }
 
 std::optional<HardlinkID> IndexNodeStorage::filesystemIdentity() const noexcept {
   if ((layoutFlags() & kIdentityKnownFlag) == 0) {
     return std::nullopt;
   }
-  return HardlinkID{filesystemDevice(), filesystemInode()};
+  return storedIdentityNumbers();
 }
 
 bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept {
-  if (!identity || (layoutFlags() & kWideIdentityFlag) != 0) {
-    return true;
+  switch (layoutFlags() & kIdentitySlotFlags) {
+    case kWideIdentityFlag:
+      return true;
+    case kCompactIdentityFlags:
+      return !identity || fitsCompactIdentity(*identity);
+    case kIdentityFlag:
+      return !identity || fitsNarrowIdentity(*identity);
+    default:
+      return !identity;
   }
-  return (layoutFlags() & kIdentityFlag) != 0 && fitsNarrowIdentity(*identity);
 }
 
 void IndexNodeStorage::setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept {
-  if (identity || (layoutFlags() & (kIdentityFlag | kWideIdentityFlag)) != 0) {
+  if (identity || (layoutFlags() & kIdentitySlotFlags) != 0) {
     storeIdentityNumbers(identity ? identity->dev : 0, identity ? identity->ino : 0);
   }
   replaceFlagBits(kIdentityKnownFlag, identity ? kIdentityKnownFlag : 0);

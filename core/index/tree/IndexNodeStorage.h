@@ -27,13 +27,15 @@ class IndexNodeChildren;
 //
 // Layout, because trees hold one storage per scanned item: a 16-byte core (the reference count, of
 // up to 2^24 - 2 holders, shares its word with the kind, the identity-known bit and five layout
-// flags; the size takes 32 bits while it fits them; the date), followed by 8-byte slots that only the storages needing them
-// carry, in this order:
+// flags; the size takes 32 bits while it fits them; the date), followed by slots that only the
+// storages needing them carry, in this order:
 //   children     storages made as directories (or given a file count above 1), with
 //   file count   the slot after it; without them the count is 0 or 1 and kept as a flag
 //   wide size    sizes outside 0 to 2^32 - 1
-//   identity     device and inode, 32 bits each; or two slots of 64 bits each when either number
-//                does not fit 32 bits; none while the identity is unknown
+//   identity     device and inode: 6 bytes (a 16-bit device, an inode of up to 32 bits) for the
+//                devices of ordinary disks and partitions (major below 512, minor below 128);
+//                else 8 bytes (32 bits each); else 16 (64 bits each); none while the identity is
+//                unknown
 // and last the name: one length byte (or the marker 255 and a 4-byte length for names of 255 bytes
 // and more) and the bytes. The block is rounded up to 8 bytes with a children slot, which is an
 // object kept 8-byte aligned, and to 4 bytes without: every other field is copied in and out, so
@@ -68,7 +70,7 @@ class IndexNodeStorage {
 
   // Inline: every sort, hash and colour of a large tree reads names through here.
   std::string_view name() const noexcept {
-    const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotIndex(layoutFlags())));
+    const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
     if (field[0] != kLongNameMarker) {
       return {reinterpret_cast<const char*>(field + 1), field[0]};
     }
@@ -81,7 +83,7 @@ class IndexNodeStorage {
       return narrowSize_;
     }
     std::int64_t wide = 0;
-    std::memcpy(&wide, trailingSlot(wideSizeSlotIndex(layoutFlags())), sizeof wide);
+    std::memcpy(&wide, trailingSlot(wideSizeSlotOffset(layoutFlags())), sizeof wide);
     return wide;
   }
   Timestamp mtime() const noexcept {
@@ -100,7 +102,7 @@ class IndexNodeStorage {
       return (flags & kFileCountOneFlag) != 0 ? 1 : 0;
     }
     std::uint64_t count = 0;
-    std::memcpy(&count, trailingSlot(kFileCountSlotIndex), sizeof count);
+    std::memcpy(&count, trailingSlot(kFileCountSlotOffset), sizeof count);
     return count;
   }
   std::uint64_t filesystemDevice() const noexcept;
@@ -131,8 +133,8 @@ class IndexNodeStorage {
   // Kind, identity-known bit and file count from the packed word (the reserved bit is dropped);
   // the count must fit, and device and inode are left as they are.
   void setPackedHeader(PackedNodeKindAndFileCount header) noexcept;
-  // Whether this storage has room for `identity`: always for none, numbers of up to 32 bits
-  // with either identity slot, wider ones with the wide slots.
+  // Whether this storage has room for `identity`: always for none or with the wide slots, else
+  // when the identity fits the storage's narrower form.
   bool canHoldIdentity(const std::optional<HardlinkID>& identity) const noexcept;
   // Stores device and inode and sets the identity bit, or stores 0 and 0 and clears it. The
   // identity must fit (canHoldIdentity).
@@ -170,43 +172,52 @@ class IndexNodeStorage {
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The 8-byte slots after the core, in layout order. Where a slot starts depends only on the
-  // four slot flags (the word's top bits), so each position is one look-up in a table of 16.
-  static constexpr std::size_t kFileCountSlotIndex = 1;
+  // The slots after the core, in layout order, at byte offsets that depend only on the four slot
+  // flags (the word's top bits), so each offset is one look-up in a table of 16. Both identity
+  // flags together mark the 6-byte identity.
+  static constexpr std::size_t kFileCountSlotOffset = 8;
   static constexpr unsigned kSlotFlagsShift = 28;
-  struct SlotPositions {
+  static constexpr std::uint32_t kIdentitySlotFlags = kIdentityFlag | kWideIdentityFlag;
+  static constexpr std::uint32_t kCompactIdentityFlags = kIdentitySlotFlags;
+  struct SlotOffsets {
     std::uint8_t wideSize;
     std::uint8_t identity;
     std::uint8_t name;
   };
-  static constexpr std::array<SlotPositions, 16> kSlotPositions = [] {
-    std::array<SlotPositions, 16> positions{};
-    for (std::uint32_t bits = 0; bits < positions.size(); ++bits) {
+  static constexpr std::array<SlotOffsets, 16> kSlotOffsets = [] {
+    std::array<SlotOffsets, 16> offsets{};
+    for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
       const std::uint32_t flags = bits << kSlotFlagsShift;
-      const int wideSize = (flags & kChildrenSlotFlag) != 0 ? 2 : 0;
-      const int identity = wideSize + ((flags & kWideSizeFlag) != 0 ? 1 : 0);
-      const int name = identity + ((flags & kWideIdentityFlag) != 0 ? 2 : (flags & kIdentityFlag) != 0 ? 1 : 0);
-      positions[bits] = {static_cast<std::uint8_t>(wideSize), static_cast<std::uint8_t>(identity),
-                         static_cast<std::uint8_t>(name)};
+      const std::size_t wideSize = (flags & kChildrenSlotFlag) != 0 ? 16 : 0;
+      const std::size_t identity = wideSize + ((flags & kWideSizeFlag) != 0 ? 8 : 0);
+      const std::uint32_t identityFlags = flags & kIdentitySlotFlags;
+      const std::size_t name = identity + (identityFlags == kCompactIdentityFlags ? 6
+                                           : identityFlags == kWideIdentityFlag  ? 16
+                                           : identityFlags == kIdentityFlag      ? 8
+                                                                                 : 0);
+      offsets[bits] = {static_cast<std::uint8_t>(wideSize), static_cast<std::uint8_t>(identity),
+                       static_cast<std::uint8_t>(name)};
     }
-    return positions;
+    return offsets;
   }();
   static_assert(kWideIdentityFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top four bits");
-  static std::size_t wideSizeSlotIndex(std::uint32_t layoutFlags) noexcept {
-    return kSlotPositions[layoutFlags >> kSlotFlagsShift].wideSize;
+  static std::size_t wideSizeSlotOffset(std::uint32_t layoutFlags) noexcept {
+    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].wideSize;
   }
-  static std::size_t identitySlotIndex(std::uint32_t layoutFlags) noexcept {
-    return kSlotPositions[layoutFlags >> kSlotFlagsShift].identity;
+  static std::size_t identitySlotOffset(std::uint32_t layoutFlags) noexcept {
+    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].identity;
   }
-  static std::size_t nameSlotIndex(std::uint32_t layoutFlags) noexcept {
-    return kSlotPositions[layoutFlags >> kSlotFlagsShift].name;
+  static std::size_t nameSlotOffset(std::uint32_t layoutFlags) noexcept {
+    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].name;
   }
-  void* trailingSlot(std::size_t index) const noexcept {
+  void* trailingSlot(std::size_t offset) const noexcept {
     auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
-    return end + index * sizeof(std::uint64_t);
+    return end + offset;
   }
   void storeName(std::string_view name) noexcept;
   void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
+  // Device and inode as stored, 0 and 0 without an identity slot.
+  HardlinkID storedIdentityNumbers() const noexcept;
   // Sets the bits of `mask` to those of `bits` and keeps the reference count and other bits.
   void replaceFlagBits(std::uint32_t mask, std::uint32_t bits) noexcept;
   void destroy() noexcept;

@@ -53,7 +53,7 @@ TEST(IndexNodeTest, DeviceNumbersBeyond32BitsAreKept) {
 
 // A storage keeps its name behind its other fields, so every layout must give the name back whole:
 // lengths around the one-byte length's limit and beyond the carved block sizes, with and without
-// the children slot and the wide device before it, in blocks of every rounding.
+// the children slot and each form of the identity before it, in blocks of every rounding.
 TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
   const std::size_t lengths[] = {0, 1, 2, 3, 7, 8, 15, 199, 200, 254, 255, 256, 5000};
   for (const std::size_t length : lengths) {
@@ -62,7 +62,7 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
       name[index] = static_cast<char>(index * 7 + 1);  // any bytes, NUL and not UTF-8 included
     }
     for (const bool folder : {false, true}) {
-      for (const std::uint64_t device : {std::uint64_t{5}, std::uint64_t{1} << 40}) {
+      for (const std::uint64_t device : {std::uint64_t{5}, std::uint64_t{0xFFFFFFFF}, std::uint64_t{1} << 40}) {
         SCOPED_TRACE(::testing::Message() << length << " bytes, folder " << folder << ", device " << device);
         IndexNode node(name, 3, at(1), folder ? NodeKind::directory : NodeKind::file, HardlinkID{device, 9});
         if (folder) {
@@ -101,7 +101,11 @@ TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
       EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
     }
   }
-  const std::optional<HardlinkID> identities[] = {std::nullopt, HardlinkID{5, 6}, HardlinkID{5, std::uint64_t{1} << 35},
+  const std::optional<HardlinkID> identities[] = {std::nullopt,
+                                                  HardlinkID{5, 6},
+                                                  HardlinkID{0x10302, 0xFFFFFFFF},
+                                                  HardlinkID{0x80, 6},
+                                                  HardlinkID{5, std::uint64_t{1} << 35},
                                                   HardlinkID{std::uint64_t{1} << 40, 7}};
   for (const auto& from : identities) {
     for (const auto& to : identities) {
