@@ -199,7 +199,8 @@ TEST_F(ServiceClientTest, RepliesBeyondTheBoundFailEvenAfterALineFeedInTheSameDe
   {
     ScriptedServer server({atBound, "y"}, true);
     publish(server.port());
-    EXPECT_EQ(exchange().error(), CLIError::transport("Quorrel response exceeded the 32 MiB safety bound."));
+    // The bound decides this case, not the clock: a loaded machine may take seconds to pass 32 MiB.
+    EXPECT_EQ(exchange(60s).error(), CLIError::transport("Quorrel response exceeded the 32 MiB safety bound."));
   }
   {
     ScriptedServer server({atBound}, true);
