@@ -201,11 +201,6 @@ class DeviceScopedIdentityTable {
     }
   }
 
-  // For string values: stored strings of 16 bytes or more, kept by the owner of a string table.
-  std::int64_t heapBackedStringValueCount = 0;
-  std::uint64_t heapBackedStringValueUTF8ByteCount = 0;
-  std::uint64_t heapBackedStringValueEstimatedBytes = 0;
-
  private:
   using EntryIndex = std::uint32_t;
   struct Entry {

@@ -135,7 +135,7 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     return reconciledIgnored;
   }
   if (kind == NodeKind::directory) {
-    identities_.storeDirectoryPath(*identity, path);
+    identities_.storeDirectoryPath(liveTree_, *identity, path);
   }
   const FileStat fileStat = FileStat::fromStat(*status);
   std::optional<FilesystemMetadataCaptureDisposition> disposition;
@@ -260,8 +260,8 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
     return false;
   }
   const HardlinkID identity = HardlinkID::fromStat(*examined.status);
-  const std::string* stored = identities_.directoryPath(identity);
-  if (stored == nullptr || *stored == path || indexNodeAt(*stored) == nullptr) {
+  const std::optional<std::string> stored = identities_.directoryPath(identity);
+  if (!stored || *stored == path || indexNodeAt(*stored) == nullptr) {
     return false;
   }
   const std::string oldPath = *stored;

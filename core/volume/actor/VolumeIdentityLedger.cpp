@@ -1,13 +1,10 @@
 #include "core/volume/actor/VolumeIdentityLedger.h"
 
 #include "core/index/builder/ScanBuilderNode.h"
-#include "core/index/metadata/HeapStringBytes.h"
 #include "core/index/tree/PathContainment.h"
 
 namespace quorrel {
 namespace {
-
-constexpr std::size_t kLedgerInlinePathBytes = 15;
 
 // Parent and leaf of an absolute path (views into it); nothing when the path has no parent to
 // refer to.
@@ -17,15 +14,6 @@ std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf
     return std::nullopt;
   }
   return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-void accountLedgerDirectoryPath(DeviceScopedIdentityTable<std::string>& table, const std::string& path, int sign) {
-  if (path.size() <= kLedgerInlinePathBytes) {
-    return;
-  }
-  table.heapBackedStringValueCount += sign;
-  table.heapBackedStringValueUTF8ByteCount += static_cast<std::uint64_t>(sign) * path.size();
-  table.heapBackedStringValueEstimatedBytes += static_cast<std::uint64_t>(sign) * estimatedHeapStringBytes(path.size());
 }
 
 // The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
@@ -58,7 +46,7 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
                                            const std::optional<HardlinkID>& rootIdentity)
     : domain_{primaryDevice}, registry_(domain_, std::move(namePool)), directoryPaths_(domain_) {
   if (rootIdentity) {
-    storeDirectoryPath(*rootIdentity, rootPath);
+    directoryPaths_.store(*rootIdentity, rootPath, std::nullopt);
   }
 }
 
@@ -67,25 +55,9 @@ void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 
-void VolumeIdentityLedger::storeDirectoryPath(const HardlinkID& identity, std::string path) {
-  if (const std::string* previous = directoryPaths_.value(identity)) {
-    if (*previous == path) {
-      return;
-    }
-    accountLedgerDirectoryPath(directoryPaths_, *previous, -1);
-  }
-  accountLedgerDirectoryPath(directoryPaths_, path, 1);
-  directoryPaths_.set(identity, std::move(path));
-}
-
-void VolumeIdentityLedger::forgetDirectoryPath(const HardlinkID& identity, const std::string& path) {
-  const std::string* stored = directoryPaths_.value(identity);
-  if (stored == nullptr || *stored != path) {
-    return;
-  }
-  if (std::optional<std::string> removed = directoryPaths_.remove(identity)) {
-    accountLedgerDirectoryPath(directoryPaths_, *removed, -1);
-  }
+void VolumeIdentityLedger::storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path) {
+  const auto split = ledgerParentAndLeaf(path);
+  directoryPaths_.store(identity, path, split ? tree.itemAt(split->first).identity : std::nullopt);
 }
 
 FileIdentityRegistry::PathReference VolumeIdentityLedger::pathReference(Tree& tree, std::string_view path) const {
@@ -95,11 +67,9 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::pathReference(Tree& tr
   }
   const auto& [parent, leaf] = *split;
   const std::optional<HardlinkID> parentIdentity = tree.itemAt(parent).identity;
-  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev) {
-    const std::string* stored = directoryPaths_.value(*parentIdentity);
-    if (stored != nullptr && *stored == parent) {
-      return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
-    }
+  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev &&
+      directoryPaths_.isAt(*parentIdentity, parent)) {
+    return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
   }
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
 }
@@ -112,11 +82,9 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(s
   }
   const auto& [parent, leaf] = *split;
   const std::optional<HardlinkID> parentIdentity = ledgerBuilderIdentity(builder, parent);
-  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev) {
-    const std::string* stored = directoryPaths_.value(*parentIdentity);
-    if (stored != nullptr && *stored == parent) {
-      return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
-    }
+  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev &&
+      directoryPaths_.isAt(*parentIdentity, parent)) {
+    return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
   }
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
 }
@@ -126,14 +94,16 @@ std::optional<std::string> VolumeIdentityLedger::resolve(const FileIdentityRegis
     return full->path;
   }
   const auto& local = std::get<FileIdentityRegistry::PathReference::LocalDirectory>(reference.value);
-  const std::string* parent =
-      domain_.primaryDevice ? directoryPaths_.value({*domain_.primaryDevice, local.parentInode}) : nullptr;
-  if (parent == nullptr) {
+  std::optional<std::string> path =
+      domain_.primaryDevice ? directoryPaths_.path({*domain_.primaryDevice, local.parentInode}) : std::nullopt;
+  if (!path) {
     return std::nullopt;
   }
-  std::string path = *parent == "/" ? std::string() : *parent;
-  path += '/';
-  path += local.leafName.view();
+  if (*path == "/") {
+    path->clear();
+  }
+  *path += '/';
+  *path += local.leafName.view();
   return path;
 }
 
@@ -150,7 +120,9 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
                                                                      bool snapshotTier,
                                                                      const std::unordered_set<HardlinkID>& excluded) {
   if (record.kind == NodeKind::directory && record.hardlink) {
-    storeDirectoryPath(*record.hardlink, record.path);
+    const auto split = ledgerParentAndLeaf(record.path);
+    directoryPaths_.store(*record.hardlink, record.path,
+                          split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
   }
   const int sizeMode = record.packedFlags & 0b11;
   const std::int64_t storedCharge = (sizeMode & 0b01) == 0 ? record.storedSize : 0;
@@ -294,9 +266,9 @@ void VolumeIdentityLedger::moveFolder(Tree& tree, const HardlinkID& movedIdentit
   const ScanBuilder::IndexedPaths moved = tree.indexedPaths(newPath);
   for (const IndexedFilesystemPath& directory : moved.directories) {
     if (directory.identity) {
-      storeDirectoryPath(*directory.identity, directory.path);
+      storeDirectoryPath(tree, *directory.identity, directory.path);
     } else if (directory.path == newPath) {
-      storeDirectoryPath(movedIdentity, directory.path);
+      storeDirectoryPath(tree, movedIdentity, directory.path);
     }
   }
   if (registry_.fullPathReferenceCount() < 1) {
@@ -318,7 +290,7 @@ void VolumeIdentityLedger::registerInstalledRecord(Tree& tree, const ScanRecord&
   }
   const HardlinkID& identity = *record.hardlink;
   if (record.kind == NodeKind::directory) {
-    storeDirectoryPath(identity, record.path);
+    storeDirectoryPath(tree, identity, record.path);
     return;
   }
   if (record.kind != NodeKind::file) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/index/builder/ScanBuilder.h"
-#include "core/index/metadata/DeviceScopedIdentityTable.h"
 #include "core/index/metadata/FileIdentityRegistry.h"
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "core/scanner/ScanRecord.h"
+#include "core/volume/actor/FolderPathTable.h"
 
 namespace quorrel {
 
@@ -54,14 +54,15 @@ class VolumeIdentityLedger {
 
   const FilesystemIdentityDomain& domain() const noexcept { return domain_; }
   const FileIdentityRegistry& registry() const noexcept { return registry_; }
-  const DeviceScopedIdentityTable<std::string>& directoryPaths() const noexcept { return directoryPaths_; }
+  const FolderPathTable& directoryPaths() const noexcept { return directoryPaths_; }
   // Room for what `other` holds, for a ledger rebuilt beside it.
   void reserveLike(const VolumeIdentityLedger& other);
 
-  void storeDirectoryPath(const HardlinkID& identity, std::string path);
+  // The directory is at `path` in `tree`.
+  void storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path);
   // Forgets the directory when `path` is where the ledger has it.
-  void forgetDirectoryPath(const HardlinkID& identity, const std::string& path);
-  const std::string* directoryPath(const HardlinkID& identity) const { return directoryPaths_.value(identity); }
+  void forgetDirectoryPath(const HardlinkID& identity, const std::string& path) { directoryPaths_.forget(identity, path); }
+  std::optional<std::string> directoryPath(const HardlinkID& identity) const { return directoryPaths_.path(identity); }
 
   // A scanned record entering `builder`, whose ledger this is: the size to charge it, or nothing
   // when its identity cannot be settled. Files in `excluded` are charged nothing.
@@ -105,7 +106,7 @@ class VolumeIdentityLedger {
 
   FilesystemIdentityDomain domain_;
   FileIdentityRegistry registry_;
-  DeviceScopedIdentityTable<std::string> directoryPaths_;
+  FolderPathTable directoryPaths_;
 };
 
 }  // namespace quorrel

@@ -427,7 +427,7 @@ void VolumeTargetedRescans::install(Rescan& rescan, const std::vector<FSDelta>& 
     }
     host_.replaceSubtree(rescan.path, subtree, rescan.builder->metadataSnapshot());
     if (subtree.kind() == NodeKind::directory && subtree.filesystemIdentity()) {
-      ledger.storeDirectoryPath(*subtree.filesystemIdentity(), rescan.path);
+      ledger.storeDirectoryPath(tree, *subtree.filesystemIdentity(), rescan.path);
     }
     // The subtree's tree charged these files before a name outside appeared: that name's owner
     // carries the size now, as for any file shared with the rest of the tree.

@@ -227,8 +227,6 @@ TEST_F(FileIdentityRegistryTest, DefaultsStartEmpty) {
   const DeviceScopedIdentityTable<std::string> directoryPaths;
   EXPECT_EQ(directoryPaths.domain().primaryDevice, std::nullopt);
   EXPECT_EQ(directoryPaths.size(), 0U);
-  EXPECT_EQ(directoryPaths.heapBackedStringValueCount, 0);
-  EXPECT_EQ(directoryPaths.heapBackedStringValueEstimatedBytes, 0U);
 }
 
 }  // namespace

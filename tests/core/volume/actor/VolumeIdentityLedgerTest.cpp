@@ -74,8 +74,7 @@ TEST(VolumeIdentityLedgerTest, AScanChargesAHardLinkedFileOnceAndKnowsItsFolders
   };
   constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
   EXPECT_EQ(scan(scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple), false), 0);
-  ASSERT_NE(ledger.directoryPath(inode(2)), nullptr);
-  EXPECT_EQ(*ledger.directoryPath(inode(2)), "/r/d");
+  EXPECT_EQ(ledger.directoryPath(inode(2)), "/r/d");
   EXPECT_EQ(scan(scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple), false), 4096);
   EXPECT_EQ(scan(scannedRecord("/r/d/b", NodeKind::file, inode(5), 4096, multiple), false), 0) << "a further name";
   EXPECT_EQ(ledger.registry().aliasCount(), 1);
@@ -120,7 +119,7 @@ TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlon
   LiveLedger live;
   live.tree.entries["/r/old"] = {inode(2), NodeKind::directory};
   EXPECT_EQ(live.read("/r/old/early", inode(4), 10), 10) << "met before its folder was known: a full path";
-  live.ledger.storeDirectoryPath(inode(2), "/r/old");
+  live.ledger.storeDirectoryPath(live.tree, inode(2), "/r/old");
   EXPECT_EQ(live.read("/r/old/f", inode(3), 10), 10) << "met after: by its folder";
   EXPECT_EQ(live.ledger.registry().fullPathReferenceCount(), 1);
 
@@ -132,15 +131,15 @@ TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlon
   live.tree.entries = moved;
   live.ledger.moveFolder(live.tree, inode(2), "/r/old", "/r/new");
 
-  EXPECT_EQ(*live.ledger.directoryPath(inode(2)), "/r/new");
-  EXPECT_EQ(*live.ledger.directoryPath(inode(8)), "/r/new/sub");
+  EXPECT_EQ(live.ledger.directoryPath(inode(2)), "/r/new");
+  EXPECT_EQ(live.ledger.directoryPath(inode(8)), "/r/new/sub");
   EXPECT_EQ(live.ledger.removeReference(live.tree, inode(4), "/r/new/early").kind, Removal::ownerRemoved);
   EXPECT_EQ(live.ledger.removeReference(live.tree, inode(3), "/r/new/f").kind, Removal::ownerRemoved);
 
   live.ledger.forgetDirectoryPath(inode(8), "/r/elsewhere");
-  EXPECT_NE(live.ledger.directoryPath(inode(8)), nullptr) << "only where the ledger has it";
+  EXPECT_NE(live.ledger.directoryPath(inode(8)), std::nullopt) << "only where the ledger has it";
   live.ledger.forgetDirectoryPath(inode(8), "/r/new/sub");
-  EXPECT_EQ(live.ledger.directoryPath(inode(8)), nullptr);
+  EXPECT_EQ(live.ledger.directoryPath(inode(8)), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/index/metadata/DeviceScopedIdentityTable.h"
+#include "core/index/tree/NodeName.h"
+
+namespace quorrel {
+
+// Where each folder of one tree lives, by its identity. A folder is kept as its parent folder's
+// inode and its own name, so a tree of long paths costs a name per folder rather than a path,
+// and a folder that moves carries everything below it along; whole paths are built on demand.
+// A folder whose parent is not in the table (or not on the primary device) keeps its whole path.
+//
+// Kept between operations: following parents from any entry never comes back to it, so every
+// entry's path is found in as many steps as it has ancestors. Confined to its owner.
+class FolderPathTable {
+ public:
+  FolderPathTable() = default;
+  explicit FolderPathTable(FilesystemIdentityDomain domain) : places_(domain) {}
+
+  std::size_t size() const noexcept { return places_.size(); }
+  void reserve(std::size_t count) { places_.reserve(count); }
+
+  // The folder's whole path, or nothing when it is unknown (or its parent's is).
+  std::optional<std::string> path(const HardlinkID& identity) const;
+  // Whether the folder is known to be at `path`; builds no path.
+  bool isAt(const HardlinkID& identity, std::string_view path) const;
+
+  // The folder is at `path`; `parent` is the identity of the folder that holds it, when known.
+  void store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent);
+  // Forgets the folder when `path` is where the table has it.
+  void forget(const HardlinkID& identity, std::string_view path);
+
+ private:
+  // A parent inode of kWholePath marks a place whose name is the folder's whole path.
+  struct Place {
+    std::uint64_t parentInode = 0;
+    NodeName name;
+  };
+  static constexpr std::uint64_t kWholePath = IdentityKeyTraits<std::uint64_t>::free;
+
+  HardlinkID primaryIdentity(std::uint64_t inode) const { return {*places_.domain().primaryDevice, inode}; }
+  bool parentChainHolds(const HardlinkID& start, const HardlinkID& identity) const;
+  // Entries other than new ones changed: paths confirmed before may no longer hold.
+  void placesMoved() noexcept { changeCount_ += 1; }
+
+  DeviceScopedIdentityTable<Place> places_;
+  std::uint64_t changeCount_ = 0;
+  // The folder last found where it was asked for: a scan asks about one folder many times in a
+  // row, and about its subfolders next.
+  struct Confirmed {
+    HardlinkID identity;
+    std::string path;
+    std::uint64_t changeCount = 0;
+  };
+  mutable std::optional<Confirmed> lastConfirmed_;
+};
+
+}  // namespace quorrel
