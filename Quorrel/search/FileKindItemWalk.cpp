@@ -7,6 +7,20 @@
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
 
 namespace quorrel {
+namespace {
+
+// A walk waits mostly on the first read of each node's storage, scattered through memory: the
+// storages of the next children of a folder are asked for while the ones before are classified.
+constexpr std::ptrdiff_t kPrefetchDistance = 8;
+
+// The storage's first two cache lines: the name ends a storage and often runs into the second.
+void prefetchStorage(const IndexNode& node) {
+  const auto* storage = reinterpret_cast<const char*>(&node.storage());
+  __builtin_prefetch(storage);
+  __builtin_prefetch(storage + 64);
+}
+
+}  // namespace
 
 FileKindItemWalk::FileKindItemWalk(const IndexNode& start, std::string_view startPath,
                                    std::int64_t cancellationCheckInterval, std::function<bool()> isCancelled)
@@ -37,6 +51,9 @@ const IndexNode* FileKindItemWalk::next() {
       continue;
     }
     const IndexNode& child = *level.next++;
+    if (level.end - level.next >= kPrefetchDistance) {
+      prefetchStorage(level.next[kPrefetchDistance - 1]);
+    }
     const bool mayNameToolStorage =
         level.mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
     if (take(child, mayNameToolStorage)) {
@@ -60,6 +77,9 @@ bool FileKindItemWalk::take(const IndexNode& node, bool mayNameToolStorage) {
     return true;
   }
   const auto children = node.children().entries();
+  for (std::size_t index = 0; index < std::min<std::size_t>(children.size(), kPrefetchDistance); ++index) {
+    prefetchStorage(children[index]);
+  }
   levels_.push_back({&node, children.data(), children.data() + children.size(), mayNameToolStorage});
   return false;
 }
