@@ -141,12 +141,12 @@ bool mayNameStoreFile(std::string_view name, std::string_view lowercasedLastPiec
   return name.size() >= 40 && ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f') || first == 0xEF);
 }
 
-// The rules before the tool-storage one and the table, read from the lower-cased piece after the
-// name's last dot (`dot`: where that dot is, npos without one; the whole name then): a name ends
-// in ".app" only when that piece is "app", and a model file's last dot piece is that one when the
-// name does not end in a dot. Nothing when the name may be a store's file, which needs the path.
+// The rules read from the lower-cased piece after the name's last dot (`dot`: where that dot is,
+// npos without one; the whole name then): a name ends in ".app" only when that piece is "app",
+// and a model file's last dot piece is that one when the name does not end in a dot. Nothing when
+// the path must be read: the name may be a store's file, or the path may name a tool's storage.
 std::optional<FileKindCategory> categoryOfLastPiece(std::string_view lowercasedPiece, std::size_t dot, NodeKind kind,
-                                                    bool mayBeStoreFile) {
+                                                    bool mayBeStoreFile, bool pathMayNameToolStorage) {
   if (dot != std::string_view::npos && lowercasedPiece == "app") {
     return FileKindCategory::app;
   }
@@ -156,7 +156,7 @@ std::optional<FileKindCategory> categoryOfLastPiece(std::string_view lowercasedP
   if (kind == NodeKind::file && LocalModelArtifactClassifier::isModelFileName(lowercasedPiece)) {
     return FileKindCategory::aiModel;
   }
-  if (kind == NodeKind::file && mayBeStoreFile) {
+  if ((kind == NodeKind::file && mayBeStoreFile) || pathMayNameToolStorage) {
     return std::nullopt;
   }
   return categoryOfExtension(dot == std::string_view::npos || dot == 0 ? std::string_view{} : lowercasedPiece);
@@ -177,7 +177,10 @@ std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_vie
 }
 
 FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path) {
-  return category(name, kind, path, LocalModelArtifactClassifier::pathMentionsToolStorage(path));
+  // Links and folders are what they are wherever they lie: only a file's path is searched for a
+  // tool's storage.
+  return category(name, kind, path,
+                  kind == NodeKind::file && LocalModelArtifactClassifier::pathMentionsToolStorage(path));
 }
 
 // Most names are decided by the lower-cased piece after their last dot alone, which an ASCII piece
@@ -188,7 +191,7 @@ std::optional<FileKindCategory> FileKindPalette::categoryWithoutPath(std::string
   if (kind == NodeKind::symlink) {
     return FileKindCategory::symlink;
   }
-  if (pathMayNameToolStorage || name.empty() || name.ends_with('.')) {
+  if (name.empty() || name.ends_with('.')) {
     return std::nullopt;
   }
   const std::size_t dot = name.rfind('.');
@@ -198,18 +201,19 @@ std::optional<FileKindCategory> FileKindPalette::categoryWithoutPath(std::string
     const std::size_t loweredDot = lower.view().rfind('.');
     const std::string_view loweredPiece =
         loweredDot == std::string_view::npos ? lower.view() : lower.view().substr(loweredDot + 1);
-    return categoryOfLastPiece(loweredPiece, loweredDot, kind,
-                               LocalModelArtifactClassifier::namesStoreFile(lower.view()));
+    const bool mayBeStoreFile = LocalModelArtifactClassifier::namesStoreFile(lower.view());
+    return categoryOfLastPiece(loweredPiece, loweredDot, kind, mayBeStoreFile, pathMayNameToolStorage);
   }
   if (piece.size() > kLongestKnownExtension) {
     // Too long for any rule's piece: only a store's name may still need the path.
-    return categoryOfLastPiece({}, std::string_view::npos, kind, mayNameStoreFile(name, {}));
+    return categoryOfLastPiece({}, std::string_view::npos, kind, mayNameStoreFile(name, {}), pathMayNameToolStorage);
   }
   std::array<char, kLongestKnownExtension> buffer{};
-  std::ranges::transform(piece, buffer.begin(),
-                         [](char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; });
+  std::ranges::transform(piece, buffer.begin(), [](char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+  });
   const std::string_view loweredPiece(buffer.data(), piece.size());
-  return categoryOfLastPiece(loweredPiece, dot, kind, mayNameStoreFile(name, loweredPiece));
+  return categoryOfLastPiece(loweredPiece, dot, kind, mayNameStoreFile(name, loweredPiece), pathMayNameToolStorage);
 }
 
 FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path,

@@ -91,7 +91,8 @@ TEST(FileKindPaletteCategories, DecidesMostNamesWithoutThePath) {
       {fullWidthHex40, NodeKind::file, "/h/models--a/blobs", C::aiModel, false},
       {hex40 + ".txt", NodeKind::file, "/d", C::document, false},
       {"readme.md", NodeKind::file, "/Users/a/.ollama", C::toolData, false},
-      {"readme.md", NodeKind::directory, "/Users/a/.ollama", C::directory, false},
+      {"readme.md", NodeKind::directory, "/Users/a/.ollama", C::directory, true},
+      {"llama.gguf", NodeKind::file, "/Users/a/.ollama", C::aiModel, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::string(rawValue(c.kind)) + " in " + c.folder);
