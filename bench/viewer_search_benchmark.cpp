@@ -7,7 +7,9 @@
 //     (goal: at most 8 ms);
 //   - stats_ms: the file-kind statistics of the root (goal: at most 200 ms);
 //   - constituents_ms: the first page of 200 of the largest kind's files, largest first (goal: at
-//     most 150 ms);
+//     most 150 ms). The largest kind is the one a user would open: the most bytes, symbolic links
+//     aside (a link's size is its own, not its target's), and on a tree whose files take no space
+//     the most files (constituents_kind_by says which decided);
 //   - walk_ms: the machine's floor for all three, one walk over every node building its path.
 // Each also as this thread's processor time (*_cpu_ms), which a loaded machine inflates less.
 // Prints one JSON line.
@@ -21,6 +23,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
@@ -57,6 +61,25 @@ double timedMs(const std::function<void()>& work, std::vector<double>* cpuMs = n
     cpuMs->push_back(threadCPUMs() - cpuStart);
   }
   return Milliseconds(std::chrono::steady_clock::now() - start).count();
+}
+
+struct ChosenKind {
+  FileKindCategory category = FileKindCategory::other;
+  std::string_view decidedBy = "bytes";
+};
+
+ChosenKind largestKind(const std::vector<FileKindStatsRow>& rows) {
+  const FileKindStatsRow* largest = nullptr;
+  for (const FileKindStatsRow& row : rows) {
+    const auto weight = [](const FileKindStatsRow& each) { return std::pair(each.totalBytes, each.fileCount); };
+    if (row.category != FileKindCategory::symlink && (largest == nullptr || weight(row) > weight(*largest))) {
+      largest = &row;
+    }
+  }
+  if (largest == nullptr) {
+    return {};
+  }
+  return {largest->category, largest->totalBytes == 0 ? "files" : "bytes"};
 }
 
 InvestigationFilter nameContains(std::string text) {
@@ -121,7 +144,8 @@ int run(const std::string& root) {
   }
 
   FileKindConstituentQuery query;
-  query.category = rows.empty() ? FileKindCategory::other : rows.front().category;
+  const ChosenKind kind = largestKind(rows);
+  query.category = kind.category;
   query.sort = {{InvestigationSortField::sizeBytes, InvestigationSortDirection::descending}};
   std::vector<double> constituentRuns;
   std::vector<double> constituentCPU;
@@ -161,6 +185,7 @@ int run(const std::string& root) {
                               {"constituents_ms", medianOf(constituentRuns)},
                               {"constituents_cpu_ms", medianOf(constituentCPU)},
                               {"constituents_kind", rawValue(query.category)},
+                              {"constituents_kind_by", kind.decidedBy},
                               {"constituents_kind_files", kindFiles},
                               {"walk_ms", medianOf(walkRuns)},
                               {"walk_cpu_ms", medianOf(walkCPU)},

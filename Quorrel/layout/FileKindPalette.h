@@ -34,6 +34,11 @@ class FileKindPalette {
   // treemap knows this for each tile from the tile's folders, and the path is not scanned again.
   static FileKindCategory category(std::string_view name, NodeKind kind, std::string_view path,
                                    bool pathMayNameToolStorage);
+  // The same when the name and kind decide it alone; nothing when the path must be read too (an
+  // item the extension table would decide in a path that may name a tool's storage, or a name a
+  // model store gives its files). A walk builds a path only for the few items this leaves open.
+  static std::optional<FileKindCategory> categoryWithoutPath(std::string_view name, NodeKind kind,
+                                                             bool pathMayNameToolStorage);
   // The rules before the extension table; nothing when the table decides.
   static std::optional<FileKindCategory> specialCategory(std::string_view name, std::string_view lowercasedName,
                                                          NodeKind kind, std::string_view path);

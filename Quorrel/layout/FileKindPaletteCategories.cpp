@@ -1,4 +1,5 @@
 // The file-kind categories of FileKindPalette: the rules before the table and the extension table.
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -107,6 +108,60 @@ FileKindCategory categoryOfExtension(std::string_view extension) {
   return found == map.end() ? FileKindCategory::other : found->second;
 }
 
+bool isASCIIText(std::string_view text) {
+  return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// No extension the rules know is longer.
+constexpr std::size_t kLongestKnownExtension = 16;
+
+bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowercasePrefix) {
+  if (text.size() < lowercasePrefix.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < lowercasePrefix.size(); ++index) {
+    const char byte = text[index];
+    if ((byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte) != lowercasePrefix[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a file's lower-cased name may be one that a model store gives its blobs and weights
+// ("model.bin", "sha256-…", 40 or 64 hex digits), judged from `name` as given and its last dot
+// piece lower-cased. No character outside ASCII lower-cases to an ASCII letter or digit but U+0130
+// and U+212A (to "i̇" and "k"), and only full-width ones to full-width hex digits (first byte 0xEF),
+// each of the same length: so a name passed over here is none of them once lower-cased.
+bool mayNameStoreFile(std::string_view name, std::string_view lowercasedLastPiece) {
+  if (lowercasedLastPiece == "bin" || startsWithIgnoringASCIICase(name, "sha256")) {
+    return true;
+  }
+  const auto first = static_cast<unsigned char>(name.front() | 0x20);  // ASCII letters lower-cased
+  return name.size() >= 40 && ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f') || first == 0xEF);
+}
+
+// The rules read from the lower-cased piece after the name's last dot (`dot`: where that dot is,
+// npos without one; the whole name then): a name ends in ".app" only when that piece is "app",
+// and a model file's last dot piece is that one when the name does not end in a dot. Nothing when
+// the path must be read: the name may be a store's file, or the path may name a tool's storage.
+std::optional<FileKindCategory> categoryOfLastPiece(std::string_view lowercasedPiece, std::size_t dot, NodeKind kind,
+                                                    bool mayBeStoreFile, bool pathMayNameToolStorage) {
+  if (dot != std::string_view::npos && lowercasedPiece == "app") {
+    return FileKindCategory::app;
+  }
+  if (kind == NodeKind::directory) {
+    return FileKindCategory::directory;
+  }
+  if (kind == NodeKind::file && LocalModelArtifactClassifier::isModelFileName(lowercasedPiece)) {
+    return FileKindCategory::aiModel;
+  }
+  if ((kind == NodeKind::file && mayBeStoreFile) || pathMayNameToolStorage) {
+    return std::nullopt;
+  }
+  return categoryOfExtension(dot == std::string_view::npos || dot == 0 ? std::string_view{} : lowercasedPiece);
+}
+
 }  // namespace
 
 std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_view /*name*/,
@@ -122,13 +177,49 @@ std::optional<FileKindCategory> FileKindPalette::specialCategory(std::string_vie
 }
 
 FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path) {
-  return category(name, kind, path, true);
+  // Links and folders are what they are wherever they lie: only a file's path is searched for a
+  // tool's storage.
+  return category(name, kind, path,
+                  kind == NodeKind::file && LocalModelArtifactClassifier::pathMentionsToolStorage(path));
+}
+
+// Most names are decided by the lower-cased piece after their last dot alone, which an ASCII piece
+// gives without lower-casing the rest: every other character lower-cases on its own, none to a
+// dot, and none to nothing.
+std::optional<FileKindCategory> FileKindPalette::categoryWithoutPath(std::string_view name, NodeKind kind,
+                                                                     bool pathMayNameToolStorage) {
+  if (kind == NodeKind::symlink) {
+    return FileKindCategory::symlink;
+  }
+  if (name.empty() || name.ends_with('.')) {
+    return std::nullopt;
+  }
+  const std::size_t dot = name.rfind('.');
+  const std::string_view piece = dot == std::string_view::npos ? name : name.substr(dot + 1);
+  if (!isASCIIText(piece)) {
+    const LowercasedText lower(name);
+    const std::size_t loweredDot = lower.view().rfind('.');
+    const std::string_view loweredPiece =
+        loweredDot == std::string_view::npos ? lower.view() : lower.view().substr(loweredDot + 1);
+    const bool mayBeStoreFile = LocalModelArtifactClassifier::namesStoreFile(lower.view());
+    return categoryOfLastPiece(loweredPiece, loweredDot, kind, mayBeStoreFile, pathMayNameToolStorage);
+  }
+  if (piece.size() > kLongestKnownExtension) {
+    // Too long for any rule's piece: only a store's name may still need the path.
+    return categoryOfLastPiece({}, std::string_view::npos, kind, mayNameStoreFile(name, {}), pathMayNameToolStorage);
+  }
+  std::array<char, kLongestKnownExtension> buffer{};
+  std::ranges::transform(piece, buffer.begin(), [](char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+  });
+  const std::string_view loweredPiece(buffer.data(), piece.size());
+  return categoryOfLastPiece(loweredPiece, dot, kind, mayNameStoreFile(name, loweredPiece), pathMayNameToolStorage);
 }
 
 FileKindCategory FileKindPalette::category(std::string_view name, NodeKind kind, std::string_view path,
                                            bool pathMayNameToolStorage) {
-  if (kind == NodeKind::symlink) {
-    return FileKindCategory::symlink;  // decided before the name is even lower-cased
+  if (const auto decided = categoryWithoutPath(name, kind, pathMayNameToolStorage)) {
+    return *decided;
   }
   const LowercasedText lower(name);
   if (pathMayNameToolStorage) {

@@ -211,6 +211,11 @@ bool LocalModelArtifactClassifier::isHexDigestName(std::string_view lowercasedNa
   return count == 40 || count == 64;
 }
 
+bool LocalModelArtifactClassifier::namesStoreFile(std::string_view lowercasedName) {
+  return isWeightsFileName(lowercasedName) || lowercasedName.starts_with("sha256-") ||
+         lowercasedName.starts_with("sha256:") || isHexDigestName(lowercasedName);
+}
+
 std::string_view LocalModelArtifactClassifier::removingPartialSuffix(std::string_view text) {
   constexpr std::string_view marker = "-partial";
   const std::size_t at = text.find(marker);
@@ -252,10 +257,10 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyLowercas
     }
     return LocalModelArtifact{LocalModelArtifactProvider::generic, LocalModelArtifactConfidence::medium};
   }
-  const bool weights = isWeightsFileName(lower);
-  if (!weights && !lower.starts_with("sha256-") && !lower.starts_with("sha256:") && !isHexDigestName(lower)) {
+  if (!namesStoreFile(lower)) {
     return std::nullopt;
   }
+  const bool weights = isWeightsFileName(lower);
   const LoweredPath lowered(path);
   const Components& components = lowered.components();
   const std::size_t n = components.size();

@@ -68,6 +68,9 @@ class LocalModelArtifactClassifier {
   static bool isHexDigestName(std::string_view lowercasedName);
   // "sha256-" or "sha256:" and 64 hexadecimal digits, with an optional partial-download suffix.
   static bool isOllamaBlobName(std::string_view lowercasedName);
+  // Whether a lower-cased name is one a model store may give a blob or weights file: a weights
+  // file's name, a digest name of Ollama's form or of hexadecimal digits.
+  static bool namesStoreFile(std::string_view lowercasedName);
   // `text` without a trailing "-partial" or "-partial-<numbers>".
   static std::string_view removingPartialSuffix(std::string_view text);
 };

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorrel/layout/FileKindPalette.h"
-#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "Quorrel/search/FileKindItemWalk.h"
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationMatchAccumulator.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
@@ -43,64 +42,6 @@ std::expected<InvestigationQueryEvaluator::WalkEntry, ExecutionError> constituen
 
 }  // namespace
 
-std::expected<std::int64_t, ExecutionError> forEachFileKindItem(const IndexNode& start, std::string_view startPath,
-                                                                std::int64_t cancellationCheckInterval,
-                                                                const std::function<bool()>& isCancelled,
-                                                                const FileKindItemVisitor& visit) {
-  if (isCancelled && isCancelled()) {
-    return std::unexpected(ExecutionError::cancelled());
-  }
-  // One level per folder being walked; a tool's storage can only be named below a path that
-  // already names one or by a name along it, so the path is searched for one name at a time.
-  struct Level {
-    const IndexNode* next;
-    const IndexNode* end;
-    std::size_t pathLength;
-    bool mayNameToolStorage;
-  };
-  std::vector<Level> levels;
-  std::string path(startPath);
-  const std::int64_t interval = std::max<std::int64_t>(cancellationCheckInterval, 1);
-  std::int64_t walked = 0;
-  // Reports an item, or makes a folder the next level; false when the walk was cancelled.
-  const auto take = [&](const IndexNode& node, bool mayNameToolStorage) {
-    ++walked;
-    if (isCancelled && walked % interval == 0 && isCancelled()) {
-      return false;
-    }
-    const FileKindCategory category = FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage);
-    if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
-      const auto children = node.children().entries();
-      levels.push_back({children.data(), children.data() + children.size(), path.size(), mayNameToolStorage});
-    } else {
-      visit(node, path, category);
-    }
-    return true;
-  };
-  if (!take(start, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath))) {
-    return std::unexpected(ExecutionError::cancelled());
-  }
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.next == level.end) {
-      levels.pop_back();
-      continue;
-    }
-    const IndexNode& child = *level.next++;
-    const bool mayNameToolStorage =
-        level.mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
-    path.resize(level.pathLength);
-    if (!path.ends_with('/')) {
-      path += '/';
-    }
-    path += child.name();
-    if (!take(child, mayNameToolStorage)) {
-      return std::unexpected(ExecutionError::cancelled());
-    }
-  }
-  return walked;
-}
-
 std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituentQueryEvaluator::evaluate(
     const FileKindConstituentQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp now,
     std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled) {
@@ -122,22 +63,21 @@ std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituen
   InvestigationMatchAccumulator accumulator(query.offset + query.limit, query.sort);
   std::int64_t totalCount = 0;
   std::int64_t totalBytes = 0;
-  auto walked = forEachFileKindItem(
-      start->node, start->path, cancellationCheckInterval, isCancelled,
-      [&](const IndexNode& node, std::string_view path, FileKindCategory category) {
-        if (category != query.category) {
-          return;
-        }
-        const InvestigationMatchView match = InvestigationQueryEvaluator::matchView(path, node);
-        if (include && !include->matches(match, referenceSeconds)) {
-          return;
-        }
-        ++totalCount;
-        totalBytes = saturatingAdd(totalBytes, node.size());
-        accumulator.insert(match);
-      });
-  if (!walked) {
-    return std::unexpected(walked.error());
+  FileKindItemWalk walk(start->node, start->path, cancellationCheckInterval, isCancelled);
+  while (const IndexNode* node = walk.next()) {
+    if (walk.category() != query.category) {
+      continue;
+    }
+    const InvestigationMatchView match = InvestigationQueryEvaluator::matchView(walk.path(), *node);
+    if (include && !include->matches(match, referenceSeconds)) {
+      continue;
+    }
+    ++totalCount;
+    totalBytes = saturatingAdd(totalBytes, node->size());
+    accumulator.insert(match);
+  }
+  if (walk.cancelled()) {
+    return std::unexpected(ExecutionError::cancelled());
   }
   std::vector<InvestigationMatch> kept = std::move(accumulator).sortedMatches();
   const auto first = static_cast<std::int64_t>(std::min<std::size_t>(query.offset, kept.size()));
@@ -146,7 +86,7 @@ std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituen
   result.category = query.category;
   result.totalCount = totalCount;
   result.totalBytes = totalBytes;
-  result.visitedNodes = *walked;
+  result.visitedNodes = walk.walkedNodes();
   result.offset = query.offset;
   result.limit = query.limit;
   result.rows.assign(std::make_move_iterator(kept.begin() + first), std::make_move_iterator(kept.begin() + last));

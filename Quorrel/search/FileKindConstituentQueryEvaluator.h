@@ -23,16 +23,4 @@ struct FileKindConstituentQueryEvaluator {
       std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
 };
 
-// What the file-kind walk reports of one item.
-using FileKindItemVisitor = std::function<void(const IndexNode& node, std::string_view path, FileKindCategory)>;
-
-// Walks the subtree of `start` (reported under `startPath`) and reports every item a file kind
-// counts: files, symbolic links, and application bundles as a whole (nothing inside them is
-// walked); other folders are entered, never reported. Returns the number of nodes walked, or the
-// cancelled error when `isCancelled` (may be empty: never) answers true before the walk or at a
-// check every `cancellationCheckInterval` walked nodes.
-std::expected<std::int64_t, FileKindConstituentQueryExecutionError> forEachFileKindItem(
-    const IndexNode& start, std::string_view startPath, std::int64_t cancellationCheckInterval,
-    const std::function<bool()>& isCancelled, const FileKindItemVisitor& visit);
-
 }  // namespace quorrel

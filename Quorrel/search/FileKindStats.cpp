@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <array>
 
-#include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
+#include "Quorrel/search/FileKindItemWalk.h"
 
 namespace quorrel {
 
 std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
   std::array<FileKindStatsRow, kFileKindCategoryCount> totals{};
-  (void)forEachFileKindItem(node, path.value_or(node.name()), 1, {},
-                            [&totals](const IndexNode& item, std::string_view, FileKindCategory category) {
-                              FileKindStatsRow& row = totals[static_cast<std::size_t>(category)];
-                              row.totalBytes += item.size();
-                              ++row.fileCount;
-                            });
+  FileKindItemWalk walk(node, path.value_or(node.name()), 1, {});
+  while (const IndexNode* item = walk.next()) {
+    FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
+    row.totalBytes += item->size();
+    ++row.fileCount;
+  }
   std::vector<FileKindStatsRow> rows;
   for (std::size_t index = 0; index < totals.size(); ++index) {
     if (totals[index].fileCount > 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
 #include "Quorrel/layout/StableStringHash.h"
 
 namespace quorrel {
@@ -50,6 +52,55 @@ TEST(FileKindPaletteCategories, DecidesTheCategoryOfAnItem) {
   for (const CategoryCase& c : cases) {
     SCOPED_TRACE(c.name + " " + std::string(rawValue(c.kind)));
     EXPECT_EQ(FileKindPalette::category(c.name, c.kind, c.path.empty() ? c.name : c.path), c.expected);
+  }
+}
+
+// Names decided from the lower-cased piece after their last dot, without the path or the rest of
+// the name, and those that need either: each gets the category its whole path gives.
+TEST(FileKindPaletteCategories, DecidesMostNamesWithoutThePath) {
+  using C = FileKindCategory;
+  const std::string hex40 = "0123456789ABCDEF0123456789ABCDEF01234567";
+  std::string fullWidthHex40;
+  for (int index = 0; index < 40; ++index) {
+    fullWidthHex40 += "\xEF\xBC\xA1";  // FULLWIDTH LATIN CAPITAL LETTER A
+  }
+  struct Case {
+    std::string name;
+    NodeKind kind;
+    std::string folder;
+    C expected;
+    bool decidedByName;
+  };
+  const std::vector<Case> cases{
+      {"CLIP.MP4", NodeKind::file, "/d", C::video, true},
+      {"na\u00EFve-caf\u00E9.Mp4", NodeKind::file, "/d", C::video, true},
+      {"\u30C7\u30FC\u30BF.JSON", NodeKind::file, "/d", C::document, true},
+      {"slides.\u212AEY", NodeKind::file, "/d", C::document, true},  // KELVIN SIGN lower-cases to "k"
+      {"ST\u0130CKER.ZIP", NodeKind::file, "/d", C::archive, true},
+      {"Tools.APP", NodeKind::directory, "/d", C::app, true},
+      {"Tools.\u212Aapp", NodeKind::directory, "/d", C::directory, true},
+      {"\u30C7\u30FC\u30BF-1", NodeKind::directory, "/d", C::directory, true},
+      {"weights.GGUF", NodeKind::file, "/d", C::aiModel, true},
+      {"GGUF", NodeKind::file, "/d", C::aiModel, true},
+      {"weights.gguf.", NodeKind::file, "/d", C::aiModel, false},
+      {"notes.abcdefghijklmnopq", NodeKind::file, "/d", C::other, true},
+      {"Model.BIN", NodeKind::file, "/d", C::other, false},
+      {"Model.BIN", NodeKind::file, "/hub/models--a/snapshots/1", C::aiModel, false},
+      {"SHA256-" + std::string(64, 'A'), NodeKind::file, "/m/blobs", C::aiModel, false},
+      {hex40, NodeKind::file, "/h/models--a/blobs", C::aiModel, false},
+      {fullWidthHex40, NodeKind::file, "/h/models--a/blobs", C::aiModel, false},
+      {hex40 + ".txt", NodeKind::file, "/d", C::document, false},
+      {"readme.md", NodeKind::file, "/Users/a/.ollama", C::toolData, false},
+      {"readme.md", NodeKind::directory, "/Users/a/.ollama", C::directory, true},
+      {"llama.gguf", NodeKind::file, "/Users/a/.ollama", C::aiModel, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::string(rawValue(c.kind)) + " in " + c.folder);
+    const std::string path = c.folder + "/" + c.name;
+    EXPECT_EQ(FileKindPalette::category(c.name, c.kind, path), c.expected);
+    const bool mayNameToolStorage = LocalModelArtifactClassifier::pathMentionsToolStorage(path);
+    EXPECT_EQ(FileKindPalette::categoryWithoutPath(c.name, c.kind, mayNameToolStorage),
+              c.decidedByName ? std::optional(c.expected) : std::nullopt);
   }
 }
 

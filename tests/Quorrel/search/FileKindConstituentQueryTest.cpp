@@ -200,5 +200,38 @@ TEST(FileKindConstituentQueryTest, StatisticsCountBundlesWholeAndOrderTiesByDisp
             (std::vector<FileKindStatsRow>{{FileKindCategory::audio, 0, 1}}));
 }
 
+// Most items are judged by name alone; the few whose path decides get their own path, built
+// after the walk has passed other folders without one.
+TEST(FileKindConstituentQueryTest, JudgesItemsWhosePathDecidesByTheirOwnPath) {
+  const std::string digest(40, 'a');
+  IndexNode root = fileKindNode("r", 0, NodeKind::directory);
+  const auto folder = [](std::string name, IndexNode child) {
+    IndexNode made = fileKindNode(std::move(name), 0, NodeKind::directory);
+    made.addChild(std::move(child));
+    return made;
+  };
+  root.addChild(folder("a", folder("b", fileKindNode("x.jpg", 1))));
+  root.addChild(folder("c", folder("d", folder(".ollama", fileKindNode("notes.md", 2)))));
+  root.addChild(folder("e", fileKindNode("Model.bin", 4)));
+  root.addChild(folder("models--m", folder("blobs", fileKindNode(digest, 8))));
+
+  const std::vector<FileKindStatsRow> expected{
+      {FileKindCategory::aiModel, 8, 1},
+      {FileKindCategory::other, 4, 1},
+      {FileKindCategory::toolData, 2, 1},
+      {FileKindCategory::photo, 1, 1},
+  };
+  EXPECT_EQ(computeFileKindStats(root, "/r"), expected);
+  const auto onlyRowPath = [&root](FileKindCategory category) {
+    FileKindConstituentQuery query;
+    query.category = category;
+    auto page = FileKindConstituentQueryEvaluator::evaluate(query, root, "/r", Timestamp{}, 256, {});
+    return page && page->rows.size() == 1 ? page->rows.front().path : std::string("(not one row)");
+  };
+  EXPECT_EQ(onlyRowPath(FileKindCategory::toolData), "/r/c/d/.ollama/notes.md");
+  EXPECT_EQ(onlyRowPath(FileKindCategory::other), "/r/e/Model.bin");
+  EXPECT_EQ(onlyRowPath(FileKindCategory::aiModel), "/r/models--m/blobs/" + digest);
+}
+
 }  // namespace
 }  // namespace quorrel

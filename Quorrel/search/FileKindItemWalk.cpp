@@ -1,0 +1,115 @@
+#include "Quorrel/search/FileKindItemWalk.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Quorrel/layout/FileKindPalette.h"
+#include "Quorrel/layout/LocalModelArtifactClassifier.h"
+
+namespace quorrel {
+namespace {
+
+// A walk waits mostly on the first read of each node's storage, scattered through memory: the
+// storages of the next children of a folder are asked for while the ones before are classified.
+constexpr std::ptrdiff_t kPrefetchDistance = 8;
+
+// The storage's first two cache lines: the name ends a storage and often runs into the second.
+void prefetchStorage(const IndexNode& node) {
+  const auto* storage = reinterpret_cast<const char*>(&node.storage());
+  __builtin_prefetch(storage);
+  __builtin_prefetch(storage + 64);
+}
+
+}  // namespace
+
+FileKindItemWalk::FileKindItemWalk(const IndexNode& start, std::string_view startPath,
+                                   std::int64_t cancellationCheckInterval, std::function<bool()> isCancelled)
+    : start_(start),
+      startPath_(startPath),
+      interval_(std::max<std::int64_t>(cancellationCheckInterval, 1)),
+      isCancelled_(std::move(isCancelled)) {
+  cancelled_ = isCancelled_ && isCancelled_();
+}
+
+const IndexNode* FileKindItemWalk::next() {
+  if (cancelled_) {
+    return nullptr;
+  }
+  if (!startTaken_) {
+    startTaken_ = true;
+    // A tool's storage can only be named below a path that already names one or by a name along
+    // it, so the path is searched for one name at a time.
+    if (take(start_, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath_))) {
+      return current_;
+    }
+  }
+  while (!cancelled_ && !levels_.empty()) {
+    Level& level = levels_.back();
+    if (level.next == level.end) {
+      levels_.pop_back();
+      folderPathLengths_.resize(std::min(folderPathLengths_.size(), levels_.size()));
+      continue;
+    }
+    const IndexNode& child = *level.next++;
+    if (level.end - level.next >= kPrefetchDistance) {
+      prefetchStorage(level.next[kPrefetchDistance - 1]);
+    }
+    const bool mayNameToolStorage =
+        level.mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
+    if (take(child, mayNameToolStorage)) {
+      return current_;
+    }
+  }
+  return nullptr;
+}
+
+// Decides the node's category; true for an item, and a folder becomes the next level.
+bool FileKindItemWalk::take(const IndexNode& node, bool mayNameToolStorage) {
+  ++walked_;
+  if (isCancelled_ && walked_ % interval_ == 0 && isCancelled_()) {
+    cancelled_ = true;
+    return false;
+  }
+  current_ = &node;
+  const auto decided = FileKindPalette::categoryWithoutPath(node.name(), node.kind(), mayNameToolStorage);
+  category_ = decided ? *decided : FileKindPalette::category(node.name(), node.kind(), path(), mayNameToolStorage);
+  if (node.kind() != NodeKind::directory || category_ == FileKindCategory::app) {
+    return true;
+  }
+  const auto children = node.children().entries();
+  for (std::size_t index = 0; index < std::min<std::size_t>(children.size(), kPrefetchDistance); ++index) {
+    prefetchStorage(children[index]);
+  }
+  levels_.push_back({&node, children.data(), children.data() + children.size(), mayNameToolStorage});
+  return false;
+}
+
+std::string_view FileKindItemWalk::path() {
+  if (levels_.empty()) {
+    return startPath_;  // the start is the current node
+  }
+  buildFolderPaths();
+  path_.resize(folderPathLengths_.back());
+  if (!path_.ends_with('/')) {
+    path_ += '/';
+  }
+  path_ += current_->name();
+  return path_;
+}
+
+void FileKindItemWalk::buildFolderPaths() {
+  if (folderPathLengths_.empty()) {
+    path_ = startPath_;
+    folderPathLengths_.push_back(path_.size());
+  }
+  while (folderPathLengths_.size() < levels_.size()) {
+    path_.resize(folderPathLengths_.back());
+    if (!path_.ends_with('/')) {
+      path_ += '/';
+    }
+    path_ += levels_[folderPathLengths_.size()].folder->name();
+    folderPathLengths_.push_back(path_.size());
+  }
+}
+
+}  // namespace quorrel

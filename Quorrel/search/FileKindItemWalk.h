@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quorrel/layout/FileKindCategory.h"
+#include "core/index/tree/IndexNode.h"
+
+namespace quorrel {
+
+// Walks the subtree of `start` and stops at every item a file kind counts: files, symbolic links,
+// and application bundles as a whole (nothing inside them is walked); other folders are entered,
+// never stopped at. Categories are decided from names where names suffice, and a path is built
+// only for an item whose category needs it or whose caller asks for it, from the paths of its
+// folders, each built once. The tree must outlive the walk.
+class FileKindItemWalk {
+ public:
+  // `isCancelled` (may be empty: never) is asked before the walk and at every
+  // `cancellationCheckInterval`-th walked node (values below 1 count as 1).
+  FileKindItemWalk(const IndexNode& start, std::string_view startPath, std::int64_t cancellationCheckInterval,
+                   std::function<bool()> isCancelled);
+  FileKindItemWalk(const FileKindItemWalk&) = delete;
+  FileKindItemWalk& operator=(const FileKindItemWalk&) = delete;
+
+  // The next item, or nothing once the walk is over or was cancelled.
+  const IndexNode* next();
+  FileKindCategory category() const noexcept { return category_; }
+  // The current item's path (the start's is `startPath`); valid until the next call of next.
+  std::string_view path();
+
+  bool cancelled() const noexcept { return cancelled_; }
+  // Every node taken so far, folders included.
+  std::int64_t walkedNodes() const noexcept { return walked_; }
+
+ private:
+  // A folder being walked and its children still to take.
+  struct Level {
+    const IndexNode* folder;
+    const IndexNode* next;
+    const IndexNode* end;
+    bool mayNameToolStorage;  // whether its path may name a tool's storage
+  };
+
+  bool take(const IndexNode& node, bool mayNameToolStorage);
+  void buildFolderPaths();
+
+  const IndexNode& start_;
+  std::string startPath_;
+  std::int64_t interval_;
+  std::function<bool()> isCancelled_;
+  std::vector<Level> levels_;
+  // path_ starts with the paths of the outermost levels' folders, each extending the one before:
+  // the i-th ends at folderPathLengths_[i]. Deeper folders' paths are added when asked for.
+  std::string path_;
+  std::vector<std::size_t> folderPathLengths_;
+  const IndexNode* current_ = nullptr;
+  FileKindCategory category_ = FileKindCategory::other;
+  std::int64_t walked_ = 0;
+  bool startTaken_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace quorrel
