@@ -33,6 +33,8 @@ std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, st
   folders_.push_back({&node, kNoFolder});
   const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
   textOf(folder).path = path;
+  starts_.push_back({node, std::string(path)});
+  startFolders_.push_back(folder);
   return folder;
 }
 
@@ -295,17 +297,30 @@ void InvestigationNodeCollector::offer(const InvestigationMatchView& match, cons
   topPath_.clear();
 }
 
-// The kept match and its folders up to the walk's start; a folder marked before had its own
-// folders added then.
-void InvestigationNodeCollector::addContext(const Kept& kept, std::vector<bool>& markedFolders,
-                                            InvestigationMatchedNodes& nodes) const {
-  nodes.context.push_back(&kept.node->storage());
-  std::uint32_t folder = kept.isWalkStart ? folders_[kept.folder].parent : kept.folder;
-  while (folder != kNoFolder && !markedFolders[folder]) {
-    markedFolders[folder] = true;
-    nodes.context.push_back(&folders_[folder].node->storage());
-    folder = folders_[folder].parent;
+// The place of `folder` in the listing, listing it and the folders above it first when they are
+// not yet; each newly listed folder is marked as context.
+std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed,
+                                                    Sorted& sorted) const {
+  using Listing = InvestigationNodeResult::Listing;
+  std::vector<std::uint32_t> unlisted;
+  for (std::uint32_t each = folder; each != kNoFolder && listed[each] == Listing::kNoFolder;
+       each = folders_[each].parent) {
+    unlisted.push_back(each);
   }
+  for (const std::uint32_t each : unlisted | std::views::reverse) {
+    const Folder& entered = folders_[each];
+    Listing::Folder entry{entered.node, Listing::kNoFolder, 0};
+    if (entered.parent == kNoFolder) {
+      entry.node = nullptr;  // a start is read from its own handle
+      entry.start = static_cast<std::uint32_t>(std::ranges::find(startFolders_, each) - startFolders_.begin());
+    } else {
+      entry.parent = listed[entered.parent];
+    }
+    listed[each] = static_cast<std::uint32_t>(sorted.listing.folders.size());
+    sorted.listing.folders.push_back(entry);
+    sorted.nodes.context.push_back(&entered.node->storage());
+  }
+  return listed[folder];
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
@@ -313,19 +328,23 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
   formRanks_.clear();
   Sorted sorted;
-  sorted.matches.reserve(heap_.size());
+  sorted.listing.rows.reserve(heap_.size());
   sorted.nodes.matched.reserve(heap_.size());
-  std::vector<bool> markedFolders(folders_.size(), false);
+  std::vector<std::uint32_t> listed(folders_.size(), InvestigationNodeResult::Listing::kNoFolder);
   for (const Kept& kept : heap_) {
-    InvestigationMatch match = InvestigationQueryEvaluator::makeMatch({}, *kept.node);
-    match.path = pathOf(kept);
-    sorted.matches.push_back(std::move(match));
     sorted.nodes.matched.push_back(&kept.node->storage());
-    addContext(kept, markedFolders, sorted.nodes);
+    if (!kept.isWalkStart) {
+      sorted.nodes.context.push_back(&kept.node->storage());
+    }
+    sorted.listing.rows.push_back(
+        {kept.isWalkStart ? nullptr : kept.node, listFolder(kept.folder, listed, sorted), kept.isWalkStart});
   }
+  sorted.listing.starts = std::move(starts_);
   heap_.clear();
   folders_.clear();
   texts_.clear();
+  starts_.clear();
+  startFolders_.clear();
   return sorted;
 }
 

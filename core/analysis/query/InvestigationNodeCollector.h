@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/records/InvestigationSortDescriptor.h"
 #include "core/index/tree/IndexNode.h"
@@ -28,8 +29,8 @@ struct InvestigationMatchedNodes {
 // precedes), whatever the order they come in, as InvestigationMatchAccumulator does, but holding
 // each kept match as its node, its folder and its name's caseless form. The walk names each folder
 // it enters; a folder's path and caseless form are worked out once, when a match inside needs
-// them, and a record is made only for the matches kept at the end. The tree must outlive the
-// collector.
+// them, and no record is made: the kept matches are listed as nodes. The tree must outlive the
+// collector; the listing keeps the walks' starts alive.
 class InvestigationNodeCollector {
  public:
   static constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
@@ -50,10 +51,10 @@ class InvestigationNodeCollector {
   void offer(const InvestigationMatchView& match, const IndexNode& node, std::uint32_t folder, bool isWalkStart);
 
   struct Sorted {
-    std::vector<InvestigationMatch> matches;  // first in result order first
+    InvestigationNodeResult::Listing listing;  // first in result order first
     InvestigationMatchedNodes nodes;
   };
-  // The kept matches as records, and their nodes; the collector is left empty.
+  // The kept matches listed as nodes, and the nodes to mark; the collector is left empty.
   Sorted sorted() &&;
 
  private:
@@ -87,12 +88,14 @@ class InvestigationNodeCollector {
   std::optional<std::weak_ordering> rankedFormOrder(const Kept& first, const Kept& second) const;
   void rankFolderForms();
   bool precedes(const Kept& first, const Kept& second);
-  void addContext(const Kept& kept, std::vector<bool>& markedFolders, InvestigationMatchedNodes& nodes) const;
+  std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
 
   std::vector<Kept> heap_;  // the one that comes last on top, once full
   std::size_t capacity_;
   std::vector<InvestigationSortDescriptor> sort_;
   std::vector<Folder> folders_;                         // every folder the walk entered
+  std::vector<InvestigationNodeResult::Listing::Start> starts_;
+  std::vector<std::uint32_t> startFolders_;  // by start
   std::deque<FolderText> texts_;  // by Folder::text; entries never move
   std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
   // While the kept matches are sorted, by folder: the place of the folder's form among the kept

@@ -160,7 +160,7 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
   if (!marked) {
     return std::unexpected(std::move(marked.error()));
   }
-  return std::move(marked->result);
+  return marked->result.records();
 }
 
 std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> InvestigationQueryEvaluator::evaluateMarked(
@@ -196,11 +196,9 @@ std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> Investi
   }
   const std::int64_t matched = sieve.matched();
   InvestigationNodeCollector::Sorted sorted = std::move(sieve).sorted();
-  return MarkedResult{.result = {.totalMatched = matched,
-                                 .visitedNodes = visited,
-                                 .truncated = matched > query.maximumResults,
-                                 .matches = std::move(sorted.matches)},
-                      .nodes = std::move(sorted.nodes)};
+  return MarkedResult{
+      .result = InvestigationNodeResult(matched, visited, matched > query.maximumResults, std::move(sorted.listing)),
+      .nodes = std::move(sorted.nodes)};
 }
 
 }  // namespace quorrel
