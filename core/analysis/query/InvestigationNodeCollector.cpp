@@ -197,7 +197,7 @@ std::optional<std::weak_ordering> InvestigationNodeCollector::rankedFormOrder(co
 void InvestigationNodeCollector::rankFolderForms() {
   std::vector<std::pair<std::string_view, std::uint32_t>> forms;  // form, folder
   std::vector<bool> listed(folders_.size(), false);
-  for (const Kept& kept : heap_) {
+  for (const Kept& kept : kept_) {
     if (!kept.isWalkStart && !listed[kept.folder]) {
       listed[kept.folder] = true;
       forms.emplace_back(folderForm(kept.folder), kept.folder);
@@ -252,49 +252,64 @@ bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second)
   return pathOf(first) < pathOf(second);  // bytes; a proper prefix first
 }
 
-bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
-  if (heap_.size() < capacity_ || sort_.empty()) {
-    return false;
+// `match` against `other` by the first sort key when it is a size, date or kind; equivalent otherwise.
+std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const InvestigationMatchView& match,
+                                                             const Kept& other) const {
+  if (sort_.empty()) {
+    return std::weak_ordering::equivalent;
   }
   const InvestigationSortDescriptor& first = sort_.front();
-  if (first.field != InvestigationSortField::sizeBytes && first.field != InvestigationSortField::modifiedAt &&
-      first.field != InvestigationSortField::nodeKind) {
-    return false;
-  }
-  const std::weak_ordering order =
-      first.field == InvestigationSortField::sizeBytes
-          ? match.sizeBytes <=> heap_.front().sizeBytes
-          : InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*heap_.front().node),
+  std::weak_ordering order = std::weak_ordering::equivalent;
+  if (first.field == InvestigationSortField::sizeBytes) {
+    order = match.sizeBytes <=> other.sizeBytes;
+  } else if (first.field == InvestigationSortField::modifiedAt || first.field == InvestigationSortField::nodeKind) {
+    order = InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*other.node),
                                                  first.field);
-  return first.direction == InvestigationSortDirection::ascending ? order > 0 : order < 0;
+  }
+  return first.direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
+}
+
+bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
+  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) > 0;
+}
+
+bool InvestigationNodeCollector::weighsWhole(const InvestigationMatchView& match) const {
+  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) >= 0;
 }
 
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
                                        std::uint32_t folder, bool isWalkStart) {
-  const auto byResultOrder = [this](const Kept& first, const Kept& second) { return precedes(first, second); };
-  if (heap_.size() < capacity_) {
-    // Kept in walk order until full: most walks never fill the collector, and the rest order it once.
-    heap_.push_back(kept(node, folder, isWalkStart));
-    if (heap_.size() == capacity_) {
-      std::ranges::make_heap(heap_, byResultOrder);
+  if (weighsWhole(match)) {
+    // A tie on the first key: the whole order decides, folding the two paths only from where
+    // they differ.
+    const Kept& last = kept_[capacity_ - 1];
+    if (lastPath_.empty()) {
+      lastPath_ = pathOf(last);
     }
-    return;
+    InvestigationMatchView lastView = collectorNamedView(*last.node);
+    lastView.path = lastPath_;
+    if (!InvestigationQueryEvaluator::precedes(match, lastView, sort_)) {
+      return;
+    }
   }
-  // Most offers to a full collector are dropped after one comparison with the top, which folds
-  // the two paths only from where they differ.
-  const Kept& top = heap_.front();
-  if (topPath_.empty()) {
-    topPath_ = pathOf(top);
+  kept_.push_back(kept(node, folder, isWalkStart));
+  if (kept_.size() == (full_ ? 2 * capacity_ : capacity_)) {
+    keepBest();
   }
-  InvestigationMatchView topView = collectorNamedView(*top.node);
-  topView.path = topPath_;
-  if (!InvestigationQueryEvaluator::precedes(match, topView, sort_)) {
-    return;
+}
+
+// Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
+void InvestigationNodeCollector::keepBest() {
+  const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
+  std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+    return precedes(first, second);
+  });
+  kept_.resize(capacity_);
+  if (!full_) {
+    kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
-  std::ranges::pop_heap(heap_, byResultOrder);
-  heap_.back() = kept(node, folder, isWalkStart);
-  std::ranges::push_heap(heap_, byResultOrder);
-  topPath_.clear();
+  full_ = true;
+  lastPath_.clear();
 }
 
 // The place of `folder` in the listing, listing it and the folders above it first when they are
@@ -324,14 +339,17 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
+  if (kept_.size() > capacity_) {
+    keepBest();
+  }
   rankFolderForms();
-  std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
   formRanks_.clear();
   Sorted sorted;
-  sorted.listing.rows.reserve(heap_.size());
-  sorted.nodes.matched.reserve(heap_.size());
+  sorted.listing.rows.reserve(kept_.size());
+  sorted.nodes.matched.reserve(kept_.size());
   std::vector<std::uint32_t> listed(folders_.size(), InvestigationNodeResult::Listing::kNoFolder);
-  for (const Kept& kept : heap_) {
+  for (const Kept& kept : kept_) {
     sorted.nodes.matched.push_back(&kept.node->storage());
     if (!kept.isWalkStart) {
       sorted.nodes.context.push_back(&kept.node->storage());
@@ -340,7 +358,9 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
         {kept.isWalkStart ? nullptr : kept.node, listFolder(kept.folder, listed, sorted), kept.isWalkStart});
   }
   sorted.listing.starts = std::move(starts_);
-  heap_.clear();
+  kept_.clear();
+  full_ = false;
+  lastPath_.clear();
   folders_.clear();
   texts_.clear();
   starts_.clear();

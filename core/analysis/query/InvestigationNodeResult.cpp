@@ -1,7 +1,6 @@
 #include "core/analysis/query/InvestigationNodeResult.h"
 
 #include <algorithm>
-#include <ranges>
 #include <utility>
 
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
@@ -16,29 +15,40 @@ const IndexNode& listedNode(const Listing& listing, const Listing::Row& row) {
   return row.isWalkStart ? listing.starts[listing.folders[row.folder].start].node : *row.node;
 }
 
-// A child's path is its folder's path and its name joined by exactly one "/".
+// A child's path is its folder's path and its name joined by exactly one "/". Measured first, then
+// written from its end back to its walk's start, so only the path itself is allocated.
 std::string listedPath(const Listing& listing, const Listing::Row& row) {
-  std::vector<std::string_view> names;  // from the row up to its walk's start
-  std::size_t length = 0;
+  std::size_t namesLength = 0;
+  std::size_t names = 0;
+  const auto measure = [&](std::string_view name) {
+    namesLength += name.size();
+    ++names;
+  };
   if (!row.isWalkStart) {
-    names.push_back(row.node->name());
+    measure(row.node->name());
   }
-  std::uint32_t folder = row.folder;
-  for (; listing.folders[folder].parent != Listing::kNoFolder; folder = listing.folders[folder].parent) {
-    names.push_back(listing.folders[folder].node->name());
+  const Listing::Folder* top = &listing.folders[row.folder];
+  for (; top->parent != Listing::kNoFolder; top = &listing.folders[top->parent]) {
+    measure(top->node->name());
   }
-  const std::string& start = listing.starts[listing.folders[folder].start].path;
-  for (const std::string_view name : names) {
-    length += name.size() + 1;
-  }
-  std::string path;
-  path.reserve(start.size() + length);
-  path = start;
-  for (const std::string_view name : names | std::views::reverse) {
-    if (!path.ends_with('/')) {
-      path += '/';
+  const std::string& start = listing.starts[top->start].path;
+  const std::size_t separators = names > 0 && start.ends_with('/') ? names - 1 : names;
+  std::string path(start.size() + namesLength + separators, '\0');
+  start.copy(path.data(), start.size());
+  std::size_t end = path.size();
+  const auto write = [&](std::string_view name) {
+    end -= name.size();
+    name.copy(path.data() + end, name.size());
+    if (end > start.size()) {
+      path[--end] = '/';
     }
-    path += name;
+  };
+  if (!row.isWalkStart) {
+    write(row.node->name());
+  }
+  for (const Listing::Folder* each = &listing.folders[row.folder]; each->parent != Listing::kNoFolder;
+       each = &listing.folders[each->parent]) {
+    write(each->node->name());
   }
   return path;
 }
