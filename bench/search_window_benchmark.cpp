@@ -45,7 +45,7 @@ class PublishingSearchViewer final : public SearchFilterViewer {
   const std::optional<InvestigationQuery>& query() const override { return query_; }
   std::optional<std::string> filterError() const override { return std::nullopt; }
   std::optional<std::string> libraryError() const override { return std::nullopt; }
-  const std::optional<InvestigationQueryResult>& result() const override { return result_; }
+  const std::optional<InvestigationNodeResult>& result() const override { return result_; }
   bool isLoading() const override { return false; }
   bool isMatch(std::string_view path) const override { return matched_.contains(std::string(path)); }
   std::uint64_t presentationRevision() const override { return revision_; }
@@ -78,7 +78,7 @@ class PublishingSearchViewer final : public SearchFilterViewer {
   InvestigationFilterStore store_;
   InvestigationFilterDraft draft_;
   std::optional<InvestigationQuery> query_;
-  std::optional<InvestigationQueryResult> result_;
+  std::optional<InvestigationNodeResult> result_;
   std::unordered_set<std::string> matched_;
   std::uint64_t revision_ = 0;
 };

@@ -11,7 +11,7 @@
 #include "Quorrel/search/InvestigationFilterMode.h"
 #include "Quorrel/search/InvestigationFilterStore.h"
 #include "core/analysis/query/records/InvestigationQuery.h"
-#include "core/analysis/query/records/InvestigationQueryResult.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "platform/observation/Published.h"
 #include "platform/random/Uuid.h"
 
@@ -35,7 +35,7 @@ class SearchFilterViewer {
   virtual const std::optional<InvestigationQuery>& query() const = 0;  // the active search
   virtual std::optional<std::string> filterError() const = 0;
   virtual std::optional<std::string> libraryError() const = 0;
-  virtual const std::optional<InvestigationQueryResult>& result() const = 0;
+  virtual const std::optional<InvestigationNodeResult>& result() const = 0;
   virtual bool isLoading() const = 0;
   // Whether the path is one of the result's matches (a hash lookup).
   virtual bool isMatch(std::string_view path) const = 0;

@@ -1,13 +1,11 @@
 #include "Quorrel/search/SearchResultsPane.h"
 
-#include <algorithm>
-
 #include "platform/text/LocalizedInteger.h"
 
 namespace quorrel {
 
 std::string SearchResultsPane::title() const {
-  const std::optional<InvestigationQueryResult>& result = viewer_.result();
+  const std::optional<InvestigationNodeResult>& result = viewer_.result();
   if (!result) {
     return "Matches";
   }
@@ -22,14 +20,14 @@ SearchResultsPane::Subtitle SearchResultsPane::subtitle() const {
 }
 
 SearchResultsPane::Body SearchResultsPane::body() const {
-  const std::optional<InvestigationQueryResult>& result = viewer_.result();
+  const std::optional<InvestigationNodeResult>& result = viewer_.result();
   if (!result) {
     if (viewer_.isLoading()) {
       return Body::searching;
     }
     return viewer_.filterError() ? Body::unavailable : Body::buildFilter;
   }
-  return result->matches.empty() ? Body::noMatches : Body::list;
+  return result->empty() ? Body::noMatches : Body::list;
 }
 
 std::optional<std::string> SearchResultsPane::selectionOutsideResultsMessage() const {
@@ -52,26 +50,22 @@ void SearchResultsPane::setSelection(const std::optional<std::string>& path) {
   }
 }
 
-bool SearchResultsPane::handleReturnKey(std::span<const InvestigationMatch> matches) {
+bool SearchResultsPane::handleReturnKey(const InvestigationNodeResult& matches) {
   const std::optional<std::string> selected = viewer_.selectedPath();
-  if (!selected) {
+  if (!selected || !matches.rowOf(*selected)) {
     return false;
   }
-  const auto found = std::ranges::find(matches, *selected, &InvestigationMatch::path);
-  if (found == matches.end()) {
-    return false;
-  }
-  viewer_.reveal(found->path, false);
+  viewer_.reveal(*selected, false);
   return true;
 }
 
 void SearchResultsPane::commitSelection(const std::set<std::string>& selected,
-                                        std::span<const InvestigationMatch> matches) {
+                                        const InvestigationNodeResult& matches) {
   if (selected.empty()) {
     return;
   }
   const std::string& path = *selected.begin();
-  if (std::ranges::find(matches, path, &InvestigationMatch::path) != matches.end()) {
+  if (matches.rowOf(path)) {
     viewer_.reveal(path, false);
   }
 }

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 
 #include "Quorrel/search/SearchFilterViewer.h"
-#include "core/analysis/query/records/InvestigationMatch.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
 
 namespace quorrel {
 
@@ -44,9 +43,9 @@ class SearchResultsPane {
   void setSelection(const std::optional<std::string>& path);
   // Return: reveals the selected match with history; false (left to other handlers) when there
   // is no selection or it is not among `matches`.
-  bool handleReturnKey(std::span<const InvestigationMatch> matches);
+  bool handleReturnKey(const InvestigationNodeResult& matches);
   // Double-click: the first path of `selected` (the list allows one), as Return.
-  void commitSelection(const std::set<std::string>& selected, std::span<const InvestigationMatch> matches);
+  void commitSelection(const std::set<std::string>& selected, const InvestigationNodeResult& matches);
 
  private:
   SearchFilterViewer& viewer_;

@@ -175,13 +175,12 @@ void ViewerRetainedDataBuilder::recordAgeSizeAnalysis(const AgeSizeAnalysisResul
   mergeStrings(ViewerRetainedComponentKind::ageSizeAnalysis, elements, structural, logical, shared, evidence);
 }
 
-void ViewerRetainedDataBuilder::recordInvestigation(const std::optional<InvestigationQueryResult>& result,
+void ViewerRetainedDataBuilder::recordInvestigation(const std::optional<InvestigationNodeResult>& result,
                                                     std::uint64_t matchedPathCount, std::uint64_t contextPathCount) {
   constexpr std::uint8_t evidence = ViewerRetainedEvidence::valueStride | ViewerRetainedEvidence::countOnly;
   if (result) {
-    const std::uint64_t matches = result->matches.size();
-    merge(ViewerRetainedComponentKind::investigationResult, 1, matches, 0, 0, 0,
-          saturatingMultiply(matches, sizeof(InvestigationMatch)), evidence);
+    merge(ViewerRetainedComponentKind::investigationResult, 1, result->size(), 0, 0, 0, result->retainedBytes(),
+          evidence);
   }
   const std::uint64_t paths = saturatingAdd(matchedPathCount, contextPathCount);
   if (paths > 0) {

@@ -11,7 +11,7 @@
 #include "Quorrel/viewermodel/HeatmapModel.h"
 #include "Quorrel/viewermodel/LeaderboardRowModel.h"
 #include "core/analysis/agesize/AgeSizeAnalysisResult.h"
-#include "core/analysis/query/records/InvestigationQueryResult.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "core/documents/growth/GrowthEntry.h"
 #include "core/cliprotocol/QuorrelCLIViewerPresentationDiagnostics.h"
 #include "platform/time/Timestamp.h"
@@ -116,7 +116,7 @@ class ViewerRetainedDataBuilder {
   void recordAgeSizeAnalysis(const AgeSizeAnalysisResult& result);
   // An investigation's matches (when it has a result) and the viewer's sets of matched and
   // context paths (one allocation for each set that is not empty), counted only.
-  void recordInvestigation(const std::optional<InvestigationQueryResult>& result, std::uint64_t matchedPathCount,
+  void recordInvestigation(const std::optional<InvestigationNodeResult>& result, std::uint64_t matchedPathCount,
                            std::uint64_t contextPathCount);
   // The largest growers and shrinkers of the Growth comparison.
   void recordGrowth(const std::vector<GrowthEntry>& growers, const std::vector<GrowthEntry>& shrinkers);

@@ -61,7 +61,7 @@
 #include "Quorrel/viewermodel/ViewerScanState.h"
 #include "Quorrel/viewermodel/VisualizationWarmupPolicy.h"
 #include "core/analysis/query/records/InvestigationQueryExecutionError.h"
-#include "core/analysis/query/records/InvestigationQueryResult.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "Quorrel/viewermodel/ViewerTask.h"
 #include "Quorrel/viewermodel/ViewerVisualizationRequests.h"
 #include "Quorrel/viewermodel/WatchVisualizationDiagnostics.h"
@@ -544,7 +544,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view investigationFailedText = "The search couldn’t be completed.";
   static constexpr std::int64_t investigationCancellationInterval = 256;
   Published<InvestigationFilterDraft> investigationDraft{objectWillChange, {}};
-  Published<std::optional<InvestigationQueryResult>> investigationResult{objectWillChange, std::nullopt};
+  Published<std::optional<InvestigationNodeResult>> investigationResult{objectWillChange, std::nullopt};
   Published<std::shared_ptr<const InvestigationPathSet>> investigationMatchedPaths{
       objectWillChange, std::make_shared<const InvestigationPathSet>()};
   Published<std::shared_ptr<const InvestigationPathSet>> investigationContextPaths{
@@ -586,7 +586,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   // The evaluation of an active request, and its completion on the main queue.
   void startInvestigationTask(const InvestigationPipelineRequest& request);
   void finishInvestigationRequest(const InvestigationPipelineKey& key,
-                                  std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> result,
+                                  std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result,
                                   InvestigationContextPaths paths);
 
   // File kinds of the zoomed folder and the list of one kind's files

@@ -21,7 +21,7 @@ InvestigationQuery investigationQueryFor(const InvestigationFilter& filter,
 
 // What an evaluation hands back to the main queue: the result with its path sets, or the error.
 struct InvestigationOutcome {
-  std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> result;
+  std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result;
   InvestigationContextPaths paths;
 };
 
@@ -255,7 +255,7 @@ void ViewerViewModel::startInvestigationTask(const InvestigationPipelineRequest&
 
 void ViewerViewModel::finishInvestigationRequest(
     const InvestigationPipelineKey& key,
-    std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> result,
+    std::expected<InvestigationNodeResult, InvestigationQueryExecutionError> result,
     InvestigationContextPaths paths) {
   if (!investigationPipeline.isActive(key)) {
     return;

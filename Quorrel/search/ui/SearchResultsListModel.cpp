@@ -35,23 +35,23 @@ SearchResultsListModel::SearchResultsListModel(SearchFilterViewer& viewer, QObje
 void SearchResultsListModel::reset() {
   beginResetModel();
   const auto& result = viewer_.result();
-  rows_ = result ? static_cast<int>(result->matches.size()) : 0;
+  rows_ = result ? static_cast<int>(result->size()) : 0;
   endResetModel();
 }
 
 int SearchResultsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-const InvestigationMatch* SearchResultsListModel::match(int row) const {
+std::optional<InvestigationMatch> SearchResultsListModel::match(int row) const {
   const auto& result = viewer_.result();
   // The result may have moved on before the next reset: rows beyond it read as empty.
-  if (!result || row < 0 || static_cast<std::size_t>(row) >= result->matches.size()) {
-    return nullptr;
+  if (!result || row < 0 || static_cast<std::size_t>(row) >= result->size()) {
+    return std::nullopt;
   }
-  return &result->matches[static_cast<std::size_t>(row)];
+  return result->match(static_cast<std::size_t>(row));
 }
 
 QVariant SearchResultsListModel::data(const QModelIndex& index, int role) const {
-  const InvestigationMatch* found = match(index.row());
+  const std::optional<InvestigationMatch> found = match(index.row());
   if (!found) {
     return {};
   }
@@ -78,12 +78,8 @@ int SearchResultsListModel::rowOf(std::string_view path) const {
   if (!result) {
     return -1;
   }
-  for (std::size_t row = 0; row < result->matches.size() && row < static_cast<std::size_t>(rows_); ++row) {
-    if (result->matches[row].path == path) {
-      return static_cast<int>(row);
-    }
-  }
-  return -1;
+  const std::optional<std::size_t> row = result->rowOf(path);
+  return row && *row < static_cast<std::size_t>(rows_) ? static_cast<int>(*row) : -1;
 }
 
 void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -7,8 +7,8 @@
 
 namespace quorrel {
 
-// The matches of the viewer's result as list rows, read from the result as they are drawn: no
-// row is copied, so listing 100,000 matches costs nothing up front. reset() takes a new result.
+// The matches of the viewer's result as list rows, each row's record made from the result as it
+// is drawn, so listing 100,000 matches costs nothing up front. reset() takes a new result.
 class SearchResultsListModel final : public QAbstractListModel {
  public:
   enum Role { pathRole = Qt::UserRole, sizeTextRole };
@@ -22,7 +22,7 @@ class SearchResultsListModel final : public QAbstractListModel {
   int rowOf(std::string_view path) const;
 
  private:
-  const InvestigationMatch* match(int row) const;
+  std::optional<InvestigationMatch> match(int row) const;
 
   SearchFilterViewer& viewer_;
   int rows_ = 0;

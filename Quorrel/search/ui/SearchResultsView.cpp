@@ -160,10 +160,10 @@ QWidget* SearchResultsView::makeListPage() {
   return page;
 }
 
-const std::vector<InvestigationMatch>& SearchResultsView::shownMatches() const {
-  static const std::vector<InvestigationMatch> none;
+const InvestigationNodeResult& SearchResultsView::shownMatches() const {
+  static const InvestigationNodeResult none;
   const auto& result = viewer_.result();
-  return result ? result->matches : none;
+  return result ? *result : none;
 }
 
 void SearchResultsView::refresh() {

@@ -46,7 +46,7 @@ class SearchResultsView final : public QWidget {
   void showSelection();
   void selectionChanged();
   void showMenu(const QPoint& position);
-  const std::vector<InvestigationMatch>& shownMatches() const;
+  const InvestigationNodeResult& shownMatches() const;
 
   SearchFilterViewer& viewer_;
   SearchResultsPane pane_;

@@ -48,7 +48,7 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
     const auto live = model_.lock();
     return live ? *live->investigationLibraryError : std::nullopt;
   }
-  const std::optional<InvestigationQueryResult>& result() const override {
+  const std::optional<InvestigationNodeResult>& result() const override {
     const auto live = model_.lock();
     return live ? *live->investigationResult : orphanResult_;
   }
@@ -112,7 +112,7 @@ class ViewerSearchFilterViewer final : public SearchFilterViewer {
   ObjectWillChange orphanWillChange_;
   InvestigationFilterDraft orphanDraft_;
   std::optional<InvestigationQuery> orphanQuery_;
-  std::optional<InvestigationQueryResult> orphanResult_;
+  std::optional<InvestigationNodeResult> orphanResult_;
 };
 
 class SearchFilterAuxiliaryWindow final : public ViewerAuxiliaryWindow {

@@ -33,6 +33,8 @@ std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, st
   folders_.push_back({&node, kNoFolder});
   const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
   textOf(folder).path = path;
+  starts_.push_back({node, std::string(path)});
+  startFolders_.push_back(folder);
   return folder;
 }
 
@@ -195,7 +197,7 @@ std::optional<std::weak_ordering> InvestigationNodeCollector::rankedFormOrder(co
 void InvestigationNodeCollector::rankFolderForms() {
   std::vector<std::pair<std::string_view, std::uint32_t>> forms;  // form, folder
   std::vector<bool> listed(folders_.size(), false);
-  for (const Kept& kept : heap_) {
+  for (const Kept& kept : kept_) {
     if (!kept.isWalkStart && !listed[kept.folder]) {
       listed[kept.folder] = true;
       forms.emplace_back(folderForm(kept.folder), kept.folder);
@@ -250,82 +252,119 @@ bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second)
   return pathOf(first) < pathOf(second);  // bytes; a proper prefix first
 }
 
-bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
-  if (heap_.size() < capacity_ || sort_.empty()) {
-    return false;
+// `match` against `other` by the first sort key when it is a size, date or kind; equivalent otherwise.
+std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const InvestigationMatchView& match,
+                                                             const Kept& other) const {
+  if (sort_.empty()) {
+    return std::weak_ordering::equivalent;
   }
   const InvestigationSortDescriptor& first = sort_.front();
-  if (first.field != InvestigationSortField::sizeBytes && first.field != InvestigationSortField::modifiedAt &&
-      first.field != InvestigationSortField::nodeKind) {
-    return false;
-  }
-  const std::weak_ordering order =
-      first.field == InvestigationSortField::sizeBytes
-          ? match.sizeBytes <=> heap_.front().sizeBytes
-          : InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*heap_.front().node),
+  std::weak_ordering order = std::weak_ordering::equivalent;
+  if (first.field == InvestigationSortField::sizeBytes) {
+    order = match.sizeBytes <=> other.sizeBytes;
+  } else if (first.field == InvestigationSortField::modifiedAt || first.field == InvestigationSortField::nodeKind) {
+    order = InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*other.node),
                                                  first.field);
-  return first.direction == InvestigationSortDirection::ascending ? order > 0 : order < 0;
+  }
+  return first.direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
+}
+
+bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
+  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) > 0;
+}
+
+bool InvestigationNodeCollector::weighsWhole(const InvestigationMatchView& match) const {
+  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) >= 0;
 }
 
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
                                        std::uint32_t folder, bool isWalkStart) {
-  const auto byResultOrder = [this](const Kept& first, const Kept& second) { return precedes(first, second); };
-  if (heap_.size() < capacity_) {
-    // Kept in walk order until full: most walks never fill the collector, and the rest order it once.
-    heap_.push_back(kept(node, folder, isWalkStart));
-    if (heap_.size() == capacity_) {
-      std::ranges::make_heap(heap_, byResultOrder);
+  if (weighsWhole(match)) {
+    // A tie on the first key: the whole order decides, folding the two paths only from where
+    // they differ.
+    const Kept& last = kept_[capacity_ - 1];
+    if (lastPath_.empty()) {
+      lastPath_ = pathOf(last);
     }
-    return;
+    InvestigationMatchView lastView = collectorNamedView(*last.node);
+    lastView.path = lastPath_;
+    if (!InvestigationQueryEvaluator::precedes(match, lastView, sort_)) {
+      return;
+    }
   }
-  // Most offers to a full collector are dropped after one comparison with the top, which folds
-  // the two paths only from where they differ.
-  const Kept& top = heap_.front();
-  if (topPath_.empty()) {
-    topPath_ = pathOf(top);
+  kept_.push_back(kept(node, folder, isWalkStart));
+  if (kept_.size() == (full_ ? 2 * capacity_ : capacity_)) {
+    keepBest();
   }
-  InvestigationMatchView topView = collectorNamedView(*top.node);
-  topView.path = topPath_;
-  if (!InvestigationQueryEvaluator::precedes(match, topView, sort_)) {
-    return;
-  }
-  std::ranges::pop_heap(heap_, byResultOrder);
-  heap_.back() = kept(node, folder, isWalkStart);
-  std::ranges::push_heap(heap_, byResultOrder);
-  topPath_.clear();
 }
 
-// The kept match and its folders up to the walk's start; a folder marked before had its own
-// folders added then.
-void InvestigationNodeCollector::addContext(const Kept& kept, std::vector<bool>& markedFolders,
-                                            InvestigationMatchedNodes& nodes) const {
-  nodes.context.push_back(&kept.node->storage());
-  std::uint32_t folder = kept.isWalkStart ? folders_[kept.folder].parent : kept.folder;
-  while (folder != kNoFolder && !markedFolders[folder]) {
-    markedFolders[folder] = true;
-    nodes.context.push_back(&folders_[folder].node->storage());
-    folder = folders_[folder].parent;
+// Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
+void InvestigationNodeCollector::keepBest() {
+  const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
+  std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+    return precedes(first, second);
+  });
+  kept_.resize(capacity_);
+  if (!full_) {
+    kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
+  full_ = true;
+  lastPath_.clear();
+}
+
+// The place of `folder` in the listing, listing it and the folders above it first when they are
+// not yet; each newly listed folder is marked as context.
+std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed,
+                                                    Sorted& sorted) const {
+  using Listing = InvestigationNodeResult::Listing;
+  std::vector<std::uint32_t> unlisted;
+  for (std::uint32_t each = folder; each != kNoFolder && listed[each] == Listing::kNoFolder;
+       each = folders_[each].parent) {
+    unlisted.push_back(each);
+  }
+  for (const std::uint32_t each : unlisted | std::views::reverse) {
+    const Folder& entered = folders_[each];
+    Listing::Folder entry{entered.node, Listing::kNoFolder, 0};
+    if (entered.parent == kNoFolder) {
+      entry.node = nullptr;  // a start is read from its own handle
+      entry.start = static_cast<std::uint32_t>(std::ranges::find(startFolders_, each) - startFolders_.begin());
+    } else {
+      entry.parent = listed[entered.parent];
+    }
+    listed[each] = static_cast<std::uint32_t>(sorted.listing.folders.size());
+    sorted.listing.folders.push_back(entry);
+    sorted.nodes.context.push_back(&entered.node->storage());
+  }
+  return listed[folder];
 }
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
+  if (kept_.size() > capacity_) {
+    keepBest();
+  }
   rankFolderForms();
-  std::ranges::sort(heap_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
+  std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
   formRanks_.clear();
   Sorted sorted;
-  sorted.matches.reserve(heap_.size());
-  sorted.nodes.matched.reserve(heap_.size());
-  std::vector<bool> markedFolders(folders_.size(), false);
-  for (const Kept& kept : heap_) {
-    InvestigationMatch match = InvestigationQueryEvaluator::makeMatch({}, *kept.node);
-    match.path = pathOf(kept);
-    sorted.matches.push_back(std::move(match));
+  sorted.listing.rows.reserve(kept_.size());
+  sorted.nodes.matched.reserve(kept_.size());
+  std::vector<std::uint32_t> listed(folders_.size(), InvestigationNodeResult::Listing::kNoFolder);
+  for (const Kept& kept : kept_) {
     sorted.nodes.matched.push_back(&kept.node->storage());
-    addContext(kept, markedFolders, sorted.nodes);
+    if (!kept.isWalkStart) {
+      sorted.nodes.context.push_back(&kept.node->storage());
+    }
+    sorted.listing.rows.push_back(
+        {kept.isWalkStart ? nullptr : kept.node, listFolder(kept.folder, listed, sorted), kept.isWalkStart});
   }
-  heap_.clear();
+  sorted.listing.starts = std::move(starts_);
+  kept_.clear();
+  full_ = false;
+  lastPath_.clear();
   folders_.clear();
   texts_.clear();
+  starts_.clear();
+  startFolders_.clear();
   return sorted;
 }
 

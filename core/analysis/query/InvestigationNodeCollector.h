@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/records/InvestigationSortDescriptor.h"
 #include "core/index/tree/IndexNode.h"
@@ -28,8 +29,12 @@ struct InvestigationMatchedNodes {
 // precedes), whatever the order they come in, as InvestigationMatchAccumulator does, but holding
 // each kept match as its node, its folder and its name's caseless form. The walk names each folder
 // it enters; a folder's path and caseless form are worked out once, when a match inside needs
-// them, and a record is made only for the matches kept at the end. The tree must outlive the
-// collector.
+// them, and no record is made: the kept matches are listed as nodes. The tree must outlive the
+// collector; the listing keeps the walks' starts alive.
+//
+// Once full, an offer is weighed against the last kept match by its first sort key, and its path
+// is folded only when that key ties. Kept matches gather up to twice the capacity before the worse
+// half is dropped in one selection, which moves far fewer matches than a heap would.
 class InvestigationNodeCollector {
  public:
   static constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
@@ -43,17 +48,21 @@ class InvestigationNodeCollector {
   std::uint32_t addFolder(const IndexNode& node, std::uint32_t parent);
 
   // Whether offer would drop `match` for its first sort key alone: the collector is full and that
-  // key, a size, date or kind, puts it after the last kept match. Needs neither name nor path.
+  // key, a size, date or kind, puts it after the last kept match. Reads kind, size and date.
   bool dropsByFirstKey(const InvestigationMatchView& match) const;
-  // Offers `node`, described by `match` with its full path, lying in `folder`; a walk's start is
-  // offered with its own folder and `isWalkStart`. `match` is read during the call only.
+  // Whether offer reads the name and path of `match`: the collector is full and the first sort key
+  // does not put `match` before the last kept match.
+  bool weighsWhole(const InvestigationMatchView& match) const;
+  // Offers `node`, described by `match` (its kind, size and date; its name and full path when
+  // weighsWhole), lying in `folder`; a walk's start is offered with its own folder and
+  // `isWalkStart`. `match` is read during the call only.
   void offer(const InvestigationMatchView& match, const IndexNode& node, std::uint32_t folder, bool isWalkStart);
 
   struct Sorted {
-    std::vector<InvestigationMatch> matches;  // first in result order first
+    InvestigationNodeResult::Listing listing;  // first in result order first
     InvestigationMatchedNodes nodes;
   };
-  // The kept matches as records, and their nodes; the collector is left empty.
+  // The kept matches listed as nodes, and the nodes to mark; the collector is left empty.
   Sorted sorted() &&;
 
  private:
@@ -83,18 +92,25 @@ class InvestigationNodeCollector {
   bool separatesChildren(std::uint32_t folder) const;
   std::string pathOf(const Kept& kept);
   Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
+  std::weak_ordering firstKeyOrder(const InvestigationMatchView& match, const Kept& other) const;
+  void keepBest();
   std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
   std::optional<std::weak_ordering> rankedFormOrder(const Kept& first, const Kept& second) const;
   void rankFolderForms();
   bool precedes(const Kept& first, const Kept& second);
-  void addContext(const Kept& kept, std::vector<bool>& markedFolders, InvestigationMatchedNodes& nodes) const;
+  std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
 
-  std::vector<Kept> heap_;  // the one that comes last on top, once full
+  // The kept matches; once full, the one at capacity_ - 1 comes last among the first capacity_,
+  // and those after it were offered since and come before it.
+  std::vector<Kept> kept_;
   std::size_t capacity_;
+  bool full_ = false;
+  std::string lastPath_;  // the path of the last kept match once it was needed, until it changes
   std::vector<InvestigationSortDescriptor> sort_;
   std::vector<Folder> folders_;                         // every folder the walk entered
+  std::vector<InvestigationNodeResult::Listing::Start> starts_;
+  std::vector<std::uint32_t> startFolders_;  // by start
   std::deque<FolderText> texts_;  // by Folder::text; entries never move
-  std::string topPath_;  // the path of heap_'s top once it was needed, until the top changes
   // While the kept matches are sorted, by folder: the place of the folder's form among the kept
   // matches' folders' forms (equal forms share one), and the last place whose form starts with it.
   struct FormRank {

@@ -39,7 +39,7 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
 
 // The filters and the collector of one evaluation, applied node by node. A node's name is read
 // only when a filter or the collector needs it, and its path only when a filter reads paths or
-// the collector may keep it, so most nodes of a large walk cost neither.
+// the collector weighs it whole, so most nodes of a large walk cost neither.
 class NodeSieve {
  public:
   NodeSieve(const InvestigationQuery& query, double referenceSeconds)
@@ -72,10 +72,12 @@ class NodeSieve {
     if (collector_.dropsByFirstKey(match)) {
       return;
     }
-    if (!filtered) {
-      InvestigationQueryEvaluator::addName(match, node);
+    if (collector_.weighsWhole(match)) {
+      if (!filtered) {
+        InvestigationQueryEvaluator::addName(match, node);
+      }
+      match.path = walk.path();
     }
-    match.path = walk.path();
     collector_.offer(match, node, folder, walk.depth() == 0);
   }
 
@@ -160,7 +162,7 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
   if (!marked) {
     return std::unexpected(std::move(marked.error()));
   }
-  return std::move(marked->result);
+  return marked->result.records();
 }
 
 std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> InvestigationQueryEvaluator::evaluateMarked(
@@ -196,11 +198,9 @@ std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> Investi
   }
   const std::int64_t matched = sieve.matched();
   InvestigationNodeCollector::Sorted sorted = std::move(sieve).sorted();
-  return MarkedResult{.result = {.totalMatched = matched,
-                                 .visitedNodes = visited,
-                                 .truncated = matched > query.maximumResults,
-                                 .matches = std::move(sorted.matches)},
-                      .nodes = std::move(sorted.nodes)};
+  return MarkedResult{
+      .result = InvestigationNodeResult(matched, visited, matched > query.maximumResults, std::move(sorted.listing)),
+      .nodes = std::move(sorted.nodes)};
 }
 
 }  // namespace quorrel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/analysis/query/InvestigationNodeCollector.h"
+#include "core/analysis/query/InvestigationNodeResult.h"
 #include "core/analysis/query/records/InvestigationFilter.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/records/InvestigationQuery.h"
@@ -48,9 +49,10 @@ struct InvestigationQueryEvaluator {
   static std::expected<InvestigationQueryResult, InvestigationQueryExecutionError> evaluate(
       const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
       std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
-  // The same, with the nodes behind the kept matches and the folders that lead to them.
+  // The same, its matches kept as nodes, with the nodes behind them and the folders that lead to
+  // them.
   struct MarkedResult {
-    InvestigationQueryResult result;
+    InvestigationNodeResult result;
     InvestigationMatchedNodes nodes;
   };
   static std::expected<MarkedResult, InvestigationQueryExecutionError> evaluateMarked(

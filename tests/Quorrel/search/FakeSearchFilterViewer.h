@@ -27,7 +27,7 @@ class FakeSearchFilterViewer final : public SearchFilterViewer {
   const std::optional<InvestigationQuery>& query() const override { return queryValue; }
   std::optional<std::string> filterError() const override { return filterErrorValue; }
   std::optional<std::string> libraryError() const override { return libraryErrorValue; }
-  const std::optional<InvestigationQueryResult>& result() const override { return resultValue; }
+  const std::optional<InvestigationNodeResult>& result() const override { return shownResult; }
   bool isLoading() const override { return loading; }
   bool isMatch(std::string_view path) const override { return matched.contains(std::string(path)); }
   std::uint64_t presentationRevision() const override { return revision; }
@@ -123,7 +123,8 @@ class FakeSearchFilterViewer final : public SearchFilterViewer {
         result.matches.push_back(match);
         matched.insert(path);
       }
-      resultValue = std::move(result);
+      resultValue = result;
+      shownResult = std::move(result);
       ++revision;
     });
   }
@@ -137,6 +138,7 @@ class FakeSearchFilterViewer final : public SearchFilterViewer {
   std::optional<std::string> filterErrorValue;
   std::optional<std::string> libraryErrorValue;
   std::optional<InvestigationQueryResult> resultValue;
+  std::optional<InvestigationNodeResult> shownResult;  // resultValue, as the window reads it
   bool loading = false;
   std::unordered_set<std::string> matched;
   std::uint64_t revision = 0;

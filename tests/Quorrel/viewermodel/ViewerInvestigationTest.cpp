@@ -149,7 +149,7 @@ TEST_F(ViewerInvestigationTest, ShowsOnlyTheNewestQueryAndAnOlderTreesResultUnti
   model->adoptSnapshot(investigationTree(), 1);
   std::vector<std::int64_t> shown;
   const ObservationToken watch = model->investigationResult.subscribe(
-      [&shown](const std::optional<InvestigationQueryResult>& result) {
+      [&shown](const std::optional<InvestigationNodeResult>& result) {
         if (result) {
           shown.push_back(result->totalMatched);
         }
