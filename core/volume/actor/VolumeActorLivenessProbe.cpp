@@ -3,6 +3,7 @@
 
 #include "core/scanner/ScanIOBroker.h"
 #include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/VolumeActorLogger.h"
 #include "core/volume/watch/LivenessProbeFile.h"
 #include "platform/log/Logger.h"
 #include "platform/random/Uuid.h"
