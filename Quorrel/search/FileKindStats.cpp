@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "Quorrel/search/FileKindItemWalk.h"
 
@@ -12,7 +13,10 @@ std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::o
   FileKindItemWalk walk(node, path.value_or(node.name()), 1, {});
   while (const IndexNode* item = walk.next()) {
     FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
-    row.totalBytes += item->size();
+    // A sparse file may claim exabytes: a sum past the largest count stays there instead of wrapping.
+    if (__builtin_add_overflow(row.totalBytes, item->size(), &row.totalBytes)) {
+      row.totalBytes = item->size() < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
     ++row.fileCount;
   }
   std::vector<FileKindStatsRow> rows;

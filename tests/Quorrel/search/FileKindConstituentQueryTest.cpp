@@ -198,6 +198,14 @@ TEST(FileKindConstituentQueryTest, StatisticsCountBundlesWholeAndOrderTiesByDisp
   EXPECT_TRUE(computeFileKindStats(fileKindNode("empty", 0, NodeKind::directory), std::nullopt).empty());
   EXPECT_EQ(computeFileKindStats(fileKindNode("zero.mp3", 0), std::nullopt),
             (std::vector<FileKindStatsRow>{{FileKindCategory::audio, 0, 1}}));
+
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  IndexNode sparse = fileKindNode("sparse", 0, NodeKind::directory);
+  sparse.addChild(fileKindNode("a.mp3", largest));
+  sparse.addChild(fileKindNode("b.mp3", 1));
+  EXPECT_EQ(computeFileKindStats(sparse, "/sparse"),
+            (std::vector<FileKindStatsRow>{{FileKindCategory::audio, largest, 2}}))
+      << "a sum past the largest size stays there";
 }
 
 // Most items are judged by name alone; the few whose path decides get their own path, built
