@@ -1,10 +1,10 @@
 # Test files of the platform and core programs whose tests start no thread and call nothing that
-# does: ThreadSanitizer, which finds races only where threads run, leaves them out (compiling tests
-# costs most of its build). Each was checked by running its tests alone, in a process of their own,
-# under `strace -f -e trace=clone,clone3` (a shared executor that another file's test started
-# first would hide its threads in a whole run): none cloned a thread (a few fork for death tests).
-# Check a file again when its code starts using threads or an executor. A file not listed, a new
-# one included, is compiled under ThreadSanitizer.
+# does: ThreadSanitizer, which finds races only where threads run, leaves them out (compiling and
+# running them there would find nothing). Each was checked by running its tests alone, in a
+# process of their own, under `strace -f -e trace=clone,clone3` (a shared executor that another
+# file's test started first would hide its threads in a whole run): none cloned a thread (a few
+# fork for death tests). Check a file again when its code starts using threads or an executor.
+# A file not listed, a new one included, is compiled under ThreadSanitizer.
 set(QUORREL_SINGLE_THREADED_TESTS
   core/analysis/IndexSubtreeWalkTest.cpp
   core/analysis/agesize/AgeSizeAnalysisTest.cpp
