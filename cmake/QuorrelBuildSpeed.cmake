@@ -9,13 +9,18 @@
 # So names at file scope in anonymous namespaces must differ across a batch. A file that cannot
 # share a batch sets SKIP_UNITY_BUILD_INCLUSION. -DCMAKE_UNITY_BUILD=OFF compiles every file alone,
 # to check that each includes what it uses.
-# A target built from part of a longer list (the ThreadSanitizer build leaves some test folders
-# out) numbers its batches in that whole list (NUMBERED_IN), so each of its batches is part of one
-# the other builds compile: a batch that compiles in one build compiles in all.
+# A target built from part of a longer list (the ThreadSanitizer build leaves the single-threaded
+# test files out) numbers its batches in that whole list (NUMBERED_IN), so each of its batches is
+# part of one the other builds compile: a batch that compiles in one build compiles in all.
 # Batches of 32 cost about a fifth less than batches of 16: two batches of 16 compiled as one took
 # 22% less CPU time for the app's tests (-Og: 80 against 102 CPU-seconds) and for the core's tests
 # (43 against 55); a header set the files share, some 11 to 18 CPU-seconds of parsing per batch,
-# is parsed half as often. A batch of 32 takes some 1.1 to 1.6 GB to compile.
+# is parsed half as often. A batch of 32 takes some 1.1 to 1.6 GB to compile (1.9 GB at most
+# under AddressSanitizer). Larger batches save less and come near the 2.5 GB that lets two
+# compiles share a 2-core machine with 7 GB: two batches compiled as one took 15-18% less CPU time
+# (the app-model library at -O1: 98.5 against 115.4 CPU-seconds, 1.7 GB; under AddressSanitizer:
+# 151.6 against 179.5, 2.4 GB), 48 files 13% less (1.7 GB); and files that meet new neighbours
+# in a larger batch need their file-local names made distinct first.
 #
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
 # With g++ 12, precompiling GoogleTest, fmt and nlohmann-json made the batched build some 10%

@@ -12,7 +12,8 @@ if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   add_link_options(-fsanitize=address,undefined)
   # UndefinedBehaviorSanitizer checks the code we ship, not the tests' own: it adds some 40% to
   # compiling a test file. Test code checks its memory accesses through calls rather than inline
-  # code, which compiles a test file a fifth faster and runs a little slower.
+  # code, which compiles a test file a fifth faster and runs a little slower. For the libraries it
+  # saved only 3-4% (a core batch 57.9 against 59.9 CPU-seconds), not worth slower code under test.
   set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
   # What the leak checker may overlook in libraries we do not build (tests/lsan-suppressions.txt),
   # as test properties.
