@@ -19,8 +19,8 @@
 # under AddressSanitizer). Larger batches save less and come near the 2.5 GB that lets two
 # compiles share a 2-core machine with 7 GB: two batches compiled as one took 15-18% less CPU time
 # (the app-model library at -O1: 98.5 against 115.4 CPU-seconds, 1.7 GB; under AddressSanitizer:
-# 151.6 against 179.5, 2.4 GB), 48 files 13% less (1.7 GB); and files that meet new neighbours
-# in a larger batch need their file-local names made distinct first.
+# 151.6 against 179.5, 2.4 GB), 48 files 13% less (1.7 GB). So batches hold 48; files that meet
+# new neighbours when batches grow need their file-local names made distinct first.
 #
 # PRECOMPILE names headers to parse once for the whole target; use it where that measures faster.
 # With g++ 12, precompiling GoogleTest, fmt and nlohmann-json made the batched build some 10%
@@ -37,7 +37,7 @@
 # GoogleTest and the Qt Widgets headers, for a batch of widget tests: 80 CPU-seconds against 77
 # without, and 50 more to build the 460 MB precompiled form.
 
-set(QUORREL_UNITY_BATCH_SIZE 32)
+set(QUORREL_UNITY_BATCH_SIZE 48)
 
 function(quorrel_speed_up_build target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NUMBERED_IN;PRECOMPILE")

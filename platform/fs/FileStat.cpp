@@ -13,15 +13,15 @@ namespace {
 
 constexpr const char* kOperation = "read information about";
 
-Timestamp timestampFrom(std::int64_t seconds, std::int64_t subsecondNanoseconds) noexcept {
+Timestamp timestampFrom(std::int64_t wholeSeconds, std::int64_t subsecondNanoseconds) noexcept {
   constexpr std::int64_t kLimitSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
-  if (seconds > kLimitSeconds) {
+  if (wholeSeconds > kLimitSeconds) {
     return Timestamp::max();
   }
-  if (seconds < -kLimitSeconds) {
+  if (wholeSeconds < -kLimitSeconds) {
     return Timestamp::min();
   }
-  return Timestamp(std::chrono::nanoseconds(seconds * 1'000'000'000 + subsecondNanoseconds));
+  return Timestamp(std::chrono::nanoseconds(wholeSeconds * 1'000'000'000 + subsecondNanoseconds));
 }
 
 FileStat fromStatx(const struct statx& buffer) noexcept {

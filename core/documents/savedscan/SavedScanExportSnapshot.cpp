@@ -10,7 +10,7 @@ namespace {
 // node with an empty name are already longer.
 constexpr std::int64_t kEstimatedBytesPerNode = 80;
 
-using Error = SavedScanDocumentValidationError;
+using ExportLimitError = SavedScanDocumentValidationError;
 
 }  // namespace
 
@@ -25,16 +25,16 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanExportSnapshot::v
     stack.pop_back();
     visited += 1;
     if (visited > policy.maximumNodeCount) {
-      return std::unexpected(Error{Error::TooManyNodes{policy.maximumNodeCount}});
+      return std::unexpected(ExportLimitError{ExportLimitError::TooManyNodes{policy.maximumNodeCount}});
     }
     if (depth > depthLimit) {
-      return std::unexpected(Error{Error::TreeTooDeep{depthLimit}});
+      return std::unexpected(ExportLimitError{ExportLimitError::TreeTooDeep{depthLimit}});
     }
     // Compared without overflow: what is left must hold the node's share and its name.
     const std::int64_t remaining = policy.maximumBytes - estimate;
     const auto nameBytes = static_cast<std::int64_t>(node->name().size());
     if (remaining < kEstimatedBytesPerNode || remaining - kEstimatedBytesPerNode < nameBytes) {
-      return std::unexpected(Error{Error::InputTooLarge{policy.maximumBytes}});
+      return std::unexpected(ExportLimitError{ExportLimitError::InputTooLarge{policy.maximumBytes}});
     }
     estimate += kEstimatedBytesPerNode + nameBytes;
     for (const IndexNode& child : node->children()) {
