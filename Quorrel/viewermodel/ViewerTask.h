@@ -12,7 +12,9 @@ namespace quorrel {
 // why every completion still checks that it is current before it touches the model.
 class ViewerTask {
  public:
-  ViewerTask() = default;
+  // Not inlined: where g++ 12 inlines it into a long function, it warns falsely that the stop
+  // source is read before it is made (-Wmaybe-uninitialized).
+  [[gnu::noinline]] ViewerTask() = default;
   // A delayed step: `stop` is the source its timer's task checks.
   ViewerTask(std::stop_source stop, DelayedTask timer) : stop_(std::move(stop)), timer_(std::move(timer)) {}
 

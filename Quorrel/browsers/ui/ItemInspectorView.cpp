@@ -21,7 +21,7 @@ namespace {
 
 using Action = ItemInspectorActionDescriptor;
 
-QString inspectorText(std::string_view text) { return completenessText(text); }
+QString itemInspectorText(std::string_view text) { return completenessText(text); }
 
 QLabel* inspectorSymbolLabel(std::string_view symbol, const QColor& color, int side, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -44,11 +44,11 @@ QWidget* inspectorHeading(std::string_view title, std::string_view symbol, QWidg
   layout->setSpacing(6);
   const QColor text = row->palette().color(QPalette::WindowText);
   layout->addWidget(inspectorSymbolLabel(symbol, text, 16, row));
-  auto* label = new QLabel(inspectorText(title), row);
+  auto* label = new QLabel(itemInspectorText(title), row);
   label->setFont(completenessFont(*label, 1.1, QFont::DemiBold));
   layout->addWidget(label);
   layout->addStretch(1);
-  row->setAccessibleName(inspectorText(title));
+  row->setAccessibleName(itemInspectorText(title));
   row->setAccessibleDescription(QStringLiteral("heading"));
   return row;
 }
@@ -138,7 +138,7 @@ class ItemInspectorActionGrid final : public QWidget {
 ItemInspectorView::ItemInspectorView(Inputs inputs, ActionHandler onAction, QWidget* parent)
     : QScrollArea(parent), inputs_(std::move(inputs)), onAction_(std::move(onAction)) {
   setObjectName(QStringLiteral("item-inspector"));
-  setAccessibleName(QStringLiteral("Item inspector for ") + inspectorText(inputs_.presentation.title));
+  setAccessibleName(QStringLiteral("Item inspector for ") + itemInspectorText(inputs_.presentation.title));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -192,10 +192,10 @@ QWidget* ItemInspectorView::makeHeader() {
   row->addWidget(badge, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
-  auto* title = new ItemInspectorValueText(inspectorText(inputs_.presentation.title), 2, Qt::AlignLeft, header);
+  auto* title = new ItemInspectorValueText(itemInspectorText(inputs_.presentation.title), 2, Qt::AlignLeft, header);
   title->setObjectName(QStringLiteral("item-inspector.title"));
   title->setFont(completenessFont(*title, 1.35, QFont::DemiBold));
-  auto* subtitle = new ItemInspectorValueText(inspectorText(inputs_.presentation.subtitle), 2, Qt::AlignLeft, header);
+  auto* subtitle = new ItemInspectorValueText(itemInspectorText(inputs_.presentation.subtitle), 2, Qt::AlignLeft, header);
   subtitle->setObjectName(QStringLiteral("item-inspector.subtitle"));
   subtitle->setFont(completenessFont(*subtitle, 0.85));
   QPalette secondary = subtitle->palette();
@@ -212,11 +212,11 @@ QWidget* ItemInspectorView::makeHeader() {
 
 QWidget* ItemInspectorView::makeActionButton(const Action& action, bool fileAction) {
   auto* button = new QPushButton(this);
-  button->setObjectName(QStringLiteral("item-inspector.action.") + inspectorText(rawValue(action.id)));
+  button->setObjectName(QStringLiteral("item-inspector.action.") + itemInspectorText(rawValue(action.id)));
   button->setEnabled(action.isEnabled);
-  button->setToolTip(inspectorText(action.helpText()));
-  button->setAccessibleName(inspectorText(action.title));
-  button->setAccessibleDescription(inspectorText(action.accessibilityHint));
+  button->setToolTip(itemInspectorText(action.helpText()));
+  button->setAccessibleName(itemInspectorText(action.title));
+  button->setAccessibleDescription(itemInspectorText(action.accessibilityHint));
   QObject::connect(button, &QPushButton::clicked, this, [this, action] {
     if (action.isEnabled && onAction_) {
       onAction_(action);
@@ -228,7 +228,7 @@ QWidget* ItemInspectorView::makeActionButton(const Action& action, bool fileActi
     ink = completenessSecondaryTextColor(palette());
   }
   if (!fileAction) {
-    button->setText(inspectorText(action.title));
+    button->setText(itemInspectorText(action.title));
     button->setIcon(SymbolIcons::icon(action.symbolName));
     button->setFont(completenessFont(*button, 0.85, QFont::Medium));
     button->setMinimumWidth(92);
@@ -239,7 +239,7 @@ QWidget* ItemInspectorView::makeActionButton(const Action& action, bool fileActi
   row->setContentsMargins(10, 4, 10, 4);
   row->setSpacing(6);
   row->addWidget(inspectorSymbolLabel(action.symbolName, ink, 16, button));
-  auto* title = new QLabel(inspectorText(action.title), button);
+  auto* title = new QLabel(itemInspectorText(action.title), button);
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette titlePalette = title->palette();
   titlePalette.setColor(QPalette::WindowText, ink);
@@ -302,13 +302,13 @@ QWidget* ItemInspectorView::makeReadOnlyNote() {
   auto* note = new ItemInspectorRoundedBox(withCompletenessOpacity(palette().color(QPalette::WindowText), 0.06),
                                            Qt::transparent, 8, this);
   note->setObjectName(QStringLiteral("item-inspector.read-only-note"));
-  note->setAccessibleName(inspectorText(readOnlyNote));
+  note->setAccessibleName(itemInspectorText(readOnlyNote));
   auto* row = new QHBoxLayout(note);
   row->setContentsMargins(10, 10, 10, 10);
   row->setSpacing(8);
   const QColor secondary = completenessSecondaryTextColor(palette());
   row->addWidget(inspectorSymbolLabel("lock.shield", secondary, 16, note), 0, Qt::AlignTop);
-  auto* text = new QLabel(inspectorText(readOnlyNote), note);
+  auto* text = new QLabel(itemInspectorText(readOnlyNote), note);
   text->setWordWrap(true);
   text->setFont(completenessFont(*text, 0.85));
   QPalette textPalette = text->palette();
@@ -320,7 +320,7 @@ QWidget* ItemInspectorView::makeReadOnlyNote() {
 
 QWidget* ItemInspectorView::makeSectionCard(const ItemInspectorSection& section) {
   auto* card = new QWidget(this);
-  card->setObjectName(QStringLiteral("item-inspector.section.") + inspectorText(rawValue(section.id)));
+  card->setObjectName(QStringLiteral("item-inspector.section.") + itemInspectorText(rawValue(section.id)));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(7);
@@ -344,16 +344,16 @@ QWidget* ItemInspectorView::makeSectionCard(const ItemInspectorSection& section)
 
 QWidget* ItemInspectorView::makeFieldRow(const ItemInspectorField& field) {
   auto* row = new QWidget(this);
-  row->setObjectName(QStringLiteral("item-inspector.field.") + inspectorText(rawValue(field.id)));
-  row->setAccessibleName(inspectorText(field.label) + QStringLiteral(": ") + inspectorText(field.value));
-  row->setAccessibleDescription(field.detail ? inspectorText(*field.detail) : QString());
+  row->setObjectName(QStringLiteral("item-inspector.field.") + itemInspectorText(rawValue(field.id)));
+  row->setAccessibleName(itemInspectorText(field.label) + QStringLiteral(": ") + itemInspectorText(field.value));
+  row->setAccessibleDescription(field.detail ? itemInspectorText(*field.detail) : QString());
   auto* column = new QVBoxLayout(row);
   column->setContentsMargins(10, 8, 10, 8);
   column->setSpacing(4);
   auto* line = new QHBoxLayout;
   line->setSpacing(8);
   const QColor secondary = completenessSecondaryTextColor(palette());
-  auto* label = new QLabel(inspectorText(field.label), row);
+  auto* label = new QLabel(itemInspectorText(field.label), row);
   label->setFont(completenessFont(*label, 0.85));
   QPalette labelPalette = label->palette();
   labelPalette.setColor(QPalette::WindowText, secondary);
@@ -374,7 +374,7 @@ QWidget* ItemInspectorView::makeFieldRow(const ItemInspectorField& field) {
     line->addWidget(mark, 0, Qt::AlignTop);
   }
   auto* value =
-      new ItemInspectorValueText(inspectorText(field.value), field.usesMonospacedText ? 3 : 2, Qt::AlignRight, row);
+      new ItemInspectorValueText(itemInspectorText(field.value), field.usesMonospacedText ? 3 : 2, Qt::AlignRight, row);
   value->setObjectName(QStringLiteral("item-inspector.value"));
   QFont valueFont = completenessFont(*value, 1.0);
   if (field.usesMonospacedText) {
@@ -388,7 +388,7 @@ QWidget* ItemInspectorView::makeFieldRow(const ItemInspectorField& field) {
   line->addWidget(value, 1);
   column->addLayout(line);
   if (field.detail) {
-    auto* detail = new QLabel(inspectorText(*field.detail), row);
+    auto* detail = new QLabel(itemInspectorText(*field.detail), row);
     detail->setObjectName(QStringLiteral("item-inspector.detail"));
     detail->setWordWrap(true);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
