@@ -7,6 +7,8 @@
 #include "Quorrel/search/FileKindConstituentQuery.h"
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
 #include "Quorrel/search/FileKindStats.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodeChildren.h"
 #include "tests/Quorrel/search/SearchTestSupport.h"
 
 namespace quorrel {
@@ -199,10 +201,11 @@ TEST(FileKindConstituentQueryTest, StatisticsCountBundlesWholeAndOrderTiesByDisp
   EXPECT_EQ(computeFileKindStats(fileKindNode("zero.mp3", 0), std::nullopt),
             (std::vector<FileKindStatsRow>{{FileKindCategory::audio, 0, 1}}));
 
+  // The scan builder saturates a folder's size; its files' sizes still add up past it.
   constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-  IndexNode sparse = fileKindNode("sparse", 0, NodeKind::directory);
-  sparse.addChild(fileKindNode("a.mp3", largest));
-  sparse.addChild(fileKindNode("b.mp3", 1));
+  const IndexNode sparse = IndexNode::fromParts(
+      {"sparse", largest, Timestamp{}, PackedNodeKindAndFileCount::make(NodeKind::directory, false, 2), 0, 0},
+      IndexNodeChildren::fromNodes({fileKindNode("a.mp3", largest), fileKindNode("b.mp3", 1)}));
   EXPECT_EQ(computeFileKindStats(sparse, "/sparse"),
             (std::vector<FileKindStatsRow>{{FileKindCategory::audio, largest, 2}}))
       << "a sum past the largest size stays there";
