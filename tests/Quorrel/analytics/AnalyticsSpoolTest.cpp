@@ -23,7 +23,7 @@ using testing::TemporaryDirectory;
 using testing::timestampAtSeconds;
 
 constexpr double kStart = 1'765'800'000;  // seconds since 1970
-constexpr double kDay = 86'400;
+constexpr double kSpoolDay = 86'400;
 
 Uuid spoolEventID(int number) { return *Uuid::fromText(fmt::format("00000000-0000-4000-8000-{:012}", number)); }
 
@@ -37,7 +37,7 @@ mode_t modeOf(const std::string& path) {
   return status.st_mode;
 }
 
-std::string contentsOf(const std::string& path) { return readWholeFile(path).value_or("(unreadable)"); }
+std::string spoolFileText(const std::string& path) { return readWholeFile(path).value_or("(unreadable)"); }
 
 // One spool line as the spool writes it.
 std::string spoolLine(const Uuid& id, double createdAtMilliseconds, const std::string& signal,
@@ -79,7 +79,7 @@ TEST_F(AnalyticsSpoolTest, ANewFolderIsPrivateWithTwoEmptyPrivateFiles) {
   for (const std::string& path : {spool.pendingPath(), spool.sentPath()}) {
     EXPECT_TRUE(S_ISREG(modeOf(path))) << path;
     EXPECT_EQ(modeOf(path) & 07777, 0600u) << path;
-    EXPECT_EQ(contentsOf(path), "") << path;
+    EXPECT_EQ(spoolFileText(path), "") << path;
   }
   ASSERT_EQ(chmod(directory().c_str(), 0755), 0);
   openSpool();
@@ -102,7 +102,7 @@ TEST_F(AnalyticsSpoolTest, LoadingKeepsTheGoodLinesAndRewritesTheFileWithOnlyThe
                         "{\"eventID\":\"\xff\"}\n" + goodWithoutRetries + partial);
 
   AnalyticsSpool spool = openSpool();
-  EXPECT_EQ(contentsOf(spool.pendingPath()), good + goodWithoutRetries);
+  EXPECT_EQ(spoolFileText(spool.pendingPath()), good + goodWithoutRetries);
   const auto items = spool.pendingItems();
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 2u);
@@ -111,7 +111,7 @@ TEST_F(AnalyticsSpoolTest, LoadingKeepsTheGoodLinesAndRewritesTheFileWithOnlyThe
   EXPECT_EQ((*items)[1].canonicalJSON, signal);
 
   ASSERT_TRUE(spool.incrementRetryCounts(std::vector{spoolEventID(2)}));
-  EXPECT_EQ(contentsOf(spool.pendingPath()), good + spoolLine(spoolEventID(2), kStart * 1000 + 1, signal, 1));
+  EXPECT_EQ(spoolFileText(spool.pendingPath()), good + spoolLine(spoolEventID(2), kStart * 1000 + 1, signal, 1));
 }
 
 TEST_F(AnalyticsSpoolTest, AppendReplacesTheSameIdentifierAndEvictsTheOldestBeyondTheLimit) {
@@ -137,7 +137,7 @@ TEST_F(AnalyticsSpoolTest, AppendReplacesTheSameIdentifierAndEvictsTheOldestBeyo
   EXPECT_EQ(items->back().eventID, spoolEventID(7));
   EXPECT_EQ(items->back().retryCount, 0) << "the new event's fields replace the old ones";
 
-  EXPECT_EQ(spool.append(spoolEvent(900, kStart - 7 * kDay - 1)), false) << "older than 7 days";
+  EXPECT_EQ(spool.append(spoolEvent(900, kStart - 7 * kSpoolDay - 1)), false) << "older than 7 days";
   EXPECT_EQ(spool.pendingItems()->size(), 500u);
 
   AnalyticsSpool small = AnalyticsSpool::open(folder_ / "small", {.maximumPendingBytes = 1500}, [] {
@@ -158,13 +158,13 @@ TEST_F(AnalyticsSpoolTest, AgeCountsToTheMillisecondAndEqualTimesSortByUpperCase
   ASSERT_TRUE(spool.append(spoolEvent(1, kStart + 0.001)));
   EXPECT_EQ(idsOf(spool.pendingItems().value()), (std::vector{lower, higher, spoolEventID(1)}));
 
-  setNow(kStart + 7 * kDay);
+  setNow(kStart + 7 * kSpoolDay);
   EXPECT_EQ(spool.pendingItems()->size(), 3u) << "exactly 7 days old stays";
-  setNow(kStart + 7 * kDay + 0.001);
+  setNow(kStart + 7 * kSpoolDay + 0.001);
   EXPECT_EQ(idsOf(spool.pendingItems().value()), std::vector{spoolEventID(1)});
-  setNow(kStart + 7 * kDay + 1);
+  setNow(kStart + 7 * kSpoolDay + 1);
   EXPECT_TRUE(spool.pendingItems()->empty());
-  EXPECT_EQ(contentsOf(spool.pendingPath()), "") << "listing writes the prune";
+  EXPECT_EQ(spoolFileText(spool.pendingPath()), "") << "listing writes the prune";
 }
 
 TEST_F(AnalyticsSpoolTest, AcceptedSignalsAgeFromTheirAcceptance) {
@@ -172,9 +172,9 @@ TEST_F(AnalyticsSpoolTest, AcceptedSignalsAgeFromTheirAcceptance) {
   ASSERT_TRUE(spool.append(spoolEvent(1, kStart)));
   ASSERT_TRUE(spool.append(spoolEvent(2, kStart)));
   ASSERT_TRUE(spool.incrementRetryCounts(std::vector{spoolEventID(1)}));
-  const Timestamp acceptedAt = timestampAtSeconds(kStart + 8 * kDay);
+  const Timestamp acceptedAt = timestampAtSeconds(kStart + 8 * kSpoolDay);
   ASSERT_TRUE(spool.markAccepted(std::vector{spoolEventID(1), spoolEventID(99)}, acceptedAt));
-  setNow(kStart + 8 * kDay);
+  setNow(kStart + 8 * kSpoolDay);
   EXPECT_TRUE(spool.pendingItems()->empty()) << "8 days old, still pending: dropped";
   const auto sent = spool.recentlySentItems().value();
   ASSERT_EQ(sent.size(), 1u);
@@ -186,8 +186,8 @@ TEST_F(AnalyticsSpoolTest, AcceptedSignalsAgeFromTheirAcceptance) {
   EXPECT_EQ(reopened.recentlySentItems().value(), sent) << "the files hold what memory held";
 
   ASSERT_TRUE(reopened.removeAll());
-  EXPECT_EQ(contentsOf(reopened.pendingPath()), "");
-  EXPECT_EQ(contentsOf(reopened.sentPath()), "");
+  EXPECT_EQ(spoolFileText(reopened.pendingPath()), "");
+  EXPECT_EQ(spoolFileText(reopened.sentPath()), "");
   EXPECT_EQ(modeOf(reopened.sentPath()) & 07777, 0600u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(AnalyticsSpoolTest, ASpoolFileThatIsASymbolicLinkIsReplacedAndItsTargetLe
   ASSERT_TRUE(spool.append(spoolEvent(1, kStart)));
   EXPECT_TRUE(S_ISREG(modeOf(spool.pendingPath())));
   EXPECT_EQ(modeOf(spool.pendingPath()) & 07777, 0600u);
-  EXPECT_EQ(contentsOf(target), "keep me\n");
+  EXPECT_EQ(spoolFileText(target), "keep me\n");
   EXPECT_EQ(modeOf(target) & 07777, 0644u);
 }
 
@@ -227,14 +227,14 @@ TEST_F(AnalyticsSpoolTest, FailuresAreTypedAndChangeNothing) {
 
   AnalyticsSpool spool = openSpool();
   ASSERT_TRUE(spool.append(spoolEvent(1, kStart)));
-  const std::string before = contentsOf(spool.pendingPath());
+  const std::string before = spoolFileText(spool.pendingPath());
   EncodedAnalyticsEvent spaced = spoolEvent(2, kStart);
   spaced.canonicalJSON.insert(1, " ");
   const auto refused = spool.append(spaced);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, AnalyticsSpoolErrorCode::invalidSignal);
   EXPECT_EQ(refused.error().signalError, AnalyticsEncodingError::nonCanonicalPayload());
-  EXPECT_EQ(contentsOf(spool.pendingPath()), before);
+  EXPECT_EQ(spoolFileText(spool.pendingPath()), before);
   EXPECT_EQ(spool.pendingItems()->size(), 1u);
 }
 

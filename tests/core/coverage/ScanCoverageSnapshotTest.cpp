@@ -80,7 +80,7 @@ ScanCoverageSnapshot::Fields fullFields() {
   };
 }
 
-ScanCoverageSnapshot fullSnapshot() { return ScanCoverageSnapshot(fullFields()); }
+ScanCoverageSnapshot fullCoverageSnapshot() { return ScanCoverageSnapshot(fullFields()); }
 
 TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
   const std::string text = fixtureText("full-scan-coverage-snapshot.json");
@@ -88,7 +88,7 @@ TEST(ScanCoverageSnapshotTest, FullSnapshotRoundTripsThroughTheFixture) {
   ASSERT_TRUE(json.has_value());
   auto decoded = ScanCoverageSnapshot::fromJson(*json);
   ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
-  EXPECT_EQ(*decoded, fullSnapshot());
+  EXPECT_EQ(*decoded, fullCoverageSnapshot());
   EXPECT_EQ(jsonText(decoded->toJson(), 2) + "\n", text);
 }
 
@@ -184,7 +184,7 @@ TEST(ScanCoverageSnapshotTest, EqualityFollowsEveryFieldInOrder) {
               f.exclusionDescriptors = {b, a};
             }));
   EXPECT_NE(minimalSnapshot([](auto& f) { f.failureCode = ""; }), minimalSnapshot());
-  EXPECT_EQ(fullSnapshot(), fullSnapshot());
+  EXPECT_EQ(fullCoverageSnapshot(), fullCoverageSnapshot());
 }
 
 TEST(ScanCoverageSnapshotTest, MalformedJsonFailsWhole) {

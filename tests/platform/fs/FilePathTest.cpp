@@ -12,13 +12,13 @@
 namespace quorrel {
 namespace {
 
-struct Case {
+struct FilePathCase {
   std::string_view input;
   std::string_view expected;
 };
 
 TEST(FilePath, StandardizesLexically) {
-  for (const Case c : {Case{"//a//b/", "/a/b"}, {"/a/./b/../c", "/a/c"}, {"..", ".."}, {"/..", "/"},
+  for (const FilePathCase c : {FilePathCase{"//a//b/", "/a/b"}, {"/a/./b/../c", "/a/c"}, {"..", ".."}, {"/..", "/"},
                        {"/../../x", "/x"}, {"/", "/"}, {"///", "/"}, {"", ""}, {".", "."}, {"a/..", "."},
                        {"a/../../b", "../b"}, {"../../a/./", "../../a"}, {"a/b/", "a/b"},
                        {"/a/b/../../..", "/"}, {"/\xFF/./\xFE", "/\xFF/\xFE"}}) {
@@ -40,10 +40,10 @@ TEST(FilePath, SplitsAndJoinsComponents) {
     EXPECT_EQ(appendPathComponent(j.base, j.component), j.expected) << j.base << " + " << j.component;
   }
 
-  for (const Case c : {Case{"/a/b", "b"}, {"/a/b/", "b"}, {"a", "a"}, {"/", "/"}, {"//", "/"}, {"", ""}}) {
+  for (const FilePathCase c : {FilePathCase{"/a/b", "b"}, {"/a/b/", "b"}, {"a", "a"}, {"/", "/"}, {"//", "/"}, {"", ""}}) {
     EXPECT_EQ(lastPathComponent(c.input), c.expected) << c.input;
   }
-  for (const Case c : {Case{"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", "/"}, {"a", ""}, {"a//b", "a"},
+  for (const FilePathCase c : {FilePathCase{"/a/b", "/a"}, {"/a/b/", "/a"}, {"/a", "/"}, {"/", "/"}, {"a", ""}, {"a//b", "a"},
                        {"//a", "/"}}) {
     EXPECT_EQ(deletingLastPathComponent(c.input), c.expected) << c.input;
   }

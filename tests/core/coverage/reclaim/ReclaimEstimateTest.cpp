@@ -38,11 +38,11 @@ TEST(ReclaimEstimate, FiguresBelowZeroAreRefused) {
 }
 
 TEST(ReclaimEstimate, DeltaIsAfterMinusBefore) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kLargestBytes = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(change(500, 800).availableCapacityDeltaBytes(), 300);
   EXPECT_EQ(change(800, 500).availableCapacityDeltaBytes(), -300);
-  EXPECT_EQ(change(0, kMax).availableCapacityDeltaBytes(), kMax);
-  EXPECT_EQ(change(kMax, 0).availableCapacityDeltaBytes(), -kMax);
+  EXPECT_EQ(change(0, kLargestBytes).availableCapacityDeltaBytes(), kLargestBytes);
+  EXPECT_EQ(change(kLargestBytes, 0).availableCapacityDeltaBytes(), -kLargestBytes);
 }
 
 TEST(ReclaimEstimate, EqualityCoversCaseAndEveryField) {
