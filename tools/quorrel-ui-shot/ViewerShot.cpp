@@ -276,6 +276,8 @@ static QPixmap renderFileKindsPanel(const std::shared_ptr<ViewerViewModel>& mode
     runViewerShotLoopUntil([&] { return !*model->fileKindConstituentIsLoading; }, viewerShotScanLimitMs);
   }
   runViewerShotLoopUntil([] { return false; }, 100);
+  // A text that arrived with the last delivery lays out before the grab, not after it.
+  QCoreApplication::sendPostedEvents();
   return panel.grab();
 }
 
