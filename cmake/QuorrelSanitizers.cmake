@@ -10,11 +10,19 @@ string(TOLOWER "${QUORREL_SANITIZE}" _quorrel_sanitize)
 if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # UndefinedBehaviorSanitizer checks the code we ship, not the tests' own: it adds some 40% to
-  # compiling a test file. Test code checks its memory accesses through calls rather than inline
-  # code, which compiles a test file a fifth faster and runs a little slower. For the libraries it
-  # saved only 3-4% (a core batch 57.9 against 59.9 CPU-seconds), not worth slower code under test.
-  set(QUORREL_SANITIZE_TEST_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+  # UndefinedBehaviorSanitizer checks the code below Qt that we ship, not the tests' own nor the
+  # Qt side's (render, widgets, the app and the tools, which run on uninstrumented Qt): it adds
+  # some 40% to compiling a test file. That code checks its memory accesses through calls rather
+  # than inline code, which compiles a test file a fifth faster and runs a little slower. For the
+  # libraries below Qt it saved only 3-4% (a core batch 57.9 against 59.9 CPU-seconds), not worth
+  # slower code under test.
+  set(QUORREL_SANITIZE_LIGHT_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+  # The app-model library leaves out the checks of each member access through a null or misaligned
+  # pointer, which are most of what UBSan costs to compile (an app-model batch of 48 files, compiled
+  # side by side: 70 CPU-seconds with every check, 51 with none, 56 without these two).
+  # AddressSanitizer still stops on a null dereference; a misaligned one goes unseen there. The
+  # platform and core keep every check.
+  set(QUORREL_SANITIZE_APP_MODEL_OPTIONS -fno-sanitize=null,alignment)
   # What the leak checker may overlook in libraries we do not build (tests/lsan-suppressions.txt),
   # as test properties.
   set(QUORREL_SANITIZE_TEST_PROPERTIES

@@ -1,11 +1,153 @@
-# Test files of the platform and core programs whose tests start no thread and call nothing that
-# does: ThreadSanitizer, which finds races only where threads run, leaves them out (compiling and
-# running them there would find nothing). Each was checked by running its tests alone, in a
-# process of their own, under `strace -f -e trace=clone,clone3` (a shared executor that another
-# file's test started first would hide its threads in a whole run): none cloned a thread (a few
-# fork for death tests). Check a file again when its code starts using threads or an executor.
-# A file not listed, a new one included, is compiled under ThreadSanitizer.
+# Test files of the platform, core and app-model programs whose tests start no thread and call
+# nothing that does: ThreadSanitizer, which finds races only where threads run, leaves them out
+# (compiling and running them there would find nothing). Each was checked by running its tests
+# alone, in a process of their own, under `strace -f -e trace=clone,clone3` (a shared executor
+# that another file's test started first would hide its threads in a whole run): none cloned a
+# thread (a few fork for death tests). Check a file again when its code starts using threads or an
+# executor. A file not listed, a new one included, is compiled under ThreadSanitizer.
 set(QUORREL_SINGLE_THREADED_TESTS
+  Quorrel/access/ProtectedLocationDiscoveryTest.cpp
+  Quorrel/access/ProtectedLocationProbeTest.cpp
+  Quorrel/access/ScanLocationPickerViewModelTest.cpp
+  Quorrel/access/VolumeInfoTest.cpp
+  Quorrel/access/VolumeRailModelTest.cpp
+  Quorrel/actions/ActionConfirmationTextTest.cpp
+  Quorrel/actions/ActionRecordsTest.cpp
+  Quorrel/actions/ActionTargetPreconditionTest.cpp
+  Quorrel/actions/DeleteQuarantineTest.cpp
+  Quorrel/actions/FilesystemActionTargetTest.cpp
+  Quorrel/agesize/AgeSizeAnalysisReportTest.cpp
+  Quorrel/analysiswindows/DeltaTreemapAnalysisTest.cpp
+  Quorrel/analysiswindows/DeltaTreemapPresentationTest.cpp
+  Quorrel/analysiswindows/DuplicateAnalysisViewerLinkTest.cpp
+  Quorrel/analysiswindows/DuplicateCoverageDisclosureTest.cpp
+  Quorrel/analysiswindows/DuplicateGroupDetailTest.cpp
+  Quorrel/analysiswindows/DuplicateGroupOrderingTest.cpp
+  Quorrel/analysiswindows/DuplicatePhysicalReclaimSummaryTest.cpp
+  Quorrel/analysiswindows/DuplicateVolumePickerModelTest.cpp
+  Quorrel/analytics/AnalyticsActivityRecorderTest.cpp
+  Quorrel/analytics/AnalyticsContextTest.cpp
+  Quorrel/analytics/AnalyticsEncoderTest.cpp
+  Quorrel/analytics/AnalyticsEventTest.cpp
+  Quorrel/analytics/AnalyticsInspectorModelTest.cpp
+  Quorrel/analytics/AnalyticsSchemaTest.cpp
+  Quorrel/analytics/AnalyticsServiceConfigurationTest.cpp
+  Quorrel/analytics/AnalyticsSpoolTest.cpp
+  Quorrel/analytics/CanonicalJsonTest.cpp
+  Quorrel/app/FirstRunDetectorTest.cpp
+  Quorrel/app/HelpRouterTest.cpp
+  Quorrel/app/LaunchConfigurationTest.cpp
+  Quorrel/app/LaunchOriginTest.cpp
+  Quorrel/app/MainMenuModelTest.cpp
+  Quorrel/app/StatusMenuContentTest.cpp
+  Quorrel/browsers/ColumnBrowserModelTest.cpp
+  Quorrel/browsers/FileTreeRowsTest.cpp
+  Quorrel/browsers/FileTreeSidePaneModelTest.cpp
+  Quorrel/browsers/ItemInspectorDerivationsTest.cpp
+  Quorrel/browsers/ItemInspectorLoaderTest.cpp
+  Quorrel/browsers/ItemInspectorPresentationTest.cpp
+  Quorrel/browsers/PathChainTest.cpp
+  Quorrel/changelog/ChangeLogViewStateTest.cpp
+  Quorrel/cliservice/QuorrelCLIAnalyticsPayloadsTest.cpp
+  Quorrel/cliservice/QuorrelCLICommandDispatcherTest.cpp
+  Quorrel/cliservice/QuorrelCLIConnectionProcessorTest.cpp
+  Quorrel/cliservice/QuorrelCLIRequestFramingTest.cpp
+  Quorrel/coordinator/CLICompletenessReportTest.cpp
+  Quorrel/coordinator/CLIViewerRuntimeSampleTest.cpp
+  Quorrel/coordinator/CLIVolumeActionRejectionTest.cpp
+  Quorrel/coordinator/CoordinatorVolumeRulesTest.cpp
+  Quorrel/coordinator/DistributionModeTest.cpp
+  Quorrel/coordinator/MenuBarTargetScanStateTest.cpp
+  Quorrel/coverageviews/CompletenessWordingTest.cpp
+  Quorrel/coverageviews/PrimaryVisualizationCompletenessTest.cpp
+  Quorrel/coverageviews/ScanCoveragePresentationTest.cpp
+  Quorrel/coverageviews/UnreadableItemsSnapshotTest.cpp
+  Quorrel/coverageviews/UnreadableItemsWindowViewModelTest.cpp
+  Quorrel/crashloop/ScanCrashLoopBlocksTest.cpp
+  Quorrel/crashloop/ScanCrashLoopRecordsTest.cpp
+  Quorrel/crashloop/ScanCrashLoopStateFileTest.cpp
+  Quorrel/crashloop/ScanCrashLoopWarningModelTest.cpp
+  Quorrel/diagnostics/DiagnosticsEventLogTest.cpp
+  Quorrel/diagnostics/MemoryTimelineChartModelTest.cpp
+  Quorrel/diagnostics/MemoryTimelinePresentationTest.cpp
+  Quorrel/diagnostics/MemoryTimelineRecordsTest.cpp
+  Quorrel/diagnostics/MemoryTimelineStatusButtonContentTest.cpp
+  Quorrel/diagnostics/MemoryTimelineWindowViewModelTest.cpp
+  Quorrel/diagnostics/OperatingSystemCompatibilityReportTest.cpp
+  Quorrel/diagnostics/ScanMemoryGovernorTest.cpp
+  Quorrel/layout/CustomColorThemeTest.cpp
+  Quorrel/layout/DeltaTreemapLeavesTest.cpp
+  Quorrel/layout/FileKindPaletteCategoriesTest.cpp
+  Quorrel/layout/IcicleLayoutTest.cpp
+  Quorrel/layout/LayoutTreeTest.cpp
+  Quorrel/layout/LocalModelArtifactClassifierTest.cpp
+  Quorrel/layout/OKLChTest.cpp
+  Quorrel/layout/SemanticColorLegendAccumulatorTest.cpp
+  Quorrel/layout/SemanticColorLegendContentTest.cpp
+  Quorrel/layout/SemanticColorPolicyTest.cpp
+  Quorrel/layout/SquarifiedTreemapTest.cpp
+  Quorrel/layout/SunburstLayoutEngineTest.cpp
+  Quorrel/layout/SunburstLayoutTest.cpp
+  Quorrel/layout/ThemePaletteTest.cpp
+  Quorrel/menubar/DockIconRecolorTest.cpp
+  Quorrel/menubar/FeatureGuideProgressStoreTest.cpp
+  Quorrel/menubar/FeedbackComposerTest.cpp
+  Quorrel/menubar/OnboardingViewModelTest.cpp
+  Quorrel/menubar/PathDisplayNameTest.cpp
+  Quorrel/menubar/PerformanceReportTest.cpp
+  Quorrel/menubar/UpdateInstallSafetyGateTest.cpp
+  Quorrel/preferences/VisualizationKindTest.cpp
+  Quorrel/savedscans/BaselineStoreFilesTest.cpp
+  Quorrel/savedscans/BaselineStoreNamingTest.cpp
+  Quorrel/savedscans/SavedScanFileWorkflowTest.cpp
+  Quorrel/savedscans/SavedScanOpenRequestQueueTest.cpp
+  Quorrel/search/FileKindConstituentQueryReadingTest.cpp
+  Quorrel/search/InvestigationFilterDraftPropertyTest.cpp
+  Quorrel/search/InvestigationFilterDraftTest.cpp
+  Quorrel/search/InvestigationPresentationStateTest.cpp
+  Quorrel/search/InvestigationQuickFilterTest.cpp
+  Quorrel/settings/AboutTabModelTest.cpp
+  Quorrel/storage/LocalSnapshotInspectorPresentationTest.cpp
+  Quorrel/storage/LocalSnapshotTargetTest.cpp
+  Quorrel/storage/StorageAccountingPresentationTest.cpp
+  Quorrel/storage/StorageAccountingSummaryContentTest.cpp
+  Quorrel/storage/StorageCapacityReadTest.cpp
+  Quorrel/storage/StorageDashboardContentTest.cpp
+  Quorrel/storage/StorageMetricCardsAndEvidenceTest.cpp
+  Quorrel/viewer/NavigationPathBarTest.cpp
+  Quorrel/viewer/ScanStatusLineTest.cpp
+  Quorrel/viewer/SelectionSummaryBarModelTest.cpp
+  Quorrel/viewer/ViewerNoticesTest.cpp
+  Quorrel/viewer/ViewerRootLayoutTest.cpp
+  Quorrel/viewer/ViewerToolbarTest.cpp
+  Quorrel/viewer/WatchTimingPresentationTest.cpp
+  Quorrel/viewermodel/HeatmapModelTest.cpp
+  Quorrel/viewermodel/LatestBackgroundPipelineTest.cpp
+  Quorrel/viewermodel/LeaderboardRowModelTest.cpp
+  Quorrel/viewermodel/TreemapRenderCacheTest.cpp
+  Quorrel/viewermodel/ViewerAnalyticsChainsTest.cpp
+  Quorrel/viewermodel/ViewerPathsTest.cpp
+  Quorrel/viewermodel/ViewerRetainedDataBuilderTest.cpp
+  Quorrel/viewermodel/VisualizationWarmupPolicyTest.cpp
+  Quorrel/viewerwindow/AccessWaitTrackerTest.cpp
+  Quorrel/viewerwindow/ActionToastControlsTest.cpp
+  Quorrel/viewerwindow/BrowserItemSelectionTest.cpp
+  Quorrel/viewerwindow/CapacitySpaceLegendContentTest.cpp
+  Quorrel/viewerwindow/InvestigationHistoryTest.cpp
+  Quorrel/viewerwindow/KeyboardNavigatorTest.cpp
+  Quorrel/viewerwindow/NodeContextMenuTest.cpp
+  Quorrel/viewerwindow/SelectionSizeSummaryTest.cpp
+  Quorrel/visualizations/GrowthViewStateTest.cpp
+  Quorrel/visualizations/HeatmapViewStateTest.cpp
+  Quorrel/visualizations/IcicleInteractionTest.cpp
+  Quorrel/visualizations/LeaderboardViewStateTest.cpp
+  Quorrel/visualizations/SunburstHighlightsTest.cpp
+  Quorrel/visualizations/SunburstInteractionTest.cpp
+  Quorrel/visualizations/TreemapAccessibilityTextTest.cpp
+  Quorrel/visualizations/TreemapHighlightsTest.cpp
+  Quorrel/visualizations/TreemapHoverTooltipTest.cpp
+  Quorrel/visualizations/TreemapInteractionTest.cpp
+  Quorrel/visualizations/TreemapLabelLayoutTest.cpp
   core/analysis/IndexSubtreeWalkTest.cpp
   core/analysis/agesize/AgeSizeAnalysisTest.cpp
   core/analysis/duplicates/DuplicateAnalysisJobCompletenessTest.cpp

@@ -10,6 +10,14 @@
 namespace quorrel {
 namespace {
 
+// Under a sanitizer its own allocator serves every allocation: glibc's heap is never set up, and
+// trimming it crashed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapIsTheSanitizers = true;
+#else
+constexpr bool kHeapIsTheSanitizers = false;
+#endif
+
 // jemalloc's count of allocated bytes, refreshed first (its statistics are a snapshot).
 std::int64_t jemallocAllocatedBytes() noexcept {
   std::uint64_t epoch = 1;
@@ -40,7 +48,7 @@ void returnFreeHeapMemory() noexcept {
   if (runsOnJemalloc()) {
     // Every arena (4096 is jemalloc's "all arenas") gives back its unused pages.
     mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
-  } else {
+  } else if (!kHeapIsTheSanitizers) {
     malloc_trim(0);
   }
 }

@@ -25,8 +25,9 @@ class SearchFilterFormSection final : public QWidget {
       font.setPointSizeF(font.pointSizeF() * 0.9);
       label->setFont(font);
       header_->addWidget(label);
-      column->addLayout(header_);
     }
+    // Always in the column, which owns it; an empty row takes no room.
+    column->addLayout(header_);
     box_ = new QFrame(this);
     box_->setFrameShape(QFrame::StyledPanel);
     box_->setAutoFillBackground(true);

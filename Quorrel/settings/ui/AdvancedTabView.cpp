@@ -160,7 +160,7 @@ void AdvancedTabView::refresh() {
   if (model_.destination() != shownDestination_) {
     shownDestination_ = model_.destination();
     QWidget* fresh = shownDestination_ ? makePage() : makeList();
-    layout()->replaceWidget(page_, fresh);
+    delete layout()->replaceWidget(page_, fresh);  // the layout hands back the old page's item
     page_->hide();
     page_->deleteLater();  // its button may be the sender
     page_ = fresh;

@@ -34,7 +34,7 @@ SoftwareUpdatesTabView::~SoftwareUpdatesTabView() = default;
 void SoftwareUpdatesTabView::refresh() {
   auto* column = static_cast<QVBoxLayout*>(layout());
   auto* fresh = new QWidget(this);
-  column->replaceWidget(box_, fresh);
+  delete column->replaceWidget(box_, fresh);  // the layout hands back the old box's item
   box_->hide();
   box_->deleteLater();
   box_ = fresh;

@@ -31,7 +31,7 @@ constexpr char kListenerSecret[] = "0A1B2C3D-4E5F-4061-8273-948596A7B8C9";
 // held command is cancelled.
 class QuorrelCLIListenerTest : public ::testing::Test {
  protected:
-  void startListener(QuorrelCLIListenerLimits limits = {}, Clock& clock = Clock::system()) {
+  void startListener(QuorrelCLIListenerLimits limits = {}) {
     auto processor = std::make_shared<QuorrelCLIConnectionProcessor>(
         kListenerSecret, testing::sampleInstance(),
         [this](QuorrelCLIRequest routedRequest, std::stop_token cancelled, QuorrelCLIReply reply) {
@@ -48,7 +48,7 @@ class QuorrelCLIListenerTest : public ::testing::Test {
           held.notify_all();
         },
         [] { return testing::sampleFastState(); }, nullptr, Clock::system());
-    auto started = QuorrelCLIListener::start(std::move(processor), limits, clock, [](const FileError&) {});
+    auto started = QuorrelCLIListener::start(std::move(processor), limits, manualClock, [](const FileError&) {});
     ASSERT_TRUE(started.has_value());
     listener = std::move(*started);
   }
@@ -87,7 +87,9 @@ class QuorrelCLIListenerTest : public ::testing::Test {
   std::promise<void> cancelledSignal;
   std::vector<std::unique_ptr<std::stop_callback<std::function<void()>>>> cancellations;
   std::vector<QuorrelCLIReply> heldReplies;
-  ManualClock manualClock;  // for the tests that drive deadlines; outlives the listener
+  // Deadlines pass only when a test moves this clock: on a loaded machine the real one closed a
+  // connection before its request was read. Outlives the listener.
+  ManualClock manualClock;
   std::unique_ptr<QuorrelCLIListener> listener;
 };
 
@@ -129,7 +131,7 @@ TEST_F(QuorrelCLIListenerTest, AnswersOneLineAndClosesWhateverTheClientSends) {
 
 TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
   holdRoutedReplies = true;
-  startListener({}, manualClock);
+  startListener();
   RawClient running(listener->port());
   running.send(provenLine("scan.start"));
   waitUntilHeld();
@@ -150,7 +152,7 @@ TEST_F(QuorrelCLIListenerTest, ClosesAConnectionThatSendsNoRequestInTime) {
 
 TEST_F(QuorrelCLIListenerTest, ConnectionsOverTheCapWaitUntilOthersEnd) {
   holdRoutedReplies = true;
-  startListener({.maximumConnections = 2}, manualClock);
+  startListener({.maximumConnections = 2});
   RawClient first(listener->port());
   first.send(provenLine("scan.start"));
   waitUntilHeld(1);  // held first, so that the first reply released is the first client's
