@@ -405,12 +405,17 @@ std::size_t FilesystemMetadataTable::bindingCellOf(const IndexNodeStorage* node)
   return cell;
 }
 
-std::optional<FilesystemMetadataTable::Slot> FilesystemMetadataTable::slotOf(const IndexNodeStorage& node) const {
+std::optional<std::size_t> FilesystemMetadataTable::boundCellOf(const IndexNodeStorage& node) const {
   if (bindingCount_ == 0) {
     return std::nullopt;
   }
-  const Binding& binding = bindings_[bindingCellOf(&node)];
-  return binding.node == &node ? std::optional(binding.slot) : std::nullopt;
+  const std::size_t cell = bindingCellOf(&node);
+  return bindings_[cell].node == &node ? std::optional(cell) : std::nullopt;
+}
+
+std::optional<FilesystemMetadataTable::Slot> FilesystemMetadataTable::slotOf(const IndexNodeStorage& node) const {
+  const std::optional<std::size_t> cell = boundCellOf(node);
+  return cell ? std::optional(bindings_[*cell].slot) : std::nullopt;
 }
 
 SharedItemMetadata FilesystemMetadataTable::metadata(const IndexNodeStorage& node) const {
@@ -462,11 +467,11 @@ bool FilesystemMetadataTable::bind(const IndexNodeStorage& node, const SharedIte
       otherKeys_.emplace(key, slot);
     }
   }
-  if (const std::optional<Slot> earlier = slotOf(node)) {
-    if (*earlier != slot) {
-      bindings_[bindingCellOf(&node)].slot = slot;
+  if (const std::optional<std::size_t> cell = boundCellOf(node)) {
+    const Slot earlier = std::exchange(bindings_[*cell].slot, slot);
+    if (earlier != slot) {
       retainSlot(slot);
-      releaseSlot(*earlier);
+      releaseSlot(earlier);
     }
     return isNew;
   }
@@ -476,32 +481,32 @@ bool FilesystemMetadataTable::bind(const IndexNodeStorage& node, const SharedIte
 }
 
 void FilesystemMetadataTable::transfer(const IndexNodeStorage& from, const IndexNodeStorage& to, bool keep) {
-  const std::optional<Slot> slot = slotOf(from);
-  if (!slot) {
+  const std::optional<std::size_t> fromCell = boundCellOf(from);
+  if (!fromCell) {
     return;
   }
-  eraseBindingCell(bindingCellOf(&from));
+  const Slot slot = bindings_[*fromCell].slot;
+  eraseBindingCell(*fromCell);
   if (!keep) {
-    releaseSlot(*slot);
+    releaseSlot(slot);
     return;
   }
-  if (const std::optional<Slot> earlier = slotOf(to)) {
-    if (*earlier != *slot) {
-      bindings_[bindingCellOf(&to)].slot = *slot;
-    }
-    releaseSlot(*earlier);  // the record `to` had, or, when it is the same, the reference `from` gave up
+  if (const std::optional<std::size_t> toCell = boundCellOf(to)) {
+    // The record `to` had, or, when it is the same, the reference `from` gave up.
+    releaseSlot(std::exchange(bindings_[*toCell].slot, slot));
     return;
   }
-  insertBinding(to, *slot);
+  insertBinding(to, slot);
 }
 
 void FilesystemMetadataTable::unbind(const IndexNodeStorage& node) {
-  const std::optional<Slot> slot = slotOf(node);
-  if (!slot) {
+  const std::optional<std::size_t> cell = boundCellOf(node);
+  if (!cell) {
     return;
   }
-  eraseBindingCell(bindingCellOf(&node));
-  releaseSlot(*slot);
+  const Slot slot = bindings_[*cell].slot;
+  eraseBindingCell(*cell);
+  releaseSlot(slot);
 }
 
 }  // namespace quorrel

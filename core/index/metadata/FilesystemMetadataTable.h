@@ -13,7 +13,7 @@
 namespace quorrel {
 
 // The records of a metadata store and the nodes bound to them, in flat arrays: a record, its key
-// and its binding take about 80 bytes where node-based maps of shared records took some 350.
+// and its binding take about 90 bytes where node-based maps of shared records took some 350.
 // A record of an item known by device and inode, of the table's root, without an inode generation,
 // is kept packed and made whole again when read; any other record is kept as given.
 //
@@ -109,7 +109,10 @@ class FilesystemMetadataTable {
   void unindexStableKey(Slot slot);
   void growStableIndex(std::size_t records);
 
+  // The cell where the node is or would go.
   std::size_t bindingCellOf(const IndexNodeStorage* node) const;
+  // The node's cell, when it is bound.
+  std::optional<std::size_t> boundCellOf(const IndexNodeStorage& node) const;
   void insertBinding(const IndexNodeStorage& node, Slot slot);
   void eraseBindingCell(std::size_t cell);
   void growBindings(std::size_t bindings);
