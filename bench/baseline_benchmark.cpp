@@ -143,8 +143,7 @@ FilesystemMetadataSnapshot metadataFor(const IndexNode& root) {
   FilesystemMetadataSnapshot snapshot;
   snapshot.rootIdentity = std::make_shared<const FilesystemRootIdentity>("device:2049|root-inode:2");
   snapshot.coverage.policy = FilesystemMetadataCapturePolicy::unbounded();
-  MetadataByKey& records = snapshot.metadataByKey.mutate();
-  MetadataKeyByNode& bindings = snapshot.keyByStorage.mutate();
+  FilesystemMetadataTable& table = snapshot.table.mutate();
   std::uint64_t inode = 100;
   std::uint64_t itemNumber = 0;
   const std::function<void(const IndexNode&)> visit = [&](const IndexNode& node) {
@@ -161,15 +160,13 @@ FilesystemMetadataSnapshot metadataFor(const IndexNode& root) {
     record->linkCount = 1;
     record->permissions = 0644;
     record->completeness = FilesystemMetadataCompleteness::complete;
-    const FilesystemMetadataKey key = record->identity.metadataKey();
-    records.insert_or_assign(key, std::move(record));
-    bindings.emplace(node, key);
+    table.bind(node.storage(), record);
     for (const IndexNode& child : node.children()) {
       visit(child);
     }
   };
   visit(root);
-  snapshot.coverage.observationCount = static_cast<std::int64_t>(bindings.size());
+  snapshot.coverage.observationCount = static_cast<std::int64_t>(table.bindingCount());
   return snapshot;
 }
 
@@ -190,7 +187,7 @@ int run(int argc, char** argv) {
   const IndexNode tree = generatedTree(nodeCount, false);
   const IndexNode current = generatedTree(nodeCount, true);
   const FilesystemMetadataSnapshot metadata = metadataFor(tree);
-  const auto nodes = static_cast<std::int64_t>(metadata.keyByStorage->size());
+  const auto nodes = static_cast<std::int64_t>(metadata.table->bindingCount());
   const Timestamp created(std::chrono::seconds(1'765'000'000));
 
   std::string bytes;

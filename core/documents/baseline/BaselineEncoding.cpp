@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -116,21 +117,23 @@ void writeMetadataRecord(FieldBuffer& out, const FilesystemItemMetadata& record,
 class TreeWriter {
   static constexpr std::size_t kLookahead = 16;
 
-  // The children still to write of one folder on the path from the root, and the records of
+  using Slot = FilesystemMetadataTable::Slot;
+
+  // The children still to write of one folder on the path from the root, and the record slots of
   // children [next, lookedUp), each at its index modulo kLookahead.
   struct Frame {
     std::span<const IndexNode> children;
     std::size_t next = 0;
     std::size_t lookedUp = 0;
-    std::array<const FilesystemItemMetadata*, kLookahead> records{};
+    std::array<std::optional<Slot>, kLookahead> slots{};
   };
 
  public:
   TreeWriter(std::string& out, const FilesystemMetadataSnapshot& metadata, std::string_view snapshotRootIdentity)
       : nodes_(out),
-        metadata_(metadata),
+        table_(*metadata.table),
         snapshotRootIdentity_(snapshotRootIdentity),
-        hasBindings_(!metadata.keyByStorage->empty()) {}
+        hasBindings_(!table_.empty()) {}
 
   std::expected<void, BaselineEncodeError> write(const IndexNode& root) {
     // About 25 bytes per item with a short name, 55 with a record, and a folder for every eight
@@ -139,7 +142,7 @@ class TreeWriter {
     const auto files = static_cast<std::size_t>(std::min<std::int64_t>(root.fileCount(), 1 << 26));
     nodes_.reserve(nodes_.size() + (files + files / 8 + 16) * (hasBindings_ ? 64 : 32));
     adviseHugePages(nodes_.data(), nodes_.capacity());
-    if (auto written = writeNode(root, boundRecord(root)); !written) {
+    if (auto written = writeNode(root, recordIn(boundSlot(root))); !written) {
       return written;
     }
     std::vector<Frame> stack;
@@ -155,7 +158,7 @@ class TreeWriter {
       if (frame.next == frame.lookedUp) {
         lookUpRecords(frame);
       }
-      const FilesystemItemMetadata* record = frame.records[frame.next % kLookahead];
+      const FilesystemItemMetadata* record = recordIn(frame.slots[frame.next % kLookahead]);
       const IndexNode& child = frame.children[frame.next++];
       if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
@@ -201,44 +204,30 @@ class TreeWriter {
     return {};
   }
 
-  // The records of the next children of `frame`, a batch at a time: each lookup mostly waits
-  // for memory, and the lookups of a batch, independent of each other, wait together.
+  // The record slots of the next children of `frame`, a batch at a time: each lookup mostly
+  // waits for memory, and the lookups of a batch, independent of each other, wait together.
   void lookUpRecords(Frame& frame) const {
     const std::size_t first = frame.next;
     const std::size_t end = std::min(first + kLookahead, frame.children.size());
-    std::array<const FilesystemMetadataKey*, kLookahead> keys{};
     for (std::size_t index = first; index < end; ++index) {
-      keys[index - first] = boundKey(frame.children[index]);
-    }
-    for (std::size_t index = first; index < end; ++index) {
-      const FilesystemMetadataKey* key = keys[index - first];
-      frame.records[index % kLookahead] = key == nullptr ? nullptr : recordOf(*key);
+      frame.slots[index % kLookahead] = boundSlot(frame.children[index]);
     }
     frame.lookedUp = end;
   }
 
-  // The record bound to `node`, as FilesystemMetadataSnapshot::metadata finds it, but without
-  // taking a share of it: a million items would pay two atomic counts each.
-  const FilesystemItemMetadata* boundRecord(const IndexNode& node) const {
-    const FilesystemMetadataKey* key = boundKey(node);
-    return key == nullptr ? nullptr : recordOf(*key);
+  std::optional<Slot> boundSlot(const IndexNode& node) const {
+    return hasBindings_ ? table_.slotOf(node.storage()) : std::nullopt;
   }
 
-  const FilesystemMetadataKey* boundKey(const IndexNode& node) const {
-    if (!hasBindings_) {
-      return nullptr;
-    }
-    const auto binding = metadata_.keyByStorage->find(&node.storage());
-    return binding == metadata_.keyByStorage->end() ? nullptr : &binding->second;
-  }
-
-  const FilesystemItemMetadata* recordOf(const FilesystemMetadataKey& key) const {
-    const auto record = metadata_.metadataByKey->find(key);
-    return record == metadata_.metadataByKey->end() ? nullptr : record->second.get();
+  // The record in the slot, read into one reused record rather than made into a shared one: a
+  // million items would pay an allocation and two atomic counts each.
+  const FilesystemItemMetadata* recordIn(const std::optional<Slot>& slot) {
+    return slot ? &table_.read(*slot, scratch_) : nullptr;
   }
 
   std::string& nodes_;
-  const FilesystemMetadataSnapshot& metadata_;
+  const FilesystemMetadataTable& table_;
+  FilesystemItemMetadata scratch_;
   std::string_view snapshotRootIdentity_;
   bool hasBindings_;
   std::uint64_t fileCount_ = 0;

@@ -94,7 +94,8 @@ ScanBuilder::ScanBuilder(std::string scanRootPath, std::optional<std::string> ro
   if (predecessor_) {
     counterpart = predecessor_->root;
     // A rescan finds about what the previous tree holds: no table grows step by step.
-    metadataStore_.reserve(predecessor_->metadata.metadataByKey->size(), predecessor_->metadata.keyByStorage->size());
+    const FilesystemMetadataTable& previous = *predecessor_->metadata.table;
+    metadataStore_.reserve(previous.recordCount(), previous.bindingCount());
   }
   root_ = ScanBuilderNodeRef::make(rootName_, createdAt_, std::move(rootMetadata), rootIdentity, std::move(counterpart));
 }

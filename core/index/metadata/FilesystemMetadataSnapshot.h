@@ -7,35 +7,29 @@
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
+#include "core/index/metadata/FilesystemMetadataTable.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
 
 using MetadataByKey = std::unordered_map<FilesystemMetadataKey, SharedItemMetadata>;
-// Which key each tree node is bound to. The keys hold their nodes (see IndexNodeIdentityHash).
-using MetadataKeyByNode = std::unordered_map<IndexNode, FilesystemMetadataKey, IndexNodeIdentityHash, IndexNodeIdentityEqual>;
-
-// The record bound to `node` in a pair of maps, or nothing.
-SharedItemMetadata metadataBoundTo(const MetadataByKey& records, const MetadataKeyByNode& bindings, const IndexNode& node);
 
 // A value copy of a metadata store. Later changes to the store do not reach it, and it stays valid
-// after the store is gone; its maps are shared with the store until either side writes. It holds
+// after the store is gone; its table is shared with the store until either side writes. It holds
 // the nodes it describes.
 struct FilesystemMetadataSnapshot {
   SharedRootIdentity rootIdentity;  // null while there is no record
-  CopyOnWrite<MetadataByKey> metadataByKey;
-  CopyOnWrite<MetadataKeyByNode> keyByStorage;
-  std::int64_t fallbackPathKeyCount = 0;
-  std::uint64_t fallbackPathKeyUTF8ByteCount = 0;
-  std::uint64_t fallbackPathKeyEstimatedBytes = 0;
+  CopyOnWrite<FilesystemMetadataTable> table;
   FilesystemMetadataCoverage coverage;
 
-  // No root identity, empty maps, zero counters, coverage with policy disabled and all counts 0.
+  // No root identity, an empty table, coverage with policy disabled and all counts 0.
   static FilesystemMetadataSnapshot empty() { return {}; }
 
   // The record bound to that node, or nothing.
-  SharedItemMetadata metadata(const IndexNode& node) const { return metadataBoundTo(*metadataByKey, *keyByStorage, node); }
-  std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(keyByStorage->size()); }
+  SharedItemMetadata metadata(const IndexNode& node) const { return table->metadata(node.storage()); }
+  std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(table->bindingCount()); }
+  // Files the record as it is (with its own root identity) and binds the node to it.
+  void bind(const IndexNode& node, const SharedItemMetadata& record) { table.mutate().bind(node.storage(), record); }
 };
 
 }  // namespace quorrel

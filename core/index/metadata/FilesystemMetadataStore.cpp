@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "core/index/metadata/HeapStringBytes.h"
-#include "platform/invariant/Invariant.h"
-
 namespace quorrel {
 
 FilesystemMetadataStore::FilesystemMetadataStore(const IndexNode* rootStorage, SharedItemMetadata rootMetadata,
@@ -22,8 +19,7 @@ FilesystemMetadataStore::FilesystemMetadataStore(const IndexNode* rootStorage, S
 }
 
 void FilesystemMetadataStore::reserve(std::size_t records, std::size_t bindings) {
-  metadataByKey_.mutate().reserve(records);
-  keyByStorage_.mutate().reserve(bindings);
+  table_.mutate().reserve(records, bindings);
 }
 
 FilesystemMetadataCaptureDisposition FilesystemMetadataStore::recordObservation(
@@ -46,126 +42,28 @@ FilesystemMetadataCaptureDisposition FilesystemMetadataStore::recordObservation(
 }
 
 SharedItemMetadata FilesystemMetadataStore::metadata(const IndexNode& node) const {
-  return metadataBoundTo(*metadataByKey_, *keyByStorage_, node);
-}
-
-std::int64_t FilesystemMetadataStore::bindingCount(const FilesystemMetadataKey& key) const {
-  if (const auto multiple = multipleReferenceCountByKey_.find(key); multiple != multipleReferenceCountByKey_.end()) {
-    return multiple->second;
-  }
-  return metadataByKey_->contains(key) ? 1 : 0;
-}
-
-std::pair<FilesystemMetadataKey, bool> FilesystemMetadataStore::file(const SharedItemMetadata& record) {
-  if (!rootIdentity_) {
-    rootIdentity_ = record->identity.sharedRootIdentity;
-  }
-  SharedItemMetadata rebound = FilesystemItemMetadata::rebound(record, rootIdentity_);
-  FilesystemMetadataKey key = rebound->identity.metadataKey();
-  const bool isNew = metadataByKey_.mutate().insert_or_assign(key, std::move(rebound)).second;
-  if (isNew && key.isPathFallback()) {
-    accountFallbackKey(key, true);
-  }
-  return {std::move(key), isNew};
+  return table_->metadata(node.storage());
 }
 
 void FilesystemMetadataStore::associate(SharedItemMetadata record, const IndexNode& node) {
-  const auto [key, isNew] = file(record);
-  bind(node, key, isNew);
+  if (!rootIdentity_) {
+    rootIdentity_ = record->identity.sharedRootIdentity;
+  }
+  table_.mutate().bind(node.storage(), FilesystemItemMetadata::rebound(record, rootIdentity_));
 }
 
-void FilesystemMetadataStore::bind(const IndexNode& node, const FilesystemMetadataKey& key, bool keyIsNew) {
-  auto [binding, inserted] = keyByStorage_.mutate().try_emplace(node, key);
-  if (!inserted) {
-    if (binding->second == key) {
-      return;
-    }
-    FilesystemMetadataKey earlier = std::exchange(binding->second, key);
-    releaseKey(earlier);
-  }
-  if (!keyIsNew) {
-    retainKey(key);
-  }
-}
-
-void FilesystemMetadataStore::retainKey(const FilesystemMetadataKey& key) {
-  auto [count, inserted] = multipleReferenceCountByKey_.try_emplace(key, 2);
-  if (!inserted) {
-    requireInvariant(count->second < INT64_MAX, "metadata binding count overflow");
-    ++count->second;
-  }
-}
-
-void FilesystemMetadataStore::releaseKey(const FilesystemMetadataKey& key) {
-  if (const auto count = multipleReferenceCountByKey_.find(key); count != multipleReferenceCountByKey_.end()) {
-    if (count->second == 2) {
-      multipleReferenceCountByKey_.erase(count);
-    } else {
-      --count->second;
-    }
-    return;
-  }
-  if (metadataByKey_.mutate().erase(key) != 0 && key.isPathFallback()) {
-    accountFallbackKey(key, false);
-  }
-  if (metadataByKey_->empty()) {
+void FilesystemMetadataStore::dropRootIdentityIfEmpty() {
+  if (table_->recordCount() == 0) {
     rootIdentity_.reset();
   }
 }
 
-void FilesystemMetadataStore::accountFallbackKey(const FilesystemMetadataKey& key, bool adding) {
-  const std::size_t length = std::get<FilesystemMetadataKey::PathFallback>(key.value).path.size();
-  const std::uint64_t estimate = estimatedHeapStringBytes(length);
-  if (adding) {
-    ++fallbackPathKeyCount_;
-    fallbackPathKeyUTF8ByteCount_ += length;
-    fallbackPathKeyEstimatedBytes_ += estimate;
-    return;
-  }
-  requireInvariant(fallbackPathKeyCount_ > 0 && fallbackPathKeyUTF8ByteCount_ >= length &&
-                       fallbackPathKeyEstimatedBytes_ >= estimate,
-                   "fallback path counters below zero");
-  --fallbackPathKeyCount_;
-  fallbackPathKeyUTF8ByteCount_ -= length;
-  fallbackPathKeyEstimatedBytes_ -= estimate;
-}
-
-void FilesystemMetadataStore::recountFallbackKeys() {
-  fallbackPathKeyCount_ = 0;
-  fallbackPathKeyUTF8ByteCount_ = 0;
-  fallbackPathKeyEstimatedBytes_ = 0;
-  for (const auto& [key, record] : *metadataByKey_) {
-    if (key.isPathFallback()) {
-      accountFallbackKey(key, true);
-    }
-  }
-}
-
 void FilesystemMetadataStore::transferAssociation(const IndexNode& oldNode, const IndexNode& newNode) {
-  if (oldNode.isSameNode(newNode)) {
+  if (oldNode.isSameNode(newNode) || !table_->slotOf(oldNode.storage())) {
     return;
   }
-  const auto binding = keyByStorage_->find(&oldNode.storage());
-  if (binding == keyByStorage_->end()) {
-    return;
-  }
-  const FilesystemMetadataKey key = binding->second;
-  auto& bindings = keyByStorage_.mutate();
-  bindings.erase(bindings.find(&oldNode.storage()));
-  if (oldNode.kind() != newNode.kind()) {
-    releaseKey(key);
-    return;
-  }
-  auto [newBinding, inserted] = bindings.try_emplace(newNode, key);
-  if (inserted) {
-    return;
-  }
-  if (newBinding->second == key) {
-    releaseKey(key);  // the two references have become one
-    return;
-  }
-  FilesystemMetadataKey earlier = std::exchange(newBinding->second, key);
-  releaseKey(earlier);
+  table_.mutate().transfer(oldNode.storage(), newNode.storage(), oldNode.kind() == newNode.kind());
+  dropRootIdentityIfEmpty();
 }
 
 void FilesystemMetadataStore::transferAssociations(const IndexNode& oldRoot, const IndexNode& newRoot,
@@ -185,60 +83,31 @@ void FilesystemMetadataStore::transferAssociations(const IndexNode& oldRoot, con
 
 void FilesystemMetadataStore::removeAssociations(const IndexNode& subtree) {
   std::vector<const IndexNode*> pending{&subtree};
-  while (!pending.empty() && !keyByStorage_->empty()) {
+  while (!pending.empty() && !table_->empty()) {
     const IndexNode* node = pending.back();
     pending.pop_back();
-    if (const auto binding = keyByStorage_->find(&node->storage()); binding != keyByStorage_->end()) {
-      const FilesystemMetadataKey key = binding->second;
-      auto& bindings = keyByStorage_.mutate();
-      bindings.erase(bindings.find(&node->storage()));
-      releaseKey(key);
+    if (table_->slotOf(node->storage())) {
+      table_.mutate().unbind(node->storage());
     }
     for (const IndexNode& child : node->children()) {
       pending.push_back(&child);
     }
   }
+  dropRootIdentityIfEmpty();
 }
 
 FilesystemMetadataSnapshot FilesystemMetadataStore::snapshot() {
   ++snapshotCreationCount_;
-  return {rootIdentity_,         metadataByKey_,
-          keyByStorage_,         fallbackPathKeyCount_,
-          fallbackPathKeyUTF8ByteCount_, fallbackPathKeyEstimatedBytes_,
-          coverage()};
+  return {rootIdentity_, table_, coverage()};
 }
 
+// A table is whole by construction (every record bound, every binding with its record), so taking
+// the snapshot's needs no rebuilding.
 void FilesystemMetadataStore::replace(const FilesystemMetadataSnapshot& snapshot) {
   ++snapshotReplacementRebuildCount_;
+  table_ = snapshot.table;
   rootIdentity_ = snapshot.rootIdentity;
-  metadataByKey_ = snapshot.metadataByKey;
-  keyByStorage_ = snapshot.keyByStorage;
-
-  std::unordered_map<FilesystemMetadataKey, std::int64_t> bindingsPerKey;
-  bool bindingWithoutRecord = false;
-  for (const auto& [node, key] : *keyByStorage_) {
-    if (metadataByKey_->contains(key)) {
-      ++bindingsPerKey[key];
-    } else {
-      bindingWithoutRecord = true;
-    }
-  }
-  if (bindingWithoutRecord) {
-    std::erase_if(keyByStorage_.mutate(), [&](const auto& binding) { return !metadataByKey_->contains(binding.second); });
-  }
-  if (bindingsPerKey.size() != metadataByKey_->size()) {
-    std::erase_if(metadataByKey_.mutate(), [&](const auto& record) { return !bindingsPerKey.contains(record.first); });
-  }
-  multipleReferenceCountByKey_.clear();
-  for (const auto& [key, count] : bindingsPerKey) {
-    if (count >= 2) {
-      multipleReferenceCountByKey_.emplace(key, count);
-    }
-  }
-  recountFallbackKeys();
-  if (metadataByKey_->empty()) {
-    rootIdentity_.reset();
-  }
+  dropRootIdentityIfEmpty();
   capturePolicy_ = snapshot.coverage.policy;
   observationCount_ = snapshot.coverage.observationCount;
   unavailableObservationCount_ = snapshot.coverage.unavailableObservationCount;
@@ -247,7 +116,7 @@ void FilesystemMetadataStore::replace(const FilesystemMetadataSnapshot& snapshot
 }
 
 void FilesystemMetadataStore::merge(const FilesystemMetadataSnapshot& snapshot) {
-  if (snapshot.metadataByKey->empty() && snapshot.keyByStorage->empty()) {
+  if (snapshot.table->empty()) {
     return;
   }
   if (!rootIdentity_) {
@@ -259,13 +128,13 @@ void FilesystemMetadataStore::merge(const FilesystemMetadataSnapshot& snapshot) 
   if (!sameRoot) {
     return;
   }
-  for (const auto& [node, key] : *snapshot.keyByStorage) {
-    const auto record = snapshot.metadataByKey->find(key);
-    if (record == snapshot.metadataByKey->end()) {
-      continue;
-    }
-    associate(record->second, node);
-  }
+  snapshot.table->forEachBinding(
+      [&](const IndexNodeStorage& node, SharedItemMetadata record) {
+        if (!rootIdentity_) {
+          rootIdentity_ = record->identity.sharedRootIdentity;
+        }
+        table_.mutate().bind(node, FilesystemItemMetadata::rebound(record, rootIdentity_));
+      });
   observationCount_ += snapshot.coverage.observationCount;
   unavailableObservationCount_ += snapshot.coverage.unavailableObservationCount;
   policyDisabledObservationCount_ += snapshot.coverage.policyDisabledObservationCount;

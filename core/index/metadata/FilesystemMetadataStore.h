@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 #include "core/index/metadata/CopyOnWrite.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
@@ -12,6 +11,7 @@
 #include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
 #include "core/index/metadata/FilesystemMetadataSnapshot.h"
+#include "core/index/metadata/FilesystemMetadataTable.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
@@ -23,10 +23,9 @@ namespace quorrel {
 // node is therefore never edited in place; edits copy it and move the binding explicitly).
 // The store also counts every observation by its capture disposition.
 //
-// Kept between operations: every bound key has a record and every record is bound; a key's
-// binding count is its entry in the multiple-reference map when present (never below 2), else 1;
-// the fallback counters match the path keys; the root identity is present exactly while there are
-// records, and every record carries it. One owner, no lock.
+// Kept between operations: every record is bound and every binding has a record (the table keeps
+// both); the root identity is present exactly while there are records, and every record carries
+// it. One owner, no lock.
 class FilesystemMetadataStore {
  public:
   // An empty store with the policy. With a root node, one observation is recorded for it: captured
@@ -63,35 +62,23 @@ class FilesystemMetadataStore {
   FilesystemMetadataCoverage coverage() const;
   const SharedRootIdentity& rootIdentity() const noexcept { return rootIdentity_; }
   const FilesystemMetadataCapturePolicy& capturePolicy() const noexcept { return capturePolicy_; }
-  std::size_t recordCount() const noexcept { return metadataByKey_->size(); }
-  std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(keyByStorage_->size()); }
+  std::size_t recordCount() const noexcept { return table_->recordCount(); }
+  std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(table_->bindingCount()); }
   // How many nodes are bound to the key (0 when none).
-  std::int64_t bindingCount(const FilesystemMetadataKey& key) const;
-  bool hasMultipleReferenceEntry(const FilesystemMetadataKey& key) const {
-    return multipleReferenceCountByKey_.contains(key);
-  }
-  std::int64_t fallbackPathKeyCount() const noexcept { return fallbackPathKeyCount_; }
-  std::uint64_t fallbackPathKeyUTF8ByteCount() const noexcept { return fallbackPathKeyUTF8ByteCount_; }
-  std::uint64_t fallbackPathKeyEstimatedBytes() const noexcept { return fallbackPathKeyEstimatedBytes_; }
+  std::int64_t bindingCount(const FilesystemMetadataKey& key) const { return table_->bindingCount(key); }
+  bool hasMultipleReferenceEntry(const FilesystemMetadataKey& key) const { return bindingCount(key) >= 2; }
+  std::int64_t fallbackPathKeyCount() const noexcept { return table_->pathKeyCount(); }
+  std::uint64_t fallbackPathKeyUTF8ByteCount() const noexcept { return table_->pathKeyUTF8ByteCount(); }
+  std::uint64_t fallbackPathKeyEstimatedBytes() const noexcept { return table_->pathKeyEstimatedBytes(); }
   std::int64_t snapshotCreationCount() const noexcept { return snapshotCreationCount_; }
   std::int64_t snapshotReplacementRebuildCount() const noexcept { return snapshotReplacementRebuildCount_; }
 
  private:
-  // Files the record under its key; answers the key and whether it is new.
-  std::pair<FilesystemMetadataKey, bool> file(const SharedItemMetadata& record);
-  void bind(const IndexNode& node, const FilesystemMetadataKey& key, bool keyIsNew);
-  void retainKey(const FilesystemMetadataKey& key);
-  void releaseKey(const FilesystemMetadataKey& key);
-  void accountFallbackKey(const FilesystemMetadataKey& key, bool adding);
-  void recountFallbackKeys();
+  // Forgets the root identity once the last record is gone.
+  void dropRootIdentityIfEmpty();
 
   SharedRootIdentity rootIdentity_;
-  CopyOnWrite<MetadataByKey> metadataByKey_;
-  CopyOnWrite<MetadataKeyByNode> keyByStorage_;
-  std::unordered_map<FilesystemMetadataKey, std::int64_t> multipleReferenceCountByKey_;
-  std::int64_t fallbackPathKeyCount_ = 0;
-  std::uint64_t fallbackPathKeyUTF8ByteCount_ = 0;
-  std::uint64_t fallbackPathKeyEstimatedBytes_ = 0;
+  CopyOnWrite<FilesystemMetadataTable> table_;
   FilesystemMetadataCapturePolicy capturePolicy_;
   std::int64_t observationCount_ = 0;
   std::int64_t unavailableObservationCount_ = 0;

@@ -32,8 +32,8 @@ TEST_F(IndexTest, ANewIndexHasAnEmptyRootNamedByItsPath) {
   EXPECT_EQ(index.root().fileCount(), 0);
   EXPECT_EQ(index.root().size(), 0);
   EXPECT_GE(index.root().mtime(), before);
-  EXPECT_EQ(index.metadata("/data"), index.metadataStore().metadata(index.root()));
-  EXPECT_NE(index.metadata("/data"), nullptr);
+  ASSERT_NE(index.metadata("/data"), nullptr);
+  EXPECT_EQ(*index.metadata("/data"), *index.metadataStore().metadata(index.root()));
   EXPECT_EQ(index.metadataCoverage().observationCount, 1);
   EXPECT_EQ(index.metadataCoverage().capturedAssociationCount, 1);
 }

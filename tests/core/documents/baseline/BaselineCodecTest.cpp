@@ -417,9 +417,7 @@ class BaselineMetadataTest : public ::testing::Test {
   FilesystemMetadataSnapshot snapshot;
 
   void bind(const IndexNode& node, SharedItemMetadata record) {
-    const FilesystemMetadataKey key = record->identity.metadataKey();
-    snapshot.metadataByKey.mutate().insert_or_assign(key, std::move(record));
-    snapshot.keyByStorage.mutate().insert_or_assign(node, key);
+    snapshot.bind(node, record);
   }
 
   std::shared_ptr<FilesystemItemMetadata> stable(std::uint64_t inode) {

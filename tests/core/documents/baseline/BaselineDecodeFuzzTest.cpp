@@ -54,9 +54,7 @@ std::vector<std::string> fuzzSeeds() {
       record->permissions = 0755;
       record->residency = FilesystemItemResidency::resident;
     }
-    const FilesystemMetadataKey key = record->identity.metadataKey();
-    metadata.metadataByKey.mutate().insert_or_assign(key, std::move(record));
-    metadata.keyByStorage.mutate().insert_or_assign(node, key);
+    metadata.bind(node, record);
   };
   bind(odd, 1, false);
   bind(*odd.children().find("caf\xE9"), 2, true);

@@ -53,9 +53,7 @@ StoredScan storedScan() {
   StoredScan scan;
   const SharedRootIdentity rootIdentity = std::make_shared<const FilesystemRootIdentity>("device:1|root-inode:2");
   const auto bind = [&](const IndexNode& node, SharedItemMetadata record) {
-    const FilesystemMetadataKey key = record->identity.metadataKey();
-    scan.snapshot.metadataByKey.mutate().insert_or_assign(key, std::move(record));
-    scan.snapshot.keyByStorage.mutate().insert_or_assign(node, key);
+    scan.snapshot.bind(node, record);
   };
   const IndexNode a = file("a", 9);
   const IndexNode b = file("b", 10);

@@ -169,10 +169,8 @@ TEST_F(FilesystemMetadataStoreTest, ReplacingDropsUnboundRecordsAndRecountsEvery
   source.associate(byPath("/a/long/path/kept-by-k"), kept);
   source.associate(stable(8), dropped);
   source.recordObservation(FilesystemMetadataCaptureDisposition::budgetExceeded);
-  FilesystemMetadataSnapshot snapshot = source.snapshot();
-  // A record that no node is bound to, as a snapshot may carry.
-  snapshot.metadataByKey.mutate().emplace(keyOf(77), stable(77));
-  snapshot.keyByStorage.mutate().erase(snapshot.keyByStorage->find(&dropped.storage()));
+  source.removeAssociations(dropped);
+  const FilesystemMetadataSnapshot snapshot = source.snapshot();
 
   store.replace(snapshot);
   EXPECT_EQ(store.recordCount(), 1U);
