@@ -93,10 +93,13 @@ bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t n
 
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
-  const std::size_t nameBytes =
-      keepsNameInBlock(layoutFlags, nameLength) ? 1 + nameLength : 1 + sizeof(std::uint32_t) + sizeof(char*);
   const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
-  return roundedBlockBytes(sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + nameBytes, alignment);
+  const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + 1;
+  const std::size_t inBlock = roundedBlockBytes(front + nameLength, alignment);
+  if (nameLength < kLongNameMarker && inBlock <= IndexNodeStorageAllocator::kLargestBlockBytes) [[likely]] {
+    return inBlock;
+  }
+  return roundedBlockBytes(front + sizeof(std::uint32_t) + sizeof(char*), alignment);
 }
 
 std::size_t IndexNodeStorage::allocatedBytes() const noexcept {
@@ -340,7 +343,9 @@ void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
 void IndexNodeStorage::destroy() noexcept {
   const std::uint32_t flags = layoutFlags();
   const std::size_t bytes = blockBytes(flags, name().size());
-  std::free(heapName());
+  if (char* name = heapName(); name != nullptr) {
+    std::free(name);
+  }
   if ((flags & kChildrenSlotFlag) != 0) {
     mutableChildren().~IndexNodeChildren();  // queues children whose last reference this was
   }
