@@ -21,17 +21,11 @@ void makeChunkResident(std::byte* chunk) noexcept {
   static_cast<void>(::madvise(chunk, PrefaultedChunkSource::kChunkBytes, MADV_POPULATE_WRITE));
 }
 
-}  // namespace
-
-PrefaultedChunkSource& PrefaultedChunkSource::shared() {
-  static PrefaultedChunkSource* const source = new PrefaultedChunkSource;
-  return *source;
-}
-
-std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
-  // Twice the size, then the unaligned ends cut off: mmap aligns to pages only.
-  const std::size_t span = 2 * kChunkBytes;
-  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// `bytes` of address space (a multiple of the chunk size) aligned to a chunk, mapped with `protection`,
+// or nothing. Twice the size, then the unaligned ends cut off: mmap aligns to pages only.
+std::byte* mapAlignedChunks(std::size_t bytes, int protection, int extraFlags) noexcept {
+  const std::size_t span = bytes + kPrefaultedChunkAlignment;
+  void* mapped = ::mmap(nullptr, span, protection, MAP_PRIVATE | MAP_ANONYMOUS | extraFlags, -1, 0);
   if (mapped == MAP_FAILED) {
     return nullptr;
   }
@@ -40,11 +34,43 @@ std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
   if (aligned != begin) {
     ::munmap(mapped, aligned - begin);
   }
-  const std::uintptr_t end = aligned + kChunkBytes;
+  const std::uintptr_t end = aligned + bytes;
   if (end != begin + span) {
     ::munmap(reinterpret_cast<void*>(end), begin + span - end);
   }
-  auto* chunk = reinterpret_cast<std::byte*>(aligned);
+  return reinterpret_cast<std::byte*>(aligned);
+}
+
+}  // namespace
+
+PrefaultedChunkSource::PrefaultedChunkSource(std::size_t rangeBytes) noexcept {
+  const std::size_t bytes = (rangeBytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+  // Address space only: nothing is committed (or counted against the system's limit) until used.
+  rangeBegin_ = mapAlignedChunks(bytes, PROT_NONE, MAP_NORESERVE);
+  rangeNext_ = rangeBegin_;
+  rangeEnd_ = rangeBegin_ == nullptr ? nullptr : rangeBegin_ + bytes;
+}
+
+PrefaultedChunkSource& PrefaultedChunkSource::shared() {
+  static PrefaultedChunkSource* const source = new PrefaultedChunkSource(kSharedRangeBytes);
+  return *source;
+}
+
+std::byte* PrefaultedChunkSource::commitRangeChunk() noexcept {
+  if (rangeNext_ == rangeEnd_ || ::mprotect(rangeNext_, kChunkBytes, PROT_READ | PROT_WRITE) != 0) {
+    return nullptr;
+  }
+  return std::exchange(rangeNext_, rangeNext_ + kChunkBytes);
+}
+
+std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
+  std::byte* chunk = commitRangeChunk();
+  if (chunk == nullptr) {
+    chunk = mapAlignedChunks(kChunkBytes, PROT_READ | PROT_WRITE, 0);
+  }
+  if (chunk == nullptr) {
+    return nullptr;
+  }
   if (hugePages) {
     adviseHugePages(chunk, kChunkBytes);
   }

@@ -20,14 +20,24 @@ namespace quorrel {
 //
 // The block allocators of the process share one source, so that between them they leave one
 // chunk partly used and hold one ready, not one each. Any thread may take memory.
+//
+// A source may be given a range of address space, reserved up front and committed a chunk at a
+// time, from which it takes its chunks while the range lasts: blocks carved there can be named by
+// their 32-bit offset in it (index nodes are). Beyond the range chunks are mapped anywhere.
 class PrefaultedChunkSource {
  public:
   static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+  // The shared source's range: 16 GiB, what a 32-bit count of 4-byte units names.
+  static constexpr std::size_t kSharedRangeBytes = std::size_t{1} << 34;
 
-  // The source of the process's block allocators. Never destroyed: blocks outlive everything.
+  // The source of the process's block allocators, with a range of kSharedRangeBytes. Never
+  // destroyed: blocks outlive everything.
   static PrefaultedChunkSource& shared();
 
   PrefaultedChunkSource() = default;
+  // A source with a range of `rangeBytes` (rounded up to whole chunks); without one when the
+  // system refuses to reserve it.
+  explicit PrefaultedChunkSource(std::size_t rangeBytes) noexcept;
   PrefaultedChunkSource(const PrefaultedChunkSource&) = delete;
   PrefaultedChunkSource& operator=(const PrefaultedChunkSource&) = delete;
   // Leaves everything mapped: blocks carved from the chunks may outlive the source, and so may
@@ -43,9 +53,14 @@ class PrefaultedChunkSource {
   // Bytes mapped: the chunks begun and the one made ready ahead.
   std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
 
+  // The reserved range, committed or not (empty without one).
+  std::span<std::byte> range() const noexcept { return {rangeBegin_, rangeEnd_}; }
+
  private:
   // A chunk from the system, or nothing when it has none.
   std::byte* mapChunk(bool hugePages) noexcept;
+  // The range's next chunk made usable, or nothing when the range is used up or the system refuses.
+  std::byte* commitRangeChunk() noexcept;
   // Moves on to the spare or a new chunk, and has the next one made ready once demand lasts.
   void startChunk();
 
@@ -53,6 +68,9 @@ class PrefaultedChunkSource {
   std::byte* cursor_ = nullptr;  // the unused rest of the current chunk
   std::byte* end_ = nullptr;
   std::byte* spare_ = nullptr;  // mapped ahead, being made resident or already so
+  std::byte* rangeBegin_ = nullptr;
+  std::byte* rangeNext_ = nullptr;  // the first chunk of the range not yet committed
+  std::byte* rangeEnd_ = nullptr;
   std::atomic<std::uint64_t> mappedBytes_{0};
 };
 

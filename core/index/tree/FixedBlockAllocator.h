@@ -15,6 +15,10 @@
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/PrefaultedChunkSource.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace quorrel {
 
 // Memory for millions of small blocks in a run of fixed sizes: a general allocator adds a header
@@ -35,7 +39,9 @@ namespace quorrel {
 // use of the template with other sizes is an allocator of its own, with its own counts.
 //
 // Under AddressSanitizer every block comes from the general allocator, so use-after-free of a
-// block stays detectable.
+// block stays detectable; except where `Sizes::kInSharedRange` is set (blocks that are named by
+// their place in the shared source's range, as index nodes are): those are carved there in every
+// build, and under AddressSanitizer each one fresh and, once freed, left poisoned and never reused.
 template <typename Sizes>
 class FixedBlockAllocator {
  public:
@@ -59,6 +65,7 @@ class FixedBlockAllocator {
 #else
   static constexpr bool kUseSystemAllocator = false;
 #endif
+  static constexpr bool kInSharedRange = requires { requires Sizes::kInSharedRange; };
   static constexpr std::size_t kClassCount = std::size(Sizes::values);
   static constexpr std::size_t kSmallest = Sizes::values.front();
   static constexpr std::size_t kLargest = Sizes::values.back();
@@ -286,7 +293,9 @@ void* FixedBlockAllocator<Sizes>::takeBlockWithoutCache(std::size_t index, std::
 
 template <typename Sizes>
 void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes) {
-  if constexpr (kUseSystemAllocator) {
+  if constexpr (kUseSystemAllocator && kInSharedRange) {
+    return carveShared(bytes, bytes).first;
+  } else if constexpr (kUseSystemAllocator) {
     return ::operator new(bytes);
   }
   ThreadCache* cache = cacheOfThisThread();
@@ -332,7 +341,12 @@ template <typename Sizes>
 void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noexcept {
   const std::size_t index = classIndex(bytes);
   shared().liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  if constexpr (kUseSystemAllocator) {
+  if constexpr (kUseSystemAllocator && kInSharedRange) {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(block, (bytes + 7) & ~std::size_t{7});  // as carved: whole multiples of 8
+#endif
+    return;
+  } else if constexpr (kUseSystemAllocator) {
     ::operator delete(block);
     return;
   }

@@ -12,13 +12,13 @@ constexpr const char* kSizeOverflow = "node size overflow";
 
 IndexNode::IndexNode(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
                      const std::optional<HardlinkID>& filesystemIdentity)
-    : storage_(nullptr) {
+    : reference_(0) {
   const std::uint64_t fileCount = kind == NodeKind::directory ? 0 : 1;
   IndexNodeStorage::Fields fields{name, size, mtime,
                                   PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), fileCount),
                                   filesystemIdentity ? filesystemIdentity->dev : 0,
                                   filesystemIdentity ? filesystemIdentity->ino : 0};
-  storage_ = IndexNodeStorage::create(fields, {}, kind == NodeKind::directory);
+  reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::create(fields, {}, kind == NodeKind::directory));
 }
 
 IndexNode IndexNode::fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children) {
@@ -28,42 +28,43 @@ IndexNode IndexNode::fromParts(IndexNodeStorage::Fields fields, IndexNodeChildre
 }
 
 IndexNode& IndexNode::operator=(const IndexNode& other) noexcept {
-  other.storage_->retain();
-  if (storage_ != nullptr) {
-    IndexNodeStorage::release(storage_);
+  other.storagePointer()->retain();
+  if (reference_ != 0) {
+    IndexNodeStorage::release(storagePointer());
   }
-  storage_ = other.storage_;
+  reference_ = other.reference_;
   return *this;
 }
 
 IndexNode& IndexNode::operator=(IndexNode&& other) noexcept {
-  std::swap(storage_, other.storage_);
+  std::swap(reference_, other.reference_);
   return *this;
 }
 
 void IndexNode::replaceStorage(IndexNodeStorage* fresh) noexcept {
-  IndexNodeStorage::release(storage_);
-  storage_ = fresh;
+  const std::uint32_t reference = IndexNodeAddressSpace::referenceOf(fresh);
+  IndexNodeStorage::release(storagePointer());
+  reference_ = reference;
 }
 
 void IndexNode::makeUnique() {
-  if (!storage_->isUniquelyReferenced()) {
-    replaceStorage(storage_->copy());
+  if (!storagePointer()->isUniquelyReferenced()) {
+    replaceStorage(storagePointer()->copy());
   }
 }
 
 IndexNodeStorage& IndexNode::mutableStorage() {
   makeUnique();
-  return *const_cast<IndexNodeStorage*>(storage_);
+  return *storagePointer();
 }
 
 IndexNodeStorage& IndexNode::storageForChildren() {
   makeUnique();
-  if (!storage_->hasChildrenSlot()) {
+  if (!storagePointer()->hasChildrenSlot()) {
     // A storage made as a file or symbolic link has no room for children; its copy gets it.
-    replaceStorage(IndexNodeStorage::create(storage_->fields(), {}, true));
+    replaceStorage(IndexNodeStorage::create(storagePointer()->fields(), {}, true));
   }
-  return *const_cast<IndexNodeStorage*>(storage_);
+  return *storagePointer();
 }
 
 void IndexNode::setSize(std::int64_t size) {
@@ -91,26 +92,26 @@ void IndexNode::setFilesystemIdentity(const std::optional<HardlinkID>& identity)
 }
 
 void IndexNode::setName(std::string_view name) {
-  IndexNodeStorage::Fields fields = storage_->fields();
+  IndexNodeStorage::Fields fields = storagePointer()->fields();
   fields.name = name;
-  replaceStorage(IndexNodeStorage::create(fields, storage_->children(), storage_->hasChildrenSlot()));
+  replaceStorage(IndexNodeStorage::create(fields, storagePointer()->children(), storagePointer()->hasChildrenSlot()));
 }
 
 void IndexNode::applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved) {
-  const std::uint64_t own = storage_->fileCount();
+  const std::uint64_t own = storagePointer()->fileCount();
   requireInvariant(own + countAdded >= own, "file count overflow");
   requireInvariant(own + countAdded >= countRemoved, "file count below zero");
-  setSize(checkedAdd(storage_->size(), sizeDelta, kSizeOverflow));
-  const_cast<IndexNodeStorage*>(storage_)->setFileCount(own + countAdded - countRemoved);
+  setSize(checkedAdd(storagePointer()->size(), sizeDelta, kSizeOverflow));
+  storagePointer()->setFileCount(own + countAdded - countRemoved);
 }
 
 void IndexNode::setChild(IndexNode child, std::string_view name) {
   requireInvariant(child.name() == name, "child stored under a name it does not carry");
   const std::int64_t childSize = child.size();
-  const std::uint64_t childCount = child.storage_->fileCount();
+  const std::uint64_t childCount = child.storagePointer()->fileCount();
   std::optional<IndexNode> replaced = storageForChildren().mutableChildren().insertOrReplace(std::move(child));
   if (replaced) {
-    applyChildChange(checkedSubtract(childSize, replaced->size(), kSizeOverflow), childCount, replaced->storage_->fileCount());
+    applyChildChange(checkedSubtract(childSize, replaced->size(), kSizeOverflow), childCount, replaced->storagePointer()->fileCount());
   } else {
     applyChildChange(childSize, childCount, 0);
   }
@@ -119,7 +120,7 @@ void IndexNode::setChild(IndexNode child, std::string_view name) {
 void IndexNode::addChild(IndexNode child) {
   requireInvariant(children().find(child.name()) == nullptr, "child name already present");
   const std::int64_t childSize = child.size();
-  const std::uint64_t childCount = child.storage_->fileCount();
+  const std::uint64_t childCount = child.storagePointer()->fileCount();
   storageForChildren().mutableChildren().insertOrReplace(std::move(child));
   applyChildChange(childSize, childCount, 0);
 }
@@ -129,7 +130,7 @@ std::optional<IndexNode> IndexNode::removeChild(std::string_view name) {
     return std::nullopt;
   }
   std::optional<IndexNode> removed = storageForChildren().mutableChildren().remove(name);
-  applyChildChange(checkedSubtract(std::int64_t{0}, removed->size(), kSizeOverflow), 0, removed->storage_->fileCount());
+  applyChildChange(checkedSubtract(std::int64_t{0}, removed->size(), kSizeOverflow), 0, removed->storagePointer()->fileCount());
   return removed;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/index/tree/HardlinkID.h"
+#include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/IndexNodeStorage.h"
 #include "core/index/records/NodeKind.h"
@@ -14,7 +15,8 @@
 
 namespace quorrel {
 
-// A copy-on-write handle to one node storage of an index tree. Copying a handle shares the
+// A copy-on-write handle to one node storage of an index tree, 4 bytes (IndexNodeAddressSpace).
+// Copying a handle shares the
 // storage; the mutating operations first make the storage this handle's own (copying it when
 // anyone else holds it), so a tree that was handed out is never changed underneath its readers.
 //
@@ -32,28 +34,28 @@ class IndexNode {
   // packed word is taken as given, with the reserved bit cleared.
   static IndexNode fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children);
 
-  IndexNode(const IndexNode& other) noexcept : storage_(other.storage_) { storage_->retain(); }
-  IndexNode(IndexNode&& other) noexcept : storage_(other.storage_) { other.storage_ = nullptr; }
+  IndexNode(const IndexNode& other) noexcept : reference_(other.reference_) { storagePointer()->retain(); }
+  IndexNode(IndexNode&& other) noexcept : reference_(other.reference_) { other.reference_ = 0; }
   IndexNode& operator=(const IndexNode& other) noexcept;
   IndexNode& operator=(IndexNode&& other) noexcept;
   ~IndexNode() {
-    if (storage_ != nullptr) {
-      IndexNodeStorage::release(storage_);
+    if (reference_ != 0) {
+      IndexNodeStorage::release(storagePointer());
     }
   }
 
-  const IndexNodeStorage& storage() const noexcept { return *storage_; }
-  const IndexNodeStorage* operator->() const noexcept { return storage_; }
+  const IndexNodeStorage& storage() const noexcept { return *storagePointer(); }
+  const IndexNodeStorage* operator->() const noexcept { return storagePointer(); }
   // Two handles denote the same node when they share one storage.
-  bool isSameNode(const IndexNode& other) const noexcept { return storage_ == other.storage_; }
+  bool isSameNode(const IndexNode& other) const noexcept { return reference_ == other.reference_; }
 
-  std::string_view name() const noexcept { return storage_->name(); }
-  std::int64_t size() const noexcept { return storage_->size(); }
-  Timestamp mtime() const noexcept { return storage_->mtime(); }
-  NodeKind kind() const noexcept { return storage_->kind(); }
-  std::int64_t fileCount() const noexcept { return static_cast<std::int64_t>(storage_->fileCount()); }
-  const IndexNodeChildren& children() const noexcept { return storage_->children(); }
-  std::optional<HardlinkID> filesystemIdentity() const noexcept { return storage_->filesystemIdentity(); }
+  std::string_view name() const noexcept { return storagePointer()->name(); }
+  std::int64_t size() const noexcept { return storagePointer()->size(); }
+  Timestamp mtime() const noexcept { return storagePointer()->mtime(); }
+  NodeKind kind() const noexcept { return storagePointer()->kind(); }
+  std::int64_t fileCount() const noexcept { return static_cast<std::int64_t>(storagePointer()->fileCount()); }
+  const IndexNodeChildren& children() const noexcept { return storagePointer()->children(); }
+  std::optional<HardlinkID> filesystemIdentity() const noexcept { return storagePointer()->filesystemIdentity(); }
 
   // Replaces a shared storage by its copy.
   void makeUnique();
@@ -78,13 +80,14 @@ class IndexNode {
   std::optional<IndexNode> removeChild(std::string_view name);
 
  private:
-  explicit IndexNode(IndexNodeStorage* adopted) noexcept : storage_(adopted) {}
+  explicit IndexNode(IndexNodeStorage* adopted) noexcept : reference_(IndexNodeAddressSpace::referenceOf(adopted)) {}
+  IndexNodeStorage* storagePointer() const noexcept { return IndexNodeAddressSpace::storageAt(reference_); }
   // Makes the storage unique and able to hold children.
   IndexNodeStorage& storageForChildren();
   void replaceStorage(IndexNodeStorage* fresh) noexcept;
   void applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdded, std::uint64_t countRemoved);
 
-  const IndexNodeStorage* storage_;
+  std::uint32_t reference_;  // 0 only once moved from
 };
 
 // Hashing and equality by node identity (the storage object), for tables keyed by node. A key

@@ -45,15 +45,17 @@ struct IndexNodeChildren::Block {
 
 namespace {
 constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kEntryBytes = 8;
+constexpr std::size_t kEntryBytes = 4;
+constexpr std::size_t kSmallestCarvedCapacity = 2;
 constexpr std::size_t kLargestCapacity = (std::size_t{1} << 31) - 1;  // the count's top bit is a flag
 
 struct ChildrenBlockSizes {
-  static constexpr std::size_t kCount = (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes;
+  static constexpr std::size_t kCount =
+      (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes + 1 - kSmallestCarvedCapacity;
   static constexpr std::array<std::size_t, kCount> values = [] {
     std::array<std::size_t, kCount> sizes{};
     for (std::size_t index = 0; index < kCount; ++index) {
-      sizes[index] = kHeaderBytes + kEntryBytes * (index + 1);
+      sizes[index] = kHeaderBytes + kEntryBytes * (index + kSmallestCarvedCapacity);
     }
     return sizes;
   }();
@@ -94,7 +96,7 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
   }
   requireInvariant(count <= kLargestCapacity, "child map beyond 2^31 entries");
   if (isCarved(blockBytes(count))) {
-    return count;
+    return std::max(count, kSmallestCarvedCapacity);
   }
   const std::size_t capacity = (mallocGoodSize(blockBytes(count)) - kHeaderBytes) / kEntryBytes;
   return std::min(capacity, kLargestCapacity);
@@ -250,7 +252,7 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   }
   const std::uint32_t room = block_->capacity();
   IndexNode* slots = mutableEntries();
-  // IndexNode is one pointer with no self-references: shifting the bytes moves the handles.
+  // IndexNode is one reference with no self-references: shifting the bytes moves the handles.
   std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
                (count - position) * sizeof(IndexNode));
   new (slots + position) IndexNode(std::move(child));

@@ -16,11 +16,12 @@ class IndexNode;
 // that is not its only user writes to it; the child storages themselves are never copied.
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
-// before it must grow. A block of capacity c takes blockBytes(c) = 8 + 8c bytes. Blocks of up to
-// kLargestCarvedBlockBytes (most folders) are carved to exactly that size without a malloc
-// header; larger ones come from malloc and are sized to fill its size class. So the capacity for
-// `wanted` entries is capacityForAtLeast(wanted), and estimatedChildDictionaryBytes() prices a
-// capacity by the same rule.
+// before it must grow. A block of capacity c takes blockBytes(c) = 8 + 4c bytes (a handle is 4).
+// Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly that size without
+// a malloc header, but hold at least two entries (the carved blocks start at 16 bytes); larger
+// ones come from malloc and are sized to fill its size class. So the capacity for `wanted` entries
+// is capacityForAtLeast(wanted), and estimatedChildDictionaryBytes() prices a capacity by the same
+// rule.
 class IndexNodeChildren {
  public:
   IndexNodeChildren() noexcept = default;

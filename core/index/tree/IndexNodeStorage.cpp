@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
+#include "platform/memory/MallocGoodSize.h"
 
 namespace quorrel {
 namespace {
@@ -30,8 +32,13 @@ bool fitsCompactIdentity(const HardlinkID& identity) noexcept {
   return (identity.dev & ~std::uint64_t{0x1FF7F}) == 0 && fitsNarrowNumber(identity.ino);
 }
 
-// Bytes in front of a name of `length` bytes: one length byte, or the marker and four.
-std::size_t namePrefixBytes(std::size_t length) noexcept { return length < 0xFF ? 1 : 1 + sizeof(std::uint32_t); }
+std::size_t roundedBlockBytes(std::size_t bytes, std::uint32_t alignment) noexcept {
+  return (bytes + alignment - 1) & ~std::size_t{alignment - 1};
+}
+
+struct FreeHeapName {
+  void operator()(char* name) const noexcept { std::free(name); }
+};
 
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
@@ -40,7 +47,7 @@ thread_local constinit bool drainingReleases = false;
 
 }  // namespace
 
-IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept
+IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept
     : flagsAndReferences_(layoutFlags | 1) {
   setMtime(fields.mtime);
   setSize(fields.size);
@@ -51,7 +58,7 @@ IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFla
   if (fields.packedHeader.identityKnown()) {
     storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
   }
-  storeName(fields.name);
+  storeName(fields.name, heapName);
 }
 
 std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept {
@@ -75,40 +82,47 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   return flags;
 }
 
-std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
-  static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
-  const std::size_t bytes =
-      sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + namePrefixBytes(nameLength) + nameLength;
+// Every storage is a carved block (they must lie in the node range), so a name that would make
+// the block larger than the largest carved size is kept in a heap block of its own.
+bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
-  return (bytes + alignment - 1) & ~(alignment - 1);
+  const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + 1 + nameLength;
+  return nameLength < kLongNameMarker &&
+         roundedBlockBytes(bytes, alignment) <= IndexNodeStorageAllocator::kLargestBlockBytes;
 }
 
-// Most storages fit a carved block; those with very long names (a root's path) come from malloc.
+std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
+  static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
+  const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
+  const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + 1;
+  const std::size_t inBlock = roundedBlockBytes(front + nameLength, alignment);
+  if (nameLength < kLongNameMarker && inBlock <= IndexNodeStorageAllocator::kLargestBlockBytes) [[likely]] {
+    return inBlock;
+  }
+  return roundedBlockBytes(front + sizeof(std::uint32_t) + sizeof(char*), alignment);
+}
+
+std::size_t IndexNodeStorage::allocatedBytes() const noexcept {
+  const std::size_t length = name().size();
+  return blockBytes(layoutFlags(), length) + (heapName() != nullptr ? mallocGoodSize(length) : 0);
+}
+
 void* IndexNodeStorage::allocateBlock(std::size_t bytes, std::uint32_t layoutFlags) {
-  if (bytes <= IndexNodeStorageAllocator::kLargestBlockBytes) {
-    return (layoutFlags & kChildrenSlotFlag) != 0 ? IndexNodeStorageAllocator::Folders::allocate(bytes)
-                                                  : IndexNodeStorageAllocator::Leaves::allocate(bytes);
-  }
-  void* memory = std::malloc(bytes);
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
-  return memory;
+  return (layoutFlags & kChildrenSlotFlag) != 0 ? IndexNodeStorageAllocator::Folders::allocate(bytes)
+                                                : IndexNodeStorageAllocator::Leaves::allocate(bytes);
 }
 
 void IndexNodeStorage::freeBlock(void* block, std::size_t bytes, std::uint32_t layoutFlags) noexcept {
-  if (bytes > IndexNodeStorageAllocator::kLargestBlockBytes) {
-    std::free(block);
-  } else if ((layoutFlags & kChildrenSlotFlag) != 0) {
+  if ((layoutFlags & kChildrenSlotFlag) != 0) {
     IndexNodeStorageAllocator::Folders::deallocate(block, bytes);
   } else {
     IndexNodeStorageAllocator::Leaves::deallocate(block, bytes);
   }
 }
 
-void IndexNodeStorage::storeName(std::string_view name) noexcept {
+void IndexNodeStorage::storeName(std::string_view name, char* heapName) noexcept {
   auto* field = static_cast<unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
-  if (name.size() < kLongNameMarker) {
+  if (heapName == nullptr) {
     field[0] = static_cast<unsigned char>(name.size());
     std::memcpy(field + 1, name.data(), name.size());
     return;
@@ -116,18 +130,37 @@ void IndexNodeStorage::storeName(std::string_view name) noexcept {
   const auto length = static_cast<std::uint32_t>(name.size());
   field[0] = kLongNameMarker;
   std::memcpy(field + 1, &length, sizeof length);
-  std::memcpy(field + 1 + sizeof length, name.data(), name.size());
+  std::memcpy(field + 1 + sizeof length, &heapName, sizeof heapName);
+}
+
+char* IndexNodeStorage::heapName() const noexcept {
+  const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
+  if (field[0] != kLongNameMarker) {
+    return nullptr;
+  }
+  char* bytes = nullptr;
+  std::memcpy(&bytes, field + 1 + sizeof(std::uint32_t), sizeof bytes);
+  return bytes;
 }
 
 IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren children, bool withChildrenSlot) {
   const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty());
-  requireInvariant(fields.name.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
-  void* memory = allocateBlock(blockBytes(flags, fields.name.size()), flags);
+  const std::size_t length = fields.name.size();
+  requireInvariant(length <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
+  std::unique_ptr<char, FreeHeapName> heapName;
+  if (!keepsNameInBlock(flags, length)) {
+    heapName.reset(static_cast<char*>(std::malloc(length)));
+    if (heapName == nullptr) {
+      throw std::bad_alloc();
+    }
+    std::memcpy(heapName.get(), fields.name.data(), length);
+  }
+  void* memory = allocateBlock(blockBytes(flags, length), flags);
   if ((flags & kChildrenSlotFlag) != 0) {
     // The count slot must exist before the constructor stores the count.
     new (static_cast<char*>(memory) + sizeof(IndexNodeStorage)) IndexNodeChildren(std::move(children));
   }
-  return new (memory) IndexNodeStorage(fields, flags);
+  return new (memory) IndexNodeStorage(fields, flags, heapName.release());
 }
 
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
@@ -309,7 +342,10 @@ void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
 
 void IndexNodeStorage::destroy() noexcept {
   const std::uint32_t flags = layoutFlags();
-  const std::size_t bytes = allocatedBytes();
+  const std::size_t bytes = blockBytes(flags, name().size());
+  if (char* name = heapName(); name != nullptr) {
+    std::free(name);
+  }
   if ((flags & kChildrenSlotFlag) != 0) {
     mutableChildren().~IndexNodeChildren();  // queues children whose last reference this was
   }

@@ -36,8 +36,10 @@ class IndexNodeChildren;
 //                devices of ordinary disks and partitions (major below 512, minor below 128);
 //                else 8 bytes (32 bits each); else 16 (64 bits each); none while the identity is
 //                unknown
-// and last the name: one length byte (or the marker 255 and a 4-byte length for names of 255 bytes
-// and more) and the bytes. The block is rounded up to 8 bytes with a children slot, which is an
+// and last the name: one length byte and the bytes; or, for a name of 255 bytes and more or one
+// that would make the block larger than the largest carved size (256 bytes), the marker 255, a
+// 4-byte length and the address of the name's own heap block. The block is rounded up to 8 bytes
+// with a children slot, which is an
 // object kept 8-byte aligned, and to 4 bytes without: every other field is copied in and out, so
 // a file's storage needs no more alignment than its reference word. A name kept in its node costs no
 // pointer, header or block of its own, and lives and dies with the node, so renames and removals
@@ -75,8 +77,10 @@ class IndexNodeStorage {
       return {reinterpret_cast<const char*>(field + 1), field[0]};
     }
     std::uint32_t length = 0;
+    const char* bytes = nullptr;
     std::memcpy(&length, field + 1, sizeof length);
-    return {reinterpret_cast<const char*>(field + 1 + sizeof length), length};
+    std::memcpy(&bytes, field + 1 + sizeof length, sizeof bytes);
+    return {bytes, length};
   }
   std::int64_t size() const noexcept {
     if ((layoutFlags() & kWideSizeFlag) == 0) {
@@ -111,8 +115,8 @@ class IndexNodeStorage {
   const IndexNodeChildren& children() const noexcept;
   bool hasChildrenSlot() const noexcept { return (layoutFlags() & kChildrenSlotFlag) != 0; }
 
-  // The bytes this storage takes from the allocator.
-  std::size_t allocatedBytes() const noexcept { return blockBytes(layoutFlags(), name().size()); }
+  // The bytes this storage takes from the allocators, its name's own block included.
+  std::size_t allocatedBytes() const noexcept;
 
   // For a writer that holds the only reference. A new name, or a size or identity the storage
   // has no room for, needs a new storage; IndexNode takes care of that.
@@ -162,10 +166,12 @@ class IndexNodeStorage {
   static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 31;
   static constexpr unsigned char kLongNameMarker = 0xFF;
 
-  IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags) noexcept;
+  // `heapName` holds a copy of the name when it is kept out of the block, else is null.
+  IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept;
   ~IndexNodeStorage() = default;
 
   static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
+  static bool keepsNameInBlock(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
   static std::size_t blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
   static void* allocateBlock(std::size_t bytes, std::uint32_t layoutFlags);
   static void freeBlock(void* block, std::size_t bytes, std::uint32_t layoutFlags) noexcept;
@@ -214,7 +220,9 @@ class IndexNodeStorage {
     auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
     return end + offset;
   }
-  void storeName(std::string_view name) noexcept;
+  void storeName(std::string_view name, char* heapName) noexcept;
+  // The name's own heap block, or null when the name is in the block.
+  char* heapName() const noexcept;
   void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
   // Device and inode as stored, 0 and 0 without an identity slot.
   HardlinkID storedIdentityNumbers() const noexcept;

@@ -8,12 +8,15 @@
 
 namespace quorrel {
 
-// The block sizes of index node storages, which hold their names, up to 256 bytes (longer ones come
-// from malloc). A storage with a children slot (a folder's) keeps that slot 8-byte aligned, so its
-// sizes run in steps of 8 from 40 bytes; any other (a file's or a link's) needs only 4-byte
-// alignment and takes sizes in steps of 4 from 20 bytes, which rounds its name up less.
+// The block sizes of index node storages, which hold their names, up to 256 bytes (a longer name is
+// kept out of its storage). A storage with a children slot (a folder's) keeps that slot 8-byte
+// aligned, so its sizes run in steps of 8 from 40 bytes; any other (a file's or a link's) needs
+// only 4-byte alignment and takes sizes in steps of 4 from 20 bytes, which rounds its name up less.
+// Every storage lies in the shared range, where its 32-bit reference names it
+// (IndexNodeAddressSpace).
 template <std::size_t kSmallest, std::size_t kStep>
 struct IndexNodeStorageBlockSizes {
+  static constexpr bool kInSharedRange = true;
   static constexpr std::array<std::size_t, (256 - kSmallest) / kStep + 1> values = [] {
     std::array<std::size_t, (256 - kSmallest) / kStep + 1> sizes{};
     for (std::size_t index = 0; index < sizes.size(); ++index) {

@@ -39,5 +39,24 @@ TEST(PrefaultedChunkSource, RunsFollowEachOtherInAlignedChunksWithTheNextMadeRea
   }
 }
 
+TEST(PrefaultedChunkSource, ARangeGivesItsChunksInOrderAndChunksBeyondItComeFromElsewhere) {
+  PrefaultedChunkSource source(2 * kChunk - 1);  // rounded up to two chunks
+  const std::span<std::byte> range = source.range();
+  ASSERT_EQ(range.size(), 2 * kChunk);
+  const auto inRange = [&range](std::span<std::byte> run) {
+    return run.data() >= range.data() && run.data() + run.size() <= range.data() + range.size();
+  };
+  const std::span<std::byte> first = source.take(kChunk, kChunk);
+  const std::span<std::byte> second = source.take(kChunk, kChunk);
+  const std::span<std::byte> third = source.take(kChunk, kChunk);
+  EXPECT_EQ(first.data(), range.data());
+  EXPECT_EQ(second.data(), range.data() + kChunk);
+  EXPECT_FALSE(inRange(third)) << "the range is used up";
+  for (const std::span<std::byte> run : {first, second, third}) {
+    std::memset(run.data(), 7, run.size());  // committed: writable
+  }
+  EXPECT_TRUE(PrefaultedChunkSource::shared().range().size() == PrefaultedChunkSource::kSharedRangeBytes);
+}
+
 }  // namespace
 }  // namespace quorrel

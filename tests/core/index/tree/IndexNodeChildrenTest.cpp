@@ -25,12 +25,13 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
 
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(0), 0U);
-  for (std::size_t count : {1, 2, 3, 7, 12, 13, 31}) {  // 31 entries: 256 bytes, the largest carved
+  EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(1), 2U) << "the smallest carved block holds two";
+  for (std::size_t count : {2, 3, 7, 12, 13, 62}) {  // 62 entries: 256 bytes, the largest carved
     EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(count), count);
     EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(count)),
-              static_cast<std::int64_t>(8 + 8 * count));
+              static_cast<std::int64_t>(8 + 4 * count));
   }
-  for (std::size_t count : {32, 33, 1000}) {
+  for (std::size_t count : {63, 64, 1000}) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(count);
     EXPECT_GE(capacity, count);
     EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity)),

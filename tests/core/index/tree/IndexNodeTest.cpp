@@ -328,6 +328,13 @@ TEST(IndexNodeDeathTest, BrokenInvariantsStopTheProcess) {
         folder.addChild(file("a", 2));
       },
       "child name already present");
+  // A storage beyond the node range (trees past 16 GiB of nodes) has no 32-bit reference.
+  EXPECT_DEATH(
+      {
+        alignas(8) static char outside[64] = {};
+        static_cast<void>(IndexNodeAddressSpace::referenceOf(reinterpret_cast<const IndexNodeStorage*>(outside)));
+      },
+      "outgrew 16 GiB of nodes");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace quorrel {
+
+class IndexNodeStorage;
+
+// Index nodes are named by 32 bits instead of an 8-byte address, which halves every children
+// array: each node storage lies in the range the shared chunk source reserves (16 GiB), and a
+// reference counts 4-byte units from one unit before the range's start, so that 0 names no node.
+class IndexNodeAddressSpace {
+ public:
+  static constexpr std::size_t kUnitBytes = 4;
+
+  // The reference of a storage in the range. A storage outside it (the process's trees outgrew
+  // the range, or the system refused to reserve it) stops the process with that message before
+  // anything refers to the storage.
+  static std::uint32_t referenceOf(const IndexNodeStorage* storage) noexcept;
+  // Inline: every reading of a node passes through here.
+  static IndexNodeStorage* storageAt(std::uint32_t reference) noexcept {
+    return reinterpret_cast<IndexNodeStorage*>(origin_.load(std::memory_order_relaxed) +
+                                               std::uintptr_t{reference} * kUnitBytes);
+  }
+
+ private:
+  // Set once, before the first reference is handed out; a reference reaches another thread only
+  // through the synchronisation that hands over its tree, so relaxed loads see it.
+  static inline constinit std::atomic<char*> origin_{nullptr};
+};
+
+}  // namespace quorrel
