@@ -5,19 +5,46 @@
 #include <limits>
 
 #include "Quorrel/search/FileKindItemWalk.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
-std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
-  std::array<FileKindStatsRow, kFileKindCategoryCount> totals{};
-  FileKindItemWalk walk(node, path.value_or(node.name()), 1, {});
+namespace {
+
+using FileKindTotals = std::array<FileKindStatsRow, kFileKindCategoryCount>;
+
+// A sparse file may claim exabytes: a sum past the largest count stays there instead of wrapping.
+void addKindBytesSaturating(std::int64_t& total, std::int64_t value) {
+  if (__builtin_add_overflow(total, value, &total)) {
+    total = value < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+}
+
+FileKindTotals fileKindShareTotals(const FileKindItemWalk::Share& share) {
+  FileKindTotals totals{};
+  FileKindItemWalk walk(share, 1, {});
   while (const IndexNode* item = walk.next()) {
     FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
-    // A sparse file may claim exabytes: a sum past the largest count stays there instead of wrapping.
-    if (__builtin_add_overflow(row.totalBytes, item->size(), &row.totalBytes)) {
-      row.totalBytes = item->size() < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    }
+    addKindBytesSaturating(row.totalBytes, item->size());
     ++row.fileCount;
+  }
+  return totals;
+}
+
+}  // namespace
+
+std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
+  const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(node, path.value_or(node.name()));
+  std::vector<FileKindTotals> shares(split.shares.size());
+  ComputeExecutor::shared().parallelFor(split.shares.size(), [&](std::size_t index) {
+    shares[index] = fileKindShareTotals(split.shares[index]);
+  });
+  FileKindTotals totals{};
+  for (const FileKindTotals& share : shares) {
+    for (std::size_t index = 0; index < totals.size(); ++index) {
+      addKindBytesSaturating(totals[index].totalBytes, share[index].totalBytes);
+      totals[index].fileCount += share[index].fileCount;
+    }
   }
   std::vector<FileKindStatsRow> rows;
   for (std::size_t index = 0; index < totals.size(); ++index) {
