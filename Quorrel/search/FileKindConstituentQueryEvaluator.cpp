@@ -11,7 +11,6 @@
 #include "core/analysis/query/InvestigationFilterMatcher.h"
 #include "core/analysis/query/InvestigationMatchAccumulator.h"
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
-#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -42,7 +41,7 @@ std::expected<InvestigationQueryEvaluator::WalkEntry, ExecutionError> constituen
   return InvestigationQueryEvaluator::WalkEntry{std::move(*node), subtree->path};
 }
 
-// What one share of the walk found: its items of the kind that pass the include filter, counted,
+// What one worker's shares of the walk found: its items of the kind that pass the include filter, counted,
 // summed, and the first of them kept.
 struct ConstituentShareTally {
   explicit ConstituentShareTally(const FileKindConstituentQuery& query)
@@ -100,14 +99,14 @@ std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituen
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(now);
   const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(start->node, start->path);
   std::vector<ConstituentShareTally> tallies;
-  tallies.reserve(split.shares.size());
-  for (std::size_t index = 0; index < split.shares.size(); ++index) {
+  tallies.reserve(FileKindItemWalk::workerCount(split));
+  for (std::size_t index = 0; index < FileKindItemWalk::workerCount(split); ++index) {
     tallies.emplace_back(query);
   }
   std::atomic<bool> cancelled = false;
-  ComputeExecutor::shared().parallelFor(split.shares.size(), [&](std::size_t index) {
-    FileKindItemWalk walk(split.shares[index], cancellationCheckInterval, isCancelled);
-    tallies[index].take(walk, query.category, referenceSeconds);
+  FileKindItemWalk::walkShares(split, [&](const FileKindItemWalk::Share& share, std::size_t worker) {
+    FileKindItemWalk walk(share, cancellationCheckInterval, isCancelled);
+    tallies[worker].take(walk, query.category, referenceSeconds);
     if (walk.cancelled()) {
       cancelled = true;
     }

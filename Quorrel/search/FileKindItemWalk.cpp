@@ -1,11 +1,13 @@
 #include "Quorrel/search/FileKindItemWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <utility>
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -119,6 +121,20 @@ FileKindItemWalk::Split FileKindItemWalk::splitForThreads(const IndexNode& start
   constexpr std::int64_t kSmallestShareFiles = 16'384;
   const auto cores = static_cast<std::int64_t>(std::max(std::thread::hardware_concurrency(), 1U));
   return split(start, startPath, std::max(start.fileCount() / (cores * kSharesPerCore), kSmallestShareFiles));
+}
+
+std::size_t FileKindItemWalk::workerCount(const Split& split) {
+  return std::min<std::size_t>(split.shares.size(), std::max(std::thread::hardware_concurrency(), 1U));
+}
+
+void FileKindItemWalk::walkShares(const Split& split,
+                                  const std::function<void(const Share&, std::size_t worker)>& takeShare) {
+  std::atomic<std::size_t> nextShare = 0;
+  ComputeExecutor::shared().parallelFor(workerCount(split), [&](std::size_t worker) {
+    for (std::size_t index = nextShare++; index < split.shares.size(); index = nextShare++) {
+      takeShare(split.shares[index], worker);
+    }
+  });
 }
 
 const IndexNode* FileKindItemWalk::next() {

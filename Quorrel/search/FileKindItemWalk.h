@@ -41,6 +41,12 @@ class FileKindItemWalk {
   // The split the app's walks run on the compute executor: a few shares for each core, none so
   // small that handing it to a thread costs more than walking it.
   static Split splitForThreads(const IndexNode& start, std::string_view startPath);
+  // How many walk a split's shares at once (walkShares), at most one per core.
+  static std::size_t workerCount(const Split& split);
+  // Walks every share of `split` on the compute executor's threads, the caller's among them: each
+  // worker takes shares one after another and calls `takeShare` with its index (below
+  // workerCount), so that it may keep one tally over all the shares it takes.
+  static void walkShares(const Split& split, const std::function<void(const Share&, std::size_t worker)>& takeShare);
 
   // `isCancelled` (may be empty: never) is asked before the walk and at every
   // `cancellationCheckInterval`-th walked node (values below 1 count as 1).

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Quorrel/search/FileKindItemWalk.h"
-#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
@@ -20,30 +19,28 @@ void addKindBytesSaturating(std::int64_t& total, std::int64_t value) {
   }
 }
 
-FileKindTotals fileKindShareTotals(const FileKindItemWalk::Share& share) {
-  FileKindTotals totals{};
+void addFileKindShareTotals(const FileKindItemWalk::Share& share, FileKindTotals& totals) {
   FileKindItemWalk walk(share, 1, {});
   while (const IndexNode* item = walk.next()) {
     FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
     addKindBytesSaturating(row.totalBytes, item->size());
     ++row.fileCount;
   }
-  return totals;
 }
 
 }  // namespace
 
 std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
   const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(node, path.value_or(node.name()));
-  std::vector<FileKindTotals> shares(split.shares.size());
-  ComputeExecutor::shared().parallelFor(split.shares.size(), [&](std::size_t index) {
-    shares[index] = fileKindShareTotals(split.shares[index]);
+  std::vector<FileKindTotals> workers(FileKindItemWalk::workerCount(split));
+  FileKindItemWalk::walkShares(split, [&workers](const FileKindItemWalk::Share& share, std::size_t worker) {
+    addFileKindShareTotals(share, workers[worker]);
   });
   FileKindTotals totals{};
-  for (const FileKindTotals& share : shares) {
+  for (const FileKindTotals& worker : workers) {
     for (std::size_t index = 0; index < totals.size(); ++index) {
-      addKindBytesSaturating(totals[index].totalBytes, share[index].totalBytes);
-      totals[index].fileCount += share[index].fileCount;
+      addKindBytesSaturating(totals[index].totalBytes, worker[index].totalBytes);
+      totals[index].fileCount += worker[index].fileCount;
     }
   }
   std::vector<FileKindStatsRow> rows;
