@@ -56,13 +56,24 @@ struct ConstituentShareTally {
       if (walk.category() != category) {
         continue;
       }
-      const InvestigationMatchView match = InvestigationQueryEvaluator::matchView(walk.path(), *node);
+      // The path is made only for a filter that reads it and for a match that may be kept.
+      InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(*node);
+      InvestigationQueryEvaluator::addName(match, *node);
+      const bool filterReadsPath = include && include->readsPath();
+      if (filterReadsPath) {
+        match.path = walk.path();
+      }
       if (include && !include->matches(match, referenceSeconds)) {
         continue;
       }
       ++count;
       bytes = saturatingAdd(bytes, node->size());
-      accumulator.insert(match);
+      if (!accumulator.dropsByFirstKey(match)) {
+        if (!filterReadsPath) {
+          match.path = walk.path();
+        }
+        accumulator.insert(match);
+      }
     }
     visitedNodes += walk.walkedNodes();
   }
