@@ -11,7 +11,8 @@
 //     aside (a link's size is its own, not its target's), and on a tree whose files take no space
 //     the most files (constituents_kind_by says which decided);
 //   - walk_ms: the machine's floor for all three, one walk over every node building its path.
-// Each also as this thread's processor time (*_cpu_ms), which a loaded machine inflates less.
+// Each also as processor time (*_cpu_ms), which a loaded machine inflates less: this thread's for
+// the filter and the walk, the whole process's for the file kinds (which may spread over threads).
 // Prints one JSON line.
 
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
 #include "Quorrel/search/FileKindStats.h"
 #include "Quorrel/viewermodel/ViewerViewModel.h"
+#include "bench/FileKindBenchmarkSetup.h"
 #include "bench/ScannedTree.h"
 #include "core/analysis/IndexSubtreeWalk.h"
 #include "platform/dispatch/MainQueue.h"
@@ -61,31 +63,6 @@ double timedMs(const std::function<void()>& work, std::vector<double>* cpuMs = n
     cpuMs->push_back(threadCPUMs() - cpuStart);
   }
   return Milliseconds(std::chrono::steady_clock::now() - start).count();
-}
-
-struct ChosenKind {
-  FileKindCategory category = FileKindCategory::other;
-  std::string_view decidedBy = "bytes";
-};
-
-ChosenKind largestKind(const std::vector<FileKindStatsRow>& rows) {
-  const FileKindStatsRow* largest = nullptr;
-  for (const FileKindStatsRow& row : rows) {
-    const auto weight = [](const FileKindStatsRow& each) { return std::pair(each.totalBytes, each.fileCount); };
-    if (row.category != FileKindCategory::symlink && (largest == nullptr || weight(row) > weight(*largest))) {
-      largest = &row;
-    }
-  }
-  if (largest == nullptr) {
-    return {};
-  }
-  return {largest->category, largest->totalBytes == 0 ? "files" : "bytes"};
-}
-
-InvestigationFilter nameContains(std::string text) {
-  return InvestigationFilter::matching(
-      {InvestigationPredicate::Text{InvestigationTextField::name, InvestigationTextMatch::contains, std::move(text),
-                                    false}});
 }
 
 int run(const std::string& root) {
@@ -125,7 +102,7 @@ int run(const std::string& root) {
     longestTask = 0;
     filterRuns.push_back(timedMs([&] {
       longestMainTask = std::max(longestMainTask, timedMs([&] {
-        model->applyInvestigationFilter(nameContains("7"), InvestigationFilterMode::highlightOnly, true, false,
+        model->applyInvestigationFilter(bench::nameContains("7"), InvestigationFilterMode::highlightOnly, true, false,
                                         ViewerViewModel::defaultInvestigationSort());
       }));
       background.drain();
@@ -136,25 +113,23 @@ int run(const std::string& root) {
   }
   queue.setTaskDurationObserver({});
 
-  std::vector<double> statsRuns;
-  std::vector<double> statsCPU;
+  bench::TimedSamples stats;
   std::vector<FileKindStatsRow> rows;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
-    statsRuns.push_back(timedMs([&] { rows = computeFileKindStats(tree, root); }, &statsCPU));
+    stats.time([&] { rows = computeFileKindStats(tree, root); });
   }
 
   FileKindConstituentQuery query;
-  const ChosenKind kind = largestKind(rows);
+  const bench::LargestFileKind kind = bench::largestFileKind(rows);
   query.category = kind.category;
   query.sort = {{InvestigationSortField::sizeBytes, InvestigationSortDirection::descending}};
-  std::vector<double> constituentRuns;
-  std::vector<double> constituentCPU;
+  bench::TimedSamples constituents;
   std::int64_t kindFiles = 0;
   for (int runIndex = 0; runIndex < 5; ++runIndex) {
-    constituentRuns.push_back(timedMs([&] {
+    constituents.time([&] {
       auto page = FileKindConstituentQueryEvaluator::evaluate(query, tree, root, Timestamp{}, 256, [] { return false; });
       kindFiles = page ? page->totalCount : -1;
-    }, &constituentCPU));
+    });
   }
 
   std::vector<double> walkRuns;
@@ -180,10 +155,10 @@ int run(const std::string& root) {
                               {"filter_cpu_ms", medianOf(filterCPU)},
                               {"filter_matches", matched},
                               {"longest_main_task_ms", longestMainTask},
-                              {"stats_ms", medianOf(statsRuns)},
-                              {"stats_cpu_ms", medianOf(statsCPU)},
-                              {"constituents_ms", medianOf(constituentRuns)},
-                              {"constituents_cpu_ms", medianOf(constituentCPU)},
+                              {"stats_ms", stats.wallMedian()},
+                              {"stats_cpu_ms", stats.cpuMedian()},
+                              {"constituents_ms", constituents.wallMedian()},
+                              {"constituents_cpu_ms", constituents.cpuMedian()},
                               {"constituents_kind", rawValue(query.category)},
                               {"constituents_kind_by", kind.decidedBy},
                               {"constituents_kind_files", kindFiles},

@@ -1,7 +1,8 @@
 // The file-kind categories of FileKindPalette: the rules before the table and the extension table.
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
@@ -63,17 +64,76 @@ constexpr std::array<FileKindPalette::ExtensionEntry, 195> kExtensions{{
     // app
     {"exe", kApp}, {"msi", kApp}, {"apk", kApp}, {"ipa", kApp}, {"appimage", kApp},}};
 
-const std::unordered_map<std::string_view, FileKindCategory>& extensionMap() {
-  static const auto map = [] {
-    std::unordered_map<std::string_view, FileKindCategory> entries;
-    entries.reserve(kExtensions.size() * 2);
+// No extension the rules know is longer.
+constexpr std::size_t kLongestKnownExtension = 16;
+static_assert(std::ranges::all_of(kExtensions, [](const auto& entry) {
+  return entry.extension.size() <= kLongestKnownExtension;
+}));
+
+// The extension table, open-addressed and keyed by an extension's bytes packed into two words and
+// its length: a look-up costs two multiplications and a comparison or two, where a map of strings
+// hashes byte by byte and follows a chain.
+class ExtensionTable {
+ public:
+  ExtensionTable() {
     for (const auto& entry : kExtensions) {
-      entries.emplace(entry.extension, entry.category);
+      const Key key = keyOf(entry.extension);
+      std::size_t slot = slotOf(key);
+      while (slots_[slot].used) {  // no extension is listed twice
+        slot = (slot + 1) % kSlots;
+      }
+      slots_[slot] = {key, entry.category, true};
     }
-    return entries;
-  }();
-  return map;
-}
+  }
+
+  FileKindCategory find(std::string_view extension) const {
+    if (extension.size() > kLongestKnownExtension) {
+      return FileKindCategory::other;
+    }
+    const Key key = keyOf(extension);
+    for (std::size_t slot = slotOf(key); slots_[slot].used; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].key == key) {
+        return slots_[slot].category;
+      }
+    }
+    return FileKindCategory::other;
+  }
+
+ private:
+  static constexpr std::size_t kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // well over twice the entries
+  static_assert(kSlots >= 2 * kExtensions.size());
+
+  struct Key {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t size = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Slot {
+    Key key;
+    FileKindCategory category = FileKindCategory::other;
+    bool used = false;
+  };
+
+  // `extension` holds at most kLongestKnownExtension bytes.
+  static Key keyOf(std::string_view extension) {
+    std::array<char, kLongestKnownExtension> bytes{};
+    std::ranges::copy(extension, bytes.begin());
+    Key key;
+    std::memcpy(&key.low, bytes.data(), sizeof key.low);
+    std::memcpy(&key.high, bytes.data() + sizeof key.low, sizeof key.high);
+    key.size = extension.size();
+    return key;
+  }
+  static std::size_t slotOf(const Key& key) {
+    const std::uint64_t mixed =
+        (key.low * 0x9E37'79B9'7F4A'7C15ULL) ^ (key.high * 0xC2B2'AE3D'27D4'EB4FULL) ^ key.size;
+    return static_cast<std::size_t>(mixed >> (64 - kSlotBits));
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
 
 // The extension of a name that is already lower-cased.
 std::string_view extensionOfLowercased(std::string_view lowercasedName) {
@@ -103,17 +163,13 @@ std::optional<FileKindCategory> specialCategoryBeforeToolStorage(std::string_vie
 }
 
 FileKindCategory categoryOfExtension(std::string_view extension) {
-  const auto& map = extensionMap();
-  const auto found = map.find(extension);
-  return found == map.end() ? FileKindCategory::other : found->second;
+  static const ExtensionTable table;
+  return table.find(extension);
 }
 
 bool isASCIIText(std::string_view text) {
   return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
-
-// No extension the rules know is longer.
-constexpr std::size_t kLongestKnownExtension = 16;
 
 bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowercasePrefix) {
   if (text.size() < lowercasePrefix.size()) {

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/UnicodeText.h"
 
 namespace quorrel {
@@ -315,49 +319,74 @@ std::optional<LocalModelArtifact> LocalModelArtifactClassifier::classifyWithHint
 
 namespace {
 
-// Where `text` first holds a NUL byte or starts one of the words ".ollama", ".lmstudio", "docker",
-// "containers", "coresimulator", "xcode" and "steam" (any ASCII case); npos when nowhere. One pass
-// over the bytes: only a NUL and five letters, in either case, can stop it, and most bytes are
-// passed over with one table look-up.
+// Whether a NUL byte or one of the words ".ollama", ".lmstudio", "docker", "containers",
+// "coresimulator", "xcode" and "steam" (any ASCII case) stands at `start`.
+bool toolStorageStopsAt(std::string_view text, std::size_t start) {
+  switch (asciiLowered(text[start])) {
+    case '\0': return true;
+    case '.': return wordAt(text, start, ".ollama") || wordAt(text, start, ".lmstudio");
+    case 'd': return wordAt(text, start, "docker");
+    case 'c': return wordAt(text, start, "containers") || wordAt(text, start, "coresimulator");
+    case 'x': return wordAt(text, start, "xcode");
+    case 's': return wordAt(text, start, "steam");
+    default: return false;
+  }
+}
+
+#if defined(__SSE2__)
+// The positions among the sixteen from `at` where a NUL stands or one of the words may start: its
+// first two letters, ASCII case aside (OR-ing 0x20 lower-cases a letter and turns no other byte
+// into one of these letters or a dot), one bit each. 17 bytes from `at` are read.
+unsigned toolStorageCandidates(const char* at) {
+  const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i first = _mm_or_si128(raw, caseBit);
+  const __m128i second = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), caseBit);
+  const auto pair = [&](char one, char two) {
+    return _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(one)), _mm_cmpeq_epi8(second, _mm_set1_epi8(two)));
+  };
+  const __m128i dotWord = _mm_and_si128(
+      _mm_cmpeq_epi8(first, _mm_set1_epi8('.')),
+      _mm_or_si128(_mm_cmpeq_epi8(second, _mm_set1_epi8('o')), _mm_cmpeq_epi8(second, _mm_set1_epi8('l'))));
+  const __m128i oWord = _mm_and_si128(
+      _mm_cmpeq_epi8(second, _mm_set1_epi8('o')),
+      _mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('d')), _mm_cmpeq_epi8(first, _mm_set1_epi8('c'))));
+  const __m128i any = _mm_or_si128(_mm_or_si128(dotWord, oWord), _mm_or_si128(pair('x', 'c'), pair('s', 't')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(any, _mm_cmpeq_epi8(raw, _mm_setzero_si128()))));
+}
+#endif
+
+// Where `text` first holds a NUL byte or starts one of the words of toolStorageStopsAt; npos when
+// nowhere. Sixteen bytes at a time where the machine allows (a short text or the last bytes
+// copied out, padded with a byte that starts no word): only a NUL and a word's first two letters
+// are looked at closer, and they are rare.
 std::size_t toolStorageStop(std::string_view text) {
-  static constexpr auto kStarts = [] {
-    std::array<bool, 256> starts{};
-    starts[0] = true;
-    for (const char letter : std::string_view(".dDcCxXsS")) {
-      starts[static_cast<unsigned char>(letter)] = true;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  for (std::size_t start = 0; start < text.size(); start += kBlock) {
+    unsigned candidates = 0;
+    if (text.size() - start > kBlock) {
+      candidates = toolStorageCandidates(text.data() + start);
+    } else {
+      std::array<char, kBlock + 1> padded{};
+      padded.fill('\x01');
+      std::ranges::copy(text.substr(start), padded.begin());
+      candidates = toolStorageCandidates(padded.data()) & ((1U << (text.size() - start)) - 1);
     }
-    return starts;
-  }();
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(candidates));
+      if (toolStorageStopsAt(text, at)) {
+        return at;
+      }
+    }
+  }
+#else
   for (std::size_t start = 0; start < text.size(); ++start) {
-    const char byte = text[start];
-    if (!kStarts[static_cast<unsigned char>(byte)]) {
-      continue;
-    }
-    bool stops = false;
-    switch (asciiLowered(byte)) {
-      case '\0':
-        stops = true;
-        break;
-      case '.':
-        stops = wordAt(text, start, ".ollama") || wordAt(text, start, ".lmstudio");
-        break;
-      case 'd':
-        stops = wordAt(text, start, "docker");
-        break;
-      case 'c':
-        stops = wordAt(text, start, "containers") || wordAt(text, start, "coresimulator");
-        break;
-      case 'x':
-        stops = wordAt(text, start, "xcode");
-        break;
-      default:  // 's'
-        stops = wordAt(text, start, "steam");
-        break;
-    }
-    if (stops) {
+    if (toolStorageStopsAt(text, start)) {
       return start;
     }
   }
+#endif
   return std::string_view::npos;
 }
 

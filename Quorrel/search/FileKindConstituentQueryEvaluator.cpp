@@ -1,6 +1,7 @@
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <string>
@@ -40,6 +41,57 @@ std::expected<InvestigationQueryEvaluator::WalkEntry, ExecutionError> constituen
   return InvestigationQueryEvaluator::WalkEntry{std::move(*node), subtree->path};
 }
 
+// What one worker's shares of the walk found: its items of the kind that pass the include filter, counted,
+// summed, and the first of them kept.
+struct ConstituentShareTally {
+  explicit ConstituentShareTally(const FileKindConstituentQuery& query)
+      : accumulator(query.offset + query.limit, query.sort) {
+    if (query.include) {
+      include.emplace(*query.include);
+    }
+  }
+
+  void take(FileKindItemWalk& walk, FileKindCategory category, double referenceSeconds) {
+    while (const IndexNode* node = walk.next()) {
+      if (walk.category() != category) {
+        continue;
+      }
+      // The path is made only for a filter that reads it and for a match that may be kept.
+      InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(*node);
+      InvestigationQueryEvaluator::addName(match, *node);
+      const bool filterReadsPath = include && include->readsPath();
+      if (filterReadsPath) {
+        match.path = walk.path();
+      }
+      if (include && !include->matches(match, referenceSeconds)) {
+        continue;
+      }
+      ++count;
+      bytes = saturatingAdd(bytes, node->size());
+      if (!accumulator.dropsByFirstKey(match)) {
+        if (!filterReadsPath) {
+          match.path = walk.path();
+        }
+        accumulator.insert(match);
+      }
+    }
+    visitedNodes += walk.walkedNodes();
+  }
+
+  void absorb(ConstituentShareTally&& other) {
+    count += other.count;
+    bytes = saturatingAdd(bytes, other.bytes);
+    visitedNodes += other.visitedNodes;
+    accumulator.absorb(std::move(other.accumulator));
+  }
+
+  std::optional<InvestigationFilterMatcher> include;
+  InvestigationMatchAccumulator accumulator;
+  std::int64_t count = 0;
+  std::int64_t bytes = 0;
+  std::int64_t visitedNodes = 0;
+};
+
 }  // namespace
 
 std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituentQueryEvaluator::evaluate(
@@ -55,38 +107,38 @@ std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituen
   if (!start) {
     return std::unexpected(start.error());
   }
-  std::optional<InvestigationFilterMatcher> include;
-  if (query.include) {
-    include.emplace(*query.include);
-  }
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(now);
-  InvestigationMatchAccumulator accumulator(query.offset + query.limit, query.sort);
-  std::int64_t totalCount = 0;
-  std::int64_t totalBytes = 0;
-  FileKindItemWalk walk(start->node, start->path, cancellationCheckInterval, isCancelled);
-  while (const IndexNode* node = walk.next()) {
-    if (walk.category() != query.category) {
-      continue;
-    }
-    const InvestigationMatchView match = InvestigationQueryEvaluator::matchView(walk.path(), *node);
-    if (include && !include->matches(match, referenceSeconds)) {
-      continue;
-    }
-    ++totalCount;
-    totalBytes = saturatingAdd(totalBytes, node->size());
-    accumulator.insert(match);
+  const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(start->node, start->path);
+  std::vector<ConstituentShareTally> tallies;
+  tallies.reserve(FileKindItemWalk::workerCount(split));
+  for (std::size_t index = 0; index < FileKindItemWalk::workerCount(split); ++index) {
+    tallies.emplace_back(query);
   }
-  if (walk.cancelled()) {
+  std::atomic<bool> cancelled = false;
+  FileKindItemWalk::walkShares(split, [&](const FileKindItemWalk::Share& share, std::size_t worker) {
+    FileKindItemWalk walk(share, cancellationCheckInterval, isCancelled);
+    tallies[worker].take(walk, query.category, referenceSeconds);
+    if (walk.cancelled()) {
+      cancelled = true;
+    }
+  });
+  if (cancelled) {
     return std::unexpected(ExecutionError::cancelled());
   }
-  std::vector<InvestigationMatch> kept = std::move(accumulator).sortedMatches();
+  ConstituentShareTally all(query);
+  all.visitedNodes = split.walkedNodes;
+  for (ConstituentShareTally& tally : tallies) {
+    all.absorb(std::move(tally));
+  }
+  const std::int64_t totalCount = all.count;
+  std::vector<InvestigationMatch> kept = std::move(all.accumulator).sortedMatches();
   const auto first = static_cast<std::int64_t>(std::min<std::size_t>(query.offset, kept.size()));
   const auto last = static_cast<std::int64_t>(std::min<std::size_t>(query.offset + query.limit, kept.size()));
   FileKindConstituentQueryResult result;
   result.category = query.category;
   result.totalCount = totalCount;
-  result.totalBytes = totalBytes;
-  result.visitedNodes = walk.walkedNodes();
+  result.totalBytes = all.bytes;
+  result.visitedNodes = all.visitedNodes;
   result.offset = query.offset;
   result.limit = query.limit;
   result.rows.assign(std::make_move_iterator(kept.begin() + first), std::make_move_iterator(kept.begin() + last));

@@ -17,7 +17,8 @@ namespace quorrel {
 // for. Pure and synchronous; any number may run at once on one snapshot.
 struct FileKindConstituentQueryEvaluator {
   // `isCancelled` is asked after validation, then before the walk and at every
-  // `cancellationCheckInterval`-th walked node (values below 1 count as 1).
+  // `cancellationCheckInterval`-th walked node (values below 1 count as 1). Large scopes are
+  // walked by subtree on the compute executor's threads, so it may be asked from several at once.
   static std::expected<FileKindConstituentQueryResult, FileKindConstituentQueryExecutionError> evaluate(
       const FileKindConstituentQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp now,
       std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);

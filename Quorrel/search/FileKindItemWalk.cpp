@@ -1,10 +1,13 @@
 #include "Quorrel/search/FileKindItemWalk.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -29,6 +32,109 @@ FileKindItemWalk::FileKindItemWalk(const IndexNode& start, std::string_view star
       interval_(std::max<std::int64_t>(cancellationCheckInterval, 1)),
       isCancelled_(std::move(isCancelled)) {
   cancelled_ = isCancelled_ && isCancelled_();
+}
+
+FileKindItemWalk::FileKindItemWalk(const Share& share, std::int64_t cancellationCheckInterval,
+                                   std::function<bool()> isCancelled)
+    : FileKindItemWalk(*share.folder, share.folderPath, cancellationCheckInterval, std::move(isCancelled)) {
+  if (!share.whole) {
+    startTaken_ = true;
+    enter(*share.folder, share.children, share.mayNameToolStorage);
+  }
+}
+
+namespace {
+
+// A split's folders, entered from the start down while they hold more than a share.
+class FileKindWalkSplitter {
+ public:
+  explicit FileKindWalkSplitter(std::int64_t shareFiles) : shareFiles_(std::max<std::int64_t>(shareFiles, 1)) {}
+
+  FileKindItemWalk::Split split(const IndexNode& start, std::string_view startPath) {
+    const bool mayNameToolStorage = LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath);
+    if (!entersWhole(start, startPath, mayNameToolStorage)) {
+      result_.shares.push_back({&start, {}, std::string(startPath), mayNameToolStorage, true});
+      return std::move(result_);
+    }
+    enter(start, std::string(startPath), mayNameToolStorage);
+    return std::move(result_);
+  }
+
+ private:
+  // Whether `node` is a folder the walk enters that holds more than a share.
+  bool entersWhole(const IndexNode& node, std::string_view path, bool mayNameToolStorage) const {
+    if (node.kind() != NodeKind::directory || node.fileCount() <= shareFiles_) {
+      return false;
+    }
+    const auto decided = FileKindPalette::categoryWithoutPath(node.name(), node.kind(), mayNameToolStorage);
+    return (decided ? *decided : FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage)) !=
+           FileKindCategory::app;
+  }
+
+  // Shares out the children of an entered folder: runs of small ones together, large ones entered.
+  void enter(const IndexNode& folder, const std::string& path, bool mayNameToolStorage) {
+    ++result_.walkedNodes;
+    const std::span<const IndexNode> children = folder.children().entries();
+    std::size_t runStart = 0;
+    std::int64_t runFiles = 0;
+    const auto endRun = [&](std::size_t end) {
+      if (end > runStart) {
+        result_.shares.push_back(
+            {&folder, children.subspan(runStart, end - runStart), path, mayNameToolStorage, false});
+      }
+      runStart = end;
+      runFiles = 0;
+    };
+    for (std::size_t index = 0; index < children.size(); ++index) {
+      const IndexNode& child = children[index];
+      const bool childMayName =
+          mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
+      std::string childPath = path.ends_with('/') ? path : path + '/';
+      childPath += child.name();
+      if (entersWhole(child, childPath, childMayName)) {
+        endRun(index);
+        enter(child, childPath, childMayName);
+        runStart = index + 1;
+        continue;
+      }
+      runFiles += std::max<std::int64_t>(child.fileCount(), 1);
+      if (runFiles >= shareFiles_) {
+        endRun(index + 1);
+      }
+    }
+    endRun(children.size());
+  }
+
+  std::int64_t shareFiles_;
+  FileKindItemWalk::Split result_;
+};
+
+}  // namespace
+
+FileKindItemWalk::Split FileKindItemWalk::split(const IndexNode& start, std::string_view startPath,
+                                                std::int64_t shareFiles) {
+  return FileKindWalkSplitter(shareFiles).split(start, startPath);
+}
+
+FileKindItemWalk::Split FileKindItemWalk::splitForThreads(const IndexNode& start, std::string_view startPath) {
+  constexpr std::int64_t kSharesPerCore = 4;
+  constexpr std::int64_t kSmallestShareFiles = 16'384;
+  const auto cores = static_cast<std::int64_t>(std::max(std::thread::hardware_concurrency(), 1U));
+  return split(start, startPath, std::max(start.fileCount() / (cores * kSharesPerCore), kSmallestShareFiles));
+}
+
+std::size_t FileKindItemWalk::workerCount(const Split& split) {
+  return std::min<std::size_t>(split.shares.size(), std::max(std::thread::hardware_concurrency(), 1U));
+}
+
+void FileKindItemWalk::walkShares(const Split& split,
+                                  const std::function<void(const Share&, std::size_t worker)>& takeShare) {
+  std::atomic<std::size_t> nextShare = 0;
+  ComputeExecutor::shared().parallelFor(workerCount(split), [&](std::size_t worker) {
+    for (std::size_t index = nextShare++; index < split.shares.size(); index = nextShare++) {
+      takeShare(split.shares[index], worker);
+    }
+  });
 }
 
 const IndexNode* FileKindItemWalk::next() {
@@ -76,12 +182,15 @@ bool FileKindItemWalk::take(const IndexNode& node, bool mayNameToolStorage) {
   if (node.kind() != NodeKind::directory || category_ == FileKindCategory::app) {
     return true;
   }
-  const auto children = node.children().entries();
+  enter(node, node.children().entries(), mayNameToolStorage);
+  return false;
+}
+
+void FileKindItemWalk::enter(const IndexNode& folder, std::span<const IndexNode> children, bool mayNameToolStorage) {
   for (std::size_t index = 0; index < std::min<std::size_t>(children.size(), kPrefetchDistance); ++index) {
     prefetchStorage(children[index]);
   }
-  levels_.push_back({&node, children.data(), children.data() + children.size(), mayNameToolStorage});
-  return false;
+  levels_.push_back({&folder, children.data(), children.data() + children.size(), mayNameToolStorage});
 }
 
 std::string_view FileKindItemWalk::path() {

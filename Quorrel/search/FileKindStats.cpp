@@ -8,16 +8,40 @@
 
 namespace quorrel {
 
-std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
-  std::array<FileKindStatsRow, kFileKindCategoryCount> totals{};
-  FileKindItemWalk walk(node, path.value_or(node.name()), 1, {});
+namespace {
+
+using FileKindTotals = std::array<FileKindStatsRow, kFileKindCategoryCount>;
+
+// A sparse file may claim exabytes: a sum past the largest count stays there instead of wrapping.
+void addKindBytesSaturating(std::int64_t& total, std::int64_t value) {
+  if (__builtin_add_overflow(total, value, &total)) {
+    total = value < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  }
+}
+
+void addFileKindShareTotals(const FileKindItemWalk::Share& share, FileKindTotals& totals) {
+  FileKindItemWalk walk(share, 1, {});
   while (const IndexNode* item = walk.next()) {
     FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
-    // A sparse file may claim exabytes: a sum past the largest count stays there instead of wrapping.
-    if (__builtin_add_overflow(row.totalBytes, item->size(), &row.totalBytes)) {
-      row.totalBytes = item->size() < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-    }
+    addKindBytesSaturating(row.totalBytes, item->size());
     ++row.fileCount;
+  }
+}
+
+}  // namespace
+
+std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
+  const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(node, path.value_or(node.name()));
+  std::vector<FileKindTotals> workers(FileKindItemWalk::workerCount(split));
+  FileKindItemWalk::walkShares(split, [&workers](const FileKindItemWalk::Share& share, std::size_t worker) {
+    addFileKindShareTotals(share, workers[worker]);
+  });
+  FileKindTotals totals{};
+  for (const FileKindTotals& worker : workers) {
+    for (std::size_t index = 0; index < totals.size(); ++index) {
+      addKindBytesSaturating(totals[index].totalBytes, worker[index].totalBytes);
+      totals[index].fileCount += worker[index].fileCount;
+    }
   }
   std::vector<FileKindStatsRow> rows;
   for (std::size_t index = 0; index < totals.size(); ++index) {

@@ -50,6 +50,23 @@ void InvestigationMatchAccumulator::insert(const InvestigationMatchView& match) 
   }
 }
 
+void InvestigationMatchAccumulator::absorb(InvestigationMatchAccumulator&& other) {
+  for (Kept& candidate : other.storage_) {
+    keep(std::move(candidate));
+  }
+  other.storage_.clear();
+}
+
+void InvestigationMatchAccumulator::keep(Kept&& candidate) {
+  if (storage_.size() < capacity_) {
+    storage_.push_back(std::move(candidate));
+    siftUp(storage_.size() - 1);
+  } else if (precedes(candidate, storage_.front())) {
+    storage_.front() = std::move(candidate);
+    siftDown(0);
+  }
+}
+
 bool InvestigationMatchAccumulator::dropsByFirstKey(const InvestigationMatchView& match) const {
   if (storage_.size() < capacity_ || sort_.empty()) {
     return false;

@@ -23,6 +23,9 @@ class InvestigationMatchAccumulator {
   InvestigationMatchAccumulator(std::int64_t capacity, std::vector<InvestigationSortDescriptor> sort);
 
   void insert(const InvestigationMatchView& match);
+  // Offers every match `other` kept, as if each had been inserted here: accumulators that took
+  // parts of one stream, absorbed into one, keep what one accumulator over the whole would.
+  void absorb(InvestigationMatchAccumulator&& other);
   // Whether insert would drop `match` for its first sort key alone: the collector is full and
   // that key, a size, date or kind, puts it after the last kept match. A walk asks this before it
   // reads a node's name and path, which a size, date or kind never needs.
@@ -47,6 +50,7 @@ class InvestigationMatchAccumulator {
 
   static Kept kept(const InvestigationMatchView& match);
   bool precedes(const Kept& first, const Kept& second) const;
+  void keep(Kept&& candidate);
   void siftUp(std::size_t position);
   void siftDown(std::size_t position);
 

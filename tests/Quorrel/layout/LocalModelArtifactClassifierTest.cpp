@@ -177,6 +177,26 @@ TEST(LocalModelArtifactClassifier, RecognisesToolStorage) {
   EXPECT_NE(LocalModelArtifactClassifier::explanation(Kind::steam).find("Steam library"), std::string_view::npos);
 }
 
+// Long texts are searched in blocks: a word or a NUL must be found wherever it falls, across a
+// block's end too, and a near miss nowhere.
+TEST(LocalModelArtifactClassifier, FindsToolStorageWordsAndNULsAtEveryOffset) {
+  const std::vector<std::string> words{".ollama", ".LMStudio", "Docker", "containers", "CORESIMULATOR",
+                                       "xcode",   "Steam",     std::string(1, '\0')};
+  const std::vector<std::string> nearMisses{".olla", "dock", "co-resimulator", "xcod", "stea", "Do", ".o"};
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    const std::string padding = std::string(offset, 'a');
+    for (const std::string& word : words) {
+      SCOPED_TRACE(::testing::Message() << offset << " " << word);
+      EXPECT_TRUE(LocalModelArtifactClassifier::pieceMayNameToolStorage(padding + word + "b.dat"));
+      EXPECT_EQ(LocalModelArtifactClassifier::pathMentionsToolStorage(padding + word), word.front() != '\0');
+    }
+    for (const std::string& miss : nearMisses) {
+      SCOPED_TRACE(::testing::Message() << offset << " " << miss);
+      EXPECT_FALSE(LocalModelArtifactClassifier::pieceMayNameToolStorage(padding + miss + "/b.dat" + padding));
+    }
+  }
+}
+
 TEST(LocalModelArtifactClassifier, FindsPackageBoundariesBySuffix) {
   using Kind = PackageBoundaryKind;
   const std::vector<std::pair<std::string, std::optional<Kind>>> cases{

@@ -6,6 +6,7 @@
 
 #include "Quorrel/search/FileKindConstituentQuery.h"
 #include "Quorrel/search/FileKindConstituentQueryEvaluator.h"
+#include "Quorrel/search/FileKindItemWalk.h"
 #include "Quorrel/search/FileKindStats.h"
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeChildren.h"
@@ -242,6 +243,45 @@ TEST(FileKindConstituentQueryTest, JudgesItemsWhosePathDecidesByTheirOwnPath) {
   EXPECT_EQ(onlyRowPath(FileKindCategory::toolData), "/r/c/d/.ollama/notes.md");
   EXPECT_EQ(onlyRowPath(FileKindCategory::other), "/r/e/Model.bin");
   EXPECT_EQ(onlyRowPath(FileKindCategory::aiModel), "/r/models--m/blobs/" + digest);
+}
+
+// Split into shares of any size, the walk still takes every item once, judged as the whole walk
+// judges it (bundles whole, a tool's storage by its path), and counts every node once.
+TEST(FileKindConstituentQueryTest, SharesOfASplitWalkTakeWhatTheWholeWalkTakes) {
+  IndexNode root = fileKindTree(30);
+  IndexNode store = fileKindNode(".ollama", 0, NodeKind::directory);
+  IndexNode deep = fileKindNode("deep", 0, NodeKind::directory);
+  for (int index = 0; index < 12; ++index) {
+    deep.addChild(fileKindNode("n" + std::to_string(index) + ".md", 1));
+  }
+  store.addChild(std::move(deep));
+  store.addChild(fileKindNode("top.jpg", 2));
+  root.addChild(std::move(store));
+  const auto taken = [](FileKindItemWalk& walk, std::vector<std::string>& items) {
+    while (walk.next() != nullptr) {
+      items.push_back(std::string(walk.path()) + " " + std::string(rawValue(walk.category())));
+    }
+    return walk.walkedNodes();
+  };
+  std::vector<std::string> whole;
+  FileKindItemWalk wholeWalk(root, "/r", 1, {});
+  const std::int64_t wholeNodes = taken(wholeWalk, whole);
+  std::ranges::sort(whole);
+
+  for (const std::int64_t shareFiles : {1, 2, 7, 40, 1000}) {
+    SCOPED_TRACE(shareFiles);
+    const FileKindItemWalk::Split split = FileKindItemWalk::split(root, "/r", shareFiles);
+    std::vector<std::string> shared;
+    std::int64_t nodes = split.walkedNodes;
+    for (const FileKindItemWalk::Share& share : split.shares) {
+      FileKindItemWalk walk(share, 1, {});
+      nodes += taken(walk, shared);
+    }
+    std::ranges::sort(shared);
+    EXPECT_EQ(shared, whole);
+    EXPECT_EQ(nodes, wholeNodes);
+    EXPECT_EQ(split.shares.size() == 1, shareFiles == 1000);
+  }
 }
 
 }  // namespace

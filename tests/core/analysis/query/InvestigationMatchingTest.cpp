@@ -179,6 +179,15 @@ TEST(InvestigationMatching, TheCollectorKeepsTheFirstOfTheWholeOrderWhateverTheA
       collector.insert(m);
     }
     EXPECT_EQ(collector.sortedMatches(), expected);
+    // Parts of the stream taken apart, then absorbed into one, keep the same.
+    std::vector<InvestigationMatchAccumulator> parts(3, InvestigationMatchAccumulator(3, bySize));
+    for (std::size_t index = 0; index < all.size(); ++index) {
+      parts[index % (round % 3 + 1)].insert(all[index]);
+    }
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+      parts.front().absorb(std::move(parts[part]));
+    }
+    EXPECT_EQ(parts.front().sortedMatches(), expected);
   }
 
   InvestigationMatchAccumulator two(2, bySize);
