@@ -38,8 +38,8 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
 }
 
 // The filters and the collector of one evaluation, applied node by node. A node's name is read
-// only when a filter or the collector needs it, and its path only when a filter reads paths or
-// the collector weighs it whole, so most nodes of a large walk cost neither.
+// only when a filter needs it, and its path only when a filter reads paths, so most nodes of a
+// large walk cost neither.
 class NodeSieve {
  public:
   NodeSieve(const InvestigationQuery& query, double referenceSeconds)
@@ -69,15 +69,6 @@ class NodeSieve {
       }
     }
     ++matched_;
-    if (collector_.dropsByFirstKey(match)) {
-      return;
-    }
-    if (collector_.weighsWhole(match)) {
-      if (!filtered) {
-        InvestigationQueryEvaluator::addName(match, node);
-      }
-      match.path = walk.path();
-    }
     collector_.offer(match, node, folder, walk.depth() == 0);
   }
 

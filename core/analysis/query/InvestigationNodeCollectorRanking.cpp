@@ -1,0 +1,170 @@
+// Placing the kept matches in caseless path order without making their paths.
+#include <algorithm>
+#include <numeric>
+#include <ranges>
+#include <span>
+#include <string_view>
+#include <tuple>
+
+#include "core/analysis/query/InvestigationNodeCollector.h"
+#include "platform/text/UnicodeText.h"
+
+namespace quorrel {
+
+void InvestigationNodeCollector::rankKept() {
+  if (!rankByTree()) {
+    rankByPaths();
+  }
+}
+
+// The walk hands out children where their folder keeps them, in name byte order.
+std::uint32_t InvestigationNodeCollector::indexInParent(std::uint32_t folder, const IndexNode& child) const {
+  return static_cast<std::uint32_t>(&child - folders_[folder].node->children().begin());
+}
+
+// Every kept match but a walk's start, and every folder above one, as children of their folders
+// with their caseless names: grouped by folder, each group in caseless order of those texts with
+// name byte order breaking ties.
+std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::placedByParent() {
+  std::vector<Placed> placed;
+  std::vector<bool> climbed(folders_.size(), false);
+  placedTexts_.clear();
+  const auto place = [this, &placed](std::uint32_t parent, const IndexNode& child, std::uint32_t ref, bool below) {
+    Placed entry{parent, indexInParent(parent, child), ref, below, static_cast<std::uint32_t>(placedTexts_.size())};
+    appendMatchingForm(child.name(), CaseSensitivity::insensitive, placedTexts_);
+    if (below) {
+      placedTexts_ += '/';
+    }
+    entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
+    placed.push_back(entry);
+  };
+  for (std::uint32_t each = 0; each < kept_.size(); ++each) {
+    const Kept& kept = kept_[each];
+    if (kept.isWalkStart) {
+      continue;
+    }
+    place(kept.folder, *kept.node, each, false);
+    for (std::uint32_t folder = kept.folder; folders_[folder].parent != kNoFolder && !climbed[folder];
+         folder = folders_[folder].parent) {
+      climbed[folder] = true;
+      place(folders_[folder].parent, *folders_[folder].node, folder, true);
+    }
+  }
+  // By folder first (counting), then each folder's few entries by text.
+  std::vector<std::uint32_t> groupEnd(folders_.size() + 1, 0);
+  for (const Placed& entry : placed) {
+    ++groupEnd[entry.parent + 1];
+  }
+  std::partial_sum(groupEnd.begin(), groupEnd.end(), groupEnd.begin());
+  std::vector<Placed> grouped(placed.size());
+  for (const Placed& entry : placed) {
+    grouped[groupEnd[entry.parent]++] = entry;
+  }
+  std::uint32_t groupStart = 0;
+  for (const std::uint32_t end : groupEnd | std::views::take(folders_.size())) {
+    std::sort(grouped.begin() + groupStart, grouped.begin() + end, [this](const Placed& left, const Placed& right) {
+      return std::pair(placedText(left), left.index) < std::pair(placedText(right), right.index);
+    });
+    groupStart = end;
+  }
+  return grouped;
+}
+
+std::string_view InvestigationNodeCollector::placedText(const Placed& entry) const {
+  return std::string_view(placedTexts_).substr(entry.textOffset, entry.textLength);
+}
+
+// Places what lies in `start`, the start itself first: false when two sibling folders have
+// caselessly equal names, whose contents interleave.
+bool InvestigationNodeCollector::placeStart(std::uint32_t start, const std::vector<Placed>& placed) {
+  const auto startKept = std::ranges::find_if(kept_, [start](const Kept& kept) {
+    return kept.isWalkStart && kept.folder == start;
+  });
+  if (startKept != kept_.end()) {
+    startKept->formPlace = nextFormPlace_++;
+    startKept->place = nextPlace_++;
+  }
+  const auto groupOf = [&placed](std::uint32_t folder) {
+    const auto range = std::ranges::equal_range(placed, folder, {}, &Placed::parent);
+    return std::pair(range.begin() - placed.begin(), range.end() - placed.begin());
+  };
+  struct Frame {
+    std::ptrdiff_t first;
+    std::ptrdiff_t next;
+    std::ptrdiff_t end;
+  };
+  const auto [first, end] = groupOf(start);
+  std::vector<Frame> frames{{first, first, end}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.end) {
+      frames.pop_back();
+      continue;
+    }
+    const Placed& entry = placed[frame.next];
+    const bool tiesPrevious = frame.next > frame.first && placedText(placed[frame.next - 1]) == placedText(entry);
+    ++frame.next;
+    if (entry.below) {
+      if (tiesPrevious) {
+        return false;
+      }
+      const auto [childFirst, childEnd] = groupOf(entry.ref);
+      frames.push_back({childFirst, childFirst, childEnd});
+      continue;
+    }
+    Kept& kept = kept_[entry.ref];
+    kept.formPlace = tiesPrevious ? nextFormPlace_ - 1 : nextFormPlace_++;
+    kept.place = nextPlace_++;
+  }
+  return true;
+}
+
+// The places by the tree, folder by folder: false when that cannot settle the order.
+bool InvestigationNodeCollector::rankByTree() {
+  std::vector<std::uint32_t> starts = startFolders_;
+  if (starts.size() > 1) {
+    // Starts whose caseless paths are equal or extend one another may interleave.
+    std::vector<std::string> forms;
+    for (const std::uint32_t start : starts) {
+      forms.push_back(matchingForm(pathText(start), CaseSensitivity::insensitive));
+    }
+    std::vector<std::uint32_t> order(starts.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::ranges::sort(order, [&forms](std::uint32_t left, std::uint32_t right) { return forms[left] < forms[right]; });
+    for (std::size_t each = 1; each < order.size(); ++each) {
+      if (forms[order[each]].starts_with(forms[order[each - 1]])) {
+        return false;
+      }
+    }
+    std::ranges::transform(order, starts.begin(), [this](std::uint32_t each) { return startFolders_[each]; });
+  }
+  const std::vector<Placed> placed = placedByParent();
+  nextPlace_ = 0;
+  nextFormPlace_ = 0;
+  return std::ranges::all_of(starts, [&](std::uint32_t start) { return placeStart(start, placed); });
+}
+
+// The places by folding whole paths.
+void InvestigationNodeCollector::rankByPaths() {
+  std::vector<std::string> paths;
+  std::vector<std::string> forms;
+  paths.reserve(kept_.size());
+  forms.reserve(kept_.size());
+  for (const Kept& kept : kept_) {
+    paths.push_back(pathOf(kept));
+    forms.push_back(matchingForm(paths.back(), CaseSensitivity::insensitive));
+  }
+  std::vector<std::uint32_t> order(kept_.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::ranges::sort(order, [&](std::uint32_t left, std::uint32_t right) {
+    return std::tie(forms[left], paths[left]) < std::tie(forms[right], paths[right]);
+  });
+  for (std::uint32_t place = 0; place < order.size(); ++place) {
+    Kept& kept = kept_[order[place]];
+    kept.formPlace = place > 0 && forms[order[place - 1]] == forms[order[place]] ? kept_[order[place - 1]].formPlace
+                                                                                  : place;
+    kept.place = place;
+  }
+}
+
+}  // namespace quorrel
