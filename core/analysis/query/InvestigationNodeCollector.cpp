@@ -131,6 +131,9 @@ std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector:
   if (first.isWalkStart || second.isWalkStart) {
     return std::nullopt;
   }
+  if (weighed_.folder == first.folder && weighed_.other == second.node && weighed_.otherFolder == second.folder) {
+    return weighed_.order;
+  }
   struct Side {
     const IndexNode* child;
     bool below;
@@ -154,8 +157,14 @@ std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector:
     climb(left);
     climb(right);
   }
+  const auto remembered = [&](PathOrder order) {
+    if (left.below) {
+      weighed_ = {first.folder, second.node, second.folder, order};
+    }
+    return order;
+  };
   if (left.child == right.child) {  // one lies below the other, or they are one
-    return PathOrder{left.below <=> right.below, left.below <=> right.below};
+    return remembered({left.below <=> right.below, left.below <=> right.below});
   }
   leftText_ = left.child->name();
   rightText_ = right.child->name();
@@ -169,7 +178,7 @@ std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector:
   if (form == 0 && left.below) {
     return std::nullopt;
   }
-  return PathOrder{form, leftText_ <=> rightText_};
+  return remembered({form, leftText_ <=> rightText_});
 }
 
 // `match` against `other` by the first sort key when it is a size, date or kind; equivalent otherwise.
@@ -205,10 +214,22 @@ void InvestigationNodeCollector::offer(const InvestigationMatchView& match, cons
 }
 
 // Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
+// When the first sort key is a size, date or kind, only the matches that tie with the last kept
+// one by that key need their paths ranked.
 void InvestigationNodeCollector::keepBest() {
-  rankKept();
   const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
-  std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+  auto tied = std::ranges::subrange(kept_.begin(), kept_.end());
+  if (ranksByFirstKey()) {
+    std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+      return firstKeyOrder(first, second) < 0;
+    });
+    const Kept cut = *last;
+    const auto before = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) < 0; };
+    const auto ties = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) == 0; };
+    tied = {std::partition(kept_.begin(), last + 1, before), std::partition(last + 1, kept_.end(), ties)};
+  }
+  rankKept(tied);
+  std::ranges::nth_element(tied, last, [this](const Kept& first, const Kept& second) {
     return precedes(first, second, true);
   });
   kept_.resize(capacity_);
@@ -216,6 +237,24 @@ void InvestigationNodeCollector::keepBest() {
     kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
   full_ = true;
+}
+
+bool InvestigationNodeCollector::ranksByFirstKey() const {
+  if (sort_.empty()) {
+    return false;
+  }
+  const InvestigationSortField field = sort_.front().field;
+  return field == InvestigationSortField::sizeBytes || field == InvestigationSortField::modifiedAt ||
+         field == InvestigationSortField::nodeKind;
+}
+
+// The two by the first sort key, which ranksByFirstKey.
+std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Kept& first, const Kept& second) const {
+  if (sort_.front().field == InvestigationSortField::sizeBytes) {
+    const std::weak_ordering order = first.sizeBytes <=> second.sizeBytes;
+    return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
+  }
+  return firstKeyOrder(InvestigationQueryEvaluator::measuredView(*first.node), second);
 }
 
 // The place of `folder` in the listing, listing it and the folders above it first when they are
@@ -246,10 +285,9 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   if (kept_.size() > capacity_) {
-    keepBest();  // whose places still order what it keeps
-  } else {
-    rankKept();
+    keepBest();
   }
+  rankKept(kept_);
   std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
   Sorted sorted;
   sorted.listing.rows.reserve(kept_.size());
@@ -266,6 +304,7 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   sorted.listing.starts = std::move(starts_);
   kept_.clear();
   full_ = false;
+  weighed_ = {};
   folders_.clear();
   paths_.clear();
   starts_.clear();

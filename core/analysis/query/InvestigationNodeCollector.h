@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,8 +107,11 @@ class InvestigationNodeCollector {
   std::optional<PathOrder> treePathOrder(const Kept& first, const Kept& second);
   std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
 
-  // Ranking (InvestigationNodeCollectorRanking.cpp): sets every kept match's places.
-  void rankKept();
+  bool ranksByFirstKey() const;
+  std::weak_ordering firstKeyOrder(const Kept& first, const Kept& second) const;
+
+  // Ranking (InvestigationNodeCollectorRanking.cpp): sets the places of `kept`, a run of kept_.
+  void rankKept(std::span<Kept> kept);
   bool rankByTree();
   void rankByPaths();
   std::uint32_t indexInParent(std::uint32_t folder, const IndexNode& child) const;
@@ -125,9 +129,19 @@ class InvestigationNodeCollector {
   std::vector<InvestigationNodeResult::Listing::Start> starts_;
   std::vector<std::uint32_t> startFolders_;  // by start
   std::deque<std::string> paths_;            // by Folder::text; entries never move
-  std::string placedTexts_;                  // while ranking
+  std::span<Kept> ranking_;                  // while ranking
+  std::string placedTexts_;
   std::string leftText_;                     // while weighing two paths
   std::string rightText_;
+  // The last order worked out for a path that parts from another above its own folder: it holds
+  // for all that lies in that folder, as long as the other is the same.
+  struct Weighed {
+    std::uint32_t folder = kNoFolder;
+    const IndexNode* other = nullptr;
+    std::uint32_t otherFolder = kNoFolder;
+    PathOrder order{std::weak_ordering::equivalent, std::strong_ordering::equal};
+  };
+  Weighed weighed_;
   std::uint32_t nextPlace_ = 0;  // while placing
   std::uint32_t nextFormPlace_ = 0;
 };

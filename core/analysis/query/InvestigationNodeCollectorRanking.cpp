@@ -11,10 +11,12 @@
 
 namespace quorrel {
 
-void InvestigationNodeCollector::rankKept() {
+void InvestigationNodeCollector::rankKept(std::span<Kept> kept) {
+  ranking_ = kept;
   if (!rankByTree()) {
     rankByPaths();
   }
+  ranking_ = {};
 }
 
 // The walk hands out children where their folder keeps them, in name byte order.
@@ -38,8 +40,8 @@ std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::plac
     entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
     placed.push_back(entry);
   };
-  for (std::uint32_t each = 0; each < kept_.size(); ++each) {
-    const Kept& kept = kept_[each];
+  for (std::uint32_t each = 0; each < ranking_.size(); ++each) {
+    const Kept& kept = ranking_[each];
     if (kept.isWalkStart) {
       continue;
     }
@@ -77,10 +79,10 @@ std::string_view InvestigationNodeCollector::placedText(const Placed& entry) con
 // Places what lies in `start`, the start itself first: false when two sibling folders have
 // caselessly equal names, whose contents interleave.
 bool InvestigationNodeCollector::placeStart(std::uint32_t start, const std::vector<Placed>& placed) {
-  const auto startKept = std::ranges::find_if(kept_, [start](const Kept& kept) {
+  const auto startKept = std::ranges::find_if(ranking_, [start](const Kept& kept) {
     return kept.isWalkStart && kept.folder == start;
   });
-  if (startKept != kept_.end()) {
+  if (startKept != ranking_.end()) {
     startKept->formPlace = nextFormPlace_++;
     startKept->place = nextPlace_++;
   }
@@ -112,7 +114,7 @@ bool InvestigationNodeCollector::placeStart(std::uint32_t start, const std::vect
       frames.push_back({childFirst, childFirst, childEnd});
       continue;
     }
-    Kept& kept = kept_[entry.ref];
+    Kept& kept = ranking_[entry.ref];
     kept.formPlace = tiesPrevious ? nextFormPlace_ - 1 : nextFormPlace_++;
     kept.place = nextPlace_++;
   }
@@ -148,20 +150,20 @@ bool InvestigationNodeCollector::rankByTree() {
 void InvestigationNodeCollector::rankByPaths() {
   std::vector<std::string> paths;
   std::vector<std::string> forms;
-  paths.reserve(kept_.size());
-  forms.reserve(kept_.size());
-  for (const Kept& kept : kept_) {
+  paths.reserve(ranking_.size());
+  forms.reserve(ranking_.size());
+  for (const Kept& kept : ranking_) {
     paths.push_back(pathOf(kept));
     forms.push_back(matchingForm(paths.back(), CaseSensitivity::insensitive));
   }
-  std::vector<std::uint32_t> order(kept_.size());
+  std::vector<std::uint32_t> order(ranking_.size());
   std::iota(order.begin(), order.end(), 0U);
   std::ranges::sort(order, [&](std::uint32_t left, std::uint32_t right) {
     return std::tie(forms[left], paths[left]) < std::tie(forms[right], paths[right]);
   });
   for (std::uint32_t place = 0; place < order.size(); ++place) {
-    Kept& kept = kept_[order[place]];
-    kept.formPlace = place > 0 && forms[order[place - 1]] == forms[order[place]] ? kept_[order[place - 1]].formPlace
+    Kept& kept = ranking_[order[place]];
+    kept.formPlace = place > 0 && forms[order[place - 1]] == forms[order[place]] ? ranking_[order[place - 1]].formPlace
                                                                                   : place;
     kept.place = place;
   }
