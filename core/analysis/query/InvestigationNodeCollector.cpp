@@ -29,7 +29,7 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
 }
 
 std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
-  folders_.push_back({&node, kNoFolder, 0});
+  folders_.push_back({&node, kNoFolder, 0, 0});
   const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
   pathText(folder) = path;
   starts_.push_back({node, std::string(path)});
@@ -38,7 +38,7 @@ std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, st
 }
 
 std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
-  folders_.push_back({&node, parent, folders_[parent].depth + 1});
+  folders_.push_back({&node, parent, indexInParent(parent, node), folders_[parent].depth + 1});
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
@@ -200,7 +200,7 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Investigation
 
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
                                        std::uint32_t folder, bool isWalkStart) {
-  const Kept offered{&node, node.size(), folder, isWalkStart};
+  const Kept offered{&node, node.size(), folder, isWalkStart ? 0 : indexInParent(folder, node), isWalkStart};
   if (full_) {
     const std::weak_ordering first = firstKeyOrder(match, kept_[capacity_ - 1]);
     if (first > 0 || (first == 0 && !precedes(offered, kept_[capacity_ - 1], false))) {
@@ -209,17 +209,17 @@ void InvestigationNodeCollector::offer(const InvestigationMatchView& match, cons
   }
   kept_.push_back(offered);
   if (kept_.size() == (full_ ? 2 * capacity_ : capacity_)) {
-    keepBest();
+    keepBest(false);
   }
 }
 
 // Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
 // When the first sort key is a size, date or kind, only the matches that tie with the last kept
-// one by that key need their paths ranked.
-void InvestigationNodeCollector::keepBest() {
+// one by that key need their paths ranked, unless `ranksAll` asks for places that order all kept.
+void InvestigationNodeCollector::keepBest(bool ranksAll) {
   const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
   auto tied = std::ranges::subrange(kept_.begin(), kept_.end());
-  if (ranksByFirstKey()) {
+  if (!ranksAll && ranksByFirstKey()) {
     std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
       return firstKeyOrder(first, second) < 0;
     });
@@ -285,9 +285,10 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   if (kept_.size() > capacity_) {
-    keepBest();
+    keepBest(true);
+  } else {
+    rankKept(kept_);
   }
-  rankKept(kept_);
   std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
   Sorted sorted;
   sorted.listing.rows.reserve(kept_.size());
@@ -307,6 +308,7 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   weighed_ = {};
   folders_.clear();
   paths_.clear();
+  folderForms_.clear();
   starts_.clear();
   startFolders_.clear();
   return sorted;

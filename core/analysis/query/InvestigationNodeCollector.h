@@ -49,7 +49,8 @@ class InvestigationNodeCollector {
 
   // The start of a walk, reported under `path`, as a folder of its own whatever its kind.
   std::uint32_t addWalkStart(const IndexNode& node, std::string_view path);
-  // A directory the walk enters, lying in `parent`.
+  // A directory the walk enters, lying in `parent`. Here and in offer, a node is the one the walk
+  // hands out, held in its parent's children.
   std::uint32_t addFolder(const IndexNode& node, std::uint32_t parent);
 
   // Offers `node`, described by `match` (its kind, size and date), lying in `folder`; a walk's
@@ -68,13 +69,17 @@ class InvestigationNodeCollector {
   struct Folder {
     const IndexNode* node;
     std::uint32_t parent;
+    std::uint32_t index;            // among the parent's children (name byte order)
     std::uint32_t depth;            // below its walk's start
     std::uint32_t text = kNoText;   // its path in paths_, once it has one
+    std::uint32_t formOffset = kNoText;  // its caseless name in folderForms_, once ranked
+    std::uint32_t formLength = 0;
   };
   struct Kept {
     const IndexNode* node;
     std::int64_t sizeBytes;  // the node's, at hand for the usual first key
     std::uint32_t folder;
+    std::uint32_t index;  // among the folder's children; 0 for a walk's start
     bool isWalkStart;
     // The place among the kept matches at the last ranking: in caseless path order (equal for
     // caselessly equal paths), and in that order with the paths' bytes breaking ties.
@@ -100,7 +105,7 @@ class InvestigationNodeCollector {
   const std::string& folderPath(std::uint32_t folder);
   std::string pathOf(const Kept& kept);
   std::weak_ordering firstKeyOrder(const InvestigationMatchView& match, const Kept& other) const;
-  void keepBest();
+  void keepBest(bool ranksAll);
   // InvestigationQueryEvaluator::precedes: by the places of the last ranking, or else by the tree.
   bool precedes(const Kept& first, const Kept& second, bool byPlaces);
   PathOrder pathOrder(const Kept& first, const Kept& second);
@@ -115,6 +120,7 @@ class InvestigationNodeCollector {
   bool rankByTree();
   void rankByPaths();
   std::uint32_t indexInParent(std::uint32_t folder, const IndexNode& child) const;
+  std::string_view folderForm(std::uint32_t folder);
   std::vector<Placed> placedByParent();
   std::string_view placedText(const Placed& entry) const;
   bool placeStart(std::uint32_t start, const std::vector<Placed>& placed);
@@ -131,6 +137,7 @@ class InvestigationNodeCollector {
   std::deque<std::string> paths_;            // by Folder::text; entries never move
   std::span<Kept> ranking_;                  // while ranking
   std::string placedTexts_;
+  std::string folderForms_;  // by Folder::formOffset
   std::string leftText_;                     // while weighing two paths
   std::string rightText_;
   // The last order worked out for a path that parts from another above its own folder: it holds

@@ -19,6 +19,17 @@ void InvestigationNodeCollector::rankKept(std::span<Kept> kept) {
   ranking_ = {};
 }
 
+// A folder's caseless name, folded once for every ranking.
+std::string_view InvestigationNodeCollector::folderForm(std::uint32_t folder) {
+  Folder& entered = folders_[folder];
+  if (entered.formOffset == kNoText) {
+    entered.formOffset = static_cast<std::uint32_t>(folderForms_.size());
+    appendMatchingForm(entered.node->name(), CaseSensitivity::insensitive, folderForms_);
+    entered.formLength = static_cast<std::uint32_t>(folderForms_.size()) - entered.formOffset;
+  }
+  return std::string_view(folderForms_).substr(entered.formOffset, entered.formLength);
+}
+
 // The walk hands out children where their folder keeps them, in name byte order.
 std::uint32_t InvestigationNodeCollector::indexInParent(std::uint32_t folder, const IndexNode& child) const {
   return static_cast<std::uint32_t>(&child - folders_[folder].node->children().begin());
@@ -31,25 +42,24 @@ std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::plac
   std::vector<Placed> placed;
   std::vector<bool> climbed(folders_.size(), false);
   placedTexts_.clear();
-  const auto place = [this, &placed](std::uint32_t parent, const IndexNode& child, std::uint32_t ref, bool below) {
-    Placed entry{parent, indexInParent(parent, child), ref, below, static_cast<std::uint32_t>(placedTexts_.size())};
-    appendMatchingForm(child.name(), CaseSensitivity::insensitive, placedTexts_);
-    if (below) {
-      placedTexts_ += '/';
-    }
-    entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
-    placed.push_back(entry);
-  };
   for (std::uint32_t each = 0; each < ranking_.size(); ++each) {
     const Kept& kept = ranking_[each];
     if (kept.isWalkStart) {
       continue;
     }
-    place(kept.folder, *kept.node, each, false);
+    Placed entry{kept.folder, kept.index, each, false, static_cast<std::uint32_t>(placedTexts_.size())};
+    appendMatchingForm(kept.node->name(), CaseSensitivity::insensitive, placedTexts_);
+    entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
+    placed.push_back(entry);
     for (std::uint32_t folder = kept.folder; folders_[folder].parent != kNoFolder && !climbed[folder];
          folder = folders_[folder].parent) {
       climbed[folder] = true;
-      place(folders_[folder].parent, *folders_[folder].node, folder, true);
+      Placed above{folders_[folder].parent, folders_[folder].index, folder, true,
+                   static_cast<std::uint32_t>(placedTexts_.size())};
+      placedTexts_ += folderForm(folder);
+      placedTexts_ += '/';
+      above.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - above.textOffset;
+      placed.push_back(above);
     }
   }
   // By folder first (counting), then each folder's few entries by text.
