@@ -200,13 +200,14 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Investigation
 
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
                                        std::uint32_t folder, bool isWalkStart) {
-  const Kept offered{&node, node.size(), folder, isWalkStart ? 0 : indexInParent(folder, node), isWalkStart};
+  Kept offered{&node, node.size(), folder, 0, isWalkStart};
   if (full_) {
     const std::weak_ordering first = firstKeyOrder(match, kept_[capacity_ - 1]);
     if (first > 0 || (first == 0 && !precedes(offered, kept_[capacity_ - 1], false))) {
       return;
     }
   }
+  offered.index = isWalkStart ? 0 : indexInParent(folder, node);
   kept_.push_back(offered);
   if (kept_.size() == (full_ ? 2 * capacity_ : capacity_)) {
     keepBest(false);

@@ -74,6 +74,7 @@ class InvestigationNodeCollector {
     std::uint32_t text = kNoText;   // its path in paths_, once it has one
     std::uint32_t formOffset = kNoText;  // its caseless name in folderForms_, once ranked
     std::uint32_t formLength = 0;
+    std::uint32_t climbed = 0;  // the last ranking that placed it
   };
   struct Kept {
     const IndexNode* node;
@@ -136,6 +137,7 @@ class InvestigationNodeCollector {
   std::vector<std::uint32_t> startFolders_;  // by start
   std::deque<std::string> paths_;            // by Folder::text; entries never move
   std::span<Kept> ranking_;                  // while ranking
+  std::uint32_t rankings_ = 0;
   std::string placedTexts_;
   std::string folderForms_;  // by Folder::formOffset
   std::string leftText_;                     // while weighing two paths

@@ -1,7 +1,6 @@
 // Placing the kept matches in caseless path order without making their paths.
 #include <algorithm>
 #include <numeric>
-#include <ranges>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -40,8 +39,8 @@ std::uint32_t InvestigationNodeCollector::indexInParent(std::uint32_t folder, co
 // name byte order breaking ties.
 std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::placedByParent() {
   std::vector<Placed> placed;
-  std::vector<bool> climbed(folders_.size(), false);
   placedTexts_.clear();
+  ++rankings_;  // marks the folders climbed in this ranking, whatever their number
   for (std::uint32_t each = 0; each < ranking_.size(); ++each) {
     const Kept& kept = ranking_[each];
     if (kept.isWalkStart) {
@@ -51,9 +50,10 @@ std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::plac
     appendMatchingForm(kept.node->name(), CaseSensitivity::insensitive, placedTexts_);
     entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
     placed.push_back(entry);
-    for (std::uint32_t folder = kept.folder; folders_[folder].parent != kNoFolder && !climbed[folder];
+    for (std::uint32_t folder = kept.folder;
+         folders_[folder].parent != kNoFolder && folders_[folder].climbed != rankings_;
          folder = folders_[folder].parent) {
-      climbed[folder] = true;
+      folders_[folder].climbed = rankings_;
       Placed above{folders_[folder].parent, folders_[folder].index, folder, true,
                    static_cast<std::uint32_t>(placedTexts_.size())};
       placedTexts_ += folderForm(folder);
@@ -62,24 +62,13 @@ std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::plac
       placed.push_back(above);
     }
   }
-  // By folder first (counting), then each folder's few entries by text.
-  std::vector<std::uint32_t> groupEnd(folders_.size() + 1, 0);
-  for (const Placed& entry : placed) {
-    ++groupEnd[entry.parent + 1];
-  }
-  std::partial_sum(groupEnd.begin(), groupEnd.end(), groupEnd.begin());
-  std::vector<Placed> grouped(placed.size());
-  for (const Placed& entry : placed) {
-    grouped[groupEnd[entry.parent]++] = entry;
-  }
-  std::uint32_t groupStart = 0;
-  for (const std::uint32_t end : groupEnd | std::views::take(folders_.size())) {
-    std::sort(grouped.begin() + groupStart, grouped.begin() + end, [this](const Placed& left, const Placed& right) {
-      return std::pair(placedText(left), left.index) < std::pair(placedText(right), right.index);
-    });
-    groupStart = end;
-  }
-  return grouped;
+  std::ranges::sort(placed, [this](const Placed& left, const Placed& right) {
+    if (left.parent != right.parent) {
+      return left.parent < right.parent;
+    }
+    return std::pair(placedText(left), left.index) < std::pair(placedText(right), right.index);
+  });
+  return placed;
 }
 
 std::string_view InvestigationNodeCollector::placedText(const Placed& entry) const {
