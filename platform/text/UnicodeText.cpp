@@ -32,6 +32,12 @@ char asciiLower(char byte) noexcept {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
 }
 
+void appendASCIILowered(std::string_view run, std::string& form) {
+  const std::size_t at = form.size();
+  form.resize(at + run.size());
+  std::ranges::transform(run, form.begin() + static_cast<std::ptrdiff_t>(at), asciiLower);
+}
+
 // Whether the byte at `index` (or the end) starts a new piece of the matching form: ASCII, or a
 // lead byte of a character below U+0300. No such character combines with the one before it (a
 // lead byte also always starts a new unit of text that is not UTF-8).
@@ -201,7 +207,7 @@ class FormPieces {
       if (end > position_) {
         const std::string_view run = text_.substr(position_, end - position_);
         if (sensitivity_ == CaseSensitivity::insensitive) {
-          std::ranges::transform(run, std::back_inserter(form), asciiLower);
+          appendASCIILowered(run, form);
         } else {
           form += run;
         }
@@ -234,6 +240,14 @@ class FormPieces {
 }  // namespace
 
 void appendMatchingForm(std::string_view text, CaseSensitivity sensitivity, std::string& form) {
+  if (isASCII(text)) {  // most names: no piece can combine, each character is its own form
+    if (sensitivity == CaseSensitivity::insensitive) {
+      appendASCIILowered(text, form);
+    } else {
+      form += text;
+    }
+    return;
+  }
   FormPieces pieces(text, 0, sensitivity);
   while (!pieces.atEnd()) {
     pieces.appendNext(form);

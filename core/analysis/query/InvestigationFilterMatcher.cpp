@@ -54,6 +54,7 @@ InvestigationFilterMatcher::Test InvestigationFilterMatcher::prepare(const Inves
       test.forms.push_back(matchingForm(text->value, sensitivityOf(*text)));
       readsPath_ = readsPath_ || text->field == InvestigationTextField::path;
     } else if (const auto* extensions = std::get_if<InvestigationPredicate::FileExtensions>(&predicate->payload)) {
+      readsExtension_ = true;
       for (const std::string& extension : extensions->extensions) {
         const std::string lowered = lowercased(InvestigationPredicate::extensionWithoutDot(extension));
         test.forms.push_back(matchingForm(lowered, CaseSensitivity::insensitive));

@@ -21,6 +21,8 @@ class InvestigationFilterMatcher {
   bool matches(const InvestigationMatchView& match, double referenceSeconds);
   // Whether some test reads the path, which a walk otherwise builds only for kept matches.
   bool readsPath() const noexcept { return readsPath_; }
+  // Whether some test reads the extension, which a walk otherwise need not work out.
+  bool readsExtension() const noexcept { return readsExtension_; }
 
  private:
   struct Test {
@@ -35,7 +37,8 @@ class InvestigationFilterMatcher {
   bool textMatches(const Test& test, const InvestigationPredicate::Text& text, const InvestigationMatchView& match);
   bool extensionMatches(const Test& test, const InvestigationMatchView& match);
 
-  bool readsPath_ = false;  // before root_: preparing the tests sets it
+  bool readsPath_ = false;  // before root_: preparing the tests sets these
+  bool readsExtension_ = false;
   Test root_;
   std::string subject_;  // the matching form of the text under test
 };

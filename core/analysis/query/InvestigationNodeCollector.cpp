@@ -1,7 +1,6 @@
 #include "core/analysis/query/InvestigationNodeCollector.h"
 
 #include <algorithm>
-#include <array>
 #include <ranges>
 #include <utility>
 
@@ -30,45 +29,37 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
 }
 
 std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
-  folders_.push_back({&node, kNoFolder});
+  folders_.push_back({&node, kNoFolder, 0, 0});
   const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
-  textOf(folder).path = path;
+  pathText(folder) = path;
   starts_.push_back({node, std::string(path)});
   startFolders_.push_back(folder);
   return folder;
 }
 
 std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
-  folders_.push_back({&node, parent});
+  folders_.push_back({&node, parent, indexInParent(parent, node), folders_[parent].depth + 1});
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
-InvestigationNodeCollector::FolderText& InvestigationNodeCollector::textOf(std::uint32_t folder) {
+std::string& InvestigationNodeCollector::pathText(std::uint32_t folder) {
   std::uint32_t& text = folders_[folder].text;
   if (text == kNoText) {
-    text = static_cast<std::uint32_t>(texts_.size());
-    texts_.emplace_back();
+    text = static_cast<std::uint32_t>(paths_.size());
+    paths_.emplace_back();
   }
-  return texts_[text];
-}
-
-const InvestigationNodeCollector::FolderText* InvestigationNodeCollector::knownText(std::uint32_t folder) const {
-  const std::uint32_t text = folders_[folder].text;
-  return text == kNoText ? nullptr : &texts_[text];
+  return paths_[text];
 }
 
 const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) {
   // The folders up to the nearest one whose path is known, then their paths from the top down.
   std::vector<std::uint32_t> unknown;
-  std::uint32_t each = folder;
-  for (; folders_[each].parent != kNoFolder; each = folders_[each].parent) {
-    if (const FolderText* known = knownText(each); known != nullptr && !known->path.empty()) {
-      break;
-    }
+  for (std::uint32_t each = folder; folders_[each].parent != kNoFolder && folders_[each].text == kNoText;
+       each = folders_[each].parent) {
     unknown.push_back(each);
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
-    const std::string& parentPath = textOf(folders_[child].parent).path;
+    const std::string& parentPath = pathText(folders_[child].parent);
     const std::string_view name = folders_[child].node->name();
     std::string path;
     path.reserve(parentPath.size() + 1 + name.size());
@@ -77,42 +68,9 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
       path += '/';
     }
     path += name;
-    textOf(child).path = std::move(path);
+    pathText(child) = std::move(path);
   }
-  return textOf(folder).path;
-}
-
-// A folder's form is its parent's form, "/" and its name's form: "/" stands alone and combines
-// with nothing around it, so each folder folds only its own name.
-const std::string& InvestigationNodeCollector::folderForm(std::uint32_t folder) {
-  std::vector<std::uint32_t> unknown;
-  std::uint32_t each = folder;
-  for (;; each = folders_[each].parent) {
-    if (const FolderText* known = knownText(each); known != nullptr && !known->form.empty()) {
-      break;
-    }
-    if (folders_[each].parent == kNoFolder) {  // a walk's start, whose path is known
-      FolderText& start = textOf(each);
-      start.form = matchingForm(start.path, CaseSensitivity::insensitive);
-      break;
-    }
-    unknown.push_back(each);
-  }
-  for (const std::uint32_t child : unknown | std::views::reverse) {
-    const std::uint32_t parent = folders_[child].parent;
-    std::string form = textOf(parent).form;
-    if (separatesChildren(parent)) {
-      form += '/';
-    }
-    appendMatchingForm(folders_[child].node->name(), CaseSensitivity::insensitive, form);
-    textOf(child).form = std::move(form);
-  }
-  return textOf(folder).form;
-}
-
-// Whether a child's path adds "/" to the folder's: only a walk's start may end in one already.
-bool InvestigationNodeCollector::separatesChildren(std::uint32_t folder) const {
-  return folders_[folder].parent != kNoFolder || collectorNeedsSeparator(knownText(folder)->path);
+  return pathText(folder);
 }
 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
@@ -129,113 +87,19 @@ std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
   return path;
 }
 
-InvestigationNodeCollector::Kept InvestigationNodeCollector::kept(const IndexNode& node, std::uint32_t folder,
-                                                                  bool isWalkStart) {
-  return {&node, node.size(), folder, isWalkStart,
-          isWalkStart ? std::string() : matchingForm(node.name(), CaseSensitivity::insensitive)};
-}
-
-// The caseless order of two kept paths, read as their folders' forms, "/" and their names' forms:
-// that is the form of the whole path, since "/" stands alone and combines with nothing around it.
-std::weak_ordering InvestigationNodeCollector::pathFormOrder(const Kept& first, const Kept& second) {
-  if (first.folder == second.folder && first.isWalkStart == second.isWalkStart) {
-    return first.nameForm.compare(second.nameForm) <=> 0;
-  }
-  if (const std::optional<std::weak_ordering> ranked = rankedFormOrder(first, second)) {
-    return *ranked;
-  }
-  const auto pieces = [this](const Kept& kept) {
-    const std::string& folder = folderForm(kept.folder);
-    const bool separated = !kept.isWalkStart && separatesChildren(kept.folder);
-    return std::array<std::string_view, 3>{folder, separated ? "/" : "", kept.nameForm};
+bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second, bool byPlaces) {
+  std::optional<PathOrder> paths;
+  const auto pathsOrder = [&]() -> const PathOrder& {
+    if (!paths) {
+      paths = byPlaces ? PathOrder{first.formPlace <=> second.formPlace, first.place <=> second.place}
+                       : pathOrder(first, second);
+    }
+    return *paths;
   };
-  std::array<std::string_view, 3> left = pieces(first);
-  std::array<std::string_view, 3> right = pieces(second);
-  std::size_t leftPiece = 0;
-  std::size_t rightPiece = 0;
-  while (true) {
-    while (leftPiece < left.size() && left[leftPiece].empty()) {
-      ++leftPiece;
-    }
-    while (rightPiece < right.size() && right[rightPiece].empty()) {
-      ++rightPiece;
-    }
-    if (leftPiece == left.size() || rightPiece == right.size()) {
-      return (leftPiece == left.size() ? 0 : 1) <=> (rightPiece == right.size() ? 0 : 1);
-    }
-    std::string_view& leftText = left[leftPiece];
-    std::string_view& rightText = right[rightPiece];
-    const std::size_t length = std::min(leftText.size(), rightText.size());
-    if (const int order = leftText.substr(0, length).compare(rightText.substr(0, length)); order != 0) {
-      return order <=> 0;
-    }
-    leftText.remove_prefix(length);
-    rightText.remove_prefix(length);
-  }
-}
-
-// Two paths whose folders' forms differ before either ends are ordered as those forms, whatever
-// follows them; only a form that starts another (or equals it) needs the pieces compared.
-std::optional<std::weak_ordering> InvestigationNodeCollector::rankedFormOrder(const Kept& first,
-                                                                              const Kept& second) const {
-  if (formRanks_.empty() || first.isWalkStart || second.isWalkStart) {
-    return std::nullopt;
-  }
-  const FormRank left = formRanks_[first.folder];
-  const FormRank right = formRanks_[second.folder];
-  if (left.rank < right.rank && right.rank > left.prefixEnd) {
-    return std::weak_ordering::less;
-  }
-  if (right.rank < left.rank && left.rank > right.prefixEnd) {
-    return std::weak_ordering::greater;
-  }
-  return std::nullopt;
-}
-
-// Ranks the forms of the kept matches' folders: sorted, the forms starting with one form follow it
-// in one run, which ends at its prefixEnd.
-void InvestigationNodeCollector::rankFolderForms() {
-  std::vector<std::pair<std::string_view, std::uint32_t>> forms;  // form, folder
-  std::vector<bool> listed(folders_.size(), false);
-  for (const Kept& kept : kept_) {
-    if (!kept.isWalkStart && !listed[kept.folder]) {
-      listed[kept.folder] = true;
-      forms.emplace_back(folderForm(kept.folder), kept.folder);
-    }
-  }
-  std::ranges::sort(forms);
-  std::vector<std::string_view> distinct;  // by rank
-  std::vector<std::uint32_t> rankOf(forms.size());
-  for (std::size_t index = 0; index < forms.size(); ++index) {
-    if (distinct.empty() || distinct.back() != forms[index].first) {
-      distinct.push_back(forms[index].first);
-    }
-    rankOf[index] = static_cast<std::uint32_t>(distinct.size() - 1);
-  }
-  std::vector<std::uint32_t> prefixEnd(distinct.size());
-  std::vector<std::uint32_t> open;  // the ranks whose forms start the current one
-  for (std::uint32_t rank = 0; rank < distinct.size(); ++rank) {
-    while (!open.empty() && !distinct[rank].starts_with(distinct[open.back()])) {
-      prefixEnd[open.back()] = rank - 1;
-      open.pop_back();
-    }
-    open.push_back(rank);
-  }
-  for (const std::uint32_t rank : open) {
-    prefixEnd[rank] = static_cast<std::uint32_t>(distinct.size() - 1);
-  }
-  formRanks_.assign(folders_.size(), {0, 0});
-  for (std::size_t index = 0; index < forms.size(); ++index) {
-    formRanks_[forms[index].second] = {rankOf[index], prefixEnd[rankOf[index]]};
-  }
-}
-
-// InvestigationQueryEvaluator::precedes, with the kept forms in place of folding the paths again.
-bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second) {
   for (const InvestigationSortDescriptor& descriptor : sort_) {
     std::weak_ordering order = std::weak_ordering::equivalent;
     if (descriptor.field == InvestigationSortField::path) {
-      order = pathFormOrder(first, second);
+      order = pathsOrder().form;
     } else if (descriptor.field == InvestigationSortField::sizeBytes) {
       order = first.sizeBytes <=> second.sizeBytes;
     } else {
@@ -246,10 +110,75 @@ bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second)
       return descriptor.direction == InvestigationSortDirection::ascending ? order < 0 : order > 0;
     }
   }
-  if (const std::weak_ordering order = pathFormOrder(first, second); order != 0) {
-    return order < 0;
+  const PathOrder& order = pathsOrder();
+  return order.form != 0 ? order.form < 0 : order.bytes < 0;
+}
+
+InvestigationNodeCollector::PathOrder InvestigationNodeCollector::pathOrder(const Kept& first, const Kept& second) {
+  if (std::optional<PathOrder> order = treePathOrder(first, second)) {
+    return *order;
   }
-  return pathOf(first) < pathOf(second);  // bytes; a proper prefix first
+  const std::string left = pathOf(first);
+  const std::string right = pathOf(second);
+  return {compareText(left, right, CaseSensitivity::insensitive), left <=> right};
+}
+
+// Two paths below one start part where they lie in different children of a folder: they are
+// ordered as those children's names, with "/" after the name of one they lie below. Nothing when
+// the start differs, or two sibling folders' names are caselessly equal (their contents interleave).
+std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector::treePathOrder(const Kept& first,
+                                                                                                const Kept& second) {
+  if (first.isWalkStart || second.isWalkStart) {
+    return std::nullopt;
+  }
+  if (weighed_.folder == first.folder && weighed_.other == second.node && weighed_.otherFolder == second.folder) {
+    return weighed_.order;
+  }
+  struct Side {
+    const IndexNode* child;
+    bool below;
+    std::uint32_t folder;
+  };
+  Side left{first.node, false, first.folder};
+  Side right{second.node, false, second.folder};
+  const auto climb = [this](Side& side) {
+    side = {folders_[side.folder].node, true, folders_[side.folder].parent};
+  };
+  while (folders_[left.folder].depth > folders_[right.folder].depth) {
+    climb(left);
+  }
+  while (folders_[right.folder].depth > folders_[left.folder].depth) {
+    climb(right);
+  }
+  while (left.folder != right.folder) {
+    if (folders_[left.folder].parent == kNoFolder) {
+      return std::nullopt;
+    }
+    climb(left);
+    climb(right);
+  }
+  const auto remembered = [&](PathOrder order) {
+    if (left.below) {
+      weighed_ = {first.folder, second.node, second.folder, order};
+    }
+    return order;
+  };
+  if (left.child == right.child) {  // one lies below the other, or they are one
+    return remembered({left.below <=> right.below, left.below <=> right.below});
+  }
+  leftText_ = left.child->name();
+  rightText_ = right.child->name();
+  if (left.below) {
+    leftText_ += '/';
+  }
+  if (right.below) {
+    rightText_ += '/';
+  }
+  const std::weak_ordering form = compareText(leftText_, rightText_, CaseSensitivity::insensitive);
+  if (form == 0 && left.below) {
+    return std::nullopt;
+  }
+  return remembered({form, leftText_ <=> rightText_});
 }
 
 // `match` against `other` by the first sort key when it is a size, date or kind; equivalent otherwise.
@@ -269,47 +198,64 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Investigation
   return first.direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
 }
 
-bool InvestigationNodeCollector::dropsByFirstKey(const InvestigationMatchView& match) const {
-  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) > 0;
-}
-
-bool InvestigationNodeCollector::weighsWhole(const InvestigationMatchView& match) const {
-  return full_ && firstKeyOrder(match, kept_[capacity_ - 1]) >= 0;
-}
-
 void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
                                        std::uint32_t folder, bool isWalkStart) {
-  if (weighsWhole(match)) {
-    // A tie on the first key: the whole order decides, folding the two paths only from where
-    // they differ.
-    const Kept& last = kept_[capacity_ - 1];
-    if (lastPath_.empty()) {
-      lastPath_ = pathOf(last);
-    }
-    InvestigationMatchView lastView = collectorNamedView(*last.node);
-    lastView.path = lastPath_;
-    if (!InvestigationQueryEvaluator::precedes(match, lastView, sort_)) {
+  Kept offered{&node, node.size(), folder, 0, isWalkStart};
+  if (full_) {
+    const std::weak_ordering first = firstKeyOrder(match, kept_[capacity_ - 1]);
+    if (first > 0 || (first == 0 && !precedes(offered, kept_[capacity_ - 1], false))) {
       return;
     }
   }
-  kept_.push_back(kept(node, folder, isWalkStart));
+  offered.index = isWalkStart ? 0 : indexInParent(folder, node);
+  kept_.push_back(offered);
   if (kept_.size() == (full_ ? 2 * capacity_ : capacity_)) {
-    keepBest();
+    keepBest(false);
   }
 }
 
 // Drops all but the first capacity_ kept matches, leaving the last of them at capacity_ - 1.
-void InvestigationNodeCollector::keepBest() {
+// When the first sort key is a size, date or kind, only the matches that tie with the last kept
+// one by that key need their paths ranked, unless `ranksAll` asks for places that order all kept.
+void InvestigationNodeCollector::keepBest(bool ranksAll) {
   const auto last = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_ - 1);
-  std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
-    return precedes(first, second);
+  auto tied = std::ranges::subrange(kept_.begin(), kept_.end());
+  if (!ranksAll && ranksByFirstKey()) {
+    std::ranges::nth_element(kept_, last, [this](const Kept& first, const Kept& second) {
+      return firstKeyOrder(first, second) < 0;
+    });
+    const Kept cut = *last;
+    const auto before = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) < 0; };
+    const auto ties = [this, &cut](const Kept& kept) { return firstKeyOrder(kept, cut) == 0; };
+    tied = {std::partition(kept_.begin(), last + 1, before), std::partition(last + 1, kept_.end(), ties)};
+  }
+  rankKept(tied);
+  std::ranges::nth_element(tied, last, [this](const Kept& first, const Kept& second) {
+    return precedes(first, second, true);
   });
   kept_.resize(capacity_);
   if (!full_) {
     kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
   full_ = true;
-  lastPath_.clear();
+}
+
+bool InvestigationNodeCollector::ranksByFirstKey() const {
+  if (sort_.empty()) {
+    return false;
+  }
+  const InvestigationSortField field = sort_.front().field;
+  return field == InvestigationSortField::sizeBytes || field == InvestigationSortField::modifiedAt ||
+         field == InvestigationSortField::nodeKind;
+}
+
+// The two by the first sort key, which ranksByFirstKey.
+std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Kept& first, const Kept& second) const {
+  if (sort_.front().field == InvestigationSortField::sizeBytes) {
+    const std::weak_ordering order = first.sizeBytes <=> second.sizeBytes;
+    return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
+  }
+  return firstKeyOrder(InvestigationQueryEvaluator::measuredView(*first.node), second);
 }
 
 // The place of `folder` in the listing, listing it and the folders above it first when they are
@@ -340,11 +286,11 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
 
 InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   if (kept_.size() > capacity_) {
-    keepBest();
+    keepBest(true);
+  } else {
+    rankKept(kept_);
   }
-  rankFolderForms();
-  std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second); });
-  formRanks_.clear();
+  std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
   Sorted sorted;
   sorted.listing.rows.reserve(kept_.size());
   sorted.nodes.matched.reserve(kept_.size());
@@ -360,9 +306,10 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
   sorted.listing.starts = std::move(starts_);
   kept_.clear();
   full_ = false;
-  lastPath_.clear();
+  weighed_ = {};
   folders_.clear();
-  texts_.clear();
+  paths_.clear();
+  folderForms_.clear();
   starts_.clear();
   startFolders_.clear();
   return sorted;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,14 +28,18 @@ struct InvestigationMatchedNodes {
 
 // Keeps the first `capacity` matches of a walk in result order (InvestigationQueryEvaluator::
 // precedes), whatever the order they come in, as InvestigationMatchAccumulator does, but holding
-// each kept match as its node, its folder and its name's caseless form. The walk names each folder
-// it enters; a folder's path and caseless form are worked out once, when a match inside needs
-// them, and no record is made: the kept matches are listed as nodes. The tree must outlive the
-// collector; the listing keeps the walks' starts alive.
+// each kept match as its node and its folder. The walk names each folder it enters; no path and no
+// record is made: the kept matches are listed as nodes. The tree must outlive the collector; the
+// listing keeps the walks' starts alive.
 //
-// Once full, an offer is weighed against the last kept match by its first sort key, and its path
-// is folded only when that key ties. Kept matches gather up to twice the capacity before the worse
-// half is dropped in one selection, which moves far fewer matches than a heap would.
+// Once full, an offer that its first sort key puts after the last kept match is dropped without
+// reading its name; a tie is weighed against it by the names where their paths part, each folded
+// alone; the offers kept gather up to twice the capacity before the worse half is dropped in one
+// selection. For that selection and the final sort the kept matches are placed in caseless path
+// order by sorting, folder by folder, the caseless names of what lies in it (a folder's contents
+// follow its name and "/", so they come right after it unless a sibling's name extends its name
+// with a character before "/"). Only what that cannot settle (sibling folders of caselessly equal
+// names, starts that overlap so) makes and folds whole paths.
 class InvestigationNodeCollector {
  public:
   static constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
@@ -44,18 +49,12 @@ class InvestigationNodeCollector {
 
   // The start of a walk, reported under `path`, as a folder of its own whatever its kind.
   std::uint32_t addWalkStart(const IndexNode& node, std::string_view path);
-  // A directory the walk enters, lying in `parent`.
+  // A directory the walk enters, lying in `parent`. Here and in offer, a node is the one the walk
+  // hands out, held in its parent's children.
   std::uint32_t addFolder(const IndexNode& node, std::uint32_t parent);
 
-  // Whether offer would drop `match` for its first sort key alone: the collector is full and that
-  // key, a size, date or kind, puts it after the last kept match. Reads kind, size and date.
-  bool dropsByFirstKey(const InvestigationMatchView& match) const;
-  // Whether offer reads the name and path of `match`: the collector is full and the first sort key
-  // does not put `match` before the last kept match.
-  bool weighsWhole(const InvestigationMatchView& match) const;
-  // Offers `node`, described by `match` (its kind, size and date; its name and full path when
-  // weighsWhole), lying in `folder`; a walk's start is offered with its own folder and
-  // `isWalkStart`. `match` is read during the call only.
+  // Offers `node`, described by `match` (its kind, size and date), lying in `folder`; a walk's
+  // start is offered with its own folder and `isWalkStart`. `match` is read during the call only.
   void offer(const InvestigationMatchView& match, const IndexNode& node, std::uint32_t folder, bool isWalkStart);
 
   struct Sorted {
@@ -70,54 +69,90 @@ class InvestigationNodeCollector {
   struct Folder {
     const IndexNode* node;
     std::uint32_t parent;
-    std::uint32_t text = kNoText;  // its entry in texts_, once it has one
-  };
-  // Worked out for the few folders whose matches need them (a walk's start has its path at once).
-  struct FolderText {
-    std::string path;
-    std::string form;  // matchingForm(path, CaseSensitivity::insensitive)
+    std::uint32_t index;            // among the parent's children (name byte order)
+    std::uint32_t depth;            // below its walk's start
+    std::uint32_t text = kNoText;   // its path in paths_, once it has one
+    std::uint32_t formOffset = kNoText;  // its caseless name in folderForms_, once ranked
+    std::uint32_t formLength = 0;
+    std::uint32_t climbed = 0;  // the last ranking that placed it
   };
   struct Kept {
     const IndexNode* node;
     std::int64_t sizeBytes;  // the node's, at hand for the usual first key
     std::uint32_t folder;
+    std::uint32_t index;  // among the folder's children; 0 for a walk's start
     bool isWalkStart;
-    std::string nameForm;  // matchingForm(name, CaseSensitivity::insensitive); empty for a walk's start
+    // The place among the kept matches at the last ranking: in caseless path order (equal for
+    // caselessly equal paths), and in that order with the paths' bytes breaking ties.
+    std::uint32_t formPlace = 0;
+    std::uint32_t place = 0;
+  };
+  // The order of two paths: caseless, and by bytes.
+  struct PathOrder {
+    std::weak_ordering form;
+    std::strong_ordering bytes;
+  };
+  // A kept match or a folder above one, as a child of the folder it lies in.
+  struct Placed {
+    std::uint32_t parent;  // a folder
+    std::uint32_t index;   // among the parent's children: name byte order
+    std::uint32_t ref;     // a kept match's index, or a folder
+    bool below;            // ref is a folder, standing for what lies below it
+    std::uint32_t textOffset = 0;  // in placedTexts_: the caseless name, and "/" when below
+    std::uint32_t textLength = 0;
   };
 
-  FolderText& textOf(std::uint32_t folder);
-  const FolderText* knownText(std::uint32_t folder) const;
+  std::string& pathText(std::uint32_t folder);
   const std::string& folderPath(std::uint32_t folder);
-  const std::string& folderForm(std::uint32_t folder);
-  bool separatesChildren(std::uint32_t folder) const;
   std::string pathOf(const Kept& kept);
-  Kept kept(const IndexNode& node, std::uint32_t folder, bool isWalkStart);
   std::weak_ordering firstKeyOrder(const InvestigationMatchView& match, const Kept& other) const;
-  void keepBest();
-  std::weak_ordering pathFormOrder(const Kept& first, const Kept& second);
-  std::optional<std::weak_ordering> rankedFormOrder(const Kept& first, const Kept& second) const;
-  void rankFolderForms();
-  bool precedes(const Kept& first, const Kept& second);
+  void keepBest(bool ranksAll);
+  // InvestigationQueryEvaluator::precedes: by the places of the last ranking, or else by the tree.
+  bool precedes(const Kept& first, const Kept& second, bool byPlaces);
+  PathOrder pathOrder(const Kept& first, const Kept& second);
+  std::optional<PathOrder> treePathOrder(const Kept& first, const Kept& second);
   std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
+
+  bool ranksByFirstKey() const;
+  std::weak_ordering firstKeyOrder(const Kept& first, const Kept& second) const;
+
+  // Ranking (InvestigationNodeCollectorRanking.cpp): sets the places of `kept`, a run of kept_.
+  void rankKept(std::span<Kept> kept);
+  bool rankByTree();
+  void rankByPaths();
+  std::uint32_t indexInParent(std::uint32_t folder, const IndexNode& child) const;
+  std::string_view folderForm(std::uint32_t folder);
+  std::vector<Placed> placedByParent();
+  std::string_view placedText(const Placed& entry) const;
+  bool placeStart(std::uint32_t start, const std::vector<Placed>& placed);
 
   // The kept matches; once full, the one at capacity_ - 1 comes last among the first capacity_,
   // and those after it were offered since and come before it.
   std::vector<Kept> kept_;
   std::size_t capacity_;
   bool full_ = false;
-  std::string lastPath_;  // the path of the last kept match once it was needed, until it changes
   std::vector<InvestigationSortDescriptor> sort_;
-  std::vector<Folder> folders_;                         // every folder the walk entered
+  std::vector<Folder> folders_;  // every folder the walk entered
   std::vector<InvestigationNodeResult::Listing::Start> starts_;
   std::vector<std::uint32_t> startFolders_;  // by start
-  std::deque<FolderText> texts_;  // by Folder::text; entries never move
-  // While the kept matches are sorted, by folder: the place of the folder's form among the kept
-  // matches' folders' forms (equal forms share one), and the last place whose form starts with it.
-  struct FormRank {
-    std::uint32_t rank;
-    std::uint32_t prefixEnd;
+  std::deque<std::string> paths_;            // by Folder::text; entries never move
+  std::span<Kept> ranking_;                  // while ranking
+  std::uint32_t rankings_ = 0;
+  std::string placedTexts_;
+  std::string folderForms_;  // by Folder::formOffset
+  std::string leftText_;                     // while weighing two paths
+  std::string rightText_;
+  // The last order worked out for a path that parts from another above its own folder: it holds
+  // for all that lies in that folder, as long as the other is the same.
+  struct Weighed {
+    std::uint32_t folder = kNoFolder;
+    const IndexNode* other = nullptr;
+    std::uint32_t otherFolder = kNoFolder;
+    PathOrder order{std::weak_ordering::equivalent, std::strong_ordering::equal};
   };
-  std::vector<FormRank> formRanks_;
+  Weighed weighed_;
+  std::uint32_t nextPlace_ = 0;  // while placing
+  std::uint32_t nextFormPlace_ = 0;
 };
 
 }  // namespace quorrel

@@ -38,8 +38,8 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
 }
 
 // The filters and the collector of one evaluation, applied node by node. A node's name is read
-// only when a filter or the collector needs it, and its path only when a filter reads paths or
-// the collector weighs it whole, so most nodes of a large walk cost neither.
+// only when a filter needs it, its extension and path only when a filter reads them, so most
+// nodes of a large walk cost neither.
 class NodeSieve {
  public:
   NodeSieve(const InvestigationQuery& query, double referenceSeconds)
@@ -51,6 +51,7 @@ class NodeSieve {
       exclude_.emplace(*query.exclude);
     }
     readsPath_ = (include_ && include_->readsPath()) || (exclude_ && exclude_->readsPath());
+    readsExtension_ = (include_ && include_->readsExtension()) || (exclude_ && exclude_->readsExtension());
   }
 
   // Tests the walk's current node and offers it to the collector when it passes.
@@ -59,7 +60,11 @@ class NodeSieve {
     InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(node);
     const bool filtered = include_ || exclude_;
     if (filtered) {
-      InvestigationQueryEvaluator::addName(match, node);
+      if (readsExtension_) {
+        InvestigationQueryEvaluator::addName(match, node);
+      } else {
+        match.name = node.name();
+      }
       if (readsPath_) {
         match.path = walk.path();
       }
@@ -69,15 +74,6 @@ class NodeSieve {
       }
     }
     ++matched_;
-    if (collector_.dropsByFirstKey(match)) {
-      return;
-    }
-    if (collector_.weighsWhole(match)) {
-      if (!filtered) {
-        InvestigationQueryEvaluator::addName(match, node);
-      }
-      match.path = walk.path();
-    }
     collector_.offer(match, node, folder, walk.depth() == 0);
   }
 
@@ -103,6 +99,7 @@ class NodeSieve {
   std::vector<std::uint32_t> folders_;
   double referenceSeconds_;
   bool readsPath_ = false;
+  bool readsExtension_ = false;
   std::int64_t matched_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,59 @@ TEST(InvestigationQueryEvaluator, CancellationIsAskedBeforeTheScopeAndEveryInter
     if (!result) {
       EXPECT_EQ(result.error().code, Error::Code::cancelled);
     }
+  }
+}
+
+// Names whose caseless order differs from their byte order: "a" and the siblings that extend it
+// with a character before "/", case pairs (the folders' contents interleave), a Kelvin sign that
+// folds to "k", and an accented capital. Only "B" has a size.
+IndexNode caselessOrderTree() {
+  return directoryNode("/r", {directoryNode("a", {indexFileNode("z", 0)}), indexFileNode("a b", 0),
+                              indexFileNode("a.txt", 0), indexFileNode("A-c", 0), indexFileNode("B", 3),
+                              indexFileNode("b", 0), directoryNode("Data", {indexFileNode("y", 0)}),
+                              directoryNode("data", {indexFileNode("x", 0), indexFileNode("Z", 0)}),
+                              indexFileNode("\xE2\x84\xAA" "a", 0), indexFileNode("kz", 0),
+                              indexFileNode("\xC3\x89z", 0), indexFileNode("\xC3\xA9" "a", 0)});
+}
+
+TEST(InvestigationQueryEvaluator, OrdersTiesByCaselessPathWhateverTheLimit) {
+  const std::vector<std::string> bySize{"/r",       "/r/B",       "/r/a",      "/r/a b",         "/r/A-c",
+                                        "/r/a.txt", "/r/a/z",     "/r/b",      "/r/Data",        "/r/data",
+                                        "/r/data/x", "/r/Data/y", "/r/data/Z", "/r/\xE2\x84\xAA" "a", "/r/kz",
+                                        "/r/\xC3\xA9" "a", "/r/\xC3\x89z"};
+  // Caselessly equal paths keep their byte order whichever way the paths are sorted.
+  const std::vector<std::string> byPathDescending{
+      "/r/\xC3\x89z", "/r/\xC3\xA9" "a", "/r/kz",  "/r/\xE2\x84\xAA" "a", "/r/data/Z", "/r/Data/y",
+      "/r/data/x",    "/r/Data",         "/r/data", "/r/B",                 "/r/b",      "/r/a/z",
+      "/r/a.txt",     "/r/A-c",          "/r/a b",  "/r/a",                 "/r"};
+  const InvestigationSortDescriptor pathDescending{InvestigationSortField::path,
+                                                   InvestigationSortDirection::descending};
+  struct Case {
+    InvestigationQuery query;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases;
+  for (const std::int64_t limit : {1, 4, 9, 1000}) {
+    InvestigationQuery largest;
+    largest.maximumResults = limit;
+    InvestigationQuery byPath = largest;
+    byPath.sort = {pathDescending};
+    const auto first = [limit](const std::vector<std::string>& all) {
+      return std::vector<std::string>(all.begin(), all.begin() + std::min<std::int64_t>(limit, 17));
+    };
+    cases.push_back({largest, first(bySize)});
+    cases.push_back({byPath, first(byPathDescending)});
+  }
+  // Several starts: apart, and two whose paths are caselessly equal.
+  cases.push_back({selection({"/r/kz", "/r/data", "/r/a"}),
+                   {"/r/a", "/r/a/z", "/r/data", "/r/data/x", "/r/data/Z", "/r/kz"}});
+  cases.push_back({selection({"/r/data", "/r/a", "/r/Data"}),
+                   {"/r/a", "/r/a/z", "/r/Data", "/r/data", "/r/data/x", "/r/Data/y", "/r/data/Z"}});
+  const IndexNode root = caselessOrderTree();
+  for (const Case& each : cases) {
+    const auto result = run(each.query, root, "/r");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(pathsOf(*result), each.expected) << each.query.maximumResults;
   }
 }
 
