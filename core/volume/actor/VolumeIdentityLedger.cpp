@@ -51,6 +51,14 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
   return child ? child->filesystemIdentity() : std::nullopt;
 }
 
+// A scanned folder is where it was scanned, below the folder the builder has at its parent path.
+void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record, ScanBuilder& builder) {
+  if (record.hardlink) {
+    const auto split = ledgerParentAndLeaf(record.path);
+    folders.store(*record.hardlink, record.path, split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
+  }
+}
+
 }  // namespace
 
 VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice,
@@ -131,10 +139,8 @@ FileIdentityContainment VolumeIdentityLedger::containment(const HardlinkID& iden
 std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanRecord& record, ScanBuilder& builder,
                                                                      bool snapshotTier,
                                                                      const std::unordered_set<HardlinkID>& excluded) {
-  if (record.kind == NodeKind::directory && record.hardlink) {
-    const auto split = ledgerParentAndLeaf(record.path);
-    directoryPaths_.store(*record.hardlink, record.path,
-                          split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
+  if (record.kind == NodeKind::directory) {
+    ledgerStoreScannedFolder(directoryPaths_, record, builder);
   }
   const auto [storedCharge, plainCharge] = ledgerCharges(record);
   if (record.kind != NodeKind::file || !record.hardlink) {
@@ -219,11 +225,7 @@ std::optional<std::int64_t> VolumeIdentityLedger::chargeBeforeRegistering(const 
 
 void VolumeIdentityLedger::registerEnteredRecord(const ScanRecord& record, ScanBuilder& builder) {
   if (record.kind == NodeKind::directory) {
-    if (record.hardlink) {
-      const auto split = ledgerParentAndLeaf(record.path);
-      directoryPaths_.store(*record.hardlink, record.path,
-                            split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
-    }
+    ledgerStoreScannedFolder(directoryPaths_, record, builder);
     return;
   }
   const HardlinkID& identity = *record.hardlink;
