@@ -15,7 +15,10 @@
 // steadier figure) and the load average as the run ends. The actor's
 // process also reports what its tree keeps after the scan: resident size once the scan is done
 // and freed memory returned, less the size before it, per entry; and beside it what the heap
-// holds for its callers, which leaves out the allocator's own slack. Prints one JSON line.
+// holds for its callers, which leaves out the allocator's own slack. Building the tree is serial,
+// so the busiest thread bounds a scan: beside the bare scan's tree-building thread stands the
+// busiest thread of the actor's and of the watched scan's process (processor time, a figure
+// load disturbs far less than wall time). Prints one JSON line.
 //   volume_scan_benchmark --child actor|publishing|watched ROOT   (one run; prints one JSON line)
 
 #include <fcntl.h>
@@ -28,11 +31,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -128,6 +134,36 @@ std::int64_t countEntries(const IndexNode& node) {
   return count;
 }
 
+// The processor time of this process's busiest running thread: where a scan's serial work runs.
+double busiestThreadProcessorSeconds() {
+  const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double busiest = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the parenthesised name: state is the 3rd, utime the 14th, stime the 15th.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) {
+      continue;
+    }
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    long long userTicks = 0;
+    long long systemTicks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+      if (index == 14) {
+        userTicks = std::atoll(field.c_str());
+      } else if (index == 15) {
+        systemTicks = std::atoll(field.c_str());
+      }
+    }
+    busiest = std::max(busiest, static_cast<double>(userTicks + systemTicks) / ticksPerSecond);
+  }
+  return busiest;
+}
+
 // Waits for `actor`'s scan to end, noting when its first tree was published.
 std::string awaitScan(VolumeActor& actor, SteadyClock::time_point start, double& firstPublishedSeconds) {
   for (;;) {
@@ -157,6 +193,7 @@ int runActorChild(const std::string& root, bool publishesEveryBatch) {
   double firstPublished = 0;
   const std::string state = awaitScan(*actor, start, firstPublished);
   const double seconds = secondsSince(start);
+  const double busiestThread = busiestThreadProcessorSeconds();
   const PublishedIndexSnapshot published = actor->publishedIndexSnapshot();
   const std::int64_t entries = countEntries(published.storage);
   returnFreeHeapMemory();
@@ -167,6 +204,7 @@ int runActorChild(const std::string& root, bool publishesEveryBatch) {
                       {"scanState", state},
                       {"entries", entries},
                       {"publishedVersion", published.version},
+                      {"busiestThreadProcessorSeconds", busiestThread},
                       {"retainedBytes", retained},
                       {"retainedBytesPerEntry", entries > 0 ? static_cast<double>(retained) / entries : 0.0},
                       {"retainedHeapBytesPerEntry", entries > 0 ? static_cast<double>(heldByHeap) / entries : 0.0}};
@@ -214,6 +252,7 @@ int runWatchedChild(const std::string& root) {
     }
   }
   const double seconds = secondsSince(start);
+  const double busiestThread = busiestThreadProcessorSeconds();
   const std::optional<VolumeActorScanStatus> scanStatus =
       actor ? std::optional(actor->scanStatus().get()) : std::nullopt;
   const std::string scanState = scanStatus ? scanStatus->scanState : "none";
@@ -221,6 +260,7 @@ int runWatchedChild(const std::string& root) {
                       {"firstPublishedSeconds", firstPublished},
                       {"scanState", scanState},
                       {"handleStatus", rawValue(*status)},
+                      {"busiestThreadProcessorSeconds", busiestThread},
                       {"degradationReason", scanStatus ? scanStatus->degradationReason.value_or("") : ""},
                       {"entries", actor ? countEntries(actor->publishedIndexSnapshot().storage) : 0}};
   std::cout << jsonText(line) << std::endl;
@@ -308,6 +348,9 @@ int runParent(const std::string& self, const std::string& root, int rounds) {
       {"actorToBareProcessorRatio", actor.bestProcessor() / bare.bestProcessor()},
       {"watchedToBareProcessorRatio", watched.bestProcessor() / bare.bestProcessor()},
       {"publishingEveryBatchToActorProcessorRatio", publishing.bestProcessor() / actor.bestProcessor()},
+      {"bareBuildingThreadProcessorSeconds", field(bare, "consumerCpuSeconds")},
+      {"actorBusiestThreadProcessorSeconds", field(actor, "busiestThreadProcessorSeconds")},
+      {"watchedBusiestThreadProcessorSeconds", field(watched, "busiestThreadProcessorSeconds")},
       {"loadAverage", loadAverage()},
       {"publishingEveryBatchSeconds", publishing.best()},
       {"publishingEveryBatchRoundSeconds", publishing.seconds},

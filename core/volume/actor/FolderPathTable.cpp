@@ -104,17 +104,15 @@ void FolderPathTable::store(const HardlinkID& identity, std::string_view path, c
     return;
   }
   const bool replaces = places_.contains(identity);
-  Place place{kWholePath, NodeName(path)};
   const std::optional<std::string_view> leaf = folderLeafName(path);
   const auto& primaryDevice = places_.domain().primaryDevice;
-  if (leaf && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
-      isAt(*parent, *folderPathAbove(path, *leaf)) && !(replaces && parentChainHolds(*parent, identity))) {
-    place = Place{parent->ino, NodeName(*leaf)};
-  }
+  const bool belowParent = leaf && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
+                           isAt(*parent, *folderPathAbove(path, *leaf)) &&
+                           !(replaces && parentChainHolds(*parent, identity));
   if (replaces) {
     placesMoved();
   }
-  *places_.emplace(identity).first = std::move(place);
+  *places_.emplace(identity).first = belowParent ? Place{parent->ino, NodeName(*leaf)} : Place{kWholePath, NodeName(path)};
 }
 
 void FolderPathTable::forget(const HardlinkID& identity, std::string_view path) {

@@ -30,14 +30,7 @@ bool VolumeActor::recordInitialScanIdentities(ScanRecord& record) {
   if (initialScanMutationOverlay_.isFenced(record.path)) {
     return false;  // the watch already wrote a newer state there
   }
-  const std::optional<std::int64_t> charge = identities_.registerScanRecord(record, *scanBuilder_, isSnapshotTier());
-  if (!charge) {
-    return true;
-  }
-  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
-  scanBuilder_->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                       record.metadataCaptureDisposition, multiplicity);
-  return false;
+  return !identities_.admitScanRecord(record, *scanBuilder_, isSnapshotTier());
 }
 
 }  // namespace quorrel

@@ -181,14 +181,9 @@ bool VolumeFullRecovery::handleEvent(Run& run, ScanEvent& event) {
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     coverage_.recordFullRecoveryRecords(*records);
     for (ScanRecord& record : *records) {
-      const std::optional<std::int64_t> charge =
-          run.identities.registerScanRecord(record, *run.builder, !host_.watchesLive());
-      if (!charge) {
+      if (!run.identities.admitScanRecord(record, *run.builder, !host_.watchesLive())) {
         run.inconsistent = true;
-        continue;
       }
-      run.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                          record.metadataCaptureDisposition, record.fileLinkMultiplicity());
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     host_.sealCompletedDirectories(*run.builder, *completions);

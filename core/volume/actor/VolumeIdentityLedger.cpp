@@ -2,6 +2,7 @@
 
 #include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 namespace {
@@ -23,6 +24,17 @@ std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
   return sizeUnknown || record.storedSize <= 0 ? std::nullopt : std::optional(record.storedSize);
 }
 
+// The size a record carries when its name is charged as scanned, and when it owns its file.
+struct LedgerCharges {
+  std::int64_t stored = 0;
+  std::int64_t plain = 0;
+};
+
+LedgerCharges ledgerCharges(const ScanRecord& record) {
+  const int sizeMode = record.packedFlags & 0b11;
+  return {(sizeMode & 0b01) == 0 ? record.storedSize : 0, sizeMode == 1 ? 0 : record.storedSize};
+}
+
 std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::string_view path) {
   if (const std::optional<HardlinkID> identity = builder.lastInsertionDirectoryIdentity(path)) {
     return identity;
@@ -37,6 +49,14 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
   std::vector<std::string_view> views(components->begin(), components->end());
   const std::optional<ScanBuilder::Child> child = builder.root().descendant(views);
   return child ? child->filesystemIdentity() : std::nullopt;
+}
+
+// A scanned folder is where it was scanned, below the folder the builder has at its parent path.
+void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record, ScanBuilder& builder) {
+  if (record.hardlink) {
+    const auto split = ledgerParentAndLeaf(record.path);
+    folders.store(*record.hardlink, record.path, split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
+  }
 }
 
 }  // namespace
@@ -119,14 +139,10 @@ FileIdentityContainment VolumeIdentityLedger::containment(const HardlinkID& iden
 std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanRecord& record, ScanBuilder& builder,
                                                                      bool snapshotTier,
                                                                      const std::unordered_set<HardlinkID>& excluded) {
-  if (record.kind == NodeKind::directory && record.hardlink) {
-    const auto split = ledgerParentAndLeaf(record.path);
-    directoryPaths_.store(*record.hardlink, record.path,
-                          split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
+  if (record.kind == NodeKind::directory) {
+    ledgerStoreScannedFolder(directoryPaths_, record, builder);
   }
-  const int sizeMode = record.packedFlags & 0b11;
-  const std::int64_t storedCharge = (sizeMode & 0b01) == 0 ? record.storedSize : 0;
-  const std::int64_t plainCharge = sizeMode == 1 ? 0 : record.storedSize;
+  const auto [storedCharge, plainCharge] = ledgerCharges(record);
   if (record.kind != NodeKind::file || !record.hardlink) {
     return storedCharge;
   }
@@ -174,6 +190,50 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   }
   registry_.raiseLinkedAllocatedSize(identity, storedCharge);
   return storedCharge;
+}
+
+bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier) {
+  const auto insert = [&](std::int64_t charge) {
+    builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
+                   record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+  };
+  if (const std::optional<std::int64_t> charge = chargeBeforeRegistering(record, snapshotTier)) {
+    insert(*charge);
+    registerEnteredRecord(record, builder);
+    return true;
+  }
+  const std::optional<std::int64_t> charge = registerScanRecord(record, builder, snapshotTier);
+  if (charge) {
+    insert(*charge);
+  }
+  return charge.has_value();
+}
+
+std::optional<std::int64_t> VolumeIdentityLedger::chargeBeforeRegistering(const ScanRecord& record,
+                                                                          bool snapshotTier) const {
+  if (record.kind == NodeKind::directory) {
+    return ledgerCharges(record).stored;
+  }
+  // A compacted owner keeps no name, so it needs no folder: registering it first costs nothing.
+  if (record.kind != NodeKind::file || !record.hardlink ||
+      (snapshotTier && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single) ||
+      registry_.ownerSlot(*record.hardlink)) {
+    return std::nullopt;
+  }
+  return ledgerCharges(record).plain;
+}
+
+void VolumeIdentityLedger::registerEnteredRecord(const ScanRecord& record, ScanBuilder& builder) {
+  if (record.kind == NodeKind::directory) {
+    ledgerStoreScannedFolder(directoryPaths_, record, builder);
+    return;
+  }
+  const HardlinkID& identity = *record.hardlink;
+  const bool registered = registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
+  requireInvariant(registered, "a file entered the tree as its first name but already had an owner");
+  if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
+    registry_.multiplicityUncertainOwners().insert(identity);
+  }
 }
 
 FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree& tree, const HardlinkID& identity,

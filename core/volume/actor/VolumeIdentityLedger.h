@@ -68,6 +68,11 @@ class VolumeIdentityLedger {
   // when its identity cannot be settled. Files in `excluded` are charged nothing.
   std::optional<std::int64_t> registerScanRecord(const ScanRecord& record, ScanBuilder& builder, bool snapshotTier,
                                                  const std::unordered_set<HardlinkID>& excluded = {});
+  // Registers a scanned record and inserts it into `builder` with the size to charge it; false,
+  // leaving it out, when its identity cannot be settled. A folder, or a file whose identity the
+  // ledger has not met and whose name it keeps, goes in first: registered once it is in, it finds
+  // its folder at the builder's cursor rather than by a walk from the root.
+  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier);
 
   // Where each identity's names lie against the set of paths `within`.
   FileIdentityContainment containment(const HardlinkID& identity, const std::unordered_set<std::string>& within) const;
@@ -101,6 +106,9 @@ class VolumeIdentityLedger {
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;
   FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
+  // The size to charge a record that may go into the builder before it is registered.
+  std::optional<std::int64_t> chargeBeforeRegistering(const ScanRecord& record, bool snapshotTier) const;
+  void registerEnteredRecord(const ScanRecord& record, ScanBuilder& builder);
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
 

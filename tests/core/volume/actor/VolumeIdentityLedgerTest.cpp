@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,35 @@ TEST(VolumeIdentityLedgerTest, AScanChargesAHardLinkedFileOnceAndKnowsItsFolders
   EXPECT_EQ(scan(scannedRecord("/r/d/c", NodeKind::file, inode(7), 100, ScanFileLinkMultiplicity::single), true), 100);
   EXPECT_TRUE(ledger.registry().ownerSlot(inode(7))->isCompacted()) << "one name on a snapshot: nothing to follow";
   EXPECT_EQ(scan(scannedRecord("/r/d/x", NodeKind::file, inode(9), 100, multiple), false), 0) << "excluded";
+}
+
+TEST(VolumeIdentityLedgerTest, AdmittedRecordsEnterTheTreeChargedOnceWithTheirFoldersKnown) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                      std::nullopt);
+  VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+  constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
+  // A live tree's scan: folders and first names go in before they are registered.
+  for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
+                            scannedRecord("/r/d/e", NodeKind::directory, inode(3), 0, multiple),
+                            scannedRecord("/r/d/a-name-longer-than-inline", NodeKind::file, inode(5), 4096, multiple),
+                            scannedRecord("/r/d/e/b", NodeKind::file, inode(5), 4096, multiple),
+                            scannedRecord("/r/d/c", NodeKind::file, inode(7), 100, ScanFileLinkMultiplicity::single)}) {
+    EXPECT_TRUE(ledger.admitScanRecord(record, builder, false)) << record.path;
+  }
+  EXPECT_EQ(ledger.directoryPath(inode(3)), "/r/d/e");
+  EXPECT_EQ(builder.fileSize("/r/d/a-name-longer-than-inline", inode(5)), 4096);
+  EXPECT_EQ(builder.fileSize("/r/d/e/b", inode(5)), 0) << "a further name";
+  EXPECT_EQ(ledger.registry().aliasCount(), 1);
+  for (const auto& [identity, folder, leaf] : {std::tuple{inode(5), 2, "a-name-longer-than-inline"},
+                                               std::tuple{inode(7), 2, "c"}}) {
+    const std::optional<FileIdentityRegistry::OwnerSlot> slot = ledger.registry().ownerSlot(identity);
+    ASSERT_TRUE(slot && slot->retained);
+    const auto* owner = std::get_if<FileIdentityRegistry::PathReference::LocalDirectory>(&slot->retained->value);
+    ASSERT_NE(owner, nullptr) << "the owner is kept by its folder, which was found";
+    EXPECT_EQ(owner->parentInode, static_cast<std::uint64_t>(folder));
+    EXPECT_EQ(owner->leafName.view(), std::string_view(leaf));
+  }
 }
 
 struct LiveLedger {
