@@ -199,12 +199,13 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
       residentBefore = statusBytes("VmRSS");
       resetPeakResidentMemory();
     }
-    std::optional<ScanBuilder::FinalizedTree> tree;
+    // On the heap: g++ 12 warns falsely of the optional form's destruction at -O2.
+    std::unique_ptr<ScanBuilder::FinalizedTree> tree;
     state.ResumeTiming();
 
     auto builder = newBuilder();
     feed(*builder, scan, true, true);
-    tree.emplace(builder->finalize());
+    tree = std::make_unique<ScanBuilder::FinalizedTree>(builder->finalize());
 
     state.PauseTiming();
     nodeCount = builder->logicalStructureCounts().nodeCount;
