@@ -97,7 +97,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   Quorrel/menubar/PerformanceReportTest.cpp
   Quorrel/menubar/UpdateInstallSafetyGateTest.cpp
   Quorrel/preferences/VisualizationKindTest.cpp
-  Quorrel/savedscans/BaselineStoreFilesTest.cpp
   Quorrel/savedscans/BaselineStoreNamingTest.cpp
   Quorrel/savedscans/SavedScanFileWorkflowTest.cpp
   Quorrel/savedscans/SavedScanOpenRequestQueueTest.cpp

@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kStampLength = 21;
 constexpr std::size_t kMinimumCollisionDigits = 3;
 constexpr std::string_view kTemporarySuffix = ".qrbase.tmp";
+// Writers racing for one name: each loss (another writer's move) tries the next free name.
+constexpr int kMoveAttempts = 64;
 // The store holds the names of everything the user scanned: keep it to the user.
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
@@ -226,12 +228,17 @@ std::expected<std::string, FileError> BaselineStore::write(std::string_view byte
   const std::string temporary =
       appendPathComponent(folder, fmt::format(".{}.{}{}", stamp, Uuid::random().text(), kTemporarySuffix));
   auto written = writeNewFile(temporary, bytes);
-  // The free name is chosen as late as possible; a writer that takes it meanwhile makes the move
-  // fail rather than be replaced.
+  // The free name is chosen as late as possible; a writer that takes it meanwhile (a superseded
+  // save still finishing, of the same microsecond) makes the move fail rather than be replaced,
+  // and this one takes the next free name.
   std::string finalURL;
-  if (written) {
+  for (int attempt = 1; written; ++attempt) {
     finalURL = uniqueBaselineURL(folder, stamp);
-    written = renameWithoutReplacing(temporary, finalURL);
+    auto moved = renameWithoutReplacing(temporary, finalURL);
+    if (moved || moved.error().kind() != FileErrorCode::exists || attempt == kMoveAttempts) {
+      written = std::move(moved);
+      break;
+    }
   }
   if (!written) {
     ::unlink(temporary.c_str());

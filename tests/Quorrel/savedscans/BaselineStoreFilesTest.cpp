@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fmt/format.h>
+#include <thread>
+#include <vector>
 
 #include "Quorrel/savedscans/BaselineStore.h"
 #include "Quorrel/savedscans/BaselineStoreTestSupport.h"
@@ -46,6 +49,29 @@ TEST_F(BaselineStoreFilesTest, WritesNewFilesUnderFreeNamesAndListsThemOldestFir
   struct stat status {};
   ASSERT_EQ(::stat(first->c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u) << "only the user reads what was scanned";
+}
+
+TEST_F(BaselineStoreFilesTest, WritersRacingForOneNameEachGetAFileOfTheirOwn) {
+  // A superseded save may still be finishing when the next one, of the same microsecond, moves
+  // its file into place: the one that loses the name takes the next free one. A writer loses only
+  // to another's move, so it loses at most 3 x 8 times here.
+  constexpr int kWriters = 4;
+  constexpr int kWritesEach = 8;
+  std::atomic<int> failures = 0;
+  {
+    std::vector<std::jthread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+      writers.emplace_back([&] {
+        for (int write = 0; write < kWritesEach; ++write) {
+          if (!store.write("x", kKey, kCreated)) {
+            ++failures;
+          }
+        }
+      });
+    }
+  }
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(store.baselineFileURLs(kKey)->size(), static_cast<std::size_t>(kWriters * kWritesEach));
 }
 
 TEST_F(BaselineStoreFilesTest, TheThousandthCollisionStillCountsButSortsByName) {
