@@ -8,7 +8,9 @@
 // counted once. Logical bytes (st_size) reach the consumer only through captured metadata, so
 // they are reported only by a run with "--metadata unbounded" (which costs a record per item).
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
-// before the scan, divided by the entries. A run that builds the tree also reports what the
+// before the scan, divided by the entries; peakHeapBytesPerEntry is the same peak by the
+// allocator's count (sampled every 5 ms), which leaves out what the allocator keeps resident for
+// later. A run that builds the tree also reports what the
 // finished tree and its metadata store hold from the allocator per entry, and (exactly, where that
 // count moves in whole 2 MiB chunks of the block allocators) what its nodes' storages and children
 // blocks take. consumerCpuSeconds is
@@ -17,6 +19,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +57,38 @@ struct Totals {
   std::int64_t snapshots = 0;
   double consumerCpuSeconds = 0;
   std::optional<ScanCompletion> completion;
+};
+
+// The most the heap held (by the allocator's count) while it runs, looked at every few milliseconds
+// on a thread of its own: what the scan's peak is made of, apart from what the allocator keeps.
+class HeapPeakSampler {
+ public:
+  HeapPeakSampler() : thread_([this] { sample(); }) {}
+  ~HeapPeakSampler() { stop(); }
+  HeapPeakSampler(const HeapPeakSampler&) = delete;
+  HeapPeakSampler& operator=(const HeapPeakSampler&) = delete;
+
+  // Stops sampling and answers the largest reading.
+  std::int64_t stop() {
+    stopping_.store(true);
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+    return peak_;
+  }
+
+ private:
+  void sample() {
+    while (!stopping_.load()) {
+      peak_ = std::max(peak_, heapBytesInUse());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    peak_ = std::max(peak_, heapBytesInUse());
+  }
+
+  std::atomic<bool> stopping_{false};
+  std::int64_t peak_ = 0;  // written by the sampling thread, read after it joined
+  std::thread thread_;
 };
 
 // CPU time of the calling thread: the consumer's own work, apart from the scan's threads.
@@ -161,6 +197,7 @@ int run(int argc, char** argv) {
   if (buildsTree) {
     builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
   }
+  HeapPeakSampler heapPeak;
   {
     Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
     ScanEventStream stream = scanner.events(false);
@@ -169,6 +206,7 @@ int run(int argc, char** argv) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peakBytes = statusBytes("VmHWM");
+  const std::int64_t peakHeapBytes = heapPeak.stop() - baselineHeapBytes;
   builder.reset();  // what is left is the finished tree and its metadata store
   const std::int64_t finishedBytes = heapBytesInUse() - baselineHeapBytes;
 
@@ -186,6 +224,8 @@ int run(int argc, char** argv) {
       {"peakMemoryBytes", peakBytes},
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
+      {"peakHeapBytes", peakHeapBytes},
+      {"peakHeapBytesPerEntry", totals.entries > 0 ? static_cast<double>(peakHeapBytes) / totals.entries : 0.0},
   };
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
