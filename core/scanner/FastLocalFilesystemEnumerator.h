@@ -40,8 +40,9 @@ class WalkPage;
 class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
  public:
   static constexpr double defaultReadTimeoutSeconds = 10.0;
-  // Pages each walker may read ahead of the caller.
-  static constexpr std::size_t queuedPageCapacity = 4;
+  // Pages each walker may read ahead of the caller: one, since the caller is the slower side and a
+  // queued page (its stat records and paths) is memory the scan holds at its peak.
+  static constexpr std::size_t queuedPageCapacity = 1;
 
   // Hands out the steps of `walk`, which was opened but not yet walked. The read timeout is at
   // least a millisecond, timed by `clock`, which must outlive the enumerator.

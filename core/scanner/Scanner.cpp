@@ -14,7 +14,10 @@
 namespace quorrel {
 namespace {
 
-constexpr std::int64_t kDefaultEventBufferCapacity = 8;
+// Batches of records waiting for the consumer: the walk outruns the building of the tree, so the
+// buffer stays full and its records (each with its path) count in the scan's peak memory; four
+// batches still keep the consumer from ever waiting on the walk.
+constexpr std::int64_t kDefaultEventBufferCapacity = 4;
 
 std::string standardizedAbsolutePath(std::string_view path) { return standardizePath(absolutePath(path)); }
 
