@@ -1,13 +1,10 @@
 #include "Quorrel/search/FileKindItemWalk.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <utility>
 
 #include "Quorrel/layout/FileKindPalette.h"
 #include "Quorrel/layout/LocalModelArtifactClassifier.h"
-#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 namespace {
@@ -39,102 +36,35 @@ FileKindItemWalk::FileKindItemWalk(const Share& share, std::int64_t cancellation
     : FileKindItemWalk(*share.folder, share.folderPath, cancellationCheckInterval, std::move(isCancelled)) {
   if (!share.whole) {
     startTaken_ = true;
-    enter(*share.folder, share.children, share.mayNameToolStorage);
+    // No word of a tool's storage holds a "/", so the folder's whole path tells what its names do.
+    enter(*share.folder, share.children, LocalModelArtifactClassifier::pieceMayNameToolStorage(share.folderPath));
   }
 }
 
 namespace {
 
-// A split's folders, entered from the start down while they hold more than a share.
-class FileKindWalkSplitter {
- public:
-  explicit FileKindWalkSplitter(std::int64_t shareFiles) : shareFiles_(std::max<std::int64_t>(shareFiles, 1)) {}
-
-  FileKindItemWalk::Split split(const IndexNode& start, std::string_view startPath) {
-    const bool mayNameToolStorage = LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath);
-    if (!entersWhole(start, startPath, mayNameToolStorage)) {
-      result_.shares.push_back({&start, {}, std::string(startPath), mayNameToolStorage, true});
-      return std::move(result_);
-    }
-    enter(start, std::string(startPath), mayNameToolStorage);
-    return std::move(result_);
-  }
-
- private:
-  // Whether `node` is a folder the walk enters that holds more than a share.
-  bool entersWhole(const IndexNode& node, std::string_view path, bool mayNameToolStorage) const {
-    if (node.kind() != NodeKind::directory || node.fileCount() <= shareFiles_) {
-      return false;
-    }
-    const auto decided = FileKindPalette::categoryWithoutPath(node.name(), node.kind(), mayNameToolStorage);
-    return (decided ? *decided : FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage)) !=
-           FileKindCategory::app;
-  }
-
-  // Shares out the children of an entered folder: runs of small ones together, large ones entered.
-  void enter(const IndexNode& folder, const std::string& path, bool mayNameToolStorage) {
-    ++result_.walkedNodes;
-    const std::span<const IndexNode> children = folder.children().entries();
-    std::size_t runStart = 0;
-    std::int64_t runFiles = 0;
-    const auto endRun = [&](std::size_t end) {
-      if (end > runStart) {
-        result_.shares.push_back(
-            {&folder, children.subspan(runStart, end - runStart), path, mayNameToolStorage, false});
-      }
-      runStart = end;
-      runFiles = 0;
-    };
-    for (std::size_t index = 0; index < children.size(); ++index) {
-      const IndexNode& child = children[index];
-      const bool childMayName =
-          mayNameToolStorage || LocalModelArtifactClassifier::pieceMayNameToolStorage(child.name());
-      std::string childPath = path.ends_with('/') ? path : path + '/';
-      childPath += child.name();
-      if (entersWhole(child, childPath, childMayName)) {
-        endRun(index);
-        enter(child, childPath, childMayName);
-        runStart = index + 1;
-        continue;
-      }
-      runFiles += std::max<std::int64_t>(child.fileCount(), 1);
-      if (runFiles >= shareFiles_) {
-        endRun(index + 1);
-      }
-    }
-    endRun(children.size());
-  }
-
-  std::int64_t shareFiles_;
-  FileKindItemWalk::Split result_;
-};
+// Whether a split may enter `folder`: an application bundle is one item, never entered.
+bool entersUnlessApp(const IndexNode& folder, std::string_view path) {
+  const bool mayNameToolStorage = LocalModelArtifactClassifier::pieceMayNameToolStorage(path);
+  const auto decided = FileKindPalette::categoryWithoutPath(folder.name(), folder.kind(), mayNameToolStorage);
+  return (decided ? *decided : FileKindPalette::category(folder.name(), folder.kind(), path, mayNameToolStorage)) !=
+         FileKindCategory::app;
+}
 
 }  // namespace
 
 FileKindItemWalk::Split FileKindItemWalk::split(const IndexNode& start, std::string_view startPath,
                                                 std::int64_t shareFiles) {
-  return FileKindWalkSplitter(shareFiles).split(start, startPath);
+  return IndexSubtreeSplit::of(start, startPath, shareFiles, entersUnlessApp);
 }
 
 FileKindItemWalk::Split FileKindItemWalk::splitForThreads(const IndexNode& start, std::string_view startPath) {
-  constexpr std::int64_t kSharesPerCore = 4;
-  constexpr std::int64_t kSmallestShareFiles = 16'384;
-  const auto cores = static_cast<std::int64_t>(std::max(std::thread::hardware_concurrency(), 1U));
-  return split(start, startPath, std::max(start.fileCount() / (cores * kSharesPerCore), kSmallestShareFiles));
-}
-
-std::size_t FileKindItemWalk::workerCount(const Split& split) {
-  return std::min<std::size_t>(split.shares.size(), std::max(std::thread::hardware_concurrency(), 1U));
+  return IndexSubtreeSplit::forThreads(start, startPath, entersUnlessApp);
 }
 
 void FileKindItemWalk::walkShares(const Split& split,
                                   const std::function<void(const Share&, std::size_t worker)>& takeShare) {
-  std::atomic<std::size_t> nextShare = 0;
-  ComputeExecutor::shared().parallelFor(workerCount(split), [&](std::size_t worker) {
-    for (std::size_t index = nextShare++; index < split.shares.size(); index = nextShare++) {
-      takeShare(split.shares[index], worker);
-    }
-  });
+  split.walkShares([&](std::size_t share, std::size_t worker) { takeShare(split.shares[share], worker); });
 }
 
 const IndexNode* FileKindItemWalk::next() {

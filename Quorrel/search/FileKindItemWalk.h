@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quorrel/layout/FileKindCategory.h"
+#include "core/analysis/IndexSubtreeSplit.h"
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
@@ -20,32 +21,19 @@ namespace quorrel {
 // folders, each built once. The tree must outlive the walk.
 class FileKindItemWalk {
  public:
-  // Part of a walk split by subtree, walkable on its own and at the same time as the others: some
-  // consecutive children of a folder the split entered, or the whole walk where it entered none.
-  struct Share {
-    const IndexNode* folder;  // whose children these are; with `whole`, the start
-    std::span<const IndexNode> children;
-    std::string folderPath;
-    bool mayNameToolStorage;  // whether the folder's path may name a tool's storage
-    bool whole;
-  };
-  struct Split {
-    std::vector<Share> shares;
-    std::int64_t walkedNodes = 0;  // the folders the split entered, which no share walks
-  };
+  // A walk split by subtree (IndexSubtreeSplit), whose shares are walkable on their own and at the
+  // same time as the others. Application bundles are never entered: a bundle is one item.
+  using Share = IndexSubtreeSplit::Share;
+  using Split = IndexSubtreeSplit;
 
-  // Splits the walk of `start` into shares holding about `shareFiles` files or fewer: a folder with
-  // more is entered and its children shared out. The shares' walks together take every item the
-  // whole walk takes, decided alike, and every node once.
+  // Splits the walk of `start` into shares holding about `shareFiles` files or fewer. The shares'
+  // walks together take every item the whole walk takes, decided alike, and every node once.
   static Split split(const IndexNode& start, std::string_view startPath, std::int64_t shareFiles);
-  // The split the app's walks run on the compute executor: a few shares for each core, none so
-  // small that handing it to a thread costs more than walking it.
+  // The split the app's walks run on the compute executor (IndexSubtreeSplit::forThreads).
   static Split splitForThreads(const IndexNode& start, std::string_view startPath);
   // How many walk a split's shares at once (walkShares), at most one per core.
-  static std::size_t workerCount(const Split& split);
-  // Walks every share of `split` on the compute executor's threads, the caller's among them: each
-  // worker takes shares one after another and calls `takeShare` with its index (below
-  // workerCount), so that it may keep one tally over all the shares it takes.
+  static std::size_t workerCount(const Split& split) { return split.workerCount(); }
+  // Walks every share of `split` on the compute executor's threads (IndexSubtreeSplit::walkShares).
   static void walkShares(const Split& split, const std::function<void(const Share&, std::size_t worker)>& takeShare);
 
   // `isCancelled` (may be empty: never) is asked before the walk and at every

@@ -291,6 +291,11 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::sorted() && {
     rankKept(kept_);
   }
   std::ranges::sort(kept_, [this](const Kept& first, const Kept& second) { return precedes(first, second, true); });
+  return std::move(*this).listKept();
+}
+
+// Lists kept_ in its order.
+InvestigationNodeCollector::Sorted InvestigationNodeCollector::listKept() && {
   Sorted sorted;
   sorted.listing.rows.reserve(kept_.size());
   sorted.nodes.matched.reserve(kept_.size());

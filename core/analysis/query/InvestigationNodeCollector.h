@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/IndexSubtreeSplit.h"
 #include "core/analysis/query/InvestigationNodeResult.h"
 #include "core/analysis/query/records/InvestigationMatch.h"
 #include "core/analysis/query/records/InvestigationSortDescriptor.h"
@@ -64,6 +65,19 @@ class InvestigationNodeCollector {
   // The kept matches listed as nodes, and the nodes to mark; the collector is left empty.
   Sorted sorted() &&;
 
+  // A walk split by subtree (IndexSubtreeSplit) runs a collector for each share, whose walk start
+  // is the share's folder (never offered), and one for the folders the split entered, added in
+  // the split's order and offered there. Each share's collector ranks what it kept on its own
+  // thread; the entered folders' collector then merges them, ranking only what lies directly in
+  // the entered folders: a share's matches below one such child stay in the share's own order.
+  void rankShare();
+  // The merged listing, `shares` in the order of `split.shares`: as sorted() would give for the
+  // whole walk. Nothing when two sibling folders of caselessly equal names lie directly in an
+  // entered folder with kept matches below both: their contents interleave, which only a whole
+  // ranking sorts out.
+  std::optional<Sorted> mergeShares(const std::vector<InvestigationNodeCollector*>& shares,
+                                    const IndexSubtreeSplit& split) &&;
+
  private:
   static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
   struct Folder {
@@ -83,9 +97,10 @@ class InvestigationNodeCollector {
     std::uint32_t index;  // among the folder's children; 0 for a walk's start
     bool isWalkStart;
     // The place among the kept matches at the last ranking: in caseless path order (equal for
-    // caselessly equal paths), and in that order with the paths' bytes breaking ties.
-    std::uint32_t formPlace = 0;
-    std::uint32_t place = 0;
+    // caselessly equal paths), and in that order with the paths' bytes breaking ties. A share's
+    // merged match holds its child's place above its own.
+    std::uint64_t formPlace = 0;
+    std::uint64_t place = 0;
   };
   // The order of two paths: caseless, and by bytes.
   struct PathOrder {
@@ -112,6 +127,7 @@ class InvestigationNodeCollector {
   PathOrder pathOrder(const Kept& first, const Kept& second);
   std::optional<PathOrder> treePathOrder(const Kept& first, const Kept& second);
   std::uint32_t listFolder(std::uint32_t folder, std::vector<std::uint32_t>& listed, Sorted& sorted) const;
+  Sorted listKept() &&;
 
   bool ranksByFirstKey() const;
   std::weak_ordering firstKeyOrder(const Kept& first, const Kept& second) const;
@@ -125,6 +141,18 @@ class InvestigationNodeCollector {
   std::vector<Placed> placedByParent();
   std::string_view placedText(const Placed& entry) const;
   bool placeStart(std::uint32_t start, const std::vector<Placed>& placed);
+
+  // Merging shares (InvestigationNodeCollectorMerge.cpp).
+  // What a share's kept match lies in directly below the share's folder: itself, or a folder it
+  // lies below; with its caseless name, and "/" when below.
+  struct Anchor {
+    std::uint32_t index;  // among the share folder's children
+    bool below;
+    std::string form;
+  };
+  void anchorShare();
+  void adoptShareFolders(InvestigationNodeCollector& share, std::uint32_t enteredFolder);
+  std::vector<Kept> mergedInOrder(const std::vector<InvestigationNodeCollector*>& shares);
 
   // The kept matches; once full, the one at capacity_ - 1 comes last among the first capacity_,
   // and those after it were offered since and come before it.
@@ -153,6 +181,9 @@ class InvestigationNodeCollector {
   Weighed weighed_;
   std::uint32_t nextPlace_ = 0;  // while placing
   std::uint32_t nextFormPlace_ = 0;
+  // A share's, once ranked: its anchors, and each kept match's anchor, by place in kept_.
+  std::vector<Anchor> anchors_;
+  std::vector<std::uint32_t> keptAnchors_;
 };
 
 }  // namespace quorrel

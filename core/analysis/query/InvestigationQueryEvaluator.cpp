@@ -1,12 +1,13 @@
 #include "core/analysis/query/InvestigationQueryEvaluator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <ranges>
 
-#include "core/analysis/IndexSubtreeWalk.h"
-#include "core/analysis/query/InvestigationFilterMatcher.h"
+#include "core/analysis/IndexSubtreeSplit.h"
 #include "core/analysis/query/InvestigationNodeCollector.h"
+#include "core/analysis/query/InvestigationNodeSieve.h"
 #include "core/coverage/DescendantPath.h"
 #include "platform/fs/FilePath.h"
 
@@ -37,71 +38,69 @@ std::vector<std::string> keptSelectionPaths(std::vector<std::string> paths) {
   return kept;
 }
 
-// The filters and the collector of one evaluation, applied node by node. A node's name is read
-// only when a filter needs it, its extension and path only when a filter reads them, so most
-// nodes of a large walk cost neither.
-class NodeSieve {
- public:
-  NodeSieve(const InvestigationQuery& query, double referenceSeconds)
-      : collector_(query.maximumResults, query.sort), referenceSeconds_(referenceSeconds) {
-    if (query.include) {
-      include_.emplace(*query.include);
+// The walk of `entry` split into shares that the compute executor's threads walk at once, each
+// share keeping its own best matches; nothing when the split's matches cannot be merged without
+// a whole ranking (InvestigationNodeCollector::mergeShares), and the walk is better taken whole.
+std::optional<std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError>> splitEvaluation(
+    const InvestigationQuery& query, const IndexSubtreeSplit& split, double referenceSeconds, std::int64_t interval,
+    const std::function<bool()>& isCancelled) {
+  std::atomic<bool> stopped = false;
+  InvestigationNodeSieve entered(query, referenceSeconds);
+  InvestigationCancellationCheck check(interval, isCancelled, stopped);
+  for (const IndexSubtreeSplit::Folder& folder : split.entered) {
+    if (check.cancelledBeforeNext()) {
+      return std::unexpected(ExecutionError::cancelled());
     }
-    if (query.exclude) {
-      exclude_.emplace(*query.exclude);
+    const bool isStart = folder.parent == IndexSubtreeSplit::kNoFolder;
+    const std::uint32_t lyingIn = isStart ? entered.collector().addWalkStart(*folder.node, folder.path)
+                                          : static_cast<std::uint32_t>(folder.parent);
+    if (!isStart) {
+      entered.collector().addFolder(*folder.node, lyingIn);
     }
-    readsPath_ = (include_ && include_->readsPath()) || (exclude_ && exclude_->readsPath());
-    readsExtension_ = (include_ && include_->readsExtension()) || (exclude_ && exclude_->readsExtension());
+    entered.take(*folder.node, folder.path, lyingIn, isStart);
   }
-
-  // Tests the walk's current node and offers it to the collector when it passes.
-  void take(const IndexNode& node, IndexSubtreeWalk& walk) {
-    const std::uint32_t folder = enter(node, walk);
-    InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(node);
-    const bool filtered = include_ || exclude_;
-    if (filtered) {
-      if (readsExtension_) {
-        InvestigationQueryEvaluator::addName(match, node);
-      } else {
-        match.name = node.name();
+  std::vector<InvestigationNodeSieve> shares;
+  shares.reserve(split.shares.size());
+  for (std::size_t share = 0; share < split.shares.size(); ++share) {
+    shares.emplace_back(query, referenceSeconds);
+  }
+  split.walkShares([&](std::size_t index, std::size_t) {
+    const IndexSubtreeSplit::Share& share = split.shares[index];
+    InvestigationNodeSieve& sieve = shares[index];
+    InvestigationCancellationCheck shareCheck(interval, isCancelled, stopped);
+    const std::uint32_t folder = sieve.collector().addWalkStart(*share.folder, share.folderPath);
+    std::string childPath;
+    for (const IndexNode& child : share.children) {
+      childPath = share.folderPath;
+      if (!childPath.ends_with('/')) {
+        childPath += '/';
       }
-      if (readsPath_) {
-        match.path = walk.path();
-      }
-      if ((include_ && !include_->matches(match, referenceSeconds_)) ||
-          (exclude_ && exclude_->matches(match, referenceSeconds_))) {
+      childPath += child.name();
+      if (!sieve.walk(child, childPath, shareCheck, folder)) {
         return;
       }
     }
-    ++matched_;
-    collector_.offer(match, node, folder, walk.depth() == 0);
+    sieve.collector().rankShare();
+  });
+  if (stopped) {
+    return std::unexpected(ExecutionError::cancelled());
   }
-
-  std::int64_t matched() const noexcept { return matched_; }
-  InvestigationNodeCollector::Sorted sorted() && { return std::move(collector_).sorted(); }
-
- private:
-  // The folder the node lies in (its own for a walk's start), after naming a directory to the
-  // collector as the folder of what lies below it.
-  std::uint32_t enter(const IndexNode& node, IndexSubtreeWalk& walk) {
-    const std::size_t depth = walk.depth();
-    folders_.resize(depth);  // the folders of the node's ancestors below the walk's start
-    const std::uint32_t folder = depth == 0 ? collector_.addWalkStart(node, walk.path()) : folders_.back();
-    if (node.kind() == NodeKind::directory) {
-      folders_.push_back(depth == 0 ? folder : collector_.addFolder(node, folder));
-    }
-    return folder;
+  std::int64_t matched = entered.matched();
+  std::int64_t visited = entered.visited();
+  std::vector<InvestigationNodeCollector*> collectors;
+  for (InvestigationNodeSieve& sieve : shares) {
+    matched += sieve.matched();
+    visited += sieve.visited();
+    collectors.push_back(&sieve.collector());
   }
-
-  std::optional<InvestigationFilterMatcher> include_;
-  std::optional<InvestigationFilterMatcher> exclude_;
-  InvestigationNodeCollector collector_;
-  std::vector<std::uint32_t> folders_;
-  double referenceSeconds_;
-  bool readsPath_ = false;
-  bool readsExtension_ = false;
-  std::int64_t matched_ = 0;
-};
+  std::optional<InvestigationNodeCollector::Sorted> sorted = std::move(entered.collector()).mergeShares(collectors, split);
+  if (!sorted) {
+    return std::nullopt;
+  }
+  return InvestigationQueryEvaluator::MarkedResult{
+      .result = InvestigationNodeResult(matched, visited, matched > query.maximumResults, std::move(sorted->listing)),
+      .nodes = std::move(sorted->nodes)};
+}
 
 }  // namespace
 
@@ -164,7 +163,8 @@ std::expected<InvestigationQueryResult, ExecutionError> InvestigationQueryEvalua
 
 std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> InvestigationQueryEvaluator::evaluateMarked(
     const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
-    std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled) {
+    std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled,
+    std::optional<std::int64_t> shareFiles) {
   if (auto problems = query.validationErrors(); !problems.empty()) {
     return std::unexpected(ExecutionError::invalidQuery(std::move(problems)));
   }
@@ -176,27 +176,30 @@ std::expected<InvestigationQueryEvaluator::MarkedResult, ExecutionError> Investi
     return std::unexpected(entries.error());
   }
   const std::int64_t interval = std::max<std::int64_t>(cancellationCheckInterval, 1);
-  NodeSieve sieve(query, unixSeconds(referenceInstant));
-  std::int64_t visited = 0;
-  std::int64_t untilCheck = interval;  // the test runs before every interval-th node
+  const double referenceSeconds = unixSeconds(referenceInstant);
+  if (entries->size() == 1) {
+    const WalkEntry& entry = entries->front();
+    const IndexSubtreeSplit split = shareFiles ? IndexSubtreeSplit::of(entry.node, entry.path, *shareFiles)
+                                               : IndexSubtreeSplit::forThreads(entry.node, entry.path);
+    if (split.shares.size() > 1) {
+      if (auto result = splitEvaluation(query, split, referenceSeconds, interval, isCancelled)) {
+        return std::move(*result);
+      }
+    }
+  }
+  InvestigationNodeSieve sieve(query, referenceSeconds);
+  std::atomic<bool> stopped = false;
+  InvestigationCancellationCheck check(interval, isCancelled, stopped);
   // The last starting entry is walked first; no result depends on the order.
   for (const WalkEntry& entry : *entries | std::views::reverse) {
-    IndexSubtreeWalk walk(entry.node, entry.path);
-    while (const IndexNode* node = walk.next()) {
-      if (--untilCheck == 0) {
-        untilCheck = interval;
-        if (isCancelled()) {
-          return std::unexpected(ExecutionError::cancelled());
-        }
-      }
-      ++visited;
-      sieve.take(*node, walk);
+    if (!sieve.walk(entry.node, entry.path, check)) {
+      return std::unexpected(ExecutionError::cancelled());
     }
   }
   const std::int64_t matched = sieve.matched();
-  InvestigationNodeCollector::Sorted sorted = std::move(sieve).sorted();
+  InvestigationNodeCollector::Sorted sorted = std::move(sieve.collector()).sorted();
   return MarkedResult{
-      .result = InvestigationNodeResult(matched, visited, matched > query.maximumResults, std::move(sorted.listing)),
+      .result = InvestigationNodeResult(matched, sieve.visited(), matched > query.maximumResults, std::move(sorted.listing)),
       .nodes = std::move(sorted.nodes)};
 }
 

@@ -50,14 +50,18 @@ struct InvestigationQueryEvaluator {
       const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
       std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
   // The same, its matches kept as nodes, with the nodes behind them and the folders that lead to
-  // them.
+  // them. A scope of one starting node large enough is walked in shares of about `shareFiles`
+  // files (by default a few for each core; IndexSubtreeSplit) on the compute executor's threads,
+  // the caller's among them, with the same result; each share asks `isCancelled` at its own
+  // interval, so it may be asked from several threads at once.
   struct MarkedResult {
     InvestigationNodeResult result;
     InvestigationMatchedNodes nodes;
   };
   static std::expected<MarkedResult, InvestigationQueryExecutionError> evaluateMarked(
       const InvestigationQuery& query, const IndexNode& root, std::string_view rootPath, Timestamp referenceInstant,
-      std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled);
+      std::int64_t cancellationCheckInterval, const std::function<bool()>& isCancelled,
+      std::optional<std::int64_t> shareFiles = std::nullopt);
 
   // The node at `path`: the root itself for `rootPath`, else found by name below it (names
   // compared as bytes, no "." or ".." resolution). scopePathOutsideSnapshot when the path is not
