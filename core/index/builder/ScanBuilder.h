@@ -326,6 +326,7 @@ class ScanBuilder {
 
     void add(IndexNode node);
   } sortScratch_;
+  std::vector<IndexNodeChildren::Change> childChanges_;
 };
 
 template <typename Edit>

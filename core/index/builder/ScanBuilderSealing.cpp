@@ -26,6 +26,26 @@ bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
   return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
 }
 
+// The shell's last storage's children with the changed ones put in, replaced or taken out, in one
+// pass: the published block is shared, so it is copied once, not once per change.
+IndexNodeChildren withChangedChildren(ScanBuilderNode& shell, std::vector<IndexNodeChildren::Change>& changes) {
+  changes.clear();
+  for (const NodeName& name : shell.dirtyChildren) {
+    const ScanBuilderChild* child = shell.children.find(name.view());
+    changes.push_back({name.view(), child != nullptr ? &storageOf(*child) : nullptr});
+  }
+  const auto byName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
+    return left.name < right.name;
+  };
+  std::sort(changes.begin(), changes.end(), byName);
+  // A name taken out and stored again is listed twice; both entries say what is there now.
+  const auto sameName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
+    return left.name == right.name;
+  };
+  changes.erase(std::unique(changes.begin(), changes.end(), sameName), changes.end());
+  return IndexNodeChildren::withChanges(shell.cachedSnapshot->children(), changes);
+}
+
 }  // namespace
 
 void ScanBuilder::ChildSortScratch::add(IndexNode node) {
@@ -274,14 +294,7 @@ const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNo
     countOne(rebuiltNodeCount);
     IndexNodeChildren children;
     if (current.cachedSnapshot && !rebuildsFromScratch(current.dirtyChildren.size(), current.children.size())) {
-      children = current.cachedSnapshot->children();
-      for (const NodeName& name : current.dirtyChildren) {
-        if (const Child* child = current.children.find(name.view())) {
-          children.insertOrReplace(storageOf(*child));
-        } else {
-          children.remove(name.view());
-        }
-      }
+      children = withChangedChildren(current, childChanges_);
     } else {
       if (!current.children.empty()) {
         countOne(childReservationCount);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "core/index/tree/FixedBlockAllocator.h"
 #include "core/index/tree/IndexNode.h"
@@ -173,6 +174,49 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
   }
   children.block_->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
   return children;
+}
+
+IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, std::span<const Change> changes) {
+  const std::span<const IndexNode> existing = base.entries();
+  // Where each change lands in `base`, and whether it meets a child of its name there.
+  struct Landing {
+    std::size_t position;
+    bool replaces;
+  };
+  std::vector<Landing> landings;
+  landings.reserve(changes.size());
+  std::size_t count = existing.size();
+  for (std::size_t index = 0; index < changes.size(); ++index) {
+    requireInvariant(index == 0 || changes[index - 1].name < changes[index].name, "changes out of name order");
+    const std::size_t position = base.lowerBound(changes[index].name);
+    const bool replaces = position < existing.size() && existing[position].name() == changes[index].name;
+    landings.push_back({position, replaces});
+    count = count - (replaces ? 1 : 0) + (changes[index].node != nullptr ? 1 : 0);
+  }
+  IndexNodeChildren result;
+  result.reserve(count);
+  if (result.block_ == nullptr) {
+    return result;
+  }
+  const std::uint32_t capacity = result.block_->capacity();  // read before the slots overwrite it
+  IndexNode* slots = result.block_->entries();
+  std::size_t next = 0;
+  const auto copyUpTo = [&](std::size_t end) {
+    for (; next < end; ++next) {
+      new (slots++) IndexNode(existing[next]);
+    }
+  };
+  for (std::size_t index = 0; index < changes.size(); ++index) {
+    copyUpTo(landings[index].position);
+    next += landings[index].replaces ? 1 : 0;
+    if (changes[index].node != nullptr) {
+      requireInvariant(changes[index].node->name() == changes[index].name, "change stored under another name");
+      new (slots++) IndexNode(*changes[index].node);
+    }
+  }
+  copyUpTo(existing.size());
+  result.block_->setCount(static_cast<std::uint32_t>(count), capacity);
+  return result;
 }
 
 std::size_t IndexNodeChildren::size() const noexcept { return block_ == nullptr ? 0 : block_->count(); }

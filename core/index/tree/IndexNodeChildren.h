@@ -57,6 +57,16 @@ class IndexNodeChildren {
   // Makes room for at least `capacity` entries.
   void reserve(std::size_t capacity);
 
+  // One child of a batch of edits: the node to store under `name`, or none to take it out.
+  struct Change {
+    std::string_view name;
+    const IndexNode* node = nullptr;
+  };
+  // `base` with `changes` (strictly ascending by name) applied, in a new block sized for the
+  // result; `base` is left as it is. One pass over `base`: a shared block costs one copy however
+  // many children change, where an edit at a time could copy it twice and move it once per edit.
+  static IndexNodeChildren withChanges(const IndexNodeChildren& base, std::span<const Change> changes);
+
   static constexpr std::size_t kLargestCarvedBlockBytes = 256;
 
   static std::uint64_t blockBytes(std::size_t capacity) noexcept;

@@ -101,6 +101,44 @@ TEST(IndexNodeChildrenTest, CopiesShareTheBlockUntilOneWrites) {
   EXPECT_TRUE(copy.find("a")->isSameNode(*original.find("a")));  // children themselves are shared
 }
 
+// A published folder's block is shared with the next version being built: the changes land in a
+// new block sized for the result, and the published one still lists exactly what it did.
+TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
+  const IndexNode a = file("a", 1);
+  const IndexNode a2 = file("a", 2);
+  const IndexNode c = file("c", 3);
+  const IndexNode e = file("e", 5);
+  const IndexNode z = file("z", 9);
+  const IndexNodeChildren base = IndexNodeChildren::fromNodes({file("b", 1), file("d", 1), file("f", 1)});
+  using Change = IndexNodeChildren::Change;
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases{
+      {"nothing", {}, {"b", "d", "f"}},
+      {"before the first", {{"a", &a}}, {"a", "b", "d", "f"}},
+      {"between and after the last", {{"c", &c}, {"e", &e}, {"z", &z}}, {"b", "c", "d", "e", "f", "z"}},
+      {"out and in", {{"b", nullptr}, {"c", &c}, {"f", nullptr}}, {"c", "d"}},
+      {"out of an absent name", {{"a", nullptr}, {"e", nullptr}}, {"b", "d", "f"}},
+      {"everything out", {{"b", nullptr}, {"d", nullptr}, {"f", nullptr}}, {}},
+  };
+  for (const Case& test : cases) {
+    const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
+    EXPECT_EQ(namesOf(changed), test.names) << test.what;
+    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size())) << test.what;
+    EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
+  }
+
+  const IndexNodeChildren first = IndexNodeChildren::withChanges(base, std::vector<Change>{{"a", &a}});
+  const IndexNodeChildren replaced = IndexNodeChildren::withChanges(first, std::vector<Change>{{"a", &a2}});
+  EXPECT_EQ(replaced.find("a")->size(), 2);
+  EXPECT_EQ(first.find("a")->size(), 1);
+  EXPECT_TRUE(replaced.find("d")->isSameNode(*base.find("d")));  // children themselves are shared
+  EXPECT_EQ(IndexNodeChildren::withChanges(IndexNodeChildren(), std::vector<Change>{{"c", &c}}).size(), 1U);
+}
+
 TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
   std::vector<IndexNode> nodes;
   for (int index = 0; index < 7; ++index) {
