@@ -64,19 +64,37 @@ class IdentitySlotArray {
   }
   Slot* find(const Key& key) noexcept { return const_cast<Slot*>(std::as_const(*this).find(key)); }
 
+  // Where `key` is, or where it would go: one probe, whose answer holds until the table changes.
+  struct Place {
+    std::size_t index = 0;
+    bool taken = false;
+  };
+  Place locate(const Key& key) const noexcept {
+    if (slots_.empty()) {
+      return {};
+    }
+    const std::size_t found = slotFor(key);
+    return {found, !isFree(slots_[found])};
+  }
+
   // The slot of `key`, made with `entry` when it has none; and whether it was made.
   std::pair<Slot*, bool> emplace(const Key& key, Entry entry) {
-    std::size_t found = slots_.empty() ? 0 : slotFor(key);
-    if (!slots_.empty() && !isFree(slots_[found])) {
-      return {&slots_[found], false};
+    const Place place = locate(key);
+    if (place.taken) {
+      return {&slots_[place.index], false};
     }
+    return {&emplaceAt(place, key, std::move(entry)), true};
+  }
+
+  // Makes the slot of `key` where locate found it free.
+  Slot& emplaceAt(Place place, const Key& key, Entry entry) {
     if (4 * (size_ + 1) > 3 * slots_.size()) {
       rehash(std::max(kFirstSlotCount, slots_.size() * 2));
-      found = slotFor(key);
+      place.index = slotFor(key);
     }
-    slots_[found] = Slot{key, std::move(entry)};
+    slots_[place.index] = Slot{key, std::move(entry)};
     size_ += 1;
-    return {&slots_[found], true};
+    return slots_[place.index];
   }
 
   // Removes the slot of `key`, which has one.

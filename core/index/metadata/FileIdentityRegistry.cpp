@@ -186,6 +186,27 @@ bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathRe
   return true;
 }
 
+std::optional<FileIdentityRegistry::FirstOwnerClaim> FileIdentityRegistry::claimFirstOwner(
+    const HardlinkID& identity) const {
+  const std::optional<std::uint64_t> inode = localInode(identity);
+  if (!inode || compactedOwners_.contains(identity) || retainedOwners_.contains(identity)) {
+    return std::nullopt;
+  }
+  const LocalOwnerSlots::Place place = localOwners_.locate(*inode);
+  return place.taken ? std::nullopt : std::optional(FirstOwnerClaim(identity, place));
+}
+
+void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, PathReference path) {
+  PathReference stored = interned(std::move(path));
+  account(stored, +1);
+  if (auto* local = std::get_if<PathReference::LocalDirectory>(&stored.value)) {
+    localOwners_.emplaceAt(claim.place_, claim.identity_.ino, LocalOwner{local->parentInode, std::move(local->leafName)});
+    return;
+  }
+  // Its folder is not known by inode: the owner keeps its whole path.
+  retainedOwners_.set(claim.identity_, OwnerSlot{std::move(stored)});
+}
+
 bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
   if (hasRetainedOwner(identity) || !compactedOwners_.insert(identity)) {
     return false;

@@ -37,6 +37,12 @@ enum class FileIdentityContainment { notRegistered, undetermined, allWithin, som
 // references cost; one that would overflow or fall below zero stops the process.
 // A plain value confined to its owner.
 class FileIdentityRegistry {
+  struct LocalOwner {
+    std::uint64_t parentInode = 0;
+    NodeName leafName;
+  };
+  using LocalOwnerSlots = IdentitySlotArray<std::uint64_t, LocalOwner>;
+
  public:
   struct PathReference {
     struct LocalDirectory {
@@ -101,6 +107,24 @@ class FileIdentityRegistry {
 
   // False when the identity already has an owner.
   bool registerFirstOwner(const HardlinkID& identity, PathReference path, bool retainingPath);
+
+  // A file on the primary device met for the first time, whose name is known only once it is in
+  // the tree: one probe answers that it is new and finds where its slot goes. Holds until the
+  // registry next changes, which must be settleFirstOwner.
+  class FirstOwnerClaim {
+   public:
+    const HardlinkID& identity() const noexcept { return identity_; }
+
+   private:
+    friend class FileIdentityRegistry;
+    FirstOwnerClaim(const HardlinkID& identity, LocalOwnerSlots::Place place) : identity_(identity), place_(place) {}
+    HardlinkID identity_;
+    LocalOwnerSlots::Place place_;
+  };
+  // Nothing when the identity already has an owner, or is not on the primary device.
+  std::optional<FirstOwnerClaim> claimFirstOwner(const HardlinkID& identity) const;
+  // Makes the claimed owner, at `path`.
+  void settleFirstOwner(const FirstOwnerClaim& claim, PathReference path);
   bool registerCompactedOwner(const HardlinkID& identity);
   // Gives a compacted owner its path; false in every other state.
   bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
@@ -149,12 +173,6 @@ class FileIdentityRegistry {
   std::uint64_t localLeafReferenceUTF8ByteCount() const noexcept { return localLeafReferenceUTF8ByteCount_; }
 
  private:
-  struct LocalOwner {
-    std::uint64_t parentInode = 0;
-    NodeName leafName;
-  };
-  using LocalOwnerSlots = IdentitySlotArray<std::uint64_t, LocalOwner>;
-
   // The inode that keys `identity` among the local owners, or nothing when it is not on the
   // primary device.
   std::optional<std::uint64_t> localInode(const HardlinkID& identity) const noexcept;

@@ -372,6 +372,9 @@ std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirec
 
 void VolumeActor::handleProgress(const ScanProgress& progress) {
   initialScanProgress_ = progress;
+  if (scanBuilder_ && !isSnapshotTier()) {
+    identities_.expectScannedFiles(progress.filesSeen);
+  }
   if (scanRunState_ == ScanRunState::scanning) {
     coverage_.updateInitialScan(progress, publication_.lastPublishedVersion());
   }

@@ -75,6 +75,12 @@ void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 
+void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
+  if (files > 0) {
+    registry_.reserveRetained(static_cast<std::size_t>(files));
+  }
+}
+
 void VolumeIdentityLedger::storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path) {
   const auto split = ledgerParentAndLeaf(path);
   directoryPaths_.store(identity, path, split ? tree.itemAt(split->first).identity : std::nullopt);
@@ -197,9 +203,17 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
                    record.metadataCaptureDisposition, record.fileLinkMultiplicity());
   };
-  if (const std::optional<std::int64_t> charge = chargeBeforeRegistering(record, snapshotTier)) {
-    insert(*charge);
-    registerEnteredRecord(record, builder);
+  if (record.kind == NodeKind::directory) {
+    insert(ledgerCharges(record).stored);
+    ledgerStoreScannedFolder(directoryPaths_, record, builder);
+    return true;
+  }
+  if (const std::optional<FileIdentityRegistry::FirstOwnerClaim> claim = claimFirstName(record, snapshotTier)) {
+    insert(ledgerCharges(record).plain);
+    registry_.settleFirstOwner(*claim, builderPathReference(record.path, builder));
+    if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
+      registry_.multiplicityUncertainOwners().insert(claim->identity());
+    }
     return true;
   }
   const std::optional<std::int64_t> charge = registerScanRecord(record, builder, snapshotTier);
@@ -209,31 +223,14 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
   return charge.has_value();
 }
 
-std::optional<std::int64_t> VolumeIdentityLedger::chargeBeforeRegistering(const ScanRecord& record,
-                                                                          bool snapshotTier) const {
-  if (record.kind == NodeKind::directory) {
-    return ledgerCharges(record).stored;
-  }
-  // A compacted owner keeps no name, so it needs no folder: registering it first costs nothing.
+std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claimFirstName(const ScanRecord& record,
+                                                                                         bool snapshotTier) const {
+  // A compacted owner keeps no name, so it needs no folder: it is registered before it goes in.
   if (record.kind != NodeKind::file || !record.hardlink ||
-      (snapshotTier && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single) ||
-      registry_.ownerSlot(*record.hardlink)) {
+      (snapshotTier && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single)) {
     return std::nullopt;
   }
-  return ledgerCharges(record).plain;
-}
-
-void VolumeIdentityLedger::registerEnteredRecord(const ScanRecord& record, ScanBuilder& builder) {
-  if (record.kind == NodeKind::directory) {
-    ledgerStoreScannedFolder(directoryPaths_, record, builder);
-    return;
-  }
-  const HardlinkID& identity = *record.hardlink;
-  const bool registered = registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
-  requireInvariant(registered, "a file entered the tree as its first name but already had an owner");
-  if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
-    registry_.multiplicityUncertainOwners().insert(identity);
-  }
+  return registry_.claimFirstOwner(*record.hardlink);
 }
 
 FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree& tree, const HardlinkID& identity,

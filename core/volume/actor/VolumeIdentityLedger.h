@@ -57,6 +57,10 @@ class VolumeIdentityLedger {
   const FolderPathTable& directoryPaths() const noexcept { return directoryPaths_; }
   // Room for what `other` holds, for a ledger rebuilt beside it.
   void reserveLike(const VolumeIdentityLedger& other);
+  // A scan that keeps files' names has met `files` files so far: room for them all as owners. The
+  // walkers run ahead of the records, so the owners' table grows early, in few steps and with
+  // little to move, rather than doubling under the records.
+  void expectScannedFiles(std::int64_t files);
 
   // The directory is at `path` in `tree`.
   void storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path);
@@ -106,9 +110,9 @@ class VolumeIdentityLedger {
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;
   FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
-  // The size to charge a record that may go into the builder before it is registered.
-  std::optional<std::int64_t> chargeBeforeRegistering(const ScanRecord& record, bool snapshotTier) const;
-  void registerEnteredRecord(const ScanRecord& record, ScanBuilder& builder);
+  // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
+  // builder before it is named. Nothing for every other record.
+  std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
 

@@ -197,6 +197,34 @@ TEST_F(FileIdentityRegistryTest, OwnersNamedByTheirFolderAndByFullPathTradePlace
   EXPECT_EQ(scoped.localLeafReferenceCount(), 0);
 }
 
+TEST_F(FileIdentityRegistryTest, AClaimedFirstOwnerIsSettledInTheFormItsPathTakes) {
+  // A claim is made before the file's folder is known: the owner still ends up stored once, by
+  // folder inode when it has one, else by full path; a file already owned in any form is not claimed.
+  FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
+  const HardlinkID byFolder{5, 10};
+  const HardlinkID byPath{5, 11};
+  const HardlinkID compacted{5, 12};
+  const PathReference local = PathReference::localDirectory(2, NodeName("a-long-leaf.dat"));
+
+  const auto first = scoped.claimFirstOwner(byFolder);
+  ASSERT_TRUE(first.has_value());
+  scoped.settleFirstOwner(*first, local);
+  const auto second = scoped.claimFirstOwner(byPath);
+  ASSERT_TRUE(second.has_value());
+  scoped.settleFirstOwner(*second, full("/a/b"));
+  EXPECT_TRUE(scoped.registerCompactedOwner(compacted));
+
+  EXPECT_EQ(scoped.ownerSlot(byFolder)->retained, local);
+  EXPECT_EQ(scoped.ownerSlot(byPath)->retained, full("/a/b"));
+  for (const HardlinkID& owned : {byFolder, byPath, compacted}) {
+    EXPECT_FALSE(scoped.claimFirstOwner(owned).has_value()) << owned.ino;
+  }
+  EXPECT_FALSE(scoped.claimFirstOwner(HardlinkID{6, 13}).has_value());  // not on the primary device
+  EXPECT_EQ(scoped.retainedOwnerCount(), 2U);
+  EXPECT_EQ(scoped.localLeafReferenceCount(), 1);
+  EXPECT_EQ(scoped.fullPathReferenceCount(), 1);
+}
+
 TEST_F(FileIdentityRegistryTest, FullPathsAreAccountedByTheStringRule) {
   registry.registerFirstOwner(kFile, full("/fifteen-bytes-"), true);
   EXPECT_EQ(registry.fullPathReferenceUTF8ByteCount(), 15U);
