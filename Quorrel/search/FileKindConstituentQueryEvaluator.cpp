@@ -110,8 +110,8 @@ std::expected<FileKindConstituentQueryResult, ExecutionError> FileKindConstituen
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(now);
   const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(start->node, start->path);
   std::vector<ConstituentShareTally> tallies;
-  tallies.reserve(FileKindItemWalk::workerCount(split));
-  for (std::size_t index = 0; index < FileKindItemWalk::workerCount(split); ++index) {
+  tallies.reserve(split.workerCount());
+  for (std::size_t index = 0; index < split.workerCount(); ++index) {
     tallies.emplace_back(query);
   }
   std::atomic<bool> cancelled = false;

@@ -31,8 +31,6 @@ class FileKindItemWalk {
   static Split split(const IndexNode& start, std::string_view startPath, std::int64_t shareFiles);
   // The split the app's walks run on the compute executor (IndexSubtreeSplit::forThreads).
   static Split splitForThreads(const IndexNode& start, std::string_view startPath);
-  // How many walk a split's shares at once (walkShares), at most one per core.
-  static std::size_t workerCount(const Split& split) { return split.workerCount(); }
   // Walks every share of `split` on the compute executor's threads (IndexSubtreeSplit::walkShares).
   static void walkShares(const Split& split, const std::function<void(const Share&, std::size_t worker)>& takeShare);
 

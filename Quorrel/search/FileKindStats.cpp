@@ -32,7 +32,7 @@ void addFileKindShareTotals(const FileKindItemWalk::Share& share, FileKindTotals
 
 std::vector<FileKindStatsRow> computeFileKindStats(const IndexNode& node, std::optional<std::string_view> path) {
   const FileKindItemWalk::Split split = FileKindItemWalk::splitForThreads(node, path.value_or(node.name()));
-  std::vector<FileKindTotals> workers(FileKindItemWalk::workerCount(split));
+  std::vector<FileKindTotals> workers(split.workerCount());
   FileKindItemWalk::walkShares(split, [&workers](const FileKindItemWalk::Share& share, std::size_t worker) {
     addFileKindShareTotals(share, workers[worker]);
   });
