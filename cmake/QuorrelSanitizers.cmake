@@ -16,7 +16,11 @@ if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
   # than inline code, which compiles a test file a fifth faster and runs a little slower. For the
   # libraries below Qt it saved only 3-4% (a core batch 57.9 against 59.9 CPU-seconds), not worth
   # slower code under test.
-  set(QUORREL_SANITIZE_LIGHT_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(QUORREL_SANITIZE_LIGHT_OPTIONS -fno-sanitize=undefined "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
+  else()
+    set(QUORREL_SANITIZE_LIGHT_OPTIONS -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   # The app-model library leaves out the checks of each member access through a null or misaligned
   # pointer, which are most of what UBSan costs to compile (an app-model batch of 48 files, compiled
   # side by side: 70 CPU-seconds with every check, 51 with none, 56 without these two).
