@@ -21,8 +21,8 @@ void QuorrelCLICommandHandlers::analyticsCommand(Command command, const QuorrelC
     reply(refusal(request.requestID, "analytics_unavailable", "analytics service is unavailable"));
     return;
   }
-  using Action = void (QuorrelCLIAnalyticsRouting::*)(Reply<void>);
-  Action action = nullptr;
+  using RoutedAction = void (QuorrelCLIAnalyticsRouting::*)(Reply<void>);
+  RoutedAction action = nullptr;
   std::string code;
   switch (command) {
     case Command::analyticsEnable:

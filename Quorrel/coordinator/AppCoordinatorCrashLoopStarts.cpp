@@ -216,7 +216,7 @@ void AppCoordinator::startCommandLineWatchOnViewer(const VolumeInfo& volume,
 // gets back its lease and grant and no handle is left.
 void AppCoordinator::adoptViewerActor(const VolumeInfo& volume, const std::shared_ptr<CoordinatedViewer>& viewer,
                                       ScanSource source, bool admissionGranted, Reply<bool> adopted) {
-  auto adopt = [weak = weak_from_this(), volume, viewer = std::weak_ptr(viewer), source,
+  auto adopt = [weak = weak_from_this(), volume, viewer = std::weak_ptr(viewer),
                 adopted = std::move(adopted)](bool admitted) mutable {
     const auto self = weak.lock();
     const auto window = viewer.lock();

@@ -49,8 +49,6 @@ class ScanIOResult {
   Value& value() & { return (requireValue(), *value_); }
   Value&& value() && { return (requireValue(), std::move(*value_)); }
 
-  friend bool operator==(const ScanIOResult&, const ScanIOResult&) = default;
-
  private:
   explicit ScanIOResult(Value value) : outcome_(ScanIOOutcome::value), value_(std::move(value)) {}
 
@@ -61,5 +59,13 @@ class ScanIOResult {
   ScanIOOutcome outcome_;
   std::optional<Value> value_;
 };
+
+// A template of its own rather than a defaulted member, so that it is checked only where results
+// are compared: Clang checks a defaulted comparison as soon as the class is made, which fails for
+// values libstdc++ 12 cannot compare (an std::expected of an incomparable type).
+template <class T>
+bool operator==(const ScanIOResult<T>& left, const ScanIOResult<T>& right) {
+  return left.outcome() == right.outcome() && (!left.hasValue() || left.value() == right.value());
+}
 
 }  // namespace quorrel

@@ -11,7 +11,7 @@
 namespace quorrel {
 namespace {
 
-constexpr const char* kOperation = "read information about";
+constexpr const char* kStatOperation = "read information about";
 
 Timestamp timestampFrom(std::int64_t wholeSeconds, std::int64_t subsecondNanoseconds) noexcept {
   constexpr std::int64_t kLimitSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
@@ -45,7 +45,7 @@ FileStat fromStatx(const struct statx& buffer) noexcept {
 std::expected<FileStat, FileError> statxAt(int directoryFd, const char* name, int flags, const char* errorPath) {
   struct statx buffer {};
   if (statx(directoryFd, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &buffer) != 0) {
-    return std::unexpected(FileError::fromErrno(errno, kOperation, errorPath));
+    return std::unexpected(FileError::fromErrno(errno, kStatOperation, errorPath));
   }
   return fromStatx(buffer);
 }
@@ -69,7 +69,7 @@ FileStat FileStat::fromStat(const struct stat& statBuffer) noexcept {
 
 std::expected<FileStat, FileError> statPath(const std::string& path, FollowLinks follow) {
   if (hasEmbeddedNul(path)) {
-    return std::unexpected(FileError::fromErrno(EINVAL, kOperation, path));
+    return std::unexpected(FileError::fromErrno(EINVAL, kStatOperation, path));
   }
   const int flags = follow == FollowLinks::no ? AT_SYMLINK_NOFOLLOW : 0;
   return statxAt(AT_FDCWD, path.c_str(), flags, path.c_str());

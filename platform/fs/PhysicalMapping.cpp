@@ -49,11 +49,13 @@ std::expected<PhysicalMapping, PhysicalMappingError> physicalMapping(int descrip
   }
   // The request header followed by room for the one extent that covers the position.
   alignas(struct fiemap) std::array<std::byte, sizeof(struct fiemap) + sizeof(struct fiemap_extent)> storage{};
-  auto* request = new (storage.data())::fiemap{};
+  auto* request = new (storage.data())::fiemap;
   request->fm_start = static_cast<std::uint64_t>(position);
   request->fm_length = static_cast<std::uint64_t>(length);
   request->fm_flags = 0;  // no FIEMAP_FLAG_SYNC: the query never forces a write of dirty data
+  request->fm_mapped_extents = 0;
   request->fm_extent_count = 1;
+  request->fm_reserved = 0;
   int result = -1;
   do {
     result = ioctl(descriptor, FS_IOC_FIEMAP, request);

@@ -46,7 +46,7 @@ class AgeSizeAnalysisWindow final : public QWidget {
   // Shows the window and brings it to the front.
   void present();
 
-  AgeSizeMetric metric() const { return metric_; }
+  AgeSizeMetric currentMetric() const { return metric_; }
   void setMetric(AgeSizeMetric metric);
   AgeSizeContentState contentState() const { return state_; }
   // The report on screen; none unless the content is the report.

@@ -41,7 +41,7 @@ void SearchResultsListModel::reset() {
 
 int SearchResultsListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-std::optional<InvestigationMatch> SearchResultsListModel::match(int row) const {
+std::optional<InvestigationMatch> SearchResultsListModel::matchAt(int row) const {
   const auto& result = viewer_.result();
   // The result may have moved on before the next reset: rows beyond it read as empty.
   if (!result || row < 0 || static_cast<std::size_t>(row) >= result->size()) {
@@ -51,7 +51,7 @@ std::optional<InvestigationMatch> SearchResultsListModel::match(int row) const {
 }
 
 QVariant SearchResultsListModel::data(const QModelIndex& index, int role) const {
-  const std::optional<InvestigationMatch> found = match(index.row());
+  const std::optional<InvestigationMatch> found = matchAt(index.row());
   if (!found) {
     return {};
   }

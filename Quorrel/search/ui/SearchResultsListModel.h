@@ -22,7 +22,7 @@ class SearchResultsListModel final : public QAbstractListModel {
   int rowOf(std::string_view path) const;
 
  private:
-  std::optional<InvestigationMatch> match(int row) const;
+  std::optional<InvestigationMatch> matchAt(int row) const;
 
   SearchFilterViewer& viewer_;
   int rows_ = 0;

@@ -94,7 +94,9 @@ class FixedBlockAllocator {
     std::memcpy(&next, block, sizeof next);
     return next;
   }
-  static void setNext(FreeBlock* block, FreeBlock* next) noexcept { std::memcpy(block, &next, sizeof next); }
+  static void setNext(FreeBlock* block, FreeBlock* next) noexcept {
+    std::memcpy(static_cast<void*>(block), &next, sizeof next);
+  }
   static FreeRun* nextOf(const FreeRun* run) noexcept {
     FreeRun* next = nullptr;
     std::memcpy(&next, run, sizeof next);

@@ -76,7 +76,7 @@ bool FolderPathTable::isAt(const HardlinkID& identity, std::string_view path) co
   }
   if (found && !(confirmedHolds && identity == lastConfirmed_->identity)) {
     if (!lastConfirmed_) {
-      lastConfirmed_.emplace();
+      lastConfirmed_ = Confirmed{};
     }
     lastConfirmed_->identity = identity;
     lastConfirmed_->path.assign(path);

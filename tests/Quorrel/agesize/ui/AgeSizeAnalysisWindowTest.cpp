@@ -144,7 +144,7 @@ TEST_F(AgeSizeWindowFixture, SwitchingTheMetricRecoloursTheMaximumCellWithoutAsk
   EXPECT_TRUE(near(pixelOf({4, 9}), colourOf(AgeSizeMetric::allocatedBytes))) << pixelOf({4, 9}).name().toStdString();
   EXPECT_FALSE(near(pixelOf({2, 5}), colourOf(AgeSizeMetric::fileCount)));
   window->findChild<QPushButton*>(QStringLiteral("ageSize.metric.fileCount"))->click();
-  EXPECT_EQ(window->metric(), AgeSizeMetric::fileCount);
+  EXPECT_EQ(window->currentMetric(), AgeSizeMetric::fileCount);
   EXPECT_TRUE(near(pixelOf({2, 5}), colourOf(AgeSizeMetric::fileCount))) << pixelOf({2, 5}).name().toStdString();
   EXPECT_EQ(viewer->requests.size(), asked);
 }

@@ -41,7 +41,8 @@ TEST(NodeNameTest, AssignmentKeepsTheSharedBlockAlive) {
   other = name;
   name = NodeName("x");
   EXPECT_EQ(other.view(), "a-long-component-name");
-  other = other;  // self-assignment keeps the name
+  const NodeName& same = other;
+  other = same;  // self-assignment keeps the name
   EXPECT_EQ(other.view(), "a-long-component-name");
 }
 
