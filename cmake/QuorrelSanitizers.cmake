@@ -38,6 +38,16 @@ elseif(_quorrel_sanitize STREQUAL "thread")
 elseif(NOT _quorrel_sanitize STREQUAL "off")
   message(FATAL_ERROR "QUORREL_SANITIZE must be OFF, address or thread (got ${QUORREL_SANITIZE})")
 endif()
+# Clang names no sanitizer by g++'s macros, which our code and libstdc++ test to know what serves
+# allocations; it also reports rapidjson's arithmetic on its null stack (cmake/sanitizer-ignorelist.txt).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(_quorrel_sanitize STREQUAL "address" OR _quorrel_sanitize STREQUAL "on")
+    add_compile_definitions(__SANITIZE_ADDRESS__=1)
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt)
+  elseif(_quorrel_sanitize STREQUAL "thread")
+    add_compile_definitions(__SANITIZE_THREAD__=1)
+  endif()
+endif()
 # libstdc++ checks its own preconditions too (an index within a vector or span, front() of a
 # non-empty container, ...), which the sanitizers cannot see inside a valid allocation.
 if(NOT _quorrel_sanitize STREQUAL "off")

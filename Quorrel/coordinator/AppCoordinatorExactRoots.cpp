@@ -199,7 +199,9 @@ void AppCoordinator::resolveAfterMounts(std::shared_ptr<ResolutionContext> conte
 void AppCoordinator::resolveAfterAuthorization(std::shared_ptr<ResolutionContext> context) {
   // A relative path would name a place under the app's own working folder, never the caller's.
   if (!context->requestedPath.starts_with('/') || !services_.pathResolver) {
-    resolveAfterClassification(std::move(context), Resolution{Resolution::Missing{context->trimmedPath}});
+    // Read the path before the context moves: arguments are evaluated in no set order.
+    Resolution missing{Resolution::Missing{context->trimmedPath}};
+    resolveAfterClassification(std::move(context), std::move(missing));
     return;
   }
   services_.pathResolver->resolve(context->requestedPath, {}, mainQueue(),

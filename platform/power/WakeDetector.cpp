@@ -44,7 +44,10 @@ WakeDetector::~WakeDetector() {
 }
 
 std::chrono::nanoseconds WakeDetector::sleptSoFar() {
-  return clockReading(CLOCK_BOOTTIME) - clockReading(CLOCK_MONOTONIC);
+  // The boot clock is read second, so the time between the two readings adds to the total rather
+  // than making it negative.
+  const std::chrono::nanoseconds awake = clockReading(CLOCK_MONOTONIC);
+  return clockReading(CLOCK_BOOTTIME) - awake;
 }
 
 void WakeDetector::schedulePoll(const std::shared_ptr<State>& state) {

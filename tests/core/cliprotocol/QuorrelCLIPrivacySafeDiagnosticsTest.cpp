@@ -94,7 +94,7 @@ TEST(QuorrelCLIPrivacySafeDiagnostics, AnAppWithoutVolumesOrAnalyticsExportsEmpt
       {"lifecycleCounts", nullptr, JsonDecodeErrorCode::missingKey},
       {"lifecycleCounts", {{"idle", 1.5}}, JsonDecodeErrorCode::wrongType},
       {"watchStateCounts", nlohmann::json::array(), JsonDecodeErrorCode::wrongType},
-      {"activeTargetDiagnostics", {nlohmann::json::object()}, JsonDecodeErrorCode::missingKey},
+      {"activeTargetDiagnostics", nlohmann::json::array({nlohmann::json::object()}), JsonDecodeErrorCode::missingKey},
       {"analytics", {{"enabled", true}}, JsonDecodeErrorCode::missingKey},
   };
   for (const Case& testCase : cases) {
