@@ -62,10 +62,14 @@ class TreeMutator {
     const int choice = std::uniform_int_distribution<int>(0, 99)(random_);
     const std::vector<std::string> files = listed(false);
     const std::vector<std::string> folders = listed(true);
+    // Each draw its own statement: the order of a call's arguments is the compiler's choice, and
+    // the workload must not depend on it.
     if (choice < 25 || files.empty()) {
-      write(pick(folders) + "/n" + std::to_string(counter_++), size());
+      const std::size_t bytes = size();
+      write(pick(folders) + "/n" + std::to_string(counter_++), bytes);
     } else if (choice < 40) {
-      write(pick(files), size());
+      const std::size_t bytes = size();
+      write(pick(files), bytes);
     } else if (choice < 52) {
       remove(pick(files));
     } else if (choice < 66) {
