@@ -10,6 +10,10 @@
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/HugePages.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quorrel {
 namespace {
 
@@ -74,6 +78,11 @@ std::byte* PrefaultedChunkSource::mapChunk(bool hugePages) noexcept {
   if (hugePages) {
     adviseHugePages(chunk, kChunkBytes);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // Blocks carved here may hold the only pointers to heap blocks (an index node to its folder's
+  // children), and the leak checker would call those leaked: it scans the chunk for pointers.
+  __lsan_register_root_region(chunk, kChunkBytes);
+#endif
   mappedBytes_.fetch_add(kChunkBytes, std::memory_order_relaxed);
   return chunk;
 }

@@ -345,6 +345,8 @@ void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noex
   shared().liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   if constexpr (kUseSystemAllocator && kInSharedRange) {
 #if defined(__SANITIZE_ADDRESS__)
+    // The leak checker scans the chunks (PrefaultedChunkSource): a dead block keeps nothing alive.
+    std::memset(block, 0, bytes);
     ASAN_POISON_MEMORY_REGION(block, (bytes + 7) & ~std::size_t{7});  // as carved: whole multiples of 8
 #endif
     return;

@@ -5,11 +5,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace quorrel {
 namespace {
@@ -27,6 +33,24 @@ struct BlockTestSizesForThreadExit {
 struct BlockTestSizesForOneStream {
   static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+struct BlockTestSizesInSharedRange {
+  static constexpr std::array<std::size_t, 1> values{16};
+  static constexpr bool kInSharedRange = true;
+};
+
+// In functions of their own, so that no copy of the heap block's address stays in the test's frame.
+[[gnu::noinline]] void stashNewHeapBlockIn(void* holder) {
+  void* heapBlock = std::malloc(32);
+  std::memcpy(holder, &heapBlock, sizeof heapBlock);
+}
+[[gnu::noinline]] void freeHeapBlockStashedIn(const void* holder) {
+  void* heapBlock = nullptr;
+  std::memcpy(&heapBlock, holder, sizeof heapBlock);
+  std::free(heapBlock);
+}
+#endif
 
 // Sizes in steps of 4 promise only 4-byte alignment; those in steps of 8 promise 8.
 template <typename Sizes>
@@ -115,6 +139,25 @@ TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
     Allocator::deallocate(block, bytes);
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
+}
+
+// A folder's children are held only by its index node, a block carved in the shared range: the leak
+// checker must count them reachable while the node lives, and a freed node must hold nothing.
+TEST(FixedBlockAllocatorTest, TheLeakCheckerSeesWhatLiveBlocksOfTheSharedRangeHoldAndNothingOfFreedOnes) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "only AddressSanitizer builds check for leaks";
+#else
+  using Allocator = FixedBlockAllocator<BlockTestSizesInSharedRange>;
+  void* holder = Allocator::allocate(16);
+  stashNewHeapBlockIn(holder);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a heap block held by a live block was taken for a leak";
+  freeHeapBlockStashedIn(holder);
+  Allocator::deallocate(holder, 16);
+  ASAN_UNPOISON_MEMORY_REGION(holder, 16);
+  const std::array<unsigned char, 16> nothing{};
+  EXPECT_EQ(std::memcmp(holder, nothing.data(), nothing.size()), 0) << "a freed block still holds an address";
+  ASAN_POISON_MEMORY_REGION(holder, 16);
+#endif
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include "core/index/tree/IndexNode.h"
 #include "platform/memory/MallocGoodSize.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quorrel {
 namespace {
 
@@ -147,6 +151,22 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
   EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7));
   EXPECT_EQ(namesOf(children).front(), "f0");
+}
+
+// Only a folder's node, carved in the shared range, holds the address of its block: a tree still
+// alive when the process exits is no leak.
+TEST(IndexNodeChildrenTest, TheBlocksOfALiveTreeAreNoLeak) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "only AddressSanitizer builds check for leaks";
+#else
+  IndexNode inner = directory("inner");
+  inner.addChild(file("a", 1));
+  inner.addChild(file("b", 2));
+  IndexNode root = directory("root");
+  root.addChild(std::move(inner));
+  root.addChild(file("c", 3));
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(IndexNodeChildrenDeathTest, TwoChildrenOfOneNameStopTheProcess) {
