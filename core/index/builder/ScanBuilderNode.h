@@ -53,6 +53,8 @@ class ScanBuilderNode {
   // tree (null for the root and once the shell has left).
   ScanBuilderNode* parent = nullptr;
 
+  // Whether `cachedSnapshot` holds exactly what this shell holds now.
+  bool hasCurrentStorage() const noexcept { return cachedSnapshot && !needsSnapshot; }
   NodeKind kind() const noexcept { return packedHeader.kind(); }
   std::uint64_t fileCount() const noexcept { return packedHeader.fileCount(); }
   std::optional<HardlinkID> filesystemIdentity() const noexcept;

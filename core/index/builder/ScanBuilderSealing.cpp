@@ -178,8 +178,12 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
       figures.leaving = countsOfShell(*shell);
     }
   }
+  // A shell whose last storage is still current seals into that very storage: the last snapshot
+  // holds it already, so nothing above has to be rebuilt for it.
+  bool publishedAlready = false;
   if (!sealed) {
     parent.allChildrenAdopted = false;
+    publishedAlready = shell->hasCurrentStorage();
     std::int64_t reservations = 0;
     SettlementConversion conversion = settle(*shell, lastSealRebuiltNodeCount_, reservations);
     requireInvariant(conversion.mutableStructure.nodeCount <= std::numeric_limits<std::int64_t>::max(),
@@ -193,6 +197,9 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
   }
   shell->parent = nullptr;
   entry = Child::immutable(std::move(*sealed));
+  if (publishedAlready) {
+    return figures;
+  }
   parent.markChildChanged(entry);
   parent.needsSnapshot = true;
   // The sealed node has the shell's content, but it is another storage, which the metadata
@@ -246,18 +253,27 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
   ScanBuilderLogicalStructureCounts immutableMaps;
   for (auto next = shellOrder_.rbegin(); next != shellOrder_.rend(); ++next) {
     Node& current = **next;
-    countOne(rebuiltNodeCount);
     if (const std::optional<HardlinkID> identity = current.filesystemIdentity()) {
       mutableDirectoryByIdentity_.erase(*identity);
     }
-    if (!current.children.empty()) {
-      countOne(childReservationCount);
-    }
     mutableStructure = mutableStructure.adding(countsOfShell(current));
-    const IndexNode& storage = current.makeStorage(takeChildren(current), metadataStore_);
+    const bool reused = current.hasCurrentStorage();
+    if (reused) {
+      // Its storage, shared with the last snapshot, already holds what the children hold.
+      current.children.clear();
+    } else {
+      countOne(rebuiltNodeCount);
+      if (!current.children.empty()) {
+        countOne(childReservationCount);
+      }
+      current.makeStorage(takeChildren(current), metadataStore_);
+    }
+    const IndexNode& storage = *current.cachedSnapshot;
     const std::uint64_t capacity = storage.children().capacity();
     immutableMaps = immutableMaps.adding(ScanBuilderLogicalStructureCounts::ofChildDictionary(capacity));
-    ownershipTracker_.recordNode(storage, capacity > 0);
+    if (!reused) {
+      ownershipTracker_.recordNode(storage, capacity > 0);
+    }
   }
   return {*shell.cachedSnapshot, mutableStructure, immutableMaps.childDictionaryCapacity,
           immutableMaps.allocatedChildDictionaryCount, immutableMaps.childDictionaryEstimatedBytes};
@@ -265,7 +281,7 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
 
 const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount,
                                             std::int64_t& childReservationCount) {
-  const auto needsStorage = [](const Node& node) { return node.needsSnapshot || !node.cachedSnapshot; };
+  const auto needsStorage = [](const Node& node) { return !node.hasCurrentStorage(); };
   if (!needsStorage(shell)) {
     return *shell.cachedSnapshot;
   }
