@@ -272,6 +272,25 @@ TEST_F(ScanBuilderTest, ADirectoryUnchangedSinceTheLastSnapshotSealsIntoItsPubli
   EXPECT_EQ(builder.lastConversionRebuiltNodeCount(), 0);
 }
 
+TEST_F(ScanBuilderTest, AFolderRebuiltForEachSnapshotCarriesItsMetadataAlongAndTakesANewRecord) {
+  directory("/r/d", id(2), 10, metadataOf(2, std::nullopt, 1));
+  file("/r/d/f", 1, id(3));
+  const IndexNode first = builder.snapshot();
+  file("/r/d/g", 1, id(4));
+  const IndexNode second = builder.snapshot();
+  const IndexNode& d = *second.children().find("d");
+  ASSERT_FALSE(d.isSameNode(*first.children().find("d")));
+  EXPECT_EQ(builder.metadataStore().metadata(*first.children().find("d")), nullptr);  // the binding moved on
+  ASSERT_NE(builder.metadataStore().metadata(d), nullptr);
+  EXPECT_EQ(builder.metadataStore().metadata(d)->linkCount, 1U);
+
+  directory("/r/d", id(2), 20, metadataOf(2, std::nullopt, 3));  // the folder reported again, changed
+  const IndexNode third = builder.snapshot();
+  ASSERT_NE(builder.metadataStore().metadata(*third.children().find("d")), nullptr);
+  EXPECT_EQ(builder.metadataStore().metadata(*third.children().find("d"))->linkCount, 3U);
+  EXPECT_EQ(builder.metadataStore().associationCount(), 1);
+}
+
 TEST_F(ScanBuilderTest, SealedAndPublishedFoldersListTheirChildrenInByteOrderWhateverOrderTheyCameIn) {
   // Names alike in their first eight bytes, names that are prefixes of others, and bytes above 0x7F
   // (which sort after ASCII); one folder gets them shuffled, the other already in order.
