@@ -178,6 +178,12 @@ class ScanBuilder {
                                                                SharedItemMetadata& previousRecord);
 
  private:
+  // A changed child of a shell a snapshot rebuilds: its name and, while it is stored, where
+  // (taken out: none).
+  struct ChangedChild {
+    std::string_view name;
+    const Child* child = nullptr;
+  };
   struct SubtreeCounts {
     ScanBuilderLogicalStructureCounts structure;
     ScanBuilderRepresentationCounts representation;
@@ -257,6 +263,8 @@ class ScanBuilder {
   // A storage's children map built pre-sized from scratch: from a shell that keeps its children,
   // or from one that is leaving the tree and hands them over (it is left empty).
   IndexNodeChildren freshChildren(const Node& shell);
+  // The shell's last storage's children with `changed` put in, replaced or taken out.
+  IndexNodeChildren withChangedChildren(const Node& shell, std::span<const ChangedChild> changed);
   IndexNodeChildren takeChildren(Node& shell);
   IndexNodeChildren childrenInNameOrder();
 
@@ -313,6 +321,14 @@ class ScanBuilder {
   std::vector<std::string> componentStorage_;
   std::vector<PathStep> pathSteps_;
   std::vector<Node*> shellOrder_;
+  // A shell a snapshot rebuilds, with its changed children in changedChildren_.
+  struct StaleShell {
+    Node* shell;
+    std::size_t firstChange;
+    std::size_t endChange;
+  };
+  std::vector<StaleShell> staleShells_;
+  std::vector<ChangedChild> changedChildren_;
   struct ChildSortScratch {
     // A child with its name and the name's first 8 bytes as a big-endian number, which orders most
     // pairs of names without a byte-by-byte compare.

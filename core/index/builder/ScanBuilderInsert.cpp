@@ -270,6 +270,7 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     directory.setFilesystemIdentity(insertion.filesystemIdentity);
     if (insertion.metadata) {
       directory.metadata = insertion.metadata;
+      directory.metadataBound = false;
     }
     directory.needsSnapshot = true;
     if (insertion.filesystemIdentity) {

@@ -88,18 +88,16 @@ const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren,
   IndexNode storage = IndexNode::fromParts(
       {name.view(), size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
       std::move(storageChildren));
+  // The binding moves along with the storage; the record is filed again only when it is new.
+  const bool bound = cachedSnapshot && metadataBound;
   if (cachedSnapshot) {
     metadataStore.transferAssociation(*cachedSnapshot, storage);
   }
-  if (metadata) {
+  if (metadata && !bound) {
     metadataStore.associate(metadata, storage);
   }
+  metadataBound = metadata != nullptr;
   cachedSnapshot = std::move(storage);
-  for (const NodeName& childName : dirtyChildren) {
-    if (ScanBuilderChild* entry = children.find(childName.view())) {
-      entry->setMarkedChanged(false);
-    }
-  }
   dirtyChildren.clear();
   needsSnapshot = false;
   return *cachedSnapshot;

@@ -36,6 +36,9 @@ class ScanBuilderNode {
   std::int64_t size = 0;  // the sum of the children's sizes
   Timestamp mtime;
   SharedItemMetadata metadata;  // associated with every storage made from this shell
+  // Whether `cachedSnapshot` is bound to `metadata` in the builder's metadata store; whoever
+  // replaces `metadata` clears it.
+  bool metadataBound = false;
   ScanBuilderChildMap children;
   std::uint64_t filesystemDevice = 0;  // meaningful while the packed word's identity bit is set
   std::uint64_t filesystemInode = 0;
@@ -53,6 +56,8 @@ class ScanBuilderNode {
   // tree (null for the root and once the shell has left).
   ScanBuilderNode* parent = nullptr;
 
+  // Whether `cachedSnapshot` holds exactly what this shell holds now.
+  bool hasCurrentStorage() const noexcept { return cachedSnapshot && !needsSnapshot; }
   NodeKind kind() const noexcept { return packedHeader.kind(); }
   std::uint64_t fileCount() const noexcept { return packedHeader.fileCount(); }
   std::optional<HardlinkID> filesystemIdentity() const noexcept;
@@ -83,7 +88,8 @@ class ScanBuilderNode {
 
   // A new storage of this shell with `children`: its associations move over from
   // `cachedSnapshot`, its metadata is associated with it, and it becomes the cached storage with
-  // nothing left stale. Stops the process on kind bits 3.
+  // nothing left stale. The caller has taken the marks off the changed children it built from.
+  // Stops the process on kind bits 3.
   const IndexNode& makeStorage(IndexNodeChildren storageChildren, FilesystemMetadataStore& metadataStore);
 
   static void retain(ScanBuilderNode* node) noexcept;

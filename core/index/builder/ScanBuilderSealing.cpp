@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -24,26 +25,6 @@ const IndexNode& storageOf(const ScanBuilderChild& child) {
 // of the sorted map moves half of it, a rebuild sorts it once.
 bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
   return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
-}
-
-// The shell's last storage's children with the changed ones put in, replaced or taken out, in one
-// pass: the published block is shared, so it is copied once, not once per change.
-IndexNodeChildren withChangedChildren(ScanBuilderNode& shell, std::vector<IndexNodeChildren::Change>& changes) {
-  changes.clear();
-  for (const NodeName& name : shell.dirtyChildren) {
-    const ScanBuilderChild* child = shell.children.find(name.view());
-    changes.push_back({name.view(), child != nullptr ? &storageOf(*child) : nullptr});
-  }
-  const auto byName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
-    return left.name < right.name;
-  };
-  std::sort(changes.begin(), changes.end(), byName);
-  // A name taken out and stored again is listed twice; both entries say what is there now.
-  const auto sameName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
-    return left.name == right.name;
-  };
-  changes.erase(std::unique(changes.begin(), changes.end(), sameName), changes.end());
-  return IndexNodeChildren::withChanges(shell.cachedSnapshot->children(), changes);
 }
 
 }  // namespace
@@ -86,6 +67,26 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   }
   shell.children.clear();
   return childrenInNameOrder();
+}
+
+// The shell's last storage's children with the changed ones put in, replaced or taken out, in one
+// pass: the published block is shared, so it is copied once, not once per change.
+IndexNodeChildren ScanBuilder::withChangedChildren(const Node& shell, std::span<const ChangedChild> changed) {
+  std::vector<IndexNodeChildren::Change>& changes = childChanges_;
+  changes.clear();
+  for (const ChangedChild& entry : changed) {
+    changes.push_back({entry.name, entry.child != nullptr ? &storageOf(*entry.child) : nullptr});
+  }
+  const auto byName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
+    return left.name < right.name;
+  };
+  std::sort(changes.begin(), changes.end(), byName);
+  // A name taken out twice is listed twice; both entries say it is gone.
+  const auto sameName = [](const IndexNodeChildren::Change& left, const IndexNodeChildren::Change& right) {
+    return left.name == right.name;
+  };
+  changes.erase(std::unique(changes.begin(), changes.end(), sameName), changes.end());
+  return IndexNodeChildren::withChanges(shell.cachedSnapshot->children(), changes);
 }
 
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
@@ -178,8 +179,12 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
       figures.leaving = countsOfShell(*shell);
     }
   }
+  // A shell whose last storage is still current seals into that very storage: the last snapshot
+  // holds it already, so nothing above has to be rebuilt for it.
+  bool publishedAlready = false;
   if (!sealed) {
     parent.allChildrenAdopted = false;
+    publishedAlready = shell->hasCurrentStorage();
     std::int64_t reservations = 0;
     SettlementConversion conversion = settle(*shell, lastSealRebuiltNodeCount_, reservations);
     requireInvariant(conversion.mutableStructure.nodeCount <= std::numeric_limits<std::int64_t>::max(),
@@ -193,6 +198,9 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
   }
   shell->parent = nullptr;
   entry = Child::immutable(std::move(*sealed));
+  if (publishedAlready) {
+    return figures;
+  }
   parent.markChildChanged(entry);
   parent.needsSnapshot = true;
   // The sealed node has the shell's content, but it is another storage, which the metadata
@@ -246,18 +254,27 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
   ScanBuilderLogicalStructureCounts immutableMaps;
   for (auto next = shellOrder_.rbegin(); next != shellOrder_.rend(); ++next) {
     Node& current = **next;
-    countOne(rebuiltNodeCount);
     if (const std::optional<HardlinkID> identity = current.filesystemIdentity()) {
       mutableDirectoryByIdentity_.erase(*identity);
     }
-    if (!current.children.empty()) {
-      countOne(childReservationCount);
-    }
     mutableStructure = mutableStructure.adding(countsOfShell(current));
-    const IndexNode& storage = current.makeStorage(takeChildren(current), metadataStore_);
+    const bool reused = current.hasCurrentStorage();
+    if (reused) {
+      // Its storage, shared with the last snapshot, already holds what the children hold.
+      current.children.clear();
+    } else {
+      countOne(rebuiltNodeCount);
+      if (!current.children.empty()) {
+        countOne(childReservationCount);
+      }
+      current.makeStorage(takeChildren(current), metadataStore_);
+    }
+    const IndexNode& storage = *current.cachedSnapshot;
     const std::uint64_t capacity = storage.children().capacity();
     immutableMaps = immutableMaps.adding(ScanBuilderLogicalStructureCounts::ofChildDictionary(capacity));
-    ownershipTracker_.recordNode(storage, capacity > 0);
+    if (!reused) {
+      ownershipTracker_.recordNode(storage, capacity > 0);
+    }
   }
   return {*shell.cachedSnapshot, mutableStructure, immutableMaps.childDictionaryCapacity,
           immutableMaps.allocatedChildDictionaryCount, immutableMaps.childDictionaryEstimatedBytes};
@@ -265,36 +282,52 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
 
 const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount,
                                             std::int64_t& childReservationCount) {
-  const auto needsStorage = [](const Node& node) { return node.needsSnapshot || !node.cachedSnapshot; };
-  if (!needsStorage(shell)) {
+  if (shell.hasCurrentStorage()) {
     return *shell.cachedSnapshot;
   }
   // The shells to rebuild, parents before children: below a shell with a cached storage only the
-  // changed names can hold stale shells; below one without, any child can.
-  shellOrder_.assign(1, &shell);
-  for (std::size_t next = 0; next < shellOrder_.size(); ++next) {
-    Node& current = *shellOrder_[next];
-    const auto visit = [&](const Child* child) {
-      if (child != nullptr && child->isMutable() && needsStorage(child->shell())) {
-        shellOrder_.push_back(&child->shell());
+  // changed names can hold stale shells; below one without, any child can. Each changed name is
+  // looked up once, here, and its mark taken off: the shell is rebuilt below in any case.
+  staleShells_.assign(1, {&shell, 0, 0});
+  changedChildren_.clear();
+  for (std::size_t next = 0; next < staleShells_.size(); ++next) {
+    Node& current = *staleShells_[next].shell;
+    staleShells_[next].firstChange = changedChildren_.size();
+    const auto visit = [&](const Child& child) {
+      if (child.isMutable() && !child.shell().hasCurrentStorage()) {
+        staleShells_.push_back({&child.shell(), 0, 0});
       }
     };
     if (current.cachedSnapshot) {
       for (const NodeName& name : current.dirtyChildren) {
-        visit(current.children.find(name.view()));
+        Child* child = current.children.find(name.view());
+        if (child == nullptr) {
+          changedChildren_.push_back({name.view(), nullptr});
+          continue;
+        }
+        // A name taken out and stored again is listed twice; the first listing takes it.
+        if (!child->isMarkedChanged()) {
+          continue;
+        }
+        child->setMarkedChanged(false);
+        changedChildren_.push_back({child->name(), child});
+        visit(*child);
       }
     } else {
       for (const Child& child : current.children.entries()) {
-        visit(&child);
+        visit(child);
       }
     }
+    staleShells_[next].endChange = changedChildren_.size();
   }
-  for (auto next = shellOrder_.rbegin(); next != shellOrder_.rend(); ++next) {
-    Node& current = **next;
+  for (auto next = staleShells_.rbegin(); next != staleShells_.rend(); ++next) {
+    Node& current = *next->shell;
+    const std::span<const ChangedChild> changed(changedChildren_.begin() + static_cast<std::ptrdiff_t>(next->firstChange),
+                                                changedChildren_.begin() + static_cast<std::ptrdiff_t>(next->endChange));
     countOne(rebuiltNodeCount);
     IndexNodeChildren children;
-    if (current.cachedSnapshot && !rebuildsFromScratch(current.dirtyChildren.size(), current.children.size())) {
-      children = withChangedChildren(current, childChanges_);
+    if (current.cachedSnapshot && !rebuildsFromScratch(changed.size(), current.children.size())) {
+      children = withChangedChildren(current, changed);
     } else {
       if (!current.children.empty()) {
         countOne(childReservationCount);

@@ -219,14 +219,16 @@ TEST_F(ScanBuilderTest, CompletingADirectoryConvertsItsShellsAndMovesOnlyTheMapF
   file("/r/d/f1", 10, id(3));
   directory("/r/d/s", id(4));
   file("/r/d/s/g", 20, id(5));
+  const IndexNode published = builder.snapshot();
   file("/r/d/f2", 30, id(6));
-  builder.snapshot();
   const auto before = builder.logicalStructureCounts();
   const auto representationBefore = builder.representationCounts();
 
+  // d changed since the snapshot and is built anew; s did not and keeps its published storage.
   EXPECT_TRUE(builder.completeDirectory("/r/d", id(2)));
   EXPECT_EQ(builder.lastSealShellVisitCount(), 2);
-  EXPECT_EQ(builder.lastSealRebuiltNodeCount(), 2);
+  EXPECT_EQ(builder.lastSealRebuiltNodeCount(), 1);
+  EXPECT_TRUE(child({"d", "s"})->sealed().isSameNode(*published.children().find("d")->children().find("s")));
   EXPECT_EQ(builder.representationCounts().mutableNodeShellCount, representationBefore.mutableNodeShellCount - 2);
   EXPECT_EQ(builder.representationCounts().sealedImmutableNodeCount, representationBefore.sealedImmutableNodeCount + 2);
   EXPECT_TRUE(builder.root().needsSnapshot);
@@ -245,6 +247,48 @@ TEST_F(ScanBuilderTest, CompletingADirectoryConvertsItsShellsAndMovesOnlyTheMapF
   EXPECT_EQ(builder.lastSealRebuiltNodeCount(), 0);
   EXPECT_TRUE(builder.completeDirectory("/r/d/s", id(4)));  // sealed inside a sealed directory
   EXPECT_EQ(builder.logicalStructureCounts(), after);
+}
+
+TEST_F(ScanBuilderTest, ADirectoryUnchangedSinceTheLastSnapshotSealsIntoItsPublishedStorage) {
+  directory("/r/a", id(2));
+  directory("/r/a/d", id(3), 10, metadataOf(3));
+  file("/r/a/d/f", 10, id(4));
+  directory("/r/a/d/s", id(5));
+  file("/r/a/d/s/g", 20, id(6));
+  const IndexNode published = builder.snapshot();
+  const IndexNode& publishedD = *published.children().find("a")->children().find("d");
+
+  EXPECT_TRUE(builder.completeDirectory("/r/a/d", id(3)));
+  EXPECT_EQ(builder.lastSealShellVisitCount(), 2);
+  EXPECT_EQ(builder.lastSealRebuiltNodeCount(), 0);
+  EXPECT_TRUE(child({"a", "d"})->sealed().isSameNode(publishedD));
+  EXPECT_NE(builder.metadataStore().metadata(publishedD), nullptr);
+  EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(3)));
+  EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(5)));
+  expectCountersExact();
+
+  // Nothing above it changed either, so the next snapshot is the last one.
+  EXPECT_TRUE(builder.snapshot().isSameNode(published));
+  EXPECT_EQ(builder.lastConversionRebuiltNodeCount(), 0);
+}
+
+TEST_F(ScanBuilderTest, AFolderRebuiltForEachSnapshotCarriesItsMetadataAlongAndTakesANewRecord) {
+  directory("/r/d", id(2), 10, metadataOf(2, std::nullopt, 1));
+  file("/r/d/f", 1, id(3));
+  const IndexNode first = builder.snapshot();
+  file("/r/d/g", 1, id(4));
+  const IndexNode second = builder.snapshot();
+  const IndexNode& d = *second.children().find("d");
+  ASSERT_FALSE(d.isSameNode(*first.children().find("d")));
+  EXPECT_EQ(builder.metadataStore().metadata(*first.children().find("d")), nullptr);  // the binding moved on
+  ASSERT_NE(builder.metadataStore().metadata(d), nullptr);
+  EXPECT_EQ(builder.metadataStore().metadata(d)->linkCount, 1U);
+
+  directory("/r/d", id(2), 20, metadataOf(2, std::nullopt, 3));  // the folder reported again, changed
+  const IndexNode third = builder.snapshot();
+  ASSERT_NE(builder.metadataStore().metadata(*third.children().find("d")), nullptr);
+  EXPECT_EQ(builder.metadataStore().metadata(*third.children().find("d"))->linkCount, 3U);
+  EXPECT_EQ(builder.metadataStore().associationCount(), 1);
 }
 
 TEST_F(ScanBuilderTest, SealedAndPublishedFoldersListTheirChildrenInByteOrderWhateverOrderTheyCameIn) {
