@@ -64,6 +64,12 @@ class IdentitySlotArray {
   }
   Slot* find(const Key& key) noexcept { return const_cast<Slot*>(std::as_const(*this).find(key)); }
 
+  // Where the probe for `key` begins (null for an empty table), for a caller that prefetches it
+  // before looking `key` up: keys of a scan land at scattered places of a table too large for the
+  // cache. (The caller prefetches: a function that only prefetches counts as one without effects,
+  // and the compiler drops calls to it.)
+  const void* probeStart(const Key& key) const noexcept { return slots_.empty() ? nullptr : &slots_[homeSlot(key)]; }
+
   // Where `key` is, or where it would go: one probe, whose answer holds until the table changes.
   struct Place {
     std::size_t index = 0;
@@ -174,6 +180,11 @@ class DeviceScopedIdentityTable {
   }
   Value* value(const HardlinkID& identity) { return const_cast<Value*>(std::as_const(*this).value(identity)); }
   bool contains(const HardlinkID& identity) const { return value(identity) != nullptr; }
+  // Where value(identity) looks first, for an identity on the primary device; else null.
+  const void* probeStart(const HardlinkID& identity) const noexcept {
+    const auto inode = primaryInode(identity);
+    return inode ? primary_.probeStart(*inode) : nullptr;
+  }
 
   // The value of `identity`, made (empty) when it has none; and whether it was made.
   std::pair<Value*, bool> emplace(const HardlinkID& identity) {

@@ -123,6 +123,12 @@ class FileIdentityRegistry {
   };
   // Nothing when the identity already has an owner, or is not on the primary device.
   std::optional<FirstOwnerClaim> claimFirstOwner(const HardlinkID& identity) const;
+  // Where claimFirstOwner looks first for `identity`, for a caller that prefetches it a few
+  // records ahead; null when the identity is not on the primary device.
+  const void* ownerProbeStart(const HardlinkID& identity) const noexcept {
+    const std::optional<std::uint64_t> inode = localInode(identity);
+    return inode ? localOwners_.probeStart(*inode) : nullptr;
+  }
   // Makes the claimed owner, at `path`.
   void settleFirstOwner(const FirstOwnerClaim& claim, PathReference path);
   bool registerCompactedOwner(const HardlinkID& identity);

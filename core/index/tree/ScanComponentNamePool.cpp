@@ -24,10 +24,11 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
   return internLong(name, ScanComponentNameTable::hashOf(name), callerCopy, nullptr);
 }
 
-NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry) {
-  // The first answer from a name kept by its node makes the copy every later answer shares.
+NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy) {
+  // The first answer from a name kept by its node gives the copy every later answer shares: the
+  // caller's own when it holds one, else a new one.
   if (entry.nameHolder) {
-    entry.name = NodeName(entry.nameHolder->name());
+    entry.name = callerCopy != nullptr ? *callerCopy : NodeName(entry.nameHolder->name());
     entry.nameHolder.reset();
   }
   return entry.name;
@@ -49,11 +50,11 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t ha
   }
   if (ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
     countReuse(byteCount);
-    return answers ? answerFrom(*canonical) : NodeName();
+    return answers ? answerFrom(*canonical, callerCopy) : NodeName();
   }
   if (ScanComponentNameTable::Entry* candidate = candidates_.find(name, hash)) {
     const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
-    NodeName answer = answers ? answerFrom(*candidate) : NodeName();
+    NodeName answer = answers ? answerFrom(*candidate, callerCopy) : NodeName();
     if (sightings < 3) {
       candidate->observations = sightings;
     } else {

@@ -71,7 +71,7 @@ class ScanComponentNamePool {
   NodeName intern(std::string_view name, const NodeName* callerCopy);
   // With a `holder` (observe), the name is `holder`'s and the empty name is returned.
   NodeName internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy, const IndexNode* holder);
-  static NodeName answerFrom(ScanComponentNameTable::Entry& entry);
+  static NodeName answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy);
   bool isSeeded(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 

@@ -28,6 +28,9 @@ class FolderPathTable {
 
   // The folder's whole path, or nothing when it is unknown (or its parent's is).
   std::optional<std::string> path(const HardlinkID& identity) const;
+  // Where the folder's entry is looked for first, for a caller that prefetches it before storing
+  // or asking about the folder; null when there is no such place.
+  const void* probeStart(const HardlinkID& identity) const noexcept { return places_.probeStart(identity); }
   // Whether the folder is known to be at `path`; builds no path.
   bool isAt(const HardlinkID& identity, std::string_view path) const;
 

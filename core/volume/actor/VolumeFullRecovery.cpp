@@ -180,10 +180,9 @@ bool VolumeFullRecovery::handleEvent(Run& run, ScanEvent& event) {
   }
   if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     coverage_.recordFullRecoveryRecords(*records);
-    for (ScanRecord& record : *records) {
-      if (!run.identities.admitScanRecord(record, *run.builder, !host_.watchesLive())) {
-        run.inconsistent = true;
-      }
+    if (!run.identities.admitScanRecords(*records, *run.builder, !host_.watchesLive(),
+                                         [](const ScanRecord&) { return false; })) {
+      run.inconsistent = true;
     }
   } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
     host_.sealCompletedDirectories(*run.builder, *completions);

@@ -77,6 +77,22 @@ class VolumeIdentityLedger {
   // ledger has not met and whose name it keeps, goes in first: registered once it is in, it finds
   // its folder at the builder's cursor rather than by a walk from the root.
   bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier);
+  // Admits a batch of scanned records in order, as admitScanRecord does, leaving out each record
+  // for which `skips(record)` holds; false when some record's identity could not be settled.
+  template <class Skips>
+  bool admitScanRecords(std::vector<ScanRecord>& records, ScanBuilder& builder, bool snapshotTier, Skips skips) {
+    bool settled = true;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+      const std::size_t ahead = index + kPrefetchDistance;
+      if (const void* slot = ahead < records.size() ? probeStart(records[ahead]) : nullptr) {
+        __builtin_prefetch(slot);
+      }
+      if (!skips(records[index]) && !admitScanRecord(records[index], builder, snapshotTier)) {
+        settled = false;
+      }
+    }
+    return settled;
+  }
 
   // Where each identity's names lie against the set of paths `within`.
   FileIdentityContainment containment(const HardlinkID& identity, const std::unordered_set<std::string>& within) const;
@@ -106,6 +122,12 @@ class VolumeIdentityLedger {
   void compactOwner(const HardlinkID& identity) { (void)registry_.compactOwner(identity); }
 
  private:
+  // How many records ahead of the one admitted its slot is loaded: a load from memory takes a
+  // fraction of a record's microseconds, and a few records leave room for quick ones.
+  static constexpr std::size_t kPrefetchDistance = 4;
+  // The table slot admitting `record` probes first, where it is worth loading ahead; else null.
+  const void* probeStart(const ScanRecord& record) const noexcept;
+
   FileIdentityRegistry::PathReference pathReference(Tree& tree, std::string_view path) const;
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;

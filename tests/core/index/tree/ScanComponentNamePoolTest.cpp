@@ -69,7 +69,9 @@ TEST(ScanComponentNamePoolTest, ObservingANodesNameCountsAndRemembersItAsInterni
   const NodeName first = observed.intern(std::string("a-repeated-long-name"));
   EXPECT_EQ(first, "a-repeated-long-name");
   EXPECT_TRUE(observed.intern(std::string("a-repeated-long-name")).sharesStorageWith(first));
-  const NodeName candidate = observed.intern(longName(5));
+  const NodeName callersCopy(longName(5));
+  const NodeName candidate = observed.intern(callersCopy);
+  EXPECT_TRUE(candidate.sharesStorageWith(callersCopy));  // a caller's copy is kept, not copied again
   EXPECT_TRUE(observed.intern(longName(5)).sharesStorageWith(candidate));
   interned.intern(std::string("a-repeated-long-name"));
   interned.intern(std::string("a-repeated-long-name"));
