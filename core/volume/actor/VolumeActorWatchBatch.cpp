@@ -112,9 +112,10 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
   auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
   // A broker per batch: a path stuck past its deadline keeps only its own broker busy.
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
+  // The reply holds the queue it is posted to: the actor may be gone before the paths are read.
   broker.performThen(
       {}, std::move(examine), *queue_,
-      [weakActor = weak_from_this(), batch = std::move(batch), kept = std::move(kept), started,
+      [weakActor = weak_from_this(), queue = queue_, batch = std::move(batch), kept = std::move(kept), started,
        done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
         auto actor = weakActor.lock();
         if (!actor || actor->isShuttingDown_) {
