@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <stop_token>
 #include <sys/stat.h>
@@ -513,7 +514,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
    private:
     VolumeActor& actor_;
   };
-  bool recordInitialScanIdentities(ScanRecord& record);
+  // Admits initial-scan records into the builder, leaving out those the watch already wrote a newer
+  // state for; true when some record's identity could not be settled.
+  bool recordInitialScanIdentities(std::span<ScanRecord> records);
   bool isSnapshotTier() const { return tier_ == VolumeTier::snapshot; }
 
   // Identity and configuration.

@@ -26,11 +26,10 @@ void VolumeActor::LiveIdentityTree::chargeFile(const std::string& path, std::int
   actor_.upsertIndexedItem(path, size);
 }
 
-bool VolumeActor::recordInitialScanIdentities(ScanRecord& record) {
-  if (initialScanMutationOverlay_.isFenced(record.path)) {
-    return false;  // the watch already wrote a newer state there
-  }
-  return !identities_.admitScanRecord(record, *scanBuilder_, isSnapshotTier());
+bool VolumeActor::recordInitialScanIdentities(std::span<ScanRecord> records) {
+  // A record the watch already wrote a newer state for is left out.
+  const auto fenced = [this](const ScanRecord& record) { return initialScanMutationOverlay_.isFenced(record.path); };
+  return !identities_.admitScanRecords(records, *scanBuilder_, isSnapshotTier(), fenced);
 }
 
 }  // namespace quorrel

@@ -75,7 +75,7 @@ VolumeIdentityLedger::Tree& VolumeActor::RecoveryHost::liveLedgerTree() { return
 bool VolumeActor::RecoveryHost::initialScanIsBuilding() const { return actor_.scanBuilder_ != nullptr; }
 
 void VolumeActor::RecoveryHost::recordInitialScanIdentity(ScanRecord record) {
-  if (actor_.recordInitialScanIdentities(record)) {
+  if (actor_.recordInitialScanIdentities(std::span(&record, 1))) {
     actor_.initialIdentityReconciliationPending_ = true;
   }
 }

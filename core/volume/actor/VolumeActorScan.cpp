@@ -326,9 +326,7 @@ bool VolumeActor::handleScanEvent(const std::shared_ptr<ScanTask>& task, ScanEve
 void VolumeActor::handleScanBatch(std::vector<ScanRecord>& records) {
   coverage_.recordInitialScanRecords(records);
   if (scanBuilder_) {
-    // A record the watch already wrote a newer state for is left out.
-    const auto fenced = [this](const ScanRecord& record) { return initialScanMutationOverlay_.isFenced(record.path); };
-    if (!identities_.admitScanRecords(records, *scanBuilder_, isSnapshotTier(), fenced)) {
+    if (recordInitialScanIdentities(records)) {
       initialIdentityReconciliationPending_ = true;
     }
     initialScanMaximumMutableNodeShellCount_ =

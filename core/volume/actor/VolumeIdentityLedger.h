@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,7 +81,7 @@ class VolumeIdentityLedger {
   // Admits a batch of scanned records in order, as admitScanRecord does, leaving out each record
   // for which `skips(record)` holds; false when some record's identity could not be settled.
   template <class Skips>
-  bool admitScanRecords(std::vector<ScanRecord>& records, ScanBuilder& builder, bool snapshotTier, Skips skips) {
+  bool admitScanRecords(std::span<ScanRecord> records, ScanBuilder& builder, bool snapshotTier, Skips skips) {
     bool settled = true;
     for (std::size_t index = 0; index < records.size(); ++index) {
       const std::size_t ahead = index + kPrefetchDistance;
