@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -82,6 +83,43 @@ TEST(VolumeActorRecoveryTest, LostEventsRecoverTheWholeRootAdoptingWhatDidNotCha
   const auto update = watch.lastUpdate(IndexUpdate::Kind::targetedRescan);
   ASSERT_TRUE(update);
   EXPECT_EQ(update->changedPaths, std::vector<std::string>{watch.root.path()});
+}
+
+// A recovery reads the root on a worker. The volume let go meanwhile (its timers run out) takes
+// its queue with it only once that read has answered: the answer lands on a queue, not on freed
+// memory.
+TEST(VolumeActorRecoveryTest, AVolumeLetGoWhileItsRecoveryReadsTheRootLeavesTheAnswerAQueue) {
+  auto reads = std::make_shared<std::atomic<int>>(0);
+  auto held = std::make_shared<Gate>();
+  auto released = std::make_shared<Gate>();
+  auto answered = std::make_shared<Gate>();
+  VolumeActorTestHooks hooks;
+  hooks.rootMetadataOperation = [reads, held, released](const std::string& path, const ScanIOControl& control) {
+    if (reads->load() == 1) {  // the recovery's read, after the first scan's
+      held->open();
+      (void)released->waitFor(kRecoveryHoldLimit);
+    }
+    return VolumeRootMetadataProbeResult::read(path, control);
+  };
+  hooks.rootMetadataCompletion = [reads, answered] {
+    if (reads->fetch_add(1) == 1) {
+      answered->open();
+    }
+  };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks, unpacedRecovery);
+  writeRecoveryTree(watch.root);
+  watch.start();
+  watch.actor->simulateWatchEventLoss().get();
+  ASSERT_TRUE(held->waitFor(kRecoveryHoldLimit));
+
+  const std::weak_ptr<VolumeActor> volume = std::exchange(watch.actor, nullptr);
+  ASSERT_TRUE(eventually([&] { return volume.expired(); }));
+  // Short of the read's 10 s deadline: the timers that held the queue fire and let it go.
+  watch.clock.advance(std::chrono::seconds(5));
+  released->open();
+  ASSERT_TRUE(answered->waitFor(kRecoveryHoldLimit));
+  // The answer goes out right after the read returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST(VolumeActorRecoveryTest, ARequestWhileARecoveryRunsPausesTheWatchAndKeepsTheOldTree) {
