@@ -49,6 +49,27 @@ std::map<std::string, LiveItem> itemsOf(const IndexNode& root) {
   return items;
 }
 
+void collectUnbalancedFolders(const IndexNode& folder, const std::string& path, std::vector<std::string>& unbalanced) {
+  std::int64_t items = 0;
+  for (const IndexNode& child : folder.children()) {
+    items += child.size();
+    if (child.kind() == NodeKind::directory) {
+      collectUnbalancedFolders(child, path + "/" + std::string(child.name()), unbalanced);
+    }
+  }
+  if (items != folder.size()) {
+    unbalanced.push_back((path.empty() ? "/" : path) + " holds " + std::to_string(folder.size()) + " bytes, its items " +
+                         std::to_string(items));
+  }
+}
+
+// The folders whose total is not the sum of their items' sizes.
+std::vector<std::string> unbalancedFolders(const IndexNode& root) {
+  std::vector<std::string> unbalanced;
+  collectUnbalancedFolders(root, "", unbalanced);
+  return unbalanced;
+}
+
 // Makes random changes of every kind below a root, in rounds. Within a round a folder is moved
 // only when nothing at or below it changed earlier in the round: a change applied just before
 // its folder moves away is what only a rescan of the moved folder repairs.
@@ -267,8 +288,10 @@ void expectSameTreeAsAFreshScan(VolumeActorConfiguration configuration, VolumeAc
   fresh->start().get();
   ASSERT_TRUE(eventually([&] { return scanEnded(*fresh); }));
 
-  std::map<std::string, LiveItem> live = itemsOf(watched.publishedRoot());
-  std::map<std::string, LiveItem> scanned = itemsOf(fresh->publishedRoot());
+  const IndexNode liveRoot = watched.publishedRoot();
+  const IndexNode scannedRoot = fresh->publishedRoot();
+  std::map<std::string, LiveItem> live = itemsOf(liveRoot);
+  std::map<std::string, LiveItem> scanned = itemsOf(scannedRoot);
   // The watch indexes no FIFO (as its rules say); a scan, also a subtree rescan, lists one as a
   // file without size.
   auto isFifo = [&](const auto& entry) {
@@ -310,7 +333,11 @@ void expectSameTreeAsAFreshScan(VolumeActorConfiguration configuration, VolumeAc
   }
   EXPECT_EQ(differences, std::vector<std::string>{});
   EXPECT_EQ(liveLinked, scannedLinked);
-  EXPECT_EQ(watched.publishedRoot().size(), fresh->publishedRoot().size());
+  // Folder sizes are not compared above: a folder out of step with its items shows only in the
+  // root's total. These name it, and the tree that holds it.
+  EXPECT_EQ(unbalancedFolders(liveRoot), std::vector<std::string>{}) << "in the watched tree";
+  EXPECT_EQ(unbalancedFolders(scannedRoot), std::vector<std::string>{}) << "in the fresh scan";
+  EXPECT_EQ(liveRoot.size(), scannedRoot.size());
   fresh->shutdown().get();
 }
 
