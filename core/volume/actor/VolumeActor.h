@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <stop_token>
@@ -469,9 +470,15 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   bool reconcileOneItem(const std::string& path, const WatchPathStatus& read);
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
-  // actor's queue, under a deadline, before the batch is applied with what was found.
+  // actor's queue, under a deadline, before the batch is applied with what was found; the names
+  // its removals left to a file with several names are then examined and applied the same way,
+  // as part of the batch.
   void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
-  void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept, Clock::TimePoint started);
+  void examineWatchPaths(std::vector<std::string> paths, std::move_only_function<void(VolumeActor&)> apply);
+  std::int64_t applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept);
+  std::int64_t applyWatchChanges(const std::vector<FSDelta>& deltas);
+  void rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived, std::int64_t changedPaths,
+                            std::move_only_function<void()> done);
   // The status of a path of the batch being applied, as examined before applying it.
   WatchPathStatus watchPathStatus(const std::string& path) const;
   std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
@@ -579,6 +586,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Live watch.
   VolumeLiveWatch watch_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
+  // Names of files that lost another name: a write through the lost name may never have been
+  // read, so each is read again before the batch ends.
+  std::set<std::string> survivingNamesToReread_;
 
   // Subtree rescans, waiting and running.
   VolumeTargetedRescanQueue targetedRescanQueue_;

@@ -306,6 +306,11 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       // The promoted alias now carries the file's size.
       upsertIndexedItem(outcome.promotedPath, outcome.allocatedSize);
+      survivingNamesToReread_.insert(outcome.promotedPath);
+    } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::aliasRemoved) {
+      if (std::optional<std::string> owner = identities_.ownerPath(*file.identity)) {
+        survivingNamesToReread_.insert(std::move(*owner));
+      }
     } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::unchanged) {
       fullRecovery_.requestFullRecovery(std::nullopt);
       return false;

@@ -138,6 +138,7 @@ void VolumeActor::handleFSEventStreamEvent(std::uint64_t consumerGeneration, std
 
 void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   pendingLivenessProbeAfterScan_ = false;
+  survivingNamesToReread_.clear();
   cancelLivenessProbe();
   watch_.cancelDeferral();
   tier_ = VolumeTier::snapshot;

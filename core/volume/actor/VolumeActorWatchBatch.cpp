@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/index/tree/PathContainment.h"
 #include "core/scanner/ScanIOBroker.h"
@@ -31,6 +32,15 @@ struct RenameSourceCandidate {
   std::string path;
   bool ambiguous = false;
 };
+
+std::vector<std::string> pathsOf(const std::vector<FSDelta>& deltas) {
+  std::vector<std::string> paths;
+  paths.reserve(deltas.size());
+  for (const FSDelta& delta : deltas) {
+    paths.push_back(delta.path);
+  }
+  return paths;
+}
 
 }  // namespace
 
@@ -104,32 +114,56 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
   kept.reserve(batch.deltas.size());
   std::ranges::copy_if(batch.deltas, std::back_inserter(kept),
                        [this](const FSDelta& delta) { return !isLivenessProbePath(delta.path); });
-  std::vector<std::string> paths;
-  paths.reserve(kept.size());
-  for (const FSDelta& delta : kept) {
-    paths.push_back(delta.path);
-  }
+  std::vector<std::string> paths = pathsOf(kept);
+  examineWatchPaths(std::move(paths), [batch = std::move(batch), kept = std::move(kept), started,
+                                       done = std::move(done)](VolumeActor& actor) mutable {
+    const std::int64_t changed = actor.applyFSEventBatch(batch, kept);
+    actor.rereadSurvivingNames(started, static_cast<std::int64_t>(batch.deltas.size()), changed, std::move(done));
+  });
+}
+
+void VolumeActor::examineWatchPaths(std::vector<std::string> paths, std::move_only_function<void(VolumeActor&)> apply) {
   auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
-  // A broker per batch: a path stuck past its deadline keeps only its own broker busy.
+  // A broker per read: a path stuck past its deadline keeps only its own broker busy.
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
   // The reply holds the queue it is posted to: the actor may be gone before the paths are read.
-  broker.performThen(
-      {}, std::move(examine), *queue_,
-      [weakActor = weak_from_this(), queue = queue_, batch = std::move(batch), kept = std::move(kept), started,
-       done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
-        auto actor = weakActor.lock();
-        if (!actor || actor->isShuttingDown_) {
-          return;
-        }
-        if (!examined.hasValue()) {
-          actor->stopWatch(std::string(watchPathsUnansweredReason), true);
-          return;
-        }
-        actor->watchPathStatuses_ = std::move(examined).value();
-        actor->applyFSEventBatch(batch, kept, started);
-        actor->watchPathStatuses_.clear();
-        done();
-      });
+  broker.performThen({}, std::move(examine), *queue_,
+                     [weakActor = weak_from_this(), queue = queue_,
+                      apply = std::move(apply)](ScanIOResult<WatchPathStatuses> examined) mutable {
+                       auto actor = weakActor.lock();
+                       if (!actor || actor->isShuttingDown_) {
+                         return;
+                       }
+                       if (!examined.hasValue()) {
+                         actor->stopWatch(std::string(watchPathsUnansweredReason), true);
+                         return;
+                       }
+                       actor->watchPathStatuses_ = std::move(examined).value();
+                       // A read `apply` starts is answered in a later turn of the queue.
+                       apply(*actor);
+                       actor->watchPathStatuses_.clear();
+                     });
+}
+
+void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived,
+                                       std::int64_t changedPaths, std::move_only_function<void()> done) {
+  if (survivingNamesToReread_.empty()) {
+    recordWatchWorkSample(clock_.now() - started, eventsReceived, changedPaths);
+    done();
+    return;
+  }
+  // Read within the batch: the next batch is taken only after it, so its events are applied
+  // after what this read found and never the other way round.
+  std::vector<FSDelta> reread;
+  for (const std::string& path : std::exchange(survivingNamesToReread_, {})) {
+    reread.push_back({path, FSDelta::Kind::modified, FileEventFlags::itemModified | FileEventFlags::itemIsFile});
+  }
+  std::vector<std::string> paths = pathsOf(reread);
+  examineWatchPaths(std::move(paths), [reread = std::move(reread), started, eventsReceived, changedPaths,
+                                       done = std::move(done)](VolumeActor& actor) mutable {
+    const std::int64_t changed = actor.applyWatchChanges(reread);
+    actor.rereadSurvivingNames(started, eventsReceived, changedPaths + changed, std::move(done));
+  });
 }
 
 WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
@@ -137,12 +171,28 @@ WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
   return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
 
-void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept,
-                                    Clock::TimePoint started) {
-  const auto deltaCount = static_cast<std::int64_t>(batch.deltas.size());
+std::int64_t VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept) {
+  const std::int64_t changed = applyWatchChanges(kept);
+  if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
+    // Only the events that asked for it: a batch's other changes were applied one by one, and
+    // taken along they would turn a file beside the root into a rescan of the whole root.
+    std::vector<FSDelta> asked;
+    std::ranges::copy_if(kept, std::back_inserter(asked),
+                         [](const FSDelta& delta) { return (delta.flagsRaw & FileEventFlags::mustScanSubDirs) != 0; });
+    queueTargetedRescans(asked);
+  }
+  for (const auto& [flag, trigger] : kLossFlagTriggers) {
+    if (batch.flags.contains(flag)) {
+      fullRecovery_.requestFullRecovery(trigger);
+    }
+  }
+  return changed;
+}
+
+std::int64_t VolumeActor::applyWatchChanges(const std::vector<FSDelta>& deltas) {
   std::vector<FileChange> changes;
-  std::vector<std::string> changed = applyWatchDeltas(kept, changes);
-  bufferDeltasDuringRescan(kept);
+  std::vector<std::string> changed = applyWatchDeltas(deltas, changes);
+  bufferDeltasDuringRescan(deltas);
   if (!changed.empty()) {
     if (!initialScanRootIdentityHandshakePending_) {
       recordIndexMutation();
@@ -163,20 +213,7 @@ void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector
       streams_->broadcastIndexUpdate(std::move(update));
     }
   }
-  if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
-    // Only the events that asked for it: a batch's other changes were applied one by one, and
-    // taken along they would turn a file beside the root into a rescan of the whole root.
-    std::vector<FSDelta> asked;
-    std::ranges::copy_if(kept, std::back_inserter(asked),
-                         [](const FSDelta& delta) { return (delta.flagsRaw & FileEventFlags::mustScanSubDirs) != 0; });
-    queueTargetedRescans(asked);
-  }
-  for (const auto& [flag, trigger] : kLossFlagTriggers) {
-    if (batch.flags.contains(flag)) {
-      fullRecovery_.requestFullRecovery(trigger);
-    }
-  }
-  recordWatchWorkSample(clock_.now() - started, deltaCount, static_cast<std::int64_t>(changed.size()));
+  return static_cast<std::int64_t>(changed.size());
 }
 
 std::vector<std::string> VolumeActor::applyWatchDeltas(const std::vector<FSDelta>& deltas,

@@ -271,6 +271,14 @@ FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree&
   return outcome;
 }
 
+std::optional<std::string> VolumeIdentityLedger::ownerPath(const HardlinkID& identity) const {
+  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  if (!slot || slot->isCompacted()) {
+    return std::nullopt;
+  }
+  return resolve(*slot->retained);
+}
+
 std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, const std::string& path,
                                                                 std::int64_t allocatedSize, const HardlinkID& identity,
                                                                 ScanFileLinkMultiplicity multiplicity,

@@ -100,6 +100,8 @@ class VolumeIdentityLedger {
 
   // Live changes. A name of `identity` at `path` went away.
   FileIdentityRegistry::RemovalOutcome removeReference(Tree& tree, const HardlinkID& identity, const std::string& path);
+  // The name that carries the size of a file with several names, when the ledger keeps it.
+  std::optional<std::string> ownerPath(const HardlinkID& identity) const;
   // A regular file read at `path`: the size to charge that name, or nothing when the bookkeeping
   // is inconsistent (the caller then asks for a full recovery).
   std::optional<std::int64_t> reconcileFile(Tree& tree, const std::string& path, std::int64_t allocatedSize,
