@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QToolTip>
 
 #include <algorithm>
@@ -39,6 +40,23 @@ double gridFittedPointSize(double size, int width, int room, double minimumScale
   }
   const double fitted = size * std::max(minimumScale, static_cast<double>(room) / width);
   return std::max(1.0, std::floor(fitted * 4) / 4);
+}
+
+// A range too wide for its column breaks after its dash onto a second line, so the larger sizes
+// read as easily as the small ones; a line still too wide shrinks to the column.
+AgeSizeDensityGridView::ColumnLabel gridColumnLabel(const QString& label, const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int room = AgeSizeDensityGridView::cellWidth;
+  QStringList lines{label};
+  const qsizetype dash = label.indexOf(QChar(0x2013));
+  if (metrics.horizontalAdvance(label) > room && dash > 0) {
+    lines = QStringList{label.left(dash + 1), label.mid(dash + 1)};
+  }
+  int widest = 0;
+  for (const QString& line : lines) {
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  }
+  return {lines.join(QLatin1Char('\n')), gridFittedPointSize(font.pointSizeF(), widest, room, 0)};
 }
 
 QColor gridTextColour(const QPalette& palette, double alpha) {
@@ -94,12 +112,10 @@ void AgeSizeDensityGridView::setReport(std::shared_ptr<const AgeSizeAnalysisRepo
       painted_.push_back({std::move(appearance), fill, dark, textSize});
     }
   }
-  columnLabelSizes_.clear();
+  columnLabels_.clear();
   const QFont labelFont = columnLabelFont();
-  const QFontMetrics labelMetrics(labelFont);
   for (int column = 0; report_ && column < report_->columnCount(); ++column) {
-    const int width = labelMetrics.horizontalAdvance(gridText(report_->columnLabel(column, true)));
-    columnLabelSizes_.push_back(gridFittedPointSize(labelFont.pointSizeF(), width, cellWidth, 0));
+    columnLabels_.push_back(gridColumnLabel(gridText(report_->columnLabel(column, true)), labelFont));
   }
   if (focused_ && (!report_ || focused_->row >= report_->rowCount() || focused_->column >= report_->columnCount() ||
                    !painted(*focused_).appearance.enabled)) {
@@ -152,15 +168,14 @@ void AgeSizeDensityGridView::paintEvent(QPaintEvent*) {
   header.setBold(true);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(header);
-  painter.drawText(QRect(0, 0, labelWidth, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Modified"));
+  painter.drawText(QRect(0, 0, labelWidth, headerHeight), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Modified"));
   for (int column = 0; column < report_->columnCount(); ++column) {
     const QRect cell = cellRect({0, column});
-    const QString label = gridText(report_->columnLabel(column, true));
-    // The longer ranges shrink to their column rather than run into the next.
+    const ColumnLabel& label = columnLabels_[static_cast<std::size_t>(column)];
     QFont fitted = columnLabelFont();
-    fitted.setPointSizeF(columnLabelSizes_[static_cast<std::size_t>(column)]);
+    fitted.setPointSizeF(label.pointSize);
     painter.setFont(fitted);
-    painter.drawText(QRect(cell.left(), 0, cellWidth, headerHeight), Qt::AlignCenter, label);
+    painter.drawText(QRect(cell.left(), 0, cellWidth, headerHeight), Qt::AlignHCenter | Qt::AlignBottom, label.text);
   }
   for (int row = 0; row < report_->rowCount(); ++row) {
     painter.setPen(palette().color(QPalette::WindowText));

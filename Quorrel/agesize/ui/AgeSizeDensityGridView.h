@@ -21,7 +21,7 @@ class AgeSizeDensityGridView final : public QWidget {
   static constexpr int cellWidth = 52;
   static constexpr int cellHeight = 28;
   static constexpr int spacing = 3;
-  static constexpr int headerHeight = 16;
+  static constexpr int headerHeight = 26;  // two lines of a column label
   static constexpr double cellTextPointSize = 9;
 
   using Press = std::function<void(AgeSizeDensityPosition position)>;
@@ -46,6 +46,13 @@ class AgeSizeDensityGridView final : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
 
+ public:
+  // A column's label as drawn: one line or two, at a point size that fits its column.
+  struct ColumnLabel {
+    QString text;
+    double pointSize = 0;
+  };
+
  private:
   void paintCell(QPainter& painter, AgeSizeDensityPosition position);
   QFont columnLabelFont() const;
@@ -65,7 +72,7 @@ class AgeSizeDensityGridView final : public QWidget {
   Press press_;
   std::shared_ptr<const AgeSizeAnalysisReport> report_;
   std::vector<PaintedCell> painted_;
-  std::vector<double> columnLabelSizes_;  // each column label's point size, fitted to its column
+  std::vector<ColumnLabel> columnLabels_;  // each column's label as drawn, worked out once per report
   std::optional<AgeSizeDensityPosition> focused_;
 };
 
