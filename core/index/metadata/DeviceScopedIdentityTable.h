@@ -116,8 +116,35 @@ class IdentitySlotArray {
 
   void reserve(std::size_t count) {
     if (4 * count > 3 * slots_.size()) {
-      rehash(std::bit_ceil(std::max<std::size_t>(kFirstSlotCount, count + count / 3 + 1)));
+      rehash(slotCountFor(count));
     }
+  }
+
+  // The slot count a table makes room for `count` keys with.
+  static std::size_t slotCountFor(std::size_t count) noexcept {
+    return std::bit_ceil(std::max<std::size_t>(kFirstSlotCount, count + count / 3 + 1));
+  }
+
+  // `slotCount` free slots (a power of two), resident: a table's next slot array. Any thread may
+  // make it, ahead of the growth that adopts it.
+  static std::vector<Slot> freeSlots(std::size_t slotCount) {
+    // A million-entry table is tens of megabytes written at once: made resident in one call, in
+    // 2 MiB pages where the kernel can, not faulted in 4 KiB at a time, which was most of a
+    // growth's time.
+    std::vector<Slot> fresh;
+    fresh.reserve(slotCount);
+    adviseAndPopulateHugePages(fresh.data(), slotCount * sizeof(Slot));
+    fresh.resize(slotCount);
+    return fresh;
+  }
+
+  // Moves the keys into `grown`, free slots from freeSlots, when it has more slots than the
+  // table; returns the slot array the table no longer uses (`grown` itself when not larger).
+  std::vector<Slot> adopt(std::vector<Slot> grown) {
+    if (grown.size() <= slots_.size()) {
+      return grown;
+    }
+    return replaceSlots(std::move(grown));
   }
 
  private:
@@ -131,20 +158,16 @@ class IdentitySlotArray {
   std::size_t slotFor(const Key& key) const noexcept {
     return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });
   }
-  void rehash(std::size_t slotCount) {
-    // A million-entry table is tens of megabytes written at once: made resident in one call, in
-    // 2 MiB pages where the kernel can, not faulted in 4 KiB at a time, which was most of a
-    // growth's time.
-    std::vector<Slot> grown;
-    grown.reserve(slotCount);
-    adviseAndPopulateHugePages(grown.data(), slotCount * sizeof(Slot));
-    grown.resize(slotCount);
-    std::vector<Slot> old = std::exchange(slots_, std::move(grown));
+  void rehash(std::size_t slotCount) { replaceSlots(freeSlots(slotCount)); }
+  // Moves the keys into `fresh`, all free, and returns the array they were in.
+  std::vector<Slot> replaceSlots(std::vector<Slot> fresh) {
+    std::vector<Slot> old = std::exchange(slots_, std::move(fresh));
     for (Slot& slot : old) {
       if (!isFree(slot)) {
         slots_[slotFor(slot.key)] = std::move(slot);
       }
     }
+    return old;
   }
 
   std::vector<Slot> slots_;

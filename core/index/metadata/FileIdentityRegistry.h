@@ -99,6 +99,18 @@ class FileIdentityRegistry {
   // Makes room for `retained` owners that keep a path, as a rebuild that expects the size of the
   // registry it replaces (compacted owners need none made: a block of bits holds hundreds).
   void reserveRetained(std::size_t retained);
+  // A slot array for the owners that keep a path, made apart: any thread may make the registry's
+  // next one ahead of its growth, as the kernel fills a large array's fresh pages slowly.
+  using RetainedRoom = std::vector<LocalOwnerSlots::Slot>;
+  // The size of the room `retained` owners need; 0 when the registry has it.
+  std::size_t retainedRoomSlotCount(std::size_t retained) const noexcept {
+    const std::size_t slotCount = LocalOwnerSlots::slotCountFor(retained);
+    return slotCount > localOwners_.allSlots().size() ? slotCount : 0;
+  }
+  static RetainedRoom makeRetainedRoom(std::size_t slotCount) { return LocalOwnerSlots::freeSlots(slotCount); }
+  // Moves the owners into `room` when it is larger than their table; returns the room they left
+  // (or `room` itself), to be freed wherever suits.
+  RetainedRoom adoptRetainedRoom(RetainedRoom room) { return localOwners_.adopt(std::move(room)); }
 
   // Nothing when the identity has no owner.
   std::optional<OwnerSlot> ownerSlot(const HardlinkID& identity) const;

@@ -6,14 +6,12 @@ namespace quorrel {
 
 PublishedRootSlot::PublishedRootSlot(IndexNode root) : state_{std::move(root), 0, 0} {}
 
-void PublishedRootSlot::store(IndexNode root, std::uint64_t version, std::int64_t scanGeneration) {
-  {
-    std::lock_guard guard(lock_);
-    std::swap(state_.storage, root);
-    state_.version = version;
-    state_.scanGeneration = scanGeneration;
-  }
-  // `root` now holds the previous root and lets it go here, outside the lock.
+IndexNode PublishedRootSlot::store(IndexNode root, std::uint64_t version, std::int64_t scanGeneration) {
+  std::lock_guard guard(lock_);
+  std::swap(state_.storage, root);
+  state_.version = version;
+  state_.scanGeneration = scanGeneration;
+  return root;  // the previous root
 }
 
 PublishedIndexSnapshot PublishedRootSlot::snapshot() const {

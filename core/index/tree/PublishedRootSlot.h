@@ -24,9 +24,9 @@ class PublishedRootSlot {
   // Holds `root` with version 0 and scan generation 0.
   explicit PublishedRootSlot(IndexNode root);
 
-  // Replaces all three together; the previous root is let go after the lock is released (it may
-  // be the last reference to a large tree).
-  void store(IndexNode root, std::uint64_t version, std::int64_t scanGeneration);
+  // Replaces all three together and hands back the previous root, outside the lock: it may be the
+  // last reference to a large tree, which the caller lets go where it suits.
+  IndexNode store(IndexNode root, std::uint64_t version, std::int64_t scanGeneration);
 
   PublishedIndexSnapshot snapshot() const;
   IndexNode root() const;

@@ -77,7 +77,7 @@ void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
 
 void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
   if (files > 0) {
-    registry_.reserveRetained(static_cast<std::size_t>(files));
+    ownersGrowth_.expect(registry_, static_cast<std::size_t>(files));
   }
 }
 

@@ -15,6 +15,8 @@
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "core/scanner/ScanRecord.h"
 #include "core/volume/actor/FolderPathTable.h"
+#include "core/volume/actor/OwnersTableGrowth.h"
+#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
@@ -60,8 +62,10 @@ class VolumeIdentityLedger {
   void reserveLike(const VolumeIdentityLedger& other);
   // A scan that keeps files' names has met `files` files so far: room for them all as owners. The
   // walkers run ahead of the records, so the owners' table grows early, in few steps and with
-  // little to move, rather than doubling under the records.
+  // little to move, rather than doubling under the records; and it is made on a worker.
   void expectScannedFiles(std::int64_t files);
+  // The scan met its last file: an owners' table still being made is not wanted.
+  void expectNoMoreScannedFiles() { ownersGrowth_.end(); }
 
   // The directory is at `path` in `tree`.
   void storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path);
@@ -144,6 +148,7 @@ class VolumeIdentityLedger {
   FilesystemIdentityDomain domain_;
   FileIdentityRegistry registry_;
   FolderPathTable directoryPaths_;
+  OwnersTableGrowth ownersGrowth_{ComputeExecutor::shared()};
 };
 
 }  // namespace quorrel

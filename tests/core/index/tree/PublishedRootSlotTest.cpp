@@ -29,9 +29,10 @@ TEST(PublishedRootSlotTest, AnEarlierRootStaysValidForItsReaders) {
   PublishedRootSlot slot(first);
   const IndexNode reader = slot.root();
   first = directory("gone");
-  slot.store(directory("/data"), 1, slot.scanGeneration());
+  const IndexNode previous = slot.store(directory("/data"), 1, slot.scanGeneration());
   EXPECT_EQ(slot.version(), 1U);
   EXPECT_EQ(slot.scanGeneration(), 0);
+  EXPECT_EQ(previous.size(), 10) << "the replaced root is handed back";
   EXPECT_EQ(reader.size(), 10);
   EXPECT_EQ(reader.children().find("f")->size(), 10);
 }
