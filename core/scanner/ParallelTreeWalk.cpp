@@ -37,13 +37,13 @@ struct ParallelTreeWalk::OpenDirectory {
   std::atomic<int>& openCount;
 };
 
-// A directory to walk or being walked. Its path and lstat record never change once it is made;
-// only its two counters are shared between walkers.
+// A directory to walk or being walked. Its path and identity never change once it is made; only
+// its two counters are shared between walkers. Kept small: a walk leaves thousands waiting.
 struct ParallelTreeWalk::Directory {
   std::shared_ptr<Directory> parent;  // nothing for the root
   std::string path;
   std::size_t childPathLength = 0;  // children's paths: this much of `path`, "/" and their names
-  struct stat statBuffer {};
+  HardlinkID identity;  // device and inode from its lstat
   // Until its walker takes it: its own descriptor when the walker that listed it opened it, else
   // its parent's to open it from; neither to open it from the root.
   std::shared_ptr<OpenDirectory> descriptor;
@@ -59,8 +59,8 @@ struct ParallelTreeWalk::Directory {
 namespace {
 
 // Opens the directory at `relative` below `root` one component at a time, never through a
-// symbolic link, and checks it is the one `expected` describes.
-std::expected<int, int> openBelowRoot(int root, std::string_view relative, const struct stat& expected) {
+// symbolic link, and checks it is the one of identity `expected`.
+std::expected<int, int> openBelowRoot(int root, std::string_view relative, const HardlinkID& expected) {
   int current = root;
   for (std::size_t start = 0;;) {
     const std::size_t slash = relative.find('/', start);
@@ -123,7 +123,7 @@ class ParallelTreeWalk::Walker {
   bool sendPage();
   bool drain();
   bool makeRoom() { return page_->hasRoomForAnItem() || sendPage(); }
-  bool isBeingWalked(const Directory& directory, const struct stat& statBuffer) const;
+  bool isBeingWalked(const Directory& directory, const HardlinkID& identity) const;
 
   ParallelTreeWalk& walk_;
   WalkHandover& handover_;
@@ -215,11 +215,11 @@ std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTre
       return root;
     }
   } else if (std::shared_ptr<OpenDirectory> parent = std::exchange(directory.parentDescriptor, nullptr)) {
-    opened = openDirectoryAt(parent->descriptor, std::string(directory.name()).c_str(), directory.statBuffer);
+    opened = openDirectoryAt(parent->descriptor, std::string(directory.name()).c_str(), directory.identity);
   } else if (std::shared_ptr<OpenDirectory> root = walk_.rootDirectory()) {
     const std::size_t rootLength = childPathPrefixLength(walk_.rootPath_);
     opened = openBelowRoot(root->descriptor, std::string_view(directory.path).substr(rootLength + 1),
-                           directory.statBuffer);
+                           directory.identity);
   }
   if (!opened) {
     return std::unexpected(opened.error());
@@ -246,7 +246,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
     return;
   }
   const bool isDirectory = S_ISDIR(statBuffer.st_mode);
-  if (isDirectory && isBeingWalked(*directory, statBuffer)) {
+  if (isDirectory && isBeingWalked(*directory, HardlinkID::fromStat(statBuffer))) {
     page_->addIssue(path_, ELOOP);
     return;
   }
@@ -260,7 +260,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
       child->parent = directory;
       child->path = path_;
       child->childPathLength = path_.size();
-      child->statBuffer = statBuffer;
+      child->identity = HardlinkID::fromStat(statBuffer);
       child->descriptor = std::move(opened);
       child->parentDescriptor = child->descriptor ? nullptr : shared;
       directory->unfinishedParts.fetch_add(1, std::memory_order_relaxed);
@@ -300,7 +300,7 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   // The last part: every other part's count was added before its part was finished.
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
-  page_->addCompletion(directory.path, HardlinkID::fromStat(directory.statBuffer), total);
+  page_->addCompletion(directory.path, directory.identity, total);
   waiting_.push_back({directory.parent, total});
 }
 
@@ -340,9 +340,9 @@ bool ParallelTreeWalk::Walker::drain() {
   return true;
 }
 
-bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const struct stat& statBuffer) const {
+bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const HardlinkID& identity) const {
   for (const Directory* ancestor = &directory; ancestor; ancestor = ancestor->parent.get()) {
-    if (isSameItem(ancestor->statBuffer, statBuffer)) {
+    if (ancestor->identity == identity) {
       return true;
     }
   }
@@ -390,7 +390,7 @@ void ParallelTreeWalk::lookAtRoot() {
   if (::lstat(rootPath_.c_str(), &rootStat_) != 0) {
     rootError_ = errno;
   } else if (S_ISDIR(rootStat_.st_mode)) {
-    const std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), rootStat_);
+    const std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), HardlinkID::fromStat(rootStat_));
     descriptor = opened.value_or(-1);
     rootError_ = opened ? 0 : opened.error();
   }
@@ -403,7 +403,7 @@ void ParallelTreeWalk::lookAtRoot() {
   auto root = std::make_shared<Directory>();
   root->path = rootPath_;
   root->childPathLength = childPathPrefixLength(rootPath_);
-  root->statBuffer = rootStat_;
+  root->identity = HardlinkID::fromStat(rootStat_);
   stack_.push_back(std::move(root));
 }
 
