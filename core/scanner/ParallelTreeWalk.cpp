@@ -37,11 +37,12 @@ struct ParallelTreeWalk::OpenDirectory {
   std::atomic<int>& openCount;
 };
 
-// A directory to walk or being walked. Its path and identity never change once it is made; only
-// its two counters are shared between walkers. Kept small: a walk leaves thousands waiting.
+// A directory to walk or being walked. Kept small: a walk leaves thousands waiting, so one keeps
+// only its name until a walker takes it and makes its path from its parent's; from then on its
+// path and identity never change, and only its two counters are shared between walkers.
 struct ParallelTreeWalk::Directory {
   std::shared_ptr<Directory> parent;  // nothing for the root
-  std::string path;
+  std::string path;                 // only its name while it waits
   std::size_t childPathLength = 0;  // children's paths: this much of `path`, "/" and their names
   HardlinkID identity;  // device and inode from its lstat
   // Until its walker takes it: its own descriptor when the walker that listed it opened it, else
@@ -114,6 +115,7 @@ class ParallelTreeWalk::Walker {
   };
 
   void list(const std::shared_ptr<Directory>& directory);
+  static void makePath(Directory& directory);
   std::expected<std::shared_ptr<OpenDirectory>, int> open(Directory& directory);
   void visit(const std::shared_ptr<Directory>& directory, int descriptor, unsigned char type, const char* name,
              const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit);
@@ -167,6 +169,9 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   if (!makeRoom()) {
     return;
   }
+  if (directory->parent) {
+    makePath(*directory);
+  }
   const std::expected<std::shared_ptr<OpenDirectory>, int> opened = open(*directory);
   if (!opened) {
     // Reported, then completed as a directory that is not walked.
@@ -202,6 +207,17 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
     progress_.note(index_);
   }
   finishListing(directory, credit);
+}
+
+void ParallelTreeWalk::Walker::makePath(Directory& directory) {
+  const Directory& parent = *directory.parent;
+  std::string path;
+  path.reserve(parent.childPathLength + 1 + directory.path.size());
+  path.append(parent.path, 0, parent.childPathLength);
+  path += '/';
+  path += directory.path;
+  directory.path = std::move(path);
+  directory.childPathLength = directory.path.size();
 }
 
 std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTreeWalk::Walker::open(
@@ -258,8 +274,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
       // Counted when it completes, with everything below it.
       auto child = std::make_shared<Directory>();
       child->parent = directory;
-      child->path = path_;
-      child->childPathLength = path_.size();
+      child->path = name;  // its path is made when it is taken
       child->identity = HardlinkID::fromStat(statBuffer);
       child->descriptor = std::move(opened);
       child->parentDescriptor = child->descriptor ? nullptr : shared;
