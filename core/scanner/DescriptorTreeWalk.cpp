@@ -50,7 +50,7 @@ void DescriptorTreeWalk::lookAtRoot() {
   if (!S_ISDIR(rootStat_.st_mode)) {
     return;  // a file or a link: nothing to walk
   }
-  const auto opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), rootStat_);
+  const auto opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), HardlinkID::fromStat(rootStat_));
   if (opened) {
     rootDescriptor_ = *opened;
   } else {
@@ -140,7 +140,7 @@ void DescriptorTreeWalk::enter(WalkPage& page, WalkProgress& progress, const cha
   if (statBuffer.st_dev != frames_[0].statBuffer.st_dev) {
     return completeUnwalked(page, statBuffer);
   }
-  const auto opened = openDirectoryAt(frames_[depth_ - 1].descriptor, name, statBuffer);
+  const auto opened = openDirectoryAt(frames_[depth_ - 1].descriptor, name, HardlinkID::fromStat(statBuffer));
   if (!opened) {
     // Reported, then completed as a directory that is not walked, as the ordered walk does.
     page.addIssue(path_, opened.error());
@@ -238,7 +238,7 @@ int DescriptorTreeWalk::reopen(std::size_t index) {
   lowestOpen_ = index;
   const int below = frames_[index + 1].descriptor;
   std::expected<int, int> opened =
-      below >= 0 ? openDirectoryAt(below, "..", frames_[index].statBuffer) : std::unexpected(EBADF);
+      below >= 0 ? openDirectoryAt(below, "..", HardlinkID::fromStat(frames_[index].statBuffer)) : std::unexpected(EBADF);
   if (!opened) {
     opened = openAlongPath(index);  // the level below was moved elsewhere meanwhile
   }
@@ -250,11 +250,11 @@ int DescriptorTreeWalk::reopen(std::size_t index) {
 }
 
 std::expected<int, int> DescriptorTreeWalk::openAlongPath(std::size_t index) const {
-  std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), frames_[0].statBuffer);
+  std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), HardlinkID::fromStat(frames_[0].statBuffer));
   for (std::size_t level = 1; opened && level <= index; ++level) {
     const std::size_t start = frames_[level - 1].pathLength + 1;
     const std::string name = path_.substr(start, frames_[level].pathLength - start);
-    const std::expected<int, int> next = openDirectoryAt(*opened, name.c_str(), frames_[level].statBuffer);
+    const std::expected<int, int> next = openDirectoryAt(*opened, name.c_str(), HardlinkID::fromStat(frames_[level].statBuffer));
     ::close(*opened);
     opened = next;
   }

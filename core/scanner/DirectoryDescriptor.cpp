@@ -22,7 +22,7 @@ bool isDotOrDotDot(const char* name) {
 
 }  // namespace
 
-std::expected<int, int> openDirectoryAt(int directory, const char* name, const struct stat& expected) {
+std::expected<int, int> openDirectoryAt(int directory, const char* name, const HardlinkID& expected) {
   const int descriptor = ::openat(directory, name, kDescriptorWalkOpenFlags);
   if (descriptor < 0) {
     return std::unexpected(errno);
@@ -31,7 +31,7 @@ std::expected<int, int> openDirectoryAt(int directory, const char* name, const s
   int error = 0;
   if (::fstat(descriptor, &opened) != 0) {
     error = errno;
-  } else if (!isSameItem(opened, expected)) {
+  } else if (HardlinkID::fromStat(opened) != expected) {
     error = ENOENT;
   }
   if (error != 0) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/index/tree/HardlinkID.h"
 #include "core/scanner/WalkProgress.h"
 
 namespace quorrel {
@@ -21,10 +22,10 @@ inline bool isSameItem(const struct stat& left, const struct stat& right) {
   return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
 }
 
-// Opens `name` inside `directory` as the directory that `expected` describes: never through a
+// Opens `name` inside `directory` as the directory of identity `expected`: never through a
 // symbolic link, and never another item that took the name since. A descriptor, or the errno
 // (ENOENT when another item took the name).
-std::expected<int, int> openDirectoryAt(int directory, const char* name, const struct stat& expected);
+std::expected<int, int> openDirectoryAt(int directory, const char* name, const HardlinkID& expected);
 
 void closeDirectoryDescriptor(int& descriptor);
 

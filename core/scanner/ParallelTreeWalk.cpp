@@ -37,13 +37,14 @@ struct ParallelTreeWalk::OpenDirectory {
   std::atomic<int>& openCount;
 };
 
-// A directory to walk or being walked. Its path and lstat record never change once it is made;
-// only its two counters are shared between walkers.
+// A directory to walk or being walked. Kept small: a walk leaves thousands waiting, so one keeps
+// only its name until a walker takes it and makes its path from its parent's; from then on its
+// path and identity never change, and only its two counters are shared between walkers.
 struct ParallelTreeWalk::Directory {
   std::shared_ptr<Directory> parent;  // nothing for the root
-  std::string path;
+  std::string path;                 // only its name while it waits
   std::size_t childPathLength = 0;  // children's paths: this much of `path`, "/" and their names
-  struct stat statBuffer {};
+  HardlinkID identity;  // device and inode from its lstat
   // Until its walker takes it: its own descriptor when the walker that listed it opened it, else
   // its parent's to open it from; neither to open it from the root.
   std::shared_ptr<OpenDirectory> descriptor;
@@ -59,8 +60,8 @@ struct ParallelTreeWalk::Directory {
 namespace {
 
 // Opens the directory at `relative` below `root` one component at a time, never through a
-// symbolic link, and checks it is the one `expected` describes.
-std::expected<int, int> openBelowRoot(int root, std::string_view relative, const struct stat& expected) {
+// symbolic link, and checks it is the one of identity `expected`.
+std::expected<int, int> openBelowRoot(int root, std::string_view relative, const HardlinkID& expected) {
   int current = root;
   for (std::size_t start = 0;;) {
     const std::size_t slash = relative.find('/', start);
@@ -114,6 +115,7 @@ class ParallelTreeWalk::Walker {
   };
 
   void list(const std::shared_ptr<Directory>& directory);
+  static void makePath(Directory& directory);
   std::expected<std::shared_ptr<OpenDirectory>, int> open(Directory& directory);
   void visit(const std::shared_ptr<Directory>& directory, int descriptor, unsigned char type, const char* name,
              const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit);
@@ -123,7 +125,7 @@ class ParallelTreeWalk::Walker {
   bool sendPage();
   bool drain();
   bool makeRoom() { return page_->hasRoomForAnItem() || sendPage(); }
-  bool isBeingWalked(const Directory& directory, const struct stat& statBuffer) const;
+  bool isBeingWalked(const Directory& directory, const HardlinkID& identity) const;
 
   ParallelTreeWalk& walk_;
   WalkHandover& handover_;
@@ -167,6 +169,9 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   if (!makeRoom()) {
     return;
   }
+  if (directory->parent) {
+    makePath(*directory);
+  }
   const std::expected<std::shared_ptr<OpenDirectory>, int> opened = open(*directory);
   if (!opened) {
     // Reported, then completed as a directory that is not walked.
@@ -204,6 +209,17 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
   finishListing(directory, credit);
 }
 
+void ParallelTreeWalk::Walker::makePath(Directory& directory) {
+  const Directory& parent = *directory.parent;
+  std::string path;
+  path.reserve(parent.childPathLength + 1 + directory.path.size());
+  path.append(parent.path, 0, parent.childPathLength);
+  path += '/';
+  path += directory.path;
+  directory.path = std::move(path);
+  directory.childPathLength = directory.path.size();
+}
+
 std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTreeWalk::Walker::open(
     Directory& directory) {
   std::expected<int, int> opened = std::unexpected(EBADF);
@@ -215,11 +231,11 @@ std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTre
       return root;
     }
   } else if (std::shared_ptr<OpenDirectory> parent = std::exchange(directory.parentDescriptor, nullptr)) {
-    opened = openDirectoryAt(parent->descriptor, std::string(directory.name()).c_str(), directory.statBuffer);
+    opened = openDirectoryAt(parent->descriptor, std::string(directory.name()).c_str(), directory.identity);
   } else if (std::shared_ptr<OpenDirectory> root = walk_.rootDirectory()) {
     const std::size_t rootLength = childPathPrefixLength(walk_.rootPath_);
     opened = openBelowRoot(root->descriptor, std::string_view(directory.path).substr(rootLength + 1),
-                           directory.statBuffer);
+                           directory.identity);
   }
   if (!opened) {
     return std::unexpected(opened.error());
@@ -246,7 +262,7 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
     return;
   }
   const bool isDirectory = S_ISDIR(statBuffer.st_mode);
-  if (isDirectory && isBeingWalked(*directory, statBuffer)) {
+  if (isDirectory && isBeingWalked(*directory, HardlinkID::fromStat(statBuffer))) {
     page_->addIssue(path_, ELOOP);
     return;
   }
@@ -258,9 +274,8 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
       // Counted when it completes, with everything below it.
       auto child = std::make_shared<Directory>();
       child->parent = directory;
-      child->path = path_;
-      child->childPathLength = path_.size();
-      child->statBuffer = statBuffer;
+      child->path = name;  // its path is made when it is taken
+      child->identity = HardlinkID::fromStat(statBuffer);
       child->descriptor = std::move(opened);
       child->parentDescriptor = child->descriptor ? nullptr : shared;
       directory->unfinishedParts.fetch_add(1, std::memory_order_relaxed);
@@ -300,7 +315,7 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   // The last part: every other part's count was added before its part was finished.
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
-  page_->addCompletion(directory.path, HardlinkID::fromStat(directory.statBuffer), total);
+  page_->addCompletion(directory.path, directory.identity, total);
   waiting_.push_back({directory.parent, total});
 }
 
@@ -340,9 +355,9 @@ bool ParallelTreeWalk::Walker::drain() {
   return true;
 }
 
-bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const struct stat& statBuffer) const {
+bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const HardlinkID& identity) const {
   for (const Directory* ancestor = &directory; ancestor; ancestor = ancestor->parent.get()) {
-    if (isSameItem(ancestor->statBuffer, statBuffer)) {
+    if (ancestor->identity == identity) {
       return true;
     }
   }
@@ -390,7 +405,7 @@ void ParallelTreeWalk::lookAtRoot() {
   if (::lstat(rootPath_.c_str(), &rootStat_) != 0) {
     rootError_ = errno;
   } else if (S_ISDIR(rootStat_.st_mode)) {
-    const std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), rootStat_);
+    const std::expected<int, int> opened = openDirectoryAt(AT_FDCWD, rootPath_.c_str(), HardlinkID::fromStat(rootStat_));
     descriptor = opened.value_or(-1);
     rootError_ = opened ? 0 : opened.error();
   }
@@ -403,7 +418,7 @@ void ParallelTreeWalk::lookAtRoot() {
   auto root = std::make_shared<Directory>();
   root->path = rootPath_;
   root->childPathLength = childPathPrefixLength(rootPath_);
-  root->statBuffer = rootStat_;
+  root->identity = HardlinkID::fromStat(rootStat_);
   stack_.push_back(std::move(root));
 }
 

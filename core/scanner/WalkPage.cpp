@@ -18,10 +18,24 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   requireInvariant(records_.size() < capacity, "a walk page overflowed");
   Record& record = records_.emplace_back();
   record.kind = kind;
-  record.pathOffset = paths_.size();
-  record.pathLength = path.size();
-  paths_.append(path);
+  const std::size_t nameStart = path.rfind('/') + 1;  // 0 when there is no '/'
+  const std::string_view folder = path.substr(0, nameStart);
+  if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
+    folder_ = {paths_.size(), folder.size()};
+    paths_.append(folder);
+  }
+  record.folder = folder_;
+  record.name = {paths_.size(), path.size() - nameStart};
+  paths_.append(path.substr(nameStart));
   return record;
+}
+
+std::string WalkPage::pathOf(const Record& record) const {
+  std::string path;
+  path.reserve(record.folder.length + record.name.length);
+  path.append(paths_, record.folder.offset, record.folder.length);
+  path.append(paths_, record.name.offset, record.name.length);
+  return path;
 }
 
 void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {

@@ -17,6 +17,9 @@ namespace quorrel {
 // A page of a walk's steps, filled on the walk's thread and handed out as steps on the caller's.
 // Paths share one buffer and records are plain values, so a page that is cleared and filled again
 // allocates nothing per item; the step's own path string is made only when it is handed out.
+// A path is kept as its folder part (through its last '/') and its name: consecutive items of one
+// folder share the folder part, so a page of a folder's listing holds that long path once, not
+// once per item.
 class WalkPage {
  public:
   static constexpr std::size_t capacity = 256;
@@ -29,6 +32,7 @@ class WalkPage {
   void clear() noexcept {
     records_.clear();
     paths_.clear();
+    folder_ = {};
   }
   std::size_t size() const noexcept { return records_.size(); }
   bool hasRoomForAnItem() const noexcept { return records_.size() + mostStepsPerItem <= capacity; }
@@ -48,11 +52,16 @@ class WalkPage {
 
  private:
   enum class Kind : std::uint8_t { entry, unstattableEntry, completion, issue, finished };
+  // A run of bytes in paths_.
+  struct Span {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
   struct Record {
     Kind kind = Kind::finished;
     int errorNumber = 0;
-    std::size_t pathOffset = 0;
-    std::size_t pathLength = 0;
+    Span folder;
+    Span name;
     std::int64_t representedNodeCount = 0;
     HardlinkID identity;
     EntrySettlement settlement;
@@ -60,10 +69,11 @@ class WalkPage {
   };
 
   Record& add(Kind kind, std::string_view path);
-  std::string pathOf(const Record& record) const { return paths_.substr(record.pathOffset, record.pathLength); }
+  std::string pathOf(const Record& record) const;
 
   std::vector<Record> records_;
   std::string paths_;
+  Span folder_;  // the folder part of the last path added
 };
 
 }  // namespace quorrel

@@ -102,6 +102,27 @@ void PrefaultedChunkSource::startChunk() {
   end_ = chunk + kChunkBytes;
 }
 
+void PrefaultedChunkSource::releaseSpare() noexcept {
+  std::lock_guard lock(mutex_);
+  if (spare_ == nullptr) {
+    return;
+  }
+  std::byte* const spare = std::exchange(spare_, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_unregister_root_region(spare, kChunkBytes);
+#endif
+  // A task still making it resident later finds it inaccessible or gone, and fails harmlessly.
+  if (spare + kChunkBytes == rangeNext_) {
+    // The range's last committed chunk: uncommitted, and the next one the range gives again.
+    static_cast<void>(::madvise(spare, kChunkBytes, MADV_DONTNEED));
+    static_cast<void>(::mprotect(spare, kChunkBytes, PROT_NONE));
+    rangeNext_ = spare;
+  } else {
+    ::munmap(spare, kChunkBytes);
+  }
+  mappedBytes_.fetch_sub(kChunkBytes, std::memory_order_relaxed);
+}
+
 std::span<std::byte> PrefaultedChunkSource::take(std::size_t atLeast, std::size_t atMost) {
   requireInvariant(0 < atLeast && atLeast <= atMost && atMost <= kChunkBytes, "a run the chunks cannot hold");
   std::lock_guard lock(mutex_);

@@ -53,6 +53,11 @@ class PrefaultedChunkSource {
   // Bytes mapped: the chunks begun and the one made ready ahead.
   std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
 
+  // Gives the chunk made ready ahead back to the system, for when a burst of demand is over (a
+  // scan's tree is finished): an idle process keeps no unused chunk resident. The next chunk
+  // begun is faulted in as it is used, and has another made ready behind it again.
+  void releaseSpare() noexcept;
+
   // The reserved range, committed or not (empty without one).
   std::span<std::byte> range() const noexcept { return {rangeBegin_, rangeEnd_}; }
 

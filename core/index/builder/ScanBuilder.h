@@ -108,7 +108,8 @@ class ScanBuilder {
   bool completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity);
   // The current tree, sharing everything unchanged with earlier snapshots.
   IndexNode snapshot();
-  // The last snapshot and the builder's metadata store; the builder takes no further edits.
+  // The last snapshot and the builder's metadata store; the builder takes no further edits. Gives
+  // back the memory the node allocators had made ready ahead (PrefaultedChunkSource::releaseSpare).
   FinalizedTree finalize();
 
   // The date of the file at `path`; nothing for a directory, a symbolic link, the root, a path

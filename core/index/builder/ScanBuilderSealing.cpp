@@ -9,6 +9,7 @@
 #include "platform/invariant/CheckedArithmetic.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {
 namespace {
@@ -352,6 +353,8 @@ IndexNode ScanBuilder::snapshot() {
 ScanBuilder::FinalizedTree ScanBuilder::finalize() {
   IndexNode root = snapshot();
   isFinalized_ = true;
+  // The scan's burst of new nodes is over: later edits are few, and need no chunk made ready.
+  PrefaultedChunkSource::shared().releaseSpare();
   return {std::move(root), metadataStore_};
 }
 

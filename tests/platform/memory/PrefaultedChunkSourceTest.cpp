@@ -58,5 +58,31 @@ TEST(PrefaultedChunkSource, ARangeGivesItsChunksInOrderAndChunksBeyondItComeFrom
   EXPECT_TRUE(PrefaultedChunkSource::shared().range().size() == PrefaultedChunkSource::kSharedRangeBytes);
 }
 
+// Once a burst is over the chunk made ready ahead goes back: from the range, whose next chunk it
+// becomes again, or from elsewhere. Taking more afterwards works as before.
+TEST(PrefaultedChunkSource, AReleasedSpareIsGivenBackAndTheNextChunkTakenAfresh) {
+  for (const std::size_t rangeChunks : {std::size_t{4}, std::size_t{0}}) {
+    PrefaultedChunkSource source(rangeChunks * kChunk);
+    const std::span<std::byte> range = source.range();
+    source.take(kChunk, kChunk);
+    const std::span<std::byte> second = source.take(kChunk, kChunk);
+    ASSERT_EQ(source.mappedBytes(), 3 * kChunk) << "two chunks in use and one made ready";
+
+    source.releaseSpare();
+    EXPECT_EQ(source.mappedBytes(), 2 * kChunk);
+    source.releaseSpare();
+    EXPECT_EQ(source.mappedBytes(), 2 * kChunk) << "nothing more to give back";
+
+    const std::span<std::byte> third = source.take(kChunk, kChunk);
+    std::memset(third.data(), 7, third.size());  // writable
+    EXPECT_EQ(static_cast<int>(third.back()), 7);
+    EXPECT_NE(third.data(), second.data());
+    if (!range.empty()) {
+      EXPECT_EQ(third.data(), range.data() + 2 * kChunk) << "the range gives the released chunk again";
+    }
+    EXPECT_EQ(source.mappedBytes(), 4 * kChunk) << "a new chunk begun has another made ready again";
+  }
+}
+
 }  // namespace
 }  // namespace quorrel
