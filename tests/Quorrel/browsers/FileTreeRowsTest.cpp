@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dispatch/MainQueue.h"
+#include "tests/platform/dispatch/HeldWork.h"
 
 namespace quorrel {
 namespace {
@@ -139,13 +140,6 @@ TEST(FileTreeRowsTest, RowTexts) {
             "not match active filter");
 }
 
-// Work posted off the main queue, held until the test runs it in the order it chooses.
-class FileTreeHeldWork final : public Executor {
- public:
-  void post(Task task) override { tasks.push_back(std::move(task)); }
-  std::vector<Task> tasks;
-};
-
 class FileTreeRowModelTest : public ::testing::Test {
  protected:
   FileTreeRowRequestKey key(std::uint64_t version) const { return {"/p", parent, 0, version, 0}; }
@@ -153,13 +147,13 @@ class FileTreeRowModelTest : public ::testing::Test {
 
   IndexNode parent = rowsTestFolder("p", {rowsTestFile("a", 1)});
   IndexNode newer = rowsTestFolder("p", {rowsTestFile("b", 1)});
-  FileTreeHeldWork background;
+  HeldWork background;
   MainQueue queue;
   std::shared_ptr<FileTreeRowModel> model = FileTreeRowModel::make(background, queue);
 };
 
 TEST_F(FileTreeRowModelTest, AnOlderKeysResultIsNeverShownEvenWhenItEndsLast) {
-  FileTreeHeldWork main;
+  HeldWork main;
   const auto held = FileTreeRowModel::make(background, main);
   held->requestRows(key(1), request(parent));
   background.tasks[0]();  // built before the newer request stopped it

@@ -17,23 +17,12 @@
 #include "tests/Quorrel/cliservice/CLIServiceTestSupport.h"
 #include "tests/Quorrel/coordinator/CommandLineFixture.h"
 #include "tests/core/analysis/AnalysisTestSupport.h"
+#include "tests/platform/dispatch/HeldWork.h"
 
 namespace quorrel::testing {
 namespace {
 
 using Code = InvestigationQueryValidationError::Code;
-
-// Work posted off the main queue, kept until the test runs it.
-class HeldWork final : public Executor {
- public:
-  void post(Task task) override { tasks.push_back(std::move(task)); }
-  void runAll() {
-    for (Task& task : std::exchange(tasks, {})) {
-      task();
-    }
-  }
-  std::vector<Task> tasks;
-};
 
 QuorrelCLIRequest queryRequest(std::optional<std::string> rootPath, std::optional<InvestigationQuery> query) {
   QuorrelCLIRequest built = request("query.execute");

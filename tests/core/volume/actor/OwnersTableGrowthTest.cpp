@@ -5,21 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/platform/dispatch/HeldWork.h"
 namespace quorrel {
 namespace {
-
-// Runs posted work only when told, so a test sees the registry before and after the worker.
-class ManualWorker final : public Executor {
- public:
-  void post(Task task) override { tasks.push_back(std::move(task)); }
-  void runAll() {
-    for (Task& task : std::exchange(tasks, {})) {
-      task();
-    }
-  }
-
-  std::vector<Task> tasks;
-};
 
 HardlinkID file(std::uint64_t inode) { return {1, inode}; }
 
@@ -36,7 +24,7 @@ FileIdentityRegistry registryWithOwners(std::uint64_t owners) {
 }
 
 TEST(OwnersTableGrowthTest, TheNextTableIsMadeOnTheWorkerAndTakenOnlyOnceReadyAndNeeded) {
-  ManualWorker worker;
+  HeldWork worker;
   OwnersTableGrowth growth(worker);
   FileIdentityRegistry registry = registryWithOwners(10);
 
@@ -66,7 +54,7 @@ TEST(OwnersTableGrowthTest, TheNextTableIsMadeOnTheWorkerAndTakenOnlyOnceReadyAn
 }
 
 TEST(OwnersTableGrowthTest, ACountPastTheLimitWithNothingMadeGrowsTheTableAtOnce) {
-  ManualWorker worker;
+  HeldWork worker;
   OwnersTableGrowth growth(worker);
   FileIdentityRegistry registry = registryWithOwners(3);
 
@@ -77,7 +65,7 @@ TEST(OwnersTableGrowthTest, ACountPastTheLimitWithNothingMadeGrowsTheTableAtOnce
 }
 
 TEST(OwnersTableGrowthTest, ATableTheRegistryOutgrewOrNoLongerWantsIsOnlyFreed) {
-  ManualWorker worker;
+  HeldWork worker;
   OwnersTableGrowth growth(worker);
   FileIdentityRegistry registry = registryWithOwners(10);
   growth.expect(registry, 10);
