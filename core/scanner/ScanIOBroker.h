@@ -106,6 +106,26 @@ class ScanIOBroker {
     performThen(std::move(stop), std::nullopt, nullptr, std::move(operation), replyQueue, std::move(completion));
   }
 
+  // As above, holding `replyQueue` until the answer is posted: for a queue whose owner may let it
+  // go while the call runs.
+  template <ScanIOOperation Operation>
+  void performThen(std::stop_token stop, std::optional<double> timeoutOverride,
+                   std::move_only_function<void()> physicalCompletion, Operation operation,
+                   std::shared_ptr<Executor> replyQueue, ScanIOCompletion<Operation> completion) {
+    Executor& queue = *replyQueue;
+    performThen(std::move(stop), timeoutOverride, std::move(physicalCompletion), std::move(operation), queue,
+                ScanIOCompletion<Operation>([replyQueue = std::move(replyQueue), completion = std::move(completion)](
+                                                ScanIOResult<ScanIOOperationResult<Operation>> result) mutable {
+                  completion(std::move(result));
+                }));
+  }
+  template <ScanIOOperation Operation>
+  void performThen(std::stop_token stop, Operation operation, std::shared_ptr<Executor> replyQueue,
+                   ScanIOCompletion<Operation> completion) {
+    performThen(std::move(stop), std::nullopt, nullptr, std::move(operation), std::move(replyQueue),
+                std::move(completion));
+  }
+
   const ScanIOPolicy& policy() const;
 
  private:

@@ -12,7 +12,7 @@ void OwnersTableGrowth::expect(FileIdentityRegistry& registry, std::size_t files
   const bool nearLimit = registry.retainedRoomSlotCount(files + files / 8) != 0;
   if (pending_ != nullptr) {
     if (nearLimit) {
-      (void)adoptPending(registry);
+      adoptPendingIfReady(registry);
     }
     return;
   }
@@ -25,13 +25,11 @@ void OwnersTableGrowth::expect(FileIdentityRegistry& registry, std::size_t files
   }
 }
 
-bool OwnersTableGrowth::adoptPending(FileIdentityRegistry& registry) {
-  if (!pending_->ready.load(std::memory_order_acquire)) {
-    return false;
+void OwnersTableGrowth::adoptPendingIfReady(FileIdentityRegistry& registry) {
+  if (pending_->ready.load(std::memory_order_acquire)) {
+    freeOnWorker(registry.adoptRetainedRoom(std::move(pending_->table)));
+    pending_.reset();
   }
-  freeOnWorker(registry.adoptRetainedRoom(std::move(pending_->table)));
-  pending_.reset();
-  return true;
 }
 
 void OwnersTableGrowth::requestTable(std::size_t slotCount) {

@@ -36,8 +36,8 @@ class OwnersTableGrowth {
     FileIdentityRegistry::RetainedRoom table;
   };
 
-  // Moves the owners into the pending table; false when it is not ready yet.
-  bool adoptPending(FileIdentityRegistry& registry);
+  // Moves the owners into the pending table once the worker has made it.
+  void adoptPendingIfReady(FileIdentityRegistry& registry);
   void requestTable(std::size_t slotCount);
   void freeOnWorker(FileIdentityRegistry::RetainedRoom table);
 

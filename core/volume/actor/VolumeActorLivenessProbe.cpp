@@ -32,12 +32,12 @@ void VolumeActor::startLivenessProbe() {
   cancelLivenessProbe();
   const std::string itemName = std::string(livenessProbePrefix) + "-" + Uuid::random().text();
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(liveness_probe_detail::kProbeWriteDeadlineSeconds), clock_);
-  // The answer holds the queue it is posted to: the actor may be gone before the call returns.
+  // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
       {}, [rootPath = configuration_.rootPath, itemName](const ScanIOControl&) {
         return LivenessProbeFile::writeAndRemove(rootPath, itemName);
       },
-      *queue_, [weakActor = weak_from_this(), queue = queue_](ScanIOResult<LivenessProbeFile::Result> written) {
+      queue_, [weakActor = weak_from_this()](ScanIOResult<LivenessProbeFile::Result> written) {
         if (auto actor = weakActor.lock()) {
           actor->armLivenessProbe(written);
         }

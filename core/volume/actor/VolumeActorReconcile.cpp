@@ -127,13 +127,13 @@ void VolumeActor::readNextReconciledPath(const std::shared_ptr<Reconciliation>& 
     return;
   }
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(reconcile_detail::kReadDeadlineSeconds), clock_);
-  // The answer holds the queue it is posted to: the actor may be gone before the call returns.
+  // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
       {}, std::nullopt,
       [gate = rootMetadataPhysicalAccessGate_, generation = *gateGeneration] { gate->release(generation); },
       [path](const ScanIOControl&) { return lstatPath(path); },
-      *queue_,
-      [weakActor = weak_from_this(), queue = queue_, reconciliation](ScanIOResult<WatchPathStatus> read) {
+      queue_,
+      [weakActor = weak_from_this(), reconciliation](ScanIOResult<WatchPathStatus> read) {
         auto actor = weakActor.lock();
         if (!actor || actor->isShuttingDown_ || actor->reconcileGuard() != reconciliation->guard) {
           reconciliation->done();  // dropped whole: the reads may describe another index

@@ -62,13 +62,11 @@ void VolumeActor::runRecoveryScan(Scanner scanner, std::stop_token stop, ScanEve
 void VolumeActor::readPathStatus(const std::string& path, std::stop_token stop,
                                  std::move_only_function<void(ScanIOResult<WatchPathStatus>)> reply) {
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(recovery_scan_detail::kPathReadDeadlineSeconds), clock_);
-  // The answer holds the queue it is posted to: the actor may be gone before the call returns.
+  // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
       std::move(stop),
       [path](const ScanIOControl&) { return lstatPath(path); },
-      *queue_, [queue = queue_, reply = std::move(reply)](ScanIOResult<WatchPathStatus> read) mutable {
-        reply(std::move(read));
-      });
+      queue_, std::move(reply));
 }
 
 void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer, std::function<bool()> stillWanted,
@@ -86,10 +84,10 @@ void VolumeActor::examineReplay(std::vector<FSDelta> deltas, ReplayBuffer buffer
   }
   auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
-  // The answer holds the queue it is posted to: the actor may be gone before the call returns.
+  // The queue is held until the answer is posted: the actor may be gone before the call returns.
   broker.performThen(
-      {}, std::move(examine), *queue_,
-      [weakActor = weak_from_this(), queue = queue_, deltas = std::move(deltas), buffer,
+      {}, std::move(examine), queue_,
+      [weakActor = weak_from_this(), deltas = std::move(deltas), buffer,
        stillWanted = std::move(stillWanted), done = std::move(done)](ScanIOResult<WatchPathStatuses> examined) mutable {
         auto actor = weakActor.lock();
         if (!actor) {

@@ -133,11 +133,9 @@ void VolumeActor::probeRootMetadata(std::optional<std::uint64_t> heldGateGenerat
                        const ScanIOControl& control) {
     return replacement ? replacement(path, control) : VolumeRootMetadataProbeResult::read(path, control);
   };
-  // The answer holds the queue it is posted to: the actor may be gone before the call returns.
-  broker.performThen(std::move(stop), std::nullopt, std::move(physicalCompletion), std::move(operation), *queue_,
-                     [queue = queue_, reply = std::move(reply)](ScanIOResult<VolumeRootMetadataProbeResult> probe) mutable {
-                       reply(std::move(probe));
-                     });
+  // The queue is held until the answer is posted: the actor may be gone before the call returns.
+  broker.performThen(std::move(stop), std::nullopt, std::move(physicalCompletion), std::move(operation), queue_,
+                     std::move(reply));
 }
 
 ResolvedRootMetadata VolumeActor::resolveRootIdentity(

@@ -126,10 +126,9 @@ void VolumeActor::examineWatchPaths(std::vector<std::string> paths, std::move_on
   auto examine = [paths = std::move(paths)](const ScanIOControl&) { return lstatEach(paths); };
   // A broker per read: a path stuck past its deadline keeps only its own broker busy.
   ScanIOBroker broker(ScanIOPolicy::protectedTimeout(watchPathStatusTimeoutSeconds), clock_);
-  // The reply holds the queue it is posted to: the actor may be gone before the paths are read.
-  broker.performThen({}, std::move(examine), *queue_,
-                     [weakActor = weak_from_this(), queue = queue_,
-                      apply = std::move(apply)](ScanIOResult<WatchPathStatuses> examined) mutable {
+  // The queue is held until the answer is posted: the actor may be gone before the paths are read.
+  broker.performThen({}, std::move(examine), queue_,
+                     [weakActor = weak_from_this(), apply = std::move(apply)](ScanIOResult<WatchPathStatuses> examined) mutable {
                        auto actor = weakActor.lock();
                        if (!actor || actor->isShuttingDown_) {
                          return;
