@@ -120,13 +120,16 @@ std::uint8_t VolumeActor::applyReconciledPath(const std::string& path, const str
     identity = HardlinkID::fromStat(*status);
   } else if (S_ISREG(status->st_mode)) {
     identity = HardlinkID::fromStat(*status);
-    const std::optional<std::int64_t> charge =
+    const std::optional<VolumeIdentityLedger::ReconciledFile> reconciled =
         identities_.reconcileFile(liveTree_, path, allocatedSize, *identity, linkMultiplicity(*status), isSnapshotTier());
-    if (!charge) {
+    if (!reconciled) {
       fullRecovery_.requestFullRecovery(std::nullopt);
       return reconciledIgnored;
     }
-    size = *charge;
+    if (reconciled->displacedFileName) {
+      survivingNamesToReread_.insert(*reconciled->displacedFileName);
+    }
+    size = reconciled->charge;
   } else {
     return reconciledIgnored;  // FIFOs, sockets and devices are not indexed
   }

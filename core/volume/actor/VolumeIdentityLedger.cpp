@@ -279,12 +279,12 @@ std::optional<std::string> VolumeIdentityLedger::ownerPath(const HardlinkID& ide
   return resolve(*slot->retained);
 }
 
-std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, const std::string& path,
-                                                                std::int64_t allocatedSize, const HardlinkID& identity,
-                                                                ScanFileLinkMultiplicity multiplicity,
-                                                                bool snapshotTier) {
+std::optional<VolumeIdentityLedger::ReconciledFile> VolumeIdentityLedger::reconcileFile(
+    Tree& tree, const std::string& path, std::int64_t allocatedSize, const HardlinkID& identity,
+    ScanFileLinkMultiplicity multiplicity, bool snapshotTier) {
   const std::optional<HardlinkID> old = tree.itemAt(path).identity;
   std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  std::optional<std::string> displacedFileName;
   if (old && *old != identity && (!slot || !slot->isCompacted())) {
     // The path now names another file: retire the one it named.
     const FileIdentityRegistry::RemovalOutcome outcome = removeReference(tree, *old, path);
@@ -293,22 +293,26 @@ std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, cons
     }
     if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::promoted) {
       tree.chargeFile(outcome.promotedPath, outcome.allocatedSize);
+      displacedFileName = outcome.promotedPath;
+    } else if (outcome.kind == FileIdentityRegistry::RemovalOutcome::Kind::aliasRemoved) {
+      displacedFileName = ownerPath(*old);
     }
     slot = registry_.ownerSlot(identity);
   }
+  const auto charged = [&](std::int64_t charge) { return ReconciledFile{charge, std::move(displacedFileName)}; };
   if (!slot) {
     const bool retains = !(multiplicity == ScanFileLinkMultiplicity::single && snapshotTier);
     registry_.registerFirstOwner(identity, pathReference(tree, path), retains);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
-    return allocatedSize;
+    return charged(allocatedSize);
   }
   if (slot->isCompacted()) {
     const Tree::Item indexed = tree.itemAt(path);
     if (indexed.kind == NodeKind::file && indexed.identity == identity) {
       restoreOwnerPath(tree, path, identity, multiplicity, snapshotTier);
-      return allocatedSize;
+      return charged(allocatedSize);
     }
     return std::nullopt;
   }
@@ -318,11 +322,11 @@ std::optional<std::int64_t> VolumeIdentityLedger::reconcileFile(Tree& tree, cons
   }
   if (*ownerPath == path) {
     registry_.setLinkedAllocatedSize(identity, allocatedSize);
-    return allocatedSize;
+    return charged(allocatedSize);
   }
   registry_.recordLink(identity, pathReference(tree, path), allocatedSize, true);
   tree.chargeFile(*ownerPath, allocatedSize);
-  return 0;
+  return charged(0);
 }
 
 void VolumeIdentityLedger::restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,

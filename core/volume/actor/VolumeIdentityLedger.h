@@ -106,9 +106,16 @@ class VolumeIdentityLedger {
   FileIdentityRegistry::RemovalOutcome removeReference(Tree& tree, const HardlinkID& identity, const std::string& path);
   // The name that carries the size of a file with several names, when the ledger keeps it.
   std::optional<std::string> ownerPath(const HardlinkID& identity) const;
-  // A regular file read at `path`: the size to charge that name, or nothing when the bookkeeping
-  // is inconsistent (the caller then asks for a full recovery).
-  std::optional<std::int64_t> reconcileFile(Tree& tree, const std::string& path, std::int64_t allocatedSize,
+  // A regular file read at a path.
+  struct ReconciledFile {
+    std::int64_t charge = 0;  // the size to charge that name
+    // When the path named another file before: the name that file's size is on now. It may show a
+    // stale size or date, as a write through the path before it changed files was never read.
+    std::optional<std::string> displacedFileName;
+  };
+  // A regular file read at `path`, or nothing when the bookkeeping is inconsistent (the caller
+  // then asks for a full recovery).
+  std::optional<ReconciledFile> reconcileFile(Tree& tree, const std::string& path, std::int64_t allocatedSize,
                                             const HardlinkID& identity, ScanFileLinkMultiplicity multiplicity,
                                             bool snapshotTier);
   // A folder moved from `oldPath` to `newPath` with everything below it.

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/scanner/FileSizePolicy.h"
 #include "platform/fs/FileStat.h"
@@ -28,37 +31,66 @@ void rewrite(const std::string& path, std::size_t bytes) {
   close(descriptor);
 }
 
+// A file named "first" and "folder/second", last written long ago.
+void makeSharedFile(ScriptedWatch& watch) {
+  testing::makeDirectory(watch.root / "folder");
+  watch.root.writeFile("first", "q");
+  ASSERT_EQ(link((watch.root / "first").c_str(), (watch.root / "folder/second").c_str()), 0);
+  const timespec longAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (watch.root / "first").c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+enum class Departure { removed, replacedByAnotherFile };
+
 struct SharedFileCase {
   const char* label;
-  const char* writtenName;  // the name the file is written through
-  const char* removedPath;  // removed before the watch reads the write
-  std::uint32_t removedFlags;
-  const char* survivor;  // the one name left
+  const char* writtenName;   // the name the file is written through
+  Departure departure;
+  const char* departedPath;  // gone before the watch reads the write
+  std::uint32_t departedFlags;
+  const char* survivor;  // the file's one name left
 };
+
+// Takes the departed path away as the case says; answers the events a watch reports for it.
+std::vector<FileEvent> depart(ScriptedWatch& watch, const SharedFileCase& sharedCase) {
+  const std::string departed = watch.root / sharedCase.departedPath;
+  if (sharedCase.departure == Departure::removed) {
+    std::filesystem::remove_all(departed);
+    return {event(departed, sharedCase.departedFlags)};
+  }
+  const std::string newcomer = departed + ".new";
+  watch.root.writeFile(std::string(sharedCase.departedPath) + ".new", "n");
+  std::filesystem::rename(newcomer, departed);
+  return {event(newcomer, sharedCase.departedFlags), event(departed, sharedCase.departedFlags)};
+}
 
 // A file with two names is written through one, and that name goes away in the same batch: the
 // write reaches the tree only if the name left is read again, and it does so within that batch.
 TEST(VolumeActorSharedFileWatchTest, TheNameLeftAfterAWrittenNameWentAwayShowsTheWrite) {
+  constexpr std::uint32_t fileRemoved = FileEventFlags::itemRemoved | FileEventFlags::itemIsFile;
+  constexpr std::uint32_t fileRenamed = FileEventFlags::itemRenamed | FileEventFlags::itemIsFile;
   const SharedFileCase cases[] = {
-      {"the first name written and removed", "first", "first", FileEventFlags::itemRemoved, "folder/second"},
-      {"the second name written and removed", "folder/second", "folder/second", FileEventFlags::itemRemoved, "first"},
-      {"the second name written, its folder removed", "folder/second", "folder",
+      {"the first name written and removed", "first", Departure::removed, "first", fileRemoved, "folder/second"},
+      {"the second name written and removed", "folder/second", Departure::removed, "folder/second", fileRemoved,
+       "first"},
+      {"the second name written, its folder removed", "folder/second", Departure::removed, "folder",
        FileEventFlags::itemRemoved | FileEventFlags::itemIsDir, "first"},
+      {"the first name written and replaced", "first", Departure::replacedByAnotherFile, "first", fileRenamed,
+       "folder/second"},
+      {"the second name written and replaced", "folder/second", Departure::replacedByAnotherFile, "folder/second",
+       fileRenamed, "first"},
   };
   for (const SharedFileCase& sharedCase : cases) {
     SCOPED_TRACE(sharedCase.label);
     ScriptedWatch watch;
-    testing::makeDirectory(watch.root / "folder");
-    watch.root.writeFile("first", "q");
-    ASSERT_EQ(link((watch.root / "first").c_str(), (watch.root / "folder/second").c_str()), 0);
-    const timespec longAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (watch.root / "first").c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+    makeSharedFile(watch);
     watch.start();
 
     rewrite(watch.root / sharedCase.writtenName, 40000);
-    std::filesystem::remove_all(watch.root / sharedCase.removedPath);
-    watch.deliver({event(watch.root / sharedCase.writtenName, FileEventFlags::itemModified | FileEventFlags::itemIsFile),
-                   event(watch.root / sharedCase.removedPath, sharedCase.removedFlags)});
+    std::vector<FileEvent> events{
+        event(watch.root / sharedCase.writtenName, FileEventFlags::itemModified | FileEventFlags::itemIsFile)};
+    std::ranges::move(depart(watch, sharedCase), std::back_inserter(events));
+    watch.deliver(std::move(events));
 
     struct stat status {};
     ASSERT_EQ(lstat((watch.root / sharedCase.survivor).c_str(), &status), 0);

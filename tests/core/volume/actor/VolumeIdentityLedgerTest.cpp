@@ -121,10 +121,15 @@ struct LiveLedger {
   std::optional<std::int64_t> read(const std::string& path, HardlinkID identity, std::int64_t size,
                                    ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::multiple) {
     // As the watch does: the bookkeeping first, against the tree as it was, then the tree.
-    const std::optional<std::int64_t> charge = ledger.reconcileFile(tree, path, size, identity, multiplicity, false);
+    const std::optional<VolumeIdentityLedger::ReconciledFile> reconciled =
+        ledger.reconcileFile(tree, path, size, identity, multiplicity, false);
+    const std::optional<std::int64_t> charge = reconciled ? std::optional(reconciled->charge) : std::nullopt;
+    displacedFileName = reconciled ? reconciled->displacedFileName : std::nullopt;
     tree.entries[path] = {identity, NodeKind::file, charge.value_or(0)};
     return charge;
   }
+
+  std::optional<std::string> displacedFileName;  // of the last read
 };
 
 TEST(VolumeIdentityLedgerTest, TheWatchMovesAFilesSizeBetweenItsNamesAsTheyComeAndGo) {
@@ -143,6 +148,19 @@ TEST(VolumeIdentityLedgerTest, TheWatchMovesAFilesSizeBetweenItsNamesAsTheyComeA
   // The path names another file now: the old one loses that name, the new one is charged there.
   EXPECT_EQ(live.read("/r/b", inode(6), 10), 10);
   EXPECT_EQ(live.ledger.registry().ownerSlot(inode(5)), std::nullopt);
+  EXPECT_EQ(live.displacedFileName, std::nullopt) << "the old file lost its last name";
+}
+
+TEST(VolumeIdentityLedgerTest, APathThatNowNamesAnotherFileTellsWhichNameTheOldFileIsLeftOn) {
+  for (const auto& [replaced, left] : {std::pair{"/r/a", "/r/b"}, std::pair{"/r/b", "/r/a"}}) {
+    SCOPED_TRACE(replaced);
+    LiveLedger live;
+    ASSERT_EQ(live.read("/r/a", inode(5), 4096), 4096);
+    ASSERT_EQ(live.read("/r/b", inode(5), 4096), 0);
+    EXPECT_EQ(live.read(replaced, inode(6), 10), 10);
+    EXPECT_EQ(live.displacedFileName, left);
+    EXPECT_EQ(live.tree.entries[left].size, 4096) << "the name left carries the old file";
+  }
 }
 
 TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlong) {
