@@ -189,6 +189,7 @@ void VolumeActor::shutdownOnQueue() {
   cancelPendingStatusFlush();
   initialScanProgress_.reset();
   targetedRescanQueue_.forgetProgress();
+  (void)publishWatchBatch();  // a batch cut short by the shutdown: what it applied is shown
   (void)publishIfNeeded(true);
   dropScanBuilder();
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {

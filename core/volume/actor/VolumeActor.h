@@ -472,17 +472,17 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
 
   // Watch batches (VolumeActorWatchBatch.cpp). The paths of a batch are examined off the
   // actor's queue, under a deadline, before the batch is applied with what was found; the names
-  // its removals left to a file with several names are then examined and applied the same way,
-  // as part of the batch.
+  // its removals and replacements left to a file with several names are then examined and
+  // applied the same way, as part of the batch, which is published once they are.
   void handleFSEventBatch(FSEventBatch batch, std::move_only_function<void()> done);
   void examineWatchPaths(std::vector<std::string> paths, std::move_only_function<void(VolumeActor&)> apply);
-  std::int64_t applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept);
-  std::int64_t applyWatchChanges(const std::vector<FSDelta>& deltas);
-  void rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived, std::int64_t changedPaths,
-                            std::move_only_function<void()> done);
+  void applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept);
+  void applyWatchChanges(const std::vector<FSDelta>& deltas);
+  void rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived, std::move_only_function<void()> done);
+  // Publishes, journals and broadcasts what the batch changed; answers how many paths it changed.
+  std::int64_t publishWatchBatch();
   // The status of a path of the batch being applied, as examined before applying it.
   WatchPathStatus watchPathStatus(const std::string& path) const;
-  std::vector<std::string> applyWatchDeltas(const std::vector<FSDelta>& deltas, std::vector<FileChange>& changes);
   void bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas);
   std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
   using IndexedIdentity = VolumeIdentityLedger::Tree::Item;
@@ -587,6 +587,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Live watch.
   VolumeLiveWatch watch_;
   WatchPathStatuses watchPathStatuses_;  // of the batch being applied
+  // What the batch being applied changed so far, each path once; held until its last read is in,
+  // so that the batch is published once, whole.
+  struct WatchBatchChanges {
+    std::set<std::string> paths;
+    std::vector<FileChange> changes;
+  };
+  WatchBatchChanges watchBatchChanges_;
   // Names of files that lost another name: a write through the lost name may never have been
   // read, so each is read again before the batch ends.
   std::set<std::string> survivingNamesToReread_;

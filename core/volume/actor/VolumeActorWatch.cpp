@@ -141,6 +141,7 @@ void VolumeActor::stopWatch(std::string reason, bool stopsDetachedSource) {
   survivingNamesToReread_.clear();
   cancelLivenessProbe();
   watch_.cancelDeferral();
+  (void)publishWatchBatch();  // a batch cut short by the stop: what it applied is shown
   tier_ = VolumeTier::snapshot;
   degradationReason_ = reason;
   (void)publishIfNeeded(false);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -117,8 +116,8 @@ void VolumeActor::handleFSEventBatch(FSEventBatch batch, std::move_only_function
   std::vector<std::string> paths = pathsOf(kept);
   examineWatchPaths(std::move(paths), [batch = std::move(batch), kept = std::move(kept), started,
                                        done = std::move(done)](VolumeActor& actor) mutable {
-    const std::int64_t changed = actor.applyFSEventBatch(batch, kept);
-    actor.rereadSurvivingNames(started, static_cast<std::int64_t>(batch.deltas.size()), changed, std::move(done));
+    actor.applyFSEventBatch(batch, kept);
+    actor.rereadSurvivingNames(started, static_cast<std::int64_t>(batch.deltas.size()), std::move(done));
   });
 }
 
@@ -145,8 +144,9 @@ void VolumeActor::examineWatchPaths(std::vector<std::string> paths, std::move_on
 }
 
 void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t eventsReceived,
-                                       std::int64_t changedPaths, std::move_only_function<void()> done) {
+                                       std::move_only_function<void()> done) {
   if (survivingNamesToReread_.empty()) {
+    const std::int64_t changedPaths = publishWatchBatch();
     recordWatchWorkSample(clock_.now() - started, eventsReceived, changedPaths);
     done();
     return;
@@ -158,10 +158,10 @@ void VolumeActor::rereadSurvivingNames(Clock::TimePoint started, std::int64_t ev
     reread.push_back({path, FSDelta::Kind::modified, FileEventFlags::itemModified | FileEventFlags::itemIsFile});
   }
   std::vector<std::string> paths = pathsOf(reread);
-  examineWatchPaths(std::move(paths), [reread = std::move(reread), started, eventsReceived, changedPaths,
+  examineWatchPaths(std::move(paths), [reread = std::move(reread), started, eventsReceived,
                                        done = std::move(done)](VolumeActor& actor) mutable {
-    const std::int64_t changed = actor.applyWatchChanges(reread);
-    actor.rereadSurvivingNames(started, eventsReceived, changedPaths + changed, std::move(done));
+    actor.applyWatchChanges(reread);
+    actor.rereadSurvivingNames(started, eventsReceived, std::move(done));
   });
 }
 
@@ -170,8 +170,8 @@ WatchPathStatus VolumeActor::watchPathStatus(const std::string& path) const {
   return found != watchPathStatuses_.end() ? found->second : WatchPathStatus{std::nullopt, EIO};
 }
 
-std::int64_t VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept) {
-  const std::int64_t changed = applyWatchChanges(kept);
+void VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std::vector<FSDelta>& kept) {
+  applyWatchChanges(kept);
   if (batch.flags.contains(FSEventFlag::mustScanSubDirs)) {
     // Only the events that asked for it: a batch's other changes were applied one by one, and
     // taken along they would turn a file beside the root into a rescan of the whole root.
@@ -185,46 +185,42 @@ std::int64_t VolumeActor::applyFSEventBatch(const FSEventBatch& batch, const std
       fullRecovery_.requestFullRecovery(trigger);
     }
   }
-  return changed;
 }
 
-std::int64_t VolumeActor::applyWatchChanges(const std::vector<FSDelta>& deltas) {
-  std::vector<FileChange> changes;
-  std::vector<std::string> changed = applyWatchDeltas(deltas, changes);
-  bufferDeltasDuringRescan(deltas);
-  if (!changed.empty()) {
-    if (!initialScanRootIdentityHandshakePending_) {
-      recordIndexMutation();
-    }
-    if (streams_->changeJournal().epoch() != 0 && !changes.empty()) {
-      streams_->changeJournal().append(
-          changes, publication_.indexVersion(), currentTimestamp());
-    }
-    if (!scanBuilder_) {
-      (void)publishIfNeeded(false);
-    }
-    if (!isShuttingDown_) {
-      IndexUpdate update;
-      update.kind = IndexUpdate::Kind::fsEventDelta;
-      update.changedPaths = changed;
-      update.changes = std::move(changes);
-      update.indexVersion = publication_.indexVersion();
-      streams_->broadcastIndexUpdate(std::move(update));
-    }
-  }
-  return static_cast<std::int64_t>(changed.size());
-}
-
-std::vector<std::string> VolumeActor::applyWatchDeltas(const std::vector<FSDelta>& deltas,
-                                                       std::vector<FileChange>& changes) {
-  std::set<std::string> changedPaths;
+void VolumeActor::applyWatchChanges(const std::vector<FSDelta>& deltas) {
   for (const FSDelta& delta : pairRenameDeltas(deltas)) {
     if (applyWatchDelta(delta)) {
-      changedPaths.insert(delta.path);
-      changes.push_back({delta.path, delta.kind});
+      watchBatchChanges_.paths.insert(delta.path);
+      watchBatchChanges_.changes.push_back({delta.path, delta.kind});
     }
   }
-  return {changedPaths.begin(), changedPaths.end()};
+  bufferDeltasDuringRescan(deltas);
+}
+
+std::int64_t VolumeActor::publishWatchBatch() {
+  WatchBatchChanges batch = std::exchange(watchBatchChanges_, {});
+  if (batch.paths.empty()) {
+    return 0;
+  }
+  if (!initialScanRootIdentityHandshakePending_) {
+    recordIndexMutation();
+  }
+  if (streams_->changeJournal().epoch() != 0) {
+    streams_->changeJournal().append(batch.changes, publication_.indexVersion(), currentTimestamp());
+  }
+  if (!scanBuilder_) {
+    (void)publishIfNeeded(false);
+  }
+  const auto changedPaths = static_cast<std::int64_t>(batch.paths.size());
+  if (!isShuttingDown_) {
+    IndexUpdate update;
+    update.kind = IndexUpdate::Kind::fsEventDelta;
+    update.changedPaths = std::vector<std::string>(batch.paths.begin(), batch.paths.end());
+    update.changes = std::move(batch.changes);
+    update.indexVersion = publication_.indexVersion();
+    streams_->broadcastIndexUpdate(std::move(update));
+  }
+  return changedPaths;
 }
 
 void VolumeActor::bufferDeltasDuringRescan(const std::vector<FSDelta>& deltas) {

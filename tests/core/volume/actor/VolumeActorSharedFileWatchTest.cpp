@@ -65,7 +65,8 @@ std::vector<FileEvent> depart(ScriptedWatch& watch, const SharedFileCase& shared
 }
 
 // A file with two names is written through one, and that name goes away in the same batch: the
-// write reaches the tree only if the name left is read again, and it does so within that batch.
+// write reaches the tree only if the name left is read again, and it does so within that batch,
+// which is published once, after that read.
 TEST(VolumeActorSharedFileWatchTest, TheNameLeftAfterAWrittenNameWentAwayShowsTheWrite) {
   constexpr std::uint32_t fileRemoved = FileEventFlags::itemRemoved | FileEventFlags::itemIsFile;
   constexpr std::uint32_t fileRenamed = FileEventFlags::itemRenamed | FileEventFlags::itemIsFile;
@@ -85,6 +86,7 @@ TEST(VolumeActorSharedFileWatchTest, TheNameLeftAfterAWrittenNameWentAwayShowsTh
     ScriptedWatch watch;
     makeSharedFile(watch);
     watch.start();
+    const std::uint64_t versionBefore = watch.actor->publishedVersion();
 
     rewrite(watch.root / sharedCase.writtenName, 40000);
     std::vector<FileEvent> events{
@@ -99,7 +101,30 @@ TEST(VolumeActorSharedFileWatchTest, TheNameLeftAfterAWrittenNameWentAwayShowsTh
     EXPECT_EQ(survivor->size(), FileSizePolicy::allocatedSize(status));
     EXPECT_EQ(survivor->mtime(), FileStat::fromStat(status).modificationTime);
     EXPECT_EQ(watch.actor->publishedRoot().size(), testing::bruteForceWalk(watch.root.path()).allocatedBytes);
+    EXPECT_EQ(watch.actor->publishedVersion(), versionBefore + 1) << "one batch, one publication";
   }
+}
+
+// The name left is changed by the batch and read again after: the batch is still one batch, with
+// one update naming each changed path, and counts each path once.
+TEST(VolumeActorSharedFileWatchTest, ANameTheBatchChangedAndReadAgainCountsOnce) {
+  ScriptedWatch watch;
+  makeSharedFile(watch);
+  watch.start();
+
+  rewrite(watch.root / "first", 40000);
+  ASSERT_EQ(unlink((watch.root / "first").c_str()), 0);
+  watch.deliver({event(watch.root / "first", FileEventFlags::itemRemoved | FileEventFlags::itemIsFile),
+                 event(watch.root / "folder/second", FileEventFlags::itemInodeMetaMod | FileEventFlags::itemIsFile)});
+
+  const std::optional<WatchPerformanceSnapshot> telemetry = watch.actor->watchPerformanceSnapshot().get();
+  ASSERT_TRUE(telemetry);
+  EXPECT_EQ(telemetry->batchesReceived, 1);
+  EXPECT_EQ(telemetry->eventsReceived, 2);
+  EXPECT_EQ(telemetry->changedPathsApplied, 2);
+  const std::optional<IndexUpdate> update = watch.lastUpdate(IndexUpdate::Kind::fsEventDelta);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->changedPaths, (std::vector<std::string>{watch.root / "first", watch.root / "folder/second"}));
 }
 
 }  // namespace
