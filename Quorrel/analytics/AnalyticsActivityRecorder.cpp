@@ -74,9 +74,9 @@ struct AnalyticsActivityRecorder::FlushRun {
   std::function<void(FlushResult)> done;
 };
 
-AnalyticsActivityRecorder::AnalyticsActivityRecorder(Executor& queue, bool isEnabled, Sink sink,
+AnalyticsActivityRecorder::AnalyticsActivityRecorder(std::shared_ptr<Executor> queue, bool isEnabled, Sink sink,
                                                      std::function<Timestamp()> now)
-    : enabled(isEnabled), queue_(queue), sink_(std::move(sink)), now_(std::move(now)) {
+    : enabled(isEnabled), queue_(std::move(queue)), sink_(std::move(sink)), now_(std::move(now)) {
   intervalStartedAt = now_();
 }
 

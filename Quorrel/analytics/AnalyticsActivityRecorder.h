@@ -124,14 +124,14 @@ class AnalyticsActivityRecorder : public std::enable_shared_from_this<AnalyticsA
   };
 
   // No sink refuses every summary, so the counts wait for a later flush.
-  AnalyticsActivityRecorder(Executor& queue, bool isEnabled, Sink sink = {},
+  AnalyticsActivityRecorder(std::shared_ptr<Executor> queue, bool isEnabled, Sink sink = {},
                             std::function<Timestamp()> now = [] { return currentTimestamp(); });
 
   // Runs `body` on the recorder's queue, after everything posted before it; it keeps the recorder
   // alive until it has run.
   template <class Body>
   void perform(Body body) {
-    queue_.post([self = shared_from_this(), body = std::move(body)]() mutable { body(*self); });
+    queue_->post([self = shared_from_this(), body = std::move(body)]() mutable { body(*self); });
   }
 
   // Switching off discards everything counted (the command line's "sent" mark excepted).
@@ -185,7 +185,9 @@ class AnalyticsActivityRecorder : public std::enable_shared_from_this<AnalyticsA
   struct FlushRun;
   void offerNext(std::shared_ptr<FlushRun> run);
 
-  Executor& queue_;
+  // Held, not borrowed: viewers, the command-line service and the shutdown work share the
+  // recorder, and any of them may outlast whoever made the queue.
+  const std::shared_ptr<Executor> queue_;
   const Sink sink_;
   const std::function<Timestamp()> now_;
 };

@@ -10,6 +10,7 @@
 #include "core/scanner/ScanIOBroker.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/RemoveTree.h"
 
@@ -208,8 +209,8 @@ std::expected<Components, AnalyticsRuntimeError> makeComponents(Inputs inputs) {
           [defaults] { return defaults && SettingsStore::read(*defaults, settings::analyticsDisclosureAcknowledged); },
       .isEnabled = collecting,
   });
-  auto activityQueue = std::make_shared<SerialQueue>("analytics.activity");
-  auto activity = std::make_shared<AnalyticsActivityRecorder>(*activityQueue, collecting);
+  auto activity =
+      std::make_shared<AnalyticsActivityRecorder>(std::make_shared<SerialQueue>("analytics.activity"), collecting);
   auto sink = [weakService = std::weak_ptr<AnalyticsService>(service)](const AnalyticsEvent& event, Reply<bool> reply) {
     if (const auto alive = weakService.lock()) {
       alive->record(event, std::move(reply));
@@ -217,9 +218,7 @@ std::expected<Components, AnalyticsRuntimeError> makeComponents(Inputs inputs) {
       reply(false);
     }
   };
-  return Components{std::move(service),  std::move(controller), std::move(activityQueue),
-                    std::move(activity), std::move(sink),       mode,
-                    collecting};
+  return Components{std::move(service), std::move(controller), std::move(activity), std::move(sink), mode, collecting};
 }
 
 }  // namespace AnalyticsRuntime

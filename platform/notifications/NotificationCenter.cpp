@@ -21,6 +21,9 @@ struct NotificationCenter::Observer {
   bool isRemoved = false;
 
   void deliver(const Notification& notification);
+  // Posts the delivery to `queue` unless the observer was removed: once removal returns, its
+  // owner may free the queue.
+  void postDelivery(const std::shared_ptr<Observer>& self, const std::shared_ptr<const Notification>& notification);
   void remove();
 };
 
@@ -51,6 +54,14 @@ void NotificationCenter::Observer::deliver(const Notification& notification) {
   std::lock_guard lock(mutex);
   --runningCalls;
   idle.notify_all();
+}
+
+void NotificationCenter::Observer::postDelivery(const std::shared_ptr<Observer>& self,
+                                                const std::shared_ptr<const Notification>& notification) {
+  std::lock_guard lock(mutex);
+  if (!isRemoved) {
+    queue->post([self, notification] { self->deliver(*notification); });
+  }
 }
 
 void NotificationCenter::Observer::remove() {
@@ -102,7 +113,7 @@ void NotificationCenter::post(Notification notification) {
     if (observer->queue == nullptr) {
       observer->deliver(*shared);
     } else {
-      observer->queue->post([observer, shared] { observer->deliver(*shared); });
+      observer->postDelivery(observer, shared);
     }
   }
 }

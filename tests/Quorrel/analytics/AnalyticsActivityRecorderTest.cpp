@@ -32,11 +32,11 @@ struct RecorderFixture {
   AnalyticsActivityRecorder::FlushResult flush() {
     AnalyticsActivityRecorder::FlushResult result;
     recorder->perform([&](AnalyticsActivityRecorder& r) { r.flush([&](auto done) { result = done; }); });
-    queue.drain();
+    queue->drain();
     return result;
   }
 
-  MainQueue queue;
+  std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
   std::vector<AnalyticsEvent> offered;
   std::function<bool(std::size_t)> accepts = [](std::size_t) { return true; };
   bool holding = false;
@@ -112,10 +112,10 @@ TEST(AnalyticsActivityRecorder, RefusedSummariesStayAndCountsMadeDuringAFlushAre
     r.recordVisualizationZoom(Vis::treemap, 3);  // while the sink holds the treemap summary
     r.flush();                                    // a second flush meanwhile does not run
   });
-  fixture.queue.drain();
+  fixture.queue->drain();
   ASSERT_EQ(fixture.held.size(), 1u);
   fixture.held[0](true);
-  fixture.queue.drain();
+  fixture.queue->drain();
   EXPECT_EQ(recorder.visualization.at(Vis::treemap).zoom, 3);
   EXPECT_TRUE(recorder.flushInProgress) << "the panel summary is still offered";
 }

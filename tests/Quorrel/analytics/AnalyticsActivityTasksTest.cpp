@@ -22,18 +22,18 @@ struct TasksFixture {
               offered.push_back(event);
               answer(true);
             })),
-        tasks(AnalyticsActivityTasks::make(queue, clock, recorder)) {}
+        tasks(AnalyticsActivityTasks::make(*queue, clock, recorder)) {}
   ~TasksFixture() {
     tasks.reset();
     clock.advanceUntilIdle();
-    queue.drain();
+    queue->drain();
   }
   void pass(std::chrono::seconds time) {
     clock.advance(time);
-    queue.drain();
+    queue->drain();
   }
 
-  MainQueue queue;
+  std::shared_ptr<MainQueue> queue = std::make_shared<MainQueue>();
   ManualClock clock;
   std::vector<AnalyticsEvent> offered;
   std::shared_ptr<AnalyticsActivityRecorder> recorder;
@@ -96,7 +96,7 @@ TEST(AnalyticsActivityTasks, RecordsOnlyWithCollectionOnAndTheDisclosureAcknowle
       defaults->set(settings::analyticsDisclosureAcknowledged.key, *entry.acknowledged);
     }
     fixture.tasks->followSettings(*defaults);
-    fixture.queue.drain();
+    fixture.queue->drain();
     EXPECT_EQ(fixture.recorder->enabled, entry.recording)
         << entry.collection.value_or(true) << " " << entry.acknowledged.value_or(false);
   }

@@ -230,5 +230,19 @@ TEST_F(AnalyticsRuntimeTest, ControllerDisablesThenPurgesThenRefreshes) {
   EXPECT_TRUE(fs::exists(root() + "/unconfigured"));
 }
 
+// Viewers, the command-line service and the shutdown work each keep the recorder, and any of
+// them may outlast the app's own components.
+TEST_F(AnalyticsRuntimeTest, TheActivityRecorderKeepsItsQueueWhenTheOtherComponentsAreGone) {
+  std::shared_ptr<AnalyticsActivityRecorder> activity;
+  {
+    auto made = AnalyticsRuntime::makeComponents(inputs({}, true));
+    ASSERT_TRUE(made);
+    activity = made->activity;
+  }
+  std::promise<void> ran;
+  activity->perform([&ran](AnalyticsActivityRecorder&) { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(20s), std::future_status::ready);
+}
+
 }  // namespace
 }  // namespace quorrel

@@ -289,7 +289,7 @@ TEST_F(AppCoordinatorViewerWindowsTest, ANewViewerGetsTheAppsAnalyticsOnlyWhenBo
   coordinator->shutDown([] {});
   queue.drain();
 
-  services.analyticsActivity = std::make_shared<AnalyticsActivityRecorder>(queue, false);
+  services.analyticsActivity = std::make_shared<AnalyticsActivityRecorder>(std::make_shared<MainQueue>(), false);
   make().start();
   const auto& attached = present("/b").analytics;
   ASSERT_TRUE(attached.has_value());

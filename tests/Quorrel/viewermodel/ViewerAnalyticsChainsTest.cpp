@@ -59,7 +59,7 @@ TEST(ViewerAnalyticsChainsTest, WithoutAControllerNothingIsQueuedAndQueuedEvents
 }
 
 TEST(ViewerAnalyticsChainsTest, ActivityRunsOnTheRecordersQueueInOrderAndCountersSaturate) {
-  MainQueue recorderQueue;
+  const auto recorderQueue = std::make_shared<MainQueue>();
   MainQueue mainQueue;
   const auto recorder = std::make_shared<AnalyticsActivityRecorder>(recorderQueue, true);
   ViewerAnalyticsChains chains(mainQueue, {}, recorder);
@@ -70,14 +70,13 @@ TEST(ViewerAnalyticsChainsTest, ActivityRunsOnTheRecordersQueueInOrderAndCounter
   chains.recordActivity([](AnalyticsActivityRecorder& r) { r.enabled = false; });
   chains.recordActivity([](AnalyticsActivityRecorder& r) { r.recordCompletedAction(); });
   EXPECT_EQ(recorder->session.scansStarted, std::numeric_limits<std::int64_t>::max() - 1) << "nothing ran yet";
-  recorderQueue.drain();
+  recorderQueue->drain();
   EXPECT_EQ(recorder->session.scansStarted, std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(recorder->session.completedActions, 1) << "the count after disabling changed nothing";
 }
 
 TEST(AnalyticsActivityRecorderTest, RendersCountInTheirDurationBucket) {
-  MainQueue queue;
-  AnalyticsActivityRecorder recorder(queue, true);
+  AnalyticsActivityRecorder recorder(std::make_shared<MainQueue>(), true);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const double seconds : {0.0, 0.0039, 0.004, 0.0161, 0.0329, 0.0999, 0.1, 2.0, nan}) {
     recorder.recordRender(VisualizationKind::treemap, seconds);

@@ -37,6 +37,9 @@ struct ViewerAnalyticsFixture {
     model->attachAnalytics({controller, recorder, Event::ScanTier::liveLocal, Event::FileSystemFamily::other,
                             Event::ScanTarget::selectedFolder});
   }
+  // The recorder's own queue runs everything it was given, as a serial queue does; what a test
+  // left on it would otherwise keep the recorder, and the recorder its queue.
+  ~ViewerAnalyticsFixture() { recorderQueue->drain(); }
 
   // Hands back every event the controller holds, each delivery letting the next one through.
   void deliverAll() {
@@ -54,7 +57,7 @@ struct ViewerAnalyticsFixture {
   }
 
   ViewerModelHarness harness;
-  MainQueue recorderQueue;
+  std::shared_ptr<MainQueue> recorderQueue = std::make_shared<MainQueue>();
   std::shared_ptr<SlowAnalyticsController> controller = std::make_shared<SlowAnalyticsController>();
   std::vector<AnalyticsEvent> summaries;
   std::shared_ptr<AnalyticsActivityRecorder> recorder = std::make_shared<AnalyticsActivityRecorder>(
@@ -110,7 +113,7 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   model.showVisualization(VisualizationKind::sunburst);
   model.setShowFileKindStats(true);
   model.rescan();
-  fixture.recorderQueue.drain();
+  fixture.recorderQueue->drain();
 
   EXPECT_EQ(navigationSeen, (std::vector<std::int64_t>{1, 3}));
   const AnalyticsActivityRecorder& recorder = *fixture.recorder;
@@ -121,7 +124,7 @@ TEST(ViewerAnalyticsReporting, ActivityReachesTheRecorderInIssueOrderAndStopFlus
   EXPECT_EQ(recorder.panels.at(Event::Panel::fileKinds).opened, 1);
 
   model.stop();
-  fixture.recorderQueue.drain();
+  fixture.recorderQueue->drain();
   EXPECT_EQ(fixture.summaries.size(), 3u) << "treemap, sunburst and the file-kinds panel";
   fixture.deliverAll();
 }
@@ -132,7 +135,7 @@ TEST(ViewerAnalyticsReporting, ACancelledActionIsRecordedButNotCountedAsComplete
                                        Event::StableErrorCategory::none);
   fixture.model->recordActionAnalytics(Event::ActionCategory::compress, Event::Outcome::failed,
                                        Event::StableErrorCategory::unavailable);
-  fixture.recorderQueue.drain();
+  fixture.recorderQueue->drain();
   fixture.deliverAll();
   EXPECT_EQ(fixture.controller->events.size(), 2u);
   EXPECT_EQ(fixture.recorder->session.completedActions, 1);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,23 @@ TEST(NotificationCenter, RemovalWaitsForAHandlerRunningOnAnotherThread) {
   });
   token.reset();
   EXPECT_TRUE(finished) << "removal returned while the handler was still running";
+}
+
+// A post already under way must not reach a queue whose observer was removed: its owner may free
+// the queue as soon as removal returns. Here an earlier observer of the same post does both.
+TEST(NotificationCenter, APostUnderWayLeavesAloneTheQueueOfAnObserverRemovedMeanwhile) {
+  NotificationCenter center;
+  auto queue = std::make_unique<MainQueue>();
+  int queuedCalls = 0;
+  NotificationObserverToken queued;
+  auto closer = center.addObserver("n", [&](const Notification&) {
+    queued.reset();
+    queue.reset();
+  });
+  queued = center.addObserver("n", *queue, [&](const Notification&) { ++queuedCalls; });
+  center.post("n");
+  EXPECT_EQ(queue, nullptr);
+  EXPECT_EQ(queuedCalls, 0);
 }
 
 TEST(NotificationCenter, TokensMayOutliveTheirCentre) {
