@@ -1,5 +1,6 @@
 #include "core/volume/actor/FolderPathTable.h"
 
+#include <bit>
 #include <vector>
 
 namespace quorrel {
@@ -31,15 +32,24 @@ std::optional<std::string_view> folderLeafName(std::string_view path) {
 
 std::optional<std::string> FolderPathTable::path(const HardlinkID& identity) const {
   std::vector<std::string_view> names;
-  const Place* place = places_.value(identity);
-  while (place != nullptr && place->parentInode != kWholePath) {
+  HardlinkID current = identity;
+  std::string whole;
+  for (;;) {
+    if (const Confirmed* confirmed = confirmedPlace(current)) {
+      whole = confirmed->path;
+      break;
+    }
+    const Place* place = places_.value(current);
+    if (place == nullptr) {
+      return std::nullopt;
+    }
+    if (place->parentInode == kWholePath) {
+      whole = place->name.view();
+      break;
+    }
     names.push_back(place->name.view());
-    place = places_.value(primaryIdentity(place->parentInode));
+    current = primaryIdentity(place->parentInode);
   }
-  if (place == nullptr) {
-    return std::nullopt;
-  }
-  std::string whole(place->name.view());
   for (auto name = names.rbegin(); name != names.rend(); ++name) {
     if (!whole.ends_with('/')) {
       whole += '/';
@@ -50,13 +60,12 @@ std::optional<std::string> FolderPathTable::path(const HardlinkID& identity) con
 }
 
 bool FolderPathTable::isAt(const HardlinkID& identity, std::string_view path) const {
-  const bool confirmedHolds = lastConfirmed_ && lastConfirmed_->changeCount == changeCount_;
   HardlinkID current = identity;
   std::string_view rest = path;
   bool found = false;
   for (;;) {
-    if (confirmedHolds && current == lastConfirmed_->identity) {
-      found = rest == lastConfirmed_->path;
+    if (const Confirmed* confirmed = confirmedPlace(current)) {
+      found = rest == confirmed->path;
       break;
     }
     const Place* place = places_.value(current);
@@ -74,15 +83,48 @@ bool FolderPathTable::isAt(const HardlinkID& identity, std::string_view path) co
     current = primaryIdentity(place->parentInode);
     rest = *above;
   }
-  if (found && !(confirmedHolds && identity == lastConfirmed_->identity)) {
-    if (!lastConfirmed_) {
-      lastConfirmed_ = Confirmed{};
-    }
-    lastConfirmed_->identity = identity;
-    lastConfirmed_->path.assign(path);
-    lastConfirmed_->changeCount = changeCount_;
+  if (found) {
+    confirmChain(identity, path);
   }
   return found;
+}
+
+std::size_t FolderPathTable::confirmedSlot(const HardlinkID& identity) noexcept {
+  return IdentityKeyTraits<std::uint64_t>::hash(identity.ino) >> (64 - std::countr_zero(kConfirmedCount));
+}
+
+const FolderPathTable::Confirmed* FolderPathTable::confirmedPlace(const HardlinkID& identity) const noexcept {
+  if (confirmed_.empty()) {
+    return nullptr;
+  }
+  const Confirmed& confirmed = confirmed_[confirmedSlot(identity)];
+  return confirmed.held && confirmed.changeCount == changeCount_ && confirmed.identity == identity ? &confirmed
+                                                                                                 : nullptr;
+}
+
+void FolderPathTable::confirmChain(HardlinkID identity, std::string_view path) const {
+  while (confirmedPlace(identity) == nullptr) {
+    confirm(identity, path);
+    const Place* place = places_.value(identity);
+    const std::optional<std::string_view> above =
+        place != nullptr && place->parentInode != kWholePath ? folderPathAbove(path, place->name.view()) : std::nullopt;
+    if (!above) {
+      return;
+    }
+    identity = primaryIdentity(place->parentInode);
+    path = *above;
+  }
+}
+
+void FolderPathTable::confirm(const HardlinkID& identity, std::string_view path) const {
+  if (confirmed_.empty()) {
+    confirmed_.resize(kConfirmedCount);
+  }
+  Confirmed& confirmed = confirmed_[confirmedSlot(identity)];
+  confirmed.held = true;
+  confirmed.identity = identity;
+  confirmed.path.assign(path);
+  confirmed.changeCount = changeCount_;
 }
 
 bool FolderPathTable::parentChainHolds(const HardlinkID& start, const HardlinkID& identity) const {
@@ -113,6 +155,7 @@ void FolderPathTable::store(const HardlinkID& identity, std::string_view path, c
     placesMoved();
   }
   *places_.emplace(identity).first = belowParent ? Place{parent->ino, NodeName(*leaf)} : Place{kWholePath, NodeName(path)};
+  confirm(identity, path);
 }
 
 void FolderPathTable::forget(const HardlinkID& identity, std::string_view path) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/index/metadata/DeviceScopedIdentityTable.h"
 #include "core/index/tree/NodeName.h"
@@ -47,21 +48,33 @@ class FolderPathTable {
   };
   static constexpr std::uint64_t kWholePath = IdentityKeyTraits<std::uint64_t>::free;
 
-  HardlinkID primaryIdentity(std::uint64_t inode) const { return {*places_.domain().primaryDevice, inode}; }
-  bool parentChainHolds(const HardlinkID& start, const HardlinkID& identity) const;
-  // Entries other than new ones changed: paths confirmed before may no longer hold.
-  void placesMoved() noexcept { changeCount_ += 1; }
-
-  DeviceScopedIdentityTable<Place> places_;
-  std::uint64_t changeCount_ = 0;
-  // The folder last found where it was asked for: a scan asks about one folder many times in a
-  // row, and about its subfolders next.
+  // Folders found or stored where they were asked for, and the folders above them, until a place
+  // moves. A scan asks about one folder many times in a row, and its walkers take folders depth
+  // first, so a folder asked about for the first time was most often stored, or its parent
+  // confirmed, a little before: a walk up the parents stops there instead of at the top of the
+  // tree, a probe of a large table per level. Direct-mapped by inode; made on first use.
   struct Confirmed {
+    bool held = false;
     HardlinkID identity;
     std::string path;
     std::uint64_t changeCount = 0;
   };
-  mutable std::optional<Confirmed> lastConfirmed_;
+  static constexpr std::size_t kConfirmedCount = 1024;  // a scan's recent folders, in 64 KiB of slots
+
+  HardlinkID primaryIdentity(std::uint64_t inode) const { return {*places_.domain().primaryDevice, inode}; }
+  bool parentChainHolds(const HardlinkID& start, const HardlinkID& identity) const;
+  // Entries other than new ones changed: paths confirmed before may no longer hold.
+  void placesMoved() noexcept { changeCount_ += 1; }
+  static std::size_t confirmedSlot(const HardlinkID& identity) noexcept;
+  // The folder's confirmed path while it still holds; else null.
+  const Confirmed* confirmedPlace(const HardlinkID& identity) const noexcept;
+  void confirm(const HardlinkID& identity, std::string_view path) const;
+  // Confirms the folder at `path` and the folders above it, up to one already confirmed.
+  void confirmChain(HardlinkID identity, std::string_view path) const;
+
+  DeviceScopedIdentityTable<Place> places_;
+  std::uint64_t changeCount_ = 0;
+  mutable std::vector<Confirmed> confirmed_;
 };
 
 }  // namespace quorrel

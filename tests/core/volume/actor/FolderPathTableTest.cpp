@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorrel {
 namespace {
 
@@ -69,6 +72,43 @@ TEST(FolderPathTableTest, FoldersAtTheTopOfTheFileSystem) {
   EXPECT_TRUE(table.isAt(folder(2), "/usr"));
   EXPECT_FALSE(table.isAt(folder(2), "usr"));
   EXPECT_FALSE(table.isAt(folder(2), "//usr"));
+}
+
+// Far more folders than the table remembers as confirmed, so that remembered places share slots.
+TEST(FolderPathTableTest, EveryAnswerFollowsAMoveHoweverManyPlacesWereConfirmed) {
+  constexpr std::uint64_t kFolders = 3000;
+  std::vector<std::uint64_t> parents(kFolders + 1, 0);
+  std::vector<std::string> paths(kFolders + 1);
+  FolderPathTable table(FilesystemIdentityDomain{1});
+  paths[1] = "/r";
+  table.store(folder(1), paths[1], std::nullopt);
+  for (std::uint64_t inode = 2; inode <= kFolders; ++inode) {
+    parents[inode] = 1 + (inode * 7919) % (inode - 1);  // a scattered earlier folder
+    paths[inode] = paths[parents[inode]] + "/f" + std::to_string(inode);
+    table.store(folder(inode), paths[inode], folder(parents[inode]));
+  }
+  for (std::uint64_t inode = 1; inode <= kFolders; ++inode) {
+    ASSERT_TRUE(table.isAt(folder(inode), paths[inode])) << inode;
+  }
+
+  // Folder 2 is renamed; everything below it moves along.
+  const std::vector<std::string> before = paths;
+  table.store(folder(2), "/r/moved", folder(1));
+  paths[2] = "/r/moved";
+  for (std::uint64_t inode = 3; inode <= kFolders; ++inode) {
+    paths[inode] = paths[parents[inode]] + "/f" + std::to_string(inode);
+  }
+  int moved = 0;
+  // The folders confirmed last are asked about first, while the table still remembers them.
+  for (std::uint64_t inode = kFolders; inode >= 1; --inode) {
+    EXPECT_EQ(table.path(folder(inode)), paths[inode]) << inode;
+    EXPECT_TRUE(table.isAt(folder(inode), paths[inode])) << inode;
+    if (before[inode] != paths[inode]) {
+      moved += 1;
+      EXPECT_FALSE(table.isAt(folder(inode), before[inode])) << inode;
+    }
+  }
+  EXPECT_GT(moved, 100) << "the move reaches a good part of the tree";
 }
 
 }  // namespace
