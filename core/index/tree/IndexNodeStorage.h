@@ -176,11 +176,11 @@ class IndexNodeStorage {
 
  private:
   static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 23) - 1;
-  static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 23;
+  static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 27;
   static constexpr unsigned kKindShift = 24;
   static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
   static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 26;
-  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 27;
+  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 23;
   static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
   static constexpr std::uint32_t kIdentityFlag = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kWideSizeFlag = std::uint32_t{1} << 30;
@@ -202,11 +202,11 @@ class IndexNodeStorage {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
   // The slots after the core, in layout order, at byte offsets that depend only on the five slot
-  // flags (the word's top four bits and the short size bit), so each offset is one look-up in a
-  // table of 32. Both identity flags together mark the 6-byte identity.
+  // flags (the word's top five bits), so each offset is one shift and one look-up in a table of
+  // 32. Both identity flags together mark the 6-byte identity.
   static constexpr std::size_t kChildrenSlotOffset = 4;
   static constexpr std::size_t kFileCountSlotOffset = 12;
-  static constexpr unsigned kSlotFlagsShift = 28;
+  static constexpr unsigned kSlotFlagsShift = 27;
   static constexpr std::uint32_t kIdentitySlotFlags = kIdentityFlag | kWideIdentityFlag;
   static constexpr std::uint32_t kCompactIdentityFlags = kIdentitySlotFlags;
   struct SlotOffsets {
@@ -217,7 +217,7 @@ class IndexNodeStorage {
   static constexpr std::array<SlotOffsets, 32> kSlotOffsets = [] {
     std::array<SlotOffsets, 32> offsets{};
     for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
-      const std::uint32_t flags = ((bits & 15) << kSlotFlagsShift) | ((bits & 16) != 0 ? kShortSizeFlag : 0);
+      const std::uint32_t flags = bits << kSlotFlagsShift;
       const std::uint32_t widthFlags = flags & kSizeWidthFlags;
       const bool wide = widthFlags == kWideSizeFlag;
       std::size_t size = 0;
@@ -236,9 +236,9 @@ class IndexNodeStorage {
     }
     return offsets;
   }();
-  static_assert(kWideIdentityFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top four bits");
+  static_assert(kShortSizeFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top five bits");
   static const SlotOffsets& slotOffsets(std::uint32_t layoutFlags) noexcept {
-    return kSlotOffsets[(layoutFlags >> kSlotFlagsShift) | ((layoutFlags & kShortSizeFlag) != 0 ? 16 : 0)];
+    return kSlotOffsets[layoutFlags >> kSlotFlagsShift];
   }
   static std::size_t sizeSlotOffset(std::uint32_t layoutFlags) noexcept { return slotOffsets(layoutFlags).size; }
   static std::size_t identitySlotOffset(std::uint32_t layoutFlags) noexcept {
