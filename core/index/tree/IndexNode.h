@@ -63,8 +63,8 @@ class IndexNode {
   IndexNodeStorage& mutableStorage();
 
   // These two store the value in the storage, made this handle's own first; a value the
-  // storage has no room for (a size beyond 32 bits, an identity where none or a narrower one was)
-  // makes a new storage (a new node for tables keyed by node identity).
+  // storage has no room for (a size wider than the one it was made with, an identity where none or
+  // a narrower one was) makes a new storage (a new node for tables keyed by node identity).
   void setSize(std::int64_t size);
   void setFilesystemIdentity(const std::optional<HardlinkID>& identity);
   // Gives the node another name: a storage holds its name, so this always makes a new storage

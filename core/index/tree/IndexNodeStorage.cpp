@@ -15,6 +15,7 @@ namespace {
 
 bool fitsNarrowNumber(std::uint64_t number) noexcept { return number <= std::numeric_limits<std::uint32_t>::max(); }
 bool fitsNarrowSize(std::int64_t size) noexcept { return size >= 0 && fitsNarrowNumber(static_cast<std::uint64_t>(size)); }
+bool fitsShortSize(std::int64_t size) noexcept { return size >= 0 && size <= std::numeric_limits<std::uint16_t>::max(); }
 bool fitsNarrowIdentity(const HardlinkID& identity) noexcept {
   return fitsNarrowNumber(identity.dev) && fitsNarrowNumber(identity.ino);
 }
@@ -71,6 +72,9 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   }
   if (!fitsNarrowSize(fields.size)) {
     flags |= kWideSizeFlag;
+  } else if ((flags & kChildrenSlotFlag) == 0 && fitsShortSize(fields.size)) {
+    // A storage with children gains nothing from a shorter size: its children slot is aligned.
+    flags |= fields.size == 0 ? kSizeWidthFlags : kShortSizeFlag;
   }
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
@@ -158,7 +162,7 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
   void* memory = allocateBlock(blockBytes(flags, length), flags);
   if ((flags & kChildrenSlotFlag) != 0) {
     // The count slot must exist before the constructor stores the count.
-    new (static_cast<char*>(memory) + sizeof(IndexNodeStorage)) IndexNodeChildren(std::move(children));
+    new (static_cast<char*>(memory) + sizeof(IndexNodeStorage) + kChildrenSlotOffset) IndexNodeChildren(std::move(children));
   }
   return new (memory) IndexNodeStorage(fields, flags, heapName.release());
 }
@@ -207,16 +211,38 @@ void IndexNodeStorage::setPackedHeader(PackedNodeKindAndFileCount header) noexce
 }
 
 bool IndexNodeStorage::canHoldSize(std::int64_t size) const noexcept {
-  return (layoutFlags() & kWideSizeFlag) != 0 || fitsNarrowSize(size);
+  switch (layoutFlags() & kSizeWidthFlags) {
+    case 0:
+      return fitsNarrowSize(size);
+    case kShortSizeFlag:
+      return fitsShortSize(size);
+    case kWideSizeFlag:
+      return true;
+    default:
+      return size == 0;
+  }
 }
 
 void IndexNodeStorage::setSize(std::int64_t size) noexcept {
-  if ((layoutFlags() & kWideSizeFlag) != 0) {
-    std::memcpy(trailingSlot(wideSizeSlotOffset(layoutFlags())), &size, sizeof size);
-    return;
+  requireInvariant(canHoldSize(size), "node size stored without room for it");
+  void* slot = trailingSlot(sizeSlotOffset(layoutFlags()));
+  switch (layoutFlags() & kSizeWidthFlags) {
+    case 0: {
+      const auto narrow = static_cast<std::uint32_t>(size);
+      std::memcpy(slot, &narrow, sizeof narrow);
+      return;
+    }
+    case kShortSizeFlag: {
+      const auto small = static_cast<std::uint16_t>(size);
+      std::memcpy(slot, &small, sizeof small);
+      return;
+    }
+    case kWideSizeFlag:
+      std::memcpy(slot, &size, sizeof size);
+      return;
+    default:
+      return;
   }
-  requireInvariant(fitsNarrowSize(size), "node size stored without room for it");
-  narrowSize_ = static_cast<std::uint32_t>(size);
 }
 
 void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept {
@@ -307,12 +333,12 @@ const IndexNodeChildren& IndexNodeStorage::children() const noexcept {
   if (!hasChildrenSlot()) {
     return kNoChildren;
   }
-  return *std::launder(static_cast<const IndexNodeChildren*>(trailingSlot(0)));
+  return *std::launder(static_cast<const IndexNodeChildren*>(trailingSlot(kChildrenSlotOffset)));
 }
 
 IndexNodeChildren& IndexNodeStorage::mutableChildren() noexcept {
   requireInvariant(hasChildrenSlot(), "children written on a storage without a children slot");
-  return *std::launder(static_cast<IndexNodeChildren*>(trailingSlot(0)));
+  return *std::launder(static_cast<IndexNodeChildren*>(trailingSlot(kChildrenSlotOffset)));
 }
 
 void IndexNodeStorage::retain() const noexcept {

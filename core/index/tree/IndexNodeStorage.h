@@ -25,13 +25,17 @@ class IndexNodeChildren;
 // A storage reachable from a published tree is never written again: writers hold the only
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
-// Layout, because trees hold one storage per scanned item: a 16-byte core (the reference count, of
-// up to 2^24 - 2 holders, shares its word with the kind, the identity-known bit and five layout
-// flags; the size takes 32 bits while it fits them; the date), followed by slots that only the
-// storages needing them carry, in this order:
-//   children     storages made as directories (or given a file count above 1), with
+// Layout, because trees hold one storage per scanned item: a 12-byte core (the reference count, of
+// up to 2^23 - 2 holders, shares its word with the kind, the identity-known bit and six layout
+// flags; then the date), followed by slots that only the storages needing them carry, in this
+// order:
+//   size         4 bytes for sizes of 0 to 2^32 - 1; in a storage without children, 2 bytes for
+//                sizes below 2^16 (most files) and none for size 0
+//   children     storages made as directories (or given a file count above 1), 8-byte aligned
+//                right after the 4-byte size, with
 //   file count   the slot after it; without them the count is 0 or 1 and kept as a flag
-//   wide size    sizes outside 0 to 2^32 - 1
+//   wide size    sizes outside 0 to 2^32 - 1, 8 bytes, in place of the size slot (a storage with
+//                children keeps it here, after the count, and leaves the 4 bytes before them unused)
 //   identity     device and inode: 6 bytes (a 16-bit device, an inode of up to 32 bits) for the
 //                devices of ordinary disks and partitions (major below 512, minor below 128);
 //                else 8 bytes (32 bits each); else 16 (64 bits each); none while the identity is
@@ -83,12 +87,27 @@ class IndexNodeStorage {
     return {bytes, length};
   }
   std::int64_t size() const noexcept {
-    if ((layoutFlags() & kWideSizeFlag) == 0) {
-      return narrowSize_;
+    const std::uint32_t flags = layoutFlags();
+    const void* slot = trailingSlot(sizeSlotOffset(flags));
+    switch (flags & kSizeWidthFlags) {
+      case 0: {
+        std::uint32_t narrow = 0;
+        std::memcpy(&narrow, slot, sizeof narrow);
+        return narrow;
+      }
+      case kShortSizeFlag: {
+        std::uint16_t small = 0;
+        std::memcpy(&small, slot, sizeof small);
+        return small;
+      }
+      case kWideSizeFlag: {
+        std::int64_t wide = 0;
+        std::memcpy(&wide, slot, sizeof wide);
+        return wide;
+      }
+      default:
+        return 0;
     }
-    std::int64_t wide = 0;
-    std::memcpy(&wide, trailingSlot(wideSizeSlotOffset(layoutFlags())), sizeof wide);
-    return wide;
   }
   Timestamp mtime() const noexcept {
     std::int64_t nanoseconds = 0;
@@ -120,7 +139,8 @@ class IndexNodeStorage {
 
   // For a writer that holds the only reference. A new name, or a size or identity the storage
   // has no room for, needs a new storage; IndexNode takes care of that.
-  // Whether this storage has room for `size`: 0 to 2^32 - 1 always, others with the wide size.
+  // Whether this storage has room for `size`: the width it was made with (size 0 only, below 2^16,
+  // below 2^32) or any size with the wide slot.
   bool canHoldSize(std::int64_t size) const noexcept;
   // The size must fit (canHoldSize).
   void setSize(std::int64_t size) noexcept;
@@ -155,15 +175,18 @@ class IndexNodeStorage {
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 24) - 1;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 23) - 1;
+  static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 27;
   static constexpr unsigned kKindShift = 24;
   static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
   static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 26;
-  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 27;
+  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 23;
   static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
   static constexpr std::uint32_t kIdentityFlag = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kWideSizeFlag = std::uint32_t{1} << 30;
   static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 31;
+  // The size slot's width: neither flag 4 bytes, short 2, wide 8, both none (the size is 0).
+  static constexpr std::uint32_t kSizeWidthFlags = kShortSizeFlag | kWideSizeFlag;
   static constexpr unsigned char kLongNameMarker = 0xFF;
 
   // `heapName` holds a copy of the name when it is kept out of the block, else is null.
@@ -178,44 +201,50 @@ class IndexNodeStorage {
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The slots after the core, in layout order, at byte offsets that depend only on the four slot
-  // flags (the word's top bits), so each offset is one look-up in a table of 16. Both identity
-  // flags together mark the 6-byte identity.
-  static constexpr std::size_t kFileCountSlotOffset = 8;
-  static constexpr unsigned kSlotFlagsShift = 28;
+  // The slots after the core, in layout order, at byte offsets that depend only on the five slot
+  // flags (the word's top five bits), so each offset is one shift and one look-up in a table of
+  // 32. Both identity flags together mark the 6-byte identity.
+  static constexpr std::size_t kChildrenSlotOffset = 4;
+  static constexpr std::size_t kFileCountSlotOffset = 12;
+  static constexpr unsigned kSlotFlagsShift = 27;
   static constexpr std::uint32_t kIdentitySlotFlags = kIdentityFlag | kWideIdentityFlag;
   static constexpr std::uint32_t kCompactIdentityFlags = kIdentitySlotFlags;
   struct SlotOffsets {
-    std::uint8_t wideSize;
+    std::uint8_t size;
     std::uint8_t identity;
     std::uint8_t name;
   };
-  static constexpr std::array<SlotOffsets, 16> kSlotOffsets = [] {
-    std::array<SlotOffsets, 16> offsets{};
+  static constexpr std::array<SlotOffsets, 32> kSlotOffsets = [] {
+    std::array<SlotOffsets, 32> offsets{};
     for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
       const std::uint32_t flags = bits << kSlotFlagsShift;
-      const std::size_t wideSize = (flags & kChildrenSlotFlag) != 0 ? 16 : 0;
-      const std::size_t identity = wideSize + ((flags & kWideSizeFlag) != 0 ? 8 : 0);
+      const std::uint32_t widthFlags = flags & kSizeWidthFlags;
+      const bool wide = widthFlags == kWideSizeFlag;
+      std::size_t size = 0;
+      std::size_t identity = widthFlags == 0 ? 4 : widthFlags == kShortSizeFlag ? 2 : wide ? 8 : 0;
+      if ((flags & kChildrenSlotFlag) != 0) {
+        size = wide ? kFileCountSlotOffset + 8 : 0;
+        identity = kFileCountSlotOffset + 8 + (wide ? 8 : 0);
+      }
       const std::uint32_t identityFlags = flags & kIdentitySlotFlags;
       const std::size_t name = identity + (identityFlags == kCompactIdentityFlags ? 6
                                            : identityFlags == kWideIdentityFlag  ? 16
                                            : identityFlags == kIdentityFlag      ? 8
                                                                                  : 0);
-      offsets[bits] = {static_cast<std::uint8_t>(wideSize), static_cast<std::uint8_t>(identity),
+      offsets[bits] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(identity),
                        static_cast<std::uint8_t>(name)};
     }
     return offsets;
   }();
-  static_assert(kWideIdentityFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top four bits");
-  static std::size_t wideSizeSlotOffset(std::uint32_t layoutFlags) noexcept {
-    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].wideSize;
+  static_assert(kShortSizeFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top five bits");
+  static const SlotOffsets& slotOffsets(std::uint32_t layoutFlags) noexcept {
+    return kSlotOffsets[layoutFlags >> kSlotFlagsShift];
   }
+  static std::size_t sizeSlotOffset(std::uint32_t layoutFlags) noexcept { return slotOffsets(layoutFlags).size; }
   static std::size_t identitySlotOffset(std::uint32_t layoutFlags) noexcept {
-    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].identity;
+    return slotOffsets(layoutFlags).identity;
   }
-  static std::size_t nameSlotOffset(std::uint32_t layoutFlags) noexcept {
-    return kSlotOffsets[layoutFlags >> kSlotFlagsShift].name;
-  }
+  static std::size_t nameSlotOffset(std::uint32_t layoutFlags) noexcept { return slotOffsets(layoutFlags).name; }
   void* trailingSlot(std::size_t offset) const noexcept {
     auto* end = const_cast<char*>(static_cast<const char*>(static_cast<const void*>(this))) + sizeof(IndexNodeStorage);
     return end + offset;
@@ -231,13 +260,12 @@ class IndexNodeStorage {
   void destroy() noexcept;
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;
-  std::uint32_t narrowSize_ = 0;  // the size while the wide size flag is clear
   // The date in nanoseconds; once the storage is dead, the next one to release. Two words, so
   // that the core asks for 4-byte alignment only.
   std::uint32_t mtimeOrNextRelease_[2] = {};
 };
 
-static_assert(sizeof(IndexNodeStorage) == 16, "index node storages are kept compact");
+static_assert(sizeof(IndexNodeStorage) == 12, "index node storages are kept compact");
 static_assert(alignof(IndexNodeStorage) == 4, "a storage without children is only 4-byte aligned");
 
 }  // namespace quorrel

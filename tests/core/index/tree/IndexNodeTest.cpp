@@ -85,10 +85,11 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
   }
 }
 
-// A storage keeps a size or identity number of 32 bits in a narrower form than a wider one, so
-// every change across those widths must read back exactly and leave an earlier holder its values.
+// A storage keeps a size (none for 0, 16, 32 or 64 bits) or identity number of 32 bits in a
+// narrower form than a wider one, so every change across those widths must read back exactly and
+// leave an earlier holder its values.
 TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
-  const std::int64_t sizes[] = {0, 1, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
+  const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
   for (const std::int64_t from : sizes) {
     for (const std::int64_t to : sizes) {
       SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to);
