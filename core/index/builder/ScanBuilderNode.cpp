@@ -81,13 +81,14 @@ const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren,
       {name.view(), size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
       std::move(storageChildren));
   // The binding moves along with the storage; the record is filed again only when it is new.
-  const bool bound = cachedSnapshot && metadataBound;
-  if (cachedSnapshot) {
+  const bool bound = cachedSnapshot && storageBound;
+  if (bound) {
     metadataStore.transferAssociation(*cachedSnapshot, storage);
   }
-  if (metadata && !bound) {
+  if (metadata && !(bound && metadataBound)) {
     metadataStore.associate(metadata, storage);
   }
+  storageBound = bound || metadata != nullptr;
   metadataBound = metadata != nullptr;
   cachedSnapshot = std::move(storage);
   removedChildren.clear();

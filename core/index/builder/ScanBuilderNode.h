@@ -36,8 +36,10 @@ class ScanBuilderNode {
   std::int64_t size = 0;  // the sum of the children's sizes
   Timestamp mtime;
   SharedItemMetadata metadata;  // associated with every storage made from this shell
-  // Whether `cachedSnapshot` is bound to `metadata` in the builder's metadata store; whoever
-  // replaces `metadata` clears it.
+  // Whether `cachedSnapshot` is bound in the builder's metadata store at all (to `metadata` or to
+  // a record `metadata` replaced), and whether to `metadata`; whoever replaces `metadata` clears
+  // only the second. A storage never bound has no binding to move, so none is looked for.
+  bool storageBound = false;
   bool metadataBound = false;
   ScanBuilderChildMap children;
   std::uint64_t filesystemDevice = 0;  // meaningful while the packed word's identity bit is set

@@ -168,7 +168,7 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
       }
       // The shell's last storage leaves the tree with it; its association goes to the node that
       // takes its place (and is then replaced by the previous tree's, when there is one).
-      if (shell->cachedSnapshot) {
+      if (shell->cachedSnapshot && shell->storageBound) {
         metadataStore_.transferAssociation(*shell->cachedSnapshot, *counterpart);
       }
       if (previousRecord) {
