@@ -152,8 +152,11 @@ std::unique_ptr<ScanBuilder> newBuilder() {
 // Every this many records the tree is published, as the volume actor does at its cadence: a
 // snapshot, then the ownership tracker starts over.
 constexpr std::size_t kRecordsPerPublication = 250'000;
+// As often as an actor publishing after every batch of records does.
+constexpr std::size_t kRecordsPerBatch = 500;
 
-void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publishing) {
+void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publishing,
+          std::size_t recordsPerPublication = kRecordsPerPublication) {
   const Timestamp mtime(std::chrono::seconds(1'700'000'000));
   std::size_t sincePublication = 0;
   for (const Record& record : scan.records) {
@@ -169,7 +172,7 @@ void feed(ScanBuilder& builder, const ScanRecords& scan, bool sealing, bool publ
     }
     builder.insert(scan.path(record), record.size, mtime, record.kind, nullptr, identity,
                    FilesystemMetadataCaptureDisposition::policyDisabled, record.multiplicity);
-    if (publishing && ++sincePublication == kRecordsPerPublication) {
+    if (publishing && ++sincePublication == recordsPerPublication) {
       sincePublication = 0;
       benchmark::DoNotOptimize(builder.snapshot());
       builder.currentOnlyImmutableOwnershipTracker().reset();
@@ -230,6 +233,23 @@ void BM_ScanBuilderBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanBuilderBuild)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The warm build again, publishing after every batch of records (some 2,000 publications): beside
+// the warm build above, what publishing as often as that costs.
+void BM_ScanBuilderBuildPublishingEveryBatch(benchmark::State& state) {
+  const ScanRecords& scan = records();
+  for (auto _ : state) {
+    auto builder = newBuilder();
+    feed(*builder, scan, true, true, kRecordsPerBatch);
+    auto tree = std::make_unique<ScanBuilder::FinalizedTree>(builder->finalize());
+    state.PauseTiming();
+    builder.reset();
+    tree.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scan.insertionCount));
+}
+BENCHMARK(BM_ScanBuilderBuildPublishingEveryBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One publication after one new file, on a tree of a million records: with sealing on (the
 // finished scan: only the root is a shell) and off (every directory a shell, the path to the new

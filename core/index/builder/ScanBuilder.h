@@ -260,6 +260,9 @@ class ScanBuilder {
   static void markAncestorsChanged(Node& shell);
   SettlementConversion settle(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
   const IndexNode& shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount, std::int64_t& childReservationCount);
+  // Fills staleShells_ with `shell` and the stale shells below it, parents first, and
+  // changedChildren_ with what changed in each; takes the marks off.
+  void listStaleShells(Node& shell);
   void applySealFigures(const SealFigures& figures);
   // A storage's children map built pre-sized from scratch: from a shell that keeps its children,
   // or from one that is leaving the tree and hands them over (it is left empty).

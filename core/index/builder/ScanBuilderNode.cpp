@@ -39,24 +39,16 @@ void ScanBuilderNode::setFilesystemIdentity(const std::optional<HardlinkID>& ide
   packedHeader = packedHeader.withIdentityKnown(identity.has_value());
 }
 
-void ScanBuilderNode::markChildChanged(ScanBuilderChild& entry) {
-  if (!cachedSnapshot || entry.isMarkedChanged()) {
-    return;
-  }
-  entry.setMarkedChanged(true);
-  dirtyChildren.emplace_back(entry.name());
-}
-
-void ScanBuilderNode::markRemovedChildChanged(const NodeName& childName, bool wasMarked) {
-  if (cachedSnapshot && !wasMarked) {
-    dirtyChildren.push_back(childName);
+void ScanBuilderNode::markRemovedChildChanged(const NodeName& childName) {
+  if (cachedSnapshot) {
+    removedChildren.push_back(childName);
   }
 }
 
-void ScanBuilderNode::applyRemovedChildChange(const NodeName& childName, bool wasMarked, std::int64_t sizeDelta,
+void ScanBuilderNode::applyRemovedChildChange(const NodeName& childName, std::int64_t sizeDelta,
                                               std::int64_t fileCountDelta) {
   addToTotals(sizeDelta, fileCountDelta);
-  markRemovedChildChanged(childName, wasMarked);
+  markRemovedChildChanged(childName);
 }
 
 std::optional<ScanBuilderChild> ScanBuilderNode::descendant(std::span<const std::string_view> components) {
@@ -89,16 +81,17 @@ const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren,
       {name.view(), size, mtime, packedHeader, identityKnown ? filesystemDevice : 0, identityKnown ? filesystemInode : 0},
       std::move(storageChildren));
   // The binding moves along with the storage; the record is filed again only when it is new.
-  const bool bound = cachedSnapshot && metadataBound;
-  if (cachedSnapshot) {
+  const bool bound = cachedSnapshot && storageBound;
+  if (bound) {
     metadataStore.transferAssociation(*cachedSnapshot, storage);
   }
-  if (metadata && !bound) {
+  if (metadata && !(bound && metadataBound)) {
     metadataStore.associate(metadata, storage);
   }
+  storageBound = bound || metadata != nullptr;
   metadataBound = metadata != nullptr;
   cachedSnapshot = std::move(storage);
-  dirtyChildren.clear();
+  removedChildren.clear();
   needsSnapshot = false;
   return *cachedSnapshot;
 }

@@ -36,16 +36,19 @@ class ScanBuilderNode {
   std::int64_t size = 0;  // the sum of the children's sizes
   Timestamp mtime;
   SharedItemMetadata metadata;  // associated with every storage made from this shell
-  // Whether `cachedSnapshot` is bound to `metadata` in the builder's metadata store; whoever
-  // replaces `metadata` clears it.
+  // Whether `cachedSnapshot` is bound in the builder's metadata store at all (to `metadata` or to
+  // a record `metadata` replaced), and whether to `metadata`; whoever replaces `metadata` clears
+  // only the second. A storage never bound has no binding to move, so none is looked for.
+  bool storageBound = false;
   bool metadataBound = false;
   ScanBuilderChildMap children;
   std::uint64_t filesystemDevice = 0;  // meaningful while the packed word's identity bit is set
   std::uint64_t filesystemInode = 0;
   PackedNodeKindAndFileCount packedHeader;
-  // Names of children added, replaced, removed or changed below since `cachedSnapshot` was built;
-  // kept only while there is one. A stored child is listed once (its mark says it is listed).
-  std::vector<NodeName> dirtyChildren;
+  // Names of children taken out since `cachedSnapshot` was built; kept only while there is one.
+  // A stored child added, replaced or changed below since then carries its mark instead, so
+  // recording a change costs no name copy; a name taken out and stored again is in both.
+  std::vector<NodeName> removedChildren;
   bool needsSnapshot = true;
   std::optional<IndexNode> cachedSnapshot;
   // The node at the same path in the previous tree, offered for adoption.
@@ -65,22 +68,23 @@ class ScanBuilderNode {
 
   // Records that the child stored at `entry` changed since `cachedSnapshot` was built (nothing
   // to record without one).
-  void markChildChanged(ScanBuilderChild& entry);
-  // The same for a child that is no longer stored; `wasMarked` tells whether it had been listed.
-  void markRemovedChildChanged(const NodeName& childName, bool wasMarked);
+  void markChildChanged(ScanBuilderChild& entry) noexcept {
+    if (cachedSnapshot) {
+      entry.setMarkedChanged(true);
+    }
+  }
+  // The same for a child that is no longer stored.
+  void markRemovedChildChanged(const NodeName& childName);
 
   // A child changed by `sizeDelta` and `fileCountDelta`: adds both to this shell's totals, marks
   // the child changed and the shell as needing a new storage. A file count outside 0 to 2^60 - 1
   // or a size overflow stops the process.
   void applyChildChange(ScanBuilderChild& entry, std::int64_t sizeDelta, std::int64_t fileCountDelta) {
     addToTotals(sizeDelta, fileCountDelta);
-    if (cachedSnapshot) {
-      markChildChanged(entry);
-    }
+    markChildChanged(entry);
   }
   // The same for a child that was just taken out.
-  void applyRemovedChildChange(const NodeName& childName, bool wasMarked, std::int64_t sizeDelta,
-                               std::int64_t fileCountDelta);
+  void applyRemovedChildChange(const NodeName& childName, std::int64_t sizeDelta, std::int64_t fileCountDelta);
 
   // The child reached from this shell through `components` (through sealed nodes' children for
   // the rest of the path once a sealed node is met); this shell itself for no components.

@@ -86,7 +86,6 @@ ScanBuilder::RemovalStep ScanBuilder::removeChild(Node& shell, Child& entry) {
     entry.shell().parent = nullptr;
   }
   const NodeName name(entry.name());
-  const bool wasMarked = entry.isMarkedChanged();
   step.delta = checkedSubtract(std::int64_t{0}, entry.size(), "node size overflow");
   step.fileCountDelta = -static_cast<std::int64_t>(entry.fileCount());
   shell.children.remove(entry);
@@ -97,7 +96,7 @@ ScanBuilder::RemovalStep ScanBuilder::removeChild(Node& shell, Child& entry) {
     step.result.structureChange.removed = step.result.structureChange.removed.adding({.nonEmptyDirectoryNodeCount = 1});
   }
   step.result.representationChange.removed = leaving.representation;
-  shell.applyRemovedChildChange(name, wasMarked, step.delta, step.fileCountDelta);
+  shell.applyRemovedChildChange(name, step.delta, step.fileCountDelta);
   step.result.addChildDictionaryResize(capacityBefore, shell.children.capacity());
   return step;
 }

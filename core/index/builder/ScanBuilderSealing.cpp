@@ -168,7 +168,7 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
       }
       // The shell's last storage leaves the tree with it; its association goes to the node that
       // takes its place (and is then replaced by the previous tree's, when there is one).
-      if (shell->cachedSnapshot) {
+      if (shell->cachedSnapshot && shell->storageBound) {
         metadataStore_.transferAssociation(*shell->cachedSnapshot, *counterpart);
       }
       if (previousRecord) {
@@ -281,46 +281,43 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
           immutableMaps.allocatedChildDictionaryCount, immutableMaps.childDictionaryEstimatedBytes};
 }
 
-const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount,
-                                            std::int64_t& childReservationCount) {
-  if (shell.hasCurrentStorage()) {
-    return *shell.cachedSnapshot;
-  }
-  // The shells to rebuild, parents before children: below a shell with a cached storage only the
-  // changed names can hold stale shells; below one without, any child can. Each changed name is
-  // looked up once, here, and its mark taken off: the shell is rebuilt below in any case.
+void ScanBuilder::listStaleShells(Node& shell) {
+  // Below a shell with a cached storage only its marked children can hold stale shells; below
+  // one without, any child can. The marks come off here: each listed shell is rebuilt.
   staleShells_.assign(1, {&shell, 0, 0});
   changedChildren_.clear();
   for (std::size_t next = 0; next < staleShells_.size(); ++next) {
     Node& current = *staleShells_[next].shell;
     staleShells_[next].firstChange = changedChildren_.size();
-    const auto visit = [&](const Child& child) {
+    const bool listsChanges = current.cachedSnapshot.has_value();
+    for (Child& child : current.children.entries()) {
+      if (listsChanges) {
+        if (!child.isMarkedChanged()) {
+          continue;
+        }
+        child.setMarkedChanged(false);
+        changedChildren_.push_back({child.name(), &child});
+      }
       if (child.isMutable() && !child.shell().hasCurrentStorage()) {
         staleShells_.push_back({&child.shell(), 0, 0});
       }
-    };
-    if (current.cachedSnapshot) {
-      for (const NodeName& name : current.dirtyChildren) {
-        Child* child = current.children.find(name.view());
-        if (child == nullptr) {
-          changedChildren_.push_back({name.view(), nullptr});
-          continue;
-        }
-        // A name taken out and stored again is listed twice; the first listing takes it.
-        if (!child->isMarkedChanged()) {
-          continue;
-        }
-        child->setMarkedChanged(false);
-        changedChildren_.push_back({child->name(), child});
-        visit(*child);
-      }
-    } else {
-      for (const Child& child : current.children.entries()) {
-        visit(child);
+    }
+    // A name taken out and stored again is marked where it is stored now.
+    for (const NodeName& name : current.removedChildren) {
+      if (current.children.find(name.view()) == nullptr) {
+        changedChildren_.push_back({name.view(), nullptr});
       }
     }
     staleShells_[next].endChange = changedChildren_.size();
   }
+}
+
+const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNodeCount,
+                                            std::int64_t& childReservationCount) {
+  if (shell.hasCurrentStorage()) {
+    return *shell.cachedSnapshot;
+  }
+  listStaleShells(shell);
   for (auto next = staleShells_.rbegin(); next != staleShells_.rend(); ++next) {
     Node& current = *next->shell;
     const std::span<const ChangedChild> changed(changedChildren_.begin() + static_cast<std::ptrdiff_t>(next->firstChange),

@@ -232,7 +232,9 @@ TEST_F(ScanBuilderTest, CompletingADirectoryConvertsItsShellsAndMovesOnlyTheMapF
   EXPECT_EQ(builder.representationCounts().mutableNodeShellCount, representationBefore.mutableNodeShellCount - 2);
   EXPECT_EQ(builder.representationCounts().sealedImmutableNodeCount, representationBefore.sealedImmutableNodeCount + 2);
   EXPECT_TRUE(builder.root().needsSnapshot);
-  EXPECT_EQ(builder.root().dirtyChildren, std::vector<NodeName>{NodeName("d")});
+  ASSERT_EQ(builder.root().children.size(), 1U);
+  EXPECT_TRUE(builder.root().children.find("d")->isMarkedChanged());
+  EXPECT_TRUE(builder.root().removedChildren.empty());
   EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(2)));
   EXPECT_FALSE(builder.mutableDirectoryByIdentity().contains(id(4)));
   const auto after = builder.logicalStructureCounts();
