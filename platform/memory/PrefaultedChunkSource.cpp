@@ -102,8 +102,35 @@ void PrefaultedChunkSource::startChunk() {
   end_ = chunk + kChunkBytes;
 }
 
-void PrefaultedChunkSource::releaseSpare() noexcept {
+PrefaultedChunkSource::Burst& PrefaultedChunkSource::Burst::operator=(Burst&& other) noexcept {
+  if (this != &other) {
+    end();
+    source_ = std::exchange(other.source_, nullptr);
+  }
+  return *this;
+}
+
+void PrefaultedChunkSource::Burst::end() noexcept {
+  if (PrefaultedChunkSource* const source = std::exchange(source_, nullptr)) {
+    source->endBurst();
+  }
+}
+
+PrefaultedChunkSource::Burst PrefaultedChunkSource::beginBurst() noexcept {
   std::lock_guard lock(mutex_);
+  openBursts_ += 1;
+  return Burst(*this);
+}
+
+void PrefaultedChunkSource::endBurst() noexcept {
+  std::lock_guard lock(mutex_);
+  openBursts_ -= 1;
+  if (openBursts_ == 0) {
+    releaseSpare();
+  }
+}
+
+void PrefaultedChunkSource::releaseSpare() noexcept {
   if (spare_ == nullptr) {
     return;
   }

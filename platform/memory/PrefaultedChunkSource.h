@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <utility>
 
 namespace quorrel {
 
@@ -53,10 +54,29 @@ class PrefaultedChunkSource {
   // Bytes mapped: the chunks begun and the one made ready ahead.
   std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
 
-  // Gives the chunk made ready ahead back to the system, for when a burst of demand is over (a
-  // scan's tree is finished): an idle process keeps no unused chunk resident. The next chunk
-  // begun is faulted in as it is used, and has another made ready behind it again.
-  void releaseSpare() noexcept;
+  // A burst of demand (a scan building its tree), open for as long as it lives or until end().
+  // Once the last open burst ends, the chunk made ready ahead goes back to the system: an idle
+  // process keeps no unused chunk resident, and a scan still running keeps the one it is about
+  // to use. The next chunk begun is then faulted in as it is used, and has another made ready
+  // behind it again.
+  class Burst {
+   public:
+    Burst() = default;
+    Burst(Burst&& other) noexcept : source_(std::exchange(other.source_, nullptr)) {}
+    Burst& operator=(Burst&& other) noexcept;
+    ~Burst() { end(); }
+
+    // Does nothing when the burst has ended already.
+    void end() noexcept;
+
+   private:
+    friend class PrefaultedChunkSource;
+    explicit Burst(PrefaultedChunkSource& source) noexcept : source_(&source) {}
+
+    PrefaultedChunkSource* source_ = nullptr;
+  };
+
+  [[nodiscard]] Burst beginBurst() noexcept;
 
   // The reserved range, committed or not (empty without one).
   std::span<std::byte> range() const noexcept { return {rangeBegin_, rangeEnd_}; }
@@ -68,11 +88,14 @@ class PrefaultedChunkSource {
   std::byte* commitRangeChunk() noexcept;
   // Moves on to the spare or a new chunk, and has the next one made ready once demand lasts.
   void startChunk();
+  void endBurst() noexcept;
+  void releaseSpare() noexcept;  // with mutex_ held
 
   std::mutex mutex_;
   std::byte* cursor_ = nullptr;  // the unused rest of the current chunk
   std::byte* end_ = nullptr;
   std::byte* spare_ = nullptr;  // mapped ahead, being made resident or already so
+  std::size_t openBursts_ = 0;
   std::byte* rangeBegin_ = nullptr;
   std::byte* rangeNext_ = nullptr;  // the first chunk of the range not yet committed
   std::byte* rangeEnd_ = nullptr;

@@ -35,6 +35,7 @@
 #include "core/index/builder/ScanSubtreeAdoptionStatistics.h"
 #include "core/index/builder/ScanSubtreeAdoptionStatisticsTracker.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
+#include "platform/memory/PrefaultedChunkSource.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -108,8 +109,8 @@ class ScanBuilder {
   bool completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity);
   // The current tree, sharing everything unchanged with earlier snapshots.
   IndexNode snapshot();
-  // The last snapshot and the builder's metadata store; the builder takes no further edits. Gives
-  // back the memory the node allocators had made ready ahead (PrefaultedChunkSource::releaseSpare).
+  // The last snapshot and the builder's metadata store; the builder takes no further edits. Ends
+  // its burst of node allocations (PrefaultedChunkSource::Burst).
   FinalizedTree finalize();
 
   // The date of the file at `path`; nothing for a directory, a symbolic link, the root, a path
@@ -312,6 +313,8 @@ class ScanBuilder {
   ScanBuilderIgnoredInputCounts ignoredInputCounts_;
   std::uint64_t saturatedCounterChangeCount_ = 0;
   std::uint64_t saturatedOwnershipChangeCount_ = 0;
+  // Keeps the node allocators' chunk made ready ahead until the last running scan is done.
+  PrefaultedChunkSource::Burst nodeBurst_ = PrefaultedChunkSource::shared().beginBurst();
 
   // The directory that received the last inserted item, and its shell; pathSteps_ then holds
   // the shells above it. Cleared by every walk from the root, every removal and every seal.

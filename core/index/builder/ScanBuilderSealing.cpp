@@ -9,7 +9,6 @@
 #include "platform/invariant/CheckedArithmetic.h"
 #include "core/index/builder/ScanBuilder.h"
 #include "platform/invariant/Invariant.h"
-#include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {
 namespace {
@@ -351,7 +350,7 @@ ScanBuilder::FinalizedTree ScanBuilder::finalize() {
   IndexNode root = snapshot();
   isFinalized_ = true;
   // The scan's burst of new nodes is over: later edits are few, and need no chunk made ready.
-  PrefaultedChunkSource::shared().releaseSpare();
+  nodeBurst_.end();
   return {std::move(root), metadataStore_};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quorrel {
@@ -58,25 +59,35 @@ TEST(PrefaultedChunkSource, ARangeGivesItsChunksInOrderAndChunksBeyondItComeFrom
   EXPECT_TRUE(PrefaultedChunkSource::shared().range().size() == PrefaultedChunkSource::kSharedRangeBytes);
 }
 
-// Once a burst is over the chunk made ready ahead goes back: from the range, whose next chunk it
-// becomes again, or from elsewhere. Taking more afterwards works as before.
-TEST(PrefaultedChunkSource, AReleasedSpareIsGivenBackAndTheNextChunkTakenAfresh) {
+// Once the last open burst is over the chunk made ready ahead goes back: from the range, whose
+// next chunk it becomes again, or from elsewhere. A burst that ends while another is open leaves
+// it for the one still running. Taking more afterwards works as before.
+TEST(PrefaultedChunkSource, TheSpareGoesBackOnlyWhenTheLastOpenBurstEnds) {
   for (const std::size_t rangeChunks : {std::size_t{4}, std::size_t{0}}) {
     PrefaultedChunkSource source(rangeChunks * kChunk);
     const std::span<std::byte> range = source.range();
+    PrefaultedChunkSource::Burst first = source.beginBurst();
+    PrefaultedChunkSource::Burst second = source.beginBurst();
     source.take(kChunk, kChunk);
-    const std::span<std::byte> second = source.take(kChunk, kChunk);
+    const std::span<std::byte> secondRun = source.take(kChunk, kChunk);
     ASSERT_EQ(source.mappedBytes(), 3 * kChunk) << "two chunks in use and one made ready";
 
-    source.releaseSpare();
+    first.end();
+    EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "the second burst still runs";
+    PrefaultedChunkSource::Burst moved = std::move(second);
+    second.end();  // moved from: ends nothing
+    EXPECT_EQ(source.mappedBytes(), 3 * kChunk);
+    moved = PrefaultedChunkSource::Burst();  // the last burst ends as it is replaced
     EXPECT_EQ(source.mappedBytes(), 2 * kChunk);
-    source.releaseSpare();
+    {
+      const PrefaultedChunkSource::Burst idle = source.beginBurst();
+    }
     EXPECT_EQ(source.mappedBytes(), 2 * kChunk) << "nothing more to give back";
 
     const std::span<std::byte> third = source.take(kChunk, kChunk);
     std::memset(third.data(), 7, third.size());  // writable
     EXPECT_EQ(static_cast<int>(third.back()), 7);
-    EXPECT_NE(third.data(), second.data());
+    EXPECT_NE(third.data(), secondRun.data());
     if (!range.empty()) {
       EXPECT_EQ(third.data(), range.data() + 2 * kChunk) << "the range gives the released chunk again";
     }
