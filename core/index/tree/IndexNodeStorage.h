@@ -88,26 +88,18 @@ class IndexNodeStorage {
   }
   std::int64_t size() const noexcept {
     const std::uint32_t flags = layoutFlags();
-    const void* slot = trailingSlot(sizeSlotOffset(flags));
-    switch (flags & kSizeWidthFlags) {
-      case 0: {
-        std::uint32_t narrow = 0;
-        std::memcpy(&narrow, slot, sizeof narrow);
-        return narrow;
-      }
-      case kShortSizeFlag: {
-        std::uint16_t small = 0;
-        std::memcpy(&small, slot, sizeof small);
-        return small;
-      }
-      case kWideSizeFlag: {
-        std::int64_t wide = 0;
-        std::memcpy(&wide, slot, sizeof wide);
-        return wide;
-      }
-      default:
-        return 0;
+    const SlotOffsets& offsets = slotOffsets(flags);
+    const void* slot = trailingSlot(offsets.size);
+    if ((flags & kSizeWidthFlags) == kWideSizeFlag) [[unlikely]] {
+      std::int64_t wide = 0;
+      std::memcpy(&wide, slot, sizeof wide);
+      return wide;
     }
+    // Files mix the short, narrow and empty widths at random, so one masked read of four bytes
+    // replaces a branch per width that would be mispredicted; every block has those four bytes.
+    std::uint32_t narrow = 0;
+    std::memcpy(&narrow, slot, sizeof narrow);
+    return narrow & offsets.sizeMask;
   }
   Timestamp mtime() const noexcept {
     std::int64_t nanoseconds = 0;
@@ -210,6 +202,7 @@ class IndexNodeStorage {
   static constexpr std::uint32_t kIdentitySlotFlags = kIdentityFlag | kWideIdentityFlag;
   static constexpr std::uint32_t kCompactIdentityFlags = kIdentitySlotFlags;
   struct SlotOffsets {
+    std::uint32_t sizeMask;  // of the four bytes read at the size slot, those that are the size
     std::uint8_t size;
     std::uint8_t identity;
     std::uint8_t name;
@@ -231,7 +224,8 @@ class IndexNodeStorage {
                                            : identityFlags == kWideIdentityFlag  ? 16
                                            : identityFlags == kIdentityFlag      ? 8
                                                                                  : 0);
-      offsets[bits] = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(identity),
+      const std::uint32_t sizeMask = widthFlags == kSizeWidthFlags ? 0 : widthFlags == kShortSizeFlag ? 0xFFFF : 0xFFFFFFFF;
+      offsets[bits] = {sizeMask, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(identity),
                        static_cast<std::uint8_t>(name)};
     }
     return offsets;
