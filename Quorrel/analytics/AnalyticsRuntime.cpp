@@ -209,16 +209,18 @@ std::expected<Components, AnalyticsRuntimeError> makeComponents(Inputs inputs) {
           [defaults] { return defaults && SettingsStore::read(*defaults, settings::analyticsDisclosureAcknowledged); },
       .isEnabled = collecting,
   });
-  auto activity =
-      std::make_shared<AnalyticsActivityRecorder>(std::make_shared<SerialQueue>("analytics.activity"), collecting);
-  auto sink = [weakService = std::weak_ptr<AnalyticsService>(service)](const AnalyticsEvent& event, Reply<bool> reply) {
+  // The recorder's summaries go to the service's record, refused once the service is gone.
+  auto sink = [weakService = std::weak_ptr<AnalyticsService>(service)](const AnalyticsEvent& event,
+                                                                       std::function<void(bool)> reply) {
     if (const auto alive = weakService.lock()) {
       alive->record(event, std::move(reply));
     } else if (reply) {
       reply(false);
     }
   };
-  return Components{std::move(service), std::move(controller), std::move(activity), std::move(sink), mode, collecting};
+  auto activity = std::make_shared<AnalyticsActivityRecorder>(std::make_shared<SerialQueue>("analytics.activity"),
+                                                              collecting, std::move(sink));
+  return Components{std::move(service), std::move(controller), std::move(activity), mode, collecting};
 }
 
 }  // namespace AnalyticsRuntime

@@ -64,8 +64,6 @@ struct Components {
   std::shared_ptr<AnalyticsService> service;
   std::shared_ptr<AnalyticsController> controller;
   std::shared_ptr<AnalyticsActivityRecorder> activity;
-  // Where the recorder's summaries go: the service's record, answering false once it is gone.
-  std::function<void(const AnalyticsEvent&, Reply<bool>)> activitySink;
   TransportMode transportMode = TransportMode::network;
   bool collectionEnabledAtCreation = false;
 };

@@ -244,5 +244,22 @@ TEST_F(AnalyticsRuntimeTest, TheActivityRecorderKeepsItsQueueWhenTheOtherCompone
   EXPECT_EQ(ran.get_future().wait_for(20s), std::future_status::ready);
 }
 
+// What the app counts reaches the analytics service at a flush, not only the recorder's memory.
+TEST_F(AnalyticsRuntimeTest, TheActivityRecorderHandsItsSummariesToTheService) {
+  auto made = AnalyticsRuntime::makeComponents(inputs(true, true));
+  ASSERT_TRUE(made);
+  std::promise<AnalyticsActivityRecorder::FlushResult> flushed;
+  made->activity->perform([&flushed](AnalyticsActivityRecorder& recorder) {
+    recorder.recordCLIUsed();
+    recorder.flush([&flushed](AnalyticsActivityRecorder::FlushResult result) { flushed.set_value(result); });
+  });
+  auto result = flushed.get_future();
+  ASSERT_EQ(result.wait_for(20s), std::future_status::ready);
+  const AnalyticsActivityRecorder::FlushResult flush = result.get();
+  EXPECT_TRUE(flush.ran);
+  EXPECT_GT(flush.found, 0);
+  EXPECT_EQ(flush.accepted, flush.found);
+}
+
 }  // namespace
 }  // namespace quorrel
