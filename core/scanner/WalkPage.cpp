@@ -1,6 +1,7 @@
 #include "core/scanner/WalkPage.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "core/scanner/DirectoryReadIssue.h"
@@ -13,6 +14,40 @@ namespace {
 int errnoOrIO(int errorNumber) { return errorNumber == 0 ? EIO : errorNumber; }
 
 }  // namespace
+
+WalkPage::KeptStat WalkPage::KeptStat::of(const struct stat& statBuffer) noexcept {
+  return {.device = statBuffer.st_dev,
+          .inode = statBuffer.st_ino,
+          .linkCount = statBuffer.st_nlink,
+          .size = statBuffer.st_size,
+          .blocks = statBuffer.st_blocks,
+          .accessSeconds = statBuffer.st_atim.tv_sec,
+          .modificationSeconds = statBuffer.st_mtim.tv_sec,
+          .accessNanoseconds = static_cast<std::uint32_t>(statBuffer.st_atim.tv_nsec),
+          .modificationNanoseconds = static_cast<std::uint32_t>(statBuffer.st_mtim.tv_nsec),
+          .mode = statBuffer.st_mode,
+          .userID = statBuffer.st_uid,
+          .groupID = statBuffer.st_gid};
+}
+
+struct stat WalkPage::KeptStat::toStat() const noexcept {
+  // Zero-filled first, padding included: entries' records are compared byte for byte.
+  struct stat statBuffer;
+  std::memset(&statBuffer, 0, sizeof statBuffer);
+  statBuffer.st_dev = device;
+  statBuffer.st_ino = inode;
+  statBuffer.st_nlink = linkCount;
+  statBuffer.st_size = size;
+  statBuffer.st_blocks = blocks;
+  statBuffer.st_atim.tv_sec = accessSeconds;
+  statBuffer.st_atim.tv_nsec = accessNanoseconds;
+  statBuffer.st_mtim.tv_sec = modificationSeconds;
+  statBuffer.st_mtim.tv_nsec = modificationNanoseconds;
+  statBuffer.st_mode = mode;
+  statBuffer.st_uid = userID;
+  statBuffer.st_gid = groupID;
+  return statBuffer;
+}
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   requireInvariant(records_.size() < capacity, "a walk page overflowed");
@@ -40,7 +75,7 @@ std::string WalkPage::pathOf(const Record& record) const {
 
 void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {
   Record& record = add(Kind::entry, path);
-  record.statBuffer = statBuffer;
+  record.stat = KeptStat::of(statBuffer);
   record.settlement = settlement;
 }
 
@@ -64,7 +99,7 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
   const Record& record = records_[index];
   switch (record.kind) {
     case Kind::entry:
-      return FilesystemEnumerationEntry{pathOf(record), record.statBuffer, std::nullopt, record.settlement};
+      return FilesystemEnumerationEntry{pathOf(record), record.stat.toStat(), std::nullopt, record.settlement};
     case Kind::unstattableEntry:
       return FilesystemEnumerationEntry{pathOf(record), std::nullopt, record.errorNumber, EntrySettlement{}};
     case Kind::completion:

@@ -19,7 +19,8 @@ namespace quorrel {
 // allocates nothing per item; the step's own path string is made only when it is handed out.
 // A path is kept as its folder part (through its last '/') and its name: consecutive items of one
 // folder share the folder part, so a page of a folder's listing holds that long path once, not
-// once per item.
+// once per item. Of an entry's lstat record it keeps only the fields a scan reads, at little more
+// than half the size.
 class WalkPage {
  public:
   static constexpr std::size_t capacity = 256;
@@ -57,6 +58,24 @@ class WalkPage {
     std::size_t offset = 0;
     std::size_t length = 0;
   };
+  // The fields of an lstat record that a scan reads; the record handed out has the others zero.
+  struct KeptStat {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t linkCount = 0;
+    std::int64_t size = 0;
+    std::int64_t blocks = 0;
+    std::int64_t accessSeconds = 0;
+    std::int64_t modificationSeconds = 0;
+    std::uint32_t accessNanoseconds = 0;
+    std::uint32_t modificationNanoseconds = 0;
+    std::uint32_t mode = 0;
+    std::uint32_t userID = 0;
+    std::uint32_t groupID = 0;
+
+    static KeptStat of(const struct stat& statBuffer) noexcept;
+    struct stat toStat() const noexcept;
+  };
   struct Record {
     Kind kind = Kind::finished;
     int errorNumber = 0;
@@ -65,7 +84,7 @@ class WalkPage {
     std::int64_t representedNodeCount = 0;
     HardlinkID identity;
     EntrySettlement settlement;
-    struct stat statBuffer {};
+    KeptStat stat;
   };
 
   Record& add(Kind kind, std::string_view path);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,6 +61,56 @@ TEST(WalkPageTest, AClearedPageStartsAfresh) {
   ASSERT_EQ(page.size(), 2U);
   EXPECT_EQ(pathOfStep(page.step(0)), "/first/folder/other");
   EXPECT_EQ(pathOfStep(page.step(1)), "/second/item");
+}
+
+// An lstat record with every byte set, then the fields a scan reads given `value`'s extremes.
+struct stat fullRecord(std::int64_t value, std::uint32_t nanoseconds) {
+  struct stat statBuffer;
+  std::memset(&statBuffer, 0xA5, sizeof statBuffer);
+  statBuffer.st_dev = static_cast<dev_t>(value);
+  statBuffer.st_ino = static_cast<ino_t>(value);
+  statBuffer.st_nlink = static_cast<nlink_t>(value);
+  statBuffer.st_size = value;
+  statBuffer.st_blocks = value;
+  statBuffer.st_atim = {value, nanoseconds};
+  statBuffer.st_mtim = {value, nanoseconds};
+  statBuffer.st_mode = static_cast<mode_t>(value);
+  statBuffer.st_uid = static_cast<uid_t>(value);
+  statBuffer.st_gid = static_cast<gid_t>(value);
+  return statBuffer;
+}
+
+// An entry's record keeps every field a scan reads, whatever its value, and hands the others out
+// as zero, so two walks of the same items compare equal byte for byte.
+TEST(WalkPageTest, AnEntryHandsOutTheFieldsAScanReadsAndZeroElsewhere) {
+  struct stat rootRecord {};
+  ASSERT_EQ(lstat("/", &rootRecord), 0);
+  const std::vector<struct stat> records{rootRecord, fullRecord(std::numeric_limits<std::int64_t>::max(), 999'999'999),
+                                         fullRecord(-1, 0), fullRecord(std::numeric_limits<std::int64_t>::min(), 1)};
+  WalkPage page;
+  for (const struct stat& record : records) {
+    page.addEntry("/item", record, EntrySettlement{});
+  }
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const struct stat& in = records[index];
+    struct stat expected;
+    std::memset(&expected, 0, sizeof expected);
+    expected.st_dev = in.st_dev;
+    expected.st_ino = in.st_ino;
+    expected.st_nlink = in.st_nlink;
+    expected.st_size = in.st_size;
+    expected.st_blocks = in.st_blocks;
+    expected.st_atim = in.st_atim;
+    expected.st_mtim = in.st_mtim;
+    expected.st_mode = in.st_mode;
+    expected.st_uid = in.st_uid;
+    expected.st_gid = in.st_gid;
+    const OrderedFilesystemEnumerationStep step = page.step(index);
+    const auto* entry = std::get_if<FilesystemEnumerationEntry>(&step);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->statBuffer.has_value());
+    EXPECT_EQ(std::memcmp(&*entry->statBuffer, &expected, sizeof expected), 0) << "record " << index;
+  }
 }
 
 }  // namespace
