@@ -11,6 +11,7 @@
 #include "core/scanner/WalkHandover.h"
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 
@@ -95,6 +96,7 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   for (BlockingWorkExecutor::Permit& permit : permits) {
     executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit) {
       walk->run(*handover);
+      returnThreadCachedBlocks();  // the pool thread may now idle for long
     });
   }
   abandonOnStop_.emplace(stop, AbandonWalk{handover_, walk_});

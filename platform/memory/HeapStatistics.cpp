@@ -53,4 +53,10 @@ void returnFreeHeapMemory() noexcept {
   }
 }
 
+void returnThreadCachedBlocks() noexcept {
+  if (runsOnJemalloc()) {
+    mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
+  }
+}
+
 }  // namespace quorrel

@@ -12,4 +12,9 @@ std::int64_t heapBytesInUse() noexcept;
 // shows what is in use rather than what the allocator kept for later.
 void returnFreeHeapMemory() noexcept;
 
+// Hands the blocks this thread freed and the allocator keeps for its next allocations back to the
+// heap, where any thread can reuse them: for a pool thread about to idle, whose cache would
+// otherwise hold them, counted in use, until it works again. Does nothing on another allocator.
+void returnThreadCachedBlocks() noexcept;
+
 }  // namespace quorrel

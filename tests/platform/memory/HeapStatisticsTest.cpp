@@ -19,9 +19,7 @@ TEST(HeapStatistics, CountsWhatIsAllocatedUntilItIsFreed) {
   constexpr std::int64_t kBlocks = 8192;
   // jemalloc counts the blocks this thread keeps cached for reuse as allocated: blocks that tests
   // before this one freed would come back from that cache without moving the count.
-  if (runsOnJemalloc()) {
-    mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
-  }
+  returnThreadCachedBlocks();
   const std::int64_t before = heapBytesInUse();
   std::vector<std::unique_ptr<char[]>> blocks;
   blocks.reserve(kBlocks);
@@ -34,6 +32,27 @@ TEST(HeapStatistics, CountsWhatIsAllocatedUntilItIsFreed) {
   blocks.clear();
   returnFreeHeapMemory();
   EXPECT_LT(heapBytesInUse() - before, kBlocks * kBlockBytes / 8);
+}
+
+// Blocks a thread freed wait in its cache, still counted, until it hands them back: a pool thread
+// that goes idle after a walk would otherwise keep them for as long as it idles.
+TEST(HeapStatistics, AThreadsCachedBlocksStopCountingOnceItReturnsThem) {
+  if (!runsOnJemalloc()) {
+    GTEST_SKIP() << "only jemalloc keeps freed blocks in per-thread caches";
+  }
+  constexpr std::int64_t kBlockBytes = 1000;
+  constexpr std::int64_t kBlocks = 16;
+  returnThreadCachedBlocks();
+  const std::int64_t before = heapBytesInUse();
+  {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (std::int64_t index = 0; index < kBlocks; ++index) {
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    }
+  }
+  EXPECT_GE(heapBytesInUse() - before, kBlocks * kBlockBytes / 2);
+  returnThreadCachedBlocks();
+  EXPECT_LT(heapBytesInUse() - before, kBlockBytes);
 }
 
 }  // namespace
