@@ -15,8 +15,9 @@ namespace quorrel {
 // The calls the descriptor walks share: each names one component inside an open directory, so
 // the kernel never walks a full path again, and never follows a symbolic link.
 
-// Large reads keep the calls per directory few; the kernel fills as much as fits.
-inline constexpr std::size_t directoryReadBufferSize = 64 * 1024;
+// Reads of some 800 names keep the calls per directory few; the kernel fills as much as fits. Each
+// walker holds one such buffer through a scan, so a larger one buys nothing but memory.
+inline constexpr std::size_t directoryReadBufferSize = 32 * 1024;
 
 inline bool isSameItem(const struct stat& left, const struct stat& right) {
   return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
