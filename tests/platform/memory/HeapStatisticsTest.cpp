@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,31 @@ TEST(HeapStatistics, AThreadsCachedBlocksStopCountingOnceItReturnsThem) {
   EXPECT_GE(heapBytesInUse() - before, kBlocks * kBlockBytes / 2);
   returnThreadCachedBlocks();
   EXPECT_LT(heapBytesInUse() - before, kBlockBytes);
+}
+
+template <class Value>
+Value jemallocValue(const char* name) {
+  Value value{};
+  std::size_t length = sizeof value;
+  EXPECT_EQ(mallctl(name, &value, &length, nullptr, 0), 0) << name;
+  return value;
+}
+
+// Freed pages go back within a tenth of a second, from the allocator's background thread, and
+// then to the allocator's own decay and threads again.
+TEST(HeapStatistics, FreedPagesGoBackPromptlyOnlyWhileAsked) {
+  if (!runsOnJemalloc()) {
+    GTEST_SKIP() << "only jemalloc's decay is set";
+  }
+  const auto defaultDecay = jemallocValue<ssize_t>("arenas.dirty_decay_ms");
+  const bool defaultBackgroundThread = jemallocValue<bool>("opt.background_thread");
+  ASSERT_GT(defaultDecay, 100);
+  returnFreedPagesPromptly(true);
+  EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), 100);
+  EXPECT_TRUE(jemallocValue<bool>("background_thread"));
+  returnFreedPagesPromptly(false);
+  EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), defaultDecay);
+  EXPECT_EQ(jemallocValue<bool>("background_thread"), defaultBackgroundThread);
 }
 
 }  // namespace
