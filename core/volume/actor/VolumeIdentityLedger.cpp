@@ -51,6 +51,12 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
   return child ? child->filesystemIdentity() : std::nullopt;
 }
 
+// Insertions the builder left out (a path outside its root, or the root's own).
+std::uint64_t ledgerIgnoredInsertions(const ScanBuilder& builder) {
+  const ScanBuilderIgnoredInputCounts& ignored = builder.ignoredInputCounts();
+  return ignored.insertionsOutsideRoot + ignored.insertionsOfRoot;
+}
+
 // A scanned folder is where it was scanned, below the folder the builder has at its parent path.
 void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record, ScanBuilder& builder) {
   if (record.hardlink) {
@@ -79,6 +85,12 @@ void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
   if (files > 0) {
     ownersGrowth_.expect(registry_, static_cast<std::size_t>(files));
   }
+}
+
+void VolumeIdentityLedger::scanFinished() {
+  ownersGrowth_.end();
+  scannedOwners_.clear();
+  directoryPaths_.forgetConfirmedPlaces();
 }
 
 void VolumeIdentityLedger::storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path) {
@@ -158,18 +170,18 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   // Nearly every record is a file met for the first time: one insertion settles it.
-  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
-    if (registry_.registerCompactedOwner(identity)) {
-      return plainCharge;
-    }
-  } else if (registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true)) {
+  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && registry_.registerCompactedOwner(identity)) {
+    return plainCharge;
+  }
+  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  if (!slot) {
+    registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
   // A further name of a file already met.
-  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
   if (slot->isCompacted()) {
     if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
@@ -182,20 +194,33 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
     }
     return storedCharge;
   }
-  const std::optional<std::string> ownerPath = resolve(*slot->retained);
-  if (!ownerPath) {
+  return registerFurtherName(record, builder, *slot->retained);
+}
+
+std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
+                                                                      const FileIdentityRegistry::PathReference& owner) {
+  const HardlinkID& identity = *record.hardlink;
+  const auto [storedCharge, plainCharge] = ledgerCharges(record);
+  // The owner's name as the scan put it in, else as the folder table builds it now.
+  const ScannedOwnerNames::Owner* scanned = scannedOwners_.find(identity, scannedOwnersStamp(builder));
+  std::optional<std::string> resolved;
+  if (scanned == nullptr && !(resolved = resolve(owner))) {
     return std::nullopt;
   }
-  if (*ownerPath != record.path) {
-    const std::int64_t size = registry_.linkedAllocatedSize(identity)
-                                  .or_else([&] { return builder.fileSize(*ownerPath, identity); })
-                                  .value_or(plainCharge);
-    registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
+  const std::string_view ownerPath = scanned != nullptr ? std::string_view(scanned->path) : std::string_view(*resolved);
+  if (ownerPath == record.path) {
     registry_.raiseLinkedAllocatedSize(identity, storedCharge);
-    return 0;
+    return storedCharge;
   }
+  const std::int64_t size = registry_.linkedAllocatedSize(identity)
+                                .or_else([&] {
+                                  return scanned != nullptr ? std::optional(scanned->size)
+                                                            : builder.fileSize(ownerPath, identity);
+                                })
+                                .value_or(plainCharge);
+  registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
   registry_.raiseLinkedAllocatedSize(identity, storedCharge);
-  return storedCharge;
+  return 0;
 }
 
 bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier) {
@@ -209,10 +234,15 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     return true;
   }
   if (const std::optional<FileIdentityRegistry::FirstOwnerClaim> claim = claimFirstName(record, snapshotTier)) {
-    insert(ledgerCharges(record).plain);
+    const std::int64_t charge = ledgerCharges(record).plain;
+    const std::uint64_t ignoredBefore = ledgerIgnoredInsertions(builder);
+    insert(charge);
     registry_.settleFirstOwner(*claim, builderPathReference(record.path, builder));
     if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(claim->identity());
+      if (ledgerIgnoredInsertions(builder) == ignoredBefore) {
+        scannedOwners_.note(claim->identity(), record.path, charge, scannedOwnersStamp(builder));
+      }
     }
     return true;
   }
@@ -245,6 +275,7 @@ std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claim
 
 FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree& tree, const HardlinkID& identity,
                                                                           const std::string& path) {
+  scannedOwners_.clear();  // an owner may change
   // A reference was stored in the form that held when it was made: as a full path while its
   // folder was not yet known, compactly once it was. Try the form of now first, then the others.
   const FileIdentityRegistry::PathReference current = pathReference(tree, path);
@@ -342,6 +373,7 @@ void VolumeIdentityLedger::restoreOwnerPath(Tree& tree, const std::string& path,
 
 void VolumeIdentityLedger::moveFolder(Tree& tree, const HardlinkID& movedIdentity, const std::string& oldPath,
                                       const std::string& newPath) {
+  scannedOwners_.clear();  // owners' names change
   const ScanBuilder::IndexedPaths moved = tree.indexedPaths(newPath);
   for (const IndexedFilesystemPath& directory : moved.directories) {
     if (directory.identity) {

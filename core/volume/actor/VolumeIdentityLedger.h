@@ -16,6 +16,7 @@
 #include "core/scanner/ScanRecord.h"
 #include "core/volume/actor/FolderPathTable.h"
 #include "core/volume/actor/OwnersTableGrowth.h"
+#include "core/volume/actor/ScannedOwnerNames.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
@@ -64,8 +65,9 @@ class VolumeIdentityLedger {
   // walkers run ahead of the records, so the owners' table grows early, in few steps and with
   // little to move, rather than doubling under the records; and it is made on a worker.
   void expectScannedFiles(std::int64_t files);
-  // The scan met its last file: an owners' table still being made is not wanted.
-  void expectNoMoreScannedFiles() { ownersGrowth_.end(); }
+  // The scan is over: an owners' table still being made is not wanted, nor what the scan kept to
+  // go faster (the first names it noted, the folders it confirmed).
+  void scanFinished();
 
   // The directory is at `path` in `tree`.
   void storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path);
@@ -151,11 +153,20 @@ class VolumeIdentityLedger {
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
+  // A further scanned name of a file whose owner keeps its name: the size to charge it, or nothing
+  // when the owner's name cannot be resolved.
+  std::optional<std::int64_t> registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
+                                                  const FileIdentityRegistry::PathReference& owner);
+  ScannedOwnerNames::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
+    return {&builder, builder.itemChangeCount(), directoryPaths_.changeCount()};
+  }
 
   FilesystemIdentityDomain domain_;
   FileIdentityRegistry registry_;
   FolderPathTable directoryPaths_;
   OwnersTableGrowth ownersGrowth_{ComputeExecutor::shared()};
+  // The scan's first names of files with several names, dropped whenever an owner may change.
+  ScannedOwnerNames scannedOwners_;
 };
 
 }  // namespace quorrel
