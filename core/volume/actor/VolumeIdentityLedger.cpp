@@ -17,6 +17,16 @@ std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf
   return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// The last component of a path: two paths whose last components differ are different paths.
+std::string_view ledgerLastComponent(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string_view ledgerLastComponent(const FileIdentityRegistry::PathReference& reference) {
+  if (const auto* local = std::get_if<FileIdentityRegistry::PathReference::LocalDirectory>(&reference.value)) {
+    return local->leafName.view();
+  }
+  return ledgerLastComponent(std::get<FileIdentityRegistry::PathReference::FullPath>(reference.value).path);
+}
+
 // The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
 // when the scan could not tell.
 std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
@@ -70,7 +80,10 @@ void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record
 VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice,
                                            std::weak_ptr<ScanComponentNamePool> namePool, const std::string& rootPath,
                                            const std::optional<HardlinkID>& rootIdentity)
-    : domain_{primaryDevice}, registry_(domain_, std::move(namePool)), directoryPaths_(domain_) {
+    : domain_{primaryDevice},
+      registry_(domain_, std::move(namePool)),
+      directoryPaths_(domain_),
+      scannedOwners_(domain_) {
   if (rootIdentity) {
     directoryPaths_.store(*rootIdentity, rootPath, std::nullopt);
   }
@@ -119,12 +132,20 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(s
     return FileIdentityRegistry::PathReference::fullPath(std::string(path));
   }
   const auto& [parent, leaf] = *split;
-  const std::optional<HardlinkID> parentIdentity = ledgerBuilderIdentity(builder, parent);
-  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev &&
-      directoryPaths_.isAt(*parentIdentity, parent)) {
-    return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
+  if (const std::optional<std::uint64_t> folder = builderFolderInode(parent, builder)) {
+    return FileIdentityRegistry::PathReference::localDirectory(*folder, NodeName(leaf));
   }
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+}
+
+std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path,
+                                                                      ScanBuilder& builder) const {
+  const std::optional<HardlinkID> identity = ledgerBuilderIdentity(builder, path);
+  if (identity && domain_.primaryDevice && *domain_.primaryDevice == identity->dev &&
+      directoryPaths_.isAt(*identity, path)) {
+    return identity->ino;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> VolumeIdentityLedger::resolve(const FileIdentityRegistry::PathReference& reference) const {
@@ -201,22 +222,22 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const Scan
                                                                       const FileIdentityRegistry::PathReference& owner) {
   const HardlinkID& identity = *record.hardlink;
   const auto [storedCharge, plainCharge] = ledgerCharges(record);
-  // The owner's name as the scan put it in, else as the folder table builds it now.
-  const ScannedOwnerNames::Owner* scanned = scannedOwners_.find(identity, scannedOwnersStamp(builder));
-  std::optional<std::string> resolved;
-  if (scanned == nullptr && !(resolved = resolve(owner))) {
-    return std::nullopt;
-  }
-  const std::string_view ownerPath = scanned != nullptr ? std::string_view(scanned->path) : std::string_view(*resolved);
-  if (ownerPath == record.path) {
-    registry_.raiseLinkedAllocatedSize(identity, storedCharge);
-    return storedCharge;
+  const std::optional<std::int64_t> scannedSize = scannedOwners_.size(identity, scannedOwnersStamp(builder));
+  // An owner still where the scan put it has a path that can be built, and a name whose last
+  // component differs from the owner's is another name: that path is not built.
+  std::optional<std::string> ownerPath;
+  if (!scannedSize || ledgerLastComponent(owner) == ledgerLastComponent(record.path)) {
+    ownerPath = resolve(owner);
+    if (!ownerPath) {
+      return std::nullopt;
+    }
+    if (*ownerPath == record.path) {
+      registry_.raiseLinkedAllocatedSize(identity, storedCharge);
+      return storedCharge;
+    }
   }
   const std::int64_t size = registry_.linkedAllocatedSize(identity)
-                                .or_else([&] {
-                                  return scanned != nullptr ? std::optional(scanned->size)
-                                                            : builder.fileSize(ownerPath, identity);
-                                })
+                                .or_else([&] { return scannedSize ? scannedSize : builder.fileSize(*ownerPath, identity); })
                                 .value_or(plainCharge);
   registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
   registry_.raiseLinkedAllocatedSize(identity, storedCharge);
@@ -237,11 +258,18 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     const std::int64_t charge = ledgerCharges(record).plain;
     const std::uint64_t ignoredBefore = ledgerIgnoredInsertions(builder);
     insert(charge);
-    registry_.settleFirstOwner(*claim, builderPathReference(record.path, builder));
+    // Named by its folder, as nearly every first name is, its leaf name goes to the pool as it is.
+    const auto split = ledgerParentAndLeaf(record.path);
+    const std::optional<std::uint64_t> folder = split ? builderFolderInode(split->first, builder) : std::nullopt;
+    if (folder) {
+      registry_.settleFirstOwner(*claim, *folder, split->second);
+    } else {
+      registry_.settleFirstOwner(*claim, FileIdentityRegistry::PathReference::fullPath(record.path));
+    }
     if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(claim->identity());
       if (ledgerIgnoredInsertions(builder) == ignoredBefore) {
-        scannedOwners_.note(claim->identity(), record.path, charge, scannedOwnersStamp(builder));
+        scannedOwners_.note(claim->identity(), charge, scannedOwnersStamp(builder));
       }
     }
     return true;

@@ -16,7 +16,7 @@
 #include "core/scanner/ScanRecord.h"
 #include "core/volume/actor/FolderPathTable.h"
 #include "core/volume/actor/OwnersTableGrowth.h"
-#include "core/volume/actor/ScannedOwnerNames.h"
+#include "core/volume/actor/ScannedOwnerSizes.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
@@ -148,6 +148,9 @@ class VolumeIdentityLedger {
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;
   FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
+  // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
+  // is on the primary device and where the folder table has it.
+  std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder) const;
   // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
   // builder before it is named. Nothing for every other record.
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
@@ -157,7 +160,7 @@ class VolumeIdentityLedger {
   // when the owner's name cannot be resolved.
   std::optional<std::int64_t> registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
                                                   const FileIdentityRegistry::PathReference& owner);
-  ScannedOwnerNames::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
+  ScannedOwnerSizes::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
     return {&builder, builder.itemChangeCount(), directoryPaths_.changeCount()};
   }
 
@@ -165,8 +168,9 @@ class VolumeIdentityLedger {
   FileIdentityRegistry registry_;
   FolderPathTable directoryPaths_;
   OwnersTableGrowth ownersGrowth_{ComputeExecutor::shared()};
-  // The scan's first names of files with several names, dropped whenever an owner may change.
-  ScannedOwnerNames scannedOwners_;
+  // The sizes of the scan's first names of files with several names, dropped whenever an owner may
+  // change.
+  ScannedOwnerSizes scannedOwners_;
 };
 
 }  // namespace quorrel
