@@ -125,6 +125,10 @@ class ScanBuilder {
   // in scan order the next record's parent, found without a walk from the root. Nothing when
   // `path` names another item, or that directory has no identity.
   std::optional<HardlinkID> lastInsertionDirectoryIdentity(std::string_view path) const noexcept;
+  // Insertions that changed or replaced an item already in the tree, and removals. While it stays
+  // put, every item inserted since is as it was inserted, at the path it was inserted at (a seal
+  // or an adoption keeps it so); insertions of new items leave it.
+  std::uint64_t itemChangeCount() const noexcept { return itemChangeCount_; }
 
   ScanBuilderLogicalStructureCounts logicalStructureCounts() const noexcept { return logical_; }
   ScanBuilderRepresentationCounts representationCounts() const noexcept { return representation_; }
@@ -313,6 +317,7 @@ class ScanBuilder {
   ScanBuilderIgnoredInputCounts ignoredInputCounts_;
   std::uint64_t saturatedCounterChangeCount_ = 0;
   std::uint64_t saturatedOwnershipChangeCount_ = 0;
+  std::uint64_t itemChangeCount_ = 0;
   // Keeps the node allocators' chunk made ready ahead until the last running scan is done.
   PrefaultedChunkSource::Burst nodeBurst_ = PrefaultedChunkSource::shared().beginBurst();
 

@@ -122,17 +122,18 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
       break;
     }
     const NodeKind existingKind = existing->kind();
+    if (!last && existingKind == NodeKind::directory && existing->isMutable()) {
+      pathSteps_.push_back({shell, existing});
+      shell = &existing->shell();
+      ++index;
+      continue;
+    }
+    ++itemChangeCount_;
     if (last && existingKind == insertion.kind) {
       result = updateInPlace(*shell, *existing, insertion);
       break;
     }
     if (!last && existingKind == NodeKind::directory) {
-      if (existing->isMutable()) {
-        pathSteps_.push_back({shell, existing});
-        shell = &existing->shell();
-        ++index;
-        continue;
-      }
       result = editBelowSealed(*shell, *existing, insertion, index);  // the shell's map keeps its capacity
       break;
     }

@@ -27,6 +27,7 @@ bool ScanBuilder::remove(std::string_view path) {
     ++ignoredInputCounts_.removalsOfMissingItems;
     return false;
   }
+  ++itemChangeCount_;
   applyLogicalStructureChange(step.result.structureChange);
   applyRepresentationChange(step.result.representationChange);
   if (step.result.removedSnapshot) {

@@ -131,9 +131,12 @@ void FileIdentityRegistry::account(const PathReference& path, int delta) {
     applyDelta(fullPathReferenceBackingEstimatedBytes_, delta, estimatedHeapStringBytes(length));
     return;
   }
-  const auto& local = std::get<PathReference::LocalDirectory>(path.value);
+  accountLeaf(std::get<PathReference::LocalDirectory>(path.value).leafName.size(), delta);
+}
+
+void FileIdentityRegistry::accountLeaf(std::size_t leafBytes, int delta) {
   applyDelta(localLeafReferenceCount_, delta, std::int64_t{1});
-  applyDelta(localLeafReferenceUTF8ByteCount_, delta, std::uint64_t{local.leafName.size()});
+  applyDelta(localLeafReferenceUTF8ByteCount_, delta, std::uint64_t{leafBytes});
 }
 
 void FileIdentityRegistry::replaceLinkedState(const HardlinkID& identity,
@@ -205,6 +208,14 @@ void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, PathRe
   }
   // Its folder is not known by inode: the owner keeps its whole path.
   retainedOwners_.set(claim.identity_, OwnerSlot{std::move(stored)});
+}
+
+void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, std::uint64_t parentInode,
+                                            std::string_view leafName) {
+  const auto pool = componentNamePool_.lock();
+  NodeName leaf = pool ? pool->intern(leafName) : NodeName(leafName);
+  accountLeaf(leaf.size(), +1);
+  localOwners_.emplaceAt(claim.place_, claim.identity_.ino, LocalOwner{parentInode, std::move(leaf)});
 }
 
 bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {

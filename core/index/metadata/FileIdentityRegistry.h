@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -143,6 +144,9 @@ class FileIdentityRegistry {
   }
   // Makes the claimed owner, at `path`.
   void settleFirstOwner(const FirstOwnerClaim& claim, PathReference path);
+  // The same for an owner named by its folder's inode and its leaf name, which the pool answers
+  // without a copy of the name being made first.
+  void settleFirstOwner(const FirstOwnerClaim& claim, std::uint64_t parentInode, std::string_view leafName);
   bool registerCompactedOwner(const HardlinkID& identity);
   // Gives a compacted owner its path; false in every other state.
   bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
@@ -200,6 +204,7 @@ class FileIdentityRegistry {
   void eraseRetainedOwner(const HardlinkID& identity);
   PathReference interned(PathReference path) const;
   void account(const PathReference& path, int delta);
+  void accountLeaf(std::size_t leafBytes, int delta);
   // Stores `aliases` (or removes the linked state when none) and keeps the alias counters.
   void replaceLinkedState(const HardlinkID& identity, std::optional<std::vector<PathReference>> aliases,
                           std::int64_t allocatedSize);

@@ -40,6 +40,13 @@ class FolderPathTable {
   // Forgets the folder when `path` is where the table has it.
   void forget(const HardlinkID& identity, std::string_view path);
 
+  // Grows whenever a folder the table held moves or is forgotten: a path built before may no
+  // longer hold. Storing a new folder leaves it.
+  std::uint64_t changeCount() const noexcept { return changeCount_; }
+  // Drops the folders remembered as recently confirmed, with their memory: a scan that made them
+  // is over. Answers stay the same.
+  void forgetConfirmedPlaces() noexcept { confirmed_ = std::vector<Confirmed>(); }
+
  private:
   // A parent inode of kWholePath marks a place whose name is the folder's whole path.
   struct Place {

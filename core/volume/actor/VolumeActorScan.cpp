@@ -409,7 +409,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   const bool identitiesPending = initialIdentityReconciliationPending_;
   scanBuilder_.reset();
   scanBuilderGeneration_.reset();
-  identities_.expectNoMoreScannedFiles();
+  identities_.scanFinished();
   initialScanRootIdentityHandshakePending_ = false;
   const bool recoveryPending = overlayLatched || identitiesPending;
   coverage_.finishInitialScan(completion, initialScanProgress_, recoveryPending, index_.metadataCoverage(),

@@ -252,6 +252,7 @@ std::optional<std::vector<FSDelta>> VolumeFullRecovery::drainReplay(const std::o
 void VolumeFullRecovery::install(Run& run, const std::vector<FSDelta>& replay) {
   ScanBuilder::FinalizedTree finalized = run.builder->finalize();
   const ScanSubtreeAdoptionStatistics adoption = run.builder->adoptionStatistics();
+  run.identities.scanFinished();
   host_.installTree(std::move(finalized), std::move(run.identities), run.resolved->context, replay, adoption,
                     std::exchange(completesInitialScan_, false));
 }

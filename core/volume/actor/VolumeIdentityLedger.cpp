@@ -17,6 +17,16 @@ std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf
   return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// The last component of a path: two paths whose last components differ are different paths.
+std::string_view ledgerLastComponent(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string_view ledgerLastComponent(const FileIdentityRegistry::PathReference& reference) {
+  if (const auto* local = std::get_if<FileIdentityRegistry::PathReference::LocalDirectory>(&reference.value)) {
+    return local->leafName.view();
+  }
+  return ledgerLastComponent(std::get<FileIdentityRegistry::PathReference::FullPath>(reference.value).path);
+}
+
 // The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
 // when the scan could not tell.
 std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
@@ -51,6 +61,12 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
   return child ? child->filesystemIdentity() : std::nullopt;
 }
 
+// Insertions the builder left out (a path outside its root, or the root's own).
+std::uint64_t ledgerIgnoredInsertions(const ScanBuilder& builder) {
+  const ScanBuilderIgnoredInputCounts& ignored = builder.ignoredInputCounts();
+  return ignored.insertionsOutsideRoot + ignored.insertionsOfRoot;
+}
+
 // A scanned folder is where it was scanned, below the folder the builder has at its parent path.
 void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record, ScanBuilder& builder) {
   if (record.hardlink) {
@@ -64,7 +80,10 @@ void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record
 VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice,
                                            std::weak_ptr<ScanComponentNamePool> namePool, const std::string& rootPath,
                                            const std::optional<HardlinkID>& rootIdentity)
-    : domain_{primaryDevice}, registry_(domain_, std::move(namePool)), directoryPaths_(domain_) {
+    : domain_{primaryDevice},
+      registry_(domain_, std::move(namePool)),
+      directoryPaths_(domain_),
+      scannedOwners_(domain_) {
   if (rootIdentity) {
     directoryPaths_.store(*rootIdentity, rootPath, std::nullopt);
   }
@@ -79,6 +98,12 @@ void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
   if (files > 0) {
     ownersGrowth_.expect(registry_, static_cast<std::size_t>(files));
   }
+}
+
+void VolumeIdentityLedger::scanFinished() {
+  ownersGrowth_.end();
+  scannedOwners_.clear();
+  directoryPaths_.forgetConfirmedPlaces();
 }
 
 void VolumeIdentityLedger::storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path) {
@@ -107,12 +132,20 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(s
     return FileIdentityRegistry::PathReference::fullPath(std::string(path));
   }
   const auto& [parent, leaf] = *split;
-  const std::optional<HardlinkID> parentIdentity = ledgerBuilderIdentity(builder, parent);
-  if (parentIdentity && domain_.primaryDevice && *domain_.primaryDevice == parentIdentity->dev &&
-      directoryPaths_.isAt(*parentIdentity, parent)) {
-    return FileIdentityRegistry::PathReference::localDirectory(parentIdentity->ino, NodeName(leaf));
+  if (const std::optional<std::uint64_t> folder = builderFolderInode(parent, builder)) {
+    return FileIdentityRegistry::PathReference::localDirectory(*folder, NodeName(leaf));
   }
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
+}
+
+std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path,
+                                                                      ScanBuilder& builder) const {
+  const std::optional<HardlinkID> identity = ledgerBuilderIdentity(builder, path);
+  if (identity && domain_.primaryDevice && *domain_.primaryDevice == identity->dev &&
+      directoryPaths_.isAt(*identity, path)) {
+    return identity->ino;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> VolumeIdentityLedger::resolve(const FileIdentityRegistry::PathReference& reference) const {
@@ -158,18 +191,18 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   // Nearly every record is a file met for the first time: one insertion settles it.
-  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single) {
-    if (registry_.registerCompactedOwner(identity)) {
-      return plainCharge;
-    }
-  } else if (registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true)) {
+  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && registry_.registerCompactedOwner(identity)) {
+    return plainCharge;
+  }
+  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
+  if (!slot) {
+    registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
   // A further name of a file already met.
-  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
   if (slot->isCompacted()) {
     if (builder.fileSize(record.path, identity) == std::nullopt) {
       return std::nullopt;
@@ -182,20 +215,33 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
     }
     return storedCharge;
   }
-  const std::optional<std::string> ownerPath = resolve(*slot->retained);
-  if (!ownerPath) {
-    return std::nullopt;
+  return registerFurtherName(record, builder, *slot->retained);
+}
+
+std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
+                                                                      const FileIdentityRegistry::PathReference& owner) {
+  const HardlinkID& identity = *record.hardlink;
+  const auto [storedCharge, plainCharge] = ledgerCharges(record);
+  const std::optional<std::int64_t> scannedSize = scannedOwners_.size(identity, scannedOwnersStamp(builder));
+  // An owner still where the scan put it has a path that can be built, and a name whose last
+  // component differs from the owner's is another name: that path is not built.
+  std::optional<std::string> ownerPath;
+  if (!scannedSize || ledgerLastComponent(owner) == ledgerLastComponent(record.path)) {
+    ownerPath = resolve(owner);
+    if (!ownerPath) {
+      return std::nullopt;
+    }
+    if (*ownerPath == record.path) {
+      registry_.raiseLinkedAllocatedSize(identity, storedCharge);
+      return storedCharge;
+    }
   }
-  if (*ownerPath != record.path) {
-    const std::int64_t size = registry_.linkedAllocatedSize(identity)
-                                  .or_else([&] { return builder.fileSize(*ownerPath, identity); })
-                                  .value_or(plainCharge);
-    registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
-    registry_.raiseLinkedAllocatedSize(identity, storedCharge);
-    return 0;
-  }
+  const std::int64_t size = registry_.linkedAllocatedSize(identity)
+                                .or_else([&] { return scannedSize ? scannedSize : builder.fileSize(*ownerPath, identity); })
+                                .value_or(plainCharge);
+  registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
   registry_.raiseLinkedAllocatedSize(identity, storedCharge);
-  return storedCharge;
+  return 0;
 }
 
 bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier) {
@@ -209,10 +255,22 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     return true;
   }
   if (const std::optional<FileIdentityRegistry::FirstOwnerClaim> claim = claimFirstName(record, snapshotTier)) {
-    insert(ledgerCharges(record).plain);
-    registry_.settleFirstOwner(*claim, builderPathReference(record.path, builder));
+    const std::int64_t charge = ledgerCharges(record).plain;
+    const std::uint64_t ignoredBefore = ledgerIgnoredInsertions(builder);
+    insert(charge);
+    // Named by its folder, as nearly every first name is, its leaf name goes to the pool as it is.
+    const auto split = ledgerParentAndLeaf(record.path);
+    const std::optional<std::uint64_t> folder = split ? builderFolderInode(split->first, builder) : std::nullopt;
+    if (folder) {
+      registry_.settleFirstOwner(*claim, *folder, split->second);
+    } else {
+      registry_.settleFirstOwner(*claim, FileIdentityRegistry::PathReference::fullPath(record.path));
+    }
     if (record.fileLinkMultiplicity() != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(claim->identity());
+      if (ledgerIgnoredInsertions(builder) == ignoredBefore) {
+        scannedOwners_.note(claim->identity(), charge, scannedOwnersStamp(builder));
+      }
     }
     return true;
   }
@@ -245,6 +303,7 @@ std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claim
 
 FileIdentityRegistry::RemovalOutcome VolumeIdentityLedger::removeReference(Tree& tree, const HardlinkID& identity,
                                                                           const std::string& path) {
+  scannedOwners_.clear();  // an owner may change
   // A reference was stored in the form that held when it was made: as a full path while its
   // folder was not yet known, compactly once it was. Try the form of now first, then the others.
   const FileIdentityRegistry::PathReference current = pathReference(tree, path);
@@ -342,6 +401,7 @@ void VolumeIdentityLedger::restoreOwnerPath(Tree& tree, const std::string& path,
 
 void VolumeIdentityLedger::moveFolder(Tree& tree, const HardlinkID& movedIdentity, const std::string& oldPath,
                                       const std::string& newPath) {
+  scannedOwners_.clear();  // owners' names change
   const ScanBuilder::IndexedPaths moved = tree.indexedPaths(newPath);
   for (const IndexedFilesystemPath& directory : moved.directories) {
     if (directory.identity) {

@@ -16,6 +16,7 @@
 #include "core/scanner/ScanRecord.h"
 #include "core/volume/actor/FolderPathTable.h"
 #include "core/volume/actor/OwnersTableGrowth.h"
+#include "core/volume/actor/ScannedOwnerSizes.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
@@ -64,8 +65,9 @@ class VolumeIdentityLedger {
   // walkers run ahead of the records, so the owners' table grows early, in few steps and with
   // little to move, rather than doubling under the records; and it is made on a worker.
   void expectScannedFiles(std::int64_t files);
-  // The scan met its last file: an owners' table still being made is not wanted.
-  void expectNoMoreScannedFiles() { ownersGrowth_.end(); }
+  // The scan is over: an owners' table still being made is not wanted, nor what the scan kept to
+  // go faster (the first names it noted, the folders it confirmed).
+  void scanFinished();
 
   // The directory is at `path` in `tree`.
   void storeDirectoryPath(Tree& tree, const HardlinkID& identity, const std::string& path);
@@ -146,16 +148,29 @@ class VolumeIdentityLedger {
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;
   FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
+  // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
+  // is on the primary device and where the folder table has it.
+  std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder) const;
   // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
   // builder before it is named. Nothing for every other record.
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
+  // A further scanned name of a file whose owner keeps its name: the size to charge it, or nothing
+  // when the owner's name cannot be resolved.
+  std::optional<std::int64_t> registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
+                                                  const FileIdentityRegistry::PathReference& owner);
+  ScannedOwnerSizes::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
+    return {&builder, builder.itemChangeCount(), directoryPaths_.changeCount()};
+  }
 
   FilesystemIdentityDomain domain_;
   FileIdentityRegistry registry_;
   FolderPathTable directoryPaths_;
   OwnersTableGrowth ownersGrowth_{ComputeExecutor::shared()};
+  // The sizes of the scan's first names of files with several names, dropped whenever an owner may
+  // change.
+  ScannedOwnerSizes scannedOwners_;
 };
 
 }  // namespace quorrel

@@ -405,6 +405,24 @@ TEST_F(ScanBuilderTest, EditsBelowASealedDirectoryRebuildOnlyThePathInsideIt) {
   expectCountersExact();
 }
 
+TEST_F(ScanBuilderTest, OnlyEditsOfItemsAlreadyInTheTreeCountAsItemChanges) {
+  directory("/r/d", id(2));
+  file("/r/d/f", 10, id(3));
+  file("/r/d/s/g", 5, id(4));
+  ASSERT_TRUE(builder.completeDirectory("/r/d", id(2)));
+  builder.snapshot();
+  EXPECT_FALSE(builder.remove("/r/d/missing"));
+  file("/elsewhere/f", 1);
+  EXPECT_EQ(builder.itemChangeCount(), 0U) << "new items, a seal, a snapshot and ignored input";
+
+  file("/r/d/f", 20, id(3));
+  EXPECT_EQ(builder.itemChangeCount(), 1U) << "a file rewritten";
+  file("/r/d/s", 1, id(7));
+  EXPECT_EQ(builder.itemChangeCount(), 2U) << "a folder replaced by a file";
+  EXPECT_TRUE(builder.remove("/r/d/f"));
+  EXPECT_EQ(builder.itemChangeCount(), 3U) << "a file taken out";
+}
+
 TEST_F(ScanBuilderTest, RemovalTakesOutTheWholeSubtreeAndKeepsEmptiedDirectories) {
   directory("/r/d", id(2));
   file("/r/d/f", 10, id(3), 10, metadataOf(3));

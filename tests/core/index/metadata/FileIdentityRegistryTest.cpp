@@ -246,6 +246,25 @@ TEST_F(FileIdentityRegistryTest, LeafNamesAreInternedWhileThePoolLives) {
   EXPECT_EQ(pooled.localLeafReferenceCount(), 2);
 }
 
+TEST_F(FileIdentityRegistryTest, OwnersSettledByFolderAndLeafShareThePoolsCopyOfTheirName) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  FileIdentityRegistry pooled(FilesystemIdentityDomain{5}, pool);
+  const std::string leaf = "a-long-leaf-name.dat";
+  for (const std::uint64_t inode : {10, 11, 12}) {
+    const auto claim = pooled.claimFirstOwner(HardlinkID{5, inode});
+    ASSERT_TRUE(claim.has_value());
+    pooled.settleFirstOwner(*claim, 2, leaf);
+  }
+  const auto leafName = [&](std::uint64_t inode) {
+    return std::get<PathReference::LocalDirectory>(pooled.ownerSlot(HardlinkID{5, inode})->retained->value).leafName;
+  };
+  EXPECT_EQ(pooled.ownerSlot(HardlinkID{5, 10})->retained, PathReference::localDirectory(2, NodeName(leaf)));
+  EXPECT_TRUE(leafName(10).sharesStorageWith(leafName(12)));
+  EXPECT_EQ(pooled.localLeafReferenceCount(), 3);
+  EXPECT_EQ(pooled.localLeafReferenceUTF8ByteCount(), 3 * leaf.size());
+  EXPECT_EQ(pool->counters().heapBackedObservationCount, 3U);
+}
+
 TEST_F(FileIdentityRegistryTest, DefaultsStartEmpty) {
   const FileIdentityRegistry fresh;
   EXPECT_EQ(fresh.domain(), FilesystemIdentityDomain{});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -110,6 +111,54 @@ TEST(VolumeIdentityLedgerTest, AdmittedRecordsEnterTheTreeChargedOnceWithTheirFo
     ASSERT_NE(owner, nullptr) << "the owner is kept by its folder, which was found";
     EXPECT_EQ(owner->parentInode, static_cast<std::uint64_t>(folder));
     EXPECT_EQ(owner->leafName.view(), std::string_view(leaf));
+  }
+}
+
+TEST(VolumeIdentityLedgerTest, AFurtherNameTakesItsOwnersSizeAsTheTreeHoldsItWhenTheNameComes) {
+  constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
+  const auto rewrite = [](ScanBuilder& builder, const std::string& path) {
+    builder.insert(path, 8192, Timestamp{}, NodeKind::file, nullptr, inode(5), std::nullopt, multiple);
+  };
+  const auto nothing = [](ScanBuilder&, VolumeIdentityLedger&) {};
+  struct Case {
+    const char* change;
+    std::function<void(ScanBuilder&, VolumeIdentityLedger&)> between;
+    const char* furtherName;
+    std::int64_t charge;
+    std::optional<std::int64_t> sharedSize;
+    const char* ownerPath;
+  };
+  const std::vector<Case> cases{
+      {"nothing", nothing, "/r/x", 0, 4096, "/r/d/a"},
+      {"nothing, and the name ends as the owner's does", nothing, "/r/a", 0, 4096, "/r/d/a"},
+      {"nothing, and the name is the owner's", nothing, "/r/d/a", 0, std::nullopt, "/r/d/a"},
+      {"the watch rewrote the owner", [&](ScanBuilder& builder, VolumeIdentityLedger&) { rewrite(builder, "/r/d/a"); },
+       "/r/x", 0, 8192, "/r/d/a"},
+      {"the owner's folder turned up elsewhere",
+       [&](ScanBuilder& builder, VolumeIdentityLedger& ledger) {
+         ScanRecord moved = scannedRecord("/r/e", NodeKind::directory, inode(2), 0, multiple);
+         ASSERT_TRUE(ledger.admitScanRecord(moved, builder, false));
+         rewrite(builder, "/r/e/a");
+       },
+       "/r/x", 0, 8192, "/r/e/a"},
+  };
+  for (const Case& tested : cases) {
+    SCOPED_TRACE(tested.change);
+    auto pool = std::make_shared<ScanComponentNamePool>();
+    ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                        std::nullopt);
+    VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+    for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
+                              scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple)}) {
+      ASSERT_TRUE(ledger.admitScanRecord(record, builder, false));
+    }
+    tested.between(builder, ledger);
+    ScanRecord further = scannedRecord(tested.furtherName, NodeKind::file, inode(5), 100, multiple);
+    ASSERT_TRUE(ledger.admitScanRecord(further, builder, false));
+    EXPECT_EQ(builder.fileSize(tested.furtherName, inode(5)), tested.charge);
+    EXPECT_EQ(ledger.registry().linkedAllocatedSize(inode(5)), tested.sharedSize);
+    ledger.scanFinished();
+    EXPECT_EQ(ledger.ownerPath(inode(5)), tested.ownerPath) << "the scan's aids go, the answers stay";
   }
 }
 
