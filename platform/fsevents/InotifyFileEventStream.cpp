@@ -76,6 +76,8 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
+  using PathByWatch = std::unordered_map<int, std::string>;
+
   struct PendingMove {
     std::uint32_t cookie = 0;
     std::string path;
@@ -94,6 +96,9 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void watchArrivedDirectory(const std::string& path);
   // Stores where `watch` is; under watchesMutex_.
   void rememberWatch(int watch, std::string path);
+  // Stores a walker's entry, made before watchesMutex_ was taken; under it. A folder already
+  // watched keeps its path unless `replaces`.
+  void rememberWalkerWatch(PathByWatch::node_type entry, bool replaces);
   std::optional<std::string> watchedPath(int watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
   // its own; under watchesMutex_ (held by `lock`).
@@ -111,7 +116,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileEventStream::FailureHandler onFailure_;
   FileDescriptor inotify_;
   std::mutex watchesMutex_;
-  std::unordered_map<int, std::string> pathByWatch_;  // under watchesMutex_
+  PathByWatch pathByWatch_;  // under watchesMutex_
   // Walkers add their watches side by side, outside watchesMutex_; each holds a ticket from just
   // before it adds a watch until it has stored it, so the reactor can tell when an event of a
   // watch it does not know yet may still become known.
@@ -273,6 +278,14 @@ void InotifyTreeWatch::rememberWatch(int watch, std::string path) {
   watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
+void InotifyTreeWatch::rememberWalkerWatch(PathByWatch::node_type entry, bool replaces) {
+  const auto stored = pathByWatch_.insert(std::move(entry));
+  if (!stored.inserted && replaces) {
+    stored.position->second = std::move(stored.node.mapped());
+  }
+  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+}
+
 void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
   // An event read now can only be of a watch whose adding began before now: a wait for those
   // registrations alone lasts one call at most, however busy the walkers are.
@@ -316,15 +329,21 @@ void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
   // watch before it is stored waits for the ticket.
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
   const int error = errno;
+  // The entry is made before the lock is taken: its allocation, and the first touch of a fresh
+  // page it may bring, would otherwise hold every other walker back.
+  PathByWatch::node_type entry;
+  if (watch >= 0) {
+    PathByWatch made;
+    made.emplace(watch, std::move(path));
+    entry = made.extract(made.begin());
+  }
   std::unique_lock lock(watchesMutex_);
   std::erase(registrationsInFlight_, ticket);
   registrationSettled_.notify_all();
   if (watch >= 0) {
-    if (descriptor < 0 || !pathByWatch_.contains(watch)) {
-      // A folder already watched was watched again by a path that is at least as recent (an
-      // arrival or a move seen meanwhile) than the one its walker listed it under.
-      rememberWatch(watch, std::move(path));
-    }
+    // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
+    // takes that path: it is at least as recent as the one its walker listed it under.
+    rememberWalkerWatch(std::move(entry), descriptor < 0);
     return;
   }
   if (error == ENOSPC && acceptsFolders_) {

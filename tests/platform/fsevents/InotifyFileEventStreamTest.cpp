@@ -157,6 +157,30 @@ TEST(InotifyFileEventStreamTest, WatchesOnlyTheFoldersItIsHandedWhenTheOwnerList
   EXPECT_EQ(watched.stream->watchCount(), rootAndAncestors + 2);
 }
 
+// A walker may hand a folder the stream already follows under a newer path (it arrived, or was
+// moved, after the walk met it): the newer path stays.
+TEST(InotifyFileEventStreamTest, AFolderHandedUnderAnOlderPathKeepsTheNewerOne) {
+  TemporaryDirectory root;
+  StartedStream watched;
+  FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
+  options.watchesFoldersAsListed = true;
+  watched.stream = makeInotifyFileEventStream(options);
+  ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
+  makeDirectory(root / "arrived");
+  ASSERT_TRUE(watched.log.waitFor(root / "arrived", FileEventFlags::itemCreated | FileEventFlags::itemIsDir));
+  const std::size_t watches = watched.stream->watchCount();
+
+  const FileDescriptor opened(open((root / "arrived").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(opened.isOpen());
+  watched.stream->watchFolder(root / "listed-before", opened.get());
+  EXPECT_EQ(watched.stream->watchCount(), watches);
+  root.writeFile("arrived/file", "x");
+  EXPECT_TRUE(watched.log.waitFor(root / "arrived/file", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_EQ(event.path.find("listed-before"), std::string::npos) << event.path;
+  }
+}
+
 // Walkers hand their folders at once while files land in them: an event met while its folder's
 // watch is being stored is still reported, under that folder's path.
 TEST(InotifyFileEventStreamTest, FoldersHandedByWalkersAtOnceLoseNoEvent) {
