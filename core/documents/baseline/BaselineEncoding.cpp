@@ -122,7 +122,7 @@ class TreeWriter {
   // The children still to write of one folder on the path from the root, and the record slots of
   // children [next, lookedUp), each at its index modulo kLookahead.
   struct Frame {
-    std::span<const IndexNode> children;
+    const IndexNodeChildren* children;  // held by the tree being written
     std::size_t next = 0;
     std::size_t lookedUp = 0;
     std::array<std::optional<Slot>, kLookahead> slots{};
@@ -147,11 +147,11 @@ class TreeWriter {
     }
     std::vector<Frame> stack;
     if (!root.children().empty()) {
-      stack.push_back({root.children().entries()});
+      stack.push_back({&root.children()});
     }
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next == frame.children.size()) {
+      if (frame.next == frame.children->size()) {
         stack.pop_back();
         continue;
       }
@@ -159,7 +159,7 @@ class TreeWriter {
         lookUpRecords(frame);
       }
       const FilesystemItemMetadata* record = recordIn(frame.slots[frame.next % kLookahead]);
-      const IndexNode& child = frame.children[frame.next++];
+      const IndexNodeView child = (*frame.children)[frame.next++];
       if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
       }
@@ -167,7 +167,7 @@ class TreeWriter {
         return written;
       }
       if (!child.children().empty()) {
-        stack.push_back({child.children().entries()});
+        stack.push_back({&child.children()});
       }
     }
     return {};
@@ -179,7 +179,7 @@ class TreeWriter {
  private:
   // Name, kind, size, metadata and child count; the index keeps children in byte order of name,
   // which is the file's order.
-  std::expected<void, BaselineEncodeError> writeNode(const IndexNode& node, const FilesystemItemMetadata* record) {
+  std::expected<void, BaselineEncodeError> writeNode(IndexNodeView node, const FilesystemItemMetadata* record) {
     const IndexNodeChildren& children = node.children();
     if (children.size() > BaselineCodec::kMaximumChildCount) {
       return std::unexpected(BaselineEncodeError{
@@ -208,14 +208,14 @@ class TreeWriter {
   // waits for memory, and the lookups of a batch, independent of each other, wait together.
   void lookUpRecords(Frame& frame) const {
     const std::size_t first = frame.next;
-    const std::size_t end = std::min(first + kLookahead, frame.children.size());
+    const std::size_t end = std::min(first + kLookahead, frame.children->size());
     for (std::size_t index = first; index < end; ++index) {
-      frame.slots[index % kLookahead] = boundSlot(frame.children[index]);
+      frame.slots[index % kLookahead] = boundSlot((*frame.children)[index]);
     }
     frame.lookedUp = end;
   }
 
-  std::optional<Slot> boundSlot(const IndexNode& node) const {
+  std::optional<Slot> boundSlot(IndexNodeView node) const {
     return hasBindings_ ? table_.slotOf(node.storage()) : std::nullopt;
   }
 
