@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "platform/format/ByteCountFormatter.h"
@@ -48,7 +49,9 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   const bool parentIsTop = standardizePath(parentPath) == "/";
   const bool parentIsSystemManaged = !parentIsTop && isSystemManagedPath(parentPath);
 
-  const IndexNodeChildren& children = parent.children();
+  // Taken once: the loops below write strings, which would make each read of the children reload
+  // where they lie.
+  const std::ranges::subrange children(parent.children());
   std::vector<FileTreeSortEntry> kept;
   kept.reserve(children.size());
   // Each child's storage is read once here, where the walk takes them in order: the tree's

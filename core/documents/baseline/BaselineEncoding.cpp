@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -122,7 +123,7 @@ class TreeWriter {
   // The children still to write of one folder on the path from the root, and the record slots of
   // children [next, lookedUp), each at its index modulo kLookahead.
   struct Frame {
-    const IndexNodeChildren* children;  // held by the tree being written
+    std::ranges::subrange<IndexNodeChildren::Iterator> children;
     std::size_t next = 0;
     std::size_t lookedUp = 0;
     std::array<std::optional<Slot>, kLookahead> slots{};
@@ -147,11 +148,11 @@ class TreeWriter {
     }
     std::vector<Frame> stack;
     if (!root.children().empty()) {
-      stack.push_back({&root.children()});
+      stack.push_back({std::ranges::subrange(root.children())});
     }
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next == frame.children->size()) {
+      if (frame.next == frame.children.size()) {
         stack.pop_back();
         continue;
       }
@@ -159,7 +160,7 @@ class TreeWriter {
         lookUpRecords(frame);
       }
       const FilesystemItemMetadata* record = recordIn(frame.slots[frame.next % kLookahead]);
-      const IndexNodeView child = (*frame.children)[frame.next++];
+      const IndexNodeView child = frame.children[frame.next++];
       if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
       }
@@ -167,7 +168,7 @@ class TreeWriter {
         return written;
       }
       if (!child.children().empty()) {
-        stack.push_back({&child.children()});
+        stack.push_back({std::ranges::subrange(child.children())});
       }
     }
     return {};
@@ -208,9 +209,9 @@ class TreeWriter {
   // waits for memory, and the lookups of a batch, independent of each other, wait together.
   void lookUpRecords(Frame& frame) const {
     const std::size_t first = frame.next;
-    const std::size_t end = std::min(first + kLookahead, frame.children->size());
+    const std::size_t end = std::min(first + kLookahead, frame.children.size());
     for (std::size_t index = first; index < end; ++index) {
-      frame.slots[index % kLookahead] = boundSlot((*frame.children)[index]);
+      frame.slots[index % kLookahead] = boundSlot(frame.children[index]);
     }
     frame.lookedUp = end;
   }

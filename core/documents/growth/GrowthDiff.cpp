@@ -1,6 +1,7 @@
 #include "core/documents/growth/GrowthDiff.h"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
 #include <string>
 
@@ -32,7 +33,7 @@ GrowthNode compare(const BaselineNode& baseline, IndexNodeView current) {
   GrowthNode result{std::string(current.name()), current.kind(), statusOf(baseline.size, current.size()), baseline.size,
                     current.size(), {}};
   const std::span<const BaselineNode> before = baseline.children;
-  const IndexNodeChildren& after = current.children();
+  const std::ranges::subrange after(current.children());
   requireInvariant(std::ranges::adjacent_find(before, std::ranges::greater_equal{}, &BaselineNode::name) ==
                        before.end(),
                    "starting-scan children out of name order");
