@@ -132,4 +132,4 @@ struct IndexNodeIdentityEqual {
 
 // Last, so that the children (which hand out views of IndexNode's handles) see IndexNode whole and
 // every user of IndexNode can walk them.
-#include "core/index/tree/IndexNodeChildren.h"  // IWYU pragma: export
+#include "core/index/tree/IndexNodeChildren.h"
