@@ -146,7 +146,7 @@ FilesystemMetadataSnapshot metadataFor(const IndexNode& root) {
   FilesystemMetadataTable& table = snapshot.table.mutate();
   std::uint64_t inode = 100;
   std::uint64_t itemNumber = 0;
-  const std::function<void(const IndexNode&)> visit = [&](const IndexNode& node) {
+  const std::function<void(IndexNodeView)> visit = [&](IndexNodeView node) {
     itemNumber += 1;
     const bool hardLink = node.kind() != NodeKind::directory && itemNumber % 100 == 0;
     if (!hardLink) {
@@ -161,7 +161,7 @@ FilesystemMetadataSnapshot metadataFor(const IndexNode& root) {
     record->permissions = 0644;
     record->completeness = FilesystemMetadataCompleteness::complete;
     table.bind(node.storage(), record);
-    for (const IndexNode& child : node.children()) {
+    for (const IndexNodeView child : node.children()) {
       visit(child);
     }
   };

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       rounds,
       [&] {
         sizes.clear();
-        for (const IndexNode& child : folder.children()) {
+        for (const IndexNodeView child : folder.children()) {
           sizes.push_back(child.size());
         }
       },
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   std::size_t found = 0;
   const double lookupFloorMs = columnBenchMedianMs(rounds, [] {}, [&] {
     std::string childPath;
-    for (const IndexNode& child : folder.children()) {
+    for (const IndexNodeView child : folder.children()) {
       childPath.assign(path);
       childPath += '/';
       childPath += child.name();

@@ -36,9 +36,9 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
-std::int64_t countEntries(const IndexNode& node) {
+std::int64_t countEntries(IndexNodeView node) {
   std::int64_t count = 0;
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     count += 1 + countEntries(child);
   }
   return count;

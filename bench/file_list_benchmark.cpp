@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       rounds,
       [&] {
         pairs.clear();
-        for (const IndexNode& child : folder.children()) {
+        for (const IndexNodeView child : folder.children()) {
           pairs.emplace_back(-child.size(), fmt::format("{}/{}", path, child.name()));
         }
       },

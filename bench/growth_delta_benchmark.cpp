@@ -56,9 +56,9 @@ std::string childPath(const std::string& parent, std::string_view name) {
 // Every item of the current tree that could be a tile, depth first: files, and each folder once
 // as if drawn whole (`collapsed`) the other times as its children. Each folder is collapsed with a
 // small chance, so tiles are spread over all depths.
-void collectTiles(const IndexNode& node, const std::string& path, std::mt19937_64& random,
+void collectTiles(IndexNodeView node, const std::string& path, std::mt19937_64& random,
                   std::vector<DeltaTreemapVisibleItem>& tiles, std::vector<std::string>& folders) {
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     const std::string itemPath = childPath(path, child.name());
     if (child.kind() == NodeKind::directory) {
       folders.push_back(itemPath);

@@ -108,16 +108,16 @@ struct TreeCensus {
 
 TreeCensus census(const IndexNode& root) {
   TreeCensus counted;
-  std::vector<const IndexNode*> pending{&root};
+  std::vector<IndexNodeView> pending{root};
   while (!pending.empty()) {
-    const IndexNode* node = pending.back();
+    const IndexNodeView node = pending.back();
     pending.pop_back();
     ++counted.nodes;
-    counted.storageBytes += node->storage().allocatedBytes();
+    counted.storageBytes += node.storage().allocatedBytes();
     counted.childrenBytes +=
-        static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node->children().capacity())));
-    for (const IndexNode& child : node->children()) {
-      pending.push_back(&child);
+        static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node.children().capacity())));
+    for (const IndexNodeView child : node.children()) {
+      pending.push_back(child);
     }
   }
   return counted;
@@ -126,21 +126,21 @@ TreeCensus census(const IndexNode& root) {
 // The components of a file exactly `depth` levels below the root, if the tree has one.
 std::optional<std::vector<std::string>> pathOfFileAtDepth(const IndexNode& root, std::size_t depth) {
   struct Step {
-    const IndexNode* node;
+    IndexNodeView node;
     std::vector<std::string> components;
   };
-  std::vector<Step> pending{{&root, {}}};
+  std::vector<Step> pending{{root, {}}};
   while (!pending.empty()) {
     Step step = std::move(pending.back());
     pending.pop_back();
-    for (const IndexNode& child : step.node->children()) {
+    for (const IndexNodeView child : step.node.children()) {
       std::vector<std::string> components = step.components;
       components.push_back(std::string(child.name()));
       if (components.size() == depth && child.kind() == NodeKind::file) {
         return components;
       }
       if (components.size() < depth && child.kind() == NodeKind::directory) {
-        pending.push_back({&child, std::move(components)});
+        pending.push_back({child, std::move(components)});
       }
     }
   }
@@ -203,7 +203,7 @@ void BM_CopyOnWriteEditAtDepthTen(benchmark::State& state) {
   for (auto _ : state) {
     const IndexNodePathMutation::Insertion edit{*components, 0, ++size, Timestamp{}, NodeKind::file, std::nullopt,
                                                 nullptr};
-    IndexNodePathMutationResult result = IndexNodePathMutation::insert(edit, built.root, nullptr, nullptr);
+    IndexNodePathMutationResult result = IndexNodePathMutation::insert(edit, built.root, std::nullopt, nullptr);
     copied = IndexNodeStorageAllocator::liveBlockCount() - storagesBefore;
     benchmark::DoNotOptimize(result.root);
   }

@@ -41,9 +41,9 @@ void runInspectorBenchLoopUntil(const std::function<bool()>& done, std::chrono::
 }
 
 // The first two files met going down the largest folders, as full paths.
-std::vector<std::string> inspectorBenchFiles(const IndexNode& node, const std::string& path) {
+std::vector<std::string> inspectorBenchFiles(IndexNodeView node, const std::string& path) {
   std::vector<std::string> files;
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     if (child.kind() == NodeKind::file && files.size() < 2) {
       files.push_back(appendPathComponent(path, child.name()));
     }
@@ -51,7 +51,7 @@ std::vector<std::string> inspectorBenchFiles(const IndexNode& node, const std::s
   if (files.size() >= 2) {
     return files;
   }
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     if (child.kind() == NodeKind::directory) {
       auto deeper = inspectorBenchFiles(child, appendPathComponent(path, child.name()));
       if (deeper.size() >= 2) {

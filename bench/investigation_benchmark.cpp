@@ -148,7 +148,7 @@ int run(int argc, char** argv) {
 
   const IndexNode tree = bench::scannedTree(root, rootStat);
   std::int64_t nodes = 0;
-  Query::forEachNode(tree, [&nodes](const IndexNode&) { ++nodes; });
+  Query::forEachNode(tree, [&nodes](IndexNodeView) { ++nodes; });
   const Timestamp now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
 
   InvestigationQueryResult whole;

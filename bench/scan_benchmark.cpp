@@ -101,14 +101,14 @@ double threadCpuSeconds() {
 // The bytes of the node storages and children blocks of the tree at `root`.
 std::uint64_t nodeBytes(const IndexNode& root) {
   std::uint64_t bytes = 0;
-  std::vector<const IndexNode*> pending{&root};
+  std::vector<IndexNodeView> pending{root};
   while (!pending.empty()) {
-    const IndexNode* node = pending.back();
+    const IndexNodeView node = pending.back();
     pending.pop_back();
-    bytes += node->storage().allocatedBytes();
-    bytes += static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node->children().capacity())));
-    for (const IndexNode& child : node->children()) {
-      pending.push_back(&child);
+    bytes += node.storage().allocatedBytes();
+    bytes += static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node.children().capacity())));
+    for (const IndexNodeView child : node.children()) {
+      pending.push_back(child);
     }
   }
   return bytes;

@@ -116,7 +116,7 @@ class PublicationClock {
   std::jthread thread_;
 };
 
-std::string benchmarkChildPath(const std::string& folder, const IndexNode& child) {
+std::string benchmarkChildPath(const std::string& folder, IndexNodeView child) {
   return folder + (folder.ends_with('/') ? "" : "/") + std::string(child.name());
 }
 
@@ -143,18 +143,18 @@ class BenchmarkNavigator {
       return;
     }
     std::string path = *model_.rootPath;
-    const IndexNode* folder = &**model_.snapshotRoot;
+    IndexNodeView folder = **model_.snapshotRoot;
     for (int depth = 0; depth < 2; ++depth) {
-      const auto child = std::ranges::find(folder->children(), NodeKind::directory, &IndexNode::kind);
-      if (child == folder->children().end()) {
+      const auto child = std::ranges::find(folder.children(), NodeKind::directory, &IndexNodeView::kind);
+      if (child == folder.children().end()) {
         break;
       }
       path = benchmarkChildPath(path, *child);
-      folder = &*child;
+      folder = *child;
     }
     model_.zoom(path);
-    const auto file = std::ranges::find(folder->children(), NodeKind::file, &IndexNode::kind);
-    if (file != folder->children().end()) {
+    const auto file = std::ranges::find(folder.children(), NodeKind::file, &IndexNodeView::kind);
+    if (file != folder.children().end()) {
       model_.selectNode(benchmarkChildPath(path, *file), ViewerViewModel::SelectionHistoryPolicy::committed);
     }
   }
@@ -164,7 +164,7 @@ class BenchmarkNavigator {
       return;
     }
     BrowserItemSelection selection;
-    for (const IndexNode& child : (*model_.snapshotRoot)->children()) {
+    for (const IndexNodeView child : (*model_.snapshotRoot)->children()) {
       if (selection.paths.size() == 3) {
         break;
       }
@@ -282,8 +282,8 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
     std::ofstream(places.folder + "/file " + std::to_string(index)) << index;
   }
   const auto shown = [&] {
-    const IndexNode* folder = model.node(places.folder);
-    return folder != nullptr && std::ssize(folder->children()) == kFiles;
+    const std::optional<IndexNodeView> folder = model.node(places.folder);
+    return folder.has_value() && std::ssize(folder->children()) == kFiles;
   };
   if (!queue.drainUntil(shown, std::chrono::minutes(2))) {
     return;
@@ -308,7 +308,7 @@ void measureTrashAndUndo(ViewerViewModel& model, MainQueue& queue, const Benchma
     }
   });
   model.confirmPendingAction(**model.pendingConfirmation);
-  if (!queue.drainUntil([&] { return answered && model.node(places.folder) == nullptr; }, std::chrono::minutes(1))) {
+  if (!queue.drainUntil([&] { return answered && !model.node(places.folder); }, std::chrono::minutes(1))) {
     return;
   }
   run.actionToTreeMs = Seconds(std::chrono::steady_clock::now() - *answered).count() * 1000;

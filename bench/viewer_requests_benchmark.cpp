@@ -48,13 +48,13 @@ double median(std::vector<double> values) {
 // The folders a user would zoom into: the largest below the root, then the largest in each.
 std::vector<std::string> zoomTargets(const IndexNode& root, const std::string& rootPath, std::size_t count) {
   std::vector<std::pair<std::int64_t, std::string>> folders;
-  for (const auto& child : root.children()) {
+  for (const IndexNodeView child : root.children()) {
     if (child.kind() != NodeKind::directory) {
       continue;
     }
     const std::string path = rootPath + "/" + std::string(child.name());
     folders.emplace_back(child.size(), path);
-    for (const auto& grandchild : child.children()) {
+    for (const IndexNodeView grandchild : child.children()) {
       if (grandchild.kind() == NodeKind::directory) {
         folders.emplace_back(grandchild.size(), path + "/" + std::string(grandchild.name()));
       }

@@ -139,7 +139,7 @@ int run(const std::string& root) {
     walkRuns.push_back(timedMs([&] {
       nodes = 0;
       IndexSubtreeWalk walk(tree, root);
-      while (walk.next() != nullptr) {
+      while (walk.next()) {
         nodes += walk.path().empty() ? 0 : 1;
       }
     }, &walkCPU));

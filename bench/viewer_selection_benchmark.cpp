@@ -33,9 +33,9 @@ namespace {
 constexpr std::size_t kRangeRows = 100'000;
 constexpr std::size_t kMeasuredPaths = 10'000;
 
-void listPaths(const IndexNode& node, const std::string& path, std::vector<std::string>& out) {
+void listPaths(IndexNodeView node, const std::string& path, std::vector<std::string>& out) {
   out.push_back(path);
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     listPaths(child, appendPathComponent(path, child.name()), out);
   }
 }

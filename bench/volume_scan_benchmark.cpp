@@ -126,9 +126,9 @@ ProcessRun runProcess(std::vector<std::string> arguments) {
   return run;
 }
 
-std::int64_t countEntries(const IndexNode& node) {
+std::int64_t countEntries(IndexNodeView node) {
   std::int64_t count = 0;
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     count += 1 + countEntries(child);
   }
   return count;

@@ -123,7 +123,7 @@ nlohmann::json measureVisibility(const std::string& work, int changes, int laten
     const std::string name = "c" + std::to_string(change);
     const auto start = SteadyClock::now();
     writeFile(root + "/" + name, 100);
-    if (waitUntil([&] { return actor->publishedRoot().children().find(name) != nullptr; }, 30)) {
+    if (waitUntil([&] { return actor->publishedRoot().children().find(name).has_value(); }, 30)) {
       delays.push_back(secondsSince(start));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a quiet period before the next

@@ -147,7 +147,7 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
   const bool filtering = inputs_.investigation.isActive && inputs_.investigation.mode != InvestigationFilterMode::highlightOnly;
   std::string childPath;
   std::uint32_t position = 0;
-  for (const IndexNode& each : children) {
+  for (const IndexNodeView each : children) {
     if (filtering) {
       childPath.assign(path);
       if (childPath.empty() || childPath.back() != '/') {
@@ -164,11 +164,10 @@ const std::vector<IndexNode>& ColumnBrowserModel::sortedChildren(const IndexNode
   std::sort(order.begin(), order.end(), [](const auto& left, const auto& right) {
     return left.first != right.first ? left.first > right.first : left.second < right.second;
   });
-  const auto entries = children.entries();
   std::vector<IndexNode> kept;
   kept.reserve(order.size());
   for (const auto& [size, at] : order) {
-    kept.push_back(entries[at]);
+    kept.emplace_back(children[at]);
   }
   return sortedChildrenCache_.emplace(std::move(key), std::move(kept)).first->second;
 }

@@ -15,32 +15,33 @@ std::vector<FileTreeDeeperLane> fileTreeDeeperLanes(const IndexNode& parent, std
   if (!names) {
     return lanes;
   }
-  const IndexNode* node = &parent;
+  std::optional<IndexNodeView> node = parent;
   std::string path(parentPath);
   for (const std::string& name : *names) {
     node = node->children().find(name);
-    if (node == nullptr) {
+    if (!node) {
       break;
     }
     path = joinColumnBrowserPath(path, name);
     if (node->kind() != NodeKind::directory) {
       break;
     }
-    lanes.push_back({path, *node});
+    lanes.push_back({path, IndexNode(*node)});
   }
   return lanes;
 }
 
-const IndexNode* fileTreeNodeBelow(const IndexNode& parent, std::string_view parentPath, std::string_view path) {
+std::optional<IndexNodeView> fileTreeNodeBelow(IndexNodeView parent, std::string_view parentPath,
+                                               std::string_view path) {
   const auto names = relativePathComponents(path, parentPath);
   if (!names) {
-    return nullptr;
+    return std::nullopt;
   }
-  const IndexNode* node = &parent;
+  std::optional<IndexNodeView> node = parent;
   for (const std::string& name : *names) {
     node = node->children().find(name);
-    if (node == nullptr) {
-      return nullptr;
+    if (!node) {
+      return std::nullopt;
     }
   }
   return node;

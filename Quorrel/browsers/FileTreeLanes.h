@@ -29,6 +29,7 @@ std::vector<FileTreeDeeperLane> fileTreeDeeperLanes(const IndexNode& parent, std
                                                     const std::optional<std::string>& focusPath);
 
 // The node `path` names below `parent` (the listed folder itself for `parentPath`), or null.
-const IndexNode* fileTreeNodeBelow(const IndexNode& parent, std::string_view parentPath, std::string_view path);
+std::optional<IndexNodeView> fileTreeNodeBelow(IndexNodeView parent, std::string_view parentPath,
+                                               std::string_view path);
 
 }  // namespace quorrel

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "platform/format/ByteCountFormatter.h"
@@ -48,7 +49,9 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   const bool parentIsTop = standardizePath(parentPath) == "/";
   const bool parentIsSystemManaged = !parentIsTop && isSystemManagedPath(parentPath);
 
-  const std::span<const IndexNode> children = parent.children().entries();
+  // Taken once: the loops below write strings, which would make each read of the children reload
+  // where they lie.
+  const std::ranges::subrange children(parent.children());
   std::vector<FileTreeSortEntry> kept;
   kept.reserve(children.size());
   // Each child's storage is read once here, where the walk takes them in order: the tree's
@@ -60,7 +63,7 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   paths.reserve(children.size() * (parentPath.size() + 32));
   forms.reserve(children.size() * 32);
   for (std::size_t index = 0; index < children.size(); ++index) {
-    const IndexNode& child = children[index];
+    const IndexNodeView child = children[index];
     const std::size_t pathStart = paths.size();
     paths += parentPath;
     if (!parentPath.ends_with('/')) {
@@ -103,7 +106,7 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
   std::string sizeText;
   std::optional<std::int64_t> sizeTextFor;  // equal sizes lie together: one text serves a run of them
   for (const FileTreeSortEntry& entry : kept) {
-    const IndexNode& node = children[entry.child];
+    const IndexNodeView node = children[entry.child];
     std::string rowPath(pathOf(entry));
     const bool aggregated = entry.isGroupable && aggregatedPaths.contains(rowPath);
     const bool systemManaged = parentIsTop ? isSystemManagedPath(rowPath) : parentIsSystemManaged;
@@ -111,7 +114,7 @@ std::vector<FileTreeRow> makeFileTreeRows(const IndexNode& parent, std::string_v
       sizeText = formatFileByteCount(entry.size);
       sizeTextFor = entry.size;
     }
-    rows.push_back({std::move(rowPath), node, sizeText, entry.presentation, aggregated, systemManaged});
+    rows.push_back({std::move(rowPath), IndexNode(node), sizeText, entry.presentation, aggregated, systemManaged});
   }
   return rows;
 }

@@ -123,8 +123,8 @@ void FileTreeSidePaneModel::click(const std::string& path, std::span<const std::
 }
 
 void FileTreeSidePaneModel::openRow(const std::string& path) {
-  const IndexNode* node = fileTreeNodeBelow(inputs_.parent, inputs_.parentPath, path);
-  if (node != nullptr && node->kind() == NodeKind::directory && actions_.onBrowse) {
+  const std::optional<IndexNodeView> node = fileTreeNodeBelow(inputs_.parent, inputs_.parentPath, path);
+  if (node && node->kind() == NodeKind::directory && actions_.onBrowse) {
     actions_.onBrowse(path);
   }
 }
@@ -257,7 +257,7 @@ bool FileTreeSidePaneModel::isInListScope(std::string_view path) const {
   if (deletingLastPathComponent(path) != inputs_.parentPath) {
     return false;
   }
-  return inputs_.parent.children().find(lastPathComponent(path)) != nullptr &&
+  return inputs_.parent.children().find(lastPathComponent(path)) &&
          inputs_.investigation.isVisible(path);
 }
 

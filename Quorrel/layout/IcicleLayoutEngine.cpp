@@ -15,7 +15,7 @@ void buildIcicleTree(const IndexNodeStorage& node, IcicleLayoutEngine::Tree& tre
   }
   std::vector<const IndexNodeStorage*> ordered;
   ordered.reserve(node.children().size());
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     ordered.push_back(&child.storage());
   }
   sortNodesBySizeDescending(ordered);

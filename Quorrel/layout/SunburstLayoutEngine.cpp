@@ -21,7 +21,7 @@ void buildSunburstTree(const IndexNodeStorage& node, SunburstLayoutEngine::Tree&
   }
   std::vector<const IndexNodeStorage*> ordered;
   ordered.reserve(node.children().size());
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     ordered.push_back(&child.storage());
   }
   sortNodesBySizeDescending(ordered);

@@ -294,7 +294,7 @@ class LayoutRun {
     }
     std::vector<const IndexNodeStorage*> ordered;
     ordered.reserve(children.size());
-    for (const IndexNode& child : children) {
+    for (const IndexNodeView child : children) {
       ordered.push_back(&child.storage());
     }
     sortNodesBySizeDescending(ordered);
@@ -396,7 +396,7 @@ class LayoutRun {
         return WalkResult::found;
       }
       if (node.kind() == NodeKind::directory && category != FileKindCategory::app) {
-        for (const IndexNode& child : node.children()) {
+        for (const IndexNodeView child : node.children()) {
           pending.push_back({&child.storage(), layoutChildPath(item.path, child.name()), item.insideApp});
         }
       }
@@ -431,7 +431,7 @@ class LayoutRun {
       }
       const IndexNodeStorage& node = *item.node;
       if (!node.children().empty()) {
-        for (const IndexNode& child : node.children()) {
+        for (const IndexNodeView child : node.children()) {
           pending.push_back({&child.storage(), node.name(),
                              LocalModelArtifactClassifier::providerHintEntering(
                                  item.hint, node.name(), child.storage().name(), child.storage().kind())});

@@ -52,7 +52,7 @@ struct ConstituentShareTally {
   }
 
   void take(FileKindItemWalk& walk, FileKindCategory category, double referenceSeconds) {
-    while (const IndexNode* node = walk.next()) {
+    while (const std::optional<IndexNodeView> node = walk.next()) {
       if (walk.category() != category) {
         continue;
       }

@@ -14,7 +14,7 @@ namespace {
 constexpr std::ptrdiff_t kPrefetchDistance = 8;
 
 // The storage's first two cache lines: the name ends a storage and often runs into the second.
-void prefetchStorage(const IndexNode& node) {
+void prefetchStorage(IndexNodeView node) {
   const auto* storage = reinterpret_cast<const char*>(&node.storage());
   __builtin_prefetch(storage);
   __builtin_prefetch(storage + 64);
@@ -22,7 +22,7 @@ void prefetchStorage(const IndexNode& node) {
 
 }  // namespace
 
-FileKindItemWalk::FileKindItemWalk(const IndexNode& start, std::string_view startPath,
+FileKindItemWalk::FileKindItemWalk(IndexNodeView start, std::string_view startPath,
                                    std::int64_t cancellationCheckInterval, std::function<bool()> isCancelled)
     : start_(start),
       startPath_(startPath),
@@ -33,18 +33,18 @@ FileKindItemWalk::FileKindItemWalk(const IndexNode& start, std::string_view star
 
 FileKindItemWalk::FileKindItemWalk(const Share& share, std::int64_t cancellationCheckInterval,
                                    std::function<bool()> isCancelled)
-    : FileKindItemWalk(*share.folder, share.folderPath, cancellationCheckInterval, std::move(isCancelled)) {
+    : FileKindItemWalk(share.folder, share.folderPath, cancellationCheckInterval, std::move(isCancelled)) {
   if (!share.whole) {
     startTaken_ = true;
     // No word of a tool's storage holds a "/", so the folder's whole path tells what its names do.
-    enter(*share.folder, share.children, LocalModelArtifactClassifier::pieceMayNameToolStorage(share.folderPath));
+    enter(share.folder, share.children, LocalModelArtifactClassifier::pieceMayNameToolStorage(share.folderPath));
   }
 }
 
 namespace {
 
 // Whether a split may enter `folder`: an application bundle is one item, never entered.
-bool entersUnlessApp(const IndexNode& folder, std::string_view path) {
+bool entersUnlessApp(IndexNodeView folder, std::string_view path) {
   const bool mayNameToolStorage = LocalModelArtifactClassifier::pieceMayNameToolStorage(path);
   const auto decided = FileKindPalette::categoryWithoutPath(folder.name(), folder.kind(), mayNameToolStorage);
   return (decided ? *decided : FileKindPalette::category(folder.name(), folder.kind(), path, mayNameToolStorage)) !=
@@ -53,12 +53,12 @@ bool entersUnlessApp(const IndexNode& folder, std::string_view path) {
 
 }  // namespace
 
-FileKindItemWalk::Split FileKindItemWalk::split(const IndexNode& start, std::string_view startPath,
+FileKindItemWalk::Split FileKindItemWalk::split(IndexNodeView start, std::string_view startPath,
                                                 std::int64_t shareFiles) {
   return IndexSubtreeSplit::of(start, startPath, shareFiles, entersUnlessApp);
 }
 
-FileKindItemWalk::Split FileKindItemWalk::splitForThreads(const IndexNode& start, std::string_view startPath) {
+FileKindItemWalk::Split FileKindItemWalk::splitForThreads(IndexNodeView start, std::string_view startPath) {
   return IndexSubtreeSplit::forThreads(start, startPath, entersUnlessApp);
 }
 
@@ -67,9 +67,9 @@ void FileKindItemWalk::walkShares(const Split& split,
   split.walkShares([&](std::size_t share, std::size_t worker) { takeShare(split.shares[share], worker); });
 }
 
-const IndexNode* FileKindItemWalk::next() {
+std::optional<IndexNodeView> FileKindItemWalk::next() {
   if (cancelled_) {
-    return nullptr;
+    return std::nullopt;
   }
   if (!startTaken_) {
     startTaken_ = true;
@@ -86,7 +86,7 @@ const IndexNode* FileKindItemWalk::next() {
       folderPathLengths_.resize(std::min(folderPathLengths_.size(), levels_.size()));
       continue;
     }
-    const IndexNode& child = *level.next++;
+    const IndexNodeView child = *level.next++;
     if (level.end - level.next >= kPrefetchDistance) {
       prefetchStorage(level.next[kPrefetchDistance - 1]);
     }
@@ -96,31 +96,32 @@ const IndexNode* FileKindItemWalk::next() {
       return current_;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // Decides the node's category; true for an item, and a folder becomes the next level.
-bool FileKindItemWalk::take(const IndexNode& node, bool mayNameToolStorage) {
+bool FileKindItemWalk::take(IndexNodeView node, bool mayNameToolStorage) {
   ++walked_;
   if (isCancelled_ && walked_ % interval_ == 0 && isCancelled_()) {
     cancelled_ = true;
     return false;
   }
-  current_ = &node;
+  current_ = node;
   const auto decided = FileKindPalette::categoryWithoutPath(node.name(), node.kind(), mayNameToolStorage);
   category_ = decided ? *decided : FileKindPalette::category(node.name(), node.kind(), path(), mayNameToolStorage);
   if (node.kind() != NodeKind::directory || category_ == FileKindCategory::app) {
     return true;
   }
-  enter(node, node.children().entries(), mayNameToolStorage);
+  enter(node, {node.children().begin(), node.children().end()}, mayNameToolStorage);
   return false;
 }
 
-void FileKindItemWalk::enter(const IndexNode& folder, std::span<const IndexNode> children, bool mayNameToolStorage) {
+void FileKindItemWalk::enter(IndexNodeView folder, std::ranges::subrange<IndexNodeChildren::Iterator> children,
+                             bool mayNameToolStorage) {
   for (std::size_t index = 0; index < std::min<std::size_t>(children.size(), kPrefetchDistance); ++index) {
-    prefetchStorage(children[index]);
+    prefetchStorage(children[static_cast<std::ptrdiff_t>(index)]);
   }
-  levels_.push_back({&folder, children.data(), children.data() + children.size(), mayNameToolStorage});
+  levels_.push_back({folder, children.begin(), children.end(), mayNameToolStorage});
 }
 
 std::string_view FileKindItemWalk::path() {
@@ -146,7 +147,7 @@ void FileKindItemWalk::buildFolderPaths() {
     if (!path_.ends_with('/')) {
       path_ += '/';
     }
-    path_ += levels_[folderPathLengths_.size()].folder->name();
+    path_ += levels_[folderPathLengths_.size()].folder.name();
     folderPathLengths_.push_back(path_.size());
   }
 }

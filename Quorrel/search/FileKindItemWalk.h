@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
+#include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +29,15 @@ class FileKindItemWalk {
 
   // Splits the walk of `start` into shares holding about `shareFiles` files or fewer. The shares'
   // walks together take every item the whole walk takes, decided alike, and every node once.
-  static Split split(const IndexNode& start, std::string_view startPath, std::int64_t shareFiles);
+  static Split split(IndexNodeView start, std::string_view startPath, std::int64_t shareFiles);
   // The split the app's walks run on the compute executor (IndexSubtreeSplit::forThreads).
-  static Split splitForThreads(const IndexNode& start, std::string_view startPath);
+  static Split splitForThreads(IndexNodeView start, std::string_view startPath);
   // Walks every share of `split` on the compute executor's threads (IndexSubtreeSplit::walkShares).
   static void walkShares(const Split& split, const std::function<void(const Share&, std::size_t worker)>& takeShare);
 
   // `isCancelled` (may be empty: never) is asked before the walk and at every
   // `cancellationCheckInterval`-th walked node (values below 1 count as 1).
-  FileKindItemWalk(const IndexNode& start, std::string_view startPath, std::int64_t cancellationCheckInterval,
+  FileKindItemWalk(IndexNodeView start, std::string_view startPath, std::int64_t cancellationCheckInterval,
                    std::function<bool()> isCancelled);
   // The walk of one share of a split.
   FileKindItemWalk(const Share& share, std::int64_t cancellationCheckInterval, std::function<bool()> isCancelled);
@@ -44,7 +45,7 @@ class FileKindItemWalk {
   FileKindItemWalk& operator=(const FileKindItemWalk&) = delete;
 
   // The next item, or nothing once the walk is over or was cancelled.
-  const IndexNode* next();
+  std::optional<IndexNodeView> next();
   FileKindCategory category() const noexcept { return category_; }
   // The current item's path (the start's is `startPath`); valid until the next call of next.
   std::string_view path();
@@ -56,17 +57,17 @@ class FileKindItemWalk {
  private:
   // A folder being walked and its children still to take.
   struct Level {
-    const IndexNode* folder;
-    const IndexNode* next;
-    const IndexNode* end;
+    IndexNodeView folder;
+    IndexNodeChildren::Iterator next;
+    IndexNodeChildren::Iterator end;
     bool mayNameToolStorage;  // whether its path may name a tool's storage
   };
 
-  bool take(const IndexNode& node, bool mayNameToolStorage);
-  void enter(const IndexNode& folder, std::span<const IndexNode> children, bool mayNameToolStorage);
+  bool take(IndexNodeView node, bool mayNameToolStorage);
+  void enter(IndexNodeView folder, std::ranges::subrange<IndexNodeChildren::Iterator> children, bool mayNameToolStorage);
   void buildFolderPaths();
 
-  const IndexNode& start_;
+  IndexNodeView start_;
   std::string startPath_;
   std::int64_t interval_;
   std::function<bool()> isCancelled_;
@@ -75,7 +76,7 @@ class FileKindItemWalk {
   // the i-th ends at folderPathLengths_[i]. Deeper folders' paths are added when asked for.
   std::string path_;
   std::vector<std::size_t> folderPathLengths_;
-  const IndexNode* current_ = nullptr;
+  std::optional<IndexNodeView> current_;
   FileKindCategory category_ = FileKindCategory::other;
   std::int64_t walked_ = 0;
   bool startTaken_ = false;

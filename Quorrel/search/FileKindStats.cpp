@@ -21,7 +21,7 @@ void addKindBytesSaturating(std::int64_t& total, std::int64_t value) {
 
 void addFileKindShareTotals(const FileKindItemWalk::Share& share, FileKindTotals& totals) {
   FileKindItemWalk walk(share, 1, {});
-  while (const IndexNode* item = walk.next()) {
+  while (const std::optional<IndexNodeView> item = walk.next()) {
     FileKindStatsRow& row = totals[static_cast<std::size_t>(walk.category())];
     addKindBytesSaturating(row.totalBytes, item->size());
     ++row.fileCount;

@@ -41,7 +41,7 @@ const IndexNodeStorage* InvestigationPathSet::nodeAt(std::string_view path) cons
     return nullptr;
   }
   path.remove_prefix(rootPath_.size());
-  const IndexNode* node = &*root_;
+  std::optional<IndexNodeView> node = *root_;
   if (path.empty()) {
     return &node->storage();
   }
@@ -58,7 +58,7 @@ const IndexNodeStorage* InvestigationPathSet::nodeAt(std::string_view path) cons
       return nullptr;
     }
     node = node->children().find(name);
-    if (node == nullptr) {
+    if (!node) {
       return nullptr;
     }
     if (slash == std::string_view::npos) {
@@ -75,7 +75,7 @@ bool InvestigationPathSet::isWithin(const InvestigationPathSet& other) const {
   // Only a set of nodes of another tree gets here: its paths are found by walking its tree.
   IndexSubtreeWalk walk(*root_, rootPath_);
   std::size_t found = 0;
-  while (const IndexNode* node = walk.next()) {
+  while (const std::optional<IndexNodeView> node = walk.next()) {
     if (containsNode(&node->storage())) {
       if (!other.contains(walk.path())) {
         return false;

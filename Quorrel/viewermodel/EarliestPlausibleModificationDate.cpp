@@ -9,7 +9,7 @@ std::optional<Timestamp> earliestPlausibleModificationDate(const IndexNode& root
   std::optional<Timestamp> best;
   std::size_t handled = 0;
   // False when the walk must stop before this node.
-  const auto handle = [&](const IndexNode& node) {
+  const auto handle = [&](IndexNodeView node) {
     if (++handled % earliestDateWalkCheckInterval == 0 && shouldStop()) {
       return false;
     }
@@ -24,13 +24,13 @@ std::optional<Timestamp> earliestPlausibleModificationDate(const IndexNode& root
   }
   // Childless nodes, most of any tree, are handled where they are met instead of going through
   // the stack; the order of a walk does not change its answer.
-  std::vector<const IndexNode*> stack{&root};
+  std::vector<IndexNodeView> stack{root};
   while (!stack.empty()) {
-    const IndexNode* node = stack.back();
+    const IndexNodeView node = stack.back();
     stack.pop_back();
-    for (const IndexNode& child : node->children()) {
+    for (const IndexNodeView child : node.children()) {
       if (!child.children().empty()) {
-        stack.push_back(&child);
+        stack.push_back(child);
       }
       if (!handle(child)) {
         return std::nullopt;

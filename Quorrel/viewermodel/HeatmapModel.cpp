@@ -45,44 +45,43 @@ bool heatmapEndsWithApp(std::string_view name) {
 // buffer that each level extends. Whether the path so far may name a tool's storage folder rides
 // along, so only such paths are searched for one (the words hold no "/": a path names one exactly
 // when a name along it does).
-HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNode*, std::string>>& entries,
+HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<IndexNodeView, std::string>>& entries,
                                        std::optional<FileKindCategory> forced) {
   HeatmapKindTotals totals;
   if (forced) {
     for (const auto& [node, path] : entries) {
-      totals.add(*forced, node->size());
+      totals.add(*forced, node.size());
     }
     return totals;
   }
   struct Level {
-    const IndexNode* next;
-    const IndexNode* end;
+    IndexNodeChildren::Iterator next;
+    IndexNodeChildren::Iterator end;
     std::size_t pathLength;
     bool mayNameToolStorage;
   };
   std::vector<Level> levels;
   std::string path;
   // Counts one item whose path is in `path`; a folder other than a bundle becomes a new level.
-  const auto visit = [&](const IndexNode& node, bool mayNameToolStorage) {
+  const auto visit = [&](IndexNodeView node, bool mayNameToolStorage) {
     if (node.kind() != NodeKind::directory) {
       totals.add(FileKindPalette::category(node.name(), node.kind(), path, mayNameToolStorage), node.size());
     } else if (heatmapEndsWithApp(node.name())) {
       totals.add(FileKindCategory::app, node.size());
     } else {
-      const auto children = node.children().entries();
-      levels.push_back({children.data(), children.data() + children.size(), path.size(), mayNameToolStorage});
+      levels.push_back({node.children().begin(), node.children().end(), path.size(), mayNameToolStorage});
     }
   };
   for (const auto& [start, startPath] : entries) {
     path = startPath;
-    visit(*start, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath));
+    visit(start, LocalModelArtifactClassifier::pieceMayNameToolStorage(startPath));
     while (!levels.empty()) {
       Level& level = levels.back();
       if (level.next == level.end) {
         levels.pop_back();
         continue;
       }
-      const IndexNode& child = *level.next++;
+      const IndexNodeView child = *level.next++;
       path.resize(level.pathLength);
       if (path.empty() || path.back() != '/') {
         path += '/';
@@ -96,11 +95,11 @@ HeatmapKindTotals heatmapSubtreeTotals(const std::vector<std::pair<const IndexNo
 }
 
 // Larger first; equal sizes by name in byte order.
-bool heatmapDirectoryPrecedes(const IndexNode* first, const IndexNode* second) {
-  if (first->size() != second->size()) {
-    return first->size() > second->size();
+bool heatmapDirectoryPrecedes(IndexNodeView first, IndexNodeView second) {
+  if (first.size() != second.size()) {
+    return first.size() > second.size();
   }
-  return first->name() < second->name();
+  return first.name() < second.name();
 }
 
 }  // namespace
@@ -153,29 +152,29 @@ HeatmapModel HeatmapModel::build(const IndexNode& node, const std::string& path,
     forced = FileKindCategory::app;
   }
 
-  std::vector<const IndexNode*> directories;
-  std::vector<const IndexNode*> files;  // the children come in name order already
-  for (const IndexNode& child : node.children()) {
-    (child.kind() == NodeKind::directory ? directories : files).push_back(&child);
+  std::vector<IndexNodeView> directories;
+  std::vector<IndexNodeView> files;  // the children come in name order already
+  for (const IndexNodeView child : node.children()) {
+    (child.kind() == NodeKind::directory ? directories : files).push_back(child);
   }
-  std::ranges::stable_sort(files, {}, [](const IndexNode* file) { return file->name(); });
+  std::ranges::stable_sort(files, {}, [](IndexNodeView file) { return file.name(); });
   std::ranges::stable_sort(directories, heatmapDirectoryPrecedes);
 
   std::vector<HeatmapRawRow> raw;
   const auto ownRows = static_cast<std::size_t>(std::min<std::int64_t>(maxRows, std::ssize(directories)));
   for (std::size_t index = 0; index < ownRows; ++index) {
-    const IndexNode& child = *directories[index];
+    const IndexNodeView child = directories[index];
     std::string childPath = appendPathComponent(path, child.name());
     HeatmapRawRow row{std::string(child.name()), childPath, {childPath},
                       static_cast<std::int64_t>(child.name().size()), {}};
-    row.totals = heatmapSubtreeTotals({{&child, std::move(childPath)}}, forced);
+    row.totals = heatmapSubtreeTotals({{child, std::move(childPath)}}, forced);
     raw.push_back(std::move(row));
   }
   if (directories.size() > ownRows) {
-    std::vector<std::pair<const IndexNode*, std::string>> folded;
+    std::vector<std::pair<IndexNodeView, std::string>> folded;
     HeatmapRawRow row{std::string(HeatmapRowModel::otherTitle), std::nullopt, {}, 0, {}};
     for (std::size_t index = ownRows; index < directories.size(); ++index) {
-      std::string childPath = appendPathComponent(path, directories[index]->name());
+      std::string childPath = appendPathComponent(path, directories[index].name());
       row.representedPaths.push_back(childPath);
       folded.emplace_back(directories[index], std::move(childPath));
     }
@@ -184,9 +183,9 @@ HeatmapModel HeatmapModel::build(const IndexNode& node, const std::string& path,
   }
   if (!files.empty()) {
     HeatmapRawRow row{std::string(HeatmapRowModel::directFilesTitle), std::nullopt, {}, 0, {}};
-    for (const IndexNode* file : files) {
-      std::string filePath = appendPathComponent(path, file->name());
-      row.totals.add(forced.value_or(FileKindPalette::category(file->name(), file->kind(), filePath)), file->size());
+    for (const IndexNodeView file : files) {
+      std::string filePath = appendPathComponent(path, file.name());
+      row.totals.add(forced.value_or(FileKindPalette::category(file.name(), file.kind(), filePath)), file.size());
       row.representedPaths.push_back(std::move(filePath));
     }
     raw.push_back(std::move(row));

@@ -20,27 +20,26 @@ bool isWithinRoot(std::string_view path, std::string_view rootPath) {
   return path == rootPath || isPathInside(path, rootPath);
 }
 
-const IndexNode* findIndexNode(const IndexNode& root, std::string_view rootPath, std::string_view path) {
+std::optional<IndexNodeView> findIndexNode(IndexNodeView root, std::string_view rootPath, std::string_view path) {
   if (path == rootPath) {
-    return &root;
+    return root;
   }
   const std::string prefix = viewerPathChildPrefix(rootPath);
   if (!path.starts_with(prefix)) {
-    return nullptr;
+    return std::nullopt;
   }
-  const IndexNode* node = &root;
+  std::optional<IndexNodeView> node = root;
   for (const std::string& name : pathComponents(path.substr(prefix.size()))) {
     node = node->children().find(name);
-    if (node == nullptr) {
-      return nullptr;
+    if (!node) {
+      return std::nullopt;
     }
   }
   return node;
 }
 
-const IndexNode& findSubtreeNode(const IndexNode& root, std::string_view rootPath, std::string_view path) {
-  const IndexNode* node = findIndexNode(root, rootPath, path);
-  return node != nullptr ? *node : root;
+IndexNodeView findSubtreeNode(IndexNodeView root, std::string_view rootPath, std::string_view path) {
+  return findIndexNode(root, rootPath, path).value_or(root);
 }
 
 std::string nearestExistingDirectory(const IndexNode* root, std::string_view rootPath, std::string_view path) {
@@ -50,8 +49,8 @@ std::string nearestExistingDirectory(const IndexNode* root, std::string_view roo
   std::string_view candidate = path;
   while (candidate != rootPath) {
     if (isWithinRoot(candidate, rootPath)) {
-      const IndexNode* node = findIndexNode(*root, rootPath, candidate);
-      if (node != nullptr && node->kind() == NodeKind::directory) {
+      const std::optional<IndexNodeView> node = findIndexNode(*root, rootPath, candidate);
+      if (node.has_value() && node->kind() == NodeKind::directory) {
         return std::string(candidate);
       }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,11 @@ bool isWithinRoot(std::string_view path, std::string_view rootPath);
 // The node `path` names under `root` (whose path is `rootPath`), walking one exact name at a time;
 // doubled and trailing "/" do not matter. Null when the path lies outside the root or a name is
 // missing. The answer points into `root`'s tree and lives as long as it does.
-const IndexNode* findIndexNode(const IndexNode& root, std::string_view rootPath, std::string_view path);
+std::optional<IndexNodeView> findIndexNode(IndexNodeView root, std::string_view rootPath, std::string_view path);
 
 // The same, but the root itself wherever findIndexNode finds nothing, so a computation over a
 // zoomed folder that vanished falls back to the whole tree.
-const IndexNode& findSubtreeNode(const IndexNode& root, std::string_view rootPath, std::string_view path);
+IndexNodeView findSubtreeNode(IndexNodeView root, std::string_view rootPath, std::string_view path);
 
 // `path` itself or its nearest ancestor that is a directory of the snapshot; `rootPath` without a
 // snapshot (`root` null) or when the path lies outside the root. A file yields its folder.

@@ -249,7 +249,7 @@ class ViewerViewModel : public std::enable_shared_from_this<ViewerViewModel>, pu
   static constexpr std::string_view selectionUnavailableText =
       "The selected item is no longer available. It may have been moved, renamed, or removed.";
   // The node of `path` in the tree shown; null without a tree or when the path names none.
-  const IndexNode* node(std::string_view path) const;
+  std::optional<IndexNodeView> node(std::string_view path) const;
   bool isWithinRoot(std::string_view path) const;
   std::string nearestExistingDirectory(std::string_view path) const;
   // Stores the path and, unless a browser selection is being applied, makes it the browser's

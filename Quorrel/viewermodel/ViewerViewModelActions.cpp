@@ -109,8 +109,8 @@ ActionRequest ViewerViewModel::preflightAction(ActionRequest request) const {
     return request;
   }
   if (std::holds_alternative<ReclaimEstimate::Unknown>(request.reclaimEstimate.value)) {
-    const IndexNode* found = node(standardizePath(request.target));
-    if (found != nullptr && found->size() >= 0) {
+    const std::optional<IndexNodeView> found = node(standardizePath(request.target));
+    if (found.has_value() && found->size() >= 0) {
       if (auto bound = AllocatedByteUpperBound::make(
               found->size(), {ReclaimEvidence::Source::scanAllocatedBytes, services_.currentDate()})) {
         request.reclaimEstimate = ReclaimEstimate{*bound};

@@ -50,7 +50,7 @@ void ViewerViewModel::requestLeaderboard(const std::string& zoomedPath, std::int
     return;
   }
   LeaderboardAggregationKey key{*rootPath, zoomedPath, *snapshotIndexVersion, count};
-  const IndexNode& node = findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath);
+  const IndexNode node(findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath));
   auto submission = leaderboardPipeline.submit(key, {key, node, zoomedPath, count}, false);
   if (const auto* start = std::get_if<decltype(leaderboardPipeline)::Start>(&submission)) {
     startLeaderboardAggregation(start->entry.request);
@@ -92,7 +92,7 @@ void ViewerViewModel::requestHeatmap(const std::string& zoomedPath) {
     return;
   }
   HeatmapAggregationKey key{*rootPath, zoomedPath, *snapshotIndexVersion};
-  const IndexNode& node = findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath);
+  const IndexNode node(findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath));
   auto submission = heatmapPipeline.submit(key, {key, node, zoomedPath}, false);
   if (const auto* start = std::get_if<decltype(heatmapPipeline)::Start>(&submission)) {
     startHeatmapAggregation(start->entry.request);
@@ -151,7 +151,7 @@ void ViewerViewModel::requestAgeSizeAnalysis(const std::string& scopePath) {
     --days;  // truncated towards the earlier day, before the epoch too
   }
   AgeSizeAnalysisKey key{*rootPath, scopePath, *snapshotIndexVersion, Timestamp(days * day)};
-  const IndexNode& node = findSubtreeNode(**snapshotRoot, *rootPath, scopePath);
+  const IndexNode node(findSubtreeNode(**snapshotRoot, *rootPath, scopePath));
   auto submission = ageSizeAnalysisPipeline.submit(key, {key, node, now}, false);
   if (std::holds_alternative<decltype(ageSizeAnalysisPipeline)::Duplicate>(submission)) {
     return;

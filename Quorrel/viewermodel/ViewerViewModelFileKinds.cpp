@@ -62,7 +62,7 @@ void ViewerViewModel::requestFileKindStats(const std::string& zoomedPath) {
     requestFileKindConstituents(true);
   }
   FileKindStatsAggregationKey key{*rootPath, zoomedPath, *snapshotIndexVersion};
-  const IndexNode& node = findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath);
+  const IndexNode node(findSubtreeNode(**snapshotRoot, *rootPath, zoomedPath));
   auto submission = fileKindStatsPipeline.submit(key, {key, node, zoomedPath}, false);
   if (const auto* start = std::get_if<decltype(fileKindStatsPipeline)::Start>(&submission)) {
     startFileKindStatsTask(start->entry.request);

@@ -17,8 +17,8 @@ void ViewerViewModel::requestGrowthAggregation(const std::string& zoomedPath) {
   clearBaselineFailure(BaselineFailure::comparisonLoad);
   std::optional<IndexNode> currentNode;
   if (snapshotRoot->has_value()) {
-    if (const IndexNode* found = findIndexNode(**snapshotRoot, *rootPath, zoomedPath)) {
-      currentNode = *found;
+    if (const std::optional<IndexNodeView> found = findIndexNode(**snapshotRoot, *rootPath, zoomedPath)) {
+      currentNode = IndexNode(*found);
     }
   }
   runGrowthAggregation(request, zoomedPath, std::move(currentNode));
@@ -130,8 +130,8 @@ std::optional<IndexNode> ViewerViewModel::publishedNode(std::string_view path) c
   if (!snapshotRoot->has_value()) {
     return std::nullopt;
   }
-  const IndexNode* found = findIndexNode(**snapshotRoot, *rootPath, path);
-  return found ? *found : **snapshotRoot;
+  const std::optional<IndexNodeView> found = findIndexNode(**snapshotRoot, *rootPath, path);
+  return found ? IndexNode(*found) : **snapshotRoot;
 }
 
 }  // namespace quorrel

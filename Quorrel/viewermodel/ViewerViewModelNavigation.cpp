@@ -26,8 +26,8 @@ BrowserItemSelection viewerSelectionWithout(BrowserItemSelection selection, cons
 
 }  // namespace
 
-const IndexNode* ViewerViewModel::node(std::string_view path) const {
-  return snapshotRoot->has_value() ? findIndexNode(**snapshotRoot, *rootPath, path) : nullptr;
+std::optional<IndexNodeView> ViewerViewModel::node(std::string_view path) const {
+  return snapshotRoot->has_value() ? findIndexNode(**snapshotRoot, *rootPath, path) : std::nullopt;
 }
 
 bool ViewerViewModel::isWithinRoot(std::string_view path) const { return quorrel::isWithinRoot(path, *rootPath); }
@@ -68,7 +68,7 @@ void ViewerViewModel::activeVisualizationDidChange(VisualizationKind previous) {
 
 void ViewerViewModel::selectNode(std::optional<std::string> path, SelectionHistoryPolicy policy) {
   const bool changed = path != *selectedNodePath;
-  if (const IndexNode* selected = path ? node(*path) : nullptr; selected && selected->kind() != NodeKind::directory) {
+  if (const std::optional<IndexNodeView> selected = path ? node(*path) : std::nullopt; selected && selected->kind() != NodeKind::directory) {
     recordAnalyticsActivity([](AnalyticsActivityRecorder& recorder) { recorder.recordLeafSelection(); });
   }
   setSelectedNodePath(std::move(path));
@@ -223,7 +223,7 @@ InvestigationLocation ViewerViewModel::repairedLocation(InvestigationLocation lo
   // tree proves that something is gone.
   const bool treeIsFinal = *scanState == ScanState::complete && snapshotRoot->has_value();
   if (location.selectedPath &&
-      (!isWithinRoot(*location.selectedPath) || (treeIsFinal && node(*location.selectedPath) == nullptr))) {
+      (!isWithinRoot(*location.selectedPath) || (treeIsFinal && !node(*location.selectedPath)))) {
     location.selectedPath.reset();
   }
   for (std::string* path : {&location.visualizationPath, &location.browserPath}) {
@@ -258,15 +258,15 @@ void ViewerViewModel::revalidateSelection(const IndexNode& root, bool force) {
     return;
   }
   for (Published<std::string>* zoomPath : {&treemapZoomedPath, &sidePaneZoomedPath}) {
-    const IndexNode* found = findIndexNode(root, *rootPath, **zoomPath);
-    if (found == nullptr || found->kind() != NodeKind::directory) {
+    const std::optional<IndexNodeView> found = findIndexNode(root, *rootPath, **zoomPath);
+    if (!found || found->kind() != NodeKind::directory) {
       *zoomPath = quorrel::nearestExistingDirectory(&root, *rootPath, **zoomPath);
     }
   }
 
   std::set<std::string> missing;
   std::ranges::copy_if(itemSelection->paths, std::inserter(missing, missing.end()),
-                       [&](const std::string& path) { return findIndexNode(root, *rootPath, path) == nullptr; });
+                       [&](const std::string& path) { return !findIndexNode(root, *rootPath, path); });
   if (!missing.empty()) {
     const bool retaining = retainingMeasuredSelection;
     applyBrowserSelection(viewerSelectionWithout(*itemSelection, missing));

@@ -87,7 +87,7 @@ bool ViewerViewModel::canRescan(std::string_view path) const {
   if (isViewerPseudoPath(path) || isViewerPseudoPath(standardized) || !isWithinRoot(standardized)) {
     return false;
   }
-  return standardized == standardizePath(*rootPath) || node(standardized) != nullptr;
+  return standardized == standardizePath(*rootPath) || node(standardized).has_value();
 }
 
 std::string ViewerViewModel::rescanActionTitle(std::string_view path) const {
@@ -98,8 +98,8 @@ std::string ViewerViewModel::rescanActionTitle(std::string_view path) const {
   if (standardized == standardizePath(*rootPath)) {
     return "Re-scan Everything";
   }
-  const IndexNode* found = node(standardized);
-  return found != nullptr && found->kind() == NodeKind::file ? "Re-scan This File" : "Re-scan This Folder";
+  const std::optional<IndexNodeView> found = node(standardized);
+  return found.has_value() && found->kind() == NodeKind::file ? "Re-scan This File" : "Re-scan This Folder";
 }
 
 void ViewerViewModel::rescanItem(std::string_view path) {

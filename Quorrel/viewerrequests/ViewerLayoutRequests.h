@@ -222,7 +222,7 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
 
   // The zoomed folder in the tree shown, or the root when the tree no longer holds it.
   IndexNode zoomedSubtree(const std::string& zoomedPath) const {
-    return findSubtreeNode(**model_.snapshotRoot, *model_.rootPath, zoomedPath);
+    return IndexNode(findSubtreeNode(**model_.snapshotRoot, *model_.rootPath, zoomedPath));
   }
 
   void rememberForWarmup(const VisualizationColoring& coloring, TreemapRequestPriority priority, ViewerLayoutSize size,
@@ -274,12 +274,12 @@ class ViewerLayoutRequests final : public ViewerVisualizationRequests {
         render.key.indexVersion != *model_.snapshotIndexVersion || !model_.snapshotRoot->has_value()) {
       return;
     }
-    const IndexNode* zoomNode = findIndexNode(**model_.snapshotRoot, *model_.rootPath, render.key.zoomedPath);
+    const std::optional<IndexNodeView> zoomNode = findIndexNode(**model_.snapshotRoot, *model_.rootPath, render.key.zoomedPath);
     if (!zoomNode) {
       model_.cancelDeltaTreemap(State{State::Failed{std::string(ViewerViewModel::growthColoringWaitingText)}});
       return;
     }
-    GrowthColouringRequest request{std::move(baseKey), std::make_shared<const TreemapRender>(render), *zoomNode,
+    GrowthColouringRequest request{std::move(baseKey), std::make_shared<const TreemapRender>(render), IndexNode(*zoomNode),
                                    Engine::deltaTreemapVisibleItems(render), model_.deltaTreemapConfiguration(),
                                    size, scale, {}, {}};
     if (static_cast<std::int64_t>(request.items.size()) > request.configuration.maximumTargets) {

@@ -34,14 +34,14 @@ class SelectionNodeResolver {
     }
   }
 
-  // The node `path` names, or null outside the root ("/r" does not hold "/rx") or when a name is
-  // missing; empty names (doubled or trailing "/") are skipped.
-  const IndexNode* resolve(std::string_view path) {
+  // The node `path` names, or nothing outside the root ("/r" does not hold "/rx") or when a name
+  // is missing; empty names (doubled or trailing "/") are skipped.
+  std::optional<IndexNodeView> resolve(std::string_view path) {
     if (path == rootPath_) {
-      return &root_;
+      return root_;
     }
     if (!path.starts_with(prefix_)) {
-      return nullptr;
+      return std::nullopt;
     }
     const std::string_view rest = path.substr(prefix_.size());
     const std::size_t common =
@@ -54,7 +54,7 @@ class SelectionNodeResolver {
       chain_.pop_back();
     }
     previous_ = rest;
-    const IndexNode* node = chain_.empty() ? &root_ : chain_.back().second;
+    std::optional<IndexNodeView> node = chain_.empty() ? IndexNodeView(root_) : chain_.back().second;
     std::size_t position = chain_.empty() ? 0 : chain_.back().first;
     while (position < rest.size()) {
       if (rest[position] == '/') {
@@ -63,10 +63,10 @@ class SelectionNodeResolver {
       }
       const std::size_t end = std::min(rest.find('/', position), rest.size());
       node = node->children().find(rest.substr(position, end - position));
-      if (node == nullptr) {
-        return nullptr;
+      if (!node) {
+        return std::nullopt;
       }
-      chain_.emplace_back(end, node);
+      chain_.emplace_back(end, *node);
       position = end;
     }
     return node;
@@ -77,7 +77,7 @@ class SelectionNodeResolver {
   std::string_view rootPath_;
   std::string prefix_;
   std::string_view previous_;                                  // what follows the prefix in the last path
-  std::vector<std::pair<std::size_t, const IndexNode*>> chain_;  // its nodes, by the end of their name
+  std::vector<std::pair<std::size_t, IndexNodeView>> chain_;  // its nodes, by the end of their name
 };
 
 }  // namespace
@@ -104,8 +104,8 @@ SelectionSizeSummary SelectionSizeSummary::measure(const std::unordered_set<std:
     if (lastCounted && selectionPathInside(path, *lastCounted)) {
       continue;
     }
-    const IndexNode* node = resolver.resolve(path);
-    if (node == nullptr || node->size() < 0) {
+    const std::optional<IndexNodeView> node = resolver.resolve(path);
+    if (!node || node->size() < 0) {
       ++unresolved;
       continue;
     }

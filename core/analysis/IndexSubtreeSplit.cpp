@@ -16,9 +16,9 @@ class IndexSubtreeSplitter {
   IndexSubtreeSplitter(std::int64_t shareFiles, const IndexSubtreeSplit::EntersFolder& entersFolder)
       : shareFiles_(std::max<std::int64_t>(shareFiles, 1)), entersFolder_(entersFolder) {}
 
-  IndexSubtreeSplit split(const IndexNode& start, std::string_view startPath) {
+  IndexSubtreeSplit split(IndexNodeView start, std::string_view startPath) {
     if (!entersWhole(start, startPath)) {
-      result_.shares.push_back({&start, {}, std::string(startPath), true, IndexSubtreeSplit::kNoFolder});
+      result_.shares.push_back({start, {}, std::string(startPath), true, IndexSubtreeSplit::kNoFolder});
       return std::move(result_);
     }
     enter(start, std::string(startPath), IndexSubtreeSplit::kNoFolder);
@@ -27,28 +27,29 @@ class IndexSubtreeSplitter {
 
  private:
   // Whether `node` is a folder to enter that holds more than a share.
-  bool entersWhole(const IndexNode& node, std::string_view path) const {
+  bool entersWhole(IndexNodeView node, std::string_view path) const {
     return node.kind() == NodeKind::directory && node.fileCount() > shareFiles_ &&
            (!entersFolder_ || entersFolder_(node, path));
   }
 
   // Shares out the children of an entered folder: runs of small ones together, large ones entered.
-  void enter(const IndexNode& folder, const std::string& path, std::size_t parent) {
+  void enter(IndexNodeView folder, const std::string& path, std::size_t parent) {
     const std::size_t self = result_.entered.size();
-    result_.entered.push_back({&folder, path, parent});
+    result_.entered.push_back({folder, path, parent});
     ++result_.walkedNodes;
-    const std::span<const IndexNode> children = folder.children().entries();
+    const IndexNodeChildren& children = folder.children();
     std::size_t runStart = 0;
     std::int64_t runFiles = 0;
     const auto endRun = [&](std::size_t end) {
       if (end > runStart) {
-        result_.shares.push_back({&folder, children.subspan(runStart, end - runStart), path, false, self});
+        const auto first = children.begin() + static_cast<std::ptrdiff_t>(runStart);
+        result_.shares.push_back({folder, {first, first + static_cast<std::ptrdiff_t>(end - runStart)}, path, false, self});
       }
       runStart = end;
       runFiles = 0;
     };
     for (std::size_t index = 0; index < children.size(); ++index) {
-      const IndexNode& child = children[index];
+      const IndexNodeView child = children[index];
       if (child.kind() == NodeKind::directory && child.fileCount() > shareFiles_) {
         std::string childPath = path.ends_with('/') ? path : path + '/';
         childPath += child.name();
@@ -74,12 +75,12 @@ class IndexSubtreeSplitter {
 
 }  // namespace
 
-IndexSubtreeSplit IndexSubtreeSplit::of(const IndexNode& start, std::string_view startPath, std::int64_t shareFiles,
+IndexSubtreeSplit IndexSubtreeSplit::of(IndexNodeView start, std::string_view startPath, std::int64_t shareFiles,
                                         const EntersFolder& entersFolder) {
   return IndexSubtreeSplitter(shareFiles, entersFolder).split(start, startPath);
 }
 
-IndexSubtreeSplit IndexSubtreeSplit::forThreads(const IndexNode& start, std::string_view startPath,
+IndexSubtreeSplit IndexSubtreeSplit::forThreads(IndexNodeView start, std::string_view startPath,
                                                 const EntersFolder& entersFolder) {
   constexpr std::int64_t kSharesPerCore = 4;
   constexpr std::int64_t kSmallestShareFiles = 16'384;

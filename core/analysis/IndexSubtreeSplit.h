@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <span>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,21 +24,21 @@ struct IndexSubtreeSplit {
   // A folder the split entered, which no share walks; the start comes first, and every other
   // folder after the one it lies in.
   struct Folder {
-    const IndexNode* node;
+    IndexNodeView node;
     std::string path;
     std::size_t parent;  // in `entered`; kNoFolder for the start
   };
   // Part of the walk, walkable on its own: some consecutive children of an entered folder, or the
   // whole walk where the split entered none.
   struct Share {
-    const IndexNode* folder;  // whose children these are; with `whole`, the start
-    std::span<const IndexNode> children;
+    IndexNodeView folder;  // whose children these are; with `whole`, the start
+    std::ranges::subrange<IndexNodeChildren::Iterator> children;
     std::string folderPath;
     bool whole;
     std::size_t enteredFolder;  // the folder's place in `entered`; kNoFolder with `whole`
   };
   // Whether a large folder at `path` may be entered; an empty function enters every one.
-  using EntersFolder = std::function<bool(const IndexNode& folder, std::string_view path)>;
+  using EntersFolder = std::function<bool(IndexNodeView folder, std::string_view path)>;
 
   std::vector<Share> shares;
   std::vector<Folder> entered;
@@ -46,11 +46,11 @@ struct IndexSubtreeSplit {
 
   // Splits the walk of `start` (reported under `startPath`) into shares of about `shareFiles` files
   // or fewer.
-  static IndexSubtreeSplit of(const IndexNode& start, std::string_view startPath, std::int64_t shareFiles,
+  static IndexSubtreeSplit of(IndexNodeView start, std::string_view startPath, std::int64_t shareFiles,
                               const EntersFolder& entersFolder = {});
   // The split walks run on the compute executor: a few shares for each core, none so small that
   // handing it to a thread costs more than walking it.
-  static IndexSubtreeSplit forThreads(const IndexNode& start, std::string_view startPath,
+  static IndexSubtreeSplit forThreads(IndexNodeView start, std::string_view startPath,
                                       const EntersFolder& entersFolder = {});
 
   // How many walk the shares at once (walkShares), at most one per core.

@@ -1,34 +1,33 @@
 #include "core/analysis/IndexSubtreeWalk.h"
 
 #include <algorithm>
-#include <span>
 
 namespace quorrel {
 
-const IndexNode* IndexSubtreeWalk::next() {
-  if (pending_ != nullptr) {
+std::optional<IndexNodeView> IndexSubtreeWalk::next() {
+  if (pending_) {
     current_ = pending_;
-    pending_ = nullptr;
+    pending_.reset();
     return current_;
   }
-  if (current_ == nullptr) {
-    return nullptr;
+  if (!current_) {
+    return std::nullopt;
   }
-  const std::span<const IndexNode> children = current_->children().entries();
+  const IndexNodeChildren& children = current_->children();
   if (!children.empty()) {
-    frames_.push_back({children.data(), children.data() + children.size(), 0});
+    frames_.push_back({children.begin(), children.end(), 0});
   }
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.nextChild != frame.endOfChildren) {
-      current_ = frame.nextChild++;
+      current_ = *frame.nextChild++;
       builtLevels_ = std::min(builtLevels_, frames_.size() - 1);  // this level's name changed
       return current_;
     }
     frames_.pop_back();
   }
-  current_ = nullptr;
-  return nullptr;
+  current_.reset();
+  return std::nullopt;
 }
 
 std::string_view IndexSubtreeWalk::path() {
@@ -38,7 +37,7 @@ std::string_view IndexSubtreeWalk::path() {
       path_.push_back('/');
     }
     Frame& frame = frames_[builtLevels_];
-    path_.append((frame.nextChild - 1)->name());
+    path_.append(frame.nextChild[-1].name());
     frame.pathLength = path_.size();
   }
   return path_;

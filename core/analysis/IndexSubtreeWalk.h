@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,11 @@ namespace quorrel {
 // published tree never changes, so a walk may run on any thread while the index moves on.
 class IndexSubtreeWalk {
  public:
-  IndexSubtreeWalk(const IndexNode& start, std::string_view startPath)
-      : pending_(&start), path_(startPath), startPathLength_(path_.size()) {}
+  IndexSubtreeWalk(IndexNodeView start, std::string_view startPath)
+      : pending_(start), path_(startPath), startPathLength_(path_.size()) {}
 
-  // The next node, the start node first; nullptr once every node was visited.
-  const IndexNode* next();
+  // The next node, the start node first; nothing once every node was visited.
+  std::optional<IndexNodeView> next();
   // The path of the node next() returned last, valid until the following call of either.
   std::string_view path();
   // How many levels below the start that node lies: 0 for the start itself.
@@ -32,13 +33,13 @@ class IndexSubtreeWalk {
 
  private:
   struct Frame {
-    const IndexNode* nextChild;
-    const IndexNode* endOfChildren;
+    IndexNodeChildren::Iterator nextChild;
+    IndexNodeChildren::Iterator endOfChildren;
     std::size_t pathLength;  // of path_ up to this level's child, while it is built
   };
 
-  const IndexNode* pending_;
-  const IndexNode* current_ = nullptr;
+  std::optional<IndexNodeView> pending_;
+  std::optional<IndexNodeView> current_;
   std::vector<Frame> frames_;  // one per ancestor of the current node below the start
   std::string path_;
   std::size_t startPathLength_;

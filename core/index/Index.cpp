@@ -17,12 +17,12 @@ Index::Index(std::string rootPath, SharedItemMetadata rootMetadata, FilesystemMe
       root_(rootPath_, 0, currentTimestamp(), NodeKind::directory, std::nullopt),
       metadataStore_(&root_, std::move(rootMetadata), metadataCapturePolicy) {}
 
-const IndexNode* Index::node(std::span<const std::string> components) const {
-  const IndexNode* current = &root_;
+std::optional<IndexNodeView> Index::node(std::span<const std::string> components) const {
+  std::optional<IndexNodeView> current = root_;
   for (const std::string& component : components) {
     current = current->children().find(component);
-    if (current == nullptr) {
-      return nullptr;
+    if (!current) {
+      return std::nullopt;
     }
   }
   return current;
@@ -33,22 +33,22 @@ SharedItemMetadata Index::metadata(std::string_view path) const {
   if (!components) {
     return nullptr;
   }
-  const IndexNode* found = node(*components);
-  return found != nullptr ? metadataStore_.metadata(*found) : nullptr;
+  const std::optional<IndexNodeView> found = node(*components);
+  return found ? metadataStore_.metadata(*found) : nullptr;
 }
 
-IndexNode Index::setNode(const IndexNode& node, std::span<const std::string> components, std::size_t depth,
+IndexNode Index::setNode(IndexNodeView node, std::span<const std::string> components, std::size_t depth,
                          const IndexNode& subtree) const {
   requireInvariant(depth < components.size(), "subtree placed beyond its components");
   const std::string& component = components[depth];
-  IndexNode edited = node;
+  IndexNode edited(node);
   if (depth + 1 == components.size()) {
     edited.setChild(subtree, component);
     return edited;
   }
-  const IndexNode* child = node.children().find(component);
+  const std::optional<IndexNodeView> child = node.children().find(component);
   const IndexNode below =
-      child != nullptr && child->kind() == NodeKind::directory
+      child && child->kind() == NodeKind::directory
           ? setNode(*child, components, depth + 1, subtree)
           : setNode(IndexNode(component, 0, currentTimestamp(), NodeKind::directory, std::nullopt), components, depth + 1,
                     subtree);
@@ -72,7 +72,7 @@ void Index::replaceSubtree(std::string_view path, IndexNode subtree,
     metadataStore_.replace(metadata ? *metadata : FilesystemMetadataSnapshot::empty());
     return;
   }
-  if (const IndexNode* existing = node(*components)) {
+  if (const std::optional<IndexNodeView> existing = node(*components)) {
     metadataStore_.removeAssociations(*existing);
   }
   IndexNode newRoot = setNode(root_, *components, 0, subtree);
@@ -90,7 +90,7 @@ bool Index::upsertItem(std::string_view path, std::int64_t size, Timestamp mtime
     return false;
   }
   const IndexNodePathMutation::Insertion insertion{*components, 0, size, mtime, kind, identity, nullptr};
-  IndexNodePathMutationResult result = IndexNodePathMutation::insert(insertion, root_, nullptr, nullptr);
+  IndexNodePathMutationResult result = IndexNodePathMutation::insert(insertion, root_, std::nullopt, nullptr);
   if (result.discardedSubtree) {
     metadataStore_.removeAssociations(*result.discardedSubtree);
   }
@@ -107,7 +107,7 @@ std::optional<IndexNode> Index::removeSubtree(std::string_view path, bool keepin
   if (!components || components->empty()) {
     return std::nullopt;
   }
-  IndexNodePathMutationResult result = IndexNodePathMutation::remove(*components, root_, nullptr, nullptr);
+  IndexNodePathMutationResult result = IndexNodePathMutation::remove(*components, root_, std::nullopt, nullptr);
   if (result.discardedSubtree) {
     metadataStore_.transferAssociations(root_, result.root, std::span(*components).first(components->size() - 1));
     if (!keepingMetadata) {

@@ -56,8 +56,8 @@ class Index {
   std::optional<IndexNode> removeSubtree(std::string_view path, bool keepingMetadata);
 
  private:
-  const IndexNode* node(std::span<const std::string> components) const;
-  IndexNode setNode(const IndexNode& node, std::span<const std::string> components, std::size_t depth,
+  std::optional<IndexNodeView> node(std::span<const std::string> components) const;
+  IndexNode setNode(IndexNodeView node, std::span<const std::string> components, std::size_t depth,
                     const IndexNode& subtree) const;
 
   std::string rootPath_;

@@ -148,7 +148,7 @@ void drawViewerShotContextMenu(QPixmap& picture, QWidget& window, const std::sha
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
   NodeContextMenu::Owner owner;
   owner.target = error ? path : canonical.string();
-  if (const IndexNode* node = model->node(owner.target)) {
+  if (const std::optional<IndexNodeView> node = model->node(owner.target)) {
     owner.kind = node->kind();
   }
   owner.allowsRescan = true;

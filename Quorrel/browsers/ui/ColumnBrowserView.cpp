@@ -76,8 +76,8 @@ ColumnBrowserView::~ColumnBrowserView() {
 ColumnBrowserInputs ColumnBrowserView::currentInputs() const {
   ColumnBrowserInputs inputs;
   inputs.parentPath = *model_.treemapZoomedPath;
-  if (const IndexNode* zoomed = model_.node(inputs.parentPath)) {
-    inputs.parent = *zoomed;
+  if (const std::optional<IndexNodeView> zoomed = model_.node(inputs.parentPath)) {
+    inputs.parent = IndexNode(*zoomed);
   } else {
     // Before the first snapshot: an empty folder named by the path, which shows no rows.
     inputs.parent = IndexNode(inputs.parentPath, 0, Timestamp(), NodeKind::directory, std::nullopt);
@@ -182,8 +182,8 @@ void ColumnBrowserView::activated(const QModelIndex& index) {
     if (view == nullptr) {
       return;
     }
-    const IndexNode* node = view->model_.node(path);
-    if (node != nullptr && node->kind() == NodeKind::directory) {
+    const std::optional<IndexNodeView> node = view->model_.node(path);
+    if (node.has_value() && node->kind() == NodeKind::directory) {
       view->model_.zoom(path);
     } else {
       view->model_.revealInFileBrowser(path, ViewerViewModel::SelectionHistoryPolicy::committed);

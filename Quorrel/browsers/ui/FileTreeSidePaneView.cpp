@@ -421,8 +421,8 @@ void FileTreeSidePaneView::refresh() {
   inputs.rootPath = *model_.rootPath;
   inputs.rootName = pathChainSegments(inputs.rootPath, inputs.rootPath).front().label;
   inputs.parentPath = model_.sidePaneZoomedPath->empty() ? inputs.rootPath : *model_.sidePaneZoomedPath;
-  if (const IndexNode* folder = model_.node(inputs.parentPath)) {
-    inputs.parent = *folder;
+  if (const std::optional<IndexNodeView> folder = model_.node(inputs.parentPath)) {
+    inputs.parent = IndexNode(*folder);
   }
   inputs.selectedPath = *model_.selectedNodePath;
   inputs.itemSelection = *model_.itemSelection;
@@ -686,7 +686,7 @@ QMenu* FileTreeSidePaneView::makeContextMenu(QListView* list, const QPoint& poin
   NodeContextMenu::Owner owner;
   owner.target = index.isValid() ? index.data(FileTreeRowItemModel::pathRole).toString().toStdString()
                                  : logic_->inputs().parentPath;
-  if (const IndexNode* node = model_.node(owner.target)) {
+  if (const std::optional<IndexNodeView> node = model_.node(owner.target)) {
     owner.kind = node->kind();
   }
   owner.allowsRescan = true;

@@ -203,8 +203,8 @@ void ItemInspectorWindowController::synchronize(bool force) {
     loader_->clearSelection();
     return;
   }
-  const IndexNode* node = model_->node(*path);
-  if (node == nullptr) {
+  const std::optional<IndexNodeView> node = model_->node(*path);
+  if (!node) {
     loader_->markSelectionUnavailable();
     return;
   }
@@ -212,7 +212,7 @@ void ItemInspectorWindowController::synchronize(bool force) {
       .path = *path,
       .rootPath = *model_->rootPath,
       .publishedVersion = *model_->snapshotIndexVersion,
-      .node = *node,
+      .node = IndexNode(*node),
       .watchState = ItemInspectorWatchState::make(*path, *model_->changeLog),
       .safeModeEnabled = providers_.safeMode(),
       .includesCompression = providers_.includesCompression(),

@@ -58,7 +58,7 @@ QColor secondaryText(const QPalette& palette) {
 ChangeLogView::ChangeLogView(ViewerViewModel& model, ChangeLogViewState::Handlers handlers, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      state_(std::move(handlers), [&model](const std::string& path) { return model.node(path) != nullptr; }) {
+      state_(std::move(handlers), [&model](const std::string& path) { return model.node(path).has_value(); }) {
   setObjectName(QStringLiteral("changes.window-content"));
   setMinimumSize(720, 440);
   setAutoFillBackground(true);

@@ -16,7 +16,7 @@ ViewerItemMenuFactory viewerItemMenuFactory(const std::weak_ptr<ViewerViewModel>
     }
     NodeContextMenu::Owner owner;
     owner.target = path;
-    if (const IndexNode* node = live->node(path)) {
+    if (const std::optional<IndexNodeView> node = live->node(path)) {
       owner.kind = node->kind();
     }
     owner.allowsRescan = true;

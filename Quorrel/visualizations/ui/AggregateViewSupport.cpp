@@ -29,10 +29,10 @@ void AggregateViewActions::selectionChange(const std::optional<std::string>& pat
 }
 
 void AggregateViewActions::showContextMenu(const std::string& path, QPoint globalPosition, QWidget* parent) const {
-  const IndexNode* node = model_->node(path);
+  const std::optional<IndexNodeView> node = model_->node(path);
   const std::weak_ptr<ViewerViewModel> viewer = model_;
   NodeContextMenu::Owner owner{.target = path,
-                               .kind = node != nullptr ? std::optional(node->kind()) : std::nullopt,
+                               .kind = node.has_value() ? std::optional(node->kind()) : std::nullopt,
                                .allowsRescan = true,
                                .representsAIModelStorage = false,
                                .onRequest =

@@ -195,8 +195,8 @@ SunburstAccessibilityText SunburstWidget::accessibilityText() const {
   const std::optional<std::string>& selected = *model_->selectedNodePath;
   if (render && selected) {
     const SunburstLaidOutSlice* slice = SunburstKeyboardNavigator::slice(render->slices(), *selected);
-    const IndexNode* node = slice != nullptr ? model_->node(slice->id) : nullptr;
-    if (node != nullptr) {
+    const std::optional<IndexNodeView> node = slice != nullptr ? model_->node(slice->id) : std::nullopt;
+    if (node.has_value()) {
       inputs.selected = SunburstAccessibilityText::Item{slice->id, std::string(node->name()), node->kind(), node->size()};
       const auto info = render->sliceInfoByPath.find(slice->id);
       inputs.selectedInfo = info != render->sliceInfoByPath.end() ? &info->second : nullptr;

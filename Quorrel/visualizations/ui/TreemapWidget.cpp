@@ -299,8 +299,8 @@ void TreemapWidget::updateExplainControl() {
 }
 
 std::optional<QString> TreemapWidget::nothingToDrawText() const {
-  const IndexNode* zoomed = model_->node(*model_->treemapZoomedPath);
-  if (zoomed == nullptr) {
+  const std::optional<IndexNodeView> zoomed = model_->node(*model_->treemapZoomedPath);
+  if (!zoomed) {
     return std::nullopt;
   }
   if (zoomed->children().empty()) {

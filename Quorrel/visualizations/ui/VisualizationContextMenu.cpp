@@ -8,10 +8,10 @@ namespace quorrel {
 
 NodeContextMenu VisualizationContextMenu::make(const std::shared_ptr<ViewerViewModel>& model, const Target& target,
                                                const std::function<NodeContextMenu::Environment()>& environment) {
-  const IndexNode* node = model->node(target.path);
+  const std::optional<IndexNodeView> node = model->node(target.path);
   const std::weak_ptr<ViewerViewModel> viewer = model;
   NodeContextMenu::Owner owner{.target = target.path,
-                               .kind = node != nullptr ? std::optional(node->kind()) : std::nullopt,
+                               .kind = node.has_value() ? std::optional(node->kind()) : std::nullopt,
                                .allowsRescan = target.allowsRescan,
                                .representsAIModelStorage = target.representsAIModelStorage,
                                .onRequest =

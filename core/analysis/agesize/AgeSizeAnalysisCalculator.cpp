@@ -22,7 +22,7 @@ struct Tally {
       std::vector<FileDistributionMeasure>(Bins::ageBinCount * Bins::sizeBinCount);
   std::optional<AgeSizeOutliers> outliers;
 
-  void countNode(const IndexNode& node, IndexSubtreeWalk& walk, double referenceSeconds) {
+  void countNode(IndexNodeView node, IndexSubtreeWalk& walk, double referenceSeconds) {
     if (node.kind() == NodeKind::file) {
       countFile(node, walk, referenceSeconds);
     } else if (node.kind() == NodeKind::directory && outliers) {
@@ -30,7 +30,7 @@ struct Tally {
     }
   }
 
-  void countFile(const IndexNode& node, IndexSubtreeWalk& walk, double referenceSeconds) {
+  void countFile(IndexNodeView node, IndexSubtreeWalk& walk, double referenceSeconds) {
     const InvestigationMatchView file = InvestigationQueryEvaluator::measuredView(node);
     if (file.sizeBytes < 0) {
       result.invalidAllocatedSizeFileCount += 1;
@@ -108,7 +108,7 @@ std::expected<AgeSizeAnalysisResult, AgeSizeAnalysisError> AgeSizeAnalysisCalcul
   const double referenceSeconds = InvestigationQueryEvaluator::unixSeconds(referenceDate);
   std::int64_t untilCheck = configuration.cancellationCheckInterval;  // asked after every interval-th node
   IndexSubtreeWalk walk(root, path);
-  while (const IndexNode* node = walk.next()) {
+  while (const std::optional<IndexNodeView> node = walk.next()) {
     tally.result.visitedNodeCount += 1;
     if (--untilCheck == 0) {
       untilCheck = configuration.cancellationCheckInterval;

@@ -38,7 +38,7 @@ void AgeSizeOutliers::enterDirectory(IndexSubtreeWalk& walk) {
       (last != nullptr && compareText(walk.path(), last->path, CaseSensitivity::insensitive) > 0);
 }
 
-void AgeSizeOutliers::offerFile(const IndexNode& node, InvestigationMatchView measured, bool dated,
+void AgeSizeOutliers::offerFile(IndexNodeView node, InvestigationMatchView measured, bool dated,
                                 IndexSubtreeWalk& walk) {
   keepMarksCurrent();
   const bool tiesInMarkedFolder = measured.sizeBytes == markedSize_ && insideMarkedFolder(walk);

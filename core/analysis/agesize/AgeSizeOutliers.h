@@ -28,7 +28,7 @@ class AgeSizeOutliers {
   void enterDirectory(IndexSubtreeWalk& walk);
   // Offers a file that is being analysed; `dated` tells whether its age is known, without which
   // it is no candidate for the oldest.
-  void offerFile(const IndexNode& node, InvestigationMatchView measured, bool dated, IndexSubtreeWalk& walk);
+  void offerFile(IndexNodeView node, InvestigationMatchView measured, bool dated, IndexSubtreeWalk& walk);
 
   std::vector<InvestigationMatch> largestFiles() &&;
   std::vector<InvestigationMatch> oldestFiles() &&;

@@ -24,18 +24,18 @@ bool largerSize(const IndexNode& first, const IndexNode& second) { return first.
 
 Query::DepthFirstNodes::Iterator& Query::DepthFirstNodes::Iterator::operator++() {
   if (pending_.empty()) {
-    current_ = nullptr;
+    current_.reset();
     return *this;
   }
   current_ = pending_.back();
   pending_.pop_back();
-  for (const IndexNode& child : current_->children().entries() | std::views::reverse) {
-    pending_.push_back(&child);
+  for (const IndexNodeView child : current_->children() | std::views::reverse) {
+    pending_.push_back(child);
   }
   return *this;
 }
 
-std::vector<Query::FileWithPath> Query::filesWithPaths(const IndexNode& root, std::string_view rootPath,
+std::vector<Query::FileWithPath> Query::filesWithPaths(IndexNodeView root, std::string_view rootPath,
                                                        std::int64_t limit) {
   std::vector<FileWithPath> kept;  // a heap whose top ranks last
   if (limit < 1) {
@@ -43,16 +43,16 @@ std::vector<Query::FileWithPath> Query::filesWithPaths(const IndexNode& root, st
   }
   const auto capacity = static_cast<std::size_t>(limit);
   IndexSubtreeWalk walk(root, rootPath);
-  while (const IndexNode* node = walk.next()) {
+  while (const std::optional<IndexNodeView> node = walk.next()) {
     if (node->kind() != NodeKind::file) {
       continue;
     }
     if (kept.size() < capacity) {
-      kept.push_back({*node, std::string(walk.path())});
+      kept.push_back({IndexNode(*node), std::string(walk.path())});
       std::ranges::push_heap(kept, fileRanksBefore);
     } else if (ranksBefore(node->size(), walk.path(), kept.front())) {
       std::ranges::pop_heap(kept, fileRanksBefore);
-      kept.back() = {*node, std::string(walk.path())};
+      kept.back() = {IndexNode(*node), std::string(walk.path())};
       std::ranges::push_heap(kept, fileRanksBefore);
     }
   }
@@ -60,22 +60,22 @@ std::vector<Query::FileWithPath> Query::filesWithPaths(const IndexNode& root, st
   return kept;
 }
 
-std::vector<IndexNode> Query::largestFiles(const IndexNode& root, std::int64_t limit) {
+std::vector<IndexNode> Query::largestFiles(IndexNodeView root, std::int64_t limit) {
   std::vector<IndexNode> kept;  // a heap with the smallest on top
   if (limit < 1) {
     return kept;
   }
   const auto capacity = static_cast<std::size_t>(limit);
-  forEachNode(root, [&](const IndexNode& node) {
+  forEachNode(root, [&](IndexNodeView node) {
     if (node.kind() != NodeKind::file) {
       return;
     }
     if (kept.size() < capacity) {
-      kept.push_back(node);
+      kept.push_back(IndexNode(node));
       std::ranges::push_heap(kept, largerSize);
     } else if (node.size() > kept.front().size()) {
       std::ranges::pop_heap(kept, largerSize);
-      kept.back() = node;
+      kept.back() = IndexNode(node);
       std::ranges::push_heap(kept, largerSize);
     }
   });
@@ -83,16 +83,16 @@ std::vector<IndexNode> Query::largestFiles(const IndexNode& root, std::int64_t l
   return kept;
 }
 
-void Query::forEachNode(const IndexNode& root, const std::function<void(const IndexNode&)>& visitor) {
-  for (const IndexNode& node : nodesDepthFirst(root)) {
-    visitor(node);
+void Query::forEachNode(IndexNodeView root, const std::function<void(IndexNodeView)>& visitor) {
+  for (DepthFirstNodes::Iterator node(root); node != std::default_sentinel; ++node) {
+    visitor(*node);
   }
 }
 
-std::map<NodeKind, std::int64_t> Query::bytesByKind(const IndexNode& node) {
+std::map<NodeKind, std::int64_t> Query::bytesByKind(IndexNodeView node) {
   std::map<NodeKind, std::int64_t> totals{{NodeKind::file, 0}, {NodeKind::directory, 0}, {NodeKind::symlink, 0}};
-  for (const IndexNode& child : node.children()) {
-    forEachNode(child, [&totals](const IndexNode& item) {
+  for (const IndexNodeView child : node.children()) {
+    forEachNode(child, [&totals](IndexNodeView item) {
       if (item.kind() != NodeKind::directory) {
         totals[item.kind()] = checkedAdd(totals[item.kind()], item.size(), "bytes by kind overflowed");
       }

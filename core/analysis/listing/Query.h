@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,20 +29,20 @@ struct Query {
    public:
     class Iterator {
      public:
-      using value_type = IndexNode;
+      using value_type = IndexNodeView;
       using difference_type = std::ptrdiff_t;
 
       Iterator() = default;
-      explicit Iterator(const IndexNode& root) : pending_{&root} { ++*this; }
+      explicit Iterator(IndexNodeView root) : pending_{root} { ++*this; }
 
-      const IndexNode& operator*() const noexcept { return *current_; }
+      IndexNodeView operator*() const noexcept { return *current_; }
       Iterator& operator++();
       void operator++(int) { ++*this; }
-      bool operator==(std::default_sentinel_t) const noexcept { return current_ == nullptr; }
+      bool operator==(std::default_sentinel_t) const noexcept { return !current_; }
 
      private:
-      std::vector<const IndexNode*> pending_;  // the next node on top
-      const IndexNode* current_ = nullptr;
+      std::vector<IndexNodeView> pending_;  // the next node on top
+      std::optional<IndexNodeView> current_;
     };
 
     explicit DepthFirstNodes(IndexNode root) : root_(std::move(root)) {}
@@ -55,20 +56,20 @@ struct Query {
   // At most `limit` files of the subtree, largest first, equal sizes by path in byte order: the
   // first `limit` of that rank over the whole subtree, whatever the walk order. Directories and
   // symbolic links are never listed (the root only when it is a file). Nothing for a limit below 1.
-  static std::vector<FileWithPath> filesWithPaths(const IndexNode& root, std::string_view rootPath, std::int64_t limit);
+  static std::vector<FileWithPath> filesWithPaths(IndexNodeView root, std::string_view rootPath, std::int64_t limit);
 
   // At most `limit` file nodes, largest first. Which of several equal-sized files survive at the
   // limit, and their order, depends on the walk.
-  static std::vector<IndexNode> largestFiles(const IndexNode& root, std::int64_t limit);
+  static std::vector<IndexNode> largestFiles(IndexNodeView root, std::int64_t limit);
 
   static DepthFirstNodes nodesDepthFirst(const IndexNode& root) { return DepthFirstNodes(root); }
 
   // Calls `visitor` once for the root and once for every node below it.
-  static void forEachNode(const IndexNode& root, const std::function<void(const IndexNode&)>& visitor);
+  static void forEachNode(IndexNodeView root, const std::function<void(IndexNodeView)>& visitor);
 
   // The bytes of the files and of the symbolic links below `node` (the node itself not counted);
   // directories add nothing, so their entry stays 0. All three kinds are present.
-  static std::map<NodeKind, std::int64_t> bytesByKind(const IndexNode& node);
+  static std::map<NodeKind, std::int64_t> bytesByKind(IndexNodeView node);
 };
 
 }  // namespace quorrel

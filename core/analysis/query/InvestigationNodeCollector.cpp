@@ -14,7 +14,7 @@ namespace {
 // A child's path is its folder's path and its name joined by exactly one "/".
 bool collectorNeedsSeparator(std::string_view folderPath) { return !folderPath.ends_with('/'); }
 
-InvestigationMatchView collectorNamedView(const IndexNode& node) {
+InvestigationMatchView collectorNamedView(IndexNodeView node) {
   InvestigationMatchView view = InvestigationQueryEvaluator::measuredView(node);
   InvestigationQueryEvaluator::addName(view, node);
   return view;
@@ -28,17 +28,17 @@ InvestigationNodeCollector::InvestigationNodeCollector(std::int64_t capacity,
   requireInvariant(capacity >= 1, "a node collector needs room for at least one match");
 }
 
-std::uint32_t InvestigationNodeCollector::addWalkStart(const IndexNode& node, std::string_view path) {
-  folders_.push_back({&node, kNoFolder, 0, 0});
+std::uint32_t InvestigationNodeCollector::addWalkStart(IndexNodeView node, std::string_view path) {
+  folders_.push_back({node, kNoFolder, 0, 0});
   const auto folder = static_cast<std::uint32_t>(folders_.size() - 1);
   pathText(folder) = path;
-  starts_.push_back({node, std::string(path)});
+  starts_.push_back({IndexNode(node), std::string(path)});
   startFolders_.push_back(folder);
   return folder;
 }
 
-std::uint32_t InvestigationNodeCollector::addFolder(const IndexNode& node, std::uint32_t parent) {
-  folders_.push_back({&node, parent, indexInParent(parent, node), folders_[parent].depth + 1});
+std::uint32_t InvestigationNodeCollector::addFolder(IndexNodeView node, std::uint32_t parent) {
+  folders_.push_back({node, parent, indexInParent(parent, node), folders_[parent].depth + 1});
   return static_cast<std::uint32_t>(folders_.size() - 1);
 }
 
@@ -60,7 +60,7 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
   }
   for (const std::uint32_t child : unknown | std::views::reverse) {
     const std::string& parentPath = pathText(folders_[child].parent);
-    const std::string_view name = folders_[child].node->name();
+    const std::string_view name = folders_[child].node.name();
     std::string path;
     path.reserve(parentPath.size() + 1 + name.size());
     path = parentPath;
@@ -76,13 +76,13 @@ const std::string& InvestigationNodeCollector::folderPath(std::uint32_t folder) 
 std::string InvestigationNodeCollector::pathOf(const Kept& kept) {
   const std::string& folder = folderPath(kept.folder);
   std::string path;
-  path.reserve(folder.size() + 1 + kept.node->name().size());
+  path.reserve(folder.size() + 1 + kept.node.name().size());
   path = folder;
   if (!kept.isWalkStart) {
     if (collectorNeedsSeparator(path)) {
       path += '/';
     }
-    path += kept.node->name();
+    path += kept.node.name();
   }
   return path;
 }
@@ -103,7 +103,7 @@ bool InvestigationNodeCollector::precedes(const Kept& first, const Kept& second,
     } else if (descriptor.field == InvestigationSortField::sizeBytes) {
       order = first.sizeBytes <=> second.sizeBytes;
     } else {
-      order = InvestigationQueryEvaluator::compare(collectorNamedView(*first.node), collectorNamedView(*second.node),
+      order = InvestigationQueryEvaluator::compare(collectorNamedView(first.node), collectorNamedView(second.node),
                                                    descriptor.field);
     }
     if (order != 0) {
@@ -131,11 +131,11 @@ std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector:
   if (first.isWalkStart || second.isWalkStart) {
     return std::nullopt;
   }
-  if (weighed_.folder == first.folder && weighed_.other == second.node && weighed_.otherFolder == second.folder) {
+  if (weighed_.folder == first.folder && weighed_.other == &second.node.storage() && weighed_.otherFolder == second.folder) {
     return weighed_.order;
   }
   struct Side {
-    const IndexNode* child;
+    IndexNodeView child;
     bool below;
     std::uint32_t folder;
   };
@@ -159,11 +159,11 @@ std::optional<InvestigationNodeCollector::PathOrder> InvestigationNodeCollector:
   }
   const auto remembered = [&](PathOrder order) {
     if (left.below) {
-      weighed_ = {first.folder, second.node, second.folder, order};
+      weighed_ = {first.folder, &second.node.storage(), second.folder, order};
     }
     return order;
   };
-  if (left.child == right.child) {  // one lies below the other, or they are one
+  if (left.child.isSameNode(right.child)) {  // one lies below the other, or they are one
     return remembered({left.below <=> right.below, left.below <=> right.below});
   }
   leftText_ = left.child->name();
@@ -192,15 +192,15 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Investigation
   if (first.field == InvestigationSortField::sizeBytes) {
     order = match.sizeBytes <=> other.sizeBytes;
   } else if (first.field == InvestigationSortField::modifiedAt || first.field == InvestigationSortField::nodeKind) {
-    order = InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(*other.node),
+    order = InvestigationQueryEvaluator::compare(match, InvestigationQueryEvaluator::measuredView(other.node),
                                                  first.field);
   }
   return first.direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
 }
 
-void InvestigationNodeCollector::offer(const InvestigationMatchView& match, const IndexNode& node,
+void InvestigationNodeCollector::offer(const InvestigationMatchView& match, IndexNodeView node,
                                        std::uint32_t folder, bool isWalkStart) {
-  Kept offered{&node, node.size(), folder, 0, isWalkStart};
+  Kept offered{node, node.size(), folder, 0, isWalkStart};
   if (full_) {
     const std::weak_ordering first = firstKeyOrder(match, kept_[capacity_ - 1]);
     if (first > 0 || (first == 0 && !precedes(offered, kept_[capacity_ - 1], false))) {
@@ -233,7 +233,7 @@ void InvestigationNodeCollector::keepBest(bool ranksAll) {
   std::ranges::nth_element(tied, last, [this](const Kept& first, const Kept& second) {
     return precedes(first, second, true);
   });
-  kept_.resize(capacity_);
+  kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(capacity_), kept_.end());
   if (!full_) {
     kept_.reserve(2 * capacity_);  // room until the next selection, taken once the walk fills it
   }
@@ -255,7 +255,7 @@ std::weak_ordering InvestigationNodeCollector::firstKeyOrder(const Kept& first, 
     const std::weak_ordering order = first.sizeBytes <=> second.sizeBytes;
     return sort_.front().direction == InvestigationSortDirection::ascending ? order : 0 <=> order;
   }
-  return firstKeyOrder(InvestigationQueryEvaluator::measuredView(*first.node), second);
+  return firstKeyOrder(InvestigationQueryEvaluator::measuredView(first.node), second);
 }
 
 // The place of `folder` in the listing, listing it and the folders above it first when they are
@@ -270,7 +270,7 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
   }
   for (const std::uint32_t each : unlisted | std::views::reverse) {
     const Folder& entered = folders_[each];
-    Listing::Folder entry{entered.node, Listing::kNoFolder, 0};
+    Listing::Folder entry{&entered.node.storage(), Listing::kNoFolder, 0};
     if (entered.parent == kNoFolder) {
       entry.node = nullptr;  // a start is read from its own handle
       entry.start = static_cast<std::uint32_t>(std::ranges::find(startFolders_, each) - startFolders_.begin());
@@ -279,7 +279,7 @@ std::uint32_t InvestigationNodeCollector::listFolder(std::uint32_t folder, std::
     }
     listed[each] = static_cast<std::uint32_t>(sorted.listing.folders.size());
     sorted.listing.folders.push_back(entry);
-    sorted.nodes.context.push_back(&entered.node->storage());
+    sorted.nodes.context.push_back(&entered.node.storage());
   }
   return listed[folder];
 }
@@ -301,12 +301,12 @@ InvestigationNodeCollector::Sorted InvestigationNodeCollector::listKept() && {
   sorted.nodes.matched.reserve(kept_.size());
   std::vector<std::uint32_t> listed(folders_.size(), InvestigationNodeResult::Listing::kNoFolder);
   for (const Kept& kept : kept_) {
-    sorted.nodes.matched.push_back(&kept.node->storage());
+    sorted.nodes.matched.push_back(&kept.node.storage());
     if (!kept.isWalkStart) {
-      sorted.nodes.context.push_back(&kept.node->storage());
+      sorted.nodes.context.push_back(&kept.node.storage());
     }
     sorted.listing.rows.push_back(
-        {kept.isWalkStart ? nullptr : kept.node, listFolder(kept.folder, listed, sorted), kept.isWalkStart});
+        {kept.isWalkStart ? nullptr : &kept.node.storage(), listFolder(kept.folder, listed, sorted), kept.isWalkStart});
   }
   sorted.listing.starts = std::move(starts_);
   kept_.clear();

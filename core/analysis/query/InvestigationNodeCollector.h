@@ -49,14 +49,14 @@ class InvestigationNodeCollector {
   InvestigationNodeCollector(std::int64_t capacity, std::vector<InvestigationSortDescriptor> sort);
 
   // The start of a walk, reported under `path`, as a folder of its own whatever its kind.
-  std::uint32_t addWalkStart(const IndexNode& node, std::string_view path);
+  std::uint32_t addWalkStart(IndexNodeView node, std::string_view path);
   // A directory the walk enters, lying in `parent`. Here and in offer, a node is the one the walk
   // hands out, held in its parent's children.
-  std::uint32_t addFolder(const IndexNode& node, std::uint32_t parent);
+  std::uint32_t addFolder(IndexNodeView node, std::uint32_t parent);
 
   // Offers `node`, described by `match` (its kind, size and date), lying in `folder`; a walk's
   // start is offered with its own folder and `isWalkStart`. `match` is read during the call only.
-  void offer(const InvestigationMatchView& match, const IndexNode& node, std::uint32_t folder, bool isWalkStart);
+  void offer(const InvestigationMatchView& match, IndexNodeView node, std::uint32_t folder, bool isWalkStart);
 
   struct Sorted {
     InvestigationNodeResult::Listing listing;  // first in result order first
@@ -81,7 +81,7 @@ class InvestigationNodeCollector {
  private:
   static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
   struct Folder {
-    const IndexNode* node;
+    IndexNodeView node;
     std::uint32_t parent;
     std::uint32_t index;            // among the parent's children (name byte order)
     std::uint32_t depth;            // below its walk's start
@@ -91,7 +91,7 @@ class InvestigationNodeCollector {
     std::uint32_t climbed = 0;  // the last ranking that placed it
   };
   struct Kept {
-    const IndexNode* node;
+    IndexNodeView node;
     std::int64_t sizeBytes;  // the node's, at hand for the usual first key
     std::uint32_t folder;
     std::uint32_t index;  // among the folder's children; 0 for a walk's start
@@ -136,7 +136,7 @@ class InvestigationNodeCollector {
   void rankKept(std::span<Kept> kept);
   bool rankByTree();
   void rankByPaths();
-  std::uint32_t indexInParent(std::uint32_t folder, const IndexNode& child) const;
+  std::uint32_t indexInParent(std::uint32_t folder, IndexNodeView child) const;
   std::string_view folderForm(std::uint32_t folder);
   std::vector<Placed> placedByParent();
   std::string_view placedText(const Placed& entry) const;
@@ -174,7 +174,7 @@ class InvestigationNodeCollector {
   // for all that lies in that folder, as long as the other is the same.
   struct Weighed {
     std::uint32_t folder = kNoFolder;
-    const IndexNode* other = nullptr;
+    const IndexNodeStorage* other = nullptr;
     std::uint32_t otherFolder = kNoFolder;
     PathOrder order{std::weak_ordering::equivalent, std::strong_ordering::equal};
   };

@@ -104,7 +104,7 @@ void InvestigationNodeCollector::anchorShare() {
     const auto [found, added] =
         anchorOf.try_emplace((std::uint64_t{index} << 1) | (below ? 1U : 0U), static_cast<std::uint32_t>(anchors_.size()));
     if (added) {
-      const IndexNode& child = below ? *folders_[topFolder[kept.folder]].node : *kept.node;
+      const IndexNodeView child = below ? folders_[topFolder[kept.folder]].node : kept.node;
       Anchor anchor{index, below, matchingForm(child.name(), CaseSensitivity::insensitive)};
       if (below) {
         anchor.form += '/';
@@ -125,13 +125,13 @@ std::optional<InvestigationNodeCollector::Sorted> InvestigationNodeCollector::me
   texts.reserve(split.entered.size() + kept_.size());
   std::vector<SplitChild> children;
   for (std::uint32_t folder = 1; folder < split.entered.size(); ++folder) {
-    texts.push_back(matchingForm(folders_[folder].node->name(), CaseSensitivity::insensitive) + '/');
+    texts.push_back(matchingForm(folders_[folder].node.name(), CaseSensitivity::insensitive) + '/');
     children.push_back({split.entered[folder].parent, texts.back(), folders_[folder].index, true,
                         SplitChild::kNoHolder, folder});
   }
   for (std::uint32_t each = 0; each < kept_.size(); ++each) {
     if (!kept_[each].isWalkStart) {
-      texts.push_back(matchingForm(kept_[each].node->name(), CaseSensitivity::insensitive));
+      texts.push_back(matchingForm(kept_[each].node.name(), CaseSensitivity::insensitive));
       children.push_back({kept_[each].folder, texts.back(), kept_[each].index, false, SplitChild::kNoHolder, each});
     }
   }

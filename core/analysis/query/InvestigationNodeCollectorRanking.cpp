@@ -23,15 +23,15 @@ std::string_view InvestigationNodeCollector::folderForm(std::uint32_t folder) {
   Folder& entered = folders_[folder];
   if (entered.formOffset == kNoText) {
     entered.formOffset = static_cast<std::uint32_t>(folderForms_.size());
-    appendMatchingForm(entered.node->name(), CaseSensitivity::insensitive, folderForms_);
+    appendMatchingForm(entered.node.name(), CaseSensitivity::insensitive, folderForms_);
     entered.formLength = static_cast<std::uint32_t>(folderForms_.size()) - entered.formOffset;
   }
   return std::string_view(folderForms_).substr(entered.formOffset, entered.formLength);
 }
 
-// The walk hands out children where their folder keeps them, in name byte order.
-std::uint32_t InvestigationNodeCollector::indexInParent(std::uint32_t folder, const IndexNode& child) const {
-  return static_cast<std::uint32_t>(&child - folders_[folder].node->children().begin());
+// The child's place in its folder's name byte order, found by its name.
+std::uint32_t InvestigationNodeCollector::indexInParent(std::uint32_t folder, IndexNodeView child) const {
+  return static_cast<std::uint32_t>(*folders_[folder].node.children().indexOf(child.name()));
 }
 
 // Every kept match but a walk's start, and every folder above one, as children of their folders
@@ -47,7 +47,7 @@ std::vector<InvestigationNodeCollector::Placed> InvestigationNodeCollector::plac
       continue;
     }
     Placed entry{kept.folder, kept.index, each, false, static_cast<std::uint32_t>(placedTexts_.size())};
-    appendMatchingForm(kept.node->name(), CaseSensitivity::insensitive, placedTexts_);
+    appendMatchingForm(kept.node.name(), CaseSensitivity::insensitive, placedTexts_);
     entry.textLength = static_cast<std::uint32_t>(placedTexts_.size()) - entry.textOffset;
     placed.push_back(entry);
     for (std::uint32_t folder = kept.folder;

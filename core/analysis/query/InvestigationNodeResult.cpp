@@ -11,8 +11,8 @@ namespace {
 
 using Listing = InvestigationNodeResult::Listing;
 
-const IndexNode& listedNode(const Listing& listing, const Listing::Row& row) {
-  return row.isWalkStart ? listing.starts[listing.folders[row.folder].start].node : *row.node;
+IndexNodeView listedNode(const Listing& listing, const Listing::Row& row) {
+  return row.isWalkStart ? IndexNodeView(listing.starts[listing.folders[row.folder].start].node) : IndexNodeView(*row.node);
 }
 
 // A child's path is its folder's path and its name joined by exactly one "/". Measured first, then

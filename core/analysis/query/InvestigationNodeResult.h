@@ -28,12 +28,12 @@ class InvestigationNodeResult {
   struct Listing {
     static constexpr std::uint32_t kNoFolder = std::numeric_limits<std::uint32_t>::max();
     struct Folder {
-      const IndexNode* node;
+      const IndexNodeStorage* node;  // null for a walk's start, read from its own handle
       std::uint32_t parent;  // kNoFolder for a walk's start
       std::uint32_t start;   // a walk's start: its place in starts
     };
     struct Row {
-      const IndexNode* node;
+      const IndexNodeStorage* node;  // null for a walk's start
       std::uint32_t folder;
       bool isWalkStart;
     };

@@ -17,10 +17,10 @@ InvestigationNodeSieve::InvestigationNodeSieve(const InvestigationQuery& query, 
   readsExtension_ = (include_ && include_->readsExtension()) || (exclude_ && exclude_->readsExtension());
 }
 
-bool InvestigationNodeSieve::walk(const IndexNode& start, std::string_view path, InvestigationCancellationCheck& check,
+bool InvestigationNodeSieve::walk(IndexNodeView start, std::string_view path, InvestigationCancellationCheck& check,
                                   std::optional<std::uint32_t> folder) {
   IndexSubtreeWalk walk(start, path);
-  while (const IndexNode* node = walk.next()) {
+  while (const std::optional<IndexNodeView> node = walk.next()) {
     if (check.cancelledBeforeNext()) {
       return false;
     }
@@ -41,7 +41,7 @@ bool InvestigationNodeSieve::walk(const IndexNode& start, std::string_view path,
   return true;
 }
 
-void InvestigationNodeSieve::take(const IndexNode& node, std::string_view path, std::uint32_t folder,
+void InvestigationNodeSieve::take(IndexNodeView node, std::string_view path, std::uint32_t folder,
                                   bool isWalkStart) {
   ++visited_;
   InvestigationMatchView match = InvestigationQueryEvaluator::measuredView(node);
@@ -52,7 +52,7 @@ void InvestigationNodeSieve::take(const IndexNode& node, std::string_view path, 
   collector_.offer(match, node, folder, isWalkStart);
 }
 
-bool InvestigationNodeSieve::passes(InvestigationMatchView& match, const IndexNode& node,
+bool InvestigationNodeSieve::passes(InvestigationMatchView& match, IndexNodeView node,
                                     std::string_view path) {
   if (!include_ && !exclude_) {
     return true;

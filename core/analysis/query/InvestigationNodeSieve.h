@@ -52,18 +52,18 @@ class InvestigationNodeSieve {
 
   // Walks the subtree of `start`, reported under `path`, testing every node. The start is a walk's
   // start, or with `folder` a node lying in that folder of the collector. False when cancelled.
-  bool walk(const IndexNode& start, std::string_view path, InvestigationCancellationCheck& check,
+  bool walk(IndexNodeView start, std::string_view path, InvestigationCancellationCheck& check,
             std::optional<std::uint32_t> folder = std::nullopt);
   // Tests one node the caller visits itself, lying in `folder` (or the start of a walk), and
   // offers it when it passes.
-  void take(const IndexNode& node, std::string_view path, std::uint32_t folder, bool isWalkStart);
+  void take(IndexNodeView node, std::string_view path, std::uint32_t folder, bool isWalkStart);
 
   std::int64_t matched() const noexcept { return matched_; }
   std::int64_t visited() const noexcept { return visited_; }
   InvestigationNodeCollector& collector() noexcept { return collector_; }
 
  private:
-  bool passes(InvestigationMatchView& match, const IndexNode& node, std::string_view path);
+  bool passes(InvestigationMatchView& match, IndexNodeView node, std::string_view path);
 
   std::optional<InvestigationFilterMatcher> include_;
   std::optional<InvestigationFilterMatcher> exclude_;

@@ -52,12 +52,12 @@ std::optional<std::expected<InvestigationQueryEvaluator::MarkedResult, Execution
       return std::unexpected(ExecutionError::cancelled());
     }
     const bool isStart = folder.parent == IndexSubtreeSplit::kNoFolder;
-    const std::uint32_t lyingIn = isStart ? entered.collector().addWalkStart(*folder.node, folder.path)
+    const std::uint32_t lyingIn = isStart ? entered.collector().addWalkStart(folder.node, folder.path)
                                           : static_cast<std::uint32_t>(folder.parent);
     if (!isStart) {
-      entered.collector().addFolder(*folder.node, lyingIn);
+      entered.collector().addFolder(folder.node, lyingIn);
     }
-    entered.take(*folder.node, folder.path, lyingIn, isStart);
+    entered.take(folder.node, folder.path, lyingIn, isStart);
   }
   std::vector<InvestigationNodeSieve> shares;
   shares.reserve(split.shares.size());
@@ -68,9 +68,9 @@ std::optional<std::expected<InvestigationQueryEvaluator::MarkedResult, Execution
     const IndexSubtreeSplit::Share& share = split.shares[index];
     InvestigationNodeSieve& sieve = shares[index];
     InvestigationCancellationCheck shareCheck(interval, isCancelled, stopped);
-    const std::uint32_t folder = sieve.collector().addWalkStart(*share.folder, share.folderPath);
+    const std::uint32_t folder = sieve.collector().addWalkStart(share.folder, share.folderPath);
     std::string childPath;
-    for (const IndexNode& child : share.children) {
+    for (const IndexNodeView child : share.children) {
       childPath = share.folderPath;
       if (!childPath.ends_with('/')) {
         childPath += '/';
@@ -115,14 +115,14 @@ std::expected<IndexNode, ExecutionError> InvestigationQueryEvaluator::resolveSco
   }
   const std::vector<std::string> components = pathComponents(path);
   const std::size_t rootDepth = std::min(pathComponents(rootPath).size(), components.size());
-  const IndexNode* node = &root;
+  std::optional<IndexNodeView> node = root;
   for (const std::string& name : components | std::views::drop(rootDepth)) {
     node = node->children().find(name);
-    if (node == nullptr) {
+    if (!node) {
       return std::unexpected(ExecutionError::scopePathNotFound());
     }
   }
-  return *node;
+  return IndexNode(*node);
 }
 
 std::expected<std::vector<InvestigationQueryEvaluator::WalkEntry>, ExecutionError>

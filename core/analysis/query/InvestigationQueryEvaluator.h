@@ -76,15 +76,15 @@ struct InvestigationQueryEvaluator {
       const InvestigationScope& scope, const IndexNode& root, std::string_view rootPath);
 
   // The node as a match reported under `path`, and the same without copying.
-  static InvestigationMatch makeMatch(std::string_view path, const IndexNode& node);
-  static InvestigationMatchView matchView(std::string_view path, const IndexNode& node);
+  static InvestigationMatch makeMatch(std::string_view path, IndexNodeView node);
+  static InvestigationMatchView matchView(std::string_view path, IndexNodeView node);
   // The part of a match a walk can test without reading the node's name: kind, size and date
   // (name, extension and path left empty). addName completes all but the path.
-  static InvestigationMatchView measuredView(const IndexNode& node);
-  static void addName(InvestigationMatchView& match, const IndexNode& node);
+  static InvestigationMatchView measuredView(IndexNodeView node);
+  static void addName(InvestigationMatchView& match, IndexNodeView node);
   // The lower-cased text after the name's last ".", for files and symbolic links; nothing for a
   // directory, a name without a dot, a name whose only dot leads it, or one ending in a dot.
-  static std::optional<std::string> fileExtension(const IndexNode& node);
+  static std::optional<std::string> fileExtension(IndexNodeView node);
   // A date as seconds since 1970.
   static double unixSeconds(Timestamp date);
 

@@ -25,7 +25,7 @@ double InvestigationQueryEvaluator::unixSeconds(Timestamp date) {
   return std::chrono::duration<double>(date.time_since_epoch()).count();
 }
 
-InvestigationMatchView InvestigationQueryEvaluator::measuredView(const IndexNode& node) {
+InvestigationMatchView InvestigationQueryEvaluator::measuredView(IndexNodeView node) {
   InvestigationMatchView match;
   match.nodeKind = node.kind();
   match.sizeBytes = node.size();
@@ -33,23 +33,23 @@ InvestigationMatchView InvestigationQueryEvaluator::measuredView(const IndexNode
   return match;
 }
 
-void InvestigationQueryEvaluator::addName(InvestigationMatchView& match, const IndexNode& node) {
+void InvestigationQueryEvaluator::addName(InvestigationMatchView& match, IndexNodeView node) {
   match.name = node.name();
   match.fileExtension = extensionOf(match.name, match.nodeKind);
 }
 
-InvestigationMatchView InvestigationQueryEvaluator::matchView(std::string_view path, const IndexNode& node) {
+InvestigationMatchView InvestigationQueryEvaluator::matchView(std::string_view path, IndexNodeView node) {
   InvestigationMatchView match = measuredView(node);
   addName(match, node);
   match.path = path;
   return match;
 }
 
-InvestigationMatch InvestigationQueryEvaluator::makeMatch(std::string_view path, const IndexNode& node) {
+InvestigationMatch InvestigationQueryEvaluator::makeMatch(std::string_view path, IndexNodeView node) {
   return matchView(path, node).record();
 }
 
-std::optional<std::string> InvestigationQueryEvaluator::fileExtension(const IndexNode& node) {
+std::optional<std::string> InvestigationQueryEvaluator::fileExtension(IndexNodeView node) {
   const auto extension = extensionOf(node.name(), node.kind());
   return extension ? std::optional(InvestigationMatchView::recordedExtension(*extension)) : std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -122,7 +123,7 @@ class TreeWriter {
   // The children still to write of one folder on the path from the root, and the record slots of
   // children [next, lookedUp), each at its index modulo kLookahead.
   struct Frame {
-    std::span<const IndexNode> children;
+    std::ranges::subrange<IndexNodeChildren::Iterator> children;
     std::size_t next = 0;
     std::size_t lookedUp = 0;
     std::array<std::optional<Slot>, kLookahead> slots{};
@@ -147,7 +148,7 @@ class TreeWriter {
     }
     std::vector<Frame> stack;
     if (!root.children().empty()) {
-      stack.push_back({root.children().entries()});
+      stack.push_back({std::ranges::subrange(root.children())});
     }
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -159,7 +160,7 @@ class TreeWriter {
         lookUpRecords(frame);
       }
       const FilesystemItemMetadata* record = recordIn(frame.slots[frame.next % kLookahead]);
-      const IndexNode& child = frame.children[frame.next++];
+      const IndexNodeView child = frame.children[frame.next++];
       if (static_cast<std::int64_t>(stack.size()) > BaselineCodec::kMaximumDepth) {
         return std::unexpected(BaselineEncodeError{BaselineEncodeError::TreeTooDeep{BaselineCodec::kMaximumDepth}});
       }
@@ -167,7 +168,7 @@ class TreeWriter {
         return written;
       }
       if (!child.children().empty()) {
-        stack.push_back({child.children().entries()});
+        stack.push_back({std::ranges::subrange(child.children())});
       }
     }
     return {};
@@ -179,7 +180,7 @@ class TreeWriter {
  private:
   // Name, kind, size, metadata and child count; the index keeps children in byte order of name,
   // which is the file's order.
-  std::expected<void, BaselineEncodeError> writeNode(const IndexNode& node, const FilesystemItemMetadata* record) {
+  std::expected<void, BaselineEncodeError> writeNode(IndexNodeView node, const FilesystemItemMetadata* record) {
     const IndexNodeChildren& children = node.children();
     if (children.size() > BaselineCodec::kMaximumChildCount) {
       return std::unexpected(BaselineEncodeError{
@@ -215,7 +216,7 @@ class TreeWriter {
     frame.lookedUp = end;
   }
 
-  std::optional<Slot> boundSlot(const IndexNode& node) const {
+  std::optional<Slot> boundSlot(IndexNodeView node) const {
     return hasBindings_ ? table_.slotOf(node.storage()) : std::nullopt;
   }
 

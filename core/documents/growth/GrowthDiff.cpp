@@ -1,6 +1,7 @@
 #include "core/documents/growth/GrowthDiff.h"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
 #include <string>
 
@@ -18,7 +19,7 @@ Status statusOf(std::int64_t baselineSize, std::int64_t currentSize) noexcept {
   return baselineSize > currentSize ? Status::shrunk : Status::unchanged;
 }
 
-GrowthNode added(const IndexNode& current) {
+GrowthNode added(IndexNodeView current) {
   return {std::string(current.name()), current.kind(), Status::added, 0, current.size(), {}};
 }
 
@@ -28,11 +29,11 @@ GrowthNode removed(const BaselineNode& baseline) {
 
 bool isQuiet(const GrowthNode& node) noexcept { return node.status == Status::unchanged && node.children.empty(); }
 
-GrowthNode compare(const BaselineNode& baseline, const IndexNode& current) {
+GrowthNode compare(const BaselineNode& baseline, IndexNodeView current) {
   GrowthNode result{std::string(current.name()), current.kind(), statusOf(baseline.size, current.size()), baseline.size,
                     current.size(), {}};
   const std::span<const BaselineNode> before = baseline.children;
-  const std::span<const IndexNode> after = current.children().entries();
+  const std::ranges::subrange after(current.children());
   requireInvariant(std::ranges::adjacent_find(before, std::ranges::greater_equal{}, &BaselineNode::name) ==
                        before.end(),
                    "starting-scan children out of name order");

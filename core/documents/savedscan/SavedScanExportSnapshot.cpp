@@ -37,7 +37,7 @@ std::expected<void, SavedScanDocumentValidationError> SavedScanExportSnapshot::v
       return std::unexpected(ExportLimitError{ExportLimitError::InputTooLarge{policy.maximumBytes}});
     }
     estimate += kEstimatedBytesPerNode + nameBytes;
-    for (const IndexNode& child : node->children()) {
+    for (const IndexNodeView child : node->children()) {
       stack.emplace_back(&child.storage(), depth + 1);
     }
   }

@@ -43,7 +43,7 @@ SavedScanNode convertedIndexNode(const IndexNodeStorage& storage, const SavedSca
   node.children = SavedScanNodes(allocator);
   node.children.reserve(children.size());
   // The index keeps children in ascending byte order of name, the order a document wants.
-  for (const IndexNode& child : children) {
+  for (const IndexNodeView child : children) {
     node.children.push_back(convertedIndexNode(child.storage(), allocator));
   }
   return node;

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <ranges>
 #include <utility>
 
 #include "platform/invariant/CheckedArithmetic.h"
@@ -55,7 +56,7 @@ bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
   return applyChangeToFields(counters, removed, added, saturating, std::make_index_sequence<N>{});
 }
 
-ScanBuilderLogicalStructureCounts countsOfSealedNode(const IndexNode& node) {
+ScanBuilderLogicalStructureCounts countsOfSealedNode(IndexNodeView node) {
   return ScanBuilderLogicalStructureCounts::ofNode(node.kind(), node.name().size(), !node.children().empty(),
                                                    node.children().capacity());
 }
@@ -160,22 +161,22 @@ void ScanBuilder::applyRepresentationEffect(const ScanBuilderRepresentationEffec
   applyRepresentationChange(effect.resolved(structureChange));
 }
 
-ScanBuilderLogicalStructureCounts ScanBuilder::sealedSubtreeCounts(const IndexNode& subtree) {
+ScanBuilderLogicalStructureCounts ScanBuilder::sealedSubtreeCounts(IndexNodeView subtree) {
   ScanBuilderLogicalStructureCounts counts;
-  std::vector<const IndexNode*> pending{&subtree};
+  std::vector<IndexNodeView> pending{subtree};
   while (!pending.empty()) {
-    const IndexNode* node = pending.back();
+    const IndexNodeView node = pending.back();
     pending.pop_back();
-    counts = counts.adding(countsOfSealedNode(*node));
-    for (const IndexNode& child : node->children()) {
-      pending.push_back(&child);
+    counts = counts.adding(countsOfSealedNode(node));
+    for (const IndexNodeView child : node.children()) {
+      pending.push_back(child);
     }
   }
   return counts;
 }
 
-const IndexNode* ScanBuilder::cachedCounterpart(const Node& shell, std::string_view name) noexcept {
-  return shell.cachedSnapshot ? shell.cachedSnapshot->children().find(name) : nullptr;
+std::optional<IndexNodeView> ScanBuilder::cachedCounterpart(const Node& shell, std::string_view name) noexcept {
+  return shell.cachedSnapshot ? shell.cachedSnapshot->children().find(name) : std::nullopt;
 }
 
 ScanBuilder::SubtreeCounts ScanBuilder::subtreeCounts(const Child& child) {
@@ -244,12 +245,12 @@ ScanBuilder::IndexedPaths ScanBuilder::indexedPaths(std::string_view path) const
   // Each pending item is a shell or a sealed node with its path.
   struct Pending {
     const Node* shell;
-    const IndexNode* node;
+    std::optional<IndexNodeView> node;
     std::string path;
   };
   std::vector<Pending> pending;
-  pending.push_back({start->isMutable() ? &start->shell() : nullptr, start->isMutable() ? nullptr : &start->sealed(),
-                     std::string(path)});
+  pending.push_back({start->isMutable() ? &start->shell() : nullptr,
+                     start->isMutable() ? std::nullopt : std::optional<IndexNodeView>(start->sealed()), std::string(path)});
   while (!pending.empty()) {
     Pending item = std::move(pending.back());
     pending.pop_back();
@@ -270,12 +271,12 @@ ScanBuilder::IndexedPaths ScanBuilder::indexedPaths(std::string_view path) const
       for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         std::string childPath = item.path + "/" + std::string(entry->name());
         pending.push_back({entry->isMutable() ? &entry->shell() : nullptr,
-                           entry->isMutable() ? nullptr : &entry->sealed(), std::move(childPath)});
+                           entry->isMutable() ? std::nullopt : std::optional<IndexNodeView>(entry->sealed()),
+                           std::move(childPath)});
       }
     } else {
-      const auto entries = item.node->children().entries();
-      for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        pending.push_back({nullptr, &*entry, item.path + "/" + std::string(entry->name())});
+      for (const IndexNodeView child : item.node->children() | std::views::reverse) {
+        pending.push_back({nullptr, child, item.path + "/" + std::string(child.name())});
       }
     }
   }

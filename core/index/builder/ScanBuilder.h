@@ -176,10 +176,10 @@ class ScanBuilder {
   // The adoption tests of a rescan (ScanBuilderAdoption.cpp). On a hit, `previousRecord` holds the
   // previous tree's metadata record of the counterpart (none when it has none), which the adopted
   // node then takes over: it is looked up once.
-  static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, const IndexNode* counterpart,
+  static ScanLeafAdoptionOutcome leafAdoptionOutcome(const ScanBuilderInsertion& insertion, std::optional<IndexNodeView> counterpart,
                                                      const FilesystemMetadataSnapshot* predecessorMetadata,
                                                      SharedItemMetadata& previousRecord);
-  static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
+  static ScanDirectoryAdoptionOutcome directoryAdoptionOutcome(const Node& shell, std::optional<IndexNodeView> counterpart,
                                                                const FilesystemMetadataSnapshot* predecessorMetadata,
                                                                SharedItemMetadata& previousRecord);
 
@@ -256,7 +256,7 @@ class ScanBuilder {
   // A child just stored in `parent`: a shell learns its parent and is entered by identity.
   void attachChild(Node& parent, Child& entry);
   // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.
-  void forgetCurrentOnlyStorages(const Child& leaving, const IndexNode* counterpart, std::uint64_t nodeBound);
+  void forgetCurrentOnlyStorages(const Child& leaving, std::optional<IndexNodeView> counterpart, std::uint64_t nodeBound);
   void forgetMutableDirectoryIdentities(const Child& leaving);
 
   // Sealing and snapshots (ScanBuilderSealing.cpp).
@@ -283,9 +283,9 @@ class ScanBuilder {
   RemovalStep removeBelowSealed(Node& shell, Child& entry, std::span<const std::string_view> rest);
 
   // The node at the same name in `shell`'s cached storage: the reference counterpart.
-  static const IndexNode* cachedCounterpart(const Node& shell, std::string_view name) noexcept;
+  static std::optional<IndexNodeView> cachedCounterpart(const Node& shell, std::string_view name) noexcept;
   static SubtreeCounts subtreeCounts(const Child& child);
-  static ScanBuilderLogicalStructureCounts sealedSubtreeCounts(const IndexNode& subtree);
+  static ScanBuilderLogicalStructureCounts sealedSubtreeCounts(IndexNodeView subtree);
   // The figures of the shell itself (its own children map, not its children).
   static ScanBuilderLogicalStructureCounts countsOfShell(const Node& shell);
   // Runs `edit`, which feeds the ownership tracker and takes at most `nodeBound` nodes from it.

@@ -15,10 +15,10 @@ bool sameGenerationAndCreation(const FilesystemItemMetadata& previous, const Fil
 }  // namespace
 
 ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsertion& insertion,
-                                                         const IndexNode* counterpart,
+                                                         std::optional<IndexNodeView> counterpart,
                                                          const FilesystemMetadataSnapshot* predecessorMetadata,
                                                          SharedItemMetadata& previousRecord) {
-  if (counterpart == nullptr) {
+  if (!counterpart) {
     return ScanLeafAdoptionOutcome::absent;
   }
   if (counterpart->kind() != insertion.kind) {
@@ -47,10 +47,11 @@ ScanLeafAdoptionOutcome ScanBuilder::leafAdoptionOutcome(const ScanBuilderInsert
                                                                              : ScanLeafAdoptionOutcome::hit;
 }
 
-ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& shell, const IndexNode* counterpart,
+ScanDirectoryAdoptionOutcome ScanBuilder::directoryAdoptionOutcome(const Node& shell,
+                                                                   std::optional<IndexNodeView> counterpart,
                                                                    const FilesystemMetadataSnapshot* predecessorMetadata,
                                                                    SharedItemMetadata& previousRecord) {
-  if (counterpart == nullptr || counterpart->kind() != NodeKind::directory) {
+  if (!counterpart || counterpart->kind() != NodeKind::directory) {
     return ScanDirectoryAdoptionOutcome::absent;
   }
   if (counterpart->filesystemIdentity() != shell.filesystemIdentity()) {

@@ -212,18 +212,18 @@ ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderI
 ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
   const std::string_view name = insertion.components[index];
   const bool last = insertion.isLast(index);
-  const IndexNode* counterpartParent = parent.retainedCounterpart ? &*parent.retainedCounterpart : nullptr;
-  const IndexNode* counterpart = counterpartParent != nullptr ? counterpartParent->children().find(name) : nullptr;
+  const std::optional<IndexNodeView> counterpart =
+      parent.retainedCounterpart ? parent.retainedCounterpart->children().find(name) : std::nullopt;
   if (!last || insertion.kind == NodeKind::directory) {
     std::optional<IndexNode> retained;
-    if (counterpart != nullptr) {
-      retained = *counterpart;
+    if (counterpart) {
+      retained = IndexNode(*counterpart);
     }
     return Child::mutableShell(ScanBuilderNodeRef::make(
         insertion.componentNamePool->intern(name), insertion.mtime, last ? insertion.metadata : nullptr,
         last ? insertion.filesystemIdentity : std::nullopt, std::move(retained)));
   }
-  if (counterpartParent != nullptr) {
+  if (parent.retainedCounterpart) {
     const FilesystemMetadataSnapshot* predecessorMetadata = predecessor_ ? &predecessor_->metadata : nullptr;
     SharedItemMetadata previousRecord;
     const ScanLeafAdoptionOutcome outcome = leafAdoptionOutcome(insertion, counterpart, predecessorMetadata, previousRecord);
@@ -233,7 +233,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
         metadataStore_.associate(std::move(previousRecord), *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
-      return Child::immutable(*counterpart);
+      return Child::immutable(IndexNode(*counterpart));
     }
     parent.allChildrenAdopted = false;
   }
@@ -279,7 +279,7 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
           *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name});
     }
   } else {
-    const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
+    const std::optional<IndexNodeView> counterpart = cachedCounterpart(shell, entry.name());
     IndexNode original = entry.releaseSealed();
     const std::int64_t sizeBefore = original.size();
     const std::int64_t fileCountBefore = original.fileCount();
@@ -315,18 +315,18 @@ ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, 
   const std::vector<std::string> rest(insertion.components.begin() + static_cast<std::ptrdiff_t>(index) + 1,
                                       insertion.components.end());
   const IndexNode original = entry.sealed();
-  const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
+  const std::optional<IndexNodeView> counterpart = cachedCounterpart(shell, entry.name());
 
   // What the edit will change: a missing tail is created; an item of another kind in the way is
   // replaced by the tail from there; an item of the right kind at the end is updated in place.
   ScanBuilderLogicalStructureChange change;
-  const IndexNode* node = &original;
+  IndexNodeView node = original;
   for (std::size_t position = 0; position < rest.size(); ++position) {
     const bool last = position + 1 == rest.size();
     const std::span<const std::string> tail = std::span(rest).subspan(position);
-    const IndexNode* child = node->children().find(rest[position]);
-    if (child == nullptr) {
-      change.added = chainCounts(tail, insertion.kind, node->children().empty());
+    const std::optional<IndexNodeView> child = node.children().find(rest[position]);
+    if (!child) {
+      change.added = chainCounts(tail, insertion.kind, node.children().empty());
       break;
     }
     if (child->kind() != (last ? insertion.kind : NodeKind::directory)) {
@@ -334,7 +334,7 @@ ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, 
       change.added = chainCounts(tail, insertion.kind, false);
       break;
     }
-    node = child;
+    node = *child;
   }
 
   const IndexNodePathMutation::Insertion edit{rest,         0, insertion.size, insertion.mtime, insertion.kind,
@@ -347,11 +347,11 @@ ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, 
   }
   metadataStore_.transferAssociations(original, mutation.root, rest);
   if (insertion.metadata) {
-    const IndexNode* reached = &mutation.root;
-    for (const std::string& name : rest) {
-      reached = reached != nullptr ? reached->children().find(name) : nullptr;
+    std::optional<IndexNodeView> reached = mutation.root;
+    for (auto name = rest.begin(); reached && name != rest.end(); ++name) {
+      reached = reached->children().find(*name);
     }
-    if (reached != nullptr) {
+    if (reached) {
       metadataStore_.associate(insertion.metadata, *reached);
     }
   }
@@ -394,10 +394,10 @@ ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, con
           ScanBuilderRepresentationEffect::exact({leaving.representation, built.counts.representation})};
 }
 
-void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, const IndexNode* counterpart,
+void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, std::optional<IndexNodeView> counterpart,
                                             std::uint64_t nodeBound) {
   withOwnershipFloor(nodeBound, [&] {
-    std::vector<std::pair<const Child*, const IndexNode*>> pending{{&leaving, counterpart}};
+    std::vector<std::pair<const Child*, std::optional<IndexNodeView>>> pending{{&leaving, counterpart}};
     while (!pending.empty()) {
       const auto [child, childCounterpart] = pending.back();
       pending.pop_back();
@@ -408,10 +408,9 @@ void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, const IndexNod
       // A shell owns nothing itself; its children are matched in its own cached storage, else in
       // its counterpart.
       const Node& shell = child->shell();
-      const IndexNode* reference = shell.cachedSnapshot ? &*shell.cachedSnapshot : childCounterpart;
+      const std::optional<IndexNodeView> reference = shell.cachedSnapshot ? borrowed(shell.cachedSnapshot) : childCounterpart;
       for (const Child& grandchild : shell.children.entries()) {
-        pending.emplace_back(&grandchild,
-                             reference != nullptr ? reference->children().find(grandchild.name()) : nullptr);
+        pending.emplace_back(&grandchild, reference ? reference->children().find(grandchild.name()) : std::nullopt);
       }
     }
   });

@@ -62,14 +62,14 @@ std::optional<ScanBuilderChild> ScanBuilderNode::descendant(std::span<const std:
       shell = &child->shell();
       continue;
     }
-    const IndexNode* node = &child->sealed();
+    std::optional<IndexNodeView> node = child->sealed();
     for (std::size_t rest = index + 1; rest < components.size(); ++rest) {
       node = node->children().find(components[rest]);
-      if (node == nullptr) {
+      if (!node) {
         return std::nullopt;
       }
     }
-    return ScanBuilderChild::immutable(*node);
+    return ScanBuilderChild::immutable(IndexNode(*node));
   }
   return ScanBuilderChild::mutableShell(ScanBuilderNodeRef(shell));
 }

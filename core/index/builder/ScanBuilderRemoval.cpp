@@ -106,19 +106,19 @@ ScanBuilder::RemovalStep ScanBuilder::removeBelowSealed(Node& shell, Child& entr
                                                         std::span<const std::string_view> rest) {
   const IndexNode original = entry.sealed();
   // The parent of the item inside the sealed directory, and the item.
-  const IndexNode* parent = &original;
-  for (std::size_t index = 0; index + 1 < rest.size() && parent != nullptr; ++index) {
+  std::optional<IndexNodeView> parent = original;
+  for (std::size_t index = 0; index + 1 < rest.size() && parent; ++index) {
     parent = parent->children().find(rest[index]);
   }
-  const IndexNode* item = parent != nullptr ? parent->children().find(rest.back()) : nullptr;
-  if (item == nullptr) {
+  const std::optional<IndexNodeView> item = parent ? parent->children().find(rest.back()) : std::nullopt;
+  if (!item) {
     return {};
   }
   const bool parentEmpties = parent->kind() == NodeKind::directory && parent->children().size() == 1;
   const ScanBuilderLogicalStructureCounts itemCounts = sealedSubtreeCounts(*item);
 
   const std::vector<std::string> names(rest.begin(), rest.end());
-  const IndexNode* counterpart = cachedCounterpart(shell, entry.name());
+  const std::optional<IndexNodeView> counterpart = cachedCounterpart(shell, entry.name());
   IndexNodePathMutationResult mutation = withOwnershipFloor(names.size() + itemCounts.nodeCount, [&] {
     return IndexNodePathMutation::remove(names, original, counterpart, &ownershipTracker_, 0);
   });

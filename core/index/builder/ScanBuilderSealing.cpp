@@ -127,11 +127,11 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
         return false;
       }
       if (!child->isMutable()) {
-        const IndexNode* node = &child->sealed();
-        for (std::size_t rest = index + 1; rest < componentViews_.size() && node != nullptr; ++rest) {
+        std::optional<IndexNodeView> node = child->sealed();
+        for (std::size_t rest = index + 1; rest < componentViews_.size() && node; ++rest) {
           node = node->children().find(componentViews_[rest]);
         }
-        return node != nullptr && isThatDirectory(node->kind(), node->filesystemIdentity());
+        return node && isThatDirectory(node->kind(), node->filesystemIdentity());
       }
       if (index + 1 == componentViews_.size()) {
         if (!isThatDirectory(child->kind(), child->filesystemIdentity())) {
@@ -156,7 +156,7 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
   SealFigures figures;
   std::optional<IndexNode> sealed;
   if (parent.retainedCounterpart) {
-    const IndexNode* counterpart = shell->retainedCounterpart ? &*shell->retainedCounterpart : nullptr;
+    const std::optional<IndexNodeView> counterpart = borrowed(shell->retainedCounterpart);
     SharedItemMetadata previousRecord;
     const ScanDirectoryAdoptionOutcome outcome =
         directoryAdoptionOutcome(*shell, counterpart, predecessorMetadata, previousRecord);
@@ -174,7 +174,7 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
         metadataStore_.associate(std::move(previousRecord), *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
-      sealed = *counterpart;
+      sealed = IndexNode(*counterpart);
       lastSealShellVisitCount_ = 1;
       figures.leaving = countsOfShell(*shell);
     }

@@ -26,10 +26,10 @@ struct FilesystemMetadataSnapshot {
   static FilesystemMetadataSnapshot empty() { return {}; }
 
   // The record bound to that node, or nothing.
-  SharedItemMetadata metadata(const IndexNode& node) const { return table->metadata(node.storage()); }
+  SharedItemMetadata metadata(IndexNodeView node) const { return table->metadata(node.storage()); }
   std::int64_t associationCount() const noexcept { return static_cast<std::int64_t>(table->bindingCount()); }
   // Files the record as it is (with its own root identity) and binds the node to it.
-  void bind(const IndexNode& node, const SharedItemMetadata& record) { table.mutate().bind(node.storage(), record); }
+  void bind(IndexNodeView node, const SharedItemMetadata& record) { table.mutate().bind(node.storage(), record); }
 };
 
 }  // namespace quorrel

@@ -41,11 +41,11 @@ FilesystemMetadataCaptureDisposition FilesystemMetadataStore::recordObservation(
   return disposition;
 }
 
-SharedItemMetadata FilesystemMetadataStore::metadata(const IndexNode& node) const {
+SharedItemMetadata FilesystemMetadataStore::metadata(IndexNodeView node) const {
   return table_->metadata(node.storage());
 }
 
-void FilesystemMetadataStore::associate(SharedItemMetadata record, const IndexNode& node) {
+void FilesystemMetadataStore::associate(SharedItemMetadata record, IndexNodeView node) {
   if (!rootIdentity_) {
     rootIdentity_ = record->identity.sharedRootIdentity;
   }
@@ -58,7 +58,7 @@ void FilesystemMetadataStore::dropRootIdentityIfEmpty() {
   }
 }
 
-void FilesystemMetadataStore::transferAssociation(const IndexNode& oldNode, const IndexNode& newNode) {
+void FilesystemMetadataStore::transferAssociation(IndexNodeView oldNode, IndexNodeView newNode) {
   if (oldNode.isSameNode(newNode) || !table_->slotOf(oldNode.storage())) {
     return;
   }
@@ -66,31 +66,31 @@ void FilesystemMetadataStore::transferAssociation(const IndexNode& oldNode, cons
   dropRootIdentityIfEmpty();
 }
 
-void FilesystemMetadataStore::transferAssociations(const IndexNode& oldRoot, const IndexNode& newRoot,
+void FilesystemMetadataStore::transferAssociations(IndexNodeView oldRoot, IndexNodeView newRoot,
                                                    std::span<const std::string> components) {
   transferAssociation(oldRoot, newRoot);
-  const IndexNode* oldNode = &oldRoot;
-  const IndexNode* newNode = &newRoot;
+  std::optional<IndexNodeView> oldNode = oldRoot;
+  std::optional<IndexNodeView> newNode = newRoot;
   for (const std::string& component : components) {
     oldNode = oldNode->children().find(component);
     newNode = newNode->children().find(component);
-    if (oldNode == nullptr || newNode == nullptr) {
+    if (!oldNode || !newNode) {
       return;
     }
     transferAssociation(*oldNode, *newNode);
   }
 }
 
-void FilesystemMetadataStore::removeAssociations(const IndexNode& subtree) {
-  std::vector<const IndexNode*> pending{&subtree};
+void FilesystemMetadataStore::removeAssociations(IndexNodeView subtree) {
+  std::vector<IndexNodeView> pending{subtree};
   while (!pending.empty() && !table_->empty()) {
-    const IndexNode* node = pending.back();
+    const IndexNodeView node = pending.back();
     pending.pop_back();
-    if (table_->slotOf(node->storage())) {
-      table_.mutate().unbind(node->storage());
+    if (table_->slotOf(node.storage())) {
+      table_.mutate().unbind(node.storage());
     }
-    for (const IndexNode& child : node->children()) {
-      pending.push_back(&child);
+    for (const IndexNodeView child : node.children()) {
+      pending.push_back(child);
     }
   }
   dropRootIdentityIfEmpty();

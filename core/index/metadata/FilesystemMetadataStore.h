@@ -40,16 +40,16 @@ class FilesystemMetadataStore {
   // Makes room for `records` records and `bindings` bindings, as a rescan expects its previous tree's.
   void reserve(std::size_t records, std::size_t bindings);
 
-  SharedItemMetadata metadata(const IndexNode& node) const;
+  SharedItemMetadata metadata(IndexNodeView node) const;
   // Files the record (rebound to the store's root identity) and binds the node to its key.
-  void associate(SharedItemMetadata record, const IndexNode& node);
+  void associate(SharedItemMetadata record, IndexNodeView node);
   // Moves the old node's binding to the new node; a binding that would move between nodes of
   // different kinds is released instead.
-  void transferAssociation(const IndexNode& oldNode, const IndexNode& newNode);
+  void transferAssociation(IndexNodeView oldNode, IndexNodeView newNode);
   // Moves the bindings of the two roots and of each pair of nodes along `components`.
-  void transferAssociations(const IndexNode& oldRoot, const IndexNode& newRoot, std::span<const std::string> components);
+  void transferAssociations(IndexNodeView oldRoot, IndexNodeView newRoot, std::span<const std::string> components);
   // Unbinds the node and every node below it.
-  void removeAssociations(const IndexNode& subtree);
+  void removeAssociations(IndexNodeView subtree);
 
   FilesystemMetadataSnapshot snapshot();
   // The store's content becomes the snapshot's, rebuilt: unbound records and bindings without a

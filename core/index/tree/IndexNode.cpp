@@ -118,7 +118,7 @@ void IndexNode::setChild(IndexNode child, std::string_view name) {
 }
 
 void IndexNode::addChild(IndexNode child) {
-  requireInvariant(children().find(child.name()) == nullptr, "child name already present");
+  requireInvariant(!children().find(child.name()), "child name already present");
   const std::int64_t childSize = child.size();
   const std::uint64_t childCount = child.storagePointer()->fileCount();
   storageForChildren().mutableChildren().insertOrReplace(std::move(child));
@@ -126,7 +126,7 @@ void IndexNode::addChild(IndexNode child) {
 }
 
 std::optional<IndexNode> IndexNode::removeChild(std::string_view name) {
-  if (children().find(name) == nullptr) {
+  if (!children().find(name)) {
     return std::nullopt;
   }
   std::optional<IndexNode> removed = storageForChildren().mutableChildren().remove(name);

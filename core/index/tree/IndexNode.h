@@ -8,12 +8,14 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/IndexNodeAddressSpace.h"
-#include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/IndexNodeStorage.h"
+#include "core/index/tree/IndexNodeView.h"
 #include "core/index/records/NodeKind.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
+
+class IndexNodeChildren;
 
 // A copy-on-write handle to one node storage of an index tree, 4 bytes (IndexNodeAddressSpace).
 // Copying a handle shares the
@@ -33,6 +35,11 @@ class IndexNode {
   // A new node from finished parts (the scan builder turns its working nodes into these): the
   // packed word is taken as given, with the reserved bit cleared.
   static IndexNode fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children);
+  // Another holder of a borrowed node, to keep it beyond the tree it was reached from.
+  explicit IndexNode(IndexNodeView borrowed) noexcept
+      : reference_(IndexNodeAddressSpace::referenceOfReached(&borrowed.storage())) {
+    borrowed.storage().retain();
+  }
 
   IndexNode(const IndexNode& other) noexcept : reference_(other.reference_) { storagePointer()->retain(); }
   IndexNode(IndexNode&& other) noexcept : reference_(other.reference_) { other.reference_ = 0; }
@@ -48,6 +55,9 @@ class IndexNode {
   const IndexNodeStorage* operator->() const noexcept { return storagePointer(); }
   // Two handles denote the same node when they share one storage.
   bool isSameNode(const IndexNode& other) const noexcept { return reference_ == other.reference_; }
+  bool isSameNode(IndexNodeView other) const noexcept { return storagePointer() == &other.storage(); }
+  // Borrowing costs nothing: the node is read through this handle's storage.
+  operator IndexNodeView() const noexcept { return IndexNodeView(*storagePointer()); }
 
   std::string_view name() const noexcept { return storagePointer()->name(); }
   std::int64_t size() const noexcept { return storagePointer()->size(); }
@@ -90,6 +100,11 @@ class IndexNode {
   std::uint32_t reference_;  // 0 only once moved from
 };
 
+// The node an optional handle holds, borrowed, or nothing.
+inline std::optional<IndexNodeView> borrowed(const std::optional<IndexNode>& node) noexcept {
+  return node ? std::optional<IndexNodeView>(*node) : std::nullopt;
+}
+
 // Hashing and equality by node identity (the storage object), for tables keyed by node. A key
 // held as an IndexNode keeps its storage alive, so an address in such a table is never reused by
 // another node while the entry exists. Lookups may pass the storage address directly.
@@ -99,11 +114,13 @@ struct IndexNodeIdentityHash {
     return std::hash<const IndexNodeStorage*>{}(storage);
   }
   std::size_t operator()(const IndexNode& node) const noexcept { return (*this)(&node.storage()); }
+  std::size_t operator()(IndexNodeView node) const noexcept { return (*this)(&node.storage()); }
 };
 
 struct IndexNodeIdentityEqual {
   using is_transparent = void;
   static const IndexNodeStorage* address(const IndexNode& node) noexcept { return &node.storage(); }
+  static const IndexNodeStorage* address(IndexNodeView node) noexcept { return &node.storage(); }
   static const IndexNodeStorage* address(const IndexNodeStorage* storage) noexcept { return storage; }
   template <typename Left, typename Right>
   bool operator()(const Left& left, const Right& right) const noexcept {
@@ -112,3 +129,7 @@ struct IndexNodeIdentityEqual {
 };
 
 }  // namespace quorrel
+
+// Last, so that the children (which hand out views of IndexNode's handles) see IndexNode whole and
+// every user of IndexNode can walk them.
+#include "core/index/tree/IndexNodeChildren.h"

@@ -19,6 +19,11 @@ class IndexNodeAddressSpace {
   // the range, or the system refused to reserve it) stops the process with that message before
   // anything refers to the storage.
   static std::uint32_t referenceOf(const IndexNodeStorage* storage) noexcept;
+  // The reference of a storage that was reached through one, so lies in the range: no check.
+  static std::uint32_t referenceOfReached(const IndexNodeStorage* storage) noexcept {
+    const auto offset = reinterpret_cast<const char*>(storage) - origin_.load(std::memory_order_relaxed);
+    return static_cast<std::uint32_t>(static_cast<std::uintptr_t>(offset) / kUnitBytes);
+  }
   // Inline: every reading of a node passes through here.
   static IndexNodeStorage* storageAt(std::uint32_t reference) noexcept {
     return reinterpret_cast<IndexNodeStorage*>(origin_.load(std::memory_order_relaxed) +

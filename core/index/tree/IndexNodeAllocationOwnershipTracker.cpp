@@ -36,7 +36,7 @@ void IndexNodeAllocationOwnershipTracker::apply(const IndexNodePathDictionaryCha
                     added.childDictionaryEstimatedBytes)};
 }
 
-IndexNodeAllocationShape IndexNodeAllocationOwnershipTracker::releaseOwnership(const IndexNode& node) {
+IndexNodeAllocationShape IndexNodeAllocationOwnershipTracker::releaseOwnership(IndexNodeView node) {
   if (!dictionaryOwners_.contains(&node.storage())) {
     return {};
   }
@@ -46,7 +46,7 @@ IndexNodeAllocationShape IndexNodeAllocationOwnershipTracker::releaseOwnership(c
   return figures;
 }
 
-void IndexNodeAllocationOwnershipTracker::recordNode(const IndexNode& node, bool hasChildDictionary) {
+void IndexNodeAllocationOwnershipTracker::recordNode(IndexNodeView node, bool hasChildDictionary) {
   IndexNodeAllocationShape added{1, 0, 0, 0};
   if (hasChildDictionary && node.children().capacity() != 0) {
     dictionaryOwners_.insert(node);
@@ -55,42 +55,42 @@ void IndexNodeAllocationOwnershipTracker::recordNode(const IndexNode& node, bool
   apply({{}, added});
 }
 
-void IndexNodeAllocationOwnershipTracker::recordSubtree(const IndexNode& node) {
-  std::vector<const IndexNode*> pending{&node};
+void IndexNodeAllocationOwnershipTracker::recordSubtree(IndexNodeView node) {
+  std::vector<IndexNodeView> pending{node};
   while (!pending.empty()) {
-    const IndexNode* current = pending.back();
+    const IndexNodeView current = pending.back();
     pending.pop_back();
-    recordNode(*current, current->children().capacity() != 0);
-    for (const IndexNode& child : current->children()) {
-      pending.push_back(&child);
+    recordNode(current, current.children().capacity() != 0);
+    for (const IndexNodeView child : current.children()) {
+      pending.push_back(child);
     }
   }
 }
 
-void IndexNodeAllocationOwnershipTracker::recordReplacement(const IndexNode& leaving, const IndexNode* counterpart) {
+void IndexNodeAllocationOwnershipTracker::recordReplacement(IndexNodeView leaving,
+                                                            std::optional<IndexNodeView> counterpart) {
   // Children before their parent, as pairs of a leaving node and its counterpart (if any).
-  std::vector<std::pair<const IndexNode*, const IndexNode*>> pending{{&leaving, counterpart}};
-  std::vector<std::pair<const IndexNode*, const IndexNode*>> ordered;
+  using Pair = std::pair<IndexNodeView, std::optional<IndexNodeView>>;
+  std::vector<Pair> pending{{leaving, counterpart}};
+  std::vector<Pair> ordered;
   while (!pending.empty()) {
-    const auto pair = pending.back();
+    const Pair pair = pending.back();
     pending.pop_back();
     ordered.push_back(pair);
-    for (const IndexNode& child : pair.first->children()) {
-      const IndexNode* childCounterpart =
-          pair.second != nullptr ? pair.second->children().find(child.name()) : nullptr;
-      pending.emplace_back(&child, childCounterpart);
+    for (const IndexNodeView child : pair.first.children()) {
+      pending.emplace_back(child, pair.second ? pair.second->children().find(child.name()) : std::nullopt);
     }
   }
   // `leaving` is held by the caller, and each node by its parent, so none dies while we walk.
   for (auto pair = ordered.rbegin(); pair != ordered.rend(); ++pair) {
-    IndexNodeAllocationShape removed = releaseOwnership(*pair->first);
-    removed.nodeCount = nodeUnlessShared(*pair->first, pair->second);
+    IndexNodeAllocationShape removed = releaseOwnership(pair->first);
+    removed.nodeCount = nodeUnlessShared(pair->first, pair->second);
     apply({removed, {}});
   }
 }
 
-void IndexNodeAllocationOwnershipTracker::recordRebuiltNode(const IndexNode& old, const IndexNode* counterpart,
-                                                            const IndexNode& rebuilt) {
+void IndexNodeAllocationOwnershipTracker::recordRebuiltNode(IndexNodeView old, std::optional<IndexNodeView> counterpart,
+                                                            IndexNodeView rebuilt) {
   IndexNodeAllocationShape removed = releaseOwnership(old);
   removed.nodeCount = nodeUnlessShared(old, counterpart);
   IndexNodeAllocationShape added{1, 0, 0, 0};
@@ -101,8 +101,8 @@ void IndexNodeAllocationOwnershipTracker::recordRebuiltNode(const IndexNode& old
   apply({removed, added});
 }
 
-void IndexNodeAllocationOwnershipTracker::recordCopiedNode(const IndexNode& old, const IndexNode* counterpart,
-                                                           const IndexNode& copy) {
+void IndexNodeAllocationOwnershipTracker::recordCopiedNode(IndexNodeView old, std::optional<IndexNodeView> counterpart,
+                                                           IndexNodeView copy) {
   if (dictionaryOwners_.erase(&old.storage())) {
     dictionaryOwners_.insert(copy);
   }

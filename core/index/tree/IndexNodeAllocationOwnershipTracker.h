@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationShape.h"
 #include "core/index/tree/IndexNodeIdentitySet.h"
@@ -17,7 +19,7 @@ namespace quorrel {
 class IndexNodeAllocationOwnershipTracker {
  public:
   const IndexNodeAllocationShape& shape() const noexcept { return shape_; }
-  bool ownsChildMap(const IndexNode& node) const { return dictionaryOwners_.contains(&node.storage()); }
+  bool ownsChildMap(IndexNodeView node) const { return dictionaryOwners_.contains(&node.storage()); }
   std::size_t childMapOwnerCount() const noexcept { return dictionaryOwners_.size(); }
 
   // Back to zero shape and an empty owner set (after each publication).
@@ -26,22 +28,22 @@ class IndexNodeAllocationOwnershipTracker {
   // Subtracts `change.removed` and adds `change.added`, after checking every subtraction.
   void apply(const IndexNodePathDictionaryChange& change);
   // One node; with `hasChildDictionary` and a non-zero map capacity, also its map as owned.
-  void recordNode(const IndexNode& node, bool hasChildDictionary);
+  void recordNode(IndexNodeView node, bool hasChildDictionary);
   // The node and every node below it, maps with a non-zero capacity as owned.
-  void recordSubtree(const IndexNode& node);
+  void recordSubtree(IndexNodeView node);
   // A subtree leaves the tree: subtracts the nodes that are not the reference tree's own
   // storages and the maps this tracker owns.
-  void recordReplacement(const IndexNode& leaving, const IndexNode* counterpart);
+  void recordReplacement(IndexNodeView leaving, std::optional<IndexNodeView> counterpart);
   // A directory on an edited path is replaced by its rebuilt copy.
-  void recordRebuiltNode(const IndexNode& old, const IndexNode* counterpart, const IndexNode& rebuilt);
+  void recordRebuiltNode(IndexNodeView old, std::optional<IndexNodeView> counterpart, IndexNodeView rebuilt);
   // An entry updated in place is replaced by its copy, which takes over the map they share.
-  void recordCopiedNode(const IndexNode& old, const IndexNode* counterpart, const IndexNode& copy);
+  void recordCopiedNode(IndexNodeView old, std::optional<IndexNodeView> counterpart, IndexNodeView copy);
 
  private:
   // Removes `node` from the owner set; answers its map figures if it was there, else zeros.
-  IndexNodeAllocationShape releaseOwnership(const IndexNode& node);
-  static std::uint64_t nodeUnlessShared(const IndexNode& node, const IndexNode* counterpart) noexcept {
-    return counterpart != nullptr && node.isSameNode(*counterpart) ? 0 : 1;
+  IndexNodeAllocationShape releaseOwnership(IndexNodeView node);
+  static std::uint64_t nodeUnlessShared(IndexNodeView node, std::optional<IndexNodeView> counterpart) noexcept {
+    return counterpart && node.isSameNode(*counterpart) ? 0 : 1;
   }
 
   IndexNodeAllocationShape shape_;

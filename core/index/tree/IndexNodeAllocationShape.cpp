@@ -11,7 +11,7 @@ std::uint64_t checkedSum(std::uint64_t left, std::uint64_t right) noexcept {
 
 }  // namespace
 
-IndexNodeAllocationShape IndexNodeAllocationShape::childMapOf(const IndexNode& node) noexcept {
+IndexNodeAllocationShape IndexNodeAllocationShape::childMapOf(IndexNodeView node) noexcept {
   const std::uint64_t capacity = node.children().capacity();
   if (capacity == 0) {
     return {};

@@ -16,7 +16,7 @@ struct IndexNodeAllocationShape {
 
   // The child map figures of one storage (node count 0): its capacity, 1 allocated map when the
   // capacity is non-zero, and estimatedChildDictionaryBytes of the capacity.
-  static IndexNodeAllocationShape childMapOf(const IndexNode& node) noexcept;
+  static IndexNodeAllocationShape childMapOf(IndexNodeView node) noexcept;
 
   IndexNodeAllocationShape adding(const IndexNodeAllocationShape& other) const noexcept;
 

@@ -16,33 +16,21 @@
 
 namespace quorrel {
 
-// An 8-byte header and `capacity` IndexNode slots, the first `count` of them constructed. Most
-// blocks are full (a sealed folder's is sized for its children), so the capacity is kept only when
-// it exceeds the count: then the first free slot holds it, and the count's top bit says so.
-struct IndexNodeChildren::Block {
-  static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
-
-  std::atomic<std::uint32_t> references;
-  std::uint32_t countAndRoomFlag;
-
-  IndexNode* entries() noexcept { return static_cast<IndexNode*>(static_cast<void*>(this + 1)); }
-  std::uint32_t count() const noexcept { return countAndRoomFlag & ~kRoomFlag; }
-  std::uint32_t capacity() noexcept {
-    if ((countAndRoomFlag & kRoomFlag) == 0) {
-      return countAndRoomFlag;
-    }
-    std::uint32_t capacity = 0;
-    std::memcpy(&capacity, entries() + count(), sizeof capacity);
-    return capacity;
+std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
+  if ((countAndRoomFlag & kRoomFlag) == 0) {
+    return countAndRoomFlag;
   }
-  // The free slot after the last entry is overwritten with the capacity.
-  void setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
-    countAndRoomFlag = count < capacity ? count | kRoomFlag : count;
-    if (count < capacity) {
-      std::memcpy(static_cast<void*>(entries() + count), &capacity, sizeof capacity);
-    }
+  std::uint32_t capacity = 0;
+  std::memcpy(&capacity, entries() + count(), sizeof capacity);
+  return capacity;
+}
+
+void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
+  countAndRoomFlag = count < capacity ? count | kRoomFlag : count;
+  if (count < capacity) {
+    std::memcpy(static_cast<void*>(entries() + count), &capacity, sizeof capacity);
   }
-};
+}
 
 namespace {
 constexpr std::size_t kHeaderBytes = 8;
@@ -219,20 +207,7 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   return result;
 }
 
-std::size_t IndexNodeChildren::size() const noexcept { return block_ == nullptr ? 0 : block_->count(); }
-
 std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity(); }
-
-std::span<const IndexNode> IndexNodeChildren::entries() const noexcept {
-  if (block_ == nullptr) {
-    return {};
-  }
-  return {block_->entries(), block_->count()};
-}
-
-const IndexNode* IndexNodeChildren::begin() const noexcept { return entries().data(); }
-
-const IndexNode* IndexNodeChildren::end() const noexcept { return entries().data() + entries().size(); }
 
 IndexNode* IndexNodeChildren::mutableEntries() noexcept { return block_->entries(); }
 
@@ -243,12 +218,20 @@ std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept 
   return static_cast<std::size_t>(found - all.begin());
 }
 
-const IndexNode* IndexNodeChildren::find(std::string_view name) const noexcept {
+std::optional<std::size_t> IndexNodeChildren::indexOf(std::string_view name) const noexcept {
   const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name() != name) {
-    return nullptr;
+  if (position == size() || handles()[position].name() != name) {
+    return std::nullopt;
   }
-  return &entries()[position];
+  return position;
+}
+
+std::optional<IndexNodeView> IndexNodeChildren::find(std::string_view name) const noexcept {
+  const std::optional<std::size_t> position = indexOf(name);
+  if (!position) {
+    return std::nullopt;
+  }
+  return (*this)[*position];
 }
 
 void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {

@@ -54,7 +54,7 @@ bool IndexNodeIdentitySet::contains(const IndexNodeStorage* storage) const noexc
   return !slots_.empty() && slots_[slotFor(storage)] == storage;
 }
 
-bool IndexNodeIdentitySet::insert(const IndexNode& node) {
+bool IndexNodeIdentitySet::insert(IndexNodeView node) {
   if (2 * (size_ + 1) > slots_.size()) {
     grow();
   }

@@ -21,7 +21,7 @@ class IndexNodeIdentitySet {
   std::size_t size() const noexcept { return size_; }
   bool contains(const IndexNodeStorage* storage) const noexcept;
   // Adds `node`; false (and nothing changes) when its storage is in the set already.
-  bool insert(const IndexNode& node);
+  bool insert(IndexNodeView node);
   // Takes out the node of that storage; false when there is none.
   bool erase(const IndexNodeStorage* storage) noexcept;
   // Drops every node; the table keeps its size.

@@ -6,7 +6,7 @@
 namespace quorrel {
 namespace {
 
-IndexNodePathDictionaryChange mapChange(const IndexNode& before, const IndexNode& after) {
+IndexNodePathDictionaryChange mapChange(IndexNodeView before, IndexNodeView after) {
   return {IndexNodeAllocationShape::childMapOf(before), IndexNodeAllocationShape::childMapOf(after)};
 }
 
@@ -14,18 +14,19 @@ IndexNodePathDictionaryChange adding(const IndexNodePathDictionaryChange& left, 
   return {left.removed.adding(right.removed), left.added.adding(right.added)};
 }
 
-const IndexNode* childOf(const IndexNode* node, std::string_view name) {
-  return node != nullptr ? node->children().find(name) : nullptr;
+std::optional<IndexNodeView> childOf(std::optional<IndexNodeView> node, std::string_view name) {
+  return node ? node->children().find(name) : std::nullopt;
 }
 
 // The insertion's item replaces `existing` (or fills the empty place) below `edited`.
-IndexNodePathMutationResult installCreatedPath(const IndexNodePathMutation::Insertion& insertion, const IndexNode& node,
-                                               const IndexNode* counterpart, const IndexNode* existing,
-                                               const IndexNode* existingCounterpart,
+IndexNodePathMutationResult installCreatedPath(const IndexNodePathMutation::Insertion& insertion, IndexNodeView node,
+                                               std::optional<IndexNodeView> counterpart,
+                                               std::optional<IndexNodeView> existing,
+                                               std::optional<IndexNodeView> existingCounterpart,
                                                IndexNodeAllocationOwnershipTracker* tracker) {
-  IndexNode edited = node;
+  IndexNode edited(node);
   std::optional<IndexNode> discarded;
-  if (existing != nullptr) {
+  if (existing) {
     discarded = edited.removeChild(insertion.components[insertion.index]);
   }
   IndexNodePathMutation::CreatedPath created = IndexNodePathMutation::createPath(insertion);
@@ -44,17 +45,17 @@ IndexNodePathMutationResult installCreatedPath(const IndexNodePathMutation::Inse
 
 // The existing entry of the same kind gets the insertion's date and identity (and size, for a
 // file or symbolic link) on a copy of its own.
-IndexNodePathMutationResult updateInPlace(const IndexNodePathMutation::Insertion& insertion, const IndexNode& node,
-                                          const IndexNode* counterpart, const IndexNode& existing,
-                                          const IndexNode* existingCounterpart,
+IndexNodePathMutationResult updateInPlace(const IndexNodePathMutation::Insertion& insertion, IndexNodeView node,
+                                          std::optional<IndexNodeView> counterpart, IndexNodeView existing,
+                                          std::optional<IndexNodeView> existingCounterpart,
                                           IndexNodeAllocationOwnershipTracker* tracker) {
-  IndexNode updated = existing;
+  IndexNode updated(existing);
   updated.mutableStorage().setMtime(insertion.mtime);
   if (existing.kind() != NodeKind::directory) {
     updated.setSize(insertion.size);
   }
   updated.setFilesystemIdentity(insertion.filesystemIdentity);
-  IndexNode edited = node;
+  IndexNode edited(node);
   edited.setChild(updated, insertion.components[insertion.index]);
   if (tracker != nullptr) {
     tracker->recordCopiedNode(existing, existingCounterpart, updated);
@@ -82,21 +83,21 @@ IndexNodePathMutation::CreatedPath IndexNodePathMutation::createPath(const Inser
   return {std::move(directory), shape};
 }
 
-IndexNodePathMutationResult IndexNodePathMutation::insert(const Insertion& insertion, const IndexNode& node,
-                                                          const IndexNode* counterpart,
+IndexNodePathMutationResult IndexNodePathMutation::insert(const Insertion& insertion, IndexNodeView node,
+                                                          std::optional<IndexNodeView> counterpart,
                                                           IndexNodeAllocationOwnershipTracker* tracker) {
   requireInvariant(insertion.index < insertion.components.size(), "path edit beyond its components");
   const std::string& component = insertion.components[insertion.index];
   const bool isLast = insertion.index + 1 == insertion.components.size();
-  const IndexNode* existing = node.children().find(component);
-  const IndexNode* existingCounterpart = childOf(counterpart, component);
-  if (existing == nullptr) {
-    return installCreatedPath(insertion, node, counterpart, nullptr, nullptr, tracker);
+  const std::optional<IndexNodeView> existing = node.children().find(component);
+  const std::optional<IndexNodeView> existingCounterpart = childOf(counterpart, component);
+  if (!existing) {
+    return installCreatedPath(insertion, node, counterpart, std::nullopt, std::nullopt, tracker);
   }
   const NodeKind existingKind = existing->kind();
   if (existingKind == NodeKind::directory && !isLast) {
     IndexNodePathMutationResult below = insert(insertion.atNextComponent(), *existing, existingCounterpart, tracker);
-    IndexNode edited = node;
+    IndexNode edited(node);
     edited.setChild(std::move(below.root), component);
     if (tracker != nullptr) {
       tracker->recordRebuiltNode(node, counterpart, edited);
@@ -111,17 +112,17 @@ IndexNodePathMutationResult IndexNodePathMutation::insert(const Insertion& inser
 }
 
 IndexNodePathMutationResult IndexNodePathMutation::remove(std::span<const std::string> components,
-                                                          const IndexNode& node, const IndexNode* counterpart,
+                                                          IndexNodeView node, std::optional<IndexNodeView> counterpart,
                                                           IndexNodeAllocationOwnershipTracker* tracker,
                                                           std::size_t depth) {
   requireInvariant(depth < components.size(), "path edit beyond its components");
   const std::string& component = components[depth];
-  const IndexNode* existing = node.children().find(component);
-  if (existing == nullptr) {
-    return {node, std::nullopt, {}};
+  const std::optional<IndexNodeView> existing = node.children().find(component);
+  if (!existing) {
+    return {IndexNode(node), std::nullopt, {}};
   }
-  const IndexNode* existingCounterpart = childOf(counterpart, component);
-  IndexNode edited = node;
+  const std::optional<IndexNodeView> existingCounterpart = childOf(counterpart, component);
+  IndexNode edited(node);
   if (depth + 1 == components.size()) {
     std::optional<IndexNode> removed = edited.removeChild(component);
     if (tracker != nullptr) {
@@ -133,7 +134,7 @@ IndexNodePathMutationResult IndexNodePathMutation::remove(std::span<const std::s
   }
   IndexNodePathMutationResult below = remove(components, *existing, existingCounterpart, tracker, depth + 1);
   if (!below.discardedSubtree) {
-    return {node, std::nullopt, {}};
+    return {IndexNode(node), std::nullopt, {}};
   }
   edited.setChild(std::move(below.root), component);
   if (tracker != nullptr) {

@@ -59,13 +59,14 @@ struct IndexNodePathMutation {
 
   // Inserts or updates the item, creating missing directories with the item's date and replacing
   // whatever stands in the way with another kind (returned as discarded).
-  static IndexNodePathMutationResult insert(const Insertion& insertion, const IndexNode& node,
-                                            const IndexNode* counterpart, IndexNodeAllocationOwnershipTracker* tracker);
+  static IndexNodePathMutationResult insert(const Insertion& insertion, IndexNodeView node,
+                                            std::optional<IndexNodeView> counterpart,
+                                            IndexNodeAllocationOwnershipTracker* tracker);
 
   // Removes the item at `components`; a missing item leaves `node` itself as the result.
-  static IndexNodePathMutationResult remove(std::span<const std::string> components, const IndexNode& node,
-                                            const IndexNode* counterpart, IndexNodeAllocationOwnershipTracker* tracker,
-                                            std::size_t depth = 0);
+  static IndexNodePathMutationResult remove(std::span<const std::string> components, IndexNodeView node,
+                                            std::optional<IndexNodeView> counterpart,
+                                            IndexNodeAllocationOwnershipTracker* tracker, std::size_t depth = 0);
 
   // The chain of nodes for the insertion's components from its current index on.
   static CreatedPath createPath(const Insertion& insertion);

@@ -99,18 +99,18 @@ void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64
   std::vector<std::string_view> collected;
   std::unordered_set<std::string_view> seen;
   const auto isFull = [&] { return static_cast<std::int64_t>(collected.size()) >= limit; };
-  std::vector<const IndexNode*> stack{&root};
+  std::vector<IndexNodeView> stack{root};
   while (!stack.empty() && !isFull()) {
-    const IndexNode* node = stack.back();
+    const IndexNodeView node = stack.back();
     stack.pop_back();
-    for (const IndexNode& child : node->children()) {
+    for (const IndexNodeView child : node.children()) {
       if (NodeName::isHeapBackedLength(child.name().size()) && seen.insert(child.name()).second) {
         collected.push_back(child.name());
         if (isFull()) {
           break;
         }
       }
-      stack.push_back(&child);
+      stack.push_back(child);
     }
   }
   if (collected.empty()) {

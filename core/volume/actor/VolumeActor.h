@@ -487,7 +487,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   std::vector<FSDelta> pairRenameDeltas(const std::vector<FSDelta>& deltas);
   using IndexedIdentity = VolumeIdentityLedger::Tree::Item;
   IndexedIdentity indexedIdentity(std::string_view path);
-  const IndexNode* indexNodeAt(std::string_view path) const;
+  std::optional<IndexNodeView> indexNodeAt(std::string_view path) const;
 
   // Path changes (VolumeActorPathChange.cpp).
   static constexpr std::uint8_t reconciledRemovalNothing = 0x40;

@@ -11,8 +11,8 @@ std::optional<std::int64_t> VolumeActor::LiveIdentityTree::fileSize(const std::s
   if (actor_.scanBuilder_) {
     return actor_.scanBuilder_->fileSize(path, identity);
   }
-  const IndexNode* node = actor_.indexNodeAt(path);
-  if (node == nullptr || node->kind() != NodeKind::file || node->filesystemIdentity() != identity) {
+  const std::optional<IndexNodeView> node = actor_.indexNodeAt(path);
+  if (!node || node->kind() != NodeKind::file || node->filesystemIdentity() != identity) {
     return std::nullopt;
   }
   return node->size();

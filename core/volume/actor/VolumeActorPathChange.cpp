@@ -47,7 +47,7 @@ bool VolumeActor::applyWatchDelta(const FSDelta& delta) {
       }
       return scanBuilder_->remove(delta.path);
     }
-    if (indexNodeAt(delta.path) == nullptr) {
+    if (!indexNodeAt(delta.path)) {
       return false;
     }
     const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(delta.path);
@@ -163,7 +163,7 @@ bool VolumeActor::retireReplacedItem(const std::string& path, NodeKind newKind,
     const IndexedIdentity indexed = indexedIdentity(path);
     oldKind = indexed.kind;
     oldIdentity = indexed.identity;
-  } else if (const IndexNode* node = indexNodeAt(path)) {
+  } else if (const std::optional<IndexNodeView> node = indexNodeAt(path)) {
     oldKind = node->kind();
     oldIdentity = node->filesystemIdentity();
   }
@@ -246,7 +246,7 @@ std::uint8_t VolumeActor::removeIndexedSubtree(const std::string& path) {
     }
     return scanBuilder_->remove(path) ? reconciledRemovalRemoved : reconciledRemovalNothing;
   }
-  if (indexNodeAt(path) == nullptr) {
+  if (!indexNodeAt(path)) {
     return reconciledRemovalNothing;
   }
   const ScanBuilder::IndexedPaths paths = indexedPathsInIndex(path);
@@ -264,11 +264,11 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
   }
   const HardlinkID identity = HardlinkID::fromStat(*examined.status);
   const std::optional<std::string> stored = identities_.directoryPath(identity);
-  if (!stored || *stored == path || indexNodeAt(*stored) == nullptr) {
+  if (!stored || *stored == path || !indexNodeAt(*stored)) {
     return false;
   }
   const std::string oldPath = *stored;
-  if (indexNodeAt(path) != nullptr) {
+  if (indexNodeAt(path)) {
     const ScanBuilder::IndexedPaths replaced = indexedPathsInIndex(path);
     if (!applyRemovedPath(replaced.files, replaced.directories)) {
       fullRecovery_.requestFullRecovery(std::nullopt);
@@ -288,7 +288,7 @@ bool VolumeActor::applyExistingPathChange(const std::string& path) {
   // Whatever below the moved node kept its storage keeps its metadata binding; the node itself
   // was copied, so its own record is bound again.
   if (movedMetadata && !index_.metadata(path)) {
-    if (const IndexNode* installed = indexNodeAt(path)) {
+    if (const std::optional<IndexNodeView> installed = indexNodeAt(path)) {
       index_.metadataStore().associate(movedMetadata, *installed);
     }
   }
@@ -330,27 +330,27 @@ bool VolumeActor::applyRemovedPath(const std::vector<IndexedFilesystemPath>& fil
 
 ScanBuilder::IndexedPaths VolumeActor::indexedPathsInIndex(std::string_view path) const {
   ScanBuilder::IndexedPaths paths;
-  const IndexNode* start = indexNodeAt(path);
-  if (start == nullptr) {
+  const std::optional<IndexNodeView> start = indexNodeAt(path);
+  if (!start) {
     return paths;
   }
-  std::vector<std::pair<const IndexNode*, std::string>> pending{{start, std::string(path)}};
+  std::vector<std::pair<IndexNodeView, std::string>> pending{{*start, std::string(path)}};
   while (!pending.empty()) {
     auto [node, nodePath] = std::move(pending.back());
     pending.pop_back();
-    if (node->kind() == NodeKind::file) {
-      paths.files.push_back({nodePath, node->filesystemIdentity()});
+    if (node.kind() == NodeKind::file) {
+      paths.files.push_back({nodePath, node.filesystemIdentity()});
       continue;
     }
-    if (node->kind() != NodeKind::directory) {
+    if (node.kind() != NodeKind::directory) {
       continue;
     }
-    paths.directories.push_back({nodePath, node->filesystemIdentity()});
-    for (const IndexNode& child : node->children()) {
+    paths.directories.push_back({nodePath, node.filesystemIdentity()});
+    for (const IndexNodeView child : node.children()) {
       std::string childPath = nodePath == "/" ? std::string() : nodePath;
       childPath += '/';
       childPath += child.name();
-      pending.emplace_back(&child, std::move(childPath));
+      pending.emplace_back(child, std::move(childPath));
     }
   }
   return paths;
@@ -366,8 +366,8 @@ void VolumeActor::upsertIndexedItem(const std::string& path, std::int64_t size) 
                          ScanFileLinkMultiplicity::unknown);
     return;
   }
-  const IndexNode* node = indexNodeAt(path);
-  if (node == nullptr || node->kind() != NodeKind::file) {
+  const std::optional<IndexNodeView> node = indexNodeAt(path);
+  if (!node || node->kind() != NodeKind::file) {
     return;
   }
   index_.upsertItem(path, size, node->mtime(), NodeKind::file, node->filesystemIdentity(), nullptr);

@@ -81,8 +81,8 @@ void VolumeActor::RecoveryHost::recordInitialScanIdentity(ScanRecord record) {
 }
 
 bool VolumeActor::RecoveryHost::holdsFolder(const std::string& path) const {
-  const IndexNode* node = actor_.indexNodeAt(path);
-  return node != nullptr && node->kind() == NodeKind::directory;
+  const std::optional<IndexNodeView> node = actor_.indexNodeAt(path);
+  return node && node->kind() == NodeKind::directory;
 }
 
 bool VolumeActor::RecoveryHost::removeIndexedPaths(const std::vector<IndexedFilesystemPath>& files,

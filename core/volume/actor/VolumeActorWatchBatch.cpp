@@ -43,16 +43,16 @@ std::vector<std::string> pathsOf(const std::vector<FSDelta>& deltas) {
 
 }  // namespace
 
-const IndexNode* VolumeActor::indexNodeAt(std::string_view path) const {
+std::optional<IndexNodeView> VolumeActor::indexNodeAt(std::string_view path) const {
   const auto components = PathContainment::relativeComponents(path, index_.rootPath());
   if (!components) {
-    return nullptr;
+    return std::nullopt;
   }
-  const IndexNode* node = &index_.root();
+  std::optional<IndexNodeView> node = index_.root();
   for (const std::string& component : *components) {
     node = node->children().find(component);
-    if (node == nullptr) {
-      return nullptr;
+    if (!node) {
+      return std::nullopt;
     }
   }
   return node;
@@ -74,8 +74,8 @@ VolumeActor::IndexedIdentity VolumeActor::indexedIdentity(std::string_view path)
     }
     return {child->filesystemIdentity(), child->kind()};
   }
-  const IndexNode* node = indexNodeAt(path);
-  if (node == nullptr) {
+  const std::optional<IndexNodeView> node = indexNodeAt(path);
+  if (!node) {
     return {};
   }
   return {node->filesystemIdentity(), node->kind()};

@@ -71,9 +71,9 @@ class ColumnBrowserModelTest : public ::testing::Test {
     made.selectedPath = std::move(selected);
     return made;
   }
-  std::vector<std::string> names(const std::string& path, const IndexNode& node) {
+  std::vector<std::string> names(const std::string& path, IndexNodeView node) {
     std::vector<std::string> listed;
-    for (const IndexNode& child : model->sortedChildren(node, path)) {
+    for (const IndexNode& child : model->sortedChildren(IndexNode(node), path)) {
       listed.emplace_back(child.name());
     }
     return listed;
@@ -185,7 +185,7 @@ TEST_F(ColumnBrowserModelTest, AnUpdateReloadsOnlyAsMuchAsChanged) {
       {"nothing", [](ColumnBrowserInputs&) {}, Reload::none},
       {"new path", [this](ColumnBrowserInputs& next) {
          next.parentPath = "/root/big";
-         next.parent = *tree.children().find("big");
+         next.parent = IndexNode(*tree.children().find("big"));
        }, Reload::columnZero},
       {"storage", [](ColumnBrowserInputs& next) { next.parent = columnTree(); }, Reload::incremental},
       {"version", [](ColumnBrowserInputs& next) { next.snapshotVersion = 8; }, Reload::incremental},

@@ -58,8 +58,8 @@ class FileTreeSidePaneModelTest : public ::testing::Test {
   void TearDown() override { queue.drain(); }
 
   // Lists `parent` at `path` and waits for its rows.
-  void show(const std::string& path, const IndexNode& parent, std::optional<std::string> selected = std::nullopt) {
-    inputs.parent = parent;
+  void show(const std::string& path, IndexNodeView parent, std::optional<std::string> selected = std::nullopt) {
+    inputs.parent = IndexNode(parent);
     inputs.parentPath = path;
     inputs.rootPath = "/r";
     inputs.rootName = "Disk";
@@ -205,7 +205,7 @@ TEST_F(FileTreeSidePaneModelTest, LanesFollowTheFocusDownThroughFolders) {
 }
 
 TEST_F(FileTreeSidePaneModelTest, TheChainWalksWhenTheListedFolderChanges) {
-  const IndexNode& b = *root.children().find("a")->children().find("b");
+  const IndexNodeView b = *root.children().find("a")->children().find("b");
   show("/r/a/b", b);
   EXPECT_EQ(model.chainPath(), "/r/a") << "the walk's first step";
   clock.advance(std::chrono::milliseconds(100));

@@ -65,8 +65,8 @@ TEST(AppCoordinatorLiveScanTest, ScansWatchesAndReleasesARealTreeLeavingNothingB
   const auto newFileIndexed = [&] {
     const std::shared_ptr<VolumeActor> actor = realActor.lock();
     const IndexNode tree = actor->publishedRoot();
-    const IndexNode* docs = tree.children().find("docs");
-    return docs != nullptr && docs->children().find("new.txt") != nullptr;
+    const std::optional<IndexNodeView> docs = tree.children().find("docs");
+    return docs.has_value() && docs->children().find("new.txt").has_value();
   };
   ASSERT_TRUE(queue.drainUntil(newFileIndexed, 20s)) << "the created file reaches the published tree";
 

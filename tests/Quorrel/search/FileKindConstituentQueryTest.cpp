@@ -258,7 +258,7 @@ TEST(FileKindConstituentQueryTest, SharesOfASplitWalkTakeWhatTheWholeWalkTakes) 
   store.addChild(fileKindNode("top.jpg", 2));
   root.addChild(std::move(store));
   const auto taken = [](FileKindItemWalk& walk, std::vector<std::string>& items) {
-    while (walk.next() != nullptr) {
+    while (walk.next()) {
       items.push_back(std::string(walk.path()) + " " + std::string(rawValue(walk.category())));
     }
     return walk.walkedNodes();

@@ -28,8 +28,8 @@ IndexNode pathsTestTree(std::string_view rootName) {
        pathsTestNode("notes.txt", NodeKind::file)});
 }
 
-std::optional<std::string> foundName(const IndexNode* node) {
-  return node == nullptr ? std::nullopt : std::optional<std::string>(node->name());
+std::optional<std::string> foundName(std::optional<IndexNodeView> node) {
+  return !node ? std::nullopt : std::optional<std::string>(node->name());
 }
 
 TEST(ViewerPathsTest, FindsNodesByExactNamesUnderTheRoot) {
@@ -63,7 +63,7 @@ TEST(ViewerPathsTest, FindsNodesByExactNamesUnderTheRoot) {
     const IndexNode root = pathsTestTree(c.rootPath == "/" ? "/" : "projects");
     EXPECT_EQ(isWithinRoot(c.path, c.rootPath), c.within);
     EXPECT_EQ(foundName(findIndexNode(root, c.rootPath, c.path)), c.found);
-    const IndexNode& subtree = findSubtreeNode(root, c.rootPath, c.path);
+    const IndexNodeView subtree = findSubtreeNode(root, c.rootPath, c.path);
     EXPECT_TRUE(c.found ? std::string(subtree.name()) == *c.found : subtree.isSameNode(root))
         << "a vanished or outside path falls back to the root";
   }

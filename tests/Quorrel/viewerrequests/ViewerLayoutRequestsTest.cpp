@@ -79,7 +79,7 @@ struct CountingEngine {
     }
     FakeTreemapRender render{request.key, std::make_shared<const int>(0),
                              request.key.semanticBaselineRevisionID.has_value(), {}, {}};
-    for (const IndexNode& child : subtree.children()) {
+    for (const IndexNodeView child : subtree.children()) {
       render.items.push_back({request.key.zoomedPath + "/" + std::string(child.name()), child.kind(), child.size()});
     }
     return render;

@@ -13,9 +13,9 @@ namespace {
 using testing::directoryNode;
 using testing::indexFileNode;
 
-void listInPreOrder(const IndexNode& node, const std::string& path, std::vector<std::string>& paths) {
+void listInPreOrder(IndexNodeView node, const std::string& path, std::vector<std::string>& paths) {
   paths.push_back(path);
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     listInPreOrder(child, path.ends_with('/') ? path + std::string(child.name()) : path + "/" + std::string(child.name()), paths);
   }
 }
@@ -24,7 +24,7 @@ IndexNode randomTree(std::mt19937& random, int depth) {
   IndexNode directory = directoryNode("d" + std::to_string(random() % 100));
   for (int count = static_cast<int>(random() % 5); count > 0; --count) {
     const std::string name = (random() % 2 == 0 ? "f" : "much-longer-name-") + std::to_string(random() % 50);
-    if (directory.children().find(name) != nullptr) {
+    if (directory.children().find(name).has_value()) {
       continue;
     }
     if (depth < 5 && random() % 3 == 0) {
@@ -47,7 +47,7 @@ TEST(IndexSubtreeWalk, VisitsInNameOrderAndBuildsAnyPathAskedFor) {
       const unsigned every = 1 + static_cast<unsigned>(round % 4);  // ask for some paths only
       IndexSubtreeWalk walk(root, rootPath);
       std::size_t index = 0;
-      while (walk.next() != nullptr) {
+      while (walk.next()) {
         ASSERT_LT(index, expected.size());
         if (index % every == 0 || random() % 3 == 0) {
           ASSERT_EQ(walk.path(), expected[index]) << "round " << round;
@@ -55,7 +55,7 @@ TEST(IndexSubtreeWalk, VisitsInNameOrderAndBuildsAnyPathAskedFor) {
         ++index;
       }
       EXPECT_EQ(index, expected.size());
-      EXPECT_EQ(walk.next(), nullptr);
+      EXPECT_FALSE(walk.next().has_value());
     }
   }
 }

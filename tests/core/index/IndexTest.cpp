@@ -48,8 +48,8 @@ TEST_F(IndexTest, ReplacingASubtreeBuildsTheMissingPathAndKeepsOlderRoots) {
   sub.addChild(file("g", 5));
   const auto before = std::chrono::system_clock::now();
   index.replaceSubtree("/data/a/f/s", sub, std::nullopt);  // below a file: the file becomes a directory
-  const IndexNode* f = index.root().children().find("a")->children().find("f");
-  ASSERT_NE(f, nullptr);
+  const std::optional<IndexNodeView> f = index.root().children().find("a")->children().find("f");
+  ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->kind(), NodeKind::directory);
   EXPECT_GE(f->mtime(), before);
   EXPECT_EQ(index.root().size(), 5);

@@ -176,7 +176,7 @@ TEST(AgeSizeAnalysis, OutliersAreTheFirstFilesOfTheWholeOrder) {
     IndexNode directory = directoryNode(name);
     for (int count = static_cast<int>(random() % 7); count > 0; --count) {
       const std::string child = names[random() % names.size()] + std::to_string(random() % 4);
-      if (directory.children().find(child) != nullptr) {
+      if (directory.children().find(child).has_value()) {
         continue;
       }
       if (depth < 4 && random() % 3 == 0) {
@@ -191,7 +191,7 @@ TEST(AgeSizeAnalysis, OutliersAreTheFirstFilesOfTheWholeOrder) {
   for (int round = 0; round < 40; ++round) {
     const IndexNode root = makeDirectory("scan", 0);
     std::vector<InvestigationMatch> files;
-    for (IndexSubtreeWalk walk(root, "/scan"); const IndexNode* node = walk.next();) {
+    for (IndexSubtreeWalk walk(root, "/scan"); const std::optional<IndexNodeView> node = walk.next();) {
       if (node->kind() == NodeKind::file) {
         files.push_back(InvestigationQueryEvaluator::makeMatch(walk.path(), *node));
       }

@@ -25,7 +25,7 @@ std::vector<std::string> pathsOf(const std::vector<Query::FileWithPath>& files) 
 
 std::vector<std::string> namesOf(const Query::DepthFirstNodes& nodes) {
   std::vector<std::string> names;
-  for (const IndexNode& node : nodes) {
+  for (const IndexNodeView node : nodes) {
     names.push_back(std::string(node.name()));
   }
   return names;
@@ -88,7 +88,7 @@ TEST(Query, WalksEveryNodeDepthFirstByName) {
   EXPECT_EQ(namesOf(nodes), (std::vector<std::string>{"root", "a", "c", "b"}));
   EXPECT_EQ(namesOf(nodes), namesOf(nodes));  // each iteration starts afresh
   std::vector<std::string> visited;
-  Query::forEachNode(root, [&](const IndexNode& node) { visited.push_back(std::string(node.name())); });
+  Query::forEachNode(root, [&](IndexNodeView node) { visited.push_back(std::string(node.name())); });
   std::ranges::sort(visited);
   EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "c", "root"}));
 }

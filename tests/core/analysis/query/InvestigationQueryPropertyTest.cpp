@@ -103,7 +103,7 @@ class RandomSnapshot {
     IndexNode directory(name, 0, testing::atSeconds(roll(2'000'000)), NodeKind::directory, std::nullopt);
     for (int count = roll(depth < 4 ? 9 : 4); count > 0; --count) {
       const std::string childName = pick(kNames) + (roll(3) == 0 ? std::to_string(roll(3)) : "");
-      if (directory.children().find(childName) != nullptr) {
+      if (directory.children().find(childName).has_value()) {
         continue;
       }
       const std::int64_t modified = roll(2'000'000);
@@ -123,9 +123,9 @@ class RandomSnapshot {
     return directory;
   }
 
-  void list(const IndexNode& node, const std::string& path) {
+  void list(IndexNodeView node, const std::string& path) {
     entries_.push_back({path, InvestigationQueryEvaluator::makeMatch(path, node)});
-    for (const IndexNode& child : node.children()) {
+    for (const IndexNodeView child : node.children()) {
       list(child, path + "/" + std::string(child.name()));
     }
   }

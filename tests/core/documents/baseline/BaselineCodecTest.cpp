@@ -416,7 +416,7 @@ class BaselineMetadataTest : public ::testing::Test {
   SharedRootIdentity rootIdentity = std::make_shared<const FilesystemRootIdentity>("device:1|root-inode:2");
   FilesystemMetadataSnapshot snapshot;
 
-  void bind(const IndexNode& node, SharedItemMetadata record) {
+  void bind(IndexNodeView node, SharedItemMetadata record) {
     snapshot.bind(node, record);
   }
 
@@ -494,14 +494,14 @@ TEST_F(BaselineMetadataTest, RecordsStayWithTheirItemsInLongFoldersAndAcrossDesc
   const IndexNode root = folderOf("r", children);
   std::vector<std::optional<std::uint64_t>> inodeByDepthFirstIndex;
   std::uint64_t nextInode = 1000;
-  const auto bindAll = [&](const auto& self, const IndexNode& node) -> void {
+  const auto bindAll = [&](const auto& self, IndexNodeView node) -> void {
     if (inodeByDepthFirstIndex.size() % 5 == 4) {
       inodeByDepthFirstIndex.emplace_back(std::nullopt);
     } else {
       inodeByDepthFirstIndex.emplace_back(nextInode);
       bind(node, stable(nextInode++));
     }
-    for (const IndexNode& child : node.children()) {
+    for (const IndexNodeView child : node.children()) {
       self(self, child);
     }
   };

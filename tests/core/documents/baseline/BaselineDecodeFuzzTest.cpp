@@ -41,7 +41,7 @@ std::vector<std::string> fuzzSeeds() {
   FilesystemMetadataSnapshot metadata;
   metadata.rootIdentity = std::make_shared<const FilesystemRootIdentity>("device:1|root-inode:2");
   metadata.coverage = {FilesystemMetadataCapturePolicy::bounded(1000), 5, 0, 1, 2, 3};
-  const auto bind = [&](const IndexNode& node, std::uint64_t inode, bool everything) {
+  const auto bind = [&](IndexNodeView node, std::uint64_t inode, bool everything) {
     auto record = std::make_shared<FilesystemItemMetadata>();
     record->identity = {metadata.rootIdentity, 3, inode, std::nullopt, std::nullopt, 0};
     if (everything) {

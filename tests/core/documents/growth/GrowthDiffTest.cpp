@@ -204,7 +204,7 @@ class RandomTree {
     const int count = pick(depth > 3 ? 2 : 6);
     for (int i = 0; i < count; ++i) {
       const std::string childName = std::string(1, static_cast<char>('a' + pick(8)));
-      if (node.children().find(childName) != nullptr) {
+      if (node.children().find(childName).has_value()) {
         continue;
       }
       node.addChild(pick(3) == 0 ? make(childName, depth + 1) : file(childName, pick(100)));
@@ -213,9 +213,9 @@ class RandomTree {
   }
 
   // A copy of `node` with random additions, removals, resizes and kind changes.
-  IndexNode edit(const IndexNode& node, int depth) {
+  IndexNode edit(IndexNodeView node, int depth) {
     IndexNode copy = directory(std::string(node.name()));
-    for (const IndexNode& child : node.children()) {
+    for (const IndexNodeView child : node.children()) {
       switch (pick(10)) {
         case 0:  // removed
           break;
@@ -226,12 +226,12 @@ class RandomTree {
           copy.addChild(make(std::string(child.name()), depth + 1));
           break;
         default:
-          copy.addChild(child.kind() == NodeKind::directory ? edit(child, depth + 1) : child);
+          copy.addChild(child.kind() == NodeKind::directory ? edit(child, depth + 1) : IndexNode(child));
       }
     }
     if (pick(3) == 0) {
       const std::string name = "new" + std::to_string(pick(3));
-      if (copy.children().find(name) == nullptr) {
+      if (!copy.children().find(name)) {
         copy.addChild(pick(2) == 0 ? file(name, pick(100)) : make(name, depth + 1));
       }
     }

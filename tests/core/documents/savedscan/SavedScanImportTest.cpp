@@ -416,12 +416,12 @@ TEST(SavedScanImport, TheRebuiltIndexTreeKeepsStoredFiguresAndOneChildPerName) {
   EXPECT_FALSE(tree.filesystemIdentity());
   EXPECT_EQ(tree->filesystemDevice(), 0u);
   ASSERT_EQ(tree.children().size(), 3u);
-  const IndexNode& a = tree.children().entries()[0];
+  const IndexNodeView a = tree.children()[0];
   EXPECT_EQ(a.name(), "a");
   EXPECT_EQ(a.size(), 2);
   EXPECT_EQ(a.mtime(), testing::moment(1'700'000'000));
   EXPECT_EQ(a->filesystemInode(), 0u);
-  EXPECT_EQ(tree.children().entries()[2].kind(), NodeKind::directory);
+  EXPECT_EQ(tree.children()[2].kind(), NodeKind::directory);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ IndexNode scan(const std::string& root) {
 }
 
 // Name, kind, size, date and file count of every node, and the same children by name.
-void expectSameTree(const IndexNode& expected, const IndexNode& actual, const std::string& path) {
+void expectSameTree(IndexNodeView expected, IndexNodeView actual, const std::string& path) {
   EXPECT_EQ(actual.name(), expected.name()) << path;
   EXPECT_EQ(actual.kind(), expected.kind()) << path;
   EXPECT_EQ(actual.size(), expected.size()) << path;
@@ -49,8 +49,8 @@ void expectSameTree(const IndexNode& expected, const IndexNode& actual, const st
   EXPECT_EQ(actual.fileCount(), expected.fileCount()) << path;
   ASSERT_EQ(actual.children().size(), expected.children().size()) << path;
   for (std::size_t index = 0; index < expected.children().size(); ++index) {
-    const IndexNode& child = expected.children().entries()[index];
-    expectSameTree(child, actual.children().entries()[index], path + "/" + std::string(child.name()));
+    const IndexNodeView child = expected.children()[index];
+    expectSameTree(child, actual.children()[index], path + "/" + std::string(child.name()));
   }
 }
 

@@ -76,11 +76,11 @@ Rescan rescan(const std::vector<Item>& before, const std::vector<Item>& after) {
   return {std::move(previous), std::move(builder)};
 }
 
-const IndexNode& at(const IndexNode& root, const std::vector<std::string>& components) {
-  const IndexNode* node = &root;
+IndexNodeView at(const IndexNode& root, const std::vector<std::string>& components) {
+  std::optional<IndexNodeView> node = root;
   for (const std::string& name : components) {
     node = node->children().find(name);
-    EXPECT_NE(node, nullptr) << name;
+    EXPECT_TRUE(node.has_value()) << name;
   }
   return *node;
 }
@@ -176,7 +176,7 @@ TEST(ScanBuilderAdoptionTest, DirectoryTestsFailOnTheirFirstDifference) {
     builder.insert("/r/d/f", 10, atSecond(10), NodeKind::file, nullptr, HardlinkID{1, 3}, std::nullopt,
                    ScanFileLinkMultiplicity::single);
     const ScanBuilderNode& shell = builder.root().children.find("d")->shell();
-    const IndexNode* counterpart = shell.retainedCounterpart ? &*shell.retainedCounterpart : nullptr;
+    const std::optional<IndexNodeView> counterpart = borrowed(shell.retainedCounterpart);
     SharedItemMetadata previousRecord;
     EXPECT_EQ(ScanBuilder::directoryAdoptionOutcome(shell, counterpart, nullptr, previousRecord), expected);
   }

@@ -258,7 +258,7 @@ TEST_F(ScanBuilderTest, ADirectoryUnchangedSinceTheLastSnapshotSealsIntoItsPubli
   directory("/r/a/d/s", id(5));
   file("/r/a/d/s/g", 20, id(6));
   const IndexNode published = builder.snapshot();
-  const IndexNode& publishedD = *published.children().find("a")->children().find("d");
+  const IndexNodeView publishedD = *published.children().find("a")->children().find("d");
 
   EXPECT_TRUE(builder.completeDirectory("/r/a/d", id(3)));
   EXPECT_EQ(builder.lastSealShellVisitCount(), 2);
@@ -280,7 +280,7 @@ TEST_F(ScanBuilderTest, AFolderRebuiltForEachSnapshotCarriesItsMetadataAlongAndT
   const IndexNode first = builder.snapshot();
   file("/r/d/g", 1, id(4));
   const IndexNode second = builder.snapshot();
-  const IndexNode& d = *second.children().find("d");
+  const IndexNodeView d = *second.children().find("d");
   ASSERT_FALSE(d.isSameNode(*first.children().find("d")));
   EXPECT_EQ(builder.metadataStore().metadata(*first.children().find("d")), nullptr);  // the binding moved on
   ASSERT_NE(builder.metadataStore().metadata(d), nullptr);
@@ -306,9 +306,9 @@ TEST_F(ScanBuilderTest, SealedAndPublishedFoldersListTheirChildrenInByteOrderWha
     file("/r/shuffled/" + names[index], 1);
     file("/r/ordered/" + ordered[index], 1);
   }
-  const auto childNames = [](const IndexNode& folder) {
+  const auto childNames = [](IndexNodeView folder) {
     std::vector<std::string> listed;
-    for (const IndexNode& child : folder.children()) {
+    for (const IndexNodeView child : folder.children()) {
       listed.emplace_back(child.name());
     }
     return listed;
@@ -374,7 +374,7 @@ TEST_F(ScanBuilderTest, EditsBelowASealedDirectoryRebuildOnlyThePathInsideIt) {
   file("/r/d/g", 5, id(5));
   ASSERT_TRUE(builder.completeDirectory("/r/d", id(2)));
   const IndexNode sealedBefore = child({"d"})->sealed();
-  const IndexNode untouched = *sealedBefore.children().find("g");
+  const IndexNode untouched(*sealedBefore.children().find("g"));
 
   file("/r/d/s/new", 7, id(6), 10, metadataOf(6));
   const ScanBuilderChild* d = child({"d"});
@@ -480,7 +480,7 @@ TEST_F(ScanBuilderTest, SnapshotsShareWhatDidNotChange) {
 
   EXPECT_TRUE(builder.remove("/r/a/b/f"));
   const IndexNode fourth = builder.snapshot();
-  EXPECT_EQ(fourth.children().find("a")->children().find("b")->children().find("f"), nullptr);
+  EXPECT_FALSE(fourth.children().find("a")->children().find("b")->children().find("f").has_value());
   EXPECT_EQ(fourth.size(), 3);
 }
 
@@ -514,7 +514,7 @@ TEST_F(ScanBuilderTest, ADirectorySealedAfterItWasPublishedIsPublishedWithItsMet
   file("/r/other", 2, id(6));  // keeps the root busy, not the path to d
   const IndexNode published = builder.snapshot();
   builder.currentOnlyImmutableOwnershipTracker().reset();
-  const IndexNode& d = *published.children().find("g")->children().find("p")->children().find("d");
+  const IndexNodeView d = *published.children().find("g")->children().find("p")->children().find("d");
   EXPECT_TRUE(d.isSameNode(child({"g", "p", "d"})->sealed()));
   EXPECT_NE(builder.metadataStore().metadata(d), nullptr);
 

@@ -47,10 +47,10 @@ inline ScanBuilderLogicalStructureCounts countsOfNode(NodeKind kind, std::size_t
   return ScanBuilderLogicalStructureCounts::ofNode(kind, nameBytes, childCount != 0, capacity);
 }
 
-inline ScanBuilderLogicalStructureCounts recountSealed(const IndexNode& node) {
+inline ScanBuilderLogicalStructureCounts recountSealed(IndexNodeView node) {
   ScanBuilderLogicalStructureCounts counts =
       countsOfNode(node.kind(), node.name().size(), node.children().size(), node.children().capacity());
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     counts = counts.adding(recountSealed(child));
   }
   return counts;
@@ -79,9 +79,9 @@ inline RecountedCounters recount(const ScanBuilder& builder) {
 }
 
 // Every node storage reachable from `node`.
-inline void collectStorages(const IndexNode& node, std::unordered_set<const IndexNodeStorage*>& into) {
+inline void collectStorages(IndexNodeView node, std::unordered_set<const IndexNodeStorage*>& into) {
   into.insert(&node.storage());
-  for (const IndexNode& child : node.children()) {
+  for (const IndexNodeView child : node.children()) {
     collectStorages(child, into);
   }
 }
@@ -178,7 +178,7 @@ struct ModelNode {
 
 // Compares a published tree with the model, node by node; `store` (when given) must hold
 // metadata for exactly the nodes the model says have some.
-inline void expectTreeMatches(const IndexNode& node, const ModelNode& model, const std::string& path,
+inline void expectTreeMatches(IndexNodeView node, const ModelNode& model, const std::string& path,
                               const FilesystemMetadataStore* store) {
   ASSERT_EQ(node.kind(), model.kind) << path;
   EXPECT_EQ(node.size(), model.size()) << path;
@@ -192,8 +192,8 @@ inline void expectTreeMatches(const IndexNode& node, const ModelNode& model, con
   }
   ASSERT_EQ(node.children().size(), model.children.size()) << path;
   for (const auto& [name, child] : model.children) {
-    const IndexNode* found = node.children().find(name);
-    ASSERT_NE(found, nullptr) << path << "/" << name;
+    const std::optional<IndexNodeView> found = node.children().find(name);
+    ASSERT_TRUE(found.has_value()) << path << "/" << name;
     EXPECT_EQ(found->name(), name);
     expectTreeMatches(*found, child, path + "/" + name, store);
   }

@@ -38,14 +38,14 @@ TEST(IndexNodeAllocationOwnershipTrackerTest, ReplacingTheReferenceTreesOwnNodeS
   IndexNodeAllocationOwnershipTracker tracker;
   const IndexNode shared = directoryWith("d", 2);
   tracker.apply({{}, {10, 0, 0, 0}});
-  tracker.recordReplacement(shared, &shared);
+  tracker.recordReplacement(shared, shared);
   EXPECT_EQ(tracker.shape(), (Shape{10, 0, 0, 0}));  // nothing owned, nothing subtracted
 
   tracker.recordSubtree(shared);
   EXPECT_EQ(tracker.shape(), (Shape{13, 0, 0, 0}.adding(mapOf(shared))));
-  tracker.recordReplacement(shared, &shared);
+  tracker.recordReplacement(shared, shared);
   EXPECT_EQ(tracker.shape(), (Shape{13, 0, 0, 0}));  // the owned map leaves, the shared nodes stay
-  tracker.recordReplacement(shared, nullptr);
+  tracker.recordReplacement(shared, std::nullopt);
   EXPECT_EQ(tracker.shape(), (Shape{10, 0, 0, 0}));
 }
 
@@ -54,13 +54,13 @@ TEST(IndexNodeAllocationOwnershipTrackerTest, RebuildingADirectoryMovesItsNodeAn
   tracker.apply({{}, {5, 0, 0, 0}});
   const IndexNode old = directory("d");
   const IndexNode rebuilt = directory("d");
-  tracker.recordRebuiltNode(old, nullptr, rebuilt);
+  tracker.recordRebuiltNode(old, std::nullopt, rebuilt);
   EXPECT_EQ(tracker.shape(), (Shape{5, 0, 0, 0}));
-  tracker.recordRebuiltNode(old, &old, rebuilt);
+  tracker.recordRebuiltNode(old, old, rebuilt);
   EXPECT_EQ(tracker.shape(), (Shape{6, 0, 0, 0}));
 
   const IndexNode withMap = directoryWith("m", 2);
-  tracker.recordRebuiltNode(rebuilt, nullptr, withMap);
+  tracker.recordRebuiltNode(rebuilt, std::nullopt, withMap);
   EXPECT_EQ(tracker.shape(), (Shape{6, 0, 0, 0}.adding(mapOf(withMap))));
   EXPECT_TRUE(tracker.ownsChildMap(withMap));
 }
@@ -71,7 +71,7 @@ TEST(IndexNodeAllocationOwnershipTrackerTest, ACopiedEntryTakesOverTheMapItShare
   tracker.recordNode(old, true);
   IndexNode copy = old;
   copy.makeUnique();
-  tracker.recordCopiedNode(old, nullptr, copy);
+  tracker.recordCopiedNode(old, std::nullopt, copy);
   EXPECT_EQ(tracker.shape(), (Shape{1, 0, 0, 0}.adding(mapOf(old))));
   EXPECT_FALSE(tracker.ownsChildMap(old));
   EXPECT_TRUE(tracker.ownsChildMap(copy));
@@ -85,7 +85,7 @@ TEST(IndexNodeAllocationOwnershipTrackerDeathTest, ACounterBelowZeroStopsTheProc
   EXPECT_DEATH(
       {
         IndexNodeAllocationOwnershipTracker tracker;
-        tracker.recordReplacement(file("f", 1), nullptr);
+        tracker.recordReplacement(file("f", 1), std::nullopt);
       },
       "allocation tracker below zero");
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,14 @@
 namespace quorrel {
 namespace {
 
+using testing::directory;
 using testing::file;
 
 std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   std::vector<std::string> names;
-  for (const IndexNode& child : children) {
-    names.push_back(children.find(child.name()) == &child ? std::string(child.name()) : "?");
+  for (const IndexNodeView child : children) {
+    const std::optional<IndexNodeView> found = children.find(child.name());
+    names.push_back(found && found->isSameNode(child) ? std::string(child.name()) : "?");
   }
   return names;
 }
@@ -55,7 +59,7 @@ TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrde
   }
   EXPECT_EQ(namesOf(children), (std::vector<std::string>{"Z", "a-much-longer-name", "b", "m", "zz", "\xC3\xA9"}));
   EXPECT_EQ(children.find("zz")->size(), 1);
-  EXPECT_EQ(children.find("z"), nullptr);
+  EXPECT_FALSE(children.find("z").has_value());
   EXPECT_GE(children.capacity(), children.size());
 
   const auto replaced = children.insertOrReplace(file("m", 5));
@@ -89,6 +93,38 @@ TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFul
   EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e", "f"}));
   EXPECT_EQ(full.capacity(), 4U);
   EXPECT_EQ(namesOf(full), (std::vector<std::string>{"a", "b", "d", "e"}));
+}
+
+// Readers reach children by position and by name only, forwards and backwards, and keep one past
+// its tree by taking a handle of their own.
+TEST(IndexNodeChildrenTest, ChildrenAreReadByPositionAndNameInEitherDirection) {
+  static_assert(std::random_access_iterator<IndexNodeChildren::Iterator>);
+  IndexNode folder = directory("folder");
+  for (const char* name : {"c", "a", "b"}) {
+    folder.addChild(file(name, name[0]));
+  }
+  const IndexNodeChildren& children = folder.children();
+  ASSERT_EQ(children.size(), 3U);
+  for (std::size_t position = 0; position < children.size(); ++position) {
+    EXPECT_EQ(children.indexOf(children[position].name()), position);
+    EXPECT_TRUE(children.find(children[position].name())->isSameNode(children[position]));
+    EXPECT_EQ(children.begin()[static_cast<std::ptrdiff_t>(position)].name(), children[position].name());
+  }
+  std::vector<std::string> backwards;
+  for (const IndexNodeView child : children | std::views::reverse) {
+    backwards.emplace_back(child.name());
+  }
+  EXPECT_EQ(backwards, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(children.end() - children.begin(), 3);
+  EXPECT_FALSE(children.find("d").has_value());
+  EXPECT_FALSE(children.indexOf("").has_value());
+  EXPECT_FALSE(IndexNodeChildren().find("a").has_value());
+
+  const IndexNode kept(*children.find("b"));
+  folder = directory("replaced");  // the last other holder of "b" lets go
+  EXPECT_EQ(kept.name(), "b");
+  EXPECT_EQ(kept.size(), 'b');
+  EXPECT_TRUE(kept.storage().isUniquelyReferenced());
 }
 
 TEST(IndexNodeChildrenTest, CopiesShareTheBlockUntilOneWrites) {

@@ -22,20 +22,20 @@ IndexNodePathMutation::Insertion insertion(const std::vector<std::string>& compo
   return {components, 0, size, at(500), kind, std::nullopt, nullptr};
 }
 
-const IndexNode* nodeAt(const IndexNode& root, const std::vector<std::string>& components) {
-  const IndexNode* current = &root;
+std::optional<IndexNodeView> nodeAt(const IndexNode& root, const std::vector<std::string>& components) {
+  std::optional<IndexNodeView> current = root;
   for (const std::string& component : components) {
     current = current->children().find(component);
-    if (current == nullptr) {
-      return nullptr;
+    if (!current) {
+      return std::nullopt;
     }
   }
   return current;
 }
 
-const IndexNode& existingNode(const IndexNode& root, const std::vector<std::string>& components) {
-  const IndexNode* found = nodeAt(root, components);
-  if (found == nullptr) {
+IndexNodeView existingNode(const IndexNode& root, const std::vector<std::string>& components) {
+  const std::optional<IndexNodeView> found = nodeAt(root, components);
+  if (!found) {
     throw std::runtime_error("no node at the path");
   }
   return *found;
@@ -44,12 +44,12 @@ const IndexNode& existingNode(const IndexNode& root, const std::vector<std::stri
 TEST(IndexNodePathMutationTest, InsertingCreatesMissingDirectoriesWithTheItemsDate) {
   const std::vector<std::string> path{"d1", "d2", "f"};
   const IndexNode empty = directory("root");
-  const auto result = IndexNodePathMutation::insert(insertion(path, 70), empty, nullptr, nullptr);
+  const auto result = IndexNodePathMutation::insert(insertion(path, 70), empty, std::nullopt, nullptr);
   EXPECT_EQ(result.root.size(), 70);
   EXPECT_EQ(result.root.fileCount(), 1);
   EXPECT_FALSE(result.discardedSubtree.has_value());
-  const IndexNode* d2 = nodeAt(result.root, {"d1", "d2"});
-  ASSERT_NE(d2, nullptr);
+  const std::optional<IndexNodeView> d2 = nodeAt(result.root, {"d1", "d2"});
+  ASSERT_TRUE(d2.has_value());
   EXPECT_EQ(d2->kind(), NodeKind::directory);
   EXPECT_EQ(d2->mtime(), at(500));
   EXPECT_EQ(existingNode(result.root, {"d1"}).mtime(), at(500));
@@ -64,10 +64,10 @@ TEST(IndexNodePathMutationTest, InsertingCreatesMissingDirectoriesWithTheItemsDa
 
 TEST(IndexNodePathMutationTest, UpdatingAFileMovesAncestorSizesByTheDifference) {
   const std::vector<std::string> path{"d1", "d2", "f"};
-  const IndexNode first = IndexNodePathMutation::insert(insertion(path, 70), directory("root"), nullptr, nullptr).root;
+  const IndexNode first = IndexNodePathMutation::insert(insertion(path, 70), directory("root"), std::nullopt, nullptr).root;
   auto update = insertion(path, 20);
   update.filesystemIdentity = HardlinkID{1, 2};
-  const auto result = IndexNodePathMutation::insert(update, first, nullptr, nullptr);
+  const auto result = IndexNodePathMutation::insert(update, first, std::nullopt, nullptr);
   EXPECT_FALSE(result.discardedSubtree.has_value());
   EXPECT_EQ(result.root.size(), 20);
   EXPECT_EQ(result.root.fileCount(), 1);
@@ -85,19 +85,19 @@ TEST(IndexNodePathMutationTest, AnItemOfAnotherKindReplacesWhatStandsInItsWay) {
   folder.addChild(file("b", 6));
   root.addChild(folder);
 
-  const auto directoryOverFile = IndexNodePathMutation::insert(insertion({"x"}, 0, NodeKind::directory), root, nullptr, nullptr);
+  const auto directoryOverFile = IndexNodePathMutation::insert(insertion({"x"}, 0, NodeKind::directory), root, std::nullopt, nullptr);
   ASSERT_TRUE(directoryOverFile.discardedSubtree.has_value());
   EXPECT_EQ(directoryOverFile.discardedSubtree->size(), 10);
   EXPECT_EQ(directoryOverFile.root.size(), 11);
   EXPECT_EQ(directoryOverFile.root.fileCount(), 2);
 
-  const auto fileOverDirectory = IndexNodePathMutation::insert(insertion({"y"}, 1), root, nullptr, nullptr);
+  const auto fileOverDirectory = IndexNodePathMutation::insert(insertion({"y"}, 1), root, std::nullopt, nullptr);
   ASSERT_TRUE(fileOverDirectory.discardedSubtree.has_value());
   EXPECT_TRUE(fileOverDirectory.discardedSubtree->isSameNode(folder));
   EXPECT_EQ(fileOverDirectory.root.size(), 11);
   EXPECT_EQ(fileOverDirectory.root.fileCount(), 2);
 
-  const auto belowAFile = IndexNodePathMutation::insert(insertion({"x", "inner"}, 3), root, nullptr, nullptr);
+  const auto belowAFile = IndexNodePathMutation::insert(insertion({"x", "inner"}, 3), root, std::nullopt, nullptr);
   ASSERT_TRUE(belowAFile.discardedSubtree.has_value());
   EXPECT_EQ(belowAFile.discardedSubtree->kind(), NodeKind::file);
   EXPECT_EQ(existingNode(belowAFile.root, {"x"}).kind(), NodeKind::directory);
@@ -108,23 +108,23 @@ TEST(IndexNodePathMutationTest, RemovingAMissingItemReturnsTheSameRoot) {
   IndexNode root = directory("root");
   root.addChild(directory("d"));
   const std::vector<std::string> missing{"d", "nothing"};
-  const auto result = IndexNodePathMutation::remove(missing, root, nullptr, nullptr);
+  const auto result = IndexNodePathMutation::remove(missing, root, std::nullopt, nullptr);
   EXPECT_TRUE(result.root.isSameNode(root));
   EXPECT_FALSE(result.discardedSubtree.has_value());
   EXPECT_EQ(result.rebuiltDictionaryChange, IndexNodePathDictionaryChange{});
 
-  const auto absentTop = IndexNodePathMutation::remove(std::vector<std::string>{"zz", "f"}, root, nullptr, nullptr);
+  const auto absentTop = IndexNodePathMutation::remove(std::vector<std::string>{"zz", "f"}, root, std::nullopt, nullptr);
   EXPECT_TRUE(absentTop.root.isSameNode(root));
 }
 
 TEST(IndexNodePathMutationTest, RemovingTakesSizesAndCountsOffEveryAncestor) {
   const std::vector<std::string> path{"a", "b", "f"};
-  const IndexNode root = IndexNodePathMutation::insert(insertion(path, 9), directory("root"), nullptr, nullptr).root;
-  const auto result = IndexNodePathMutation::remove(path, root, nullptr, nullptr);
+  const IndexNode root = IndexNodePathMutation::insert(insertion(path, 9), directory("root"), std::nullopt, nullptr).root;
+  const auto result = IndexNodePathMutation::remove(path, root, std::nullopt, nullptr);
   ASSERT_TRUE(result.discardedSubtree.has_value());
   EXPECT_EQ(result.root.size(), 0);
   EXPECT_EQ(result.root.fileCount(), 0);
-  EXPECT_NE(nodeAt(result.root, {"a", "b"}), nullptr);  // emptied directories stay
+  EXPECT_TRUE(nodeAt(result.root, {"a", "b"}).has_value());  // emptied directories stay
   EXPECT_EQ(root.size(), 9);
 }
 
@@ -133,10 +133,10 @@ TEST(IndexNodePathMutationTest, CreatedNamesGoThroughTheNamePool) {
   const std::vector<std::string> path{"a-long-directory-name", "a-long-file-name.txt"};
   auto item = insertion(path, 1);
   item.componentNamePool = &pool;
-  const IndexNode root = IndexNodePathMutation::insert(item, directory("root"), nullptr, nullptr).root;
+  const IndexNode root = IndexNodePathMutation::insert(item, directory("root"), std::nullopt, nullptr).root;
   EXPECT_EQ(pool.counters().heapBackedObservationCount, 2U);
   EXPECT_TRUE(pool.isCandidate("a-long-file-name.txt"));
-  EXPECT_NE(nodeAt(root, path), nullptr);
+  EXPECT_TRUE(nodeAt(root, path).has_value());
 }
 
 // An edit at depth d copies the d + 1 storages on its path (the item and each ancestor up to the
@@ -148,22 +148,22 @@ TEST(IndexNodePathMutationTest, AnEditAtDepthTenCopiesExactlyTheStoragesOnItsPat
     path.push_back("level" + std::to_string(level));
   }
   path.push_back("file.txt");
-  IndexNode root = IndexNodePathMutation::insert(insertion(path, 1), directory("root"), nullptr, nullptr).root;
+  IndexNode root = IndexNodePathMutation::insert(insertion(path, 1), directory("root"), std::nullopt, nullptr).root;
   for (int sibling = 0; sibling < 50; ++sibling) {  // siblings at every level, which must stay shared
     std::vector<std::string> other(path.begin(), path.begin() + sibling % kDepth);
     other.push_back("sibling" + std::to_string(sibling));
-    root = IndexNodePathMutation::insert(insertion(other, 1), root, nullptr, nullptr).root;
+    root = IndexNodePathMutation::insert(insertion(other, 1), root, std::nullopt, nullptr).root;
   }
 
   const std::int64_t liveBefore = IndexNodeStorageAllocator::liveBlockCount();
-  const auto edited = IndexNodePathMutation::insert(insertion(path, 2), root, nullptr, nullptr);
+  const auto edited = IndexNodePathMutation::insert(insertion(path, 2), root, std::nullopt, nullptr);
   EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount() - liveBefore, kDepth + 1);
 
-  const IndexNode* before = &root;
-  const IndexNode* after = &edited.root;
+  std::optional<IndexNodeView> before = root;
+  std::optional<IndexNodeView> after = edited.root;
   for (const std::string& component : path) {
     EXPECT_FALSE(after->isSameNode(*before));
-    for (const IndexNode& child : after->children()) {
+    for (const IndexNodeView child : after->children()) {
       if (child.name() != component) {
         EXPECT_TRUE(child.isSameNode(*before->children().find(child.name()))) << child.name();
       }
@@ -174,7 +174,7 @@ TEST(IndexNodePathMutationTest, AnEditAtDepthTenCopiesExactlyTheStoragesOnItsPat
 }
 
 TEST(IndexNodePathMutationDeathTest, AnInsertionWithoutComponentsStopsTheProcess) {
-  EXPECT_DEATH(IndexNodePathMutation::insert(insertion({}, 1), directory("root"), nullptr, nullptr),
+  EXPECT_DEATH(IndexNodePathMutation::insert(insertion({}, 1), directory("root"), std::nullopt, nullptr),
                "path edit beyond its components");
 }
 

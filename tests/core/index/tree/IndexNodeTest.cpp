@@ -272,8 +272,8 @@ TEST(IndexNodeTest, ReadersOnOtherThreadsKeepTheirTreeWhileTheOwnerEdits) {
       while (!stop.load()) {
         IndexNode local = published;
         std::int64_t total = 0;
-        for (const IndexNode& child : local.children()) {
-          IndexNode held = child;
+        for (const IndexNodeView child : local.children()) {
+          IndexNode held(child);
           total += held.size();
         }
         EXPECT_EQ(total, 64);

@@ -20,14 +20,14 @@ TEST(ScanBuilderPublicationTest, EachPublicationLeavesTheOwnershipTrackerEmptyAn
   ASSERT_GT(builder.currentOnlyImmutableOwnershipTracker().shape().nodeCount, 0U);
 
   const ScanBuilder::FinalizedTree interim = ScanBuilderPublication::convert(builder, false);
-  EXPECT_NE(interim.root.children().find("a"), nullptr);
+  EXPECT_TRUE(interim.root.children().find("a").has_value());
   EXPECT_EQ(interim.metadataStore.recordCount(), 0U) << "an interim version carries no item metadata";
   EXPECT_EQ(builder.currentOnlyImmutableOwnershipTracker().shape().nodeCount, 0U);
   EXPECT_FALSE(builder.publicationAllocationAccountingInFlight);
 
   insertPublishedFile(builder, "/r/b", 3);
   const ScanBuilder::FinalizedTree last = ScanBuilderPublication::convert(builder, true);
-  EXPECT_NE(last.root.children().find("b"), nullptr);
+  EXPECT_TRUE(last.root.children().find("b").has_value());
   EXPECT_GT(last.metadataStore.recordCount(), 0U);
   EXPECT_EQ(builder.currentOnlyImmutableOwnershipTracker().shape().nodeCount, 0U);
   EXPECT_FALSE(builder.publicationAllocationAccountingInFlight);

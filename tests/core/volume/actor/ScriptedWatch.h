@@ -70,11 +70,11 @@ class ScriptedWatch {
     std::size_t start = 0;
     while (start < relative.size()) {
       const std::size_t slash = std::min(relative.find('/', start), relative.size());
-      const IndexNode* child = node.children().find(relative.substr(start, slash - start));
-      if (child == nullptr) {
+      const std::optional<IndexNodeView> child = node.children().find(relative.substr(start, slash - start));
+      if (!child) {
         return std::nullopt;
       }
-      node = *child;
+      node = IndexNode(*child);
       start = slash + 1;
     }
     return node;

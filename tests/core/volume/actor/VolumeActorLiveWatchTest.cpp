@@ -34,8 +34,8 @@ struct LiveItem {
   std::optional<HardlinkID> identity;
 };
 
-void collectItems(const IndexNode& node, const std::string& path, std::map<std::string, LiveItem>& items) {
-  for (const IndexNode& child : node.children()) {
+void collectItems(IndexNodeView node, const std::string& path, std::map<std::string, LiveItem>& items) {
+  for (const IndexNodeView child : node.children()) {
     const std::string childPath = path + "/" + std::string(child.name());
     items[childPath] = {child.kind(), child.kind() == NodeKind::directory ? 0 : child.size(),
                         child.kind() == NodeKind::directory ? Timestamp{} : child.mtime(), child.filesystemIdentity()};
@@ -49,9 +49,9 @@ std::map<std::string, LiveItem> itemsOf(const IndexNode& root) {
   return items;
 }
 
-void collectUnbalancedFolders(const IndexNode& folder, const std::string& path, std::vector<std::string>& unbalanced) {
+void collectUnbalancedFolders(IndexNodeView folder, const std::string& path, std::vector<std::string>& unbalanced) {
   std::int64_t items = 0;
-  for (const IndexNode& child : folder.children()) {
+  for (const IndexNodeView child : folder.children()) {
     items += child.size();
     if (child.kind() == NodeKind::directory) {
       collectUnbalancedFolders(child, path + "/" + std::string(child.name()), unbalanced);
@@ -232,8 +232,8 @@ void writeStartingTree(const TemporaryDirectory& root) {
   std::uint64_t lastVersion = watched.publishedVersion();
   while (true) {
     const IndexNode tree = watched.publishedRoot();
-    const IndexNode* sync = tree.children().find(".sync");
-    if (sync != nullptr && sync->children().find(marker) != nullptr) {
+    const std::optional<IndexNodeView> sync = tree.children().find(".sync");
+    if (sync.has_value() && sync->children().find(marker).has_value()) {
       return ::testing::AssertionSuccess();
     }
     const Steady::time_point now = Steady::now();
