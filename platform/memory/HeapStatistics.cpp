@@ -71,16 +71,16 @@ void returnFreedPagesPromptly(bool promptly) noexcept {
   std::size_t decayLength = sizeof defaultDecay;
   unsigned arenas = 0;
   std::size_t arenasLength = sizeof arenas;
-  bool backgroundThread = false;
-  std::size_t backgroundLength = sizeof backgroundThread;
   if (mallctl("arenas.dirty_decay_ms", &defaultDecay, &decayLength, nullptr, 0) != 0 ||
-      mallctl("arenas.narenas", &arenas, &arenasLength, nullptr, 0) != 0 ||
-      mallctl("opt.background_thread", &backgroundThread, &backgroundLength, nullptr, 0) != 0) {
+      mallctl("arenas.narenas", &arenas, &arenasLength, nullptr, 0) != 0) {
     return;
   }
   // The background thread purges on time, off the threads that allocate and free, which would
-  // otherwise purge in passing.
-  writeJemallocOption("background_thread", promptly || backgroundThread);
+  // otherwise purge in passing. Once started it stays: stopping it joins it, and whoever ends a
+  // scan (an actor's queue) must not wait for that.
+  if (promptly) {
+    writeJemallocOption("background_thread", true);
+  }
   for (unsigned arena = 0; arena < arenas; ++arena) {
     char name[48];
     std::snprintf(name, sizeof name, "arena.%u.dirty_decay_ms", arena);

@@ -18,9 +18,9 @@ void returnFreeHeapMemory() noexcept;
 void returnThreadCachedBlocks() noexcept;
 
 // While `promptly`, pages freed to the heap go back to the system within a tenth of a second, from
-// a thread of the allocator's own; else they wait for the allocator's default decay (ten seconds),
-// so that work that frees and takes the same large buffers again does not fault them in each time.
-// Does nothing on another allocator.
+// a thread of the allocator's own (started on the first call and kept); else they wait for the
+// allocator's default decay (ten seconds), so that work that frees and takes the same large buffers
+// again does not fault them in each time. Does nothing on another allocator.
 void returnFreedPagesPromptly(bool promptly) noexcept;
 
 }  // namespace quorrel

@@ -66,20 +66,19 @@ Value jemallocValue(const char* name) {
 }
 
 // Freed pages go back within a tenth of a second, from the allocator's background thread, and
-// then to the allocator's own decay and threads again.
+// then after the allocator's own decay again; the thread stays, as stopping it would wait for it.
 TEST(HeapStatistics, FreedPagesGoBackPromptlyOnlyWhileAsked) {
   if (!runsOnJemalloc()) {
     GTEST_SKIP() << "only jemalloc's decay is set";
   }
   const auto defaultDecay = jemallocValue<ssize_t>("arenas.dirty_decay_ms");
-  const bool defaultBackgroundThread = jemallocValue<bool>("opt.background_thread");
   ASSERT_GT(defaultDecay, 100);
   returnFreedPagesPromptly(true);
   EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), 100);
   EXPECT_TRUE(jemallocValue<bool>("background_thread"));
   returnFreedPagesPromptly(false);
   EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), defaultDecay);
-  EXPECT_EQ(jemallocValue<bool>("background_thread"), defaultBackgroundThread);
+  EXPECT_TRUE(jemallocValue<bool>("background_thread"));
 }
 
 }  // namespace
