@@ -268,6 +268,9 @@ class ScanBuilder {
   // Fills staleShells_ with `shell` and the stale shells below it, parents first, and
   // changedChildren_ with what changed in each; takes the marks off.
   void listStaleShells(Node& shell);
+  // Its steps: a cached shell's marked children, and a child shell that needs a new storage.
+  void listMarkedChildren(Node& shell);
+  void listIfStale(Child& child);
   void applySealFigures(const SealFigures& figures);
   // A storage's children map built pre-sized from scratch: from a shell that keeps its children,
   // or from one that is leaving the tree and hands them over (it is left empty).

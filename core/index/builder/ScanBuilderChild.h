@@ -22,7 +22,7 @@ class ScanBuilderNodeRef;
 // A child also carries one mark for its parent shell: "changed since the parent's cached storage
 // was built". The mark belongs to the place the child is stored in, so assigning a new child to
 // that place keeps it and moving the place (when a map grows) takes it along; a copy starts
-// unmarked.
+// unmarked. The map that holds the child sets and clears it, and counts the marked places.
 class ScanBuilderChild {
  public:
   static ScanBuilderChild mutableShell(ScanBuilderNodeRef shell) noexcept;
@@ -53,9 +53,10 @@ class ScanBuilderChild {
   std::uint64_t fileCount() const noexcept;
 
   bool isMarkedChanged() const noexcept { return markedChanged_; }
-  void setMarkedChanged(bool marked) noexcept { markedChanged_ = marked; }
 
  private:
+  friend class ScanBuilderChildMap;
+
   ScanBuilderChild() noexcept : shell_(nullptr), isShell_(true) {}
   void destroyContent() noexcept;
   void copyContentFrom(const ScanBuilderChild& other) noexcept;

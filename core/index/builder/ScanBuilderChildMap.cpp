@@ -54,6 +54,7 @@ ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child, const Look
   }
   entries_.push_back(std::move(child));
   hashes_.push_back(absent.hash);
+  markedCount_ += entries_.back().markedChanged_ ? 1 : 0;
   if (!index_.empty()) {
     indexPosition(entries_.size() - 1);
   }
@@ -72,9 +73,10 @@ ScanBuilderChild ScanBuilderChildMap::remove(ScanBuilderChild& entry) {
     }
   }
   ScanBuilderChild removed(std::move(entries_[position]));
+  setMarked(removed, false);
   if (position != last) {
     entries_[position] = std::move(entries_[last]);
-    entries_[position].setMarkedChanged(entries_[last].isMarkedChanged());
+    entries_[position].markedChanged_ = entries_[last].markedChanged_;
     hashes_[position] = hashes_[last];
   }
   entries_.pop_back();
@@ -86,6 +88,7 @@ void ScanBuilderChildMap::clear() noexcept {
   entries_.clear();
   hashes_.clear();
   std::fill(index_.begin(), index_.end(), 0);
+  markedCount_ = 0;
 }
 
 void ScanBuilderChildMap::grow() {

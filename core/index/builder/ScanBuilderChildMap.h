@@ -32,6 +32,8 @@ class ScanBuilderChildMap {
   std::size_t size() const noexcept { return entries_.size(); }
   bool empty() const noexcept { return entries_.empty(); }
   std::size_t capacity() const noexcept { return entries_.capacity(); }
+  // How many stored children carry the changed mark (ScanBuilderChild).
+  std::size_t markedCount() const noexcept { return markedCount_; }
   std::span<ScanBuilderChild> entries() noexcept { return entries_; }
   std::span<const ScanBuilderChild> entries() const noexcept { return entries_; }
 
@@ -44,8 +46,16 @@ class ScanBuilderChildMap {
   // where it now lives (valid until the next insertion or removal).
   ScanBuilderChild& insert(ScanBuilderChild child, const Lookup& absent);
   ScanBuilderChild& insert(ScanBuilderChild child);
-  // Takes out the child stored at `entry`, which must be one of this map's entries.
+  // Takes out the child stored at `entry`, which must be one of this map's entries; it comes out
+  // unmarked.
   ScanBuilderChild remove(ScanBuilderChild& entry);
+  // Sets or clears the mark of `entry`, which must be one of this map's entries.
+  void setMarked(ScanBuilderChild& entry, bool marked) noexcept {
+    if (entry.markedChanged_ != marked) {
+      entry.markedChanged_ = marked;
+      markedCount_ = marked ? markedCount_ + 1 : markedCount_ - 1;
+    }
+  }
   // Drops every child; the capacity stays.
   void clear() noexcept;
 
@@ -62,6 +72,7 @@ class ScanBuilderChildMap {
   // Open addressing with linear probing: position + 1, 0 for a free slot. Empty while the
   // capacity is at most kLinearLimit.
   std::vector<std::uint32_t> index_;
+  std::size_t markedCount_ = 0;
 };
 
 }  // namespace quorrel

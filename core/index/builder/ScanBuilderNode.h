@@ -70,7 +70,7 @@ class ScanBuilderNode {
   // to record without one).
   void markChildChanged(ScanBuilderChild& entry) noexcept {
     if (cachedSnapshot) {
-      entry.setMarkedChanged(true);
+      children.setMarked(entry, true);
     }
   }
   // The same for a child that is no longer stored.

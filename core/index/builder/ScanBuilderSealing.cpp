@@ -280,6 +280,25 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
           immutableMaps.allocatedChildDictionaryCount, immutableMaps.childDictionaryEstimatedBytes};
 }
 
+void ScanBuilder::listIfStale(Child& child) {
+  if (child.isMutable() && !child.shell().hasCurrentStorage()) {
+    staleShells_.push_back({&child.shell(), 0, 0});
+  }
+}
+
+void ScanBuilder::listMarkedChildren(Node& shell) {
+  // Children are appended as they arrive, so the marked ones gather at the end: the search runs
+  // backwards and stops at the last mark.
+  const std::span<Child> entries = shell.children.entries();
+  for (auto child = entries.rbegin(); child != entries.rend() && shell.children.markedCount() > 0; ++child) {
+    if (child->isMarkedChanged()) {
+      shell.children.setMarked(*child, false);
+      changedChildren_.push_back({child->name(), &*child});
+      listIfStale(*child);
+    }
+  }
+}
+
 void ScanBuilder::listStaleShells(Node& shell) {
   // Below a shell with a cached storage only its marked children can hold stale shells; below
   // one without, any child can. The marks come off here: each listed shell is rebuilt.
@@ -288,17 +307,11 @@ void ScanBuilder::listStaleShells(Node& shell) {
   for (std::size_t next = 0; next < staleShells_.size(); ++next) {
     Node& current = *staleShells_[next].shell;
     staleShells_[next].firstChange = changedChildren_.size();
-    const bool listsChanges = current.cachedSnapshot.has_value();
-    for (Child& child : current.children.entries()) {
-      if (listsChanges) {
-        if (!child.isMarkedChanged()) {
-          continue;
-        }
-        child.setMarkedChanged(false);
-        changedChildren_.push_back({child.name(), &child});
-      }
-      if (child.isMutable() && !child.shell().hasCurrentStorage()) {
-        staleShells_.push_back({&child.shell(), 0, 0});
+    if (current.cachedSnapshot) {
+      listMarkedChildren(current);
+    } else {
+      for (Child& child : current.children.entries()) {
+        listIfStale(child);
       }
     }
     // A name taken out and stored again is marked where it is stored now.

@@ -319,7 +319,6 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void publishIfDue();
   bool publishIfNeeded(bool force);
   void storePublishedRoot(std::uint64_t version);
-  void releaseOffQueue(IndexNode previousRoot);
   void setScanPublishCadenceOnQueue(std::optional<ScanPublishCadence> cadence);
   void startPublishTask();
   void cancelPublishTask();

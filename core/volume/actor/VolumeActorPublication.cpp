@@ -1,6 +1,6 @@
 #include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/ReplacedTreeRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
-#include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
 
@@ -55,13 +55,12 @@ bool VolumeActor::publishIfNeeded(bool force) {
 void VolumeActor::storePublishedRoot(std::uint64_t version) {
   publishedFilesystemRootIdentity_ = filesystemMetadataContext_.rootIdentity;
   const std::int64_t generation = scanBuilderGeneration_.value_or(publishedRootSlot_.scanGeneration());
-  releaseOffQueue(publishedRootSlot_.store(index_.root(), version, generation));
-}
-
-void VolumeActor::releaseOffQueue(IndexNode previousRoot) {
-  // The last reference to the previous tree frees every folder rebuilt since: work for a worker,
-  // not for the queue that builds the next one. Readers holding that tree keep it valid.
-  ComputeExecutor::shared().post([root = std::optional(std::move(previousRoot))]() mutable { root.reset(); });
+  IndexNode replaced = publishedRootSlot_.store(index_.root(), version, generation);
+  // A publication that changed nothing in the tree (a folder sealed as it was last published)
+  // hands back the root it keeps: letting go of it frees nothing.
+  if (!replaced.isSameNode(index_.root())) {
+    ReplacedTreeRelease::release(std::move(replaced));
+  }
 }
 
 void VolumeActor::setScanPublishCadenceOnQueue(std::optional<ScanPublishCadence> cadence) {

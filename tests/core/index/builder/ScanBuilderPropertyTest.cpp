@@ -185,7 +185,20 @@ class RandomScan {
     }
   }
 
+  // Each shell's count of marked children is what a snapshot trusts to stop looking for them.
+  static void expectMarkCountsMatch(const ScanBuilderNode& shell) {
+    std::size_t marked = 0;
+    for (const ScanBuilderChild& child : shell.children.entries()) {
+      marked += child.isMarkedChanged() ? 1 : 0;
+      if (child.isMutable()) {
+        expectMarkCountsMatch(child.shell());
+      }
+    }
+    EXPECT_EQ(shell.children.markedCount(), marked) << shell.name.view();
+  }
+
   void verify() {
+    expectMarkCountsMatch(builder_.root());
     const IndexNode root = builder_.snapshot();
     testing::expectTreeMatches(root, model_, "", &builder_.metadataStore());
 
