@@ -23,16 +23,16 @@ bool ReplacedTreeRelease::freesAtMost(const IndexNode& root, std::size_t budget)
   if (!root.storage().isUniquelyReferenced()) {
     return true;
   }
-  std::vector<const IndexNode*> freed{&root};
+  std::vector<IndexNodeView> freed{root};
   for (std::size_t next = 0; next < freed.size(); ++next) {
-    for (const IndexNode& child : freed[next]->children()) {
+    for (const IndexNodeView child : freed[next].children()) {
       if (!child.storage().isUniquelyReferenced()) {
         continue;
       }
       if (freed.size() == budget) {
         return false;
       }
-      freed.push_back(&child);
+      freed.push_back(child);
     }
   }
   return freed.size() <= budget;
