@@ -2,10 +2,7 @@
 
 #include <malloc.h>
 
-#include <sys/types.h>
-
 #include <cstddef>
-#include <cstdio>
 
 #include "platform/memory/Jemalloc.h"
 #include "platform/memory/PrefaultedChunkSource.h"
@@ -34,13 +31,6 @@ std::int64_t jemallocAllocatedBytes() noexcept {
   return static_cast<std::int64_t>(allocated);
 }
 
-constexpr ssize_t kPromptDecayMilliseconds = 100;
-
-template <class Value>
-void writeJemallocOption(const char* name, Value value) noexcept {
-  mallctl(name, nullptr, nullptr, &value, sizeof value);
-}
-
 }  // namespace
 
 std::int64_t heapBytesInUse() noexcept {
@@ -60,31 +50,6 @@ void returnFreeHeapMemory() noexcept {
     mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
   } else if (!kHeapIsTheSanitizers) {
     malloc_trim(0);
-  }
-}
-
-void returnFreedPagesPromptly(bool promptly) noexcept {
-  if (!runsOnJemalloc()) {
-    return;
-  }
-  ssize_t defaultDecay = 0;
-  std::size_t decayLength = sizeof defaultDecay;
-  unsigned arenas = 0;
-  std::size_t arenasLength = sizeof arenas;
-  if (mallctl("arenas.dirty_decay_ms", &defaultDecay, &decayLength, nullptr, 0) != 0 ||
-      mallctl("arenas.narenas", &arenas, &arenasLength, nullptr, 0) != 0) {
-    return;
-  }
-  // The background thread purges on time, off the threads that allocate and free, which would
-  // otherwise purge in passing. Once started it stays: stopping it joins it, and whoever ends a
-  // scan (an actor's queue) must not wait for that.
-  if (promptly) {
-    writeJemallocOption("background_thread", true);
-  }
-  for (unsigned arena = 0; arena < arenas; ++arena) {
-    char name[48];
-    std::snprintf(name, sizeof name, "arena.%u.dirty_decay_ms", arena);
-    writeJemallocOption(name, promptly ? kPromptDecayMilliseconds : defaultDecay);
   }
 }
 

@@ -17,10 +17,4 @@ void returnFreeHeapMemory() noexcept;
 // otherwise hold them, counted in use, until it works again. Does nothing on another allocator.
 void returnThreadCachedBlocks() noexcept;
 
-// While `promptly`, pages freed to the heap go back to the system within a tenth of a second, from
-// a thread of the allocator's own (started on the first call and kept); else they wait for the
-// allocator's default decay (ten seconds), so that work that frees and takes the same large buffers
-// again does not fault them in each time. Does nothing on another allocator.
-void returnFreedPagesPromptly(bool promptly) noexcept;
-
 }  // namespace quorrel

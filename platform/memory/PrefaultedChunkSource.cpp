@@ -8,7 +8,6 @@
 
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/invariant/Invariant.h"
-#include "platform/memory/HeapStatistics.h"
 #include "platform/memory/HugePages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -120,9 +119,6 @@ void PrefaultedChunkSource::Burst::end() noexcept {
 PrefaultedChunkSource::Burst PrefaultedChunkSource::beginBurst() noexcept {
   std::lock_guard lock(mutex_);
   openBursts_ += 1;
-  if (openBursts_ == 1) {
-    returnFreedPagesPromptly(true);
-  }
   return Burst(*this);
 }
 
@@ -131,7 +127,6 @@ void PrefaultedChunkSource::endBurst() noexcept {
   openBursts_ -= 1;
   if (openBursts_ == 0) {
     releaseSpare();
-    returnFreedPagesPromptly(false);
   }
 }
 

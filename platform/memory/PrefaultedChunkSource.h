@@ -55,13 +55,10 @@ class PrefaultedChunkSource {
   std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
 
   // A burst of demand (a scan building its tree), open for as long as it lives or until end().
-  // While any burst is open the heap gives freed pages back promptly (returnFreedPagesPromptly):
-  // a scan frees its records and pages as fast as it makes new ones, and would otherwise hold
-  // every page it freed at its peak. Once the last open burst ends, the heap keeps freed pages
-  // for reuse again, and the chunk made ready ahead goes back to the system: an idle process
-  // keeps no unused chunk resident, and a scan still running keeps the one it is about to use.
-  // The next chunk begun is then faulted in as it is used, and has another made ready behind it
-  // again.
+  // Once the last open burst ends, the chunk made ready ahead goes back to the system: an idle
+  // process keeps no unused chunk resident, and a scan still running keeps the one it is about
+  // to use. The next chunk begun is then faulted in as it is used, and has another made ready
+  // behind it again.
   class Burst {
    public:
     Burst() = default;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <memory>
 #include <vector>
 
@@ -55,30 +53,6 @@ TEST(HeapStatistics, AThreadsCachedBlocksStopCountingOnceItReturnsThem) {
   EXPECT_GE(heapBytesInUse() - before, kBlocks * kBlockBytes / 2);
   returnThreadCachedBlocks();
   EXPECT_LT(heapBytesInUse() - before, kBlockBytes);
-}
-
-template <class Value>
-Value jemallocValue(const char* name) {
-  Value value{};
-  std::size_t length = sizeof value;
-  EXPECT_EQ(mallctl(name, &value, &length, nullptr, 0), 0) << name;
-  return value;
-}
-
-// Freed pages go back within a tenth of a second, from the allocator's background thread, and
-// then after the allocator's own decay again; the thread stays, as stopping it would wait for it.
-TEST(HeapStatistics, FreedPagesGoBackPromptlyOnlyWhileAsked) {
-  if (!runsOnJemalloc()) {
-    GTEST_SKIP() << "only jemalloc's decay is set";
-  }
-  const auto defaultDecay = jemallocValue<ssize_t>("arenas.dirty_decay_ms");
-  ASSERT_GT(defaultDecay, 100);
-  returnFreedPagesPromptly(true);
-  EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), 100);
-  EXPECT_TRUE(jemallocValue<bool>("background_thread"));
-  returnFreedPagesPromptly(false);
-  EXPECT_EQ(jemallocValue<ssize_t>("arena.0.dirty_decay_ms"), defaultDecay);
-  EXPECT_TRUE(jemallocValue<bool>("background_thread"));
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 #include "platform/memory/PrefaultedChunkSource.h"
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
-
-#include "platform/memory/Jemalloc.h"
 
 namespace quorrel {
 namespace {
@@ -96,31 +93,6 @@ TEST(PrefaultedChunkSource, TheSpareGoesBackOnlyWhenTheLastOpenBurstEnds) {
     }
     EXPECT_EQ(source.mappedBytes(), 4 * kChunk) << "a new chunk begun has another made ready again";
   }
-}
-
-ssize_t freedPageDecayMilliseconds() {
-  ssize_t decay = 0;
-  std::size_t length = sizeof decay;
-  EXPECT_EQ(mallctl("arena.0.dirty_decay_ms", &decay, &length, nullptr, 0), 0);
-  return decay;
-}
-
-// A scan frees its records as fast as it makes new ones: while any burst runs, the pages it frees
-// go back at once instead of adding to its peak; afterwards the heap keeps them for reuse again.
-TEST(PrefaultedChunkSource, WhileABurstIsOpenTheHeapGivesFreedPagesBackPromptly) {
-  if (!runsOnJemalloc()) {
-    GTEST_SKIP() << "only jemalloc's decay is set";
-  }
-  PrefaultedChunkSource source;
-  const ssize_t idleDecay = freedPageDecayMilliseconds();
-  ASSERT_GT(idleDecay, 100);
-  PrefaultedChunkSource::Burst first = source.beginBurst();
-  PrefaultedChunkSource::Burst second = source.beginBurst();
-  EXPECT_EQ(freedPageDecayMilliseconds(), 100);
-  first.end();
-  EXPECT_EQ(freedPageDecayMilliseconds(), 100) << "the second burst still runs";
-  second.end();
-  EXPECT_EQ(freedPageDecayMilliseconds(), idleDecay);
 }
 
 }  // namespace
