@@ -92,14 +92,20 @@ void PrefaultedChunkSource::startChunk() {
   if (chunk == nullptr) {
     throw std::bad_alloc();
   }
-  if (cursor_ != nullptr) {
-    spare_ = mapChunk(true);  // none when the system is short: the next chunk is mapped when begun
-    if (spare_ != nullptr) {
-      BlockingWorkExecutor::shared().postWaitingWork([spare = spare_] { makeChunkResident(spare); });
-    }
-  }
+  spareDue_ = cursor_ != nullptr;
   cursor_ = chunk;
   end_ = chunk + kChunkBytes;
+}
+
+void PrefaultedChunkSource::prepareSpareWhenDue() {
+  if (!spareDue_ || static_cast<std::size_t>(end_ - cursor_) > kChunkBytes / 2) {
+    return;
+  }
+  spareDue_ = false;
+  spare_ = mapChunk(true);  // none when the system is short: the next chunk is mapped when begun
+  if (spare_ != nullptr) {
+    BlockingWorkExecutor::shared().postWaitingWork([spare = spare_] { makeChunkResident(spare); });
+  }
 }
 
 PrefaultedChunkSource::Burst& PrefaultedChunkSource::Burst::operator=(Burst&& other) noexcept {
@@ -131,6 +137,7 @@ void PrefaultedChunkSource::endBurst() noexcept {
 }
 
 void PrefaultedChunkSource::releaseSpare() noexcept {
+  spareDue_ = false;  // the next chunk begun has one made ready again
   if (spare_ == nullptr) {
     return;
   }
@@ -158,6 +165,7 @@ std::span<std::byte> PrefaultedChunkSource::take(std::size_t atLeast, std::size_
   }
   const std::span<std::byte> run(cursor_, std::min(atMost, static_cast<std::size_t>(end_ - cursor_)));
   cursor_ += run.size();
+  prepareSpareWhenDue();
   return run;
 }
 
