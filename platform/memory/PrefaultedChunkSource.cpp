@@ -1,6 +1,7 @@
 #include "platform/memory/PrefaultedChunkSource.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -133,7 +134,20 @@ void PrefaultedChunkSource::endBurst() noexcept {
   openBursts_ -= 1;
   if (openBursts_ == 0) {
     releaseSpare();
+    releaseUnusedEnd();
   }
+}
+
+void PrefaultedChunkSource::releaseUnusedEnd() noexcept {
+  const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  auto* const firstUnusedPage =
+      reinterpret_cast<std::byte*>((reinterpret_cast<std::uintptr_t>(cursor_) + pageBytes - 1) & ~(pageBytes - 1));
+  if (givenBackFrom_ != nullptr || firstUnusedPage >= end_) {
+    return;
+  }
+  static_cast<void>(::madvise(firstUnusedPage, static_cast<std::size_t>(end_ - firstUnusedPage), MADV_DONTNEED));
+  givenBackFrom_ = firstUnusedPage;
+  mappedBytes_.fetch_sub(static_cast<std::uint64_t>(end_ - firstUnusedPage), std::memory_order_relaxed);
 }
 
 void PrefaultedChunkSource::releaseSpare() noexcept {
@@ -161,7 +175,11 @@ std::span<std::byte> PrefaultedChunkSource::take(std::size_t atLeast, std::size_
   requireInvariant(0 < atLeast && atLeast <= atMost && atMost <= kChunkBytes, "a run the chunks cannot hold");
   std::lock_guard lock(mutex_);
   if (static_cast<std::size_t>(end_ - cursor_) < atLeast) {
+    givenBackFrom_ = nullptr;  // left unused for good, so uncounted for good
     startChunk();
+  } else if (givenBackFrom_ != nullptr) {
+    mappedBytes_.fetch_add(static_cast<std::uint64_t>(end_ - std::exchange(givenBackFrom_, nullptr)),
+                           std::memory_order_relaxed);
   }
   const std::span<std::byte> run(cursor_, std::min(atMost, static_cast<std::size_t>(end_ - cursor_)));
   cursor_ += run.size();

@@ -52,14 +52,16 @@ class PrefaultedChunkSource {
   // std::bad_alloc when the system has no memory.
   std::span<std::byte> take(std::size_t atLeast, std::size_t atMost);
 
-  // Bytes mapped: the chunks begun and the one made ready ahead.
+  // Bytes mapped: the chunks begun and the one made ready ahead, less the unused pages at the end
+  // of a chunk that were given back (see Burst) and not taken since.
   std::uint64_t mappedBytes() const noexcept { return mappedBytes_.load(std::memory_order_relaxed); }
 
   // A burst of demand (a scan building its tree), open for as long as it lives or until end().
-  // Once the last open burst ends, the chunk made ready ahead goes back to the system: an idle
-  // process keeps no unused chunk resident, and a scan still running keeps the one it is about
-  // to use. The next chunk begun is then faulted in as it is used, and has another made ready
-  // behind it again.
+  // Once the last open burst ends, the chunk made ready ahead goes back to the system, and so do
+  // the whole pages not yet used at the end of the current chunk (made resident ahead too, and on
+  // average half a chunk): an idle process keeps no unused memory resident, and a scan still
+  // running keeps the chunk it is about to use. The next run taken faults those pages in again as
+  // they are used; the next chunk begun has another made ready behind it again.
   class Burst {
    public:
     Burst() = default;
@@ -93,10 +95,13 @@ class PrefaultedChunkSource {
   void prepareSpareWhenDue();
   void endBurst() noexcept;
   void releaseSpare() noexcept;  // with mutex_ held
+  // Gives back the current chunk's unused whole pages; with mutex_ held.
+  void releaseUnusedEnd() noexcept;
 
   std::mutex mutex_;
   std::byte* cursor_ = nullptr;  // the unused rest of the current chunk
   std::byte* end_ = nullptr;
+  std::byte* givenBackFrom_ = nullptr;  // the current chunk's pages from here on were given back
   std::byte* spare_ = nullptr;  // mapped ahead, being made resident or already so
   bool spareDue_ = false;       // the current chunk is to have a spare once half used
   std::size_t openBursts_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/memory/PrefaultedChunkSource.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,35 @@ TEST(PrefaultedChunkSource, TheNextChunkIsMadeReadyOnceTheCurrentOneIsHalfUsed) 
   EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "half of the third chunk is not yet used";
   source.take(16, 16);
   EXPECT_EQ(source.mappedBytes(), 4 * kChunk);
+}
+
+// When the last burst ends, the whole pages the current chunk has not handed out go back too, and
+// count again once more is taken from that chunk; taken, they are writable and hold zeros. Pages
+// left behind as the next chunk is begun stay uncounted.
+TEST(PrefaultedChunkSource, TheCurrentChunksUnusedPagesGoBackWhenTheLastBurstEnds) {
+  const auto pageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  PrefaultedChunkSource source;
+  PrefaultedChunkSource::Burst burst = source.beginBurst();
+  const std::span<std::byte> used = source.take(pageBytes + 8, pageBytes + 8);
+  std::memset(used.data(), 7, used.size());
+  burst.end();
+  const std::uint64_t givenBack = kChunk - 2 * pageBytes;  // the page partly used stays
+  EXPECT_EQ(source.mappedBytes(), kChunk - givenBack);
+  burst.end();  // ended already: gives back nothing more
+  EXPECT_EQ(source.mappedBytes(), kChunk - givenBack);
+
+  const std::span<std::byte> next = source.take(8, 2 * pageBytes);
+  EXPECT_EQ(next.data(), used.data() + used.size()) << "carving goes on where it stopped";
+  EXPECT_EQ(source.mappedBytes(), kChunk) << "the chunk is in use again";
+  EXPECT_EQ(static_cast<int>(next.back()), 0) << "a page given back comes again zeroed";
+  std::memset(next.data(), 9, next.size());
+  EXPECT_EQ(static_cast<int>(used.front()), 7) << "pages in use are kept";
+
+  { const PrefaultedChunkSource::Burst another = source.beginBurst(); }
+  const std::uint64_t leftBehind = source.mappedBytes();
+  EXPECT_LT(leftBehind, kChunk);
+  source.take(kChunk, kChunk);
+  EXPECT_EQ(source.mappedBytes(), leftBehind + 2 * kChunk) << "a new chunk and its spare; the old end stays given back";
 }
 
 TEST(PrefaultedChunkSource, ARangeGivesItsChunksInOrderAndChunksBeyondItComeFromElsewhere) {
