@@ -6,6 +6,7 @@
 
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 
@@ -93,6 +94,7 @@ void ScanEventStreamLifetime::startProducer(Producer producer) {
     }
     producer(run->stop.get_token());
     producer = nullptr;  // what it captured goes before anyone hears that it ended
+    returnThreadCachedBlocks();  // the pool thread may now idle for long
     std::move_only_function<void()> onEnded;
     {
       std::lock_guard lock(run->mutex);
