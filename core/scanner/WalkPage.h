@@ -23,7 +23,9 @@ namespace quorrel {
 // than half the size.
 class WalkPage {
  public:
-  static constexpr std::size_t capacity = 256;
+  // Handing a page over costs little beside its steps even at this size, and the pages a scan
+  // holds (one filling and one queued per walker) take half what 256 steps each did.
+  static constexpr std::size_t capacity = 128;
   // The most steps one item can give: a directory that cannot be entered is handed out, reported
   // and completed.
   static constexpr std::size_t mostStepsPerItem = 3;
