@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
 #include "platform/fsevents/InotifyTreeRegistration.h"
+#include "platform/fsevents/InotifyWatchedFolders.h"
 
 namespace quorrel {
 
@@ -50,11 +52,6 @@ std::string joinedPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-bool isAtOrBelow(std::string_view path, std::string_view directory) {
-  return path == directory ||
-         (path.size() > directory.size() && path.starts_with(directory) && path[directory.size()] == '/');
-}
-
 std::string maximumUserWatchesText() {
   std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
   std::string value;
@@ -67,7 +64,8 @@ std::string maximumUserWatchesText() {
 // them); the batch latency is timed on the options' clock, whose firing posts the batch there.
 class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
-  explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
+  explicit InotifyTreeWatch(FileEventStreamOptions options)
+      : options_(std::move(options)) {}
 
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
@@ -76,8 +74,6 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
-  using PathByWatch = std::unordered_map<int, std::string>;
-
   struct PendingMove {
     std::uint32_t cookie = 0;
     std::string path;
@@ -94,17 +90,15 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void end();
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
-  // Stores where `watch` is; under watchesMutex_.
-  void rememberWatch(int watch, std::string path);
-  // Stores a walker's entry, made before watchesMutex_ was taken; under it. A folder already
-  // watched keeps its path unless `replaces`.
-  void rememberWalkerWatch(PathByWatch::node_type entry, bool replaces);
+  // Stores where `watch` is; under watchesMutex_. A folder already watched keeps its place unless
+  // `replaces`.
+  void rememberWatch(int watch, std::string_view path, bool replaces = true);
   std::optional<std::string> watchedPath(int watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
   // its own; under watchesMutex_ (held by `lock`).
   void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
   void failForLackOfWatches(std::string_view context);
-  void renameWatchedPaths(const std::string& from, const std::string& to);
+  void followMovedFolder(const std::string& from, int destinationWatch, std::string_view name);
   void forgetWatchesBelow(const std::string& path);
   void settleUnpairedMoves();
   void emit(std::string path, std::uint32_t flags);
@@ -116,7 +110,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileEventStream::FailureHandler onFailure_;
   FileDescriptor inotify_;
   std::mutex watchesMutex_;
-  PathByWatch pathByWatch_;  // under watchesMutex_
+  InotifyWatchedFolders folders_;  // under watchesMutex_
   // Walkers add their watches side by side, outside watchesMutex_; each holds a ticket from just
   // before it adds a watch until it has stored it, so the reactor can tell when an event of a
   // watch it does not know yet may still become known.
@@ -200,7 +194,7 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
   }
   {
     std::lock_guard lock(watchesMutex_);
-    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
   }
   std::optional<FileEventStreamError> refused;
   reactor_.sync([&] {
@@ -273,17 +267,9 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
-void InotifyTreeWatch::rememberWatch(int watch, std::string path) {
-  pathByWatch_.insert_or_assign(watch, std::move(path));
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
-}
-
-void InotifyTreeWatch::rememberWalkerWatch(PathByWatch::node_type entry, bool replaces) {
-  const auto stored = pathByWatch_.insert(std::move(entry));
-  if (!stored.inserted && replaces) {
-    stored.position->second = std::move(stored.node.mapped());
-  }
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+void InotifyTreeWatch::rememberWatch(int watch, std::string_view path, bool replaces) {
+  folders_.place(watch, path, replaces);
+  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
@@ -291,7 +277,7 @@ void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& l
   // registrations alone lasts one call at most, however busy the walkers are.
   const std::uint64_t horizon = nextRegistrationTicket_;
   registrationSettled_.wait(lock, [&] {
-    return pathByWatch_.contains(watch) ||
+    return folders_.contains(watch) ||
            std::ranges::none_of(registrationsInFlight_, [&](std::uint64_t ticket) { return ticket < horizon; });
   });
 }
@@ -299,8 +285,7 @@ void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& l
 std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
   std::unique_lock lock(watchesMutex_);
   awaitEarlierRegistrations(lock, watch);
-  const auto found = pathByWatch_.find(watch);
-  return found == pathByWatch_.end() ? std::nullopt : std::optional(found->second);
+  return folders_.path(watch);
 }
 
 void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
@@ -329,21 +314,13 @@ void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
   // watch before it is stored waits for the ticket.
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
   const int error = errno;
-  // The entry is made before the lock is taken: its allocation, and the first touch of a fresh
-  // page it may bring, would otherwise hold every other walker back.
-  PathByWatch::node_type entry;
-  if (watch >= 0) {
-    PathByWatch made;
-    made.emplace(watch, std::move(path));
-    entry = made.extract(made.begin());
-  }
   std::unique_lock lock(watchesMutex_);
   std::erase(registrationsInFlight_, ticket);
   registrationSettled_.notify_all();
   if (watch >= 0) {
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
-    rememberWalkerWatch(std::move(entry), descriptor < 0);
+    rememberWatch(watch, path, descriptor < 0);
     return;
   }
   if (error == ENOSPC && acceptsFolders_) {
@@ -442,8 +419,8 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
   if ((event.mask & IN_IGNORED) != 0) {
     std::unique_lock lock(watchesMutex_);
     awaitEarlierRegistrations(lock, event.wd);
-    pathByWatch_.erase(event.wd);
-    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    folders_.erase(event.wd);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
   const std::optional<std::string> folder = watchedPath(event.wd);
@@ -456,8 +433,8 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     }
     return;  // any other folder's move or removal is reported by its parent
   }
-  const std::string_view name(event.len > 0 ? event.name : "");
-  std::string path = name.empty() ? *folder : joinedPath(*folder, name.substr(0, name.find('\0')));
+  const std::string_view name = event.len > 0 ? std::string_view(event.name, strnlen(event.name, event.len)) : "";
+  std::string path = name.empty() ? *folder : joinedPath(*folder, name);
   const bool isDirectory = (event.mask & IN_ISDIR) != 0;
   const std::uint32_t kind = isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile;
   if ((event.mask & IN_CREATE) != 0) {
@@ -476,7 +453,7 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
     if (source != pendingMoves_.end()) {
       if (isDirectory) {
-        renameWatchedPaths(source->path, path);
+        followMovedFolder(source->path, event.wd, name);
       }
       pendingMoves_.erase(source);
       emit(std::move(path), FileEventFlags::itemRenamed | kind);
@@ -502,25 +479,17 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
   }
 }
 
-void InotifyTreeWatch::renameWatchedPaths(const std::string& from, const std::string& to) {
+void InotifyTreeWatch::followMovedFolder(const std::string& from, int destinationWatch, std::string_view name) {
   std::lock_guard lock(watchesMutex_);
-  for (auto& [watch, path] : pathByWatch_) {
-    if (isAtOrBelow(path, from)) {
-      path = to + path.substr(from.size());
-    }
-  }
+  folders_.move(from, destinationWatch, name);
 }
 
 void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
   std::lock_guard lock(watchesMutex_);
-  std::erase_if(pathByWatch_, [&](const auto& entry) {
-    if (!isAtOrBelow(entry.second, path)) {
-      return false;
-    }
-    inotify_rm_watch(inotify_.get(), entry.first);
-    return true;
-  });
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+  for (const int watch : folders_.eraseTree(path)) {
+    inotify_rm_watch(inotify_.get(), watch);
+  }
+  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::settleUnpairedMoves() {
