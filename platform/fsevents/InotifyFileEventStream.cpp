@@ -70,7 +70,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
-  void watchFolder(std::string path, int descriptor);
+  void watchFolder(std::string_view path, int descriptor);
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
@@ -90,9 +90,8 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void end();
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
-  // Stores where `watch` is; under watchesMutex_. A folder already watched keeps its place unless
-  // `replaces`.
-  void rememberWatch(int watch, std::string_view path, bool replaces = true);
+  // Stores where `watch` is; under watchesMutex_.
+  void rememberWatch(int watch, std::string_view path);
   std::optional<std::string> watchedPath(int watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
   // its own; under watchesMutex_ (held by `lock`).
@@ -144,7 +143,7 @@ class InotifyFileEventStream final : public FileEventStream {
     return watch_->start(std::move(onBatch), std::move(onFailure));
   }
   void stop() override { watch_->stop(); }
-  void watchFolder(std::string path, int descriptor) override { watch_->watchFolder(std::move(path), descriptor); }
+  void watchFolder(std::string_view path, int descriptor) override { watch_->watchFolder(path, descriptor); }
   std::size_t watchCount() const override { return watch_->watchCount(); }
 
  private:
@@ -267,8 +266,8 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
-void InotifyTreeWatch::rememberWatch(int watch, std::string_view path, bool replaces) {
-  folders_.place(watch, path, replaces);
+void InotifyTreeWatch::rememberWatch(int watch, std::string_view path) {
+  folders_.place(watch, path, true);
   watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
@@ -288,16 +287,18 @@ std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
   return folders_.path(watch);
 }
 
-void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
+void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
   // Through the folder's descriptor the kernel resolves one short link, not every component of a
   // long path (no IN_DONT_FOLLOW: the link is how it reaches the folder).
   char link[32];
-  const char* target = path.c_str();
+  std::string named;
+  const char* target = link;
   std::uint32_t mask = kTreeMask | IN_ONLYDIR;
   if (descriptor >= 0) {
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    target = link;
   } else {
+    named = path;
+    target = named.c_str();
     mask |= IN_DONT_FOLLOW;
   }
   std::uint64_t ticket = 0;
@@ -314,13 +315,20 @@ void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
   // watch before it is stored waits for the ticket.
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
   const int error = errno;
+  // Made before the lock is taken: hashing the path and allocating would otherwise hold every
+  // other walker back.
+  std::optional<InotifyWatchedFolders::Arrival> arrival;
+  if (watch >= 0) {
+    arrival = InotifyWatchedFolders::arrival(watch, path);
+  }
   std::unique_lock lock(watchesMutex_);
   std::erase(registrationsInFlight_, ticket);
   registrationSettled_.notify_all();
   if (watch >= 0) {
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
-    rememberWatch(watch, path, descriptor < 0);
+    folders_.place(std::move(*arrival), descriptor < 0);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
   if (error == ENOSPC && acceptsFolders_) {

@@ -56,22 +56,57 @@ void appendName(std::string& path, std::string_view name) {
 
 }  // namespace
 
+InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
+  const PathKeys keys = pathKeys(path);
+  Arrival made;
+  made.path_ = path;
+  made.name_ = keys.name;
+  made.parentKey_ = keys.parent;
+  std::unordered_map<int, Folder> folder;
+  folder.emplace(watch, Folder{.pathKey = keys.path, .name = std::string(keys.name.empty() ? path : keys.name)});
+  made.folder_ = folder.extract(folder.begin());
+  std::unordered_map<std::uint64_t, int> key;
+  key.emplace(keys.path, watch);
+  made.key_ = key.extract(key.begin());
+  return made;
+}
+
 void InotifyWatchedFolders::place(int watch, std::string_view path, bool replaces) {
-  const auto [stored, isNew] = folders_.try_emplace(watch);
-  if (!isNew && !replaces) {
+  place(arrival(watch, path), replaces);
+}
+
+void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
+  const int watch = arrival.folder_.key();
+  const auto stored = folders_.find(watch);
+  if (stored != folders_.end() && !replaces) {
     return;
   }
-  const PathKeys keys = pathKeys(path);
   std::optional<int> parent;
-  if (!keys.name.empty()) {
-    parent = find(keys.parent, parentPath(path, keys.name));
+  if (!arrival.name_.empty()) {
+    parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
   }
-  // A parent below the folder itself can only come of stale paths: it keeps its whole path.
-  if (parent && (isNew || !isWithin(*parent, watch))) {
-    relocate(watch, stored->second, *parent, keys.name, keys.path);
+  const std::uint64_t pathKey = arrival.key_.key();
+  if (stored != folders_.end()) {
+    // A parent below the folder itself can only come of stale paths: it keeps its whole path.
+    if (parent && !isWithin(*parent, watch)) {
+      relocate(watch, stored->second, *parent, arrival.name_, pathKey);
+    } else {
+      relocate(watch, stored->second, kNone, arrival.path_, pathKey);
+    }
+    return;
+  }
+  Folder& made = arrival.folder_.mapped();
+  if (parent) {
+    made.parent = *parent;
   } else {
-    relocate(watch, stored->second, kNone, path, keys.path);
+    made.name = arrival.path_;
   }
+  Folder& folder = folders_.insert(std::move(arrival.folder_)).position->second;
+  const auto indexed = watchByPathKey_.insert(std::move(arrival.key_));
+  if (!indexed.inserted) {
+    indexed.position->second = watch;  // see index()
+  }
+  link(watch, folder);
 }
 
 void InotifyWatchedFolders::move(std::string_view from, int toParent, std::string_view toName) {

@@ -17,8 +17,15 @@ namespace quorrel {
 // locked: its owner guards it.
 class InotifyWatchedFolders {
  public:
-  // Stores `watch` as the folder at `path`. A folder already stored stays where it is unless
-  // `replaces`. A folder whose parent is not stored is kept by its whole path.
+  class Arrival;
+
+  // Makes the entry of `watch`, the folder at `path` (which must outlive it), without touching
+  // the store: its owner makes it before taking its lock, so that hashing the path and allocating
+  // hold no one else back.
+  static Arrival arrival(int watch, std::string_view path);
+  // Stores a folder. A folder already stored stays where it is unless `replaces`. A folder whose
+  // parent is not stored is kept by its whole path.
+  void place(Arrival arrival, bool replaces);
   void place(int watch, std::string_view path, bool replaces);
   // The folder at `from` is now `toName` in the folder of `toParent`, and so is everything below it.
   void move(std::string_view from, int toParent, std::string_view toName);
@@ -62,6 +69,17 @@ class InotifyWatchedFolders {
 
   std::unordered_map<int, Folder> folders_;
   std::unordered_map<std::uint64_t, int> watchByPathKey_;
+};
+
+class InotifyWatchedFolders::Arrival {
+ private:
+  friend class InotifyWatchedFolders;
+
+  std::unordered_map<int, Folder>::node_type folder_;
+  std::unordered_map<std::uint64_t, int>::node_type key_;
+  std::string_view path_;
+  std::string_view name_;  // the last in path_
+  std::uint64_t parentKey_ = 0;
 };
 
 }  // namespace quorrel
