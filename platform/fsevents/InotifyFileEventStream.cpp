@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/InFlightWatchRegistrations.h"
 #include "platform/fsevents/InotifyTreeRegistration.h"
 #include "platform/fsevents/InotifyWatchedFolders.h"
 
@@ -64,8 +64,7 @@ std::string maximumUserWatchesText() {
 // them); the batch latency is timed on the options' clock, whose firing posts the batch there.
 class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
-  explicit InotifyTreeWatch(FileEventStreamOptions options)
-      : options_(std::move(options)) {}
+  explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
 
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
@@ -94,7 +93,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void rememberWatch(int watch, std::string_view path);
   std::optional<std::string> watchedPath(int watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
-  // its own; under watchesMutex_ (held by `lock`).
+  // its own; under watchesMutex_ (held by `lock`, let go while it waits).
   void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
   void failForLackOfWatches(std::string_view context);
   void followMovedFolder(const std::string& from, int destinationWatch, std::string_view name);
@@ -110,15 +109,13 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileDescriptor inotify_;
   std::mutex watchesMutex_;
   InotifyWatchedFolders folders_;  // under watchesMutex_
-  // Walkers add their watches side by side, outside watchesMutex_; each holds a ticket from just
-  // before it adds a watch until it has stored it, so the reactor can tell when an event of a
-  // watch it does not know yet may still become known.
-  std::uint64_t nextRegistrationTicket_ = 0;            // under watchesMutex_
-  std::vector<std::uint64_t> registrationsInFlight_;    // under watchesMutex_
-  std::condition_variable registrationSettled_;
+  // Walkers add their watches side by side, outside watchesMutex_, each counted from just before
+  // it adds a watch until it has stored it, so the reactor can tell when an event of a watch it
+  // does not know yet may still become known.
+  InFlightWatchRegistrations registrations_;
   std::unordered_set<int> ancestorWatches_;
   int rootWatch_ = -1;
-  bool acceptsFolders_ = false;  // under watchesMutex_: from start until stop
+  std::atomic<bool> acceptsFolders_{false};  // from start until stop
   dev_t rootDevice_ = 0;
   std::vector<PendingMove> pendingMoves_;
   std::vector<FileEvent> pending_;
@@ -204,8 +201,7 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
     auto watched = reactor_.watch(inotify_.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
     if (watched) {
       watch_ = std::move(*watched);
-      std::lock_guard lock(watchesMutex_);
-      acceptsFolders_ = true;
+      acceptsFolders_.store(true);
     } else {
       refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
                                      fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
@@ -272,13 +268,13 @@ void InotifyTreeWatch::rememberWatch(int watch, std::string_view path) {
 }
 
 void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
-  // An event read now can only be of a watch whose adding began before now: a wait for those
-  // registrations alone lasts one call at most, however busy the walkers are.
-  const std::uint64_t horizon = nextRegistrationTicket_;
-  registrationSettled_.wait(lock, [&] {
-    return folders_.contains(watch) ||
-           std::ranges::none_of(registrationsInFlight_, [&](std::uint64_t ticket) { return ticket < horizon; });
-  });
+  // An event read now can only be of a watch whose adding began before now.
+  if (folders_.contains(watch)) {
+    return;
+  }
+  lock.unlock();
+  registrations_.awaitEarlier();
+  lock.lock();
 }
 
 std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
@@ -301,39 +297,26 @@ void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
     target = named.c_str();
     mask |= IN_DONT_FOLLOW;
   }
-  std::uint64_t ticket = 0;
-  {
-    std::lock_guard lock(watchesMutex_);
-    if (!acceptsFolders_) {
-      return;
-    }
-    ticket = nextRegistrationTicket_++;
-    registrationsInFlight_.push_back(ticket);
+  if (!acceptsFolders_.load()) {
+    return;
   }
   // Outside the lock, so the walkers' watches are added side by side (held, the lock made a
   // watched scan wait on one call per folder at a time); the reactor that meets an event of this
-  // watch before it is stored waits for the ticket.
+  // watch before it is stored waits for this registration.
+  const InFlightWatchRegistrations::Registration registration(registrations_);
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
-  const int error = errno;
-  // Made before the lock is taken: hashing the path and allocating would otherwise hold every
-  // other walker back.
-  std::optional<InotifyWatchedFolders::Arrival> arrival;
   if (watch >= 0) {
-    arrival = InotifyWatchedFolders::arrival(watch, path);
-  }
-  std::unique_lock lock(watchesMutex_);
-  std::erase(registrationsInFlight_, ticket);
-  registrationSettled_.notify_all();
-  if (watch >= 0) {
+    // Made before the lock is taken: hashing the path and allocating would otherwise hold every
+    // other walker back.
+    InotifyWatchedFolders::Arrival arrival = InotifyWatchedFolders::arrival(watch, path);
+    std::lock_guard lock(watchesMutex_);
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
-    folders_.place(std::move(*arrival), descriptor < 0);
+    folders_.place(std::move(arrival), descriptor < 0);
     watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
-  if (error == ENOSPC && acceptsFolders_) {
-    acceptsFolders_ = false;
-    lock.unlock();
+  if (errno == ENOSPC && acceptsFolders_.exchange(false)) {
     reactor_.post([weakWatch = weak_from_this()] {
       if (const auto self = weakWatch.lock(); self && !self->stopped_) {
         self->failForLackOfWatches("while watching the folders a scan listed");
@@ -359,10 +342,7 @@ void InotifyTreeWatch::stop() {
 
 void InotifyTreeWatch::end() {
   stopped_ = true;
-  {
-    std::lock_guard lock(watchesMutex_);
-    acceptsFolders_ = false;
-  }
+  acceptsFolders_.store(false);
   watch_.reset();
   batchTimer_.tryCancel();  // a firing already under way finds the watch stopped
 }
