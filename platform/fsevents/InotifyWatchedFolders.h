@@ -41,12 +41,14 @@ class InotifyWatchedFolders {
  private:
   static constexpr int kNone = -1;
 
-  // One watched folder. Links are watches; a folder without parent (the root, or one whose parent
-  // was not stored) has its whole path as its name.
+  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. With both tables'
+  // nodes and buckets a folder costs about 130 bytes, where its whole path cost about 250. Links
+  // are watches; a folder without parent (the root, or one whose parent was not stored) has its
+  // whole path as its name.
   struct Folder {
     int parent = kNone;
-    int firstChild = kNone;
-    int nextSibling = kNone;
+    int firstChild = kNone;       // the children, linked both ways, so that a move or a removal
+    int nextSibling = kNone;      // reaches what lies below it and nothing else
     int previousSibling = kNone;
     std::uint64_t pathKey = 0;  // its path's hash: its key in watchByPathKey_
     std::string name;
