@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch/Clock.h"
@@ -56,7 +57,7 @@ class FileEventStream {
   // to find it by its path. A folder that cannot be watched is skipped, except for lack of room,
   // which ends the stream as a failure. Streams without folders of their own (scripted ones)
   // ignore it.
-  virtual void watchFolder(std::string path, int descriptor) {
+  virtual void watchFolder(std::string_view path, int descriptor) {
     (void)path;
     (void)descriptor;
   }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -22,7 +22,9 @@
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/InFlightWatchRegistrations.h"
 #include "platform/fsevents/InotifyTreeRegistration.h"
+#include "platform/fsevents/InotifyWatchedFolders.h"
 
 namespace quorrel {
 
@@ -50,11 +52,6 @@ std::string joinedPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-bool isAtOrBelow(std::string_view path, std::string_view directory) {
-  return path == directory ||
-         (path.size() > directory.size() && path.starts_with(directory) && path[directory.size()] == '/');
-}
-
 std::string maximumUserWatchesText() {
   std::ifstream limit("/proc/sys/fs/inotify/max_user_watches");
   std::string value;
@@ -72,12 +69,10 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::expected<void, FileEventStreamError> start(FileEventStream::BatchHandler onBatch,
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
-  void watchFolder(std::string path, int descriptor);
+  void watchFolder(std::string_view path, int descriptor);
   std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
 
  private:
-  using PathByWatch = std::unordered_map<int, std::string>;
-
   struct PendingMove {
     std::uint32_t cookie = 0;
     std::string path;
@@ -95,16 +90,13 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void translate(const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
   // Stores where `watch` is; under watchesMutex_.
-  void rememberWatch(int watch, std::string path);
-  // Stores a walker's entry, made before watchesMutex_ was taken; under it. A folder already
-  // watched keeps its path unless `replaces`.
-  void rememberWalkerWatch(PathByWatch::node_type entry, bool replaces);
+  void rememberWatch(int watch, std::string_view path);
   std::optional<std::string> watchedPath(int watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
-  // its own; under watchesMutex_ (held by `lock`).
+  // its own; under watchesMutex_ (held by `lock`, let go while it waits).
   void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
   void failForLackOfWatches(std::string_view context);
-  void renameWatchedPaths(const std::string& from, const std::string& to);
+  void followMovedFolder(const std::string& from, int destinationWatch, std::string_view name);
   void forgetWatchesBelow(const std::string& path);
   void settleUnpairedMoves();
   void emit(std::string path, std::uint32_t flags);
@@ -116,16 +108,14 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   FileEventStream::FailureHandler onFailure_;
   FileDescriptor inotify_;
   std::mutex watchesMutex_;
-  PathByWatch pathByWatch_;  // under watchesMutex_
-  // Walkers add their watches side by side, outside watchesMutex_; each holds a ticket from just
-  // before it adds a watch until it has stored it, so the reactor can tell when an event of a
-  // watch it does not know yet may still become known.
-  std::uint64_t nextRegistrationTicket_ = 0;            // under watchesMutex_
-  std::vector<std::uint64_t> registrationsInFlight_;    // under watchesMutex_
-  std::condition_variable registrationSettled_;
+  InotifyWatchedFolders folders_;  // under watchesMutex_
+  // Walkers add their watches side by side, outside watchesMutex_, each counted from just before
+  // it adds a watch until it has stored it, so the reactor can tell when an event of a watch it
+  // does not know yet may still become known.
+  InFlightWatchRegistrations registrations_;
   std::unordered_set<int> ancestorWatches_;
   int rootWatch_ = -1;
-  bool acceptsFolders_ = false;  // under watchesMutex_: from start until stop
+  std::atomic<bool> acceptsFolders_{false};  // from start until stop
   dev_t rootDevice_ = 0;
   std::vector<PendingMove> pendingMoves_;
   std::vector<FileEvent> pending_;
@@ -150,7 +140,7 @@ class InotifyFileEventStream final : public FileEventStream {
     return watch_->start(std::move(onBatch), std::move(onFailure));
   }
   void stop() override { watch_->stop(); }
-  void watchFolder(std::string path, int descriptor) override { watch_->watchFolder(std::move(path), descriptor); }
+  void watchFolder(std::string_view path, int descriptor) override { watch_->watchFolder(path, descriptor); }
   std::size_t watchCount() const override { return watch_->watchCount(); }
 
  private:
@@ -200,7 +190,7 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
   }
   {
     std::lock_guard lock(watchesMutex_);
-    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
   }
   std::optional<FileEventStreamError> refused;
   reactor_.sync([&] {
@@ -211,8 +201,7 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
     auto watched = reactor_.watch(inotify_.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
     if (watched) {
       watch_ = std::move(*watched);
-      std::lock_guard lock(watchesMutex_);
-      acceptsFolders_ = true;
+      acceptsFolders_.store(true);
     } else {
       refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
                                      fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
@@ -273,82 +262,61 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
-void InotifyTreeWatch::rememberWatch(int watch, std::string path) {
-  pathByWatch_.insert_or_assign(watch, std::move(path));
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
-}
-
-void InotifyTreeWatch::rememberWalkerWatch(PathByWatch::node_type entry, bool replaces) {
-  const auto stored = pathByWatch_.insert(std::move(entry));
-  if (!stored.inserted && replaces) {
-    stored.position->second = std::move(stored.node.mapped());
-  }
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+void InotifyTreeWatch::rememberWatch(int watch, std::string_view path) {
+  folders_.place(watch, path, true);
+  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
-  // An event read now can only be of a watch whose adding began before now: a wait for those
-  // registrations alone lasts one call at most, however busy the walkers are.
-  const std::uint64_t horizon = nextRegistrationTicket_;
-  registrationSettled_.wait(lock, [&] {
-    return pathByWatch_.contains(watch) ||
-           std::ranges::none_of(registrationsInFlight_, [&](std::uint64_t ticket) { return ticket < horizon; });
-  });
+  // An event read now can only be of a watch whose adding began before now.
+  if (folders_.contains(watch)) {
+    return;
+  }
+  lock.unlock();
+  registrations_.awaitEarlier();
+  lock.lock();
 }
 
 std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
   std::unique_lock lock(watchesMutex_);
   awaitEarlierRegistrations(lock, watch);
-  const auto found = pathByWatch_.find(watch);
-  return found == pathByWatch_.end() ? std::nullopt : std::optional(found->second);
+  return folders_.path(watch);
 }
 
-void InotifyTreeWatch::watchFolder(std::string path, int descriptor) {
+void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
   // Through the folder's descriptor the kernel resolves one short link, not every component of a
   // long path (no IN_DONT_FOLLOW: the link is how it reaches the folder).
   char link[32];
-  const char* target = path.c_str();
+  std::string named;
+  const char* target = link;
   std::uint32_t mask = kTreeMask | IN_ONLYDIR;
   if (descriptor >= 0) {
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    target = link;
   } else {
+    named = path;
+    target = named.c_str();
     mask |= IN_DONT_FOLLOW;
   }
-  std::uint64_t ticket = 0;
-  {
-    std::lock_guard lock(watchesMutex_);
-    if (!acceptsFolders_) {
-      return;
-    }
-    ticket = nextRegistrationTicket_++;
-    registrationsInFlight_.push_back(ticket);
+  if (!acceptsFolders_.load()) {
+    return;
   }
   // Outside the lock, so the walkers' watches are added side by side (held, the lock made a
   // watched scan wait on one call per folder at a time); the reactor that meets an event of this
-  // watch before it is stored waits for the ticket.
+  // watch before it is stored waits for this registration.
+  const InFlightWatchRegistrations::Registration registration(registrations_);
   const int watch = inotify_add_watch(inotify_.get(), target, mask);
-  const int error = errno;
-  // The entry is made before the lock is taken: its allocation, and the first touch of a fresh
-  // page it may bring, would otherwise hold every other walker back.
-  PathByWatch::node_type entry;
   if (watch >= 0) {
-    PathByWatch made;
-    made.emplace(watch, std::move(path));
-    entry = made.extract(made.begin());
-  }
-  std::unique_lock lock(watchesMutex_);
-  std::erase(registrationsInFlight_, ticket);
-  registrationSettled_.notify_all();
-  if (watch >= 0) {
+    // Made before the lock is taken: hashing the path and allocating would otherwise hold every
+    // other walker back.
+    InotifyWatchedFolders::Arrival arrival = InotifyWatchedFolders::arrival(watch, path);
+    std::lock_guard lock(watchesMutex_);
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
-    rememberWalkerWatch(std::move(entry), descriptor < 0);
+    folders_.place(std::move(arrival), descriptor < 0);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
-  if (error == ENOSPC && acceptsFolders_) {
-    acceptsFolders_ = false;
-    lock.unlock();
+  if (errno == ENOSPC && acceptsFolders_.exchange(false)) {
     reactor_.post([weakWatch = weak_from_this()] {
       if (const auto self = weakWatch.lock(); self && !self->stopped_) {
         self->failForLackOfWatches("while watching the folders a scan listed");
@@ -374,10 +342,7 @@ void InotifyTreeWatch::stop() {
 
 void InotifyTreeWatch::end() {
   stopped_ = true;
-  {
-    std::lock_guard lock(watchesMutex_);
-    acceptsFolders_ = false;
-  }
+  acceptsFolders_.store(false);
   watch_.reset();
   batchTimer_.tryCancel();  // a firing already under way finds the watch stopped
 }
@@ -442,8 +407,8 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
   if ((event.mask & IN_IGNORED) != 0) {
     std::unique_lock lock(watchesMutex_);
     awaitEarlierRegistrations(lock, event.wd);
-    pathByWatch_.erase(event.wd);
-    watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    folders_.erase(event.wd);
+    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
   const std::optional<std::string> folder = watchedPath(event.wd);
@@ -456,8 +421,8 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     }
     return;  // any other folder's move or removal is reported by its parent
   }
-  const std::string_view name(event.len > 0 ? event.name : "");
-  std::string path = name.empty() ? *folder : joinedPath(*folder, name.substr(0, name.find('\0')));
+  const std::string_view name = event.len > 0 ? std::string_view(event.name, strnlen(event.name, event.len)) : "";
+  std::string path = name.empty() ? *folder : joinedPath(*folder, name);
   const bool isDirectory = (event.mask & IN_ISDIR) != 0;
   const std::uint32_t kind = isDirectory ? FileEventFlags::itemIsDir : FileEventFlags::itemIsFile;
   if ((event.mask & IN_CREATE) != 0) {
@@ -476,7 +441,7 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
     const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
     if (source != pendingMoves_.end()) {
       if (isDirectory) {
-        renameWatchedPaths(source->path, path);
+        followMovedFolder(source->path, event.wd, name);
       }
       pendingMoves_.erase(source);
       emit(std::move(path), FileEventFlags::itemRenamed | kind);
@@ -502,25 +467,17 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
   }
 }
 
-void InotifyTreeWatch::renameWatchedPaths(const std::string& from, const std::string& to) {
+void InotifyTreeWatch::followMovedFolder(const std::string& from, int destinationWatch, std::string_view name) {
   std::lock_guard lock(watchesMutex_);
-  for (auto& [watch, path] : pathByWatch_) {
-    if (isAtOrBelow(path, from)) {
-      path = to + path.substr(from.size());
-    }
-  }
+  folders_.move(from, destinationWatch, name);
 }
 
 void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
   std::lock_guard lock(watchesMutex_);
-  std::erase_if(pathByWatch_, [&](const auto& entry) {
-    if (!isAtOrBelow(entry.second, path)) {
-      return false;
-    }
-    inotify_rm_watch(inotify_.get(), entry.first);
-    return true;
-  });
-  watchCount_.store(pathByWatch_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+  for (const int watch : folders_.eraseTree(path)) {
+    inotify_rm_watch(inotify_.get(), watch);
+  }
+  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::settleUnpairedMoves() {

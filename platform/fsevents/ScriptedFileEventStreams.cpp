@@ -35,10 +35,10 @@ class ScriptedFileEventStreams::Stream final : public FileEventStream {
 
   std::size_t watchCount() const override { return 1; }
 
-  void watchFolder(std::string path, int /*descriptor*/) override {
+  void watchFolder(std::string_view path, int /*descriptor*/) override {
     std::lock_guard lock(owner_->mutex_);
     if (owner_->live_ == this) {
-      owner_->watchedFolders_.push_back(std::move(path));
+      owner_->watchedFolders_.emplace_back(path);
     }
   }
 

@@ -86,7 +86,7 @@ void FSEventSource::watchFolder(std::string_view path, int descriptor) {
   }
   // The stream watches the resolved root.
   const std::string_view selected = pathNamespace_.selectedRootPath;
-  if (path.starts_with(selected) && path.size() > selected.size() &&
+  if (selected != pathNamespace_.resolvedRootPath && path.starts_with(selected) && path.size() > selected.size() &&
       (path[selected.size()] == '/' || selected.ends_with('/'))) {
     const std::string_view root = pathNamespace_.resolvedRootPath;
     const std::string_view below = path.substr(selected.size());
@@ -98,9 +98,9 @@ void FSEventSource::watchFolder(std::string_view path, int descriptor) {
       resolved += '/';
     }
     resolved += below;
-    stream->watchFolder(std::move(resolved), descriptor);
+    stream->watchFolder(resolved, descriptor);
   } else {
-    stream->watchFolder(std::string(path), descriptor);
+    stream->watchFolder(path, descriptor);
   }
 }
 

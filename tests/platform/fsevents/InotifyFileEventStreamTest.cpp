@@ -269,6 +269,29 @@ TEST(InotifyFileEventStreamTest, ReportsBothSidesOfAMoveAndFollowsAMovedFolder) 
   }
 }
 
+// A folder moved out of the tree takes its watches, and those below it, along: nothing inside it
+// is reported any more, and a folder of the same name made later is followed on its own.
+TEST(InotifyFileEventStreamTest, AFolderMovedOutOfTheTreeLeavesWithItsWatches) {
+  TemporaryDirectory root;
+  TemporaryDirectory outside;
+  makeDirectory(root / "leaving");
+  makeDirectory(root / "leaving/sub");
+  auto watched = startStream(root.path());
+  const std::size_t watches = watched->stream->watchCount();
+
+  ASSERT_EQ(rename((root / "leaving").c_str(), (outside / "left").c_str()), 0);
+  ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
+  makeDirectory(root / "leaving");
+  ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated));
+  outside.writeFile("left/sub/unseen", "x");
+  root.writeFile("leaving/seen", "x");
+  EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
+  EXPECT_EQ(watched->stream->watchCount(), watches - 1);
+  for (const FileEvent& event : watched->log.events()) {
+    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+  }
+}
+
 TEST(InotifyFileEventStreamTest, EventIdsIncrease) {
   TemporaryDirectory root;
   auto watched = startStream(root.path());

@@ -1,0 +1,274 @@
+#include "platform/fsevents/InotifyWatchedFolders.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/hash/HashCombine.h"
+
+namespace quorrel {
+namespace {
+
+constexpr std::uint64_t kEmptyPathKey = 0x51ED2701A3B5C7E9ULL;
+
+std::uint64_t extendedKey(std::uint64_t key, std::string_view name) {
+  std::size_t seed = key;
+  hashFeed(seed, name);
+  return seed;
+}
+
+// A path's hash over its names (empty ones skipped, as the kernel does), so that a folder's key
+// follows from its parent's and its own name.
+struct PathKeys {
+  std::uint64_t parent = kEmptyPathKey;
+  std::uint64_t path = kEmptyPathKey;
+  std::string_view name;  // the last one; empty for "/"
+};
+
+PathKeys pathKeys(std::string_view path) {
+  PathKeys keys;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) {
+      keys.name = path.substr(start, end - start);
+      keys.parent = keys.path;
+      keys.path = extendedKey(keys.path, keys.name);
+    }
+    start = end + 1;
+  }
+  return keys;
+}
+
+// The path of the folder holding the item `name` ends `path` with.
+std::string_view parentPath(std::string_view path, std::string_view name) {
+  std::string_view parent = path.substr(0, static_cast<std::size_t>(name.data() - path.data()));
+  while (parent.size() > 1 && parent.ends_with('/')) {
+    parent.remove_suffix(1);
+  }
+  return parent;
+}
+
+void appendName(std::string& path, std::string_view name) {
+  if (path.empty() || path.back() != '/') {
+    path += '/';
+  }
+  path += name;
+}
+
+}  // namespace
+
+InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
+  const PathKeys keys = pathKeys(path);
+  Arrival made;
+  made.path_ = path;
+  made.name_ = keys.name;
+  made.parentKey_ = keys.parent;
+  std::unordered_map<int, Folder> folder;
+  folder.emplace(watch, Folder{.pathKey = keys.path, .name = std::string(keys.name.empty() ? path : keys.name)});
+  made.folder_ = folder.extract(folder.begin());
+  std::unordered_map<std::uint64_t, int> key;
+  key.emplace(keys.path, watch);
+  made.key_ = key.extract(key.begin());
+  return made;
+}
+
+void InotifyWatchedFolders::place(int watch, std::string_view path, bool replaces) {
+  place(arrival(watch, path), replaces);
+}
+
+void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
+  const int watch = arrival.folder_.key();
+  const auto stored = folders_.find(watch);
+  if (stored != folders_.end() && !replaces) {
+    return;
+  }
+  std::optional<int> parent;
+  if (!arrival.name_.empty()) {
+    parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
+  }
+  const std::uint64_t pathKey = arrival.key_.key();
+  if (stored != folders_.end()) {
+    // A parent below the folder itself can only come of stale paths: it keeps its whole path.
+    if (parent && !isWithin(*parent, watch)) {
+      relocate(watch, stored->second, *parent, arrival.name_, pathKey);
+    } else {
+      relocate(watch, stored->second, kNone, arrival.path_, pathKey);
+    }
+    return;
+  }
+  Folder& made = arrival.folder_.mapped();
+  if (parent) {
+    made.parent = *parent;
+  } else {
+    made.name = arrival.path_;
+  }
+  Folder& folder = folders_.insert(std::move(arrival.folder_)).position->second;
+  const auto indexed = watchByPathKey_.insert(std::move(arrival.key_));
+  if (!indexed.inserted) {
+    indexed.position->second = watch;  // see index()
+  }
+  link(watch, folder);
+}
+
+void InotifyWatchedFolders::move(std::string_view from, int toParent, std::string_view toName) {
+  const std::optional<int> moved = find(from);
+  if (!moved || !folders_.contains(toParent) || isWithin(toParent, *moved)) {
+    return;
+  }
+  relocate(*moved, at(*moved), toParent, toName, extendedKey(at(toParent).pathKey, toName));
+}
+
+void InotifyWatchedFolders::erase(int watch) {
+  const auto found = folders_.find(watch);
+  if (found == folders_.end()) {
+    return;
+  }
+  Folder& folder = found->second;
+  if (folder.firstChild != kNone) {
+    // Their paths, and so their keys, stay as they were.
+    const std::string base = path(watch).value_or(std::string());
+    while (folder.firstChild != kNone) {
+      const int child = folder.firstChild;
+      Folder& orphan = at(child);
+      unlink(child, orphan);
+      std::string whole = base;
+      appendName(whole, orphan.name);
+      orphan.parent = kNone;
+      orphan.name = std::move(whole);
+    }
+  }
+  unindex(watch, folder);
+  unlink(watch, folder);
+  folders_.erase(found);
+}
+
+std::vector<int> InotifyWatchedFolders::eraseTree(std::string_view path) {
+  const std::optional<int> top = find(path);
+  if (!top) {
+    return {};
+  }
+  unlink(*top, at(*top));
+  std::vector<int> watches{*top};
+  for (std::size_t next = 0; next < watches.size(); ++next) {
+    const Folder& folder = at(watches[next]);
+    unindex(watches[next], folder);
+    for (int child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
+      watches.push_back(child);
+    }
+  }
+  for (const int watch : watches) {
+    folders_.erase(watch);
+  }
+  return watches;
+}
+
+std::optional<std::string> InotifyWatchedFolders::path(int watch) const {
+  std::vector<const Folder*> chain;
+  for (int link = watch; link != kNone;) {
+    const auto found = folders_.find(link);
+    if (found == folders_.end()) {
+      return std::nullopt;
+    }
+    chain.push_back(&found->second);
+    link = found->second.parent;
+  }
+  std::string path = chain.back()->name;
+  for (auto folder = chain.rbegin() + 1; folder != chain.rend(); ++folder) {
+    appendName(path, (*folder)->name);
+  }
+  return path;
+}
+
+std::optional<int> InotifyWatchedFolders::find(std::string_view path) const {
+  return find(pathKeys(path).path, path);
+}
+
+std::optional<int> InotifyWatchedFolders::find(std::uint64_t pathKey, std::string_view path) const {
+  const auto indexed = watchByPathKey_.find(pathKey);
+  if (indexed == watchByPathKey_.end()) {
+    return std::nullopt;
+  }
+  const Folder& folder = folders_.at(indexed->second);
+  const bool named = folder.parent == kNone ? folder.name == path
+                                            : path.size() > folder.name.size() && path.ends_with(folder.name) &&
+                                                  path[path.size() - folder.name.size() - 1] == '/';
+  return named ? std::optional(indexed->second) : std::nullopt;
+}
+
+void InotifyWatchedFolders::relocate(int watch, Folder& folder, int parent, std::string_view name,
+                                     std::uint64_t pathKey) {
+  unindex(watch, folder);
+  unlink(watch, folder);
+  const bool rekeys = pathKey != folder.pathKey;
+  folder.parent = parent;
+  folder.name = name;
+  folder.pathKey = pathKey;
+  index(watch, folder);
+  link(watch, folder);
+  if (!rekeys) {
+    return;
+  }
+  // What lies below moved with it.
+  std::vector<int> below;
+  for (int child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
+    below.push_back(child);
+  }
+  while (!below.empty()) {
+    const int moved = below.back();
+    below.pop_back();
+    Folder& descendant = at(moved);
+    unindex(moved, descendant);
+    descendant.pathKey = extendedKey(at(descendant.parent).pathKey, descendant.name);
+    index(moved, descendant);
+    for (int child = descendant.firstChild; child != kNone; child = at(child).nextSibling) {
+      below.push_back(child);
+    }
+  }
+}
+
+bool InotifyWatchedFolders::isWithin(int watch, int ancestor) const {
+  for (int link = watch; link != kNone; link = folders_.at(link).parent) {
+    if (link == ancestor) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void InotifyWatchedFolders::index(int watch, const Folder& folder) {
+  watchByPathKey_.insert_or_assign(folder.pathKey, watch);
+}
+
+void InotifyWatchedFolders::unindex(int watch, const Folder& folder) {
+  const auto indexed = watchByPathKey_.find(folder.pathKey);
+  if (indexed != watchByPathKey_.end() && indexed->second == watch) {
+    watchByPathKey_.erase(indexed);
+  }
+}
+
+void InotifyWatchedFolders::link(int watch, Folder& folder) {
+  if (folder.parent == kNone) {
+    return;
+  }
+  Folder& parent = at(folder.parent);
+  folder.previousSibling = kNone;
+  folder.nextSibling = parent.firstChild;
+  if (parent.firstChild != kNone) {
+    at(parent.firstChild).previousSibling = watch;
+  }
+  parent.firstChild = watch;
+}
+
+void InotifyWatchedFolders::unlink(int watch, Folder& folder) {
+  if (folder.previousSibling != kNone) {
+    at(folder.previousSibling).nextSibling = folder.nextSibling;
+  } else if (folder.parent != kNone && at(folder.parent).firstChild == watch) {
+    at(folder.parent).firstChild = folder.nextSibling;
+  }
+  if (folder.nextSibling != kNone) {
+    at(folder.nextSibling).previousSibling = folder.previousSibling;
+  }
+  folder.previousSibling = kNone;
+  folder.nextSibling = kNone;
+}
+
+}  // namespace quorrel
