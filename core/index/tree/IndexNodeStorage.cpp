@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/index/tree/IndexNodeChildren.h"
+#include "core/index/tree/IndexNodeDeviceTable.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
 
@@ -31,6 +32,24 @@ std::uint64_t expandedDevice(std::uint16_t compact) noexcept {
 }
 bool fitsCompactIdentity(const HardlinkID& identity) noexcept {
   return (identity.dev & ~std::uint64_t{0x1FF7F}) == 0 && fitsNarrowNumber(identity.ino);
+}
+
+// The indexed form: the device's index in the top 4 bits, the inode in the other 28.
+constexpr unsigned kIndexedInodeBits = 28;
+static_assert(IndexNodeDeviceTable::kCapacity <= std::size_t{1} << (32 - kIndexedInodeBits));
+std::optional<std::uint32_t> indexedIdentity(const HardlinkID& identity) noexcept {
+  if (identity.ino >> kIndexedInodeBits != 0) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint8_t> index = IndexNodeDeviceTable::shared().indexOf(identity.dev);
+  if (!index) {
+    return std::nullopt;
+  }
+  return std::uint32_t{*index} << kIndexedInodeBits | static_cast<std::uint32_t>(identity.ino);
+}
+HardlinkID expandedIndexedIdentity(std::uint32_t indexed) noexcept {
+  const auto index = static_cast<std::uint8_t>(indexed >> kIndexedInodeBits);
+  return {IndexNodeDeviceTable::shared().deviceAt(index), indexed & ((std::uint32_t{1} << kIndexedInodeBits) - 1)};
 }
 
 std::size_t roundedBlockBytes(std::size_t bytes, std::uint32_t alignment) noexcept {
@@ -79,9 +98,10 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
     const HardlinkID identity{fields.filesystemDevice, fields.filesystemInode};
-    flags |= fitsCompactIdentity(identity)  ? kCompactIdentityFlags
-             : fitsNarrowIdentity(identity) ? kIdentityFlag
-                                            : kWideIdentityFlag;
+    flags |= indexedIdentity(identity)      ? kIndexedIdentityFlag
+             : fitsCompactIdentity(identity) ? kCompactIdentityFlags
+             : fitsNarrowIdentity(identity)  ? kIdentityFlag
+                                             : kWideIdentityFlag;
   }
   return flags;
 }
@@ -253,6 +273,12 @@ void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t 
       std::memcpy(slot, numbers, sizeof numbers);
       return;
     }
+    case kIndexedIdentityFlag: {
+      const std::optional<std::uint32_t> indexed = indexedIdentity({device, inode});
+      requireInvariant(indexed.has_value(), "identity stored without room for it");
+      std::memcpy(slot, &*indexed, sizeof *indexed);
+      return;
+    }
     case kCompactIdentityFlags: {
       requireInvariant(fitsCompactIdentity({device, inode}), "identity stored without room for it");
       const std::uint16_t compact = compactDevice(device);
@@ -279,6 +305,11 @@ HardlinkID IndexNodeStorage::storedIdentityNumbers() const noexcept {
       std::uint64_t numbers[2] = {};
       std::memcpy(numbers, slot, sizeof numbers);
       return {numbers[0], numbers[1]};
+    }
+    case kIndexedIdentityFlag: {
+      std::uint32_t indexed = 0;
+      std::memcpy(&indexed, slot, sizeof indexed);
+      return expandedIndexedIdentity(indexed);
     }
     case kCompactIdentityFlags: {
       std::uint16_t compact = 0;
@@ -312,6 +343,8 @@ bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity
   switch (layoutFlags() & kIdentitySlotFlags) {
     case kWideIdentityFlag:
       return true;
+    case kIndexedIdentityFlag:
+      return !identity || indexedIdentity(*identity).has_value();
     case kCompactIdentityFlags:
       return !identity || fitsCompactIdentity(*identity);
     case kIdentityFlag:
