@@ -72,8 +72,7 @@ IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFla
   setMtime(fields.mtime);
   setSize(fields.size);
   if ((layoutFlags & kChildrenSlotFlag) != 0) {
-    const std::uint64_t count = fields.packedHeader.fileCount();
-    std::memcpy(trailingSlot(kFileCountSlotOffset), &count, sizeof count);
+    setFileCount(fields.packedHeader.fileCount());
   }
   if (fields.packedHeader.identityKnown()) {
     storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
@@ -86,6 +85,9 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   std::uint32_t flags = static_cast<std::uint32_t>(header.kind()) << kKindShift;
   if (withChildrenSlot || header.fileCount() > 1) {
     flags |= kChildrenSlotFlag;
+    if (header.kind() == NodeKind::directory && fitsNarrowNumber(header.fileCount())) {
+      flags |= kNarrowFileCountFlag;
+    }
   } else if (header.fileCount() == 1) {
     flags |= kFileCountOneFlag;
   }
@@ -211,17 +213,26 @@ void IndexNodeStorage::setKind(NodeKind kind) noexcept {
 }
 
 bool IndexNodeStorage::canHoldFileCount(std::uint64_t fileCount) const noexcept {
-  return fileCount <= 1 || hasChildrenSlot();
+  const std::uint32_t flags = layoutFlags();
+  if ((flags & kChildrenSlotFlag) == 0) {
+    return fileCount <= 1;
+  }
+  return (flags & kNarrowFileCountFlag) == 0 || fitsNarrowNumber(fileCount);
 }
 
 void IndexNodeStorage::setFileCount(std::uint64_t fileCount) noexcept {
   static_cast<void>(PackedNodeKindAndFileCount{}.withFileCount(fileCount));  // stops beyond 60 bits
-  if (hasChildrenSlot()) {
-    std::memcpy(trailingSlot(kFileCountSlotOffset), &fileCount, sizeof fileCount);
+  requireInvariant(canHoldFileCount(fileCount), "file count stored without room for it");
+  if (!hasChildrenSlot()) {
+    replaceFlagBits(kFileCountOneFlag, fileCount == 1 ? kFileCountOneFlag : 0);
     return;
   }
-  requireInvariant(fileCount <= 1, "file count stored without room for it");
-  replaceFlagBits(kFileCountOneFlag, fileCount == 1 ? kFileCountOneFlag : 0);
+  if ((layoutFlags() & kNarrowFileCountFlag) != 0) {
+    const auto narrow = static_cast<std::uint32_t>(fileCount);
+    std::memcpy(trailingSlot(kFileCountSlotOffset), &narrow, sizeof narrow);
+    return;
+  }
+  std::memcpy(trailingSlot(kFileCountSlotOffset), &fileCount, sizeof fileCount);
 }
 
 void IndexNodeStorage::setPackedHeader(PackedNodeKindAndFileCount header) noexcept {

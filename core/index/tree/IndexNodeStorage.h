@@ -33,7 +33,8 @@ class IndexNodeChildren;
 //                sizes below 2^16 (most files) and none for size 0
 //   children     storages made as directories (or given a file count above 1), 8-byte aligned
 //                right after the 4-byte size, with
-//   file count   the slot after it; without them the count is 0 or 1 and kept as a flag
+//   file count   the slot after it: 4 bytes in a storage made as a directory with a count below
+//                2^32, else 8; without children the count is 0 or 1 and kept as a flag
 //   wide size    sizes outside 0 to 2^32 - 1, 8 bytes, in place of the size slot (a storage with
 //                children keeps it here, after the count, and leaves the 4 bytes before them unused)
 //   identity     device and inode: 4 bytes (the device's 4-bit index in IndexNodeDeviceTable, an
@@ -117,6 +118,11 @@ class IndexNodeStorage {
     if ((flags & kChildrenSlotFlag) == 0) {
       return (flags & kFileCountOneFlag) != 0 ? 1 : 0;
     }
+    if ((flags & kNarrowFileCountFlag) != 0) {
+      std::uint32_t narrow = 0;
+      std::memcpy(&narrow, trailingSlot(kFileCountSlotOffset), sizeof narrow);
+      return narrow;
+    }
     std::uint64_t count = 0;
     std::memcpy(&count, trailingSlot(kFileCountSlotOffset), sizeof count);
     return count;
@@ -143,7 +149,8 @@ class IndexNodeStorage {
   }
   // Stops the process on kind bits 3.
   void setKind(NodeKind kind) noexcept;
-  // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot.
+  // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot and
+  // as wide as it.
   bool canHoldFileCount(std::uint64_t fileCount) const noexcept;
   // The count must be at most 2^60 - 1 and fit (canHoldFileCount).
   void setFileCount(std::uint64_t fileCount) noexcept;
@@ -173,6 +180,9 @@ class IndexNodeStorage {
   static constexpr unsigned kKindShift = 23;
   static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
   static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 25;
+  // The same bit: only storages without children keep their count as a flag, and only those with
+  // children have a count slot.
+  static constexpr std::uint32_t kNarrowFileCountFlag = kFileCountOneFlag;
   static constexpr std::uint32_t kIndexedIdentityFlag = std::uint32_t{1} << 26;
   static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 27;
   static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
@@ -195,13 +205,13 @@ class IndexNodeStorage {
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The slots after the core, in layout order, at byte offsets that depend only on the six slot
-  // flags (the word's top six bits), so each offset is one shift and one look-up in a table of
-  // 64. The identity takes one of four forms, each marked by one flag or, for the 6-byte form, by
+  // The slots after the core, in layout order, at byte offsets that depend only on the seven slot
+  // flags (the word's top seven bits), so each offset is one shift and one look-up in a table of
+  // 128. The identity takes one of four forms, each marked by one flag or, for the 6-byte form, by
   // the 8- and 16-byte forms' flags together.
   static constexpr std::size_t kChildrenSlotOffset = 4;
   static constexpr std::size_t kFileCountSlotOffset = 12;
-  static constexpr unsigned kSlotFlagsShift = 26;
+  static constexpr unsigned kSlotFlagsShift = 25;
   static constexpr std::uint32_t kIdentitySlotFlags = kIndexedIdentityFlag | kIdentityFlag | kWideIdentityFlag;
   static constexpr std::uint32_t kCompactIdentityFlags = kIdentityFlag | kWideIdentityFlag;
   struct SlotOffsets {
@@ -210,8 +220,8 @@ class IndexNodeStorage {
     std::uint8_t identity;
     std::uint8_t name;
   };
-  static constexpr std::array<SlotOffsets, 64> kSlotOffsets = [] {
-    std::array<SlotOffsets, 64> offsets{};
+  static constexpr std::array<SlotOffsets, 128> kSlotOffsets = [] {
+    std::array<SlotOffsets, 128> offsets{};
     for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
       const std::uint32_t flags = bits << kSlotFlagsShift;
       const std::uint32_t widthFlags = flags & kSizeWidthFlags;
@@ -219,8 +229,9 @@ class IndexNodeStorage {
       std::size_t size = 0;
       std::size_t identity = widthFlags == 0 ? 4 : widthFlags == kShortSizeFlag ? 2 : wide ? 8 : 0;
       if ((flags & kChildrenSlotFlag) != 0) {
-        size = wide ? kFileCountSlotOffset + 8 : 0;
-        identity = kFileCountSlotOffset + 8 + (wide ? 8 : 0);
+        const std::size_t countEnd = kFileCountSlotOffset + ((flags & kNarrowFileCountFlag) != 0 ? 4 : 8);
+        size = wide ? countEnd : 0;
+        identity = countEnd + (wide ? 8 : 0);
       }
       const std::uint32_t identityFlags = flags & kIdentitySlotFlags;
       const std::size_t name = identity + (identityFlags == kIndexedIdentityFlag    ? 4
@@ -234,7 +245,7 @@ class IndexNodeStorage {
     }
     return offsets;
   }();
-  static_assert(kIndexedIdentityFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top six bits");
+  static_assert(kNarrowFileCountFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top seven bits");
   static const SlotOffsets& slotOffsets(std::uint32_t layoutFlags) noexcept {
     return kSlotOffsets[layoutFlags >> kSlotFlagsShift];
   }

@@ -97,10 +97,10 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
   }
 }
 
-// A storage keeps a size (none for 0, 16, 32 or 64 bits) or identity (4, 6, 8 or 16 bytes) in a
-// narrower form than a wider one, so every change across those widths must read back exactly and
-// leave an earlier holder its values.
-TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
+// A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
+// folder's file count (32 or 64 bits) in a narrower form than a wider one, so every change across
+// those widths must read back exactly and leave an earlier holder its values.
+TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
   const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
   for (const std::int64_t from : sizes) {
     for (const std::int64_t to : sizes) {
@@ -138,6 +138,26 @@ TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
   }
   // A 1-byte name puts the 4- and 6-byte identities on either side of a rounding to 4.
   EXPECT_LT(file("n", 1, HardlinkID{device, 6})->allocatedBytes(), file("n", 1, HardlinkID{device, std::uint64_t{1} << 28})->allocatedBytes());
+
+  for (const std::uint64_t count : {std::uint64_t{0}, std::uint64_t{0xFFFFFFFE}, std::uint64_t{0xFFFFFFFF},
+                                    std::uint64_t{1} << 32, kMaximumFileCount - 1}) {
+    SCOPED_TRACE(::testing::Message() << "file count " << count);
+    IndexNode counted = IndexNode::fromParts(
+        {"d", 7, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, true, count), device, 6}, {});
+    const IndexNode published = counted;
+    counted.addChild(file("a", 1));
+    EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count + 1);
+    EXPECT_EQ(static_cast<std::uint64_t>(published.fileCount()), count);
+    EXPECT_EQ(counted.size(), 8);
+    EXPECT_EQ(counted.filesystemIdentity(), (HardlinkID{device, 6}));
+    EXPECT_EQ(counted.name(), "d");
+    ASSERT_TRUE(counted.removeChild("a").has_value());
+    EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count);
+  }
+  // A 3-byte name puts the 4- and 8-byte counts on either side of a rounding to 8.
+  const IndexNode wideCounted = IndexNode::fromParts(
+      {"abc", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
+  EXPECT_LT(directory("abc")->allocatedBytes(), wideCounted->allocatedBytes());
 
   IndexNode folder = directory("d");
   folder.addChild(file("a", std::int64_t{3} << 30));
