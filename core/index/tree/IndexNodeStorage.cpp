@@ -37,15 +37,20 @@ bool fitsCompactIdentity(const HardlinkID& identity) noexcept {
 // The indexed form: the device's index in the top 4 bits, the inode in the other 28.
 constexpr unsigned kIndexedInodeBits = 28;
 static_assert(IndexNodeDeviceTable::kCapacity <= std::size_t{1} << (32 - kIndexedInodeBits));
-std::optional<std::uint32_t> indexedIdentity(const HardlinkID& identity) noexcept {
+// Beyond every indexed form. A plain number rather than an optional, which every storage made
+// with an identity would pass through the stack and read back wider than it was written.
+constexpr std::uint64_t kNotIndexed = std::uint64_t{1} << 32;
+// The indexed form of `identity`, or kNotIndexed for an inode from 2^28 or a device the table has
+// no room for.
+std::uint64_t indexedIdentity(const HardlinkID& identity) noexcept {
   if (identity.ino >> kIndexedInodeBits != 0) {
-    return std::nullopt;
+    return kNotIndexed;
   }
   const std::optional<std::uint8_t> index = IndexNodeDeviceTable::shared().indexOf(identity.dev);
   if (!index) {
-    return std::nullopt;
+    return kNotIndexed;
   }
-  return std::uint32_t{*index} << kIndexedInodeBits | static_cast<std::uint32_t>(identity.ino);
+  return std::uint64_t{*index} << kIndexedInodeBits | identity.ino;
 }
 HardlinkID expandedIndexedIdentity(std::uint32_t indexed) noexcept {
   const auto index = static_cast<std::uint8_t>(indexed >> kIndexedInodeBits);
@@ -100,10 +105,10 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
     const HardlinkID identity{fields.filesystemDevice, fields.filesystemInode};
-    flags |= indexedIdentity(identity)      ? kIndexedIdentityFlag
-             : fitsCompactIdentity(identity) ? kCompactIdentityFlags
-             : fitsNarrowIdentity(identity)  ? kIdentityFlag
-                                             : kWideIdentityFlag;
+    flags |= indexedIdentity(identity) != kNotIndexed ? kIndexedIdentityFlag
+             : fitsCompactIdentity(identity)               ? kCompactIdentityFlags
+             : fitsNarrowIdentity(identity)                ? kIdentityFlag
+                                                           : kWideIdentityFlag;
   }
   return flags;
 }
@@ -285,9 +290,10 @@ void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t 
       return;
     }
     case kIndexedIdentityFlag: {
-      const std::optional<std::uint32_t> indexed = indexedIdentity({device, inode});
-      requireInvariant(indexed.has_value(), "identity stored without room for it");
-      std::memcpy(slot, &*indexed, sizeof *indexed);
+      const std::uint64_t indexed = indexedIdentity({device, inode});
+      requireInvariant(indexed != kNotIndexed, "identity stored without room for it");
+      const auto narrow = static_cast<std::uint32_t>(indexed);
+      std::memcpy(slot, &narrow, sizeof narrow);
       return;
     }
     case kCompactIdentityFlags: {
@@ -355,7 +361,7 @@ bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity
     case kWideIdentityFlag:
       return true;
     case kIndexedIdentityFlag:
-      return !identity || indexedIdentity(*identity).has_value();
+      return !identity || indexedIdentity(*identity) != kNotIndexed;
     case kCompactIdentityFlags:
       return !identity || fitsCompactIdentity(*identity);
     case kIdentityFlag:
