@@ -102,7 +102,15 @@ void IndexNode::applyChildChange(std::int64_t sizeDelta, std::uint64_t countAdde
   requireInvariant(own + countAdded >= own, "file count overflow");
   requireInvariant(own + countAdded >= countRemoved, "file count below zero");
   setSize(checkedAdd(storagePointer()->size(), sizeDelta, kSizeOverflow));
-  storagePointer()->setFileCount(own + countAdded - countRemoved);
+  const std::uint64_t count = own + countAdded - countRemoved;
+  IndexNodeStorage& storage = *storagePointer();
+  if (!storage.canHoldFileCount(count)) {
+    IndexNodeStorage::Fields fields = storage.fields();
+    fields.packedHeader = fields.packedHeader.withFileCount(count);
+    replaceStorage(IndexNodeStorage::create(fields, storage.children(), true));
+    return;
+  }
+  storage.setFileCount(count);
 }
 
 void IndexNode::setChild(IndexNode child, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/index/tree/IndexNodeChildren.h"
+#include "core/index/tree/IndexNodeDeviceTable.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
 
@@ -33,6 +34,29 @@ bool fitsCompactIdentity(const HardlinkID& identity) noexcept {
   return (identity.dev & ~std::uint64_t{0x1FF7F}) == 0 && fitsNarrowNumber(identity.ino);
 }
 
+// The indexed form: the device's index in the top 4 bits, the inode in the other 28.
+constexpr unsigned kIndexedInodeBits = 28;
+static_assert(IndexNodeDeviceTable::kCapacity <= std::size_t{1} << (32 - kIndexedInodeBits));
+// Beyond every indexed form. A plain number rather than an optional, which every storage made
+// with an identity would pass through the stack and read back wider than it was written.
+constexpr std::uint64_t kNotIndexed = std::uint64_t{1} << 32;
+// The indexed form of `identity`, or kNotIndexed for an inode from 2^28 or a device the table has
+// no room for.
+std::uint64_t indexedIdentity(const HardlinkID& identity) noexcept {
+  if (identity.ino >> kIndexedInodeBits != 0) {
+    return kNotIndexed;
+  }
+  const std::optional<std::uint8_t> index = IndexNodeDeviceTable::shared().indexOf(identity.dev);
+  if (!index) {
+    return kNotIndexed;
+  }
+  return std::uint64_t{*index} << kIndexedInodeBits | identity.ino;
+}
+HardlinkID expandedIndexedIdentity(std::uint32_t indexed) noexcept {
+  const auto index = static_cast<std::uint8_t>(indexed >> kIndexedInodeBits);
+  return {IndexNodeDeviceTable::shared().deviceAt(index), indexed & ((std::uint32_t{1} << kIndexedInodeBits) - 1)};
+}
+
 std::size_t roundedBlockBytes(std::size_t bytes, std::uint32_t alignment) noexcept {
   return (bytes + alignment - 1) & ~std::size_t{alignment - 1};
 }
@@ -53,8 +77,7 @@ IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFla
   setMtime(fields.mtime);
   setSize(fields.size);
   if ((layoutFlags & kChildrenSlotFlag) != 0) {
-    const std::uint64_t count = fields.packedHeader.fileCount();
-    std::memcpy(trailingSlot(kFileCountSlotOffset), &count, sizeof count);
+    setFileCount(fields.packedHeader.fileCount());
   }
   if (fields.packedHeader.identityKnown()) {
     storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
@@ -67,6 +90,9 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   std::uint32_t flags = static_cast<std::uint32_t>(header.kind()) << kKindShift;
   if (withChildrenSlot || header.fileCount() > 1) {
     flags |= kChildrenSlotFlag;
+    if (header.kind() == NodeKind::directory && fitsNarrowNumber(header.fileCount())) {
+      flags |= kNarrowFileCountFlag;
+    }
   } else if (header.fileCount() == 1) {
     flags |= kFileCountOneFlag;
   }
@@ -79,9 +105,10 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
     const HardlinkID identity{fields.filesystemDevice, fields.filesystemInode};
-    flags |= fitsCompactIdentity(identity)  ? kCompactIdentityFlags
-             : fitsNarrowIdentity(identity) ? kIdentityFlag
-                                            : kWideIdentityFlag;
+    flags |= indexedIdentity(identity) != kNotIndexed ? kIndexedIdentityFlag
+             : fitsCompactIdentity(identity)               ? kCompactIdentityFlags
+             : fitsNarrowIdentity(identity)                ? kIdentityFlag
+                                                           : kWideIdentityFlag;
   }
   return flags;
 }
@@ -191,17 +218,26 @@ void IndexNodeStorage::setKind(NodeKind kind) noexcept {
 }
 
 bool IndexNodeStorage::canHoldFileCount(std::uint64_t fileCount) const noexcept {
-  return fileCount <= 1 || hasChildrenSlot();
+  const std::uint32_t flags = layoutFlags();
+  if ((flags & kChildrenSlotFlag) == 0) {
+    return fileCount <= 1;
+  }
+  return (flags & kNarrowFileCountFlag) == 0 || fitsNarrowNumber(fileCount);
 }
 
 void IndexNodeStorage::setFileCount(std::uint64_t fileCount) noexcept {
   static_cast<void>(PackedNodeKindAndFileCount{}.withFileCount(fileCount));  // stops beyond 60 bits
-  if (hasChildrenSlot()) {
-    std::memcpy(trailingSlot(kFileCountSlotOffset), &fileCount, sizeof fileCount);
+  requireInvariant(canHoldFileCount(fileCount), "file count stored without room for it");
+  if (!hasChildrenSlot()) {
+    replaceFlagBits(kFileCountOneFlag, fileCount == 1 ? kFileCountOneFlag : 0);
     return;
   }
-  requireInvariant(fileCount <= 1, "file count stored without room for it");
-  replaceFlagBits(kFileCountOneFlag, fileCount == 1 ? kFileCountOneFlag : 0);
+  if ((layoutFlags() & kNarrowFileCountFlag) != 0) {
+    const auto narrow = static_cast<std::uint32_t>(fileCount);
+    std::memcpy(trailingSlot(kFileCountSlotOffset), &narrow, sizeof narrow);
+    return;
+  }
+  std::memcpy(trailingSlot(kFileCountSlotOffset), &fileCount, sizeof fileCount);
 }
 
 void IndexNodeStorage::setPackedHeader(PackedNodeKindAndFileCount header) noexcept {
@@ -253,6 +289,13 @@ void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t 
       std::memcpy(slot, numbers, sizeof numbers);
       return;
     }
+    case kIndexedIdentityFlag: {
+      const std::uint64_t indexed = indexedIdentity({device, inode});
+      requireInvariant(indexed != kNotIndexed, "identity stored without room for it");
+      const auto narrow = static_cast<std::uint32_t>(indexed);
+      std::memcpy(slot, &narrow, sizeof narrow);
+      return;
+    }
     case kCompactIdentityFlags: {
       requireInvariant(fitsCompactIdentity({device, inode}), "identity stored without room for it");
       const std::uint16_t compact = compactDevice(device);
@@ -279,6 +322,11 @@ HardlinkID IndexNodeStorage::storedIdentityNumbers() const noexcept {
       std::uint64_t numbers[2] = {};
       std::memcpy(numbers, slot, sizeof numbers);
       return {numbers[0], numbers[1]};
+    }
+    case kIndexedIdentityFlag: {
+      std::uint32_t indexed = 0;
+      std::memcpy(&indexed, slot, sizeof indexed);
+      return expandedIndexedIdentity(indexed);
     }
     case kCompactIdentityFlags: {
       std::uint16_t compact = 0;
@@ -312,6 +360,8 @@ bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity
   switch (layoutFlags() & kIdentitySlotFlags) {
     case kWideIdentityFlag:
       return true;
+    case kIndexedIdentityFlag:
+      return !identity || indexedIdentity(*identity) != kNotIndexed;
     case kCompactIdentityFlags:
       return !identity || fitsCompactIdentity(*identity);
     case kIdentityFlag:

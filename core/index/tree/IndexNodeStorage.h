@@ -26,20 +26,22 @@ class IndexNodeChildren;
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
 // Layout, because trees hold one storage per scanned item: a 12-byte core (the reference count, of
-// up to 2^23 - 2 holders, shares its word with the kind, the identity-known bit and six layout
+// up to 2^22 - 2 holders, shares its word with the kind, the identity-known bit and seven layout
 // flags; then the date), followed by slots that only the storages needing them carry, in this
 // order:
 //   size         4 bytes for sizes of 0 to 2^32 - 1; in a storage without children, 2 bytes for
 //                sizes below 2^16 (most files) and none for size 0
 //   children     storages made as directories (or given a file count above 1), 8-byte aligned
 //                right after the 4-byte size, with
-//   file count   the slot after it; without them the count is 0 or 1 and kept as a flag
+//   file count   the slot after it: 4 bytes in a storage made as a directory with a count below
+//                2^32, else 8; without children the count is 0 or 1 and kept as a flag
 //   wide size    sizes outside 0 to 2^32 - 1, 8 bytes, in place of the size slot (a storage with
 //                children keeps it here, after the count, and leaves the 4 bytes before them unused)
-//   identity     device and inode: 6 bytes (a 16-bit device, an inode of up to 32 bits) for the
-//                devices of ordinary disks and partitions (major below 512, minor below 128);
-//                else 8 bytes (32 bits each); else 16 (64 bits each); none while the identity is
-//                unknown
+//   identity     device and inode: 4 bytes (the device's 4-bit index in IndexNodeDeviceTable, an
+//                inode below 2^28) for the first 15 devices the process meets, and device 0; else
+//                6 bytes (a 16-bit device, an inode of up to 32 bits) for the devices of ordinary
+//                disks and partitions (major below 512, minor below 128); else 8 bytes (32 bits
+//                each); else 16 (64 bits each); none while the identity is unknown
 // and last the name: one length byte and the bytes; or, for a name of 255 bytes and more or one
 // that would make the block larger than the largest carved size (256 bytes), the marker 255, a
 // 4-byte length and the address of the name's own heap block. The block is rounded up to 8 bytes
@@ -116,6 +118,11 @@ class IndexNodeStorage {
     if ((flags & kChildrenSlotFlag) == 0) {
       return (flags & kFileCountOneFlag) != 0 ? 1 : 0;
     }
+    if ((flags & kNarrowFileCountFlag) != 0) {
+      std::uint32_t narrow = 0;
+      std::memcpy(&narrow, trailingSlot(kFileCountSlotOffset), sizeof narrow);
+      return narrow;
+    }
     std::uint64_t count = 0;
     std::memcpy(&count, trailingSlot(kFileCountSlotOffset), sizeof count);
     return count;
@@ -142,7 +149,8 @@ class IndexNodeStorage {
   }
   // Stops the process on kind bits 3.
   void setKind(NodeKind kind) noexcept;
-  // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot.
+  // Whether this storage has room for `fileCount`: 0 and 1 always, others with the count slot and
+  // as wide as it.
   bool canHoldFileCount(std::uint64_t fileCount) const noexcept;
   // The count must be at most 2^60 - 1 and fit (canHoldFileCount).
   void setFileCount(std::uint64_t fileCount) noexcept;
@@ -167,12 +175,16 @@ class IndexNodeStorage {
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 23) - 1;
-  static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 27;
-  static constexpr unsigned kKindShift = 24;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 22) - 1;
+  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 22;
+  static constexpr unsigned kKindShift = 23;
   static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
-  static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 26;
-  static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 23;
+  static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 25;
+  // The same bit: only storages without children keep their count as a flag, and only those with
+  // children have a count slot.
+  static constexpr std::uint32_t kNarrowFileCountFlag = kFileCountOneFlag;
+  static constexpr std::uint32_t kIndexedIdentityFlag = std::uint32_t{1} << 26;
+  static constexpr std::uint32_t kShortSizeFlag = std::uint32_t{1} << 27;
   static constexpr std::uint32_t kWideIdentityFlag = std::uint32_t{1} << 28;
   static constexpr std::uint32_t kIdentityFlag = std::uint32_t{1} << 29;
   static constexpr std::uint32_t kWideSizeFlag = std::uint32_t{1} << 30;
@@ -193,22 +205,23 @@ class IndexNodeStorage {
   std::uint32_t layoutFlags() const noexcept {
     return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
   }
-  // The slots after the core, in layout order, at byte offsets that depend only on the five slot
-  // flags (the word's top five bits), so each offset is one shift and one look-up in a table of
-  // 32. Both identity flags together mark the 6-byte identity.
+  // The slots after the core, in layout order, at byte offsets that depend only on the seven slot
+  // flags (the word's top seven bits), so each offset is one shift and one look-up in a table of
+  // 128. The identity takes one of four forms, each marked by one flag or, for the 6-byte form, by
+  // the 8- and 16-byte forms' flags together.
   static constexpr std::size_t kChildrenSlotOffset = 4;
   static constexpr std::size_t kFileCountSlotOffset = 12;
-  static constexpr unsigned kSlotFlagsShift = 27;
-  static constexpr std::uint32_t kIdentitySlotFlags = kIdentityFlag | kWideIdentityFlag;
-  static constexpr std::uint32_t kCompactIdentityFlags = kIdentitySlotFlags;
+  static constexpr unsigned kSlotFlagsShift = 25;
+  static constexpr std::uint32_t kIdentitySlotFlags = kIndexedIdentityFlag | kIdentityFlag | kWideIdentityFlag;
+  static constexpr std::uint32_t kCompactIdentityFlags = kIdentityFlag | kWideIdentityFlag;
   struct SlotOffsets {
     std::uint32_t sizeMask;  // of the four bytes read at the size slot, those that are the size
     std::uint8_t size;
     std::uint8_t identity;
     std::uint8_t name;
   };
-  static constexpr std::array<SlotOffsets, 32> kSlotOffsets = [] {
-    std::array<SlotOffsets, 32> offsets{};
+  static constexpr std::array<SlotOffsets, 128> kSlotOffsets = [] {
+    std::array<SlotOffsets, 128> offsets{};
     for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
       const std::uint32_t flags = bits << kSlotFlagsShift;
       const std::uint32_t widthFlags = flags & kSizeWidthFlags;
@@ -216,21 +229,23 @@ class IndexNodeStorage {
       std::size_t size = 0;
       std::size_t identity = widthFlags == 0 ? 4 : widthFlags == kShortSizeFlag ? 2 : wide ? 8 : 0;
       if ((flags & kChildrenSlotFlag) != 0) {
-        size = wide ? kFileCountSlotOffset + 8 : 0;
-        identity = kFileCountSlotOffset + 8 + (wide ? 8 : 0);
+        const std::size_t countEnd = kFileCountSlotOffset + ((flags & kNarrowFileCountFlag) != 0 ? 4 : 8);
+        size = wide ? countEnd : 0;
+        identity = countEnd + (wide ? 8 : 0);
       }
       const std::uint32_t identityFlags = flags & kIdentitySlotFlags;
-      const std::size_t name = identity + (identityFlags == kCompactIdentityFlags ? 6
-                                           : identityFlags == kWideIdentityFlag  ? 16
-                                           : identityFlags == kIdentityFlag      ? 8
-                                                                                 : 0);
+      const std::size_t name = identity + (identityFlags == kIndexedIdentityFlag    ? 4
+                                           : identityFlags == kCompactIdentityFlags ? 6
+                                           : identityFlags == kWideIdentityFlag     ? 16
+                                           : identityFlags == kIdentityFlag         ? 8
+                                                                                    : 0);
       const std::uint32_t sizeMask = widthFlags == kSizeWidthFlags ? 0 : widthFlags == kShortSizeFlag ? 0xFFFF : 0xFFFFFFFF;
       offsets[bits] = {sizeMask, static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(identity),
                        static_cast<std::uint8_t>(name)};
     }
     return offsets;
   }();
-  static_assert(kShortSizeFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top five bits");
+  static_assert(kNarrowFileCountFlag == std::uint32_t{1} << kSlotFlagsShift, "the slot flags are the word's top seven bits");
   static const SlotOffsets& slotOffsets(std::uint32_t layoutFlags) noexcept {
     return kSlotOffsets[layoutFlags >> kSlotFlagsShift];
   }

@@ -10,7 +10,7 @@ namespace quorrel {
 
 // The block sizes of index node storages, which hold their names, up to 256 bytes (a longer name is
 // kept out of its storage). A storage with a children slot (a folder's) keeps that slot 8-byte
-// aligned, so its sizes run in steps of 8 from 40 bytes; any other (a file's or a link's) needs
+// aligned, so its sizes run in steps of 8 from 32 bytes; any other (a file's or a link's) needs
 // only 4-byte alignment and takes sizes in steps of 4 from 16 bytes, which rounds its name up less.
 // Every storage lies in the shared range, where its 32-bit reference names it
 // (IndexNodeAddressSpace).
@@ -28,7 +28,7 @@ struct IndexNodeStorageBlockSizes {
 
 // Memory for index node storages: a scan holds millions of them in these few sizes.
 struct IndexNodeStorageAllocator {
-  using Folders = FixedBlockAllocator<IndexNodeStorageBlockSizes<40, 8>>;
+  using Folders = FixedBlockAllocator<IndexNodeStorageBlockSizes<32, 8>>;
   using Leaves = FixedBlockAllocator<IndexNodeStorageBlockSizes<16, 4>>;
   static constexpr std::size_t kLargestBlockBytes = 256;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/core/index/tree/IndexTestSupport.h"
+#include "core/index/tree/IndexNodeDeviceTable.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 
 namespace quorrel {
@@ -18,6 +19,13 @@ using testing::directory;
 using testing::file;
 
 constexpr std::uint64_t kMaximumFileCount = (std::uint64_t{1} << 60) - 1;
+
+// A device the process's device table holds, so that storages carrying it with an inode below
+// 2^28 take the 4-byte identity: 5, or when earlier tests filled the table, one it holds.
+std::uint64_t tabledDevice() {
+  IndexNodeDeviceTable& table = IndexNodeDeviceTable::shared();
+  return table.indexOf(5) ? 5 : table.deviceAt(IndexNodeDeviceTable::kCapacity - 1);
+}
 
 TEST(IndexNodeTest, NewNodesCountFilesAndCarryTheirIdentity) {
   const IndexNode folder = directory("d", 512);
@@ -62,33 +70,37 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
       name[index] = static_cast<char>(index * 7 + 1);  // any bytes, NUL and not UTF-8 included
     }
     for (const bool folder : {false, true}) {
-      for (const std::uint64_t device : {std::uint64_t{5}, std::uint64_t{0xFFFFFFFF}, std::uint64_t{1} << 40}) {
-        SCOPED_TRACE(::testing::Message() << length << " bytes, folder " << folder << ", device " << device);
-        IndexNode node(name, 3, at(1), folder ? NodeKind::directory : NodeKind::file, HardlinkID{device, 9});
+      // Inodes from 2^28 keep the 6-, 8- and 16-byte forms out of the 4-byte one.
+      constexpr std::uint64_t kLargeInode = std::uint64_t{1} << 28;
+      for (const HardlinkID identity : {HardlinkID{tabledDevice(), 9}, HardlinkID{0x10302, kLargeInode},
+                                        HardlinkID{0xFFFFFFFF, kLargeInode}, HardlinkID{std::uint64_t{1} << 40, kLargeInode}}) {
+        SCOPED_TRACE(::testing::Message() << length << " bytes, folder " << folder << ", device " << identity.dev);
+        IndexNode node(name, 3, at(1), folder ? NodeKind::directory : NodeKind::file, identity);
         if (folder) {
           node.addChild(file("child", 4));
         }
         EXPECT_EQ(node.name(), name);
-        EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{device, 9}));
+        EXPECT_EQ(node.filesystemIdentity(), identity);
         EXPECT_EQ(node.mtime(), at(1));
         // A folder's block keeps its children slot 8-byte aligned; a file's is rounded to 4 only.
         EXPECT_EQ(node.storage().allocatedBytes() % (folder ? 8 : 4), 0U);
         EXPECT_GE(node.storage().allocatedBytes(), sizeof(IndexNodeStorage) + length);
         const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
-                                                     device, 9},
+                                                     identity.dev, identity.ino},
                                                     node.children());
         EXPECT_EQ(copy.name(), name);
         EXPECT_EQ(copy.size(), node.size());
+        EXPECT_EQ(copy.filesystemIdentity(), identity);
         EXPECT_EQ(copy.children().size(), folder ? 1U : 0U);
       }
     }
   }
 }
 
-// A storage keeps a size (none for 0, 16, 32 or 64 bits) or identity number of 32 bits in a
-// narrower form than a wider one, so every change across those widths must read back exactly and
-// leave an earlier holder its values.
-TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
+// A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
+// folder's file count (32 or 64 bits) in a narrower form than a wider one, so every change across
+// those widths must read back exactly and leave an earlier holder its values.
+TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
   const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
   for (const std::int64_t from : sizes) {
     for (const std::int64_t to : sizes) {
@@ -102,15 +114,19 @@ TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
       EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
     }
   }
+  const std::uint64_t device = tabledDevice();
   const std::optional<HardlinkID> identities[] = {std::nullopt,
-                                                  HardlinkID{5, 6},
+                                                  HardlinkID{0, 0},
+                                                  HardlinkID{device, (std::uint64_t{1} << 28) - 1},
+                                                  HardlinkID{device, std::uint64_t{1} << 28},
                                                   HardlinkID{0x10302, 0xFFFFFFFF},
                                                   HardlinkID{0x80, 6},
                                                   HardlinkID{5, std::uint64_t{1} << 35},
                                                   HardlinkID{std::uint64_t{1} << 40, 7}};
   for (const auto& from : identities) {
     for (const auto& to : identities) {
-      SCOPED_TRACE(::testing::Message() << "identity " << from.has_value() << " to " << to.has_value());
+      SCOPED_TRACE(::testing::Message() << "identity " << (from ? from->dev : 0) << ":" << (from ? from->ino : 0) << " to "
+                                        << (to ? to->dev : 0) << ":" << (to ? to->ino : 0));
       IndexNode node = file("a-name", std::int64_t{1} << 33, from);
       const IndexNode published = node;
       node.setFilesystemIdentity(to);
@@ -120,6 +136,29 @@ TEST(IndexNodeTest, SizesAndIdentitiesOfEveryWidthSurviveEdits) {
       EXPECT_EQ(node.name(), "a-name");
     }
   }
+  // A 1-byte name puts the 4- and 6-byte identities on either side of a rounding to 4.
+  EXPECT_LT(file("n", 1, HardlinkID{device, 6})->allocatedBytes(), file("n", 1, HardlinkID{device, std::uint64_t{1} << 28})->allocatedBytes());
+
+  for (const std::uint64_t count : {std::uint64_t{0}, std::uint64_t{0xFFFFFFFE}, std::uint64_t{0xFFFFFFFF},
+                                    std::uint64_t{1} << 32, kMaximumFileCount - 1}) {
+    SCOPED_TRACE(::testing::Message() << "file count " << count);
+    IndexNode counted = IndexNode::fromParts(
+        {"d", 7, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, true, count), device, 6}, {});
+    const IndexNode published = counted;
+    counted.addChild(file("a", 1));
+    EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count + 1);
+    EXPECT_EQ(static_cast<std::uint64_t>(published.fileCount()), count);
+    EXPECT_EQ(counted.size(), 8);
+    EXPECT_EQ(counted.filesystemIdentity(), (HardlinkID{device, 6}));
+    EXPECT_EQ(counted.name(), "d");
+    ASSERT_TRUE(counted.removeChild("a").has_value());
+    EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count);
+  }
+  // A 3-byte name puts the 4- and 8-byte counts on either side of a rounding to 8.
+  const IndexNode wideCounted = IndexNode::fromParts(
+      {"abc", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
+  EXPECT_LT(directory("abc")->allocatedBytes(), wideCounted->allocatedBytes());
+
   IndexNode folder = directory("d");
   folder.addChild(file("a", std::int64_t{3} << 30));
   folder.addChild(file("b", std::int64_t{3} << 30));
