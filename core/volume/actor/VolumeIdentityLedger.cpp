@@ -103,6 +103,7 @@ void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
 void VolumeIdentityLedger::scanFinished() {
   ownersGrowth_.end();
   scannedOwners_.clear();
+  lastKeptFolder_.reset();
   directoryPaths_.forgetConfirmedPlaces();
 }
 
@@ -126,7 +127,7 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::pathReference(Tree& tr
 }
 
 FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(std::string_view path,
-                                                                              ScanBuilder& builder) const {
+                                                                              ScanBuilder& builder) {
   const auto split = ledgerParentAndLeaf(path);
   if (!split) {
     return FileIdentityRegistry::PathReference::fullPath(std::string(path));
@@ -138,11 +139,16 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(s
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
 }
 
-std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path,
-                                                                      ScanBuilder& builder) const {
+std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path, ScanBuilder& builder) {
+  // Only new items since: the builder's folder at the path is the same, and so is its place.
+  const ScannedOwnerSizes::Stamp stamp = scannedOwnersStamp(builder);
+  if (lastKeptFolder_ && lastKeptFolder_->stamp == stamp && lastKeptFolder_->path == path) {
+    return lastKeptFolder_->inode;
+  }
   const std::optional<HardlinkID> identity = ledgerBuilderIdentity(builder, path);
   if (identity && domain_.primaryDevice && *domain_.primaryDevice == identity->dev &&
       directoryPaths_.isAt(*identity, path)) {
+    lastKeptFolder_ = KeptFolder{std::string(path), identity->ino, stamp};
     return identity->ino;
   }
   return std::nullopt;
