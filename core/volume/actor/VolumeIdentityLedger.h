@@ -156,10 +156,10 @@ class VolumeIdentityLedger {
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
-  // A further scanned name of a file whose owner keeps its name: the size to charge it, or nothing
-  // when the owner's name cannot be resolved.
+  // A further scanned name of a file whose owner keeps its name, whose last component is
+  // `ownerLeaf`: the size to charge it, or nothing when the owner's name cannot be resolved.
   std::optional<std::int64_t> registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
-                                                  const FileIdentityRegistry::PathReference& owner);
+                                                  std::string_view ownerLeaf);
   ScannedOwnerSizes::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
     return {&builder, builder.itemChangeCount(), directoryPaths_.changeCount()};
   }
