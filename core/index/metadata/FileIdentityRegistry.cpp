@@ -87,6 +87,22 @@ std::optional<FileIdentityRegistry::OwnerSlot> FileIdentityRegistry::ownerSlot(c
   return compactedOwners_.contains(identity) ? std::optional(OwnerSlot{}) : std::nullopt;
 }
 
+std::optional<std::string_view> FileIdentityRegistry::retainedOwnerLeaf(const HardlinkID& identity) const {
+  if (const std::optional<std::uint64_t> inode = localInode(identity)) {
+    if (const LocalOwnerSlots::Slot* local = localOwners_.find(*inode)) {
+      return local->entry.leafName.view();
+    }
+  }
+  const OwnerSlot* retained = retainedOwners_.value(identity);
+  if (retained == nullptr) {
+    return std::nullopt;
+  }
+  if (const auto* full = fullPathOf(*retained->retained)) {
+    return std::string_view(full->path).substr(full->path.rfind('/') + 1);
+  }
+  return std::get<PathReference::LocalDirectory>(retained->retained->value).leafName.view();
+}
+
 bool FileIdentityRegistry::hasRetainedOwner(const HardlinkID& identity) const {
   const std::optional<std::uint64_t> inode = localInode(identity);
   return (inode && localOwners_.find(*inode) != nullptr) || retainedOwners_.contains(identity);

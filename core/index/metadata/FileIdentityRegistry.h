@@ -115,6 +115,10 @@ class FileIdentityRegistry {
 
   // Nothing when the identity has no owner.
   std::optional<OwnerSlot> ownerSlot(const HardlinkID& identity) const;
+  // The last component of the owner's path, read where the registry keeps it (valid until the
+  // registry next changes); nothing when the identity has no owner or a compacted one.
+  std::optional<std::string_view> retainedOwnerLeaf(const HardlinkID& identity) const;
+  bool hasCompactedOwner(const HardlinkID& identity) const { return compactedOwners_.contains(identity); }
   std::optional<std::int64_t> linkedAllocatedSize(const HardlinkID& identity) const;
   const LinkedState* linkedState(const HardlinkID& identity) const { return linkedStateByIdentity_.value(identity); }
 

@@ -13,7 +13,7 @@ NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(nam
 void ScanComponentNamePool::observe(const IndexNode& leaf) {
   const std::string_view name = leaf.name();
   if (NodeName::isHeapBackedLength(name.size())) {
-    (void)internLong(name, ScanComponentNameTable::hashOf(name), nullptr, &leaf);
+    (void)internLong(name, nullptr, &leaf);
   }
 }
 
@@ -21,7 +21,7 @@ NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* ca
   if (!NodeName::isHeapBackedLength(name.size())) {
     return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
-  return internLong(name, ScanComponentNameTable::hashOf(name), callerCopy, nullptr);
+  return internLong(name, callerCopy, nullptr);
 }
 
 NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy) {
@@ -34,8 +34,31 @@ NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry,
   return entry.name;
 }
 
-NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy,
+NodeName ScanComponentNamePool::internLong(std::string_view name, const NodeName* callerCopy,
                                            const IndexNode* holder) {
+  // The builder's observations are of new nodes, seldom of the name before: only answers look.
+  const bool metLast = holder == nullptr && lastSighting_ && lastSighting_->place.view() == name;
+  const std::size_t hash = metLast ? lastSighting_->hash : ScanComponentNameTable::hashOf(name);
+  const Place place = metLast ? lastSighting_->place : locate(name, hash);
+  lastSighting_.reset();  // the tables may change below
+  NodeName answer;
+  lastSighting_ = LastSighting{hash, countSighting(name, hash, place, callerCopy, holder, answer)};
+  return answer;
+}
+
+ScanComponentNamePool::Place ScanComponentNamePool::locate(std::string_view name, std::size_t hash) noexcept {
+  if (const std::string_view seeded = seededCopy(name); !seeded.empty()) {
+    return {seeded, nullptr, false};
+  }
+  if (ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
+    return {{}, canonical, true};
+  }
+  return {{}, candidates_.find(name, hash), false};
+}
+
+ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_view name, std::size_t hash,
+                                                                  Place place, const NodeName* callerCopy,
+                                                                  const IndexNode* holder, NodeName& answer) {
   const bool answers = holder == nullptr;
   const std::size_t byteCount = name.size();
   const std::uint64_t estimatedBytes = NodeName::estimatedHeapBytes(byteCount);
@@ -43,33 +66,40 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t ha
   counters_.heapBackedObservationUTF8ByteCount += byteCount;
   counters_.heapBackedObservationEstimatedBytes += estimatedBytes;
 
-  if (isSeeded(name)) {
+  if (!place.seeded.empty()) {
     counters_.seededReuseCount += 1;
     counters_.seededReuseUTF8ByteCount += byteCount;
-    return !answers ? NodeName() : callerCopy != nullptr ? *callerCopy : NodeName(name);
+    if (answers) {
+      answer = callerCopy != nullptr ? *callerCopy : NodeName(name);
+    }
+    return place;
   }
-  if (ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
+  if (place.entry != nullptr && place.canonical) {
     countReuse(byteCount);
-    return answers ? answerFrom(*canonical, callerCopy) : NodeName();
+    if (answers) {
+      answer = answerFrom(*place.entry, callerCopy);
+    }
+    return place;
   }
-  if (ScanComponentNameTable::Entry* candidate = candidates_.find(name, hash)) {
+  if (ScanComponentNameTable::Entry* candidate = place.entry) {
     const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
-    NodeName answer = answers ? answerFrom(*candidate, callerCopy) : NodeName();
-    if (sightings < 3) {
-      candidate->observations = sightings;
-    } else {
-      ScanComponentNameTable::Entry promoted{candidate->name, 0, candidate->nameHolder};  // erase finds it by its bytes
-      candidates_.erase(name, hash);
-      counters_.candidateRetainedUTF8ByteCount -= byteCount;
-      if (canonicalByValue_.isFull()) {
-        canonicalByValue_.clear();
-        counters_.canonicalRetainedUTF8ByteCount = 0;
-      }
-      canonicalByValue_.insert(hash, std::move(promoted));
-      counters_.canonicalRetainedUTF8ByteCount += byteCount;
+    if (answers) {
+      answer = answerFrom(*candidate, callerCopy);
     }
     countReuse(byteCount);
-    return answer;
+    if (sightings < 3) {
+      candidate->observations = sightings;
+      return place;
+    }
+    ScanComponentNameTable::Entry promoted{candidate->name, 0, candidate->nameHolder};  // erase finds it by its bytes
+    candidates_.erase(name, hash);
+    counters_.candidateRetainedUTF8ByteCount -= byteCount;
+    if (canonicalByValue_.isFull()) {
+      canonicalByValue_.clear();
+      counters_.canonicalRetainedUTF8ByteCount = 0;
+    }
+    counters_.canonicalRetainedUTF8ByteCount += byteCount;
+    return {{}, &canonicalByValue_.insert(hash, std::move(promoted)), true};
   }
   if (candidates_.isFull()) {
     candidates_.clear();
@@ -77,12 +107,10 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::size_t ha
   }
   counters_.candidateRetainedUTF8ByteCount += byteCount;
   if (!answers) {
-    candidates_.insert(hash, {NodeName(), 1, *holder});
-    return NodeName();
+    return {{}, &candidates_.insert(hash, {NodeName(), 1, *holder}), false};
   }
-  NodeName stored = callerCopy != nullptr ? *callerCopy : NodeName(name);
-  candidates_.insert(hash, {stored, 1, std::nullopt});
-  return stored;
+  answer = callerCopy != nullptr ? *callerCopy : NodeName(name);
+  return {{}, &candidates_.insert(hash, {answer, 1, std::nullopt}), false};
 }
 
 void ScanComponentNamePool::countReuse(std::size_t byteCount) noexcept {
@@ -91,8 +119,12 @@ void ScanComponentNamePool::countReuse(std::size_t byteCount) noexcept {
   counters_.canonicalReuseEstimatedBytes += NodeName::estimatedHeapBytes(byteCount);
 }
 
-bool ScanComponentNamePool::isSeeded(std::string_view name) const noexcept {
-  return seededCanonicalByValue_ && std::binary_search(seededCanonicalByValue_->begin(), seededCanonicalByValue_->end(), name);
+std::string_view ScanComponentNamePool::seededCopy(std::string_view name) const noexcept {
+  if (!seededCanonicalByValue_) {
+    return {};
+  }
+  const auto found = std::lower_bound(seededCanonicalByValue_->begin(), seededCanonicalByValue_->end(), name);
+  return found != seededCanonicalByValue_->end() && *found == name ? *found : std::string_view();
 }
 
 void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64_t limit) {
@@ -117,6 +149,7 @@ void ScanComponentNamePool::seedCanonicalNames(const IndexNode& root, std::int64
     return;
   }
   std::sort(collected.begin(), collected.end());
+  lastSighting_.reset();  // a name met last may be one of the seeded names now
   seededCanonicalByValue_ = std::move(collected);
   seededTree_ = root;
 }

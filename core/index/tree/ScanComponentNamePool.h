@@ -26,6 +26,11 @@ class ScanComponentNamePool {
   static constexpr std::size_t kCandidateLimit = 4096;
   static constexpr std::size_t kCanonicalLimit = 8192;
 
+  ScanComponentNamePool() = default;
+  // It remembers where in its own tables it left the last name.
+  ScanComponentNamePool(const ScanComponentNamePool&) = delete;
+  ScanComponentNamePool& operator=(const ScanComponentNamePool&) = delete;
+
   // The pool's memory accounting; none of it steers interning. Observation and reuse counters
   // wrap on overflow; the retained counters follow the tables.
   struct Counters {
@@ -68,11 +73,32 @@ class ScanComponentNamePool {
   std::optional<std::size_t> seededCount() const noexcept;
 
  private:
+  // Where a long name is kept: among the seeded names, or at an entry of one of the tables.
+  struct Place {
+    std::string_view seeded;  // the seeded copy, when the name is one
+    ScanComponentNameTable::Entry* entry = nullptr;
+    bool canonical = false;
+
+    std::string_view view() const noexcept { return entry != nullptr ? entry->view() : seeded; }
+  };
+  // The long name met last and where it was left, while the tables hold as they were then: the
+  // registry asks for the name of the file the builder has just observed, and finds it here
+  // without hashing the name or probing the tables again.
+  struct LastSighting {
+    std::size_t hash = 0;
+    Place place;
+  };
+
   NodeName intern(std::string_view name, const NodeName* callerCopy);
   // With a `holder` (observe), the name is `holder`'s and the empty name is returned.
-  NodeName internLong(std::string_view name, std::size_t hash, const NodeName* callerCopy, const IndexNode* holder);
+  NodeName internLong(std::string_view name, const NodeName* callerCopy, const IndexNode* holder);
+  // Counts a sighting of `name`, found at `place`, and returns where the name is kept after it.
+  Place countSighting(std::string_view name, std::size_t hash, Place place, const NodeName* callerCopy,
+                      const IndexNode* holder, NodeName& answer);
+  Place locate(std::string_view name, std::size_t hash) noexcept;
   static NodeName answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy);
-  bool isSeeded(std::string_view name) const noexcept;
+  // The seeded copy of `name`, or the empty view.
+  std::string_view seededCopy(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;
 
   // Both hold each name once; a candidate's entry counts its sightings.
@@ -80,6 +106,7 @@ class ScanComponentNamePool {
   ScanComponentNameTable canonicalByValue_{kCanonicalLimit};
   std::optional<std::vector<std::string_view>> seededCanonicalByValue_;  // sorted; bytes of `seededTree_`
   std::optional<IndexNode> seededTree_;
+  std::optional<LastSighting> lastSighting_;
   Counters counters_;
 };
 

@@ -30,7 +30,7 @@ ScanComponentNameTable::Entry* ScanComponentNameTable::find(std::string_view nam
   return index == npos ? nullptr : &entries_[index];
 }
 
-void ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
+ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
   requireInvariant(!isFull(), "a full name table took a name");
   if (!tags_) {
     tags_ = std::make_unique<std::size_t[]>(mask_ + 1);
@@ -44,6 +44,7 @@ void ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
   tags_[index] = tag;
   entries_[index] = std::move(entry);
   size_ += 1;
+  return entries_[index];
 }
 
 // Backward-shift deletion: later slots of the same probe run move up into the gap, so that every

@@ -35,8 +35,8 @@ class ScanComponentNameTable {
   // The entry holding `name` (whose hash is `hash`), or nothing.
   Entry* find(std::string_view name, std::size_t hash) noexcept;
   bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
-  // Adds a name that is not in the table; the table must not be full.
-  void insert(std::size_t hash, Entry entry);
+  // Adds a name that is not in the table and returns its entry; the table must not be full.
+  Entry& insert(std::size_t hash, Entry entry);
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
   void clear() noexcept;

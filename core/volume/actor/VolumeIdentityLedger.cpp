@@ -20,13 +20,6 @@ std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf
 // The last component of a path: two paths whose last components differ are different paths.
 std::string_view ledgerLastComponent(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
-std::string_view ledgerLastComponent(const FileIdentityRegistry::PathReference& reference) {
-  if (const auto* local = std::get_if<FileIdentityRegistry::PathReference::LocalDirectory>(&reference.value)) {
-    return local->leafName.view();
-  }
-  return ledgerLastComponent(std::get<FileIdentityRegistry::PathReference::FullPath>(reference.value).path);
-}
-
 // The allocated size a scanned name of a file carries, whether or not it is charged to it; nothing
 // when the scan could not tell.
 std::optional<std::int64_t> ledgerCarriedFileSize(const ScanRecord& record) {
@@ -103,6 +96,7 @@ void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
 void VolumeIdentityLedger::scanFinished() {
   ownersGrowth_.end();
   scannedOwners_.clear();
+  lastKeptFolder_.reset();
   directoryPaths_.forgetConfirmedPlaces();
 }
 
@@ -126,7 +120,7 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::pathReference(Tree& tr
 }
 
 FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(std::string_view path,
-                                                                              ScanBuilder& builder) const {
+                                                                              ScanBuilder& builder) {
   const auto split = ledgerParentAndLeaf(path);
   if (!split) {
     return FileIdentityRegistry::PathReference::fullPath(std::string(path));
@@ -138,11 +132,16 @@ FileIdentityRegistry::PathReference VolumeIdentityLedger::builderPathReference(s
   return FileIdentityRegistry::PathReference::fullPath(std::string(path));
 }
 
-std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path,
-                                                                      ScanBuilder& builder) const {
+std::optional<std::uint64_t> VolumeIdentityLedger::builderFolderInode(std::string_view path, ScanBuilder& builder) {
+  // Only new items since: the builder's folder at the path is the same, and so is its place.
+  const ScannedOwnerSizes::Stamp stamp = scannedOwnersStamp(builder);
+  if (lastKeptFolder_ && lastKeptFolder_->stamp == stamp && lastKeptFolder_->path == path) {
+    return lastKeptFolder_->inode;
+  }
   const std::optional<HardlinkID> identity = ledgerBuilderIdentity(builder, path);
   if (identity && domain_.primaryDevice && *domain_.primaryDevice == identity->dev &&
       directoryPaths_.isAt(*identity, path)) {
+    lastKeptFolder_ = KeptFolder{std::string(path), identity->ino, stamp};
     return identity->ino;
   }
   return std::nullopt;
@@ -194,50 +193,49 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && registry_.registerCompactedOwner(identity)) {
     return plainCharge;
   }
-  const std::optional<FileIdentityRegistry::OwnerSlot> slot = registry_.ownerSlot(identity);
-  if (!slot) {
+  if (const std::optional<std::string_view> ownerLeaf = registry_.retainedOwnerLeaf(identity)) {
+    return registerFurtherName(record, builder, *ownerLeaf);
+  }
+  if (!registry_.hasCompactedOwner(identity)) {  // a file met for the first time
     registry_.registerFirstOwner(identity, builderPathReference(record.path, builder), true);
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
     }
     return plainCharge;
   }
-  // A further name of a file already met.
-  if (slot->isCompacted()) {
-    if (builder.fileSize(record.path, identity) == std::nullopt) {
-      return std::nullopt;
-    }
-    if (!(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single)) {
-      registry_.restoreOwnerPath(identity, builderPathReference(record.path, builder));
-      if (multiplicity != ScanFileLinkMultiplicity::single) {
-        registry_.multiplicityUncertainOwners().insert(identity);
-      }
-    }
-    return storedCharge;
+  // A further name of a file whose owner keeps no name.
+  if (builder.fileSize(record.path, identity) == std::nullopt) {
+    return std::nullopt;
   }
-  return registerFurtherName(record, builder, *slot->retained);
+  if (!(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single)) {
+    registry_.restoreOwnerPath(identity, builderPathReference(record.path, builder));
+    if (multiplicity != ScanFileLinkMultiplicity::single) {
+      registry_.multiplicityUncertainOwners().insert(identity);
+    }
+  }
+  return storedCharge;
 }
 
 std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
-                                                                      const FileIdentityRegistry::PathReference& owner) {
+                                                                      std::string_view ownerLeaf) {
   const HardlinkID& identity = *record.hardlink;
   const auto [storedCharge, plainCharge] = ledgerCharges(record);
   const std::optional<std::int64_t> scannedSize = scannedOwners_.size(identity, scannedOwnersStamp(builder));
   // An owner still where the scan put it has a path that can be built, and a name whose last
   // component differs from the owner's is another name: that path is not built.
-  std::optional<std::string> ownerPath;
-  if (!scannedSize || ledgerLastComponent(owner) == ledgerLastComponent(record.path)) {
-    ownerPath = resolve(owner);
-    if (!ownerPath) {
+  std::optional<std::string> ownersPath;
+  if (!scannedSize || ownerLeaf == ledgerLastComponent(record.path)) {
+    ownersPath = ownerPath(identity);
+    if (!ownersPath) {
       return std::nullopt;
     }
-    if (*ownerPath == record.path) {
+    if (*ownersPath == record.path) {
       registry_.raiseLinkedAllocatedSize(identity, storedCharge);
       return storedCharge;
     }
   }
   const std::int64_t size = registry_.linkedAllocatedSize(identity)
-                                .or_else([&] { return scannedSize ? scannedSize : builder.fileSize(*ownerPath, identity); })
+                                .or_else([&] { return scannedSize ? scannedSize : builder.fileSize(*ownersPath, identity); })
                                 .value_or(plainCharge);
   registry_.recordLink(identity, builderPathReference(record.path, builder), size, false);
   registry_.raiseLinkedAllocatedSize(identity, storedCharge);

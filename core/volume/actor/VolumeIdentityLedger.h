@@ -147,19 +147,19 @@ class VolumeIdentityLedger {
   FileIdentityRegistry::PathReference pathReference(Tree& tree, std::string_view path) const;
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
   FileIdentityRegistry::Resolver resolver() const;
-  FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder) const;
+  FileIdentityRegistry::PathReference builderPathReference(std::string_view path, ScanBuilder& builder);
   // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
   // is on the primary device and where the folder table has it.
-  std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder) const;
+  std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
   // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
   // builder before it is named. Nothing for every other record.
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
-  // A further scanned name of a file whose owner keeps its name: the size to charge it, or nothing
-  // when the owner's name cannot be resolved.
+  // A further scanned name of a file whose owner keeps its name, whose last component is
+  // `ownerLeaf`: the size to charge it, or nothing when the owner's name cannot be resolved.
   std::optional<std::int64_t> registerFurtherName(const ScanRecord& record, ScanBuilder& builder,
-                                                  const FileIdentityRegistry::PathReference& owner);
+                                                  std::string_view ownerLeaf);
   ScannedOwnerSizes::Stamp scannedOwnersStamp(const ScanBuilder& builder) const noexcept {
     return {&builder, builder.itemChangeCount(), directoryPaths_.changeCount()};
   }
@@ -171,6 +171,15 @@ class VolumeIdentityLedger {
   // The sizes of the scan's first names of files with several names, dropped whenever an owner may
   // change.
   ScannedOwnerSizes scannedOwners_;
+  // The folder builderFolderInode found last, while the builder and the folder table have changed
+  // only by new items: a scan's files come folder by folder, so most ask about the folder the file
+  // before them asked about.
+  struct KeptFolder {
+    std::string path;
+    std::uint64_t inode = 0;
+    ScannedOwnerSizes::Stamp stamp;
+  };
+  std::optional<KeptFolder> lastKeptFolder_;
 };
 
 }  // namespace quorrel

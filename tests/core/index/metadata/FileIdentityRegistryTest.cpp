@@ -197,6 +197,22 @@ TEST_F(FileIdentityRegistryTest, OwnersNamedByTheirFolderAndByFullPathTradePlace
   EXPECT_EQ(scoped.localLeafReferenceCount(), 0);
 }
 
+TEST_F(FileIdentityRegistryTest, AnOwnersLastComponentIsReadInEveryFormTheOwnerIsKept) {
+  FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
+  ASSERT_TRUE(scoped.registerFirstOwner({5, 10}, PathReference::localDirectory(2, NodeName("a-long-leaf.dat")), true));
+  ASSERT_TRUE(scoped.registerFirstOwner({5, 11}, full("/a/z"), true));
+  ASSERT_TRUE(scoped.registerFirstOwner({6, 12}, PathReference::localDirectory(2, NodeName("foreign")), true));
+  ASSERT_TRUE(scoped.registerCompactedOwner({5, 13}));
+  const std::vector<std::pair<HardlinkID, std::optional<std::string_view>>> cases{
+      {{5, 10}, "a-long-leaf.dat"}, {{5, 11}, "z"}, {{6, 12}, "foreign"}, {{5, 13}, std::nullopt},
+      {{5, 14}, std::nullopt}};
+  for (const auto& [identity, leaf] : cases) {
+    EXPECT_EQ(scoped.retainedOwnerLeaf(identity), leaf) << identity.dev << ":" << identity.ino;
+  }
+  EXPECT_TRUE(scoped.hasCompactedOwner({5, 13}));
+  EXPECT_FALSE(scoped.hasCompactedOwner({5, 14}));
+}
+
 TEST_F(FileIdentityRegistryTest, AClaimedFirstOwnerIsSettledInTheFormItsPathTakes) {
   // A claim is made before the file's folder is known: the owner still ends up stored once, by
   // folder inode when it has one, else by full path; a file already owned in any form is not claimed.

@@ -80,6 +80,36 @@ TEST(ScanComponentNamePoolTest, ObservingANodesNameCountsAndRemembersItAsInterni
   EXPECT_EQ(observed.counters(), interned.counters());
 }
 
+TEST(ScanComponentNamePoolTest, ANameAnsweredRightAfterItsNodeWasObservedCountsAsAnyOther) {
+  // As a scan names a file's first owner: the builder observes the new node's name and the
+  // registry asks for it at once. Against a pool that interns every sighting by name: names seen
+  // once, promoted, seen after their promotion, and after each table was emptied wholesale.
+  std::vector<std::string> names;
+  for (int index = 0; index < 2 * static_cast<int>(ScanComponentNamePool::kCanonicalLimit) + 10; ++index) {
+    names.push_back(longName(index / 2));
+    if (index % 5 == 0) {
+      names.push_back("seen-once-" + std::to_string(index));
+    }
+  }
+  ScanComponentNamePool interned;
+  ScanComponentNamePool observed;
+  std::vector<NodeName> answers;
+  for (const std::string& name : names) {
+    interned.intern(name);
+    const NodeName expected = interned.intern(name);
+    const IndexNode node = file(name, 1);
+    observed.observe(node);
+    answers.push_back(observed.intern(node.name()));
+    ASSERT_EQ(answers.back(), expected);
+  }
+  EXPECT_EQ(observed.counters(), interned.counters());
+  EXPECT_EQ(observed.candidateCount(), interned.candidateCount());
+  EXPECT_EQ(observed.canonicalCount(), interned.canonicalCount());
+  EXPECT_LT(observed.canonicalCount(), ScanComponentNamePool::kCanonicalLimit);  // emptied on the way
+  EXPECT_TRUE(observed.isCanonical(names.back()));
+  EXPECT_TRUE(observed.intern(names.back()).sharesStorageWith(answers.back()));
+}
+
 TEST(ScanComponentNamePoolTest, FullTablesAreEmptiedWholesale) {
   ScanComponentNamePool pool;
   for (int index = 0; index < static_cast<int>(ScanComponentNamePool::kCandidateLimit); ++index) {

@@ -162,6 +162,43 @@ TEST(VolumeIdentityLedgerTest, AFurtherNameTakesItsOwnersSizeAsTheTreeHoldsItWhe
   }
 }
 
+TEST(VolumeIdentityLedgerTest, AFirstNameIsKeptByTheFolderThatHoldsItWhenItComes) {
+  constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
+  using Reference = FileIdentityRegistry::PathReference;
+  const auto admitFolder = [](const std::string& path, HardlinkID identity) {
+    return [=](ScanBuilder& builder, VolumeIdentityLedger& ledger) {
+      ScanRecord folder = scannedRecord(path, NodeKind::directory, identity, 0, multiple);
+      ASSERT_TRUE(ledger.admitScanRecord(folder, builder, false));
+    };
+  };
+  struct Case {
+    const char* change;
+    std::function<void(ScanBuilder&, VolumeIdentityLedger&)> between;
+    Reference secondOwner;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](ScanBuilder&, VolumeIdentityLedger&) {}, Reference::localDirectory(2, NodeName("b"))},
+      {"another folder took the path", admitFolder("/r/d", inode(3)), Reference::localDirectory(3, NodeName("b"))},
+      {"the folder turned up elsewhere", admitFolder("/r/e", inode(2)), Reference::fullPath("/r/d/b")},
+  };
+  for (const Case& tested : cases) {
+    SCOPED_TRACE(tested.change);
+    auto pool = std::make_shared<ScanComponentNamePool>();
+    ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                        std::nullopt);
+    VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+    for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
+                              scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple)}) {
+      ASSERT_TRUE(ledger.admitScanRecord(record, builder, false));
+    }
+    tested.between(builder, ledger);
+    ScanRecord second = scannedRecord("/r/d/b", NodeKind::file, inode(6), 100, multiple);
+    ASSERT_TRUE(ledger.admitScanRecord(second, builder, false));
+    EXPECT_EQ(ledger.registry().ownerSlot(inode(5))->retained, Reference::localDirectory(2, NodeName("a")));
+    EXPECT_EQ(ledger.registry().ownerSlot(inode(6))->retained, tested.secondOwner);
+  }
+}
+
 struct LiveLedger {
   MapTree tree;
   VolumeIdentityLedger ledger{1, std::make_shared<ScanComponentNamePool>(), "/r", inode(1)};
