@@ -114,6 +114,22 @@ TEST(VolumeIdentityLedgerTest, AdmittedRecordsEnterTheTreeChargedOnceWithTheirFo
   }
 }
 
+// A scan that has admitted the folder /r/d and, in it, the first name /r/d/a of a hard-linked file.
+struct ScanOfOneHardLinkedFile {
+  std::shared_ptr<ScanComponentNamePool> pool = std::make_shared<ScanComponentNamePool>();
+  ScanBuilder builder{"/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                      std::nullopt};
+  VolumeIdentityLedger ledger{1, pool, "/r", inode(1)};
+
+  void admitFolderAndFile() {
+    constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
+    for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
+                              scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple)}) {
+      ASSERT_TRUE(ledger.admitScanRecord(record, builder, false));
+    }
+  }
+};
+
 TEST(VolumeIdentityLedgerTest, AFurtherNameTakesItsOwnersSizeAsTheTreeHoldsItWhenTheNameComes) {
   constexpr auto multiple = ScanFileLinkMultiplicity::multiple;
   const auto rewrite = [](ScanBuilder& builder, const std::string& path) {
@@ -144,14 +160,10 @@ TEST(VolumeIdentityLedgerTest, AFurtherNameTakesItsOwnersSizeAsTheTreeHoldsItWhe
   };
   for (const Case& tested : cases) {
     SCOPED_TRACE(tested.change);
-    auto pool = std::make_shared<ScanComponentNamePool>();
-    ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
-                        std::nullopt);
-    VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
-    for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
-                              scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple)}) {
-      ASSERT_TRUE(ledger.admitScanRecord(record, builder, false));
-    }
+    ScanOfOneHardLinkedFile scan;
+    ASSERT_NO_FATAL_FAILURE(scan.admitFolderAndFile());
+    ScanBuilder& builder = scan.builder;
+    VolumeIdentityLedger& ledger = scan.ledger;
     tested.between(builder, ledger);
     ScanRecord further = scannedRecord(tested.furtherName, NodeKind::file, inode(5), 100, multiple);
     ASSERT_TRUE(ledger.admitScanRecord(further, builder, false));
@@ -183,14 +195,10 @@ TEST(VolumeIdentityLedgerTest, AFirstNameIsKeptByTheFolderThatHoldsItWhenItComes
   };
   for (const Case& tested : cases) {
     SCOPED_TRACE(tested.change);
-    auto pool = std::make_shared<ScanComponentNamePool>();
-    ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
-                        std::nullopt);
-    VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
-    for (ScanRecord record : {scannedRecord("/r/d", NodeKind::directory, inode(2), 0, multiple),
-                              scannedRecord("/r/d/a", NodeKind::file, inode(5), 4096, multiple)}) {
-      ASSERT_TRUE(ledger.admitScanRecord(record, builder, false));
-    }
+    ScanOfOneHardLinkedFile scan;
+    ASSERT_NO_FATAL_FAILURE(scan.admitFolderAndFile());
+    ScanBuilder& builder = scan.builder;
+    VolumeIdentityLedger& ledger = scan.ledger;
     tested.between(builder, ledger);
     ScanRecord second = scannedRecord("/r/d/b", NodeKind::file, inode(6), 100, multiple);
     ASSERT_TRUE(ledger.admitScanRecord(second, builder, false));
