@@ -52,7 +52,7 @@ void FastLocalFilesystemEnumerator::abandonWalk() { AbandonWalk{handover_, walk_
 
 OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(const std::stop_token& stop) {
   if (page_ && nextStep_ < page_->size()) {
-    return takeStep();
+    return takeStep(stop);
   }
   if (finished_) {
     return EnumerationFinished{};
@@ -68,7 +68,7 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(const std::
     handover_->returnSparePage(std::move(page_));
   }
   switch (waitForPage(stop)) {
-    case Wait::page: return takeStep();
+    case Wait::page: return takeStep(stop);
     case Wait::cancelled: break;
     case Wait::timedOut: abandonWalk(); return EnumerationTimedOut{rootPath_, true};
   }
@@ -92,11 +92,14 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
     return false;
   }
   started_ = true;
+  handover_->walkersPosted(permits.size());
   // A walker's descriptors close when run returns, before its permit goes back.
   for (BlockingWorkExecutor::Permit& permit : permits) {
-    executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit) {
+    executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit held) {
       walk->run(*handover);
       returnThreadCachedBlocks();  // the pool thread may now idle for long
+      held.release();
+      handover->walkerEnded();
     });
   }
   abandonOnStop_.emplace(stop, AbandonWalk{handover_, walk_});
@@ -141,12 +144,25 @@ FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(c
   }
 }
 
-OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::takeStep() {
+OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::takeStep(const std::stop_token& stop) {
   OrderedFilesystemEnumerationStep step = page_->step(nextStep_++);
   if (std::holds_alternative<EnumerationFinished>(step)) {
     finished_ = true;
+    awaitWalkersEnded(stop);
   }
   return step;
+}
+
+// Walkers that had nothing left to walk may not even have started on a busy machine, yet each
+// holds its permit from the moment it was posted: a scan that ended with them still out would
+// leave the work it starts next (the scan's last check, the next scan) short of permits. They
+// only close up now, but the read timeout bounds the wait all the same.
+void FastLocalFilesystemEnumerator::awaitWalkersEnded(const std::stop_token& stop) {
+  std::stop_source giveUp;
+  DelayedTask deadline = clock_.scheduleAfter(readTimeout_, [giveUp]() mutable { giveUp.request_stop(); });
+  const std::stop_callback giveUpOnStop(stop, [giveUp]() mutable { giveUp.request_stop(); });
+  handover_->awaitWalkersEnded(giveUp.get_token());
+  deadline.tryCancel();
 }
 
 }  // namespace quorrel

@@ -28,9 +28,10 @@ class WalkPage;
 // The walk runs on threads of the blocking-work executor, ahead of the caller, each holding one of
 // its permits for its whole life (as many as the walk can use and are free, at least one), and
 // hands its steps over in pages through a small bounded queue: the walk and the caller's work on
-// the steps overlap. Because the walk must hear about a skipped
-// directory before it reads on, every entry is settled on the walk's thread by the caller's
-// EntrySettlePolicy; the entry step carries that decision in `presettled` and
+// the steps overlap. A walk that finished has given every permit back by the time next() yields
+// `finished` (unless its threads outlast the read timeout). Because the walk must hear about a
+// skipped directory before it reads on, every entry is settled on the walk's thread by the
+// caller's EntrySettlePolicy; the entry step carries that decision in `presettled` and
 // settleCurrentEntry has nothing left to do.
 //
 // The whole walk counts as the scan root: when the caller waits for a page and the walk got
@@ -79,7 +80,8 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   bool startWalk(const std::stop_token& stop);
   void abandonWalk();
   Wait waitForPage(const std::stop_token& stop);
-  OrderedFilesystemEnumerationStep takeStep();
+  OrderedFilesystemEnumerationStep takeStep(const std::stop_token& stop);
+  void awaitWalkersEnded(const std::stop_token& stop);
 
   const std::string rootPath_;
   Clock& clock_;

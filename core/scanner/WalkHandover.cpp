@@ -30,4 +30,22 @@ void WalkHandover::abandon() {
   pages.cancel();
 }
 
+void WalkHandover::walkersPosted(std::size_t count) {
+  const std::lock_guard lock(mutex_);
+  walkersOut_ += count;
+}
+
+void WalkHandover::walkerEnded() {
+  {
+    const std::lock_guard lock(mutex_);
+    walkersOut_ -= 1;
+  }
+  walkersChanged_.notify_all();
+}
+
+void WalkHandover::awaitWalkersEnded(const std::stop_token& stop) {
+  std::unique_lock lock(mutex_);
+  walkersChanged_.wait(lock, stop, [this] { return walkersOut_ == 0; });
+}
+
 }  // namespace quorrel

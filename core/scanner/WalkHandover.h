@@ -1,8 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include "core/scanner/WalkPage.h"
@@ -27,12 +29,21 @@ class WalkHandover {
   // Stops the walk at its next item, or at once when it waits for room in the queue.
   void abandon();
 
+  // The walk's threads, each posted with a permit: counted out when posted, back once each gave
+  // its permit back.
+  void walkersPosted(std::size_t count);
+  void walkerEnded();
+  // Until every posted walker has ended, or `stop` is requested.
+  void awaitWalkersEnded(const std::stop_token& stop);
+
   WalkProgress progress;
   BoundedChannel<std::unique_ptr<WalkPage>> pages;
 
  private:
   std::mutex mutex_;
   std::vector<std::unique_ptr<WalkPage>> spare_;
+  std::condition_variable_any walkersChanged_;
+  std::size_t walkersOut_ = 0;
 };
 
 }  // namespace quorrel

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/scanner/DescriptorTreeWalk.h"
+#include "core/scanner/LocalTreeWalk.h"
 #include "core/scanner/WalkPage.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/ManualClock.h"
@@ -436,6 +437,34 @@ TEST_F(FastLocalFilesystemEnumeratorTest, ReleasedMidWalkItStopsTheWalkWithoutWa
   enumerator = open(scannerPolicy());
   enumerator.reset();
   EXPECT_LE(permitsInUse(), baselinePermits_);
+}
+
+// A walk on two threads of which only the first to run walks: the other, like a walker a busy
+// machine starts late, finds the walk over when it runs.
+class WalkWithALateWalker final : public LocalTreeWalk {
+ public:
+  const std::string& rootPath() const override { return root_; }
+  std::size_t mostWalkers() const override { return 2; }
+  void run(WalkHandover& handover) override {
+    if (runs_.fetch_add(1) == 0) {
+      std::unique_ptr<WalkPage> page = handover.takeSparePage();
+      page->addFinished();
+      handover.pages.send(std::move(page));
+    } else {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  void abandon() override {}
+
+ private:
+  const std::string root_ = "/walked";
+  std::atomic<int> runs_{0};
+};
+
+TEST_F(FastLocalFilesystemEnumeratorTest, AFinishedWalkHasGivenEveryPermitBack) {
+  FastLocalFilesystemEnumerator enumerator(std::make_shared<WalkWithALateWalker>(), clock_);
+  EXPECT_EQ(describeStep(enumerator.next({})), "finished");
+  EXPECT_EQ(permitsInUse(), baselinePermits_) << "what the caller starts next finds every permit free";
 }
 
 TEST_F(FastLocalFilesystemEnumeratorTest, DescendingWithoutTrackingIsAProgrammingError) {
