@@ -77,6 +77,7 @@ TEST(VolumeActorRecoveryTest, LostEventsRecoverTheWholeRootAdoptingWhatDidNotCha
   EXPECT_EQ(adoption->directoryNotAllChildrenAdoptedCount, 2) << "a and a/sub hold the changed file";
   const VolumeActorScanStatus status = watch.actor->scanStatus().get();
   EXPECT_EQ(status.tier, "live");
+  EXPECT_EQ(status.degradationReason, std::nullopt) << "why the recovery paused live updates";
   EXPECT_EQ(status.scanActivity, std::nullopt);
   ASSERT_TRUE(status.coverage);
   EXPECT_EQ(status.coverage->source(), ScanCoverageSource::fullRecovery);
