@@ -99,7 +99,7 @@ void PrefaultedChunkSource::startChunk() {
 }
 
 void PrefaultedChunkSource::prepareSpareWhenDue() {
-  if (!spareDue_ || static_cast<std::size_t>(end_ - cursor_) > kChunkBytes / 2) {
+  if (!spareDue_ || static_cast<std::size_t>(end_ - cursor_) > kChunkBytes / 4) {
     return;
   }
   spareDue_ = false;

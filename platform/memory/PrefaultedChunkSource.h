@@ -11,14 +11,15 @@ namespace quorrel {
 
 // Fresh memory for allocators that carve it into blocks, handed out in runs cut from chunks of
 // kChunkBytes, aligned to their size, taken from the system and never given back. Once a second
-// chunk is begun, demand is taken to last: once half of each chunk begun is used, the next one is
-// mapped, advised for huge pages (HugePages.h) and made resident by a background task, so that the
-// threads carving blocks meet no page faults, which on a virtual machine cost more than the work
-// they interrupt, nor the kernel's search for a free huge page. Half a chunk gives the task ample
-// time, and no spare is held resident while the first half is carved. The first two chunks have
-// small pages faulted in as they are used: a process that needs little memory takes no huge page.
-// Making memory resident is only a hint to the kernel: where it is refused the first writes fault
-// as usual.
+// chunk is begun, demand is taken to last: once three quarters of each chunk begun are used, the
+// next one is mapped, advised for huge pages (HugePages.h) and made resident by a background task,
+// so that the threads carving blocks meet no page faults, which on a virtual machine cost more than
+// the work they interrupt, nor the kernel's search for a free huge page. That takes a few
+// milliseconds, and a scan adding a million entries a second takes over ten to use a quarter
+// chunk; until then no spare is held, so a scan's peak holds one a quarter of the time on average,
+// not half. The first two chunks have small pages faulted in as they are used: a process that
+// needs little memory takes no huge page. Making memory resident is only a hint to the kernel:
+// where it is refused the first writes fault as usual.
 //
 // The block allocators of the process share one source, so that between them they leave one
 // chunk partly used and hold one ready, not one each. Any thread may take memory.
@@ -91,7 +92,7 @@ class PrefaultedChunkSource {
   std::byte* commitRangeChunk() noexcept;
   // Moves on to the spare or a new chunk; once demand lasts, the next one is due to be made ready.
   void startChunk();
-  // Maps the next chunk and has it made resident, once the current one is half used.
+  // Maps the next chunk and has it made resident, once the current one is three quarters used.
   void prepareSpareWhenDue();
   void endBurst() noexcept;
   void releaseSpare() noexcept;  // with mutex_ held
@@ -103,7 +104,7 @@ class PrefaultedChunkSource {
   std::byte* end_ = nullptr;
   std::byte* givenBackFrom_ = nullptr;  // the current chunk's pages from here on were given back
   std::byte* spare_ = nullptr;  // mapped ahead, being made resident or already so
-  bool spareDue_ = false;       // the current chunk is to have a spare once half used
+  bool spareDue_ = false;       // the current chunk is to have a spare once three quarters used
   std::size_t openBursts_ = 0;
   std::byte* rangeBegin_ = nullptr;
   std::byte* rangeNext_ = nullptr;  // the first chunk of the range not yet committed

@@ -41,22 +41,22 @@ TEST(PrefaultedChunkSource, RunsFollowEachOtherInAlignedChunksWithTheNextMadeRea
   }
 }
 
-// The chunk after the current one is mapped only once half of the current one is used, and only
-// once: a chunk begun holds no spare resident through its first half.
-TEST(PrefaultedChunkSource, TheNextChunkIsMadeReadyOnceTheCurrentOneIsHalfUsed) {
+// The chunk after the current one is mapped only once three quarters of the current one are used,
+// and only once: a chunk begun holds no spare resident through its first three quarters.
+TEST(PrefaultedChunkSource, TheNextChunkIsMadeReadyOnceThreeQuartersOfTheCurrentOneAreUsed) {
   PrefaultedChunkSource source;
   source.take(kChunk, kChunk);
-  const std::span<std::byte> begun = source.take(16, kChunk / 2 - 16);
-  EXPECT_EQ(source.mappedBytes(), 2 * kChunk) << "less than half of the second chunk is used";
+  const std::span<std::byte> begun = source.take(16, kChunk * 3 / 4 - 16);
+  EXPECT_EQ(source.mappedBytes(), 2 * kChunk) << "less than three quarters of the second chunk are used";
   source.take(16, 16);
-  EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "half of it is used: the next is made ready";
-  source.take(16, kChunk / 4);
+  EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "three quarters are used: the next is made ready";
+  source.take(16, kChunk / 8);
   EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "one spare for each chunk";
 
-  const std::span<std::byte> third = source.take(kChunk / 2 - 16, kChunk / 2 - 16);
+  const std::span<std::byte> third = source.take(kChunk * 3 / 4 - 16, kChunk * 3 / 4 - 16);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(third.data()) % kChunk, 0U) << "the spare is begun";
   EXPECT_NE(third.data(), begun.data());
-  EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "half of the third chunk is not yet used";
+  EXPECT_EQ(source.mappedBytes(), 3 * kChunk) << "less than three quarters of the third chunk are used";
   source.take(16, 16);
   EXPECT_EQ(source.mappedBytes(), 4 * kChunk);
 }
