@@ -28,6 +28,17 @@ struct IdentityKeyTraits<std::uint64_t> {
   static constexpr std::uint64_t free = std::numeric_limits<std::uint64_t>::max();
   // Inode numbers are dense: a multiplicative mix spreads them over the high bits.
   static std::size_t hash(std::uint64_t inode) noexcept { return inode * 0x9E3779B97F4A7C15ULL; }
+  // Files made together (a folder's, mostly) are numbered together: each run of eight neighbouring
+  // numbers keeps to a stretch of eight slots, so a scan touches a line or two of a table far
+  // larger than the cache per folder, not a line per file.
+  static std::size_t home(std::uint64_t inode, int slotBits) noexcept {
+    constexpr int kRunBits = 3;
+    if (slotBits <= kRunBits) {
+      return inode & ((std::size_t{1} << slotBits) - 1);
+    }
+    const std::size_t run = hash(inode >> kRunBits) >> (64 - (slotBits - kRunBits));
+    return (run << kRunBits) | (inode & ((std::size_t{1} << kRunBits) - 1));
+  }
 };
 
 template <>
@@ -36,6 +47,10 @@ struct IdentityKeyTraits<HardlinkID> {
   static constexpr HardlinkID free{std::numeric_limits<std::uint64_t>::max(),
                                    std::numeric_limits<std::uint64_t>::max()};
   static std::size_t hash(const HardlinkID& identity) noexcept { return std::hash<HardlinkID>{}(identity); }
+  // The hash's high bits are its best mixed.
+  static std::size_t home(const HardlinkID& identity, int slotBits) noexcept {
+    return hash(identity) >> (64 - slotBits);
+  }
 };
 
 // Slots of one flat table keyed by `Key`: side by side in one array whose size is a power of
@@ -152,8 +167,7 @@ class IdentitySlotArray {
   static constexpr std::size_t kFirstSlotCount = 16;
 
   std::size_t homeSlot(const Key& key) const noexcept {
-    // The hash's high bits are its best mixed.
-    return IdentityKeyTraits<Key>::hash(key) >> (64 - std::countr_zero(slots_.size()));
+    return IdentityKeyTraits<Key>::home(key, std::countr_zero(slots_.size()));
   }
   std::size_t slotFor(const Key& key) const noexcept {
     return linearProbe(slots_, homeSlot(key), isFree, [&key](const Slot& slot) { return slot.key == key; });

@@ -10,20 +10,20 @@
 namespace quorrel {
 namespace {
 
-// Random insertions, replacements and removals over few distinct identities (dense inodes on the
-// primary device and another, and the inode that marks a free slot) so that probe runs collide,
-// wrap, grow and shrink; after every step the table answers exactly what an ordered map of the
-// same steps holds.
+// Random insertions, replacements and removals over few distinct identities (inodes `stride` apart
+// on the primary device and another, and the inode that marks a free slot) so that probe runs
+// collide, wrap, grow and shrink; after every step the table answers exactly what an ordered map of
+// the same steps holds.
 template <typename Value>
-void expectDeviceScopedTableAgreesWithAMap() {
+void expectDeviceScopedTableAgreesWithAMap(std::uint64_t stride) {
   DeviceScopedIdentityTable<Value> table(FilesystemIdentityDomain{1});
   std::map<HardlinkID, Value> model;
   std::mt19937_64 random(7);
-  const auto identityAt = [](std::uint64_t index) {
+  const auto identityAt = [stride](std::uint64_t index) {
     if (index == 0) {
       return HardlinkID{1, std::numeric_limits<std::uint64_t>::max()};
     }
-    return HardlinkID{index % 5 == 0 ? 2U : 1U, index / 2};
+    return HardlinkID{index % 5 == 0 ? 2U : 1U, index / 2 * stride};
   };
   for (int step = 0; step < 40000; ++step) {
     // Mostly insertions in the first half, mostly removals in the second.
@@ -63,7 +63,11 @@ void expectDeviceScopedTableAgreesWithAMap() {
 }
 
 TEST(DeviceScopedIdentityTableTest, AgreesWithAMapThroughGrowthRemovalAndShrinking) {
-  expectDeviceScopedTableAgreesWithAMap<std::string>();
+  // Neighbouring inodes share stretches of slots; inodes a stretch apart all start at one offset.
+  for (const std::uint64_t stride : {std::uint64_t{1}, std::uint64_t{8}}) {
+    SCOPED_TRACE(stride);
+    expectDeviceScopedTableAgreesWithAMap<std::string>(stride);
+  }
 }
 
 TEST(DeviceScopedIdentityTableTest, EmplaceMakesAnEmptyValueOnceAndReserveKeepsEntries) {
