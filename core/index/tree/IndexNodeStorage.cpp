@@ -85,11 +85,11 @@ thread_local constinit bool drainingReleases = false;
 
 }  // namespace
 
-IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept
-    : flagsAndReferences_(layoutFlags | 1) {
+IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept
+    : flagsAndReferences_(word | 1) {
   setMtime(fields.mtime);
   setSize(fields.size);
-  if ((layoutFlags & kChildrenSlotFlag) != 0) {
+  if ((word & kChildrenSlotFlag) != 0) {
     setFileCount(fields.packedHeader.fileCount());
   }
   if (fields.packedHeader.identityKnown()) {

@@ -204,8 +204,9 @@ class IndexNodeStorage {
   // The name length the word holds for a name kept in its own heap block.
   static constexpr std::uint32_t kLongNameMarker = 0xFF;
 
+  // `word` is the packed word but for the count: layout flags and the name's length in the word.
   // `heapName` holds a copy of the name when it is kept out of the block, else is null.
-  IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept;
+  IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept;
   ~IndexNodeStorage() = default;
 
   static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
