@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "core/index/tree/IndexNodeChildren.h"
@@ -65,6 +67,17 @@ struct FreeHeapName {
   void operator()(char* name) const noexcept { std::free(name); }
 };
 
+// The counts of the storages held by more holders than their word counts, by storage: a few at
+// most, so one lock serves them all. Never destroyed: storages are released while the process exits.
+struct LargeReferenceCounts {
+  std::mutex lock;
+  std::unordered_map<const void*, std::uint64_t> counts;
+};
+LargeReferenceCounts& largeReferenceCounts() {
+  static auto* const table = new LargeReferenceCounts;
+  return *table;
+}
+
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
 thread_local constinit const IndexNodeStorage* pendingReleases = nullptr;
@@ -72,11 +85,11 @@ thread_local constinit bool drainingReleases = false;
 
 }  // namespace
 
-IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept
-    : flagsAndReferences_(layoutFlags | 1) {
+IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept
+    : flagsAndReferences_(word | 1) {
   setMtime(fields.mtime);
   setSize(fields.size);
-  if ((layoutFlags & kChildrenSlotFlag) != 0) {
+  if ((word & kChildrenSlotFlag) != 0) {
     setFileCount(fields.packedHeader.fileCount());
   }
   if (fields.packedHeader.identityKnown()) {
@@ -117,7 +130,7 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
 // the block larger than the largest carved size is kept in a heap block of its own.
 bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
-  const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + 1 + nameLength;
+  const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + nameLength;
   return nameLength < kLongNameMarker &&
          roundedBlockBytes(bytes, alignment) <= IndexNodeStorageAllocator::kLargestBlockBytes;
 }
@@ -125,7 +138,7 @@ bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t n
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
   const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
-  const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + 1;
+  const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags);
   const std::size_t inBlock = roundedBlockBytes(front + nameLength, alignment);
   if (nameLength < kLongNameMarker && inBlock <= IndexNodeStorageAllocator::kLargestBlockBytes) [[likely]] {
     return inBlock;
@@ -152,25 +165,31 @@ void IndexNodeStorage::freeBlock(void* block, std::size_t bytes, std::uint32_t l
 }
 
 void IndexNodeStorage::storeName(std::string_view name, char* heapName) noexcept {
-  auto* field = static_cast<unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
+  auto* field = static_cast<char*>(trailingSlot(nameSlotOffset(layoutFlags())));
   if (heapName == nullptr) {
-    field[0] = static_cast<unsigned char>(name.size());
-    std::memcpy(field + 1, name.data(), name.size());
+    std::memcpy(field, name.data(), name.size());
     return;
   }
   const auto length = static_cast<std::uint32_t>(name.size());
-  field[0] = kLongNameMarker;
-  std::memcpy(field + 1, &length, sizeof length);
-  std::memcpy(field + 1 + sizeof length, &heapName, sizeof heapName);
+  std::memcpy(field, &length, sizeof length);
+  std::memcpy(field + sizeof length, &heapName, sizeof heapName);
+}
+
+std::string_view IndexNodeStorage::longName(const char* field) noexcept {
+  std::uint32_t length = 0;
+  const char* bytes = nullptr;
+  std::memcpy(&length, field, sizeof length);
+  std::memcpy(&bytes, field + sizeof length, sizeof bytes);
+  return {bytes, length};
 }
 
 char* IndexNodeStorage::heapName() const noexcept {
-  const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
-  if (field[0] != kLongNameMarker) {
+  const std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
+  if ((word & kNameLengthBits) >> kNameLengthShift != kLongNameMarker) {
     return nullptr;
   }
   char* bytes = nullptr;
-  std::memcpy(&bytes, field + 1 + sizeof(std::uint32_t), sizeof bytes);
+  std::memcpy(&bytes, static_cast<const char*>(trailingSlot(nameSlotOffset(word))) + sizeof(std::uint32_t), sizeof bytes);
   return bytes;
 }
 
@@ -191,7 +210,8 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
     // The count slot must exist before the constructor stores the count.
     new (static_cast<char*>(memory) + sizeof(IndexNodeStorage) + kChildrenSlotOffset) IndexNodeChildren(std::move(children));
   }
-  return new (memory) IndexNodeStorage(fields, flags, heapName.release());
+  const std::uint32_t wordLength = heapName == nullptr ? static_cast<std::uint32_t>(length) : kLongNameMarker;
+  return new (memory) IndexNodeStorage(fields, flags | wordLength << kNameLengthShift, heapName.release());
 }
 
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
@@ -392,13 +412,66 @@ IndexNodeChildren& IndexNodeStorage::mutableChildren() noexcept {
 }
 
 void IndexNodeStorage::retain() const noexcept {
-  const std::uint32_t before = flagsAndReferences_.fetch_add(1, std::memory_order_relaxed);
-  requireInvariant((before & kReferenceMask) < kReferenceMask - 1, "index node reference count overflow");
+  std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
+  do {
+    if ((word & kReferenceMask) >= kCountedInTable - 1) [[unlikely]] {
+      retainAtWordLimit();
+      return;
+    }
+  } while (!flagsAndReferences_.compare_exchange_weak(word, word + 1, std::memory_order_relaxed));
+}
+
+// Under the table's lock, so that a storage marked as counted there has its entry before anyone
+// can look for it. Releases may still lower the word's count meanwhile, hence the exchange.
+void IndexNodeStorage::retainAtWordLimit() const noexcept {
+  LargeReferenceCounts& table = largeReferenceCounts();
+  const std::lock_guard guard(table.lock);
+  std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
+  while (true) {
+    const std::uint32_t count = word & kReferenceMask;
+    if (count == kCountedInTable) {
+      table.counts.find(this)->second += 1;
+      return;
+    }
+    if (flagsAndReferences_.compare_exchange_weak(word, word + 1, std::memory_order_relaxed)) {
+      if (count + 1 == kCountedInTable) {  // the word now reads as counted in the table
+        table.counts.emplace(this, kCountedInTable);
+      }
+      return;
+    }
+  }
+}
+
+bool IndexNodeStorage::releasedFromTable() const noexcept {
+  LargeReferenceCounts& table = largeReferenceCounts();
+  const std::lock_guard guard(table.lock);
+  if ((flagsAndReferences_.load(std::memory_order_relaxed) & kReferenceMask) != kCountedInTable) {
+    return false;
+  }
+  const auto entry = table.counts.find(this);
+  entry->second -= 1;
+  if (entry->second == kCountReturnedToWord) {
+    table.counts.erase(entry);
+    // Release order: the holders dropped in the table come before whoever frees the storage.
+    flagsAndReferences_.fetch_sub(kCountedInTable - kCountReturnedToWord, std::memory_order_release);
+  }
+  return true;
 }
 
 void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
-  const std::uint32_t before = storage->flagsAndReferences_.fetch_sub(1, std::memory_order_acq_rel);
-  if ((before & kReferenceMask) != 1) {
+  std::uint32_t word = storage->flagsAndReferences_.load(std::memory_order_relaxed);
+  while (true) {
+    if ((word & kReferenceMask) == kCountedInTable) [[unlikely]] {
+      if (storage->releasedFromTable()) {
+        return;
+      }
+      word = storage->flagsAndReferences_.load(std::memory_order_relaxed);
+    } else if (storage->flagsAndReferences_.compare_exchange_weak(word, word - 1, std::memory_order_acq_rel,
+                                                                   std::memory_order_relaxed)) {
+      break;
+    }
+  }
+  if ((word & kReferenceMask) != 1) {
     return;
   }
   auto* dead = const_cast<IndexNodeStorage*>(storage);

@@ -25,10 +25,9 @@ class IndexNodeChildren;
 // A storage reachable from a published tree is never written again: writers hold the only
 // reference, or copy first (IndexNode's copy-on-write). The setters below are for such writers.
 //
-// Layout, because trees hold one storage per scanned item: a 12-byte core (the reference count, of
-// up to 2^22 - 2 holders, shares its word with the kind, the identity-known bit and seven layout
-// flags; then the date), followed by slots that only the storages needing them carry, in this
-// order:
+// Layout, because trees hold one storage per scanned item: a 12-byte core (a 32-bit word packing
+// the reference count, the name's length, the kind, the identity-known bit and seven layout flags;
+// then the date), followed by slots that only the storages needing them carry, in this order:
 //   size         4 bytes for sizes of 0 to 2^32 - 1; in a storage without children, 2 bytes for
 //                sizes below 2^16 (most files) and none for size 0
 //   children     storages made as directories (or given a file count above 1), 8-byte aligned
@@ -42,14 +41,19 @@ class IndexNodeChildren;
 //                6 bytes (a 16-bit device, an inode of up to 32 bits) for the devices of ordinary
 //                disks and partitions (major below 512, minor below 128); else 8 bytes (32 bits
 //                each); else 16 (64 bits each); none while the identity is unknown
-// and last the name: one length byte and the bytes; or, for a name of 255 bytes and more or one
-// that would make the block larger than the largest carved size (256 bytes), the marker 255, a
-// 4-byte length and the address of the name's own heap block. The block is rounded up to 8 bytes
-// with a children slot, which is an
-// object kept 8-byte aligned, and to 4 bytes without: every other field is copied in and out, so
-// a file's storage needs no more alignment than its reference word. A name kept in its node costs no
-// pointer, header or block of its own, and lives and dies with the node, so renames and removals
-// leave nothing behind. The packed word's reserved bit is not kept: every storage reads it as 0.
+// and last the name's bytes, their length in the word. A name of 255 bytes and more, or one that
+// would make the block larger than the largest carved size (256 bytes), has the length 255 there
+// and in its slot its real 4-byte length and the address of its own heap block. The block is
+// rounded up to 8 bytes with a children slot, which is an object kept 8-byte aligned, and to 4
+// bytes without: every other field is copied in and out, so a file's storage needs no more
+// alignment than its word. A name kept in its node costs no pointer, header or block of its own,
+// and lives and dies with the node, so renames and removals leave nothing behind. The packed
+// word's reserved bit is not kept: every storage reads it as 0.
+//
+// The word counts up to 2^14 - 2 holders, which nearly every storage keeps to. One held by more
+// has its count moved to a process-wide table, the word marked as counted there; the count comes
+// back into the word when it falls to half the word's range, so a storage held about as often as
+// the limit does not go to the table on every change.
 class IndexNodeStorage {
  public:
   struct Fields {
@@ -78,15 +82,13 @@ class IndexNodeStorage {
 
   // Inline: every sort, hash and colour of a large tree reads names through here.
   std::string_view name() const noexcept {
-    const auto* field = static_cast<const unsigned char*>(trailingSlot(nameSlotOffset(layoutFlags())));
-    if (field[0] != kLongNameMarker) {
-      return {reinterpret_cast<const char*>(field + 1), field[0]};
+    const std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
+    const auto* field = static_cast<const char*>(trailingSlot(nameSlotOffset(word)));
+    const std::uint32_t length = (word & kNameLengthBits) >> kNameLengthShift;
+    if (length != kLongNameMarker) [[likely]] {
+      return {field, length};
     }
-    std::uint32_t length = 0;
-    const char* bytes = nullptr;
-    std::memcpy(&length, field + 1, sizeof length);
-    std::memcpy(&bytes, field + 1 + sizeof length, sizeof bytes);
-    return {bytes, length};
+    return longName(field);
   }
   std::int64_t size() const noexcept {
     const std::uint32_t flags = layoutFlags();
@@ -175,8 +177,16 @@ class IndexNodeStorage {
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << 22) - 1;
+  // The word's count of holders, or kCountedInTable: the storage's entry in the table of large
+  // counts holds it. A count that falls to kCountReturnedToWord there goes back to the word.
+  static constexpr unsigned kReferenceBits = 14;
+  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << kReferenceBits) - 1;
+  static constexpr std::uint32_t kCountedInTable = kReferenceMask;
+  static constexpr std::uint32_t kCountReturnedToWord = kCountedInTable / 2;
+  static constexpr unsigned kNameLengthShift = kReferenceBits;
+  static constexpr std::uint32_t kNameLengthBits = std::uint32_t{0xFF} << kNameLengthShift;
   static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 22;
+  static_assert((kReferenceMask | kNameLengthBits) == kIdentityKnownFlag - 1, "count and name length fill the bits below the flags");
   static constexpr unsigned kKindShift = 23;
   static constexpr std::uint32_t kKindBits = std::uint32_t{3} << kKindShift;
   static constexpr std::uint32_t kFileCountOneFlag = std::uint32_t{1} << 25;
@@ -191,10 +201,12 @@ class IndexNodeStorage {
   static constexpr std::uint32_t kChildrenSlotFlag = std::uint32_t{1} << 31;
   // The size slot's width: neither flag 4 bytes, short 2, wide 8, both none (the size is 0).
   static constexpr std::uint32_t kSizeWidthFlags = kShortSizeFlag | kWideSizeFlag;
-  static constexpr unsigned char kLongNameMarker = 0xFF;
+  // The name length the word holds for a name kept in its own heap block.
+  static constexpr std::uint32_t kLongNameMarker = 0xFF;
 
+  // `word` is the packed word but for the count: layout flags and the name's length in the word.
   // `heapName` holds a copy of the name when it is kept out of the block, else is null.
-  IndexNodeStorage(const Fields& fields, std::uint32_t layoutFlags, char* heapName) noexcept;
+  IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept;
   ~IndexNodeStorage() = default;
 
   static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
@@ -203,7 +215,7 @@ class IndexNodeStorage {
   static void* allocateBlock(std::size_t bytes, std::uint32_t layoutFlags);
   static void freeBlock(void* block, std::size_t bytes, std::uint32_t layoutFlags) noexcept;
   std::uint32_t layoutFlags() const noexcept {
-    return flagsAndReferences_.load(std::memory_order_relaxed) & ~kReferenceMask;
+    return flagsAndReferences_.load(std::memory_order_relaxed) & ~(kReferenceMask | kNameLengthBits);
   }
   // The slots after the core, in layout order, at byte offsets that depend only on the seven slot
   // flags (the word's top seven bits), so each offset is one shift and one look-up in a table of
@@ -259,6 +271,8 @@ class IndexNodeStorage {
     return end + offset;
   }
   void storeName(std::string_view name, char* heapName) noexcept;
+  // The length and address a long name's slot holds.
+  static std::string_view longName(const char* field) noexcept;
   // The name's own heap block, or null when the name is in the block.
   char* heapName() const noexcept;
   void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
@@ -266,6 +280,11 @@ class IndexNodeStorage {
   HardlinkID storedIdentityNumbers() const noexcept;
   // Sets the bits of `mask` to those of `bits` and keeps the reference count and other bits.
   void replaceFlagBits(std::uint32_t mask, std::uint32_t bits) noexcept;
+  // The slow paths of retain and release, for counts at the word's limit or in the table.
+  void retainAtWordLimit() const noexcept;
+  // Whether the reference was dropped from the table's count; false when the count went back to the
+  // word before the table was reached, and the caller drops it there.
+  bool releasedFromTable() const noexcept;
   void destroy() noexcept;
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,11 +60,14 @@ TEST(IndexNodeTest, DeviceNumbersBeyond32BitsAreKept) {
   EXPECT_EQ(narrow->filesystemDevice(), 0U);
 }
 
-// A storage keeps its name behind its other fields, so every layout must give the name back whole:
-// lengths around the one-byte length's limit and beyond the carved block sizes, with and without
-// the children slot and each form of the identity before it, in blocks of every rounding.
+// A storage keeps its name behind its other fields, its length in the packed word, so every layout
+// must give the name back whole: every length up to and past the word's limit of 254 and the
+// largest carved block, with and without the children slot and each form of the identity before
+// it, in blocks of every rounding.
 TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
-  const std::size_t lengths[] = {0, 1, 2, 3, 7, 8, 15, 199, 200, 254, 255, 256, 5000};
+  std::vector<std::size_t> lengths(300);
+  std::iota(lengths.begin(), lengths.end(), 0);
+  lengths.push_back(5000);
   for (const std::size_t length : lengths) {
     std::string name(length, 'n');
     for (std::size_t index = 0; index < length; ++index) {
@@ -95,6 +99,9 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
       }
     }
   }
+  // The word holds the length: a file with nothing but its 12-byte core and a 4-byte name takes the
+  // smallest block.
+  EXPECT_EQ(file("abcd", 0)->allocatedBytes(), 16U);
 }
 
 // A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
@@ -330,6 +337,54 @@ TEST(IndexNodeTest, ReadersOnOtherThreadsKeepTheirTreeWhileTheOwnerEdits) {
   }
   EXPECT_EQ(published.size(), 64);
   EXPECT_EQ(root.size(), 128);
+}
+
+// The word counts up to 2^14 - 2 holders and a process-wide table the rest, until the count falls
+// back to 2^13 - 1: every crossing, either way and at the exact holder counts, keeps the count right
+// and frees the storage once, with its last holder.
+TEST(IndexNodeTest, HoldersBeyondTheWordsLimitAreCountedExactly) {
+  const std::int64_t liveBefore = IndexNodeStorageAllocator::liveBlockCount();
+  std::vector<IndexNode> holders{file("shared", 1)};
+  for (const std::size_t count : {40'000, 9'000, 16'383, 8'192, 8'191, 16'382, 16'383, 16'384, 2, 30'000, 1}) {
+    SCOPED_TRACE(::testing::Message() << count << " holders");
+    while (holders.size() < count) {
+      holders.push_back(holders.front());
+    }
+    while (holders.size() > count) {
+      holders.pop_back();
+      ASSERT_EQ(holders.front()->isUniquelyReferenced(), holders.size() == 1);
+    }
+    EXPECT_EQ(holders.front()->isUniquelyReferenced(), count == 1);
+    EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount(), liveBefore + 1);
+    EXPECT_EQ(holders.back().name(), "shared");
+  }
+  holders.clear();
+  EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount(), liveBefore);
+}
+
+// Published trees are dropped on readers' threads: holders taken and dropped at once on many
+// threads move the count between the word and the table again and again.
+TEST(IndexNodeTest, ThreadsHoldingOneStorageAcrossTheWordsLimitKeepItsCountExact) {
+  const std::int64_t liveBefore = IndexNodeStorageAllocator::liveBlockCount();
+  {
+    const IndexNode shared = file("shared", 1);
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < 8; ++thread) {
+      threads.emplace_back([&shared, thread] {
+        std::vector<IndexNode> held;
+        for (int round = 0; round < 20; ++round) {
+          held.assign(2'000 + 500 * thread, shared);
+          EXPECT_FALSE(shared->isUniquelyReferenced());
+          held.clear();
+        }
+      });
+    }
+    for (auto& thread : threads) {
+      thread.join();
+    }
+    EXPECT_TRUE(shared->isUniquelyReferenced());
+  }
+  EXPECT_EQ(IndexNodeStorageAllocator::liveBlockCount(), liveBefore);
 }
 
 TEST(IndexNodeDeathTest, BrokenInvariantsStopTheProcess) {
