@@ -84,8 +84,11 @@ class IndexNodeChildren {
     friend Iterator operator+(difference_type offset, Iterator at) noexcept { return at += offset; }
     friend Iterator operator-(Iterator at, difference_type offset) noexcept { return at -= offset; }
     friend difference_type operator-(Iterator end, Iterator begin) noexcept { return end.position_ - begin.position_; }
-    friend bool operator==(Iterator left, Iterator right) noexcept = default;
-    friend std::strong_ordering operator<=>(Iterator left, Iterator right) noexcept = default;
+    // Positions in one block's children compare by place alone.
+    friend bool operator==(Iterator left, Iterator right) noexcept { return left.position_ == right.position_; }
+    friend std::strong_ordering operator<=>(Iterator left, Iterator right) noexcept {
+      return left.position_ <=> right.position_;
+    }
 
    private:
     friend class IndexNodeChildren;
