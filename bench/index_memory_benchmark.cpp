@@ -103,7 +103,7 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
 struct TreeCensus {
   std::uint64_t nodes = 0;
   std::uint64_t storageBytes = 0;   // the node storages' blocks, names included
-  std::uint64_t childrenBytes = 0;  // the children blocks, as the index prices them
+  std::uint64_t childrenBytes = 0;  // the children blocks, in the layout each one has
 };
 
 TreeCensus census(const IndexNode& root) {
@@ -114,8 +114,7 @@ TreeCensus census(const IndexNode& root) {
     pending.pop_back();
     ++counted.nodes;
     counted.storageBytes += node.storage().allocatedBytes();
-    counted.childrenBytes +=
-        static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node.children().capacity())));
+    counted.childrenBytes += node.children().allocatedBytes();
     for (const IndexNodeView child : node.children()) {
       pending.push_back(child);
     }

@@ -106,7 +106,7 @@ std::uint64_t nodeBytes(const IndexNode& root) {
     const IndexNodeView node = pending.back();
     pending.pop_back();
     bytes += node.storage().allocatedBytes();
-    bytes += static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(node.children().capacity())));
+    bytes += node.children().allocatedBytes();
     for (const IndexNodeView child : node.children()) {
       pending.push_back(child);
     }

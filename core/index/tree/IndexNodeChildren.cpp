@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <ranges>
 #include <vector>
 
 #include "core/index/tree/FixedBlockAllocator.h"
@@ -15,36 +16,29 @@
 #include "platform/memory/MallocGoodSize.h"
 
 namespace quorrel {
-
-std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
-  if ((countAndRoomFlag & kRoomFlag) == 0) {
-    return countAndRoomFlag;
-  }
-  std::uint32_t capacity = 0;
-  std::memcpy(&capacity, entries() + count(), sizeof capacity);
-  return capacity;
-}
-
-void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
-  countAndRoomFlag = count < capacity ? count | kRoomFlag : count;
-  if (count < capacity) {
-    std::memcpy(static_cast<void*>(entries() + count), &capacity, sizeof capacity);
-  }
-}
-
 namespace {
+using Layout = IndexNodeChildren::Layout;
+
 constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kEntryBytes = 4;
-constexpr std::size_t kSmallestCarvedCapacity = 2;
-constexpr std::size_t kLargestCapacity = (std::size_t{1} << 31) - 1;  // the count's top bit is a flag
+constexpr std::size_t kBaseBytes = 4;
+constexpr std::size_t kSmallestCarvedBytes = 16;
+constexpr std::size_t kCarvedStepBytes = 4;
+constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 30) - 1;  // the count's top bits are flags
+constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
+
+std::size_t headerBytes(Layout layout) noexcept { return layout == Layout::narrow ? kHeaderBytes + kBaseBytes : kHeaderBytes; }
+std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
+std::size_t largestCapacity(Layout layout) noexcept {
+  return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
+}
 
 struct ChildrenBlockSizes {
   static constexpr std::size_t kCount =
-      (IndexNodeChildren::kLargestCarvedBlockBytes - kHeaderBytes) / kEntryBytes + 1 - kSmallestCarvedCapacity;
+      (IndexNodeChildren::kLargestCarvedBlockBytes - kSmallestCarvedBytes) / kCarvedStepBytes + 1;
   static constexpr std::array<std::size_t, kCount> values = [] {
     std::array<std::size_t, kCount> sizes{};
     for (std::size_t index = 0; index < kCount; ++index) {
-      sizes[index] = kHeaderBytes + kEntryBytes * (index + kSmallestCarvedCapacity);
+      sizes[index] = kSmallestCarvedBytes + kCarvedStepBytes * index;
     }
     return sizes;
   }();
@@ -71,24 +65,106 @@ void freeChildrenBlock(void* block, std::uint64_t bytes) noexcept {
     std::free(block);
   }
 }
-}  // namespace
 
-static_assert(sizeof(IndexNode) == kEntryBytes);
+std::uint64_t heapBytes(std::uint64_t bytes) noexcept { return isCarved(bytes) ? bytes : mallocGoodSize(bytes); }
 
-std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity) noexcept {
-  return kHeaderBytes + kEntryBytes * static_cast<std::uint64_t>(capacity);
+IndexNodeStorage* storageAt(std::uint32_t reference) noexcept { return IndexNodeAddressSpace::storageAt(reference); }
+std::uint32_t referenceOf(const IndexNode& node) noexcept {
+  return IndexNodeAddressSpace::referenceOfReached(&node.storage());
 }
 
-std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count) noexcept {
+// Takes over the reference `node` holds without counting it again: an IndexNode is its reference
+// and nothing else, so moving it into bytes of its own and reading them hands the reference over.
+std::uint32_t adoptedReference(IndexNode&& node) noexcept {
+  static_assert(sizeof(IndexNode) == sizeof(std::uint32_t));
+  alignas(IndexNode) std::byte slot[sizeof(IndexNode)];
+  new (slot) IndexNode(std::move(node));
+  std::uint32_t reference = 0;
+  std::memcpy(&reference, slot, sizeof reference);
+  return reference;
+}
+
+// A new holder of the node a block's entry referred to, the entry's own reference dropped.
+IndexNode takenOut(std::uint32_t reference) noexcept {
+  IndexNode node{IndexNodeView(*storageAt(reference))};
+  IndexNodeStorage::release(storageAt(reference));
+  return node;
+}
+
+// The lowest and highest reference of some children.
+struct ReferenceRange {
+  std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t highest = 0;
+
+  void add(std::uint32_t reference) noexcept {
+    lowest = std::min(lowest, reference);
+    highest = std::max(highest, reference);
+  }
+  bool empty() const noexcept { return highest == 0; }
+  Layout layoutFor(std::size_t capacity) const noexcept {
+    const bool near = empty() || highest - lowest <= IndexNodeChildren::kNarrowReach;
+    return near && capacity <= kLargestNarrowCapacity ? Layout::narrow : Layout::wide;
+  }
+};
+}  // namespace
+
+void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept { std::memcpy(afterHeader(), &base, sizeof base); }
+
+void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference) noexcept {
+  if (!isNarrow()) {
+    std::memcpy(entries() + position * sizeof reference, &reference, sizeof reference);
+    return;
+  }
+  const auto offset = static_cast<std::uint16_t>(reference - base());
+  std::memcpy(entries() + position * sizeof offset, &offset, sizeof offset);
+}
+
+std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
+  if ((countAndFlags & kRoomFlag) == 0) {
+    return count();
+  }
+  const std::byte* free = entries() + count() * bytesPerEntry(layout());
+  if (isNarrow()) {
+    std::uint16_t capacity = 0;
+    std::memcpy(&capacity, free, sizeof capacity);
+    return capacity;
+  }
+  std::uint32_t capacity = 0;
+  std::memcpy(&capacity, free, sizeof capacity);
+  return capacity;
+}
+
+void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
+  countAndFlags = (countAndFlags & kNarrowFlag) | count | (count < capacity ? kRoomFlag : 0);
+  if (count == capacity) {
+    return;
+  }
+  std::byte* free = entries() + count * bytesPerEntry(layout());
+  if (isNarrow()) {
+    const auto narrow = static_cast<std::uint16_t>(capacity);
+    std::memcpy(free, &narrow, sizeof narrow);
+  } else {
+    std::memcpy(free, &capacity, sizeof capacity);
+  }
+}
+
+std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity, Layout layout) noexcept {
+  return headerBytes(layout) + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
+}
+
+std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layout) noexcept {
   if (count == 0) {
     return 0;
   }
-  requireInvariant(count <= kLargestCapacity, "child map beyond 2^31 entries");
-  if (isCarved(blockBytes(count))) {
-    return std::max(count, kSmallestCarvedCapacity);
+  requireInvariant(count <= largestCapacity(layout), "child map beyond its layout's largest capacity");
+  if (isCarved(blockBytes(count, layout))) {
+    // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
+    const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
+    const std::size_t smallest = (kSmallestCarvedBytes - headerBytes(layout)) / bytesPerEntry(layout);
+    return std::max((count + perStep - 1) / perStep * perStep, smallest);
   }
-  const std::size_t capacity = (mallocGoodSize(blockBytes(count)) - kHeaderBytes) / kEntryBytes;
-  return std::min(capacity, kLargestCapacity);
+  const std::size_t capacity = (mallocGoodSize(blockBytes(count, layout)) - headerBytes(layout)) / bytesPerEntry(layout);
+  return std::min(capacity, largestCapacity(layout));
 }
 
 std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
@@ -97,11 +173,10 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
   }
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   const auto entries = static_cast<std::uint64_t>(capacity);
-  if (entries > (kLargest - kHeaderBytes - 16) / kEntryBytes) {
+  if (entries > (kLargest - kHeaderBytes - 16) / bytesPerEntry(Layout::wide)) {
     return -1;
   }
-  const std::uint64_t bytes = IndexNodeChildren::blockBytes(entries);
-  return static_cast<std::int64_t>(isCarved(bytes) ? bytes : mallocGoodSize(bytes));
+  return static_cast<std::int64_t>(heapBytes(IndexNodeChildren::blockBytes(entries, Layout::wide)));
 }
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
@@ -127,15 +202,24 @@ IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexc
 
 IndexNodeChildren::~IndexNodeChildren() { release(block_); }
 
+IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base) {
+  void* memory = allocateChildrenBlock(blockBytes(capacity, layout));
+  auto* block = new (memory) Block{{1}, layout == Layout::narrow ? Block::kNarrowFlag : 0};
+  if (layout == Layout::narrow) {
+    block->setBase(base);
+  }
+  block->setCount(0, static_cast<std::uint32_t>(capacity));
+  return block;
+}
+
 void IndexNodeChildren::release(Block* block) noexcept {
   if (block == nullptr || block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
     return;
   }
-  IndexNode* entries = block->entries();
-  const std::uint64_t bytes = blockBytes(block->capacity());
   for (std::uint32_t index = 0; index < block->count(); ++index) {
-    entries[index].~IndexNode();
+    IndexNodeStorage::release(storageAt(block->referenceAt(index)));
   }
+  const std::uint64_t bytes = blockBytes(block->capacity(), block->layout());
   block->~Block();
   freeChildrenBlock(block, bytes);
 }
@@ -147,25 +231,27 @@ IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
 }
 
 IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
-  for (std::size_t index = 1; index < nodes.size(); ++index) {
-    requireInvariant(nodes[index - 1].name() < nodes[index].name(), "two children of one name");
+  ReferenceRange range;
+  for (std::size_t index = 0; index < nodes.size(); ++index) {
+    requireInvariant(index == 0 || nodes[index - 1].name() < nodes[index].name(), "two children of one name");
+    range.add(referenceOf(nodes[index]));
   }
   IndexNodeChildren children;
-  children.reserve(nodes.size());
-  if (children.block_ == nullptr) {
+  if (nodes.empty()) {
     return children;
   }
-  const std::uint32_t capacity = children.block_->capacity();
-  IndexNode* slots = children.block_->entries();
-  for (IndexNode& node : nodes) {
-    new (slots++) IndexNode(std::move(node));
+  const Layout layout = range.layoutFor(nodes.size());
+  const std::size_t capacity = capacityForAtLeast(nodes.size(), layout);
+  children.block_ = allocateBlock(capacity, layout, range.lowest);
+  for (std::size_t index = 0; index < nodes.size(); ++index) {
+    children.block_->setReferenceAt(index, adoptedReference(std::move(nodes[index])));
   }
-  children.block_->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
+  children.block_->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
   return children;
 }
 
 IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, std::span<const Change> changes) {
-  const std::span<const IndexNode> existing = base.entries();
+  const std::size_t existing = base.size();
   // Where each change lands in `base`, and whether it meets a child of its name there.
   struct Landing {
     std::size_t position;
@@ -173,54 +259,67 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   };
   std::vector<Landing> landings;
   landings.reserve(changes.size());
-  std::size_t count = existing.size();
   for (std::size_t index = 0; index < changes.size(); ++index) {
     requireInvariant(index == 0 || changes[index - 1].name < changes[index].name, "changes out of name order");
+    requireInvariant(changes[index].node == nullptr || changes[index].node->name() == changes[index].name,
+                     "change stored under another name");
     const std::size_t position = base.lowerBound(changes[index].name);
-    const bool replaces = position < existing.size() && existing[position].name() == changes[index].name;
-    landings.push_back({position, replaces});
-    count = count - (replaces ? 1 : 0) + (changes[index].node != nullptr ? 1 : 0);
+    landings.push_back({position, position < existing && base[position].name() == changes[index].name});
   }
+  // Visits the references of the result in name order: once to size the block, once to fill it.
+  const auto forEachResult = [&](auto&& visit) {
+    std::size_t next = 0;
+    const auto keepUpTo = [&](std::size_t end) {
+      for (; next < end; ++next) {
+        visit(base.block_->referenceAt(next));
+      }
+    };
+    for (std::size_t index = 0; index < changes.size(); ++index) {
+      keepUpTo(landings[index].position);
+      next += landings[index].replaces ? 1 : 0;
+      if (changes[index].node != nullptr) {
+        visit(referenceOf(*changes[index].node));
+      }
+    }
+    keepUpTo(existing);
+  };
+  ReferenceRange range;
+  std::size_t count = 0;
+  forEachResult([&](std::uint32_t reference) {
+    range.add(reference);
+    ++count;
+  });
   IndexNodeChildren result;
-  result.reserve(count);
-  if (result.block_ == nullptr) {
+  if (count == 0) {
     return result;
   }
-  const std::uint32_t capacity = result.block_->capacity();  // read before the slots overwrite it
-  IndexNode* slots = result.block_->entries();
-  std::size_t next = 0;
-  const auto copyUpTo = [&](std::size_t end) {
-    for (; next < end; ++next) {
-      new (slots++) IndexNode(existing[next]);
-    }
-  };
-  for (std::size_t index = 0; index < changes.size(); ++index) {
-    copyUpTo(landings[index].position);
-    next += landings[index].replaces ? 1 : 0;
-    if (changes[index].node != nullptr) {
-      requireInvariant(changes[index].node->name() == changes[index].name, "change stored under another name");
-      new (slots++) IndexNode(*changes[index].node);
-    }
-  }
-  copyUpTo(existing.size());
-  result.block_->setCount(static_cast<std::uint32_t>(count), capacity);
+  const Layout layout = range.layoutFor(count);
+  const std::size_t capacity = capacityForAtLeast(count, layout);
+  result.block_ = allocateBlock(capacity, layout, range.lowest);
+  std::size_t position = 0;
+  forEachResult([&](std::uint32_t reference) {
+    storageAt(reference)->retain();
+    result.block_->setReferenceAt(position++, reference);
+  });
+  result.block_->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
   return result;
 }
 
 std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity(); }
 
-IndexNode* IndexNodeChildren::mutableEntries() noexcept { return block_->entries(); }
+std::uint64_t IndexNodeChildren::allocatedBytes() const noexcept {
+  return block_ == nullptr ? 0 : heapBytes(blockBytes(block_->capacity(), block_->layout()));
+}
 
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
-  const std::span<const IndexNode> all = entries();
-  const auto found = std::partition_point(all.begin(), all.end(),
-                                          [name](const IndexNode& entry) { return entry.name() < name; });
-  return static_cast<std::size_t>(found - all.begin());
+  const auto found =
+      std::ranges::partition_point(begin(), end(), [name](IndexNodeView child) { return child.name() < name; });
+  return static_cast<std::size_t>(found - begin());
 }
 
 std::optional<std::size_t> IndexNodeChildren::indexOf(std::string_view name) const noexcept {
   const std::size_t position = lowerBound(name);
-  if (position == size() || handles()[position].name() != name) {
+  if (position == size() || (*this)[position].name() != name) {
     return std::nullopt;
   }
   return position;
@@ -234,72 +333,92 @@ std::optional<IndexNodeView> IndexNodeChildren::find(std::string_view name) cons
   return (*this)[*position];
 }
 
-void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity) {
+void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving) {
+  const std::size_t count = size();
+  ReferenceRange range;
+  const bool narrow = block_ == nullptr || block_->isNarrow();
+  if (narrow) {
+    for (std::size_t index = 0; index < count; ++index) {
+      range.add(block_->referenceAt(index));
+    }
+    if (arriving != 0) {
+      range.add(arriving);
+    }
+  }
+  const std::size_t wanted = std::max(minimumCapacity, count);
+  const Layout layout = narrow ? range.layoutFor(wanted) : Layout::wide;
   const bool unique = block_ != nullptr && block_->references.load(std::memory_order_acquire) == 1;
-  if (unique && block_->capacity() >= minimumCapacity) {
+  if (unique && block_->capacity() >= minimumCapacity && block_->layout() == layout) {
+    if (layout == Layout::narrow && !range.empty() && (count == 0 || range.lowest < block_->base())) {
+      // The arriving child lies below the base (or is the first): every entry is rewritten above
+      // the lower one.
+      const std::uint32_t formerBase = block_->base();
+      block_->setBase(range.lowest);
+      for (std::size_t index = 0; index < count; ++index) {
+        block_->setReferenceAt(index, referenceAt(block_->entries(), formerBase, index));
+      }
+    }
     return;
   }
-  const std::size_t capacity = capacityForAtLeast(std::max(minimumCapacity, size()));
+  const std::size_t capacity = capacityForAtLeast(wanted, layout);
   if (capacity == 0) {
     return;
   }
-  void* memory = allocateChildrenBlock(blockBytes(capacity));
-  auto* fresh = new (memory) Block{{1}, 0};
-  const std::uint32_t count = block_ == nullptr ? 0 : block_->count();
-  if (block_ != nullptr) {
-    IndexNode* source = block_->entries();
-    IndexNode* target = fresh->entries();
-    for (std::uint32_t index = 0; index < count; ++index) {
-      if (unique) {
-        new (target + index) IndexNode(std::move(source[index]));
-      } else {
-        new (target + index) IndexNode(source[index]);
-      }
+  Block* fresh = allocateBlock(capacity, layout, range.empty() ? 0 : range.lowest);
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::uint32_t reference = block_->referenceAt(index);
+    if (!unique) {
+      storageAt(reference)->retain();
     }
+    fresh->setReferenceAt(index, reference);
   }
-  fresh->setCount(count, static_cast<std::uint32_t>(capacity));
-  release(block_);
+  fresh->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  if (unique) {
+    // Its references moved to the fresh block.
+    const std::uint64_t bytes = blockBytes(block_->capacity(), block_->layout());
+    block_->~Block();
+    freeChildrenBlock(block_, bytes);
+  } else {
+    release(block_);
+  }
   block_ = fresh;
 }
 
-void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity); }
+void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity, 0); }
 
 std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   const std::size_t position = lowerBound(child.name());
-  if (position < size() && entries()[position].name() == child.name()) {
-    makeUniqueWithRoom(size());
-    std::optional<IndexNode> replaced(std::move(mutableEntries()[position]));
-    mutableEntries()[position] = std::move(child);
+  const std::uint32_t arriving = referenceOf(child);
+  if (position < size() && (*this)[position].name() == child.name()) {
+    makeUniqueWithRoom(size(), arriving);
+    std::optional<IndexNode> replaced = takenOut(block_->referenceAt(position));
+    block_->setReferenceAt(position, adoptedReference(std::move(child)));
     return replaced;
   }
   const std::size_t count = size();
-  if (block_ == nullptr || count == capacity() || block_->references.load(std::memory_order_acquire) != 1) {
-    const std::size_t grown = count == capacity() ? count + std::max<std::size_t>(count / 2, 1) : count + 1;
-    makeUniqueWithRoom(grown);
-  }
+  const bool full = count == capacity();
+  makeUniqueWithRoom(full ? count + std::max<std::size_t>(count / 2, 1) : count + 1, arriving);
   const std::uint32_t room = block_->capacity();
-  IndexNode* slots = mutableEntries();
-  // IndexNode is one reference with no self-references: shifting the bytes moves the handles.
-  std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
-               (count - position) * sizeof(IndexNode));
-  new (slots + position) IndexNode(std::move(child));
+  const std::size_t width = bytesPerEntry(block_->layout());
+  std::byte* entries = block_->entries();
+  std::memmove(entries + (position + 1) * width, entries + position * width, (count - position) * width);
+  block_->setReferenceAt(position, adoptedReference(std::move(child)));
   block_->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }
 
 std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
-  const std::size_t position = lowerBound(name);
-  if (position == size() || entries()[position].name() != name) {
+  const std::optional<std::size_t> position = indexOf(name);
+  if (!position) {
     return std::nullopt;
   }
-  makeUniqueWithRoom(size());
+  makeUniqueWithRoom(size(), 0);
   const std::uint32_t count = block_->count();
   const std::uint32_t room = block_->capacity();
-  IndexNode* slots = mutableEntries();
-  std::optional<IndexNode> removed(std::move(slots[position]));
-  slots[position].~IndexNode();
-  std::memmove(static_cast<void*>(slots + position), static_cast<const void*>(slots + position + 1),
-               (count - position - 1) * sizeof(IndexNode));
+  std::optional<IndexNode> removed = takenOut(block_->referenceAt(*position));
+  const std::size_t width = bytesPerEntry(block_->layout());
+  std::byte* entries = block_->entries();
+  std::memmove(entries + *position * width, entries + (*position + 1) * width, (count - *position - 1) * width);
   block_->setCount(count - 1, room);
   return removed;
 }

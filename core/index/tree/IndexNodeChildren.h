@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -11,27 +12,41 @@
 #include <vector>
 
 #include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/IndexNodeView.h"
 
 namespace quorrel {
 
-// The children of an index node: handles sorted by name bytes in one compact block. The block is
-// shared by copies (a storage and its copy-on-write copy share it) and copied only when a holder
-// that is not its only user writes to it; the child storages themselves are never copied.
+// The children of an index node: references to their storages (IndexNodeAddressSpace), sorted by
+// name bytes in one compact block. The block is shared by copies (a storage and its copy-on-write
+// copy share it) and copied only when a holder that is not its only user writes to it; the child
+// storages themselves are never copied. Each entry holds one reference to its child's storage.
 //
 // Readers see the children as a random-access range of borrowed nodes (IndexNodeView) in name
 // order, reached by position or by name: nothing a reader holds points into the block, so a
 // folder's children may be laid out otherwise without a change to any reader.
 //
+// Layout: an 8-byte header (the block's reference count, then the count of entries with two flag
+// bits), then the entries in one of two forms. Siblings are usually carved one after another, so
+// their references lie close together: when every child lies within kNarrowReach units above the
+// lowest of them, the block is narrow, a 4-byte base reference followed by each child as a 2-byte
+// offset above the base (12 + 2 bytes a child). Otherwise it is wide, each child as its whole
+// 4-byte reference (8 + 4 bytes a child). An edit that brings in a child out of the base's reach
+// turns the block wide; one that brings in a child below the base lowers the base.
+//
 // Capacity (what the memory figures of the index count): the number of entries the block holds
-// before it must grow. A block of capacity c takes blockBytes(c) = 8 + 4c bytes (a handle is 4).
-// Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly that size without
-// a malloc header, but hold at least two entries (the carved blocks start at 16 bytes); larger
-// ones come from malloc and are sized to fill its size class. So the capacity for `wanted` entries
-// is capacityForAtLeast(wanted), and estimatedChildDictionaryBytes() prices a capacity by the same
-// rule.
+// before it must grow. A block of capacity c takes blockBytes(c, layout) bytes. Blocks of up to
+// kLargestCarvedBlockBytes (most folders) are carved to exactly that size without a malloc header,
+// from 16 bytes up in steps of 4 (so a narrow carved block holds an even number of entries, a
+// wide one at least two); larger ones come from malloc and are sized to fill its size class. So
+// the capacity for `wanted` entries is capacityForAtLeast(wanted, layout), and allocatedBytes()
+// is what a block takes.
 class IndexNodeChildren {
  public:
+  enum class Layout : std::uint8_t { wide, narrow };
+  // How far above its base (in 4-byte units) a child of a narrow block may lie.
+  static constexpr std::uint32_t kNarrowReach = 0xFFFF;
+
   IndexNodeChildren() noexcept = default;
   IndexNodeChildren(const IndexNodeChildren& other) noexcept;
   IndexNodeChildren(IndexNodeChildren&& other) noexcept;
@@ -55,36 +70,49 @@ class IndexNodeChildren {
 
     Iterator() noexcept = default;
 
-    IndexNodeView operator*() const noexcept { return *handle_; }
-    IndexNodeView operator[](difference_type offset) const noexcept { return handle_[offset]; }
-    Iterator& operator++() noexcept { ++handle_; return *this; }
-    Iterator operator++(int) noexcept { return Iterator(handle_++); }
-    Iterator& operator--() noexcept { --handle_; return *this; }
-    Iterator operator--(int) noexcept { return Iterator(handle_--); }
-    Iterator& operator+=(difference_type offset) noexcept { handle_ += offset; return *this; }
-    Iterator& operator-=(difference_type offset) noexcept { handle_ -= offset; return *this; }
+    IndexNodeView operator*() const noexcept { return viewAt(entries_, base_, position_); }
+    IndexNodeView operator[](difference_type offset) const noexcept {
+      return viewAt(entries_, base_, static_cast<std::size_t>(position_ + offset));
+    }
+    Iterator& operator++() noexcept { ++position_; return *this; }
+    Iterator operator++(int) noexcept { Iterator at = *this; ++position_; return at; }
+    Iterator& operator--() noexcept { --position_; return *this; }
+    Iterator operator--(int) noexcept { Iterator at = *this; --position_; return at; }
+    Iterator& operator+=(difference_type offset) noexcept { position_ += offset; return *this; }
+    Iterator& operator-=(difference_type offset) noexcept { position_ -= offset; return *this; }
     friend Iterator operator+(Iterator at, difference_type offset) noexcept { return at += offset; }
     friend Iterator operator+(difference_type offset, Iterator at) noexcept { return at += offset; }
     friend Iterator operator-(Iterator at, difference_type offset) noexcept { return at -= offset; }
-    friend difference_type operator-(Iterator end, Iterator begin) noexcept { return end.handle_ - begin.handle_; }
-    friend bool operator==(Iterator left, Iterator right) noexcept = default;
-    friend std::strong_ordering operator<=>(Iterator left, Iterator right) noexcept = default;
+    friend difference_type operator-(Iterator end, Iterator begin) noexcept { return end.position_ - begin.position_; }
+    // Positions in one block's children compare by place alone.
+    friend bool operator==(Iterator left, Iterator right) noexcept { return left.position_ == right.position_; }
+    friend std::strong_ordering operator<=>(Iterator left, Iterator right) noexcept {
+      return left.position_ <=> right.position_;
+    }
 
    private:
     friend class IndexNodeChildren;
-    explicit Iterator(const IndexNode* handle) noexcept : handle_(handle) {}
+    Iterator(const std::byte* entries, std::uint32_t base, difference_type position) noexcept
+        : entries_(entries), base_(base), position_(position) {}
 
-    const IndexNode* handle_ = nullptr;
+    const std::byte* entries_ = nullptr;
+    std::uint32_t base_ = 0;  // a narrow block's base, 0 for a wide block
+    difference_type position_ = 0;
   };
 
   std::size_t size() const noexcept { return block_ == nullptr ? 0 : block_->count(); }
   bool empty() const noexcept { return size() == 0; }
   std::size_t capacity() const noexcept;
+  bool isNarrow() const noexcept { return block_ != nullptr && block_->isNarrow(); }
+  // The heap bytes of the block: 0 without one, the carved size or malloc's good size of it.
+  std::uint64_t allocatedBytes() const noexcept;
   // In name order.
-  Iterator begin() const noexcept { return Iterator(handles()); }
-  Iterator end() const noexcept { return Iterator(handles() + size()); }
+  Iterator begin() const noexcept { return Iterator(entryBytes(), base(), 0); }
+  Iterator end() const noexcept {
+    return Iterator(entryBytes(), base(), static_cast<Iterator::difference_type>(size()));
+  }
   // The child at `position` (below size()) in name order.
-  IndexNodeView operator[](std::size_t position) const noexcept { return handles()[position]; }
+  IndexNodeView operator[](std::size_t position) const noexcept { return viewAt(entryBytes(), base(), position); }
 
   // The child of exactly that name (bytes compared as they are), or nothing.
   std::optional<IndexNodeView> find(std::string_view name) const noexcept;
@@ -113,45 +141,79 @@ class IndexNodeChildren {
 
   static constexpr std::size_t kLargestCarvedBlockBytes = 256;
 
-  static std::uint64_t blockBytes(std::size_t capacity) noexcept;
-  static std::size_t capacityForAtLeast(std::size_t count) noexcept;
+  static std::uint64_t blockBytes(std::size_t capacity, Layout layout) noexcept;
+  static std::size_t capacityForAtLeast(std::size_t count, Layout layout) noexcept;
 
  private:
-  // An 8-byte header and `capacity` IndexNode slots, the first `count` of them constructed. Most
-  // blocks are full (a sealed folder's is sized for its children), so the capacity is kept only
-  // when it exceeds the count: then the first free slot holds it, and the count's top bit says so.
+  // The 8-byte header; the entries follow it (a narrow block's after its base). Most blocks are
+  // full (a sealed folder's is sized for its children), so the capacity is kept only when it
+  // exceeds the count: then the first free entry holds it, and the room flag says so.
   struct Block {
     static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
+    static constexpr std::uint32_t kNarrowFlag = std::uint32_t{1} << 30;
+    static constexpr std::uint32_t kCountMask = kNarrowFlag - 1;
 
     std::atomic<std::uint32_t> references;
-    std::uint32_t countAndRoomFlag;
+    std::uint32_t countAndFlags;
 
-    IndexNode* entries() noexcept { return static_cast<IndexNode*>(static_cast<void*>(this + 1)); }
-    const IndexNode* entries() const noexcept {
-      return static_cast<const IndexNode*>(static_cast<const void*>(this + 1));
+    std::uint32_t count() const noexcept { return countAndFlags & kCountMask; }
+    bool isNarrow() const noexcept { return (countAndFlags & kNarrowFlag) != 0; }
+    Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
+    const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
+    std::byte* afterHeader() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
+    const std::byte* entries() const noexcept { return afterHeader() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
+    std::byte* entries() noexcept { return afterHeader() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
+    // 0 for a wide block, and for a narrow one before its first child.
+    std::uint32_t base() const noexcept {
+      std::uint32_t base = 0;
+      if (isNarrow()) {
+        std::memcpy(&base, afterHeader(), sizeof base);
+      }
+      return base;
     }
-    std::uint32_t count() const noexcept { return countAndRoomFlag & ~kRoomFlag; }
+    void setBase(std::uint32_t base) noexcept;
+    std::uint32_t referenceAt(std::size_t position) const noexcept {
+      return IndexNodeChildren::referenceAt(entries(), base(), position);
+    }
+    // In a narrow block the reference must lie within reach above the base.
+    void setReferenceAt(std::size_t position, std::uint32_t reference) noexcept;
     std::uint32_t capacity() const noexcept;
-    // The free slot after the last entry is overwritten with the capacity.
+    // The free entry after the last one is overwritten with the capacity.
     void setCount(std::uint32_t count, std::uint32_t capacity) noexcept;
   };
 
-  const IndexNode* handles() const noexcept { return block_ == nullptr ? nullptr : block_->entries(); }
-  std::span<const IndexNode> entries() const noexcept { return {handles(), size()}; }
-  IndexNode* mutableEntries() noexcept;
-  // Makes the block this holder's own with room for `minimumCapacity` entries.
-  void makeUniqueWithRoom(std::size_t minimumCapacity);
+  // Inline: every read of a child passes through here.
+  static std::uint32_t referenceAt(const std::byte* entries, std::uint32_t base, std::size_t position) noexcept {
+    if (base == 0) {
+      std::uint32_t reference = 0;
+      std::memcpy(&reference, entries + position * sizeof reference, sizeof reference);
+      return reference;
+    }
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, entries + position * sizeof offset, sizeof offset);
+    return base + offset;
+  }
+  static IndexNodeView viewAt(const std::byte* entries, std::uint32_t base, std::size_t position) noexcept {
+    return IndexNodeView(*IndexNodeAddressSpace::storageAt(referenceAt(entries, base, position)));
+  }
+
+  const std::byte* entryBytes() const noexcept { return block_ == nullptr ? nullptr : block_->entries(); }
+  std::uint32_t base() const noexcept { return block_ == nullptr ? 0 : block_->base(); }
+  // Makes the block this holder's own with room for `minimumCapacity` entries, in a layout that
+  // holds `arriving` (a reference about to be stored, 0 for none) besides the children it has.
+  void makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving);
   std::size_t lowerBound(std::string_view name) const noexcept;
+  static Block* allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base);
   static void release(Block* block) noexcept;
 
   Block* block_ = nullptr;
 };
 
-// Estimated heap bytes of a children block with room for `capacity` entries: 0 for capacity 0
-// (no block), else blockBytes(capacity) for a carved block and malloc's good size of it for a
-// larger one; -1 when that cannot be
-// represented. Every child-map figure of the index (scan builder, allocation tracker, path edits)
-// uses this one rule.
+// Estimated heap bytes of a children block with room for `capacity` entries, in the wide layout
+// (the most a block of that capacity takes): 0 for capacity 0 (no block), else blockBytes for a
+// carved block and malloc's good size of it for a larger one; -1 when that cannot be represented.
+// The child-map figures of the scan builder, the allocation tracker and the path edits use this
+// one rule, which knows a map's capacity only; allocatedBytes() prices a block as it is.
 std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept;
 
 }  // namespace quorrel

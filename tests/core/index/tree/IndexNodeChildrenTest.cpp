@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ranges>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tests/core/index/tree/IndexTestSupport.h"
@@ -21,6 +24,7 @@ namespace {
 
 using testing::directory;
 using testing::file;
+using Layout = IndexNodeChildren::Layout;
 
 std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   std::vector<std::string> names;
@@ -32,22 +36,36 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
 }
 
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
-  EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(0), 0U);
-  EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(1), 2U) << "the smallest carved block holds two";
-  for (std::size_t count : {2, 3, 7, 12, 13, 62}) {  // 62 entries: 256 bytes, the largest carved
-    EXPECT_EQ(IndexNodeChildren::capacityForAtLeast(count), count);
-    EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(count)),
-              static_cast<std::int64_t>(8 + 4 * count));
+  struct Case {
+    Layout layout;
+    std::size_t count;
+    std::size_t capacity;  // 0 past the carved sizes: malloc's size class decides
+    std::uint64_t bytes;
+  };
+  const std::vector<Case> cases{
+      {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
+      {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 12},      {Layout::narrow, 1, 2, 16},
+      {Layout::narrow, 3, 4, 20},      {Layout::narrow, 9, 10, 32},     {Layout::narrow, 121, 122, 256},
+      {Layout::narrow, 122, 122, 256}, {Layout::narrow, 123, 0, 0},     {Layout::narrow, 1000, 0, 0},
+  };
+  for (const Case& test : cases) {
+    const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(test.count, test.layout);
+    const char* layout = test.layout == Layout::narrow ? " narrow" : " wide";
+    if (test.bytes != 0) {
+      EXPECT_EQ(capacity, test.capacity) << test.count << layout;
+      EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
+    } else {
+      EXPECT_GE(capacity, test.count);
+      EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity, test.layout)),
+                mallocGoodSize(IndexNodeChildren::blockBytes(test.count, test.layout)))
+          << test.count << layout;
+    }
   }
-  for (std::size_t count : {63, 64, 1000}) {
-    const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(count);
-    EXPECT_GE(capacity, count);
-    EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity)),
-              mallocGoodSize(IndexNodeChildren::blockBytes(count)))
-        << count;
-    EXPECT_EQ(estimatedChildDictionaryBytes(static_cast<std::int64_t>(capacity)),
-              static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(capacity))));
-  }
+  // The estimate knows a capacity only: it prices the wide layout, the most a block takes.
+  EXPECT_EQ(estimatedChildDictionaryBytes(13), 60);
+  EXPECT_EQ(estimatedChildDictionaryBytes(1000),
+            static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(1000, Layout::wide))));
   EXPECT_EQ(estimatedChildDictionaryBytes(0), 0);
   EXPECT_EQ(estimatedChildDictionaryBytes(std::numeric_limits<std::int64_t>::max()), -1);
 }
@@ -167,7 +185,7 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   for (const Case& test : cases) {
     const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
     EXPECT_EQ(namesOf(changed), test.names) << test.what;
-    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size())) << test.what;
+    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), Layout::narrow)) << test.what;
     EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
   }
 
@@ -185,7 +203,7 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
     nodes.push_back(file("f" + std::to_string(6 - index), index));
   }
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
-  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7));
+  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, Layout::narrow));
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
 
@@ -203,6 +221,188 @@ TEST(IndexNodeChildrenTest, TheBlocksOfALiveTreeAreNoLeak) {
   root.addChild(file("c", 3));
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
+}
+
+std::uint32_t referenceOf(IndexNodeView node) { return IndexNodeAddressSpace::referenceOfReached(&node.storage()); }
+
+// Files carved one after another in storages of 16 to 32 bytes, so that their references lie at
+// every distance from one another, and a second run of them under the same names, carved after the
+// first: the children the cases below pick by where they lie.
+struct ReachPool {
+  static constexpr std::size_t kCount = 40000;  // about 1 MiB of storages a run, four times the reach
+  std::vector<IndexNode> first;
+  std::vector<IndexNode> namesakes;
+  std::unordered_map<std::uint32_t, std::size_t> byReference;
+
+  ReachPool() {
+    for (std::size_t index = 0; index < kCount; ++index) {
+      first.push_back(file("n" + std::to_string(index) + std::string(index % 5 * 4, 'x'), 1));
+      byReference.emplace(referenceOf(first.back()), index);
+    }
+    for (std::size_t index = 0; index < kCount; ++index) {
+      namesakes.push_back(file(std::string(first[index].name()), 2));
+    }
+  }
+  std::uint32_t reference(std::size_t index) const { return referenceOf(first[index]); }
+  // Two nodes of the first run exactly `distance` units apart, the lower one first.
+  std::pair<std::size_t, std::size_t> apart(std::uint32_t distance, bool lowerNamedFirst) const {
+    for (const auto& [lower, index] : byReference) {
+      const auto higher = byReference.find(lower + distance);
+      if (higher != byReference.end() && (first[index].name() < first[higher->second].name()) == lowerNamedFirst) {
+        return {index, higher->second};
+      }
+    }
+    ADD_FAILURE() << "no two nodes " << distance << " units apart";
+    return {0, 0};
+  }
+  // A node of the first run whose reference satisfies `wanted`.
+  template <typename Wanted>
+  std::size_t where(Wanted wanted) const {
+    for (const auto& [reference, index] : byReference) {
+      if (wanted(reference)) {
+        return index;
+      }
+    }
+    ADD_FAILURE() << "no node lies there";
+    return 0;
+  }
+  // Whether nothing but the pool holds its nodes: every block let go of each child exactly once.
+  bool holdsItsNodesAlone() const {
+    const auto alone = [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); };
+    return std::ranges::all_of(first, alone) && std::ranges::all_of(namesakes, alone);
+  }
+};
+
+// Every read agrees with `expected` (the children in name order): by position, by name, forwards
+// and backwards; and the block is priced in the layout it has.
+void expectReads(const IndexNodeChildren& children, std::vector<IndexNodeView> expected, const std::string& what) {
+  std::ranges::sort(expected, [](IndexNodeView left, IndexNodeView right) { return left.name() < right.name(); });
+  ASSERT_EQ(children.size(), expected.size()) << what;
+  EXPECT_EQ(children.end() - children.begin(), static_cast<std::ptrdiff_t>(expected.size())) << what;
+  std::size_t position = 0;
+  for (const IndexNodeView child : children) {
+    EXPECT_TRUE(expected[position].isSameNode(child)) << what << " at " << position;
+    EXPECT_TRUE(expected[position].isSameNode(children[position])) << what << " at " << position;
+    EXPECT_EQ(children.indexOf(expected[position].name()), position) << what;
+    EXPECT_TRUE(expected[position].isSameNode(*children.find(expected[position].name()))) << what;
+    ++position;
+  }
+  for (const IndexNodeView child : children | std::views::reverse) {
+    EXPECT_TRUE(expected[--position].isSameNode(child)) << what << " backwards at " << position;
+  }
+  EXPECT_FALSE(children.find("absent").has_value()) << what;
+  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout)) << what;
+}
+
+// Children within reach above the lowest of them are kept narrow, whichever of them sorts first by
+// name; one unit further, the block is wide. Either way it is read alike and lets go of each child
+// once.
+TEST(IndexNodeChildrenTest, ABlockIsNarrowExactlyWhenItsChildrenLieWithinReachOfTheLowest) {
+  const ReachPool pool;
+  struct Case {
+    const char* what;
+    std::uint32_t distance;
+    bool lowerNamedFirst;
+    bool narrow;
+  };
+  const std::vector<Case> cases{
+      {"near, lower named first", 8, true, true},
+      {"near, higher named first", 8, false, true},
+      {"at the reach, lower named first", IndexNodeChildren::kNarrowReach, true, true},
+      {"at the reach, higher named first", IndexNodeChildren::kNarrowReach, false, true},
+      {"one beyond, lower named first", IndexNodeChildren::kNarrowReach + 1, true, false},
+      {"one beyond, higher named first", IndexNodeChildren::kNarrowReach + 1, false, false},
+  };
+  for (const Case& test : cases) {
+    const auto [lower, higher] = pool.apart(test.distance, test.lowerNamedFirst);
+    {
+      const IndexNodeChildren children = IndexNodeChildren::fromNodes({pool.first[higher], pool.first[lower]});
+      EXPECT_EQ(children.isNarrow(), test.narrow) << test.what;
+      expectReads(children, {pool.first[lower], pool.first[higher]}, test.what);
+      EXPECT_FALSE(pool.holdsItsNodesAlone()) << test.what;
+    }
+    EXPECT_TRUE(pool.holdsItsNodesAlone()) << test.what;
+  }
+}
+
+// A narrow block takes in a child below its base by lowering it, and turns wide when an edit
+// brings in a child out of reach, above or below, by insertion, replacement or a batch of changes;
+// a shared block is copied first and left as it was.
+TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach) {
+  const ReachPool pool;
+  const auto [lowest, highest] = std::ranges::minmax(pool.byReference | std::views::keys);
+  constexpr std::uint32_t kReach = IndexNodeChildren::kNarrowReach;
+  const std::size_t low = pool.where([&](std::uint32_t reference) {
+    return reference - lowest > 2 * kReach && highest - reference > 2 * kReach && pool.byReference.contains(reference + 1000);
+  });
+  const std::uint32_t base = pool.reference(low);
+  const std::size_t high = pool.byReference.at(base + 1000);
+  const auto at = [&](auto wanted) -> const IndexNode& { return pool.first[pool.where(wanted)]; };
+  const IndexNode& belowWithin = at([&](std::uint32_t reference) { return reference < base && base - reference < 30000; });
+  const IndexNode& aboveWithin = at([&](std::uint32_t reference) { return reference > base + 1000 && reference < base + 30000; });
+  const IndexNode& belowBeyond = at([&](std::uint32_t reference) { return reference + kReach < base; });
+  const IndexNode& aboveBeyond = at([&](std::uint32_t reference) { return reference > base + kReach; });
+  const IndexNode& farNamesake = pool.namesakes[low];
+  const std::uint32_t namesake = referenceOf(farNamesake);
+  ASSERT_TRUE(namesake > base + 1000 + kReach || namesake + kReach < base) << "the second run lies elsewhere";
+
+  using Change = IndexNodeChildren::Change;
+  const auto inOrder = [](std::vector<Change> changes) {
+    std::ranges::sort(changes, {}, &Change::name);
+    return changes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(IndexNodeChildren&)> edit;
+    std::vector<IndexNodeView> result;
+    bool narrow;
+  };
+  const IndexNode& lowNode = pool.first[low];
+  const IndexNode& highNode = pool.first[high];
+  const std::vector<Case> cases{
+      {"insert above, within", [&](auto& children) { children.insertOrReplace(aboveWithin); },
+       {lowNode, highNode, aboveWithin}, true},
+      {"insert below, within", [&](auto& children) { children.insertOrReplace(belowWithin); },
+       {lowNode, highNode, belowWithin}, true},
+      {"insert above, beyond", [&](auto& children) { children.insertOrReplace(aboveBeyond); },
+       {lowNode, highNode, aboveBeyond}, false},
+      {"insert below, beyond", [&](auto& children) { children.insertOrReplace(belowBeyond); },
+       {lowNode, highNode, belowBeyond}, false},
+      {"replace by one beyond", [&](auto& children) { EXPECT_TRUE(children.insertOrReplace(farNamesake).has_value()); },
+       {farNamesake, highNode}, false},
+      {"remove", [&](auto& children) { EXPECT_TRUE(children.remove(lowNode.name()).has_value()); }, {highNode}, true},
+      {"changes within",
+       [&](auto& children) {
+         const std::vector<Change> changes{{belowWithin.name(), &belowWithin}, {lowNode.name(), nullptr}};
+         children = IndexNodeChildren::withChanges(children, inOrder(changes));
+       },
+       {highNode, belowWithin}, true},
+      {"changes bringing one beyond",
+       [&](auto& children) {
+         const std::vector<Change> changes{{aboveWithin.name(), &aboveWithin}, {belowBeyond.name(), &belowBeyond}};
+         children = IndexNodeChildren::withChanges(children, inOrder(changes));
+       },
+       {lowNode, highNode, aboveWithin, belowBeyond}, false},
+  };
+  for (const Case& test : cases) {
+    for (const bool shared : {false, true}) {
+      const std::string what = std::string(test.what) + (shared ? ", shared" : "");
+      {
+        IndexNodeChildren children = IndexNodeChildren::fromNodes({lowNode, highNode});
+        ASSERT_TRUE(children.isNarrow());
+        const IndexNodeChildren copy = shared ? children : IndexNodeChildren();
+        test.edit(children);
+        EXPECT_EQ(children.isNarrow(), test.narrow) << what;
+        expectReads(children, test.result, what);
+        if (shared) {
+          EXPECT_TRUE(copy.isNarrow()) << what;
+          expectReads(copy, {lowNode, highNode}, what + ", the copy");
+        }
+      }
+      EXPECT_TRUE(pool.holdsItsNodesAlone()) << what;
+    }
+  }
 }
 
 TEST(IndexNodeChildrenDeathTest, TwoChildrenOfOneNameStopTheProcess) {
