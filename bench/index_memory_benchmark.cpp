@@ -4,8 +4,9 @@
 // (bench trees from make-tree, shape "mixed": directories of 2 to 12 entries, one in ten up to
 // 40, each hung under a random earlier directory; names mixing short and long words with a
 // running number and an extension), measures what the process pays for it (by the allocator's
-// count and by resident memory, per node), and times an edit of
-// a file ten levels down while the previous version stays alive.
+// count and by resident memory, per node, each taken once what is not in use was handed back as
+// when a scan ends), and times an edit of a file ten levels down while the previous version stays
+// alive.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "core/index/tree/IndexNodePathMutation.h"
 #include "core/index/tree/IndexNodeStorageAllocator.h"
 #include "platform/memory/MallocGoodSize.h"
+#include "platform/memory/PrefaultedChunkSource.h"
 #include "bench/BenchmarkSummary.h"
 #include "bench/ProcessMemory.h"
 
@@ -100,6 +102,15 @@ IndexNode buildTree(const std::vector<ShapeDirectory>& shape) {
   return std::move(built.at(0));
 }
 
+// Hands back what is held but not in use, as a finished scan does: the blocks this thread freed,
+// the heap's free pages, and (once no burst of demand is open) the block allocators' chunk made
+// ready ahead and the unused end of the current one, which their count would otherwise include.
+void settleMemory() {
+  PrefaultedChunkSource::shared().beginBurst().end();
+  returnThreadCachedBlocks();
+  returnFreeHeapMemory();
+}
+
 struct TreeCensus {
   std::uint64_t nodes = 0;
   std::uint64_t storageBytes = 0;   // the node storages' blocks, names included
@@ -160,13 +171,14 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
   BuiltTree& built = tree();
   for (auto _ : state) {
     built.root = IndexNode("unbuilt", 0, Timestamp{}, NodeKind::directory, std::nullopt);
-    returnFreeHeapMemory();
+    settleMemory();
     const std::int64_t heapBefore = heapBytesInUse();
     const std::int64_t residentBefore = bench::statusBytes("VmRSS");
     IndexNode fresh = buildTree(built.shape);
+    state.PauseTiming();
+    settleMemory();
     const std::int64_t heapAfter = heapBytesInUse();
     const std::int64_t residentAfter = bench::statusBytes("VmRSS");
-    state.PauseTiming();
     const TreeCensus counted = census(fresh);
     built.root = std::move(fresh);
     const double nodes = static_cast<double>(counted.nodes);
@@ -175,7 +187,6 @@ void BM_BuildMillionNodeTree(benchmark::State& state) {
     state.counters["nodes"] = nodes;
     state.counters["bytes_per_node"] = growth / nodes;
     state.counters["storage_bytes_per_node"] = storages / nodes;
-    // Exact, where the heap's count moves in whole chunks of the block allocators (2 MiB).
     state.counters["children_bytes_per_node"] = static_cast<double>(counted.childrenBytes) / nodes;
     const double residentGrowth = static_cast<double>(residentAfter - residentBefore);
     state.counters["resident_bytes_per_node"] = residentGrowth / nodes;
