@@ -10,10 +10,11 @@
 // Peak memory is the process's VmHWM; bytes per entry is that peak less the resident size
 // before the scan, divided by the entries; peakHeapBytesPerEntry is the same peak by the
 // allocator's count (sampled every 5 ms), which leaves out what the allocator keeps resident for
-// later. A run that builds the tree also reports what the
-// finished tree and its metadata store hold from the allocator per entry, and (exactly, where that
-// count moves in whole 2 MiB chunks of the block allocators) what its nodes' storages and children
-// blocks take. consumerCpuSeconds is
+// later. A run that builds the tree also reports what the finished tree and its metadata store
+// take per entry once the builder is gone and the thread that freed it handed its cached blocks
+// back (as the volume actor does when a scan ends): held from the allocator, and resident once
+// freed memory went back to the system, each less the same figure before the scan; and beside
+// them what its nodes' storages and children blocks take by their own count. consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 
 #include <sys/stat.h>
@@ -188,6 +189,8 @@ int run(int argc, char** argv) {
     return 1;
   }
 
+  returnThreadCachedBlocks();  // measured as the finished tree is, with nothing freed kept aside
+  returnFreeHeapMemory();
   const std::int64_t baselineBytes = statusBytes("VmRSS");
   const std::int64_t baselineHeapBytes = heapBytesInUse();
   const auto start = std::chrono::steady_clock::now();
@@ -208,7 +211,10 @@ int run(int argc, char** argv) {
   const std::int64_t peakBytes = statusBytes("VmHWM");
   const std::int64_t peakHeapBytes = heapPeak.stop() - baselineHeapBytes;
   builder.reset();  // what is left is the finished tree and its metadata store
+  returnThreadCachedBlocks();
   const std::int64_t finishedBytes = heapBytesInUse() - baselineHeapBytes;
+  returnFreeHeapMemory();
+  const std::int64_t finishedResidentBytes = statusBytes("VmRSS") - baselineBytes;
 
   nlohmann::json line{
       {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::bounded
@@ -230,6 +236,9 @@ int run(int argc, char** argv) {
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
     line["finishedBytesPerEntry"] = totals.entries > 0 ? static_cast<double>(finishedBytes) / totals.entries : 0.0;
+    line["finishedResidentBytes"] = finishedResidentBytes;
+    line["finishedResidentBytesPerEntry"] =
+        totals.entries > 0 ? static_cast<double>(finishedResidentBytes) / totals.entries : 0.0;
     line["finishedNodeBytesPerEntry"] =
         totals.entries > 0 ? static_cast<double>(nodeBytes(tree->root)) / totals.entries : 0.0;
   }
