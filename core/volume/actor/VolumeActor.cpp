@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/log/Logger.h"
@@ -157,7 +158,7 @@ void VolumeActor::clearRecoveryQueues() {
 void VolumeActor::dropScanBuilder() {
   scanInProgress_ = false;
   initialScanMutationOverlay_.end();
-  scanBuilder_.reset();
+  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
 }

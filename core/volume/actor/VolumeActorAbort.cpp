@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/TaskCompletionDeadline.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
@@ -45,7 +46,7 @@ void VolumeActor::performScanAbort(std::optional<std::string> reason, bool degra
   (void)publishIfNeeded(true);
   scanInProgress_ = false;
   initialScanMutationOverlay_.end();
-  scanBuilder_.reset();
+  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
   scanBuilderGeneration_.reset();
   initialScanRootIdentityHandshakePending_ = false;
   if (std::shared_ptr<FSEventSource> source = watch_.detachSource()) {

@@ -1,4 +1,5 @@
 #include "core/volume/actor/VolumeActor.h"
+#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/ReplacedTreeRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
 
@@ -43,7 +44,7 @@ bool VolumeActor::publishIfNeeded(bool force) {
     publishedScanDataGeneration_ = PublishedScanDataGeneration{generation, scanBuilder_->logicalStructureCounts()};
     if (force) {
       // A finalised builder can be neither snapshotted nor finalised again.
-      scanBuilder_.reset();
+      DroppedScanBuilderRelease::release(std::move(scanBuilder_));
     }
   }
   publication_.recordPublished();

@@ -6,6 +6,7 @@
 #include "core/coverage/CompletenessRootIdentity.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/Scanner.h"
+#include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/ScanEventPump.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
@@ -407,7 +408,7 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
   const bool overlayLatched = initialScanMutationOverlay_.recoveryLatched();
   initialScanMutationOverlay_.end();
   const bool identitiesPending = initialIdentityReconciliationPending_;
-  scanBuilder_.reset();
+  DroppedScanBuilderRelease::release(std::move(scanBuilder_));
   scanBuilderGeneration_.reset();
   identities_.scanFinished();
   initialScanRootIdentityHandshakePending_ = false;
