@@ -13,7 +13,8 @@
 // later. A run that builds the tree also reports what the finished tree and its metadata store
 // take per entry once the builder is gone and the thread that freed it handed its cached blocks
 // back (as the volume actor does when a scan ends): held from the allocator, and resident once
-// freed memory went back to the system, each less the same figure before the scan; and beside
+// freed memory went back to the system (which counts too the code the scan first ran, some
+// 1.3 MB, and the allocator's own records), each less the same figure before the scan; and beside
 // them what its nodes' storages and children blocks take by their own count. consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 
