@@ -9,12 +9,17 @@
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/ScanWalkChoice.h"
 #include "platform/fs/FilePath.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 namespace {
 
 constexpr double kRootCallTimeoutSeconds = 10.0;
 constexpr std::int64_t kCancellationPollInterval = 64;
+// Every thread of a scan frees memory as it goes (spent paths and listings, the builder's outgrown
+// tables), and the allocator keeps freed pages resident for seconds: a long scan's resident peak
+// would count megabytes that nothing holds. Handing them back this often costs a few page faults.
+constexpr std::int64_t kFreedMemoryReturnInterval = 65536;
 constexpr std::int64_t kProgressFileStep = 999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
@@ -219,6 +224,9 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
     enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
     events_.endCancelledAfterFlush();
     return Flow::ended;
+  }
+  if (entryCount_ % kFreedMemoryReturnInterval == 0) {
+    returnFreeHeapMemory();
   }
   if (entry.statBuffer) {
     return handleRecord(enumerator, entry, *entry.statBuffer, stop);
