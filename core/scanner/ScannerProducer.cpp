@@ -21,7 +21,7 @@ constexpr std::int64_t kCancellationPollInterval = 64;
 // would count megabytes that nothing holds. Handing them back this often costs a few page faults
 // and milliseconds of this thread, taken while the consumer has a backlog to work through (or,
 // failing that, at twice the interval).
-constexpr std::int64_t kFreedMemoryReturnInterval = 65536;
+constexpr std::int64_t kFreedMemoryReturnInterval = 262144;
 constexpr std::int64_t kProgressFileStep = 999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
