@@ -53,6 +53,8 @@ class BoundedScanEventBuffer {
 
   // True while a consumer waits in next(); shows a starved consumer.
   bool hasWaitingReceiver() const { return channel_.hasWaitingReceiver(); }
+  // True while it holds as many events as it can: the consumer has work queued.
+  bool isFull() const { return channel_.size() >= static_cast<std::size_t>(capacity_); }
 
   // A batch of records the consumer is done with, for the producer to fill again. Its paths are
   // then freed on the thread that allocated them, which keeps that work off the consumer (which

@@ -28,6 +28,8 @@ class ScanEventBatcher {
   void addUnreadable(ScanUnreadableUpdate update) { pendingUnreadable_.push_back(std::move(update)); }
   bool hasFullRecordBatch() const { return pendingRecords_.size() >= batchSize; }
   bool hasFullCompletionBatch() const { return pendingCompletions_.size() >= batchSize; }
+  // Whether the consumer has as many events waiting as the buffer holds.
+  bool consumerHasBacklog() const { return buffer_->isFull(); }
 
   [[nodiscard]] bool send(ScanEvent event);
   // Every pending unreadable update, in the order they came.

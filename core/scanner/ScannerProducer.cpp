@@ -9,12 +9,19 @@
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/ScanWalkChoice.h"
 #include "platform/fs/FilePath.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 namespace {
 
 constexpr double kRootCallTimeoutSeconds = 10.0;
 constexpr std::int64_t kCancellationPollInterval = 64;
+// Every thread of a scan frees memory as it goes (spent paths and listings, the builder's outgrown
+// tables), and the allocator keeps freed pages resident for seconds: a long scan's resident peak
+// would count megabytes that nothing holds. Handing them back this often costs a few page faults
+// and milliseconds of this thread, taken while the consumer has a backlog to work through (or,
+// failing that, at twice the interval).
+constexpr std::int64_t kFreedMemoryReturnInterval = 262144;
 constexpr std::int64_t kProgressFileStep = 999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
@@ -220,6 +227,9 @@ ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumer
     events_.endCancelledAfterFlush();
     return Flow::ended;
   }
+  if (entryCount_ % kCancellationPollInterval == 0) {
+    returnFreedMemoryWhenDue();
+  }
   if (entry.statBuffer) {
     return handleRecord(enumerator, entry, *entry.statBuffer, stop);
   }
@@ -332,6 +342,16 @@ std::optional<ScanProgress> ScannerProducer::dueProgress() {
     return progressSnapshot();
   }
   return std::nullopt;
+}
+
+void ScannerProducer::returnFreedMemoryWhenDue() {
+  const std::int64_t entriesSince = entryCount_ - entriesAtFreedMemoryReturn_;
+  if (entriesSince < kFreedMemoryReturnInterval ||
+      (entriesSince < 2 * kFreedMemoryReturnInterval && !events_.consumerHasBacklog())) {
+    return;
+  }
+  returnFreeHeapMemory();
+  entriesAtFreedMemoryReturn_ = entryCount_;
 }
 
 ScanProgress ScannerProducer::progressSnapshot() const {

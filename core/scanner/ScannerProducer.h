@@ -62,6 +62,8 @@ class ScannerProducer {
   // A snapshot when at least one new file was seen and either a thousand of them or half a
   // second has passed since the last one.
   std::optional<ScanProgress> dueProgress();
+  // Hands the memory the scan's threads freed back to the system once enough entries went by.
+  void returnFreedMemoryWhenDue();
   ScanProgress progressSnapshot() const;
 
   void endWithFailure(std::string reason);
@@ -85,6 +87,7 @@ class ScannerProducer {
   std::int64_t lastProgressFilesSeen_ = 0;
   Clock::TimePoint lastProgressAt_{};
   std::int64_t entryCount_ = 0;
+  std::int64_t entriesAtFreedMemoryReturn_ = 0;
 };
 
 }  // namespace quorrel

@@ -96,6 +96,18 @@ TEST(BoundedScanEventBufferTest, AWaitingConsumerGetsTheEventDirectly) {
   EXPECT_EQ(sample.age, 1s);  // never updated
 }
 
+// The producer does its own slow work while the consumer has a full buffer to get through.
+TEST(BoundedScanEventBufferTest, IsFullOnlyWhileItHoldsItsCapacity) {
+  BoundedScanEventBuffer buffer(2);
+  EXPECT_FALSE(buffer.isFull());
+  EXPECT_TRUE(buffer.send(progress("a")));
+  EXPECT_FALSE(buffer.isFull());
+  EXPECT_TRUE(buffer.send(progress("b")));
+  EXPECT_TRUE(buffer.isFull());
+  EXPECT_EQ(labelOf(buffer.next()), "a");
+  EXPECT_FALSE(buffer.isFull());
+}
+
 TEST(BoundedScanEventBufferTest, FinishKeepsQueuedEventsAndRefusesWaitingProducers) {
   ManualClock clock;
   auto metrics = std::make_shared<ScanEventBufferMetricsStore>(3, clock);

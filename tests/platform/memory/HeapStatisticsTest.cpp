@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/memory/Jemalloc.h"
+#include "platform/memory/ProcessMemory.h"
 
 namespace quorrel {
 namespace {
@@ -53,6 +56,30 @@ TEST(HeapStatistics, AThreadsCachedBlocksStopCountingOnceItReturnsThem) {
   EXPECT_GE(heapBytesInUse() - before, kBlocks * kBlockBytes / 2);
   returnThreadCachedBlocks();
   EXPECT_LT(heapBytesInUse() - before, kBlockBytes);
+}
+
+// A scan hands freed memory back as it goes so that its resident peak counts only what it holds:
+// the pages must leave resident memory, not only the allocator's count.
+TEST(HeapStatistics, FreedPagesLeaveResidentMemoryOnceReturned) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers replace the allocator";
+#endif
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  constexpr std::size_t kBlocks = 512;  // 32 MiB
+  constexpr std::int64_t kAllBytes = static_cast<std::int64_t>(kBlockBytes * kBlocks);
+  std::vector<std::unique_ptr<char[]>> blocks;
+  blocks.reserve(kBlocks);
+  for (std::size_t index = 0; index < kBlocks; ++index) {
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    std::memset(blocks.back().get(), 1, kBlockBytes);  // resident only once written
+  }
+  const std::optional<ProcessMemorySnapshot> filled = readProcessMemory();
+  ASSERT_TRUE(filled);
+  blocks.clear();
+  returnFreeHeapMemory();
+  const std::optional<ProcessMemorySnapshot> returned = readProcessMemory();
+  ASSERT_TRUE(returned);
+  EXPECT_GT(filled->usedBytes - returned->usedBytes, kAllBytes * 3 / 4);
 }
 
 }  // namespace
