@@ -243,6 +243,9 @@ class ScanBuilder {
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
+  // How many of the resolved components lead through the shells on the way to the last cursor,
+  // whose steps pathSteps_ still holds; one component is always left to look up.
+  std::size_t sharedCursorDepth() const noexcept;
   void placeCursor(std::string_view path, Node& shell);
   ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                       const ScanBuilderChildMap::Lookup& absent);
@@ -325,7 +328,8 @@ class ScanBuilder {
   PrefaultedChunkSource::Burst nodeBurst_ = PrefaultedChunkSource::shared().beginBurst();
 
   // The directory that received the last inserted item, and its shell; pathSteps_ then holds
-  // the shells above it. Cleared by every walk from the root, every removal and every seal.
+  // the shells above it. A walk moves it to its item's directory (and clears it for a path that
+  // is not plain or a walk that ends below a sealed node); every removal and every seal clears it.
   struct InsertionCursor {
     std::string directoryPath;
     Node* shell = nullptr;

@@ -37,12 +37,13 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
                          ScanFileLinkMultiplicity linkMultiplicity) {
   requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
   // In scan order most records sit in the directory of the record before them: the cursor then
-  // gives the shell and its ancestors without resolving the path or walking from the root.
+  // gives the shell and its ancestors without resolving the path or walking from the root; the
+  // others mostly walk from a shell the cursor passed through.
   Node* start = cursorShellFor(path);
+  std::size_t depth = 0;
   bool plain = false;
   if (start == nullptr) {
-    cursor_.shell = nullptr;
-    pathSteps_.clear();
+    Node* const previous = std::exchange(cursor_.shell, nullptr);
     if (!resolve(path, componentViews_, componentStorage_, &plain)) {
       ++ignoredInputCounts_.insertionsOutsideRoot;
       return;
@@ -52,8 +53,14 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
       return;
     }
     start = root_.get();
+    if (previous != nullptr && plain) {
+      depth = sharedCursorDepth();
+      start = depth < pathSteps_.size() ? pathSteps_[depth].shell : previous;
+    }
+    pathSteps_.resize(depth);
   }
-  const ScanBuilderInsertion insertion{componentViews_, size,           mtime, kind, std::move(metadata), filesystemIdentity,
+  const ScanBuilderInsertion insertion{std::span<const std::string_view>(componentViews_).subspan(depth),
+                                       size, mtime, kind, std::move(metadata), filesystemIdentity,
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
@@ -84,6 +91,18 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
   }
   componentViews_.assign(1, name);
   return cursor_.shell;
+}
+
+std::size_t ScanBuilder::sharedCursorDepth() const noexcept {
+  // A scan moves from folder to folder within the same upper folders: the walk resumes below
+  // the deepest shell the new path shares with the cursor's, not from the root. The item's own
+  // name is always looked up, so the walk keeps at least one component.
+  std::size_t depth = 0;
+  while (depth < pathSteps_.size() && depth + 1 < componentViews_.size() &&
+         pathSteps_[depth].entry->name() == componentViews_[depth]) {
+    ++depth;
+  }
+  return depth;
 }
 
 std::optional<HardlinkID> ScanBuilder::lastInsertionDirectoryIdentity(std::string_view path) const noexcept {

@@ -157,6 +157,46 @@ TEST_F(ScanBuilderTest, TheLastInsertionsDirectoryIdentityIsTheCurrentOne) {
   EXPECT_EQ(builder.lastInsertionDirectoryIdentity("/r/a"), std::nullopt);
 }
 
+// An item outside the last insertion's folder is found from the folders both paths pass through,
+// and its size reaches every folder above it and no other.
+TEST(ScanBuilderWalkTest, AnItemOutsideTheLastFolderLandsWhereItsWholePathSays) {
+  struct Case {
+    std::string path;
+    NodeKind kind;
+    std::vector<std::string_view> itemAt;
+    std::int64_t rootSize;
+    std::vector<std::string_view> otherFolder;  // off the item's way
+    std::int64_t otherFolderSize;
+  };
+  const std::vector<Case> cases{
+      {"/r/a/x/g", NodeKind::file, {"a", "x", "g"}, 111, {"a", "b"}, 10},
+      {"/r/a/b/c/d/g", NodeKind::file, {"a", "b", "c", "d", "g"}, 111, {"a", "q"}, 1},
+      {"/r/b/c/g", NodeKind::file, {"b", "c", "g"}, 111, {"a"}, 11},  // the same names at other depths
+      {"/r/a/./b/g", NodeKind::file, {"a", "b", "g"}, 111, {"a", "b", "c"}, 10},
+      {"/r/a/b", NodeKind::file, {"a", "b"}, 101, {"a", "q"}, 1},  // a folder on the last way gives way
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.path);
+    ScanBuilder builder{"/r", std::nullopt, nullptr, id(1), Policy::unbounded()};
+    const auto insert = [&](const std::string& path, NodeKind kind, std::int64_t size) {
+      builder.insert(path, size, atSecond(10), kind, nullptr, std::nullopt, std::nullopt,
+                     ScanFileLinkMultiplicity::single);
+    };
+    insert("/r/a/q/e", NodeKind::file, 1);
+    insert("/r/a/b/c/f", NodeKind::file, 10);
+    insert(item.path, item.kind, 100);
+    const std::optional<ScanBuilderChild> placed = builder.root().descendant(item.itemAt);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(placed->kind(), item.kind);
+    EXPECT_EQ(placed->size(), 100);
+    EXPECT_EQ(builder.root().size, item.rootSize);
+    EXPECT_EQ(builder.root().descendant(item.otherFolder)->size(), item.otherFolderSize);
+    const auto counted = recount(builder);
+    EXPECT_EQ(builder.logicalStructureCounts(), counted.logical);
+    EXPECT_EQ(builder.representationCounts(), counted.representation);
+  }
+}
+
 TEST_F(ScanBuilderTest, ReinsertingAnItemUpdatesItInPlace) {
   file("/r/a/f", 100, id(9));
   const auto logical = builder.logicalStructureCounts();
