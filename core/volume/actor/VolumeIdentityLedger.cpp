@@ -1,5 +1,7 @@
 #include "core/volume/actor/VolumeIdentityLedger.h"
 
+#include <algorithm>
+
 #include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
 #include "platform/invariant/Invariant.h"
@@ -522,6 +524,11 @@ std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
   std::vector<HardlinkID> candidates;
   candidates.reserve(registry_.retainedOwnerCount());
   registry_.forEachRetainedOwner([&](const HardlinkID& identity) { candidates.push_back(identity); });
+  // Not in the owners' table's own order: taken out front to back, the owners left would crowd
+  // into one end of each smaller table the owners' table shrinks to, and every removal there would
+  // shift the rest of one long probe run (a million owners took half a minute, not a fifth of a
+  // second). Identity order scatters them over the table.
+  std::ranges::sort(candidates);
   return candidates;
 }
 

@@ -133,7 +133,7 @@ class VolumeIdentityLedger {
                          const std::unordered_set<HardlinkID>& shared,
                          const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
 
-  // Owners without aliases are kept compactly; compaction walks them in batches.
+  // Owners without aliases are kept compactly; compaction walks them in batches, in identity order.
   std::vector<HardlinkID> compactionCandidates() const;
   void compactOwner(const HardlinkID& identity) { (void)registry_.compactOwner(identity); }
 
