@@ -84,6 +84,18 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
   }
 }
 
+VolumeIdentityLedger::~VolumeIdentityLedger() {
+  // A name per file and folder: a million take tens of milliseconds to free, which would hold up
+  // whoever drops the ledger (the actor's queue, or the main thread as the app ends).
+  if (registry_.retainedOwnerCount() + directoryPaths_.size() < kNamesFreedInPlace) {
+    return;
+  }
+  ComputeExecutor::shared().post([registry = std::move(registry_), folders = std::move(directoryPaths_)]() mutable {
+    const FileIdentityRegistry releasedRegistry = std::move(registry);
+    const FolderPathTable releasedFolders = std::move(folders);
+  });
+}
+
 void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
   registry_.reserveRetained(other.registry_.retainedOwnerCount());
   directoryPaths_.reserve(other.directoryPaths_.size());
