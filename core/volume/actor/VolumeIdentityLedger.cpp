@@ -1,5 +1,7 @@
 #include "core/volume/actor/VolumeIdentityLedger.h"
 
+#include <algorithm>
+
 #include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
 #include "platform/invariant/Invariant.h"
@@ -80,6 +82,18 @@ VolumeIdentityLedger::VolumeIdentityLedger(std::optional<std::uint64_t> primaryD
   if (rootIdentity) {
     directoryPaths_.store(*rootIdentity, rootPath, std::nullopt);
   }
+}
+
+VolumeIdentityLedger::~VolumeIdentityLedger() {
+  // A name per file and folder: a million take tens of milliseconds to free, which would hold up
+  // whoever drops the ledger (the actor's queue, or the main thread as the app ends).
+  if (registry_.retainedOwnerCount() + directoryPaths_.size() < kNamesFreedInPlace) {
+    return;
+  }
+  ComputeExecutor::shared().post([registry = std::move(registry_), folders = std::move(directoryPaths_)]() mutable {
+    const FileIdentityRegistry releasedRegistry = std::move(registry);
+    const FolderPathTable releasedFolders = std::move(folders);
+  });
 }
 
 void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
@@ -522,6 +536,11 @@ std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
   std::vector<HardlinkID> candidates;
   candidates.reserve(registry_.retainedOwnerCount());
   registry_.forEachRetainedOwner([&](const HardlinkID& identity) { candidates.push_back(identity); });
+  // Not in the owners' table's own order: taken out front to back, the owners left would crowd
+  // into one end of each smaller table the owners' table shrinks to, and every removal there would
+  // shift the rest of one long probe run (a million owners took half a minute, not a fifth of a
+  // second). Identity order scatters them over the table.
+  std::ranges::sort(candidates);
   return candidates;
 }
 

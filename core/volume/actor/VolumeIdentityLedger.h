@@ -55,6 +55,10 @@ class VolumeIdentityLedger {
   // An empty ledger for a tree on `primaryDevice`; the root directory is known when its identity is.
   VolumeIdentityLedger(std::optional<std::uint64_t> primaryDevice, std::weak_ptr<ScanComponentNamePool> namePool,
                        const std::string& rootPath, const std::optional<HardlinkID>& rootIdentity);
+  // A large tree's ledger is freed on a worker.
+  ~VolumeIdentityLedger();
+  VolumeIdentityLedger(VolumeIdentityLedger&&) = default;
+  VolumeIdentityLedger& operator=(VolumeIdentityLedger&&) = default;
 
   const FilesystemIdentityDomain& domain() const noexcept { return domain_; }
   const FileIdentityRegistry& registry() const noexcept { return registry_; }
@@ -140,11 +144,13 @@ class VolumeIdentityLedger {
                          const std::unordered_set<HardlinkID>& shared,
                          const std::unordered_map<HardlinkID, std::int64_t>& liveSizes);
 
-  // Owners without aliases are kept compactly; compaction walks them in batches.
+  // Owners without aliases are kept compactly; compaction walks them in batches, in identity order.
   std::vector<HardlinkID> compactionCandidates() const;
   void compactOwner(const HardlinkID& identity) { (void)registry_.compactOwner(identity); }
 
  private:
+  // A ledger holding fewer names than this frees them where it ends, in well under a millisecond.
+  static constexpr std::size_t kNamesFreedInPlace = 16 * 1024;
   // How many records ahead of the one admitted its slot is loaded: a load from memory takes a
   // fraction of a record's microseconds, and a few records leave room for quick ones.
   static constexpr std::size_t kPrefetchDistance = 4;
