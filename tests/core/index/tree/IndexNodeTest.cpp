@@ -86,8 +86,7 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
         EXPECT_EQ(node.name(), name);
         EXPECT_EQ(node.filesystemIdentity(), identity);
         EXPECT_EQ(node.mtime(), at(1));
-        // A folder's block keeps its children slot 8-byte aligned; a file's is rounded to 4 only.
-        EXPECT_EQ(node.storage().allocatedBytes() % (folder ? 8 : 4), 0U);
+        EXPECT_EQ(node.storage().allocatedBytes() % 4, 0U);
         EXPECT_GE(node.storage().allocatedBytes(), sizeof(IndexNodeStorage) + length);
         const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
                                                      identity.dev, identity.ino},
@@ -161,10 +160,10 @@ TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
     ASSERT_TRUE(counted.removeChild("a").has_value());
     EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count);
   }
-  // A 3-byte name puts the 4- and 8-byte counts on either side of a rounding to 8.
+  // A 1-byte name puts the 4- and 8-byte counts on either side of a rounding to 4.
   const IndexNode wideCounted = IndexNode::fromParts(
-      {"abc", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
-  EXPECT_LT(directory("abc")->allocatedBytes(), wideCounted->allocatedBytes());
+      {"a", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
+  EXPECT_LT(directory("a")->allocatedBytes(), wideCounted->allocatedBytes());
 
   IndexNode folder = directory("d");
   folder.addChild(file("a", std::int64_t{3} << 30));
