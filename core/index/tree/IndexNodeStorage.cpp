@@ -1,5 +1,6 @@
 #include "core/index/tree/IndexNodeStorage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -110,8 +111,7 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   }
   if (!fitsNarrowSize(fields.size)) {
     flags |= kWideSizeFlag;
-  } else if ((flags & kChildrenSlotFlag) == 0 && fitsShortSize(fields.size)) {
-    // A folder's size changes with every edit below it: it keeps room for any size up to 2^32.
+  } else if (fitsShortSize(fields.size)) {
     flags |= fields.size == 0 ? kSizeWidthFlags : kShortSizeFlag;
   }
   if (header.identityKnown()) {
@@ -135,7 +135,9 @@ bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t n
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
   static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint32_t));
   const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags);
-  const std::size_t inBlock = roundedBlockBytes(front + nameLength);
+  // size() reads four bytes at the size slot, whatever its width.
+  const std::size_t sizeRead = sizeof(IndexNodeStorage) + sizeSlotOffset(layoutFlags) + sizeof(std::uint32_t);
+  const std::size_t inBlock = std::max(roundedBlockBytes(front + nameLength), sizeRead);
   if (nameLength < kLongNameMarker && inBlock <= IndexNodeStorageAllocator::kLargestBlockBytes) [[likely]] {
     return inBlock;
   }

@@ -32,8 +32,9 @@ class IndexNodeChildren;
 //                reference of their children block (IndexNodeChildren), with
 //   file count   the slot after it: 4 bytes in a storage made as a directory with a count below
 //                2^32, else 8; without children the count is 0 or 1 and kept as a flag
-//   size         4 bytes for sizes of 0 to 2^32 - 1, else 8; in a storage without children, 2
-//                bytes for sizes below 2^16 (most files) and none for size 0
+//   size         none for size 0, 2 bytes below 2^16 (most files), 4 below 2^32, else 8; a size
+//                the slot has no room for takes a new storage (IndexNode), rarely needed, as most
+//                sizes are set once
 //   identity     device and inode: 4 bytes (the device's 4-bit index in IndexNodeDeviceTable, an
 //                inode below 2^28) for the first 15 devices the process meets, and device 0; else
 //                6 bytes (a 16-bit device, an inode of up to 32 bits) for the devices of ordinary
@@ -96,7 +97,7 @@ class IndexNodeStorage {
       std::memcpy(&wide, slot, sizeof wide);
       return wide;
     }
-    // Files mix the short, narrow and empty widths at random, so one masked read of four bytes
+    // Nodes mix the short, narrow and empty widths at random, so one masked read of four bytes
     // replaces a branch per width that would be mispredicted; every block has those four bytes.
     std::uint32_t narrow = 0;
     std::memcpy(&narrow, slot, sizeof narrow);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,21 +106,38 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
 
 // A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
 // folder's file count (32 or 64 bits) in a narrower form than a wider one, so every change across
-// those widths must read back exactly and leave an earlier holder its values.
+// those widths must read back exactly and leave an earlier holder its values; a folder's edited
+// alone or shared, its children kept.
 TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
   const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
-  for (const std::int64_t from : sizes) {
-    for (const std::int64_t to : sizes) {
-      SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to);
-      IndexNode node = file("a-name", from, HardlinkID{5, 6});
-      const IndexNode published = node;
-      node.setSize(to);
-      EXPECT_EQ(node.size(), to);
-      EXPECT_EQ(published.size(), from);
-      EXPECT_EQ(node.name(), "a-name");
-      EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
+  for (const bool folder : {false, true}) {
+    for (const bool shared : {false, true}) {
+      for (const std::int64_t from : sizes) {
+        for (const std::int64_t to : sizes) {
+          SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to << ", folder " << folder << ", shared " << shared);
+          IndexNode node = IndexNode("a-name", from, at(1), folder ? NodeKind::directory : NodeKind::file, HardlinkID{5, 6});
+          if (folder) {
+            node.addChild(file("child", 0));
+          }
+          std::optional<IndexNode> published;
+          if (shared) {
+            published = node;
+          }
+          node.setSize(to);
+          EXPECT_EQ(node.size(), to);
+          EXPECT_EQ(node.name(), "a-name");
+          EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
+          EXPECT_EQ(node.children().size(), folder ? 1U : 0U);
+          if (published) {
+            EXPECT_EQ(published->size(), from);
+            EXPECT_EQ(published->children().size(), folder ? 1U : 0U);
+          }
+        }
+      }
     }
   }
+  // An empty folder keeps no size, a small one two bytes.
+  EXPECT_LT(directory("d", 0)->allocatedBytes(), directory("d", 0xFFFFFFFF)->allocatedBytes());
   const std::uint64_t device = tabledDevice();
   const std::optional<HardlinkID> identities[] = {std::nullopt,
                                                   HardlinkID{0, 0},
