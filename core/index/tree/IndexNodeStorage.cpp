@@ -217,7 +217,19 @@ IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
   return {name(), size(), mtime(), packedHeader(), identity.dev, identity.ino};
 }
 
-IndexNodeStorage* IndexNodeStorage::copy() const { return create(fields(), children(), hasChildrenSlot()); }
+IndexNodeStorage* IndexNodeStorage::copy() const {
+  Fields copied = fields();
+  if (!hasChildrenSlot() || !fitsShortSize(copied.size)) {
+    return create(copied, children(), hasChildrenSlot());
+  }
+  // A copy is made to be edited, and an edit below a folder changes its size: the copy keeps room
+  // for any size below 2^32, so that a size past 64 KiB does not take yet another copy.
+  const std::int64_t size = copied.size;
+  copied.size = std::int64_t{1} << 16;
+  IndexNodeStorage* fresh = create(copied, children(), true);
+  fresh->setSize(size);
+  return fresh;
+}
 
 PackedNodeKindAndFileCount IndexNodeStorage::packedHeader() const noexcept {
   const std::uint32_t flags = layoutFlags();
