@@ -342,8 +342,11 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
   const ReachPool pool;
   const auto [lowest, highest] = std::ranges::minmax(pool.byReference | std::views::keys);
   constexpr std::uint32_t kReach = IndexNodeChildren::kNarrowReach;
+  // Blocks freed by earlier tests may put a namesake anywhere: `low` is one whose namesake lies out of reach.
   const std::size_t low = pool.where([&](std::uint32_t reference) {
-    return reference - lowest > 2 * kReach && highest - reference > 2 * kReach && pool.byReference.contains(reference + 1000);
+    const std::uint32_t namesake = referenceOf(pool.namesakes[pool.byReference.at(reference)]);
+    return reference - lowest > 2 * kReach && highest - reference > 2 * kReach && pool.byReference.contains(reference + 1000) &&
+           (namesake > reference + 1000 + kReach || namesake + kReach < reference);
   });
   const std::uint32_t base = pool.reference(low);
   const std::size_t high = pool.byReference.at(base + 1000);
