@@ -2,13 +2,12 @@
 
 #include <span>
 
-#include "core/index/tree/IndexNodeStorage.h"
 #include "platform/invariant/Invariant.h"
 #include "platform/memory/PrefaultedChunkSource.h"
 
 namespace quorrel {
 
-std::uint32_t IndexNodeAddressSpace::referenceOf(const IndexNodeStorage* storage) noexcept {
+std::uint32_t IndexNodeAddressSpace::referenceOf(const void* block) noexcept {
   static const std::span<std::byte> range = [] {
     const std::span<std::byte> reserved = PrefaultedChunkSource::shared().range();
     origin_.store(reinterpret_cast<char*>(reserved.data()) - kUnitBytes, std::memory_order_relaxed);
@@ -16,11 +15,11 @@ std::uint32_t IndexNodeAddressSpace::referenceOf(const IndexNodeStorage* storage
   }();
   static_assert(PrefaultedChunkSource::kSharedRangeBytes / kUnitBytes <= std::uint64_t{1} << 32,
                 "every unit of the range has a 32-bit reference");
-  const auto address = reinterpret_cast<std::uintptr_t>(storage);
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
   const auto begin = reinterpret_cast<std::uintptr_t>(range.data());
-  // A storage takes at least its core, so the last units of the range never start one and every
+  // A block takes at least two units, so the range's last unit never starts one and every
   // reference stays below 2^32.
-  requireInvariant(address >= begin && address + sizeof(IndexNodeStorage) <= begin + range.size(),
+  requireInvariant(address >= begin && address + 2 * kUnitBytes <= begin + range.size(),
                    "index node outside the node range: the trees outgrew 16 GiB of nodes");
   return static_cast<std::uint32_t>((address - begin) / kUnitBytes + 1);
 }

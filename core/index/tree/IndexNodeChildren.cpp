@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <ranges>
+#include <utility>
 #include <vector>
 
 #include "core/index/tree/FixedBlockAllocator.h"
@@ -21,18 +22,31 @@ using Layout = IndexNodeChildren::Layout;
 
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kBaseBytes = 4;
+// A block out of line keeps its header and the address of its base and entries.
+constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
 constexpr std::size_t kSmallestCarvedBytes = 16;
 constexpr std::size_t kCarvedStepBytes = 4;
-constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 30) - 1;  // the count's top bits are flags
+constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;  // the count's top bits are flags
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
 
-std::size_t headerBytes(Layout layout) noexcept { return layout == Layout::narrow ? kHeaderBytes + kBaseBytes : kHeaderBytes; }
+std::size_t baseBytes(Layout layout) noexcept { return layout == Layout::narrow ? kBaseBytes : 0; }
 std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
 std::size_t largestCapacity(Layout layout) noexcept {
   return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
 }
+// The base and entries of a block of that capacity.
+std::uint64_t payloadBytes(std::size_t capacity, Layout layout) noexcept {
+  return baseBytes(layout) + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
+}
+// A block of that capacity kept whole in one carved block, header and all, or 0 when it is too
+// large to be carved and is kept out of line.
+std::uint64_t carvedBytes(std::size_t capacity, Layout layout) noexcept {
+  const std::uint64_t whole = kHeaderBytes + payloadBytes(capacity, layout);
+  return whole <= IndexNodeChildren::kLargestCarvedBlockBytes ? whole : 0;
+}
 
 struct ChildrenBlockSizes {
+  static constexpr bool kInSharedRange = true;
   static constexpr std::size_t kCount =
       (IndexNodeChildren::kLargestCarvedBlockBytes - kSmallestCarvedBytes) / kCarvedStepBytes + 1;
   static constexpr std::array<std::size_t, kCount> values = [] {
@@ -44,29 +58,7 @@ struct ChildrenBlockSizes {
   }();
 };
 using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
-
-bool isCarved(std::uint64_t bytes) noexcept { return bytes <= IndexNodeChildren::kLargestCarvedBlockBytes; }
-
-void* allocateChildrenBlock(std::uint64_t bytes) {
-  if (isCarved(bytes)) {
-    return ChildrenBlockAllocator::allocate(bytes);
-  }
-  void* memory = std::malloc(bytes);
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
-  return memory;
-}
-
-void freeChildrenBlock(void* block, std::uint64_t bytes) noexcept {
-  if (isCarved(bytes)) {
-    ChildrenBlockAllocator::deallocate(block, bytes);
-  } else {
-    std::free(block);
-  }
-}
-
-std::uint64_t heapBytes(std::uint64_t bytes) noexcept { return isCarved(bytes) ? bytes : mallocGoodSize(bytes); }
+static_assert(kOutOfLineBytes == kSmallestCarvedBytes);
 
 IndexNodeStorage* storageAt(std::uint32_t reference) noexcept { return IndexNodeAddressSpace::storageAt(reference); }
 std::uint32_t referenceOf(const IndexNode& node) noexcept {
@@ -108,7 +100,7 @@ struct ReferenceRange {
 };
 }  // namespace
 
-void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept { std::memcpy(afterHeader(), &base, sizeof base); }
+void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept { std::memcpy(payload(), &base, sizeof base); }
 
 void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference) noexcept {
   if (!isNarrow()) {
@@ -123,7 +115,7 @@ std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
   if ((countAndFlags & kRoomFlag) == 0) {
     return count();
   }
-  const std::byte* free = entries() + count() * bytesPerEntry(layout());
+  const std::byte* free = entries() + std::size_t{count()} * bytesPerEntry(layout());
   if (isNarrow()) {
     std::uint16_t capacity = 0;
     std::memcpy(&capacity, free, sizeof capacity);
@@ -135,11 +127,11 @@ std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
 }
 
 void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
-  countAndFlags = (countAndFlags & kNarrowFlag) | count | (count < capacity ? kRoomFlag : 0);
+  countAndFlags = (countAndFlags & (kNarrowFlag | kOutOfLineFlag)) | count | (count < capacity ? kRoomFlag : 0);
   if (count == capacity) {
     return;
   }
-  std::byte* free = entries() + count * bytesPerEntry(layout());
+  std::byte* free = entries() + std::size_t{count} * bytesPerEntry(layout());
   if (isNarrow()) {
     const auto narrow = static_cast<std::uint16_t>(capacity);
     std::memcpy(free, &narrow, sizeof narrow);
@@ -149,7 +141,8 @@ void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capac
 }
 
 std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity, Layout layout) noexcept {
-  return headerBytes(layout) + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
+  const std::uint64_t carved = carvedBytes(capacity, layout);
+  return carved != 0 ? carved : kOutOfLineBytes + mallocGoodSize(payloadBytes(capacity, layout));
 }
 
 std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layout) noexcept {
@@ -157,13 +150,13 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layo
     return 0;
   }
   requireInvariant(count <= largestCapacity(layout), "child map beyond its layout's largest capacity");
-  if (isCarved(blockBytes(count, layout))) {
+  if (carvedBytes(count, layout) != 0) {
     // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
     const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
-    const std::size_t smallest = (kSmallestCarvedBytes - headerBytes(layout)) / bytesPerEntry(layout);
+    const std::size_t smallest = (kSmallestCarvedBytes - kHeaderBytes - baseBytes(layout)) / bytesPerEntry(layout);
     return std::max((count + perStep - 1) / perStep * perStep, smallest);
   }
-  const std::size_t capacity = (mallocGoodSize(blockBytes(count, layout)) - headerBytes(layout)) / bytesPerEntry(layout);
+  const std::size_t capacity = (mallocGoodSize(payloadBytes(count, layout)) - baseBytes(layout)) / bytesPerEntry(layout);
   return std::min(capacity, largestCapacity(layout));
 }
 
@@ -173,21 +166,19 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
   }
   constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   const auto entries = static_cast<std::uint64_t>(capacity);
-  if (entries > (kLargest - kHeaderBytes - 16) / bytesPerEntry(Layout::wide)) {
+  if (entries > (kLargest - kOutOfLineBytes - 16) / bytesPerEntry(Layout::wide)) {
     return -1;
   }
-  return static_cast<std::int64_t>(heapBytes(IndexNodeChildren::blockBytes(entries, Layout::wide)));
+  return static_cast<std::int64_t>(IndexNodeChildren::blockBytes(entries, Layout::wide));
 }
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
-  if (block_ != nullptr) {
-    block_->references.fetch_add(1, std::memory_order_relaxed);
+  if (block_ != 0) {
+    block()->references.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
-IndexNodeChildren::IndexNodeChildren(IndexNodeChildren&& other) noexcept : block_(other.block_) {
-  other.block_ = nullptr;
-}
+IndexNodeChildren::IndexNodeChildren(IndexNodeChildren&& other) noexcept : block_(std::exchange(other.block_, 0)) {}
 
 IndexNodeChildren& IndexNodeChildren::operator=(const IndexNodeChildren& other) noexcept {
   IndexNodeChildren copy(other);
@@ -203,8 +194,21 @@ IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexc
 IndexNodeChildren::~IndexNodeChildren() { release(block_); }
 
 IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base) {
-  void* memory = allocateChildrenBlock(blockBytes(capacity, layout));
-  auto* block = new (memory) Block{{1}, layout == Layout::narrow ? Block::kNarrowFlag : 0};
+  std::uint32_t flags = layout == Layout::narrow ? Block::kNarrowFlag : 0;
+  void* memory = nullptr;
+  if (const std::uint64_t carved = carvedBytes(capacity, layout); carved != 0) {
+    memory = ChildrenBlockAllocator::allocate(carved);
+  } else {
+    memory = ChildrenBlockAllocator::allocate(kOutOfLineBytes);
+    void* outOfLine = std::malloc(payloadBytes(capacity, layout));
+    if (outOfLine == nullptr) {
+      ChildrenBlockAllocator::deallocate(memory, kOutOfLineBytes);
+      throw std::bad_alloc();
+    }
+    std::memcpy(static_cast<char*>(memory) + kHeaderBytes, &outOfLine, sizeof outOfLine);
+    flags |= Block::kOutOfLineFlag;
+  }
+  auto* block = new (memory) Block{{1}, flags};
   if (layout == Layout::narrow) {
     block->setBase(base);
   }
@@ -212,16 +216,31 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
   return block;
 }
 
-void IndexNodeChildren::release(Block* block) noexcept {
-  if (block == nullptr || block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+void IndexNodeChildren::freeBlock(Block* block) noexcept {
+  const std::size_t capacity = block->capacity();
+  const Layout layout = block->layout();
+  if (block->isOutOfLine()) {
+    std::free(block->payload());
+    block->~Block();
+    ChildrenBlockAllocator::deallocate(block, kOutOfLineBytes);
+    return;
+  }
+  block->~Block();
+  ChildrenBlockAllocator::deallocate(block, carvedBytes(capacity, layout));
+}
+
+void IndexNodeChildren::release(std::uint32_t reference) noexcept {
+  if (reference == 0) {
+    return;
+  }
+  auto* block = static_cast<Block*>(IndexNodeAddressSpace::addressAt(reference));
+  if (block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
     return;
   }
   for (std::uint32_t index = 0; index < block->count(); ++index) {
     IndexNodeStorage::release(storageAt(block->referenceAt(index)));
   }
-  const std::uint64_t bytes = blockBytes(block->capacity(), block->layout());
-  block->~Block();
-  freeChildrenBlock(block, bytes);
+  freeBlock(block);
 }
 
 IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
@@ -242,11 +261,12 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
   }
   const Layout layout = range.layoutFor(nodes.size());
   const std::size_t capacity = capacityForAtLeast(nodes.size(), layout);
-  children.block_ = allocateBlock(capacity, layout, range.lowest);
+  Block* block = allocateBlock(capacity, layout, range.lowest);
+  children.block_ = IndexNodeAddressSpace::referenceOf(block);
   for (std::size_t index = 0; index < nodes.size(); ++index) {
-    children.block_->setReferenceAt(index, adoptedReference(std::move(nodes[index])));
+    block->setReferenceAt(index, adoptedReference(std::move(nodes[index])));
   }
-  children.block_->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
   return children;
 }
 
@@ -271,7 +291,7 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     std::size_t next = 0;
     const auto keepUpTo = [&](std::size_t end) {
       for (; next < end; ++next) {
-        visit(base.block_->referenceAt(next));
+        visit(base.block()->referenceAt(next));
       }
     };
     for (std::size_t index = 0; index < changes.size(); ++index) {
@@ -295,20 +315,21 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   }
   const Layout layout = range.layoutFor(count);
   const std::size_t capacity = capacityForAtLeast(count, layout);
-  result.block_ = allocateBlock(capacity, layout, range.lowest);
+  Block* block = allocateBlock(capacity, layout, range.lowest);
+  result.block_ = IndexNodeAddressSpace::referenceOf(block);
   std::size_t position = 0;
   forEachResult([&](std::uint32_t reference) {
     storageAt(reference)->retain();
-    result.block_->setReferenceAt(position++, reference);
+    block->setReferenceAt(position++, reference);
   });
-  result.block_->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
   return result;
 }
 
-std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == nullptr ? 0 : block_->capacity(); }
+std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == 0 ? 0 : block()->capacity(); }
 
 std::uint64_t IndexNodeChildren::allocatedBytes() const noexcept {
-  return block_ == nullptr ? 0 : heapBytes(blockBytes(block_->capacity(), block_->layout()));
+  return block_ == 0 ? 0 : blockBytes(block()->capacity(), block()->layout());
 }
 
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
@@ -335,11 +356,12 @@ std::optional<IndexNodeView> IndexNodeChildren::find(std::string_view name) cons
 
 void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving) {
   const std::size_t count = size();
+  Block* current = block_ == 0 ? nullptr : block();
   ReferenceRange range;
-  const bool narrow = block_ == nullptr || block_->isNarrow();
+  const bool narrow = current == nullptr || current->isNarrow();
   if (narrow) {
     for (std::size_t index = 0; index < count; ++index) {
-      range.add(block_->referenceAt(index));
+      range.add(current->referenceAt(index));
     }
     if (arriving != 0) {
       range.add(arriving);
@@ -347,15 +369,15 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
   }
   const std::size_t wanted = std::max(minimumCapacity, count);
   const Layout layout = narrow ? range.layoutFor(wanted) : Layout::wide;
-  const bool unique = block_ != nullptr && block_->references.load(std::memory_order_acquire) == 1;
-  if (unique && block_->capacity() >= minimumCapacity && block_->layout() == layout) {
-    if (layout == Layout::narrow && !range.empty() && (count == 0 || range.lowest < block_->base())) {
+  const bool unique = current != nullptr && current->references.load(std::memory_order_acquire) == 1;
+  if (unique && current->capacity() >= minimumCapacity && current->layout() == layout) {
+    if (layout == Layout::narrow && !range.empty() && (count == 0 || range.lowest < current->base())) {
       // The arriving child lies below the base (or is the first): every entry is rewritten above
       // the lower one.
-      const std::uint32_t formerBase = block_->base();
-      block_->setBase(range.lowest);
+      const std::uint32_t formerBase = current->base();
+      current->setBase(range.lowest);
       for (std::size_t index = 0; index < count; ++index) {
-        block_->setReferenceAt(index, referenceAt(block_->entries(), formerBase, index));
+        current->setReferenceAt(index, referenceAt(current->entries(), formerBase, index));
       }
     }
     return;
@@ -366,7 +388,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
   }
   Block* fresh = allocateBlock(capacity, layout, range.empty() ? 0 : range.lowest);
   for (std::size_t index = 0; index < count; ++index) {
-    const std::uint32_t reference = block_->referenceAt(index);
+    const std::uint32_t reference = current->referenceAt(index);
     if (!unique) {
       storageAt(reference)->retain();
     }
@@ -374,14 +396,11 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
   }
   fresh->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
   if (unique) {
-    // Its references moved to the fresh block.
-    const std::uint64_t bytes = blockBytes(block_->capacity(), block_->layout());
-    block_->~Block();
-    freeChildrenBlock(block_, bytes);
+    freeBlock(current);  // its references moved to the fresh block
   } else {
     release(block_);
   }
-  block_ = fresh;
+  block_ = IndexNodeAddressSpace::referenceOf(fresh);
 }
 
 void IndexNodeChildren::reserve(std::size_t capacity) { makeUniqueWithRoom(capacity, 0); }
@@ -391,19 +410,21 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   const std::uint32_t arriving = referenceOf(child);
   if (position < size() && (*this)[position].name() == child.name()) {
     makeUniqueWithRoom(size(), arriving);
-    std::optional<IndexNode> replaced = takenOut(block_->referenceAt(position));
-    block_->setReferenceAt(position, adoptedReference(std::move(child)));
+    Block* own = block();
+    std::optional<IndexNode> replaced = takenOut(own->referenceAt(position));
+    own->setReferenceAt(position, adoptedReference(std::move(child)));
     return replaced;
   }
   const std::size_t count = size();
   const bool full = count == capacity();
   makeUniqueWithRoom(full ? count + std::max<std::size_t>(count / 2, 1) : count + 1, arriving);
-  const std::uint32_t room = block_->capacity();
-  const std::size_t width = bytesPerEntry(block_->layout());
-  std::byte* entries = block_->entries();
+  Block* own = block();
+  const std::uint32_t room = own->capacity();
+  const std::size_t width = bytesPerEntry(own->layout());
+  std::byte* entries = own->entries();
   std::memmove(entries + (position + 1) * width, entries + position * width, (count - position) * width);
-  block_->setReferenceAt(position, adoptedReference(std::move(child)));
-  block_->setCount(static_cast<std::uint32_t>(count + 1), room);
+  own->setReferenceAt(position, adoptedReference(std::move(child)));
+  own->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }
 
@@ -413,13 +434,14 @@ std::optional<IndexNode> IndexNodeChildren::remove(std::string_view name) {
     return std::nullopt;
   }
   makeUniqueWithRoom(size(), 0);
-  const std::uint32_t count = block_->count();
-  const std::uint32_t room = block_->capacity();
-  std::optional<IndexNode> removed = takenOut(block_->referenceAt(*position));
-  const std::size_t width = bytesPerEntry(block_->layout());
-  std::byte* entries = block_->entries();
+  Block* own = block();
+  const std::uint32_t count = own->count();
+  const std::uint32_t room = own->capacity();
+  std::optional<IndexNode> removed = takenOut(own->referenceAt(*position));
+  const std::size_t width = bytesPerEntry(own->layout());
+  std::byte* entries = own->entries();
   std::memmove(entries + *position * width, entries + (*position + 1) * width, (count - *position - 1) * width);
-  block_->setCount(count - 1, room);
+  own->setCount(count - 1, room);
   return removed;
 }
 

@@ -26,21 +26,25 @@ namespace quorrel {
 // order, reached by position or by name: nothing a reader holds points into the block, so a
 // folder's children may be laid out otherwise without a change to any reader.
 //
-// Layout: an 8-byte header (the block's reference count, then the count of entries with two flag
-// bits), then the entries in one of two forms. Siblings are usually carved one after another, so
-// their references lie close together: when every child lies within kNarrowReach units above the
-// lowest of them, the block is narrow, a 4-byte base reference followed by each child as a 2-byte
-// offset above the base (12 + 2 bytes a child). Otherwise it is wide, each child as its whole
-// 4-byte reference (8 + 4 bytes a child). An edit that brings in a child out of the base's reach
-// turns the block wide; one that brings in a child below the base lowers the base.
+// Layout: the holder keeps a 32-bit reference to the block (IndexNodeAddressSpace), which lies in
+// the node range like the nodes it names. The block is an 8-byte header (the block's reference
+// count, then the count of entries with three flag bits), then the entries in one of two forms.
+// Siblings are usually carved one after another, so their references lie close together: when
+// every child lies within kNarrowReach units above the lowest of them, the block is narrow, a 4-byte
+// base reference followed by each child as a 2-byte offset above the base (12 + 2 bytes a child).
+// Otherwise it is wide, each child as its whole 4-byte reference (8 + 4 bytes a child). An edit that
+// brings in a child out of the base's reach turns the block wide; one that brings in a child below
+// the base lowers the base.
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
-// before it must grow. A block of capacity c takes blockBytes(c, layout) bytes. Blocks of up to
-// kLargestCarvedBlockBytes (most folders) are carved to exactly that size without a malloc header,
-// from 16 bytes up in steps of 4 (so a narrow carved block holds an even number of entries, a
-// wide one at least two); larger ones come from malloc and are sized to fill its size class. So
-// the capacity for `wanted` entries is capacityForAtLeast(wanted, layout), and allocatedBytes()
-// is what a block takes.
+// before it must grow. Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly
+// that size without a malloc header, from 16 bytes up in steps of 4 (so a narrow carved block holds
+// an even number of entries, a wide one at least two). A larger one keeps its header and the
+// address of the rest in a carved 16-byte block, and the rest (base and entries) in a malloc block
+// sized to fill its size class: the few folders that large pay 8 bytes for the indirection, and
+// every other holder keeps a 4-byte reference instead of an 8-byte pointer. So the capacity for
+// `wanted` entries is capacityForAtLeast(wanted, layout), and a block of capacity c takes
+// blockBytes(c, layout) bytes, what allocatedBytes() answers.
 class IndexNodeChildren {
  public:
   enum class Layout : std::uint8_t { wide, narrow };
@@ -100,11 +104,11 @@ class IndexNodeChildren {
     difference_type position_ = 0;
   };
 
-  std::size_t size() const noexcept { return block_ == nullptr ? 0 : block_->count(); }
+  std::size_t size() const noexcept { return block_ == 0 ? 0 : block()->count(); }
   bool empty() const noexcept { return size() == 0; }
   std::size_t capacity() const noexcept;
-  bool isNarrow() const noexcept { return block_ != nullptr && block_->isNarrow(); }
-  // The heap bytes of the block: 0 without one, the carved size or malloc's good size of it.
+  bool isNarrow() const noexcept { return block_ != 0 && block()->isNarrow(); }
+  // The bytes of the block: 0 without one, else blockBytes of its capacity and layout.
   std::uint64_t allocatedBytes() const noexcept;
   // In name order.
   Iterator begin() const noexcept { return Iterator(entryBytes(), base(), 0); }
@@ -119,7 +123,7 @@ class IndexNodeChildren {
   // Its position in name order, or nothing.
   std::optional<std::size_t> indexOf(std::string_view name) const noexcept;
   bool sharesStorageWith(const IndexNodeChildren& other) const noexcept {
-    return block_ != nullptr && block_ == other.block_;
+    return block_ != 0 && block_ == other.block_;
   }
 
   // Stores `child` under its own name; answers the child it replaced, if any.
@@ -141,33 +145,46 @@ class IndexNodeChildren {
 
   static constexpr std::size_t kLargestCarvedBlockBytes = 256;
 
+  // What a block of `capacity` entries takes from the allocators: its carved size, or for a larger
+  // one its carved 16 bytes and malloc's good size of the rest.
   static std::uint64_t blockBytes(std::size_t capacity, Layout layout) noexcept;
   static std::size_t capacityForAtLeast(std::size_t count, Layout layout) noexcept;
 
  private:
-  // The 8-byte header; the entries follow it (a narrow block's after its base). Most blocks are
-  // full (a sealed folder's is sized for its children), so the capacity is kept only when it
-  // exceeds the count: then the first free entry holds it, and the room flag says so.
+  // The 8-byte header; the entries follow it (a narrow block's after its base), or, in a block out
+  // of line, the address of the heap block that holds base and entries. Most blocks are full (a
+  // sealed folder's is sized for its children), so the capacity is kept only when it exceeds the
+  // count: then the first free entry holds it, and the room flag says so.
   struct Block {
     static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
     static constexpr std::uint32_t kNarrowFlag = std::uint32_t{1} << 30;
-    static constexpr std::uint32_t kCountMask = kNarrowFlag - 1;
+    static constexpr std::uint32_t kOutOfLineFlag = std::uint32_t{1} << 29;
+    static constexpr std::uint32_t kCountMask = kOutOfLineFlag - 1;
 
     std::atomic<std::uint32_t> references;
     std::uint32_t countAndFlags;
 
     std::uint32_t count() const noexcept { return countAndFlags & kCountMask; }
     bool isNarrow() const noexcept { return (countAndFlags & kNarrowFlag) != 0; }
+    bool isOutOfLine() const noexcept { return (countAndFlags & kOutOfLineFlag) != 0; }
     Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
     const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
-    std::byte* afterHeader() noexcept { return reinterpret_cast<std::byte*>(this + 1); }
-    const std::byte* entries() const noexcept { return afterHeader() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
-    std::byte* entries() noexcept { return afterHeader() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
+    // The base (of a narrow block) and the entries.
+    std::byte* payload() const noexcept {
+      auto* inLine = const_cast<std::byte*>(afterHeader());
+      if (!isOutOfLine()) [[likely]] {
+        return inLine;
+      }
+      std::byte* outOfLine = nullptr;
+      std::memcpy(&outOfLine, inLine, sizeof outOfLine);
+      return outOfLine;
+    }
+    std::byte* entries() const noexcept { return payload() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
     // 0 for a wide block, and for a narrow one before its first child.
     std::uint32_t base() const noexcept {
       std::uint32_t base = 0;
       if (isNarrow()) {
-        std::memcpy(&base, afterHeader(), sizeof base);
+        std::memcpy(&base, payload(), sizeof base);
       }
       return base;
     }
@@ -197,21 +214,29 @@ class IndexNodeChildren {
     return IndexNodeView(*IndexNodeAddressSpace::storageAt(referenceAt(entries, base, position)));
   }
 
-  const std::byte* entryBytes() const noexcept { return block_ == nullptr ? nullptr : block_->entries(); }
-  std::uint32_t base() const noexcept { return block_ == nullptr ? 0 : block_->base(); }
+  Block* block() const noexcept { return static_cast<Block*>(IndexNodeAddressSpace::addressAt(block_)); }
+  const std::byte* entryBytes() const noexcept { return block_ == 0 ? nullptr : block()->entries(); }
+  std::uint32_t base() const noexcept { return block_ == 0 ? 0 : block()->base(); }
   // Makes the block this holder's own with room for `minimumCapacity` entries, in a layout that
   // holds `arriving` (a reference about to be stored, 0 for none) besides the children it has.
   void makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving);
   std::size_t lowerBound(std::string_view name) const noexcept;
+  // A block of one reference with no entries; `base` is a narrow block's.
   static Block* allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base);
-  static void release(Block* block) noexcept;
+  // Frees the block's memory, not the children its entries refer to.
+  static void freeBlock(Block* block) noexcept;
+  // Drops a reference to the block; the last one releases its children and frees it.
+  static void release(std::uint32_t block) noexcept;
 
-  Block* block_ = nullptr;
+  std::uint32_t block_ = 0;  // 0 without a block
 };
 
-// Estimated heap bytes of a children block with room for `capacity` entries, in the wide layout
-// (the most a block of that capacity takes): 0 for capacity 0 (no block), else blockBytes for a
-// carved block and malloc's good size of it for a larger one; -1 when that cannot be represented.
+static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint32_t) && alignof(IndexNodeChildren) == 4,
+              "a folder's storage keeps its children in one 4-byte slot");
+
+// Estimated bytes of a children block with room for `capacity` entries, in the wide layout (the
+// most a block of that capacity takes): 0 for capacity 0 (no block), else blockBytes; -1 when that
+// cannot be represented.
 // The child-map figures of the scan builder, the allocation tracker and the path edits use this
 // one rule, which knows a map's capacity only; allocatedBytes() prices a block as it is.
 std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept;

@@ -1,5 +1,6 @@
 #include "core/index/tree/IndexNodeStorage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -59,9 +60,8 @@ HardlinkID expandedIndexedIdentity(std::uint32_t indexed) noexcept {
   return {IndexNodeDeviceTable::shared().deviceAt(index), indexed & ((std::uint32_t{1} << kIndexedInodeBits) - 1)};
 }
 
-std::size_t roundedBlockBytes(std::size_t bytes, std::uint32_t alignment) noexcept {
-  return (bytes + alignment - 1) & ~std::size_t{alignment - 1};
-}
+// Every storage is 4-byte aligned, and so rounded.
+std::size_t roundedBlockBytes(std::size_t bytes) noexcept { return (bytes + 3) & ~std::size_t{3}; }
 
 struct FreeHeapName {
   void operator()(char* name) const noexcept { std::free(name); }
@@ -111,8 +111,7 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   }
   if (!fitsNarrowSize(fields.size)) {
     flags |= kWideSizeFlag;
-  } else if ((flags & kChildrenSlotFlag) == 0 && fitsShortSize(fields.size)) {
-    // A storage with children gains nothing from a shorter size: its children slot is aligned.
+  } else if (fitsShortSize(fields.size)) {
     flags |= fields.size == 0 ? kSizeWidthFlags : kShortSizeFlag;
   }
   if (header.identityKnown()) {
@@ -129,21 +128,20 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
 // Every storage is a carved block (they must lie in the node range), so a name that would make
 // the block larger than the largest carved size is kept in a heap block of its own.
 bool IndexNodeStorage::keepsNameInBlock(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
-  const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
   const std::size_t bytes = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags) + nameLength;
-  return nameLength < kLongNameMarker &&
-         roundedBlockBytes(bytes, alignment) <= IndexNodeStorageAllocator::kLargestBlockBytes;
+  return nameLength < kLongNameMarker && roundedBlockBytes(bytes) <= IndexNodeStorageAllocator::kLargestBlockBytes;
 }
 
 std::size_t IndexNodeStorage::blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept {
-  static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint64_t));
-  const std::size_t alignment = (layoutFlags & kChildrenSlotFlag) != 0 ? 8 : 4;
+  static_assert(sizeof(IndexNodeChildren) == sizeof(std::uint32_t));
   const std::size_t front = sizeof(IndexNodeStorage) + nameSlotOffset(layoutFlags);
-  const std::size_t inBlock = roundedBlockBytes(front + nameLength, alignment);
+  // size() reads four bytes at the size slot, whatever its width.
+  const std::size_t sizeRead = sizeof(IndexNodeStorage) + sizeSlotOffset(layoutFlags) + sizeof(std::uint32_t);
+  const std::size_t inBlock = std::max(roundedBlockBytes(front + nameLength), sizeRead);
   if (nameLength < kLongNameMarker && inBlock <= IndexNodeStorageAllocator::kLargestBlockBytes) [[likely]] {
     return inBlock;
   }
-  return roundedBlockBytes(front + sizeof(std::uint32_t) + sizeof(char*), alignment);
+  return roundedBlockBytes(front + sizeof(std::uint32_t) + sizeof(char*));
 }
 
 std::size_t IndexNodeStorage::allocatedBytes() const noexcept {
@@ -219,7 +217,19 @@ IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
   return {name(), size(), mtime(), packedHeader(), identity.dev, identity.ino};
 }
 
-IndexNodeStorage* IndexNodeStorage::copy() const { return create(fields(), children(), hasChildrenSlot()); }
+IndexNodeStorage* IndexNodeStorage::copy() const {
+  Fields copied = fields();
+  if (!hasChildrenSlot() || !fitsShortSize(copied.size)) {
+    return create(copied, children(), hasChildrenSlot());
+  }
+  // A copy is made to be edited, and an edit below a folder changes its size: the copy keeps room
+  // for any size below 2^32, so that a size past 64 KiB does not take yet another copy.
+  const std::int64_t size = copied.size;
+  copied.size = std::int64_t{1} << 16;
+  IndexNodeStorage* fresh = create(copied, children(), true);
+  fresh->setSize(size);
+  return fresh;
+}
 
 PackedNodeKindAndFileCount IndexNodeStorage::packedHeader() const noexcept {
   const std::uint32_t flags = layoutFlags();

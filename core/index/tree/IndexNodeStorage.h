@@ -28,14 +28,13 @@ class IndexNodeChildren;
 // Layout, because trees hold one storage per scanned item: a 12-byte core (a 32-bit word packing
 // the reference count, the name's length, the kind, the identity-known bit and seven layout flags;
 // then the date), followed by slots that only the storages needing them carry, in this order:
-//   size         4 bytes for sizes of 0 to 2^32 - 1; in a storage without children, 2 bytes for
-//                sizes below 2^16 (most files) and none for size 0
-//   children     storages made as directories (or given a file count above 1), 8-byte aligned
-//                right after the 4-byte size, with
+//   children     storages made as directories (or given a file count above 1): the 4-byte
+//                reference of their children block (IndexNodeChildren), with
 //   file count   the slot after it: 4 bytes in a storage made as a directory with a count below
 //                2^32, else 8; without children the count is 0 or 1 and kept as a flag
-//   wide size    sizes outside 0 to 2^32 - 1, 8 bytes, in place of the size slot (a storage with
-//                children keeps it here, after the count, and leaves the 4 bytes before them unused)
+//   size         none for size 0, 2 bytes below 2^16 (most files), 4 below 2^32, else 8; a size
+//                the slot has no room for takes a new storage (IndexNode), rarely needed, as most
+//                sizes are set once
 //   identity     device and inode: 4 bytes (the device's 4-bit index in IndexNodeDeviceTable, an
 //                inode below 2^28) for the first 15 devices the process meets, and device 0; else
 //                6 bytes (a 16-bit device, an inode of up to 32 bits) for the devices of ordinary
@@ -44,11 +43,10 @@ class IndexNodeChildren;
 // and last the name's bytes, their length in the word. A name of 255 bytes and more, or one that
 // would make the block larger than the largest carved size (256 bytes), has the length 255 there
 // and in its slot its real 4-byte length and the address of its own heap block. The block is
-// rounded up to 8 bytes with a children slot, which is an object kept 8-byte aligned, and to 4
-// bytes without: every other field is copied in and out, so a file's storage needs no more
-// alignment than its word. A name kept in its node costs no pointer, header or block of its own,
-// and lives and dies with the node, so renames and removals leave nothing behind. The packed
-// word's reserved bit is not kept: every storage reads it as 0.
+// rounded up to 4 bytes: the children slot is an object of 4 bytes and every other field is copied
+// in and out, so no storage needs more alignment than its word. A name kept in its node costs no
+// pointer, header or block of its own, and lives and dies with the node, so renames and removals
+// leave nothing behind. The packed word's reserved bit is not kept: every storage reads it as 0.
 //
 // The word counts up to 2^14 - 2 holders, which nearly every storage keeps to. One held by more
 // has its count moved to a process-wide table, the word marked as counted there; the count comes
@@ -99,7 +97,7 @@ class IndexNodeStorage {
       std::memcpy(&wide, slot, sizeof wide);
       return wide;
     }
-    // Files mix the short, narrow and empty widths at random, so one masked read of four bytes
+    // Nodes mix the short, narrow and empty widths at random, so one masked read of four bytes
     // replaces a branch per width that would be mispredicted; every block has those four bytes.
     std::uint32_t narrow = 0;
     std::memcpy(&narrow, slot, sizeof narrow);
@@ -221,8 +219,8 @@ class IndexNodeStorage {
   // flags (the word's top seven bits), so each offset is one shift and one look-up in a table of
   // 128. The identity takes one of four forms, each marked by one flag or, for the 6-byte form, by
   // the 8- and 16-byte forms' flags together.
-  static constexpr std::size_t kChildrenSlotOffset = 4;
-  static constexpr std::size_t kFileCountSlotOffset = 12;
+  static constexpr std::size_t kChildrenSlotOffset = 0;
+  static constexpr std::size_t kFileCountSlotOffset = 4;
   static constexpr unsigned kSlotFlagsShift = 25;
   static constexpr std::uint32_t kIdentitySlotFlags = kIndexedIdentityFlag | kIdentityFlag | kWideIdentityFlag;
   static constexpr std::uint32_t kCompactIdentityFlags = kIdentityFlag | kWideIdentityFlag;
@@ -237,14 +235,12 @@ class IndexNodeStorage {
     for (std::uint32_t bits = 0; bits < offsets.size(); ++bits) {
       const std::uint32_t flags = bits << kSlotFlagsShift;
       const std::uint32_t widthFlags = flags & kSizeWidthFlags;
-      const bool wide = widthFlags == kWideSizeFlag;
-      std::size_t size = 0;
-      std::size_t identity = widthFlags == 0 ? 4 : widthFlags == kShortSizeFlag ? 2 : wide ? 8 : 0;
-      if ((flags & kChildrenSlotFlag) != 0) {
-        const std::size_t countEnd = kFileCountSlotOffset + ((flags & kNarrowFileCountFlag) != 0 ? 4 : 8);
-        size = wide ? countEnd : 0;
-        identity = countEnd + (wide ? 8 : 0);
-      }
+      const std::size_t size = (flags & kChildrenSlotFlag) == 0 ? 0
+                               : kFileCountSlotOffset + ((flags & kNarrowFileCountFlag) != 0 ? 4 : 8);
+      const std::size_t identity = size + (widthFlags == 0                ? 4
+                                           : widthFlags == kShortSizeFlag ? 2
+                                           : widthFlags == kWideSizeFlag  ? 8
+                                                                          : 0);
       const std::uint32_t identityFlags = flags & kIdentitySlotFlags;
       const std::size_t name = identity + (identityFlags == kIndexedIdentityFlag    ? 4
                                            : identityFlags == kCompactIdentityFlags ? 6
@@ -294,6 +290,6 @@ class IndexNodeStorage {
 };
 
 static_assert(sizeof(IndexNodeStorage) == 12, "index node storages are kept compact");
-static_assert(alignof(IndexNodeStorage) == 4, "a storage without children is only 4-byte aligned");
+static_assert(alignof(IndexNodeStorage) == 4, "a storage is only 4-byte aligned");
 
 }  // namespace quorrel

@@ -9,11 +9,10 @@
 namespace quorrel {
 
 // The block sizes of index node storages, which hold their names, up to 256 bytes (a longer name is
-// kept out of its storage). A storage with a children slot (a folder's) keeps that slot 8-byte
-// aligned, so its sizes run in steps of 8 from 32 bytes; any other (a file's or a link's) needs
-// only 4-byte alignment and takes sizes in steps of 4 from 16 bytes, which rounds its name up less.
-// Every storage lies in the shared range, where its 32-bit reference names it
-// (IndexNodeAddressSpace).
+// kept out of its storage). Storages need only 4-byte alignment and take sizes in steps of 4, which
+// rounds a name up little: a folder's from 24 bytes (its core and its children, count and size
+// slots), any other (a file's or a link's) from 16. Every storage lies in the shared range, where
+// its 32-bit reference names it (IndexNodeAddressSpace).
 template <std::size_t kSmallest, std::size_t kStep>
 struct IndexNodeStorageBlockSizes {
   static constexpr bool kInSharedRange = true;
@@ -28,7 +27,7 @@ struct IndexNodeStorageBlockSizes {
 
 // Memory for index node storages: a scan holds millions of them in these few sizes.
 struct IndexNodeStorageAllocator {
-  using Folders = FixedBlockAllocator<IndexNodeStorageBlockSizes<32, 8>>;
+  using Folders = FixedBlockAllocator<IndexNodeStorageBlockSizes<24, 4>>;
   using Leaves = FixedBlockAllocator<IndexNodeStorageBlockSizes<16, 4>>;
   static constexpr std::size_t kLargestBlockBytes = 256;
 

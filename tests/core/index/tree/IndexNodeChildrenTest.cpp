@@ -35,6 +35,8 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   return names;
 }
 
+// A large block keeps its header and the address of the rest in 16 carved bytes, and base and
+// entries in a malloc block: its capacity fills that block's size class.
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   struct Case {
     Layout layout;
@@ -56,16 +58,17 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
       EXPECT_EQ(capacity, test.capacity) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
     } else {
+      const std::size_t base = test.layout == Layout::narrow ? 4 : 0;
+      const std::size_t entryBytes = test.layout == Layout::narrow ? 2 : 4;
+      const std::uint64_t outOfLine = mallocGoodSize(base + entryBytes * test.count);
       EXPECT_GE(capacity, test.count);
-      EXPECT_EQ(mallocGoodSize(IndexNodeChildren::blockBytes(capacity, test.layout)),
-                mallocGoodSize(IndexNodeChildren::blockBytes(test.count, test.layout)))
-          << test.count << layout;
+      EXPECT_EQ(capacity, (outOfLine - base) / entryBytes) << test.count << layout;
+      EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), 16 + outOfLine) << test.count << layout;
     }
   }
   // The estimate knows a capacity only: it prices the wide layout, the most a block takes.
   EXPECT_EQ(estimatedChildDictionaryBytes(13), 60);
-  EXPECT_EQ(estimatedChildDictionaryBytes(1000),
-            static_cast<std::int64_t>(mallocGoodSize(IndexNodeChildren::blockBytes(1000, Layout::wide))));
+  EXPECT_EQ(estimatedChildDictionaryBytes(1000), static_cast<std::int64_t>(16 + mallocGoodSize(4000)));
   EXPECT_EQ(estimatedChildDictionaryBytes(0), 0);
   EXPECT_EQ(estimatedChildDictionaryBytes(std::numeric_limits<std::int64_t>::max()), -1);
 }
@@ -207,15 +210,17 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
 
-// Only a folder's node, carved in the shared range, holds the address of its block: a tree still
-// alive when the process exits is no leak.
+// Only a folder's node, carved in the shared range, refers to its block, and only a block carved
+// there holds the address of a large block's entries: a tree still alive when the process exits is
+// no leak.
 TEST(IndexNodeChildrenTest, TheBlocksOfALiveTreeAreNoLeak) {
 #if !defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "only AddressSanitizer builds check for leaks";
 #else
   IndexNode inner = directory("inner");
-  inner.addChild(file("a", 1));
-  inner.addChild(file("b", 2));
+  for (int index = 0; index < 300; ++index) {
+    inner.addChild(file("f" + std::to_string(index), 1));
+  }
   IndexNode root = directory("root");
   root.addChild(std::move(inner));
   root.addChild(file("c", 3));
@@ -337,8 +342,11 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
   const ReachPool pool;
   const auto [lowest, highest] = std::ranges::minmax(pool.byReference | std::views::keys);
   constexpr std::uint32_t kReach = IndexNodeChildren::kNarrowReach;
+  // Blocks freed by earlier tests may put a namesake anywhere: `low` is one whose namesake lies out of reach.
   const std::size_t low = pool.where([&](std::uint32_t reference) {
-    return reference - lowest > 2 * kReach && highest - reference > 2 * kReach && pool.byReference.contains(reference + 1000);
+    const std::uint32_t namesake = referenceOf(pool.namesakes[pool.byReference.at(reference)]);
+    return reference - lowest > 2 * kReach && highest - reference > 2 * kReach && pool.byReference.contains(reference + 1000) &&
+           (namesake > reference + 1000 + kReach || namesake + kReach < reference);
   });
   const std::uint32_t base = pool.reference(low);
   const std::size_t high = pool.byReference.at(base + 1000);
@@ -406,6 +414,71 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
       }
       EXPECT_TRUE(pool.holdsItsNodesAlone()) << what;
     }
+  }
+}
+
+// A block too large to carve keeps its entries out of line. It is read, edited, shared and freed
+// like a carved one: grown one child at a time out of a carved block, narrow or wide, and with more
+// children than a narrow block can count.
+TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
+  constexpr std::size_t kMany = 70000;
+  std::vector<IndexNode> files;
+  for (std::size_t index = 0; index < kMany; ++index) {
+    files.push_back(file("f" + std::to_string(index), 1));
+  }
+  std::ranges::sort(files, {}, [](const IndexNode& node) { return referenceOf(node); });
+  // 200 files within a narrow block's reach (blocks freed by earlier tests may lie anywhere).
+  std::size_t near = 0;
+  while (referenceOf(files[near + 199]) - referenceOf(files[near]) > IndexNodeChildren::kNarrowReach) {
+    ++near;
+  }
+  ASSERT_GT(referenceOf(files.back()) - referenceOf(files[near]), IndexNodeChildren::kNarrowReach);
+  const auto filesFrom = [&](std::size_t begin, std::size_t end) {
+    return std::vector<IndexNode>(files.begin() + static_cast<std::ptrdiff_t>(begin), files.begin() + static_cast<std::ptrdiff_t>(end));
+  };
+  struct Case {
+    const char* what;
+    std::size_t firstBegin;  // the block is made of the files from here
+    std::size_t firstEnd;    // to here
+    bool withLast;           // and the last one, out of their reach
+    std::size_t addedEnd;    // then the files from firstEnd to this come in one at a time
+    bool narrow;
+  };
+  const std::vector<Case> cases{
+      {"narrow, grown out of line", near, near + 60, false, near + 200, true},
+      {"wide, grown out of line", near, near + 60, true, near + 200, false},
+      {"beyond a narrow block's count", 0, kMany - 1, false, kMany, false},
+  };
+  for (const Case& test : cases) {
+    {
+      std::vector<IndexNode> first = filesFrom(test.firstBegin, test.firstEnd);
+      if (test.withLast) {
+        first.push_back(files.back());
+      }
+      const std::vector<IndexNode> added = filesFrom(test.firstEnd, test.addedEnd);
+      IndexNodeChildren children = IndexNodeChildren::fromNodes(first);
+      const IndexNodeChildren published = children;
+      for (const IndexNode& each : added) {
+        children.insertOrReplace(each);
+      }
+      EXPECT_EQ(children.isNarrow(), test.narrow) << test.what;
+      std::vector<IndexNodeView> all(first.begin(), first.end());
+      all.insert(all.end(), added.begin(), added.end());
+      expectReads(children, all, test.what);
+      expectReads(published, {first.begin(), first.end()}, std::string(test.what) + ", the published");
+      EXPECT_GT(children.allocatedBytes(), IndexNodeChildren::kLargestCarvedBlockBytes) << test.what;
+
+      const IndexNode& dropped = added.back();
+      IndexNodeChildren edited = children;
+      ASSERT_TRUE(edited.remove(dropped.name()).has_value()) << test.what;
+      EXPECT_TRUE(edited.insertOrReplace(file(std::string(first.front().name()), 7)).has_value()) << test.what;
+      EXPECT_EQ(edited.size(), all.size() - 1) << test.what;
+      EXPECT_EQ(edited.find(first.front().name())->size(), 7) << test.what;
+      EXPECT_FALSE(edited.find(dropped.name()).has_value()) << test.what;
+      expectReads(children, all, std::string(test.what) + ", before the edits");
+    }
+    EXPECT_TRUE(std::ranges::all_of(files, [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); }))
+        << "every block let go of each child once";
   }
 }
 

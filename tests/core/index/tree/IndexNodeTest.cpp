@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,8 +87,7 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
         EXPECT_EQ(node.name(), name);
         EXPECT_EQ(node.filesystemIdentity(), identity);
         EXPECT_EQ(node.mtime(), at(1));
-        // A folder's block keeps its children slot 8-byte aligned; a file's is rounded to 4 only.
-        EXPECT_EQ(node.storage().allocatedBytes() % (folder ? 8 : 4), 0U);
+        EXPECT_EQ(node.storage().allocatedBytes() % 4, 0U);
         EXPECT_GE(node.storage().allocatedBytes(), sizeof(IndexNodeStorage) + length);
         const IndexNode copy = IndexNode::fromParts({node.name(), node.size(), node.mtime(), node->packedHeader(),
                                                      identity.dev, identity.ino},
@@ -106,21 +106,38 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
 
 // A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
 // folder's file count (32 or 64 bits) in a narrower form than a wider one, so every change across
-// those widths must read back exactly and leave an earlier holder its values.
+// those widths must read back exactly and leave an earlier holder its values; a folder's edited
+// alone or shared, its children kept.
 TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
   const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, INT64_MAX, -1};
-  for (const std::int64_t from : sizes) {
-    for (const std::int64_t to : sizes) {
-      SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to);
-      IndexNode node = file("a-name", from, HardlinkID{5, 6});
-      const IndexNode published = node;
-      node.setSize(to);
-      EXPECT_EQ(node.size(), to);
-      EXPECT_EQ(published.size(), from);
-      EXPECT_EQ(node.name(), "a-name");
-      EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
+  for (const bool folder : {false, true}) {
+    for (const bool shared : {false, true}) {
+      for (const std::int64_t from : sizes) {
+        for (const std::int64_t to : sizes) {
+          SCOPED_TRACE(::testing::Message() << "size " << from << " to " << to << ", folder " << folder << ", shared " << shared);
+          IndexNode node = IndexNode("a-name", from, at(1), folder ? NodeKind::directory : NodeKind::file, HardlinkID{5, 6});
+          if (folder) {
+            node.addChild(file("child", 0));
+          }
+          std::optional<IndexNode> published;
+          if (shared) {
+            published = node;
+          }
+          node.setSize(to);
+          EXPECT_EQ(node.size(), to);
+          EXPECT_EQ(node.name(), "a-name");
+          EXPECT_EQ(node.filesystemIdentity(), (HardlinkID{5, 6}));
+          EXPECT_EQ(node.children().size(), folder ? 1U : 0U);
+          if (published) {
+            EXPECT_EQ(published->size(), from);
+            EXPECT_EQ(published->children().size(), folder ? 1U : 0U);
+          }
+        }
+      }
     }
   }
+  // An empty folder keeps no size, a small one two bytes.
+  EXPECT_LT(directory("d", 0)->allocatedBytes(), directory("d", 0xFFFFFFFF)->allocatedBytes());
   const std::uint64_t device = tabledDevice();
   const std::optional<HardlinkID> identities[] = {std::nullopt,
                                                   HardlinkID{0, 0},
@@ -161,10 +178,10 @@ TEST(IndexNodeTest, SizesIdentitiesAndFileCountsOfEveryWidthSurviveEdits) {
     ASSERT_TRUE(counted.removeChild("a").has_value());
     EXPECT_EQ(static_cast<std::uint64_t>(counted.fileCount()), count);
   }
-  // A 3-byte name puts the 4- and 8-byte counts on either side of a rounding to 8.
+  // A 1-byte name puts the 4- and 8-byte counts on either side of a rounding to 4.
   const IndexNode wideCounted = IndexNode::fromParts(
-      {"abc", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
-  EXPECT_LT(directory("abc")->allocatedBytes(), wideCounted->allocatedBytes());
+      {"a", 0, at(1), PackedNodeKindAndFileCount::make(NodeKind::directory, false, std::uint64_t{1} << 32), 0, 0}, {});
+  EXPECT_LT(directory("a")->allocatedBytes(), wideCounted->allocatedBytes());
 
   IndexNode folder = directory("d");
   folder.addChild(file("a", std::int64_t{3} << 30));
