@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/LinearProbing.h"
 
 namespace quorrel {
@@ -12,15 +13,24 @@ namespace {
 
 constexpr std::size_t kFirstIdentitySlotCount = 16;
 
-bool isFreeIdentitySlot(const IndexNodeStorage* held) noexcept { return held == nullptr; }
+bool isFreeIdentitySlot(std::uint32_t held) noexcept { return held == 0; }
+
+// Every storage lies in the node range; one reached through a node has a reference there.
+std::uint32_t referenceOf(const IndexNodeStorage* storage) noexcept {
+  return IndexNodeAddressSpace::referenceOfReached(storage);
+}
+
+const IndexNodeStorage* storageOf(std::uint32_t reference) noexcept {
+  return IndexNodeAddressSpace::storageAt(reference);
+}
 
 }  // namespace
 
 IndexNodeIdentitySet::IndexNodeIdentitySet(const IndexNodeIdentitySet& other)
     : slots_(other.slots_), size_(other.size_) {
-  for (const IndexNodeStorage* storage : slots_) {
-    if (storage != nullptr) {
-      storage->retain();
+  for (const std::uint32_t reference : slots_) {
+    if (reference != 0) {
+      storageOf(reference)->retain();
     }
   }
 }
@@ -38,33 +48,33 @@ IndexNodeIdentitySet& IndexNodeIdentitySet::operator=(IndexNodeIdentitySet other
 
 IndexNodeIdentitySet::~IndexNodeIdentitySet() { clear(); }
 
-std::size_t IndexNodeIdentitySet::homeSlot(const IndexNodeStorage* storage) const noexcept {
-  // Storages are at least 4-byte aligned and carved side by side: a multiplicative hash spreads them.
-  const auto address = reinterpret_cast<std::uintptr_t>(storage);
-  const auto mixed = static_cast<std::uint64_t>(address >> 2) * 0x9E3779B97F4A7C15ULL;
+std::size_t IndexNodeIdentitySet::homeSlot(std::uint32_t reference) const noexcept {
+  // Storages are carved side by side, so their references are close: a multiplicative hash spreads them.
+  const auto mixed = static_cast<std::uint64_t>(reference) * 0x9E3779B97F4A7C15ULL;
   return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(slots_.size())));
 }
 
-std::size_t IndexNodeIdentitySet::slotFor(const IndexNodeStorage* storage) const noexcept {
-  return linearProbe(slots_, homeSlot(storage), isFreeIdentitySlot,
-                     [storage](const IndexNodeStorage* held) { return held == storage; });
+std::size_t IndexNodeIdentitySet::slotFor(std::uint32_t reference) const noexcept {
+  return linearProbe(slots_, homeSlot(reference), isFreeIdentitySlot,
+                     [reference](std::uint32_t held) { return held == reference; });
 }
 
 bool IndexNodeIdentitySet::contains(const IndexNodeStorage* storage) const noexcept {
-  return !slots_.empty() && slots_[slotFor(storage)] == storage;
+  const std::uint32_t reference = referenceOf(storage);
+  return !slots_.empty() && slots_[slotFor(reference)] == reference;
 }
 
 bool IndexNodeIdentitySet::insert(IndexNodeView node) {
   if (2 * (size_ + 1) > slots_.size()) {
     grow();
   }
-  const IndexNodeStorage* storage = &node.storage();
-  const std::size_t slot = slotFor(storage);
-  if (slots_[slot] == storage) {
+  const std::uint32_t reference = referenceOf(&node.storage());
+  const std::size_t slot = slotFor(reference);
+  if (slots_[slot] == reference) {
     return false;
   }
-  storage->retain();
-  slots_[slot] = storage;
+  node.storage().retain();
+  slots_[slot] = reference;
   ++size_;
   return true;
 }
@@ -73,33 +83,35 @@ bool IndexNodeIdentitySet::erase(const IndexNodeStorage* storage) noexcept {
   if (slots_.empty()) {
     return false;
   }
-  std::size_t hole = slotFor(storage);
-  if (slots_[hole] != storage) {
+  const std::uint32_t reference = referenceOf(storage);
+  std::size_t hole = slotFor(reference);
+  if (slots_[hole] != reference) {
     return false;
   }
   hole = closeLinearProbeHole(slots_, hole, isFreeIdentitySlot,
-                              [this](const IndexNodeStorage* held) { return homeSlot(held); });
-  slots_[hole] = nullptr;
+                              [this](std::uint32_t held) { return homeSlot(held); });
+  slots_[hole] = 0;
   --size_;
   IndexNodeStorage::release(storage);  // last: releasing may free other storages
   return true;
 }
 
 void IndexNodeIdentitySet::clear() noexcept {
-  for (const IndexNodeStorage*& storage : slots_) {
-    if (storage != nullptr) {
-      IndexNodeStorage::release(std::exchange(storage, nullptr));
+  for (const std::uint32_t reference : slots_) {
+    if (reference != 0) {
+      IndexNodeStorage::release(storageOf(reference));
     }
   }
+  std::vector<std::uint32_t>().swap(slots_);
   size_ = 0;
 }
 
 void IndexNodeIdentitySet::grow() {
-  std::vector<const IndexNodeStorage*> old(std::max(kFirstIdentitySlotCount, 2 * slots_.size()), nullptr);
+  std::vector<std::uint32_t> old(std::max(kFirstIdentitySlotCount, 2 * slots_.size()), 0);
   std::swap(slots_, old);
-  for (const IndexNodeStorage* storage : old) {
-    if (storage != nullptr) {
-      slots_[slotFor(storage)] = storage;
+  for (const std::uint32_t reference : old) {
+    if (reference != 0) {
+      slots_[slotFor(reference)] = reference;
     }
   }
 }

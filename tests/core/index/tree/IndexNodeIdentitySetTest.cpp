@@ -40,6 +40,9 @@ TEST(IndexNodeIdentitySetTest, KeepsEveryNodeFindableThroughGrowthAndRemovalsAnd
   EXPECT_FALSE(set.contains(&nodes[1].storage()));
   EXPECT_TRUE(copy.contains(&nodes[1].storage()));
   EXPECT_FALSE(nodes[1]->isUniquelyReferenced()) << "a copy holds its own references";
+  EXPECT_TRUE(set.insert(nodes[1])) << "a cleared set takes nodes again";
+  EXPECT_TRUE(set.contains(&nodes[1].storage()));
+  EXPECT_FALSE(set.contains(&nodes[2].storage()));
 }
 
 }  // namespace
