@@ -75,8 +75,11 @@ std::string WalkPage::pathOf(const Record& record) const {
 
 void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {
   Record& record = add(Kind::entry, path);
-  record.stat = KeptStat::of(statBuffer);
-  record.settlement = settlement;
+  record.descend = settlement.descend;
+  record.tracksCompletion = settlement.tracksCompletion;
+  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
+  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
+  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
 }
 
 void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {
@@ -84,9 +87,7 @@ void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {
 }
 
 void WalkPage::addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount) {
-  Record& record = add(Kind::completion, path);
-  record.identity = identity;
-  record.representedNodeCount = representedNodeCount;
+  add(Kind::completion, path).completion = {identity.dev, identity.ino, representedNodeCount};
 }
 
 void WalkPage::addIssue(std::string_view path, int errorNumber) {
@@ -98,12 +99,19 @@ void WalkPage::addFinished() { add(Kind::finished, {}); }
 OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
   const Record& record = records_[index];
   switch (record.kind) {
-    case Kind::entry:
-      return FilesystemEnumerationEntry{pathOf(record), record.stat.toStat(), std::nullopt, record.settlement};
+    case Kind::entry: {
+      const std::optional<HardlinkID> identity =
+          record.hasSettledIdentity ? std::optional(HardlinkID{record.entry.settledDevice, record.entry.settledInode})
+                                    : std::nullopt;
+      return FilesystemEnumerationEntry{pathOf(record), record.entry.stat.toStat(), std::nullopt,
+                                        EntrySettlement{record.descend, record.tracksCompletion, identity}};
+    }
     case Kind::unstattableEntry:
       return FilesystemEnumerationEntry{pathOf(record), std::nullopt, record.errorNumber, EntrySettlement{}};
     case Kind::completion:
-      return FilesystemDirectoryCompletionCandidate{pathOf(record), record.identity, record.representedNodeCount};
+      return FilesystemDirectoryCompletionCandidate{pathOf(record),
+                                                    HardlinkID{record.completion.device, record.completion.inode},
+                                                    record.completion.representedNodeCount};
     case Kind::issue: {
       std::string path = pathOf(record);
       FileError error = FileError::fromErrno(record.errorNumber, directoryListingOperation, path);

@@ -20,7 +20,7 @@ namespace quorrel {
 // A path is kept as its folder part (through its last '/') and its name: consecutive items of one
 // folder share the folder part, so a page of a folder's listing holds that long path once, not
 // once per item. Of an entry's lstat record it keeps only the fields a scan reads, at little more
-// than half the size.
+// than half the size, and a step keeps only what its kind hands out.
 class WalkPage {
  public:
   // Handing a page over costs little beside its steps even at this size, and the pages a scan
@@ -62,31 +62,47 @@ class WalkPage {
   };
   // The fields of an lstat record that a scan reads; the record handed out has the others zero.
   struct KeptStat {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t linkCount = 0;
-    std::int64_t size = 0;
-    std::int64_t blocks = 0;
-    std::int64_t accessSeconds = 0;
-    std::int64_t modificationSeconds = 0;
-    std::uint32_t accessNanoseconds = 0;
-    std::uint32_t modificationNanoseconds = 0;
-    std::uint32_t mode = 0;
-    std::uint32_t userID = 0;
-    std::uint32_t groupID = 0;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t linkCount;
+    std::int64_t size;
+    std::int64_t blocks;
+    std::int64_t accessSeconds;
+    std::int64_t modificationSeconds;
+    std::uint32_t accessNanoseconds;
+    std::uint32_t modificationNanoseconds;
+    std::uint32_t mode;
+    std::uint32_t userID;
+    std::uint32_t groupID;
 
     static KeptStat of(const struct stat& statBuffer) noexcept;
     struct stat toStat() const noexcept;
   };
+  // Plain fields only (an identity as its two numbers), so that they can share a union.
+  struct EntryFields {
+    KeptStat stat;
+    std::uint64_t settledDevice;  // the settled identity, with hasSettledIdentity
+    std::uint64_t settledInode;
+  };
+  struct CompletionFields {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t representedNodeCount;
+  };
+  // Pages are what walkers run ahead with, so a step holds no field its kind leaves unused: the
+  // kind says which member of the union is set.
   struct Record {
     Kind kind = Kind::finished;
-    int errorNumber = 0;
+    bool descend = false;  // an entry's settlement, with settledIdentity
+    bool tracksCompletion = false;
+    bool hasSettledIdentity = false;
     Span folder;
     Span name;
-    std::int64_t representedNodeCount = 0;
-    HardlinkID identity;
-    EntrySettlement settlement;
-    KeptStat stat;
+    union {
+      EntryFields entry;            // entry
+      CompletionFields completion;  // completion
+      int errorNumber = 0;          // unstattable entry, issue
+    };
   };
 
   Record& add(Kind kind, std::string_view path);

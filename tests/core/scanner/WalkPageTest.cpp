@@ -63,6 +63,53 @@ TEST(WalkPageTest, AClearedPageStartsAfresh) {
   EXPECT_EQ(pathOfStep(page.step(1)), "/second/item");
 }
 
+// Each kind keeps only the fields it hands out, side by side in one record: a page mixing kinds
+// must hand every step back as it was added.
+TEST(WalkPageTest, EveryKindHandsBackWhatItWasGiven) {
+  struct stat record {};
+  record.st_ino = 42;
+  record.st_mode = S_IFDIR | 0755;
+  const std::vector<EntrySettlement> settlements{
+      {.descend = true, .tracksCompletion = true, .filesystemIdentity = HardlinkID{7, 42}},
+      {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt},
+      {.descend = false, .tracksCompletion = false, .filesystemIdentity = HardlinkID{0, 0}},
+  };
+  WalkPage page;
+  for (const EntrySettlement& settlement : settlements) {
+    page.addEntry("/tree/entry", record, settlement);
+    page.addCompletion("/tree/done", HardlinkID{9, std::numeric_limits<std::uint64_t>::max()}, 1234567);
+    page.addUnstattableEntry("/tree/gone", ENOENT);
+    page.addIssue("/tree/locked", EACCES);
+  }
+  page.addFinished();
+  ASSERT_EQ(page.size(), 4 * settlements.size() + 1);
+  for (std::size_t index = 0; index < settlements.size(); ++index) {
+    const std::size_t first = 4 * index;
+    const OrderedFilesystemEnumerationStep entryStep = page.step(first);
+    const auto* entry = std::get_if<FilesystemEnumerationEntry>(&entryStep);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->presettled, settlements[index]) << "settlement " << index;
+    ASSERT_TRUE(entry->statBuffer.has_value());
+    EXPECT_EQ(entry->statBuffer->st_ino, 42u);
+    const OrderedFilesystemEnumerationStep completionStep = page.step(first + 1);
+    const auto* completion = std::get_if<FilesystemDirectoryCompletionCandidate>(&completionStep);
+    ASSERT_NE(completion, nullptr);
+    EXPECT_EQ(completion->filesystemIdentity, (HardlinkID{9, std::numeric_limits<std::uint64_t>::max()}));
+    EXPECT_EQ(completion->representedNodeCount, 1234567);
+    const OrderedFilesystemEnumerationStep unstattableStep = page.step(first + 2);
+    const auto* unstattable = std::get_if<FilesystemEnumerationEntry>(&unstattableStep);
+    ASSERT_NE(unstattable, nullptr);
+    EXPECT_FALSE(unstattable->statBuffer.has_value());
+    EXPECT_EQ(unstattable->statError, ENOENT);
+    const OrderedFilesystemEnumerationStep issueStep = page.step(first + 3);
+    const auto* issue = std::get_if<DirectoryReadIssue>(&issueStep);
+    ASSERT_NE(issue, nullptr);
+    EXPECT_EQ(issue->error.errorNumber, EACCES);
+  }
+  EXPECT_TRUE(std::holds_alternative<EnumerationFinished>(page.step(page.size() - 1)));
+  EXPECT_TRUE(page.endsWalk());
+}
+
 // An lstat record with every byte set, then the fields a scan reads given `value`'s extremes.
 struct stat fullRecord(std::int64_t value, std::uint32_t nanoseconds) {
   struct stat statBuffer;
