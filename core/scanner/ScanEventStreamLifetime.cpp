@@ -6,7 +6,7 @@
 
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/invariant/Invariant.h"
-#include "platform/memory/ThreadCacheSuspension.h"
+#include "platform/memory/HeapStatistics.h"
 
 namespace quorrel {
 
@@ -92,11 +92,9 @@ void ScanEventStreamLifetime::startProducer(Producer producer) {
       std::lock_guard lock(run->mutex);
       run->thread = std::this_thread::get_id();
     }
-    {
-      const ThreadCacheSuspension uncached;  // a cache would hold blocks taken ahead through the scan
-      producer(run->stop.get_token());
-      producer = nullptr;  // what it captured goes before anyone hears that it ended
-    }
+    producer(run->stop.get_token());
+    producer = nullptr;  // what it captured goes before anyone hears that it ended
+    returnThreadCachedBlocks();  // the pool thread may now idle for long
     std::move_only_function<void()> onEnded;
     {
       std::lock_guard lock(run->mutex);
