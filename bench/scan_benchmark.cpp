@@ -1,5 +1,5 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
-//   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]
+//   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only] [--warm-up]
 // A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
 // completed directory, converts the tree for publication about once a second and finalizes it at
 // the end, both as the volume actor's publication does (ScanBuilderPublication); the time stops
@@ -17,6 +17,10 @@
 // 1.3 MB, and the allocator's own records), each less the same figure before the scan; and beside
 // them what its nodes' storages and children blocks take by their own count. consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
+// With --warm-up a small tree of its own is scanned and dropped before the baseline, as by an app
+// that has scanned before: what a process pays once for scanning at all (the code a scan first
+// runs, the allocator's arenas and records for the scan's threads) then counts in the baseline,
+// and the figures show what the tree itself takes; the line says "warmedUp".
 
 #include <sys/stat.h>
 #include <time.h>
@@ -28,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -39,6 +45,7 @@
 
 #include "platform/memory/HeapStatistics.h"
 #include "core/index/builder/ScanBuilder.h"
+#include "bench/BenchWorkFolder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
 #include "core/volume/actor/ScanBuilderPublication.h"
@@ -159,18 +166,51 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
   totals.consumerCpuSeconds = threadCpuSeconds();
 }
 
+// Scans `root` as the initial scan does, into `builder` (or only counting the records when null).
+void scan(const std::string& root, const FilesystemMetadataCapturePolicy& policy, ScanBuilder* builder,
+          Totals& totals, std::optional<ScanBuilder::FinalizedTree>& tree) {
+  Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
+  ScanEventStream stream = scanner.events(false);
+  std::thread consumer([&] { consume(stream, builder, totals, tree); });
+  consumer.join();
+}
+
+// Scans and drops a tree of 32 folders of 32 files, made for it and removed after.
+void warmUp(const FilesystemMetadataCapturePolicy& policy) {
+  const std::string folder = bench::makeWorkFolder("scan-warm-up");
+  for (int folderIndex = 0; folderIndex < 32; ++folderIndex) {
+    const std::filesystem::path subfolder = std::filesystem::path(folder) / ("folder-" + std::to_string(folderIndex));
+    std::filesystem::create_directory(subfolder);
+    for (int fileIndex = 0; fileIndex < 32; ++fileIndex) {
+      std::ofstream(subfolder / ("warm-up-file-" + std::to_string(fileIndex))) << fileIndex;
+    }
+  }
+  struct stat folderStat {};
+  if (lstat(folder.c_str(), &folderStat) == 0) {
+    ScanBuilder builder(folder, std::nullopt, nullptr, HardlinkID::fromStat(folderStat), policy);
+    Totals totals;
+    std::optional<ScanBuilder::FinalizedTree> tree;
+    scan(folder, policy, &builder, totals, tree);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]\n";
+    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]"
+                 " [--warm-up]\n";
     return 2;
   }
   const std::string root = argv[1];
   auto policy = FilesystemMetadataCapturePolicy::disabled();
   bool buildsTree = true;
+  bool warmsUp = false;
   for (int index = 2; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (argument == "--records-only") {
       buildsTree = false;
+    } else if (argument == "--warm-up") {
+      warmsUp = true;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "unbounded") {
       policy = FilesystemMetadataCapturePolicy::unbounded();
       index += 1;
@@ -190,6 +230,9 @@ int run(int argc, char** argv) {
     return 1;
   }
 
+  if (warmsUp) {
+    warmUp(policy);
+  }
   returnThreadCachedBlocks();  // measured as the finished tree is, with nothing freed kept aside
   returnFreeHeapMemory();
   const std::int64_t baselineBytes = statusBytes("VmRSS");
@@ -202,12 +245,7 @@ int run(int argc, char** argv) {
     builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
   }
   HeapPeakSampler heapPeak;
-  {
-    Scanner scanner(root, ExclusionRules{}, {}, std::nullopt, policy, 0);
-    ScanEventStream stream = scanner.events(false);
-    std::thread consumer([&] { consume(stream, builder ? &*builder : nullptr, totals, tree); });
-    consumer.join();
-  }
+  scan(root, policy, builder ? &*builder : nullptr, totals, tree);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peakBytes = statusBytes("VmHWM");
   const std::int64_t peakHeapBytes = heapPeak.stop() - baselineHeapBytes;
@@ -249,6 +287,9 @@ int run(int argc, char** argv) {
   }
   const bool completed = totals.completion && totals.completion->kind == ScanCompletion::Kind::completed;
   line["completed"] = completed;
+  if (warmsUp) {
+    line["warmedUp"] = true;
+  }
   if (totals.completion && !completed) {
     line["failure"] = totals.completion->reason;
   }

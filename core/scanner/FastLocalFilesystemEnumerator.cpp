@@ -11,7 +11,7 @@
 #include "core/scanner/WalkHandover.h"
 #include "core/scanner/WalkProgress.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
-#include "platform/memory/HeapStatistics.h"
+#include "platform/memory/ThreadCacheSuspension.h"
 
 namespace quorrel {
 
@@ -96,8 +96,10 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
   // A walker's descriptors close when run returns, before its permit goes back.
   for (BlockingWorkExecutor::Permit& permit : permits) {
     executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit held) {
-      walk->run(*handover);
-      returnThreadCachedBlocks();  // the pool thread may now idle for long
+      {
+        const ThreadCacheSuspension uncached;  // a cache would hold blocks taken ahead through the scan
+        walk->run(*handover);
+      }
       held.release();
       handover->walkerEnded();
     });
