@@ -254,8 +254,12 @@ class ScanBuilder {
                                           std::size_t index);
   ScanBuilderInsertResult replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
                                        std::size_t index, std::optional<IndexNode>& displaced);
-  BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
-  Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
+  // `nameHash`, when known, is the std::hash of the name at `index` (a lookup's), so that the name
+  // pool does not hash it again.
+  BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                        std::optional<std::size_t> nameHash);
+  Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                     std::optional<std::size_t> nameHash);
   // A child just stored in `parent`: a shell learns its parent and is entered by identity.
   void attachChild(Node& parent, Child& entry);
   // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.

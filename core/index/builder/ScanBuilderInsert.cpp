@@ -169,7 +169,7 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
 ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                                  const ScanBuilderChildMap::Lookup& absent) {
   const bool wasEmpty = shell.children.empty();
-  BuiltChild built = buildChild(shell, insertion, index);
+  BuiltChild built = buildChild(shell, insertion, index, absent.nameHash);
   const bool isShell = built.child.isMutable();
   const std::int64_t size = built.child.size();
   const auto fileCount = static_cast<std::int64_t>(built.child.fileCount());
@@ -195,8 +195,9 @@ ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderI
   return result;
 }
 
-ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
-  Child top = buildOneNode(parent, insertion, index);
+ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                                                std::optional<std::size_t> nameHash) {
+  Child top = buildOneNode(parent, insertion, index, nameHash);
   if (insertion.isLast(index)) {
     if (top.isMutable()) {
       const ScanBuilderLogicalStructureCounts counts = countsOfShell(top.shell());
@@ -212,7 +213,7 @@ ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderI
   std::int64_t fileCount = 0;
   for (std::size_t position = index + 1;; ++position) {
     Node& shell = *chain.back();
-    Child& entry = shell.children.insert(buildOneNode(shell, insertion, position));
+    Child& entry = shell.children.insert(buildOneNode(shell, insertion, position, std::nullopt));
     attachChild(shell, entry);
     if (insertion.isLast(position)) {
       size = entry.size();
@@ -228,7 +229,8 @@ ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderI
   return {std::move(top), counts};
 }
 
-ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
+ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                                             std::optional<std::size_t> nameHash) {
   const std::string_view name = insertion.components[index];
   const bool last = insertion.isLast(index);
   const std::optional<IndexNodeView> counterpart =
@@ -239,7 +241,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
       retained = IndexNode(*counterpart);
     }
     return Child::mutableShell(ScanBuilderNodeRef::make(
-        insertion.componentNamePool->intern(name), insertion.mtime, last ? insertion.metadata : nullptr,
+        insertion.componentNamePool->intern(name, nameHash), insertion.mtime, last ? insertion.metadata : nullptr,
         last ? insertion.filesystemIdentity : std::nullopt, std::move(retained)));
   }
   if (parent.retainedCounterpart) {
@@ -258,7 +260,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
   }
   // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
   IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
-  insertion.componentNamePool->observe(leaf);
+  insertion.componentNamePool->observe(leaf, nameHash);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
@@ -403,7 +405,7 @@ ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, con
     entry.shell().parent = nullptr;
   }
 
-  BuiltChild built = buildChild(shell, insertion, index);
+  BuiltChild built = buildChild(shell, insertion, index, std::nullopt);
   entry = std::move(built.child);
   attachChild(shell, entry);
   const std::int64_t sizeDelta = checkedSubtract(entry.size(), sizeBefore, "node size overflow");

@@ -1,6 +1,7 @@
 // Sealing finished directories and taking snapshots of a scan builder's tree.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
@@ -33,8 +34,15 @@ void ScanBuilder::ChildSortScratch::add(IndexNode node) {
   const std::string_view name = node.name();
   // Zero bytes past a short name keep the order: a name sorts after every proper prefix of it.
   std::uint64_t prefix = 0;
-  for (std::size_t index = 0; index < sizeof prefix; ++index) {
-    prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+  if (name.size() >= sizeof prefix) {
+    std::memcpy(&prefix, name.data(), sizeof prefix);
+    if constexpr (std::endian::native == std::endian::little) {
+      prefix = std::byteswap(prefix);
+    }
+  } else {
+    for (std::size_t index = 0; index < sizeof prefix; ++index) {
+      prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+    }
   }
   named.push_back({prefix, name, std::move(node)});
 }
