@@ -69,7 +69,14 @@ IndexNodeChildren ScanBuilder::childrenInNameOrder() {
 
 IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // The shell is about to leave the tree: its sealed children move over to its storage, shells
-  // through the storages just built for them, and the shell is left empty.
+  // through the storages just built for them, and the shell is left empty. A sealed child's storage
+  // was last touched when its folder was listed, long before: all of them are asked for first, so
+  // that reading their names waits for memory about once rather than once per child.
+  for (const Child& child : shell.children.entries()) {
+    if (!child.isMutable()) {
+      __builtin_prefetch(&child.sealed().storage());
+    }
+  }
   for (Child& child : shell.children.entries()) {
     sortScratch_.add(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
   }
