@@ -40,9 +40,12 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   // gives the shell and its ancestors without resolving the path or walking from the root; the
   // others mostly walk from a shell the cursor passed through.
   Node* start = cursorShellFor(path);
+  const bool defersAncestors = start != nullptr && cursorAncestorsMarked_;
   std::size_t depth = 0;
   bool plain = false;
   if (start == nullptr) {
+    settleAncestorTotals();  // pathSteps_ is about to change
+    cursorAncestorsMarked_ = false;
     Node* const previous = std::exchange(cursor_.shell, nullptr);
     if (!resolve(path, componentViews_, componentStorage_, &plain)) {
       ++ignoredInputCounts_.insertionsOutsideRoot;
@@ -64,9 +67,11 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
-  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
+  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
   if (plain && terminal != nullptr) {
     placeCursor(path, *terminal);
+    // The walk that placed it marked every shell above it.
+    cursorAncestorsMarked_ = cursor_.shell != nullptr;
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
@@ -123,7 +128,8 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
 }
 
 ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
-                                                     Node*& terminal, std::optional<IndexNode>& displaced) {
+                                                     Node*& terminal, std::optional<IndexNode>& displaced,
+                                                     bool defersAncestors) {
   // Down through the existing directory shells to the shell that handles the item, then back up
   // adding the result's size and count to every shell passed (pathSteps_ holds those above
   // `start` already).
@@ -160,10 +166,25 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
     break;
   }
   terminal = insertion.isLast(index) ? shell : nullptr;
+  if (defersAncestors) {
+    owedToCursorAncestors_.size = checkedAdd(owedToCursorAncestors_.size, result.delta, "node size overflow");
+    owedToCursorAncestors_.fileCount += result.fileCountDelta;
+    return result;
+  }
   for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
     step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
   }
   return result;
+}
+
+void ScanBuilder::settleAncestorTotals() const noexcept {
+  const OwedTotals owed = std::exchange(owedToCursorAncestors_, {});
+  if (owed.size == 0 && owed.fileCount == 0) {
+    return;
+  }
+  for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
+    step->shell->applyChildChange(*step->entry, owed.size, owed.fileCount);
+  }
 }
 
 ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,

@@ -113,6 +113,7 @@ IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
 
 bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity) {
   requireInvariant(!isFinalized_, "completion on a finalized scan builder");
+  settleAncestorTotals();
   cursor_.shell = nullptr;
   lastSealShellVisitCount_ = 0;
   lastSealRebuiltNodeCount_ = 0;
@@ -366,6 +367,9 @@ const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNo
 
 IndexNode ScanBuilder::snapshot() {
   requireInvariant(!isFinalized_, "snapshot of a finalized scan builder");
+  settleAncestorTotals();
+  // The snapshot takes the marks off: the next insertion at the cursor marks its ancestors again.
+  cursorAncestorsMarked_ = false;
   std::int64_t rebuilt = 0;
   std::int64_t reservations = 0;
   IndexNode root = shellSnapshot(*root_, rebuilt, reservations);
