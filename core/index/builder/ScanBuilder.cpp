@@ -34,10 +34,17 @@ bool applyChangeToFields(Counts& counters, const Counts& removed, const Counts& 
   Fields current = std::bit_cast<Fields>(counters);
   const Fields minus = std::bit_cast<Fields>(removed);
   const Fields plus = std::bit_cast<Fields>(added);
+  bool overflow = false;
+  if ((minus[Field] | ...) == 0) {
+    // Nearly every insertion only adds: nothing to check against zero.
+    ((overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])), ...);
+    requireInvariant(!overflow, "scan builder counter overflow");
+    counters = std::bit_cast<Counts>(current);
+    return false;
+  }
   const bool below = ((current[Field] < minus[Field]) | ...);
   const bool belowAndStopping = ((current[Field] < minus[Field] && !saturating[Field]) | ...);
   requireInvariant(!belowAndStopping, "scan builder counter below zero");
-  bool overflow = false;
   ((current[Field] = (current[Field] < minus[Field] ? 0 : current[Field] - minus[Field]),
     overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])),
    ...);

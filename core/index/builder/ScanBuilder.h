@@ -138,8 +138,15 @@ class ScanBuilder {
   const NodeName& rootName() const noexcept { return rootName_; }
   const std::shared_ptr<ScanComponentNamePool>& componentNamePool() const noexcept { return componentNamePool_; }
   Timestamp createdAt() const noexcept { return createdAt_; }
-  Node& root() noexcept { return *root_; }
-  const Node& root() const noexcept { return *root_; }
+  // The shells' totals are current when read through here.
+  Node& root() noexcept {
+    settleAncestorTotals();
+    return *root_;
+  }
+  const Node& root() const noexcept {
+    settleAncestorTotals();
+    return *root_;
+  }
   bool isFinalized() const noexcept { return isFinalized_; }
   const std::optional<ScanBuilderPredecessor>& predecessor() const noexcept { return predecessor_; }
   const ScanSubtreeAdoptionStatistics& adoptionStatistics() const noexcept { return adoptionStatistics_.statistics(); }
@@ -237,9 +244,14 @@ class ScanBuilder {
 
   // Insertion (ScanBuilderInsert.cpp).
   // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it);
-  // `terminal` becomes the shell that received the item as a direct child, if one did.
+  // `terminal` becomes the shell that received the item as a direct child, if one did. With
+  // `defersAncestors` (an item of the cursor's directory, whose ancestors are marked already) the
+  // result's size and count are owed to the shells above `start` rather than added to them.
   ScanBuilderInsertResult insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
-                                          std::optional<IndexNode>& displaced);
+                                          std::optional<IndexNode>& displaced, bool defersAncestors);
+  // Adds what the cursor's ancestors are owed to them. Every operation but an insertion at the
+  // cursor does so first, and so does every read of the shells through root().
+  void settleAncestorTotals() const noexcept;
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
@@ -254,8 +266,12 @@ class ScanBuilder {
                                           std::size_t index);
   ScanBuilderInsertResult replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
                                        std::size_t index, std::optional<IndexNode>& displaced);
-  BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
-  Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index);
+  // `nameHash`, when known, is the std::hash of the name at `index` (a lookup's), so that the name
+  // pool does not hash it again.
+  BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                        std::optional<std::size_t> nameHash);
+  Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                     std::optional<std::size_t> nameHash);
   // A child just stored in `parent`: a shell learns its parent and is entered by identity.
   void attachChild(Node& parent, Child& entry);
   // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.
@@ -334,6 +350,17 @@ class ScanBuilder {
     std::string directoryPath;
     Node* shell = nullptr;
   } cursor_;
+  // A scan inserts a folder's items one after another, and each adds its size and count to every
+  // shell up to the root (a dozen deep): while items go to the cursor's directory, those totals are
+  // summed here instead and added to the shells above it once. Only while the shells on pathSteps_
+  // are marked changed and need a snapshot already (set by the insertion that placed the cursor,
+  // cleared by a snapshot), so that adding the sum later leaves them as adding each would have.
+  struct OwedTotals {
+    std::int64_t size = 0;
+    std::int64_t fileCount = 0;
+  };
+  mutable OwedTotals owedToCursorAncestors_;
+  bool cursorAncestorsMarked_ = false;
 
   // Scratch space reused by every call, so that the hot path allocates nothing of its own.
   std::vector<std::string_view> componentViews_;

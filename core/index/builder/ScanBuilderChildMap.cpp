@@ -16,13 +16,13 @@ constexpr std::size_t kFirstCapacity = 8;
 
 }  // namespace
 
-std::uint32_t ScanBuilderChildMap::hashOf(std::string_view name) noexcept {
-  const std::size_t hash = std::hash<std::string_view>{}(name);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+std::uint32_t ScanBuilderChildMap::folded(std::size_t nameHash) noexcept {
+  return static_cast<std::uint32_t>(nameHash ^ (nameHash >> 32));
 }
 
 ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) noexcept {
-  Lookup result{hashOf(name), nullptr};
+  const std::size_t nameHash = std::hash<std::string_view>{}(name);
+  Lookup result{nameHash, folded(nameHash), nullptr};
   if (index_.empty()) {
     for (std::size_t position = 0; position < entries_.size(); ++position) {
       if (hashes_[position] == result.hash && entries_[position].name() == name) {
@@ -44,7 +44,8 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
-  const Lookup absent{hashOf(child.name()), nullptr};
+  const std::size_t nameHash = std::hash<std::string_view>{}(child.name());
+  const Lookup absent{nameHash, folded(nameHash), nullptr};
   return insert(std::move(child), absent);
 }
 

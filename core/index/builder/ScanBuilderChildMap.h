@@ -23,8 +23,11 @@ class ScanBuilderChildMap {
  public:
   static constexpr std::size_t kLinearLimit = 8;
 
-  // A looked-up name: its hash and where it was found (nothing when absent).
+  // A looked-up name: its hash and where it was found (nothing when absent). `nameHash` is the
+  // name's std::hash, which other tables keyed by the name (the name pool's) take as it is, so the
+  // name is hashed once; `hash` is what this map keeps of it.
   struct Lookup {
+    std::size_t nameHash = 0;
     std::uint32_t hash = 0;
     ScanBuilderChild* entry = nullptr;
   };
@@ -60,7 +63,7 @@ class ScanBuilderChildMap {
   void clear() noexcept;
 
  private:
-  static std::uint32_t hashOf(std::string_view name) noexcept;
+  static std::uint32_t folded(std::size_t nameHash) noexcept;
   void grow();
   void rebuildIndex();
   void indexPosition(std::size_t position) noexcept;

@@ -40,9 +40,12 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   // gives the shell and its ancestors without resolving the path or walking from the root; the
   // others mostly walk from a shell the cursor passed through.
   Node* start = cursorShellFor(path);
+  const bool defersAncestors = start != nullptr && cursorAncestorsMarked_;
   std::size_t depth = 0;
   bool plain = false;
   if (start == nullptr) {
+    settleAncestorTotals();  // pathSteps_ is about to change
+    cursorAncestorsMarked_ = false;
     Node* const previous = std::exchange(cursor_.shell, nullptr);
     if (!resolve(path, componentViews_, componentStorage_, &plain)) {
       ++ignoredInputCounts_.insertionsOutsideRoot;
@@ -64,9 +67,11 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
-  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced);
+  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
   if (plain && terminal != nullptr) {
     placeCursor(path, *terminal);
+    // The walk that placed it marked every shell above it.
+    cursorAncestorsMarked_ = cursor_.shell != nullptr;
   }
   applyLogicalStructureChange(result.structureChange);
   applyRepresentationEffect(result.representationEffect, result.structureChange);
@@ -123,7 +128,8 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
 }
 
 ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
-                                                     Node*& terminal, std::optional<IndexNode>& displaced) {
+                                                     Node*& terminal, std::optional<IndexNode>& displaced,
+                                                     bool defersAncestors) {
   // Down through the existing directory shells to the shell that handles the item, then back up
   // adding the result's size and count to every shell passed (pathSteps_ holds those above
   // `start` already).
@@ -160,16 +166,31 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
     break;
   }
   terminal = insertion.isLast(index) ? shell : nullptr;
+  if (defersAncestors) {
+    owedToCursorAncestors_.size = checkedAdd(owedToCursorAncestors_.size, result.delta, "node size overflow");
+    owedToCursorAncestors_.fileCount += result.fileCountDelta;
+    return result;
+  }
   for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
     step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
   }
   return result;
 }
 
+void ScanBuilder::settleAncestorTotals() const noexcept {
+  const OwedTotals owed = std::exchange(owedToCursorAncestors_, {});
+  if (owed.size == 0 && owed.fileCount == 0) {
+    return;
+  }
+  for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
+    step->shell->applyChildChange(*step->entry, owed.size, owed.fileCount);
+  }
+}
+
 ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                                  const ScanBuilderChildMap::Lookup& absent) {
   const bool wasEmpty = shell.children.empty();
-  BuiltChild built = buildChild(shell, insertion, index);
+  BuiltChild built = buildChild(shell, insertion, index, absent.nameHash);
   const bool isShell = built.child.isMutable();
   const std::int64_t size = built.child.size();
   const auto fileCount = static_cast<std::int64_t>(built.child.fileCount());
@@ -195,8 +216,9 @@ ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderI
   return result;
 }
 
-ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
-  Child top = buildOneNode(parent, insertion, index);
+ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                                                std::optional<std::size_t> nameHash) {
+  Child top = buildOneNode(parent, insertion, index, nameHash);
   if (insertion.isLast(index)) {
     if (top.isMutable()) {
       const ScanBuilderLogicalStructureCounts counts = countsOfShell(top.shell());
@@ -212,7 +234,7 @@ ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderI
   std::int64_t fileCount = 0;
   for (std::size_t position = index + 1;; ++position) {
     Node& shell = *chain.back();
-    Child& entry = shell.children.insert(buildOneNode(shell, insertion, position));
+    Child& entry = shell.children.insert(buildOneNode(shell, insertion, position, std::nullopt));
     attachChild(shell, entry);
     if (insertion.isLast(position)) {
       size = entry.size();
@@ -228,7 +250,8 @@ ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderI
   return {std::move(top), counts};
 }
 
-ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index) {
+ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
+                                             std::optional<std::size_t> nameHash) {
   const std::string_view name = insertion.components[index];
   const bool last = insertion.isLast(index);
   const std::optional<IndexNodeView> counterpart =
@@ -239,7 +262,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
       retained = IndexNode(*counterpart);
     }
     return Child::mutableShell(ScanBuilderNodeRef::make(
-        insertion.componentNamePool->intern(name), insertion.mtime, last ? insertion.metadata : nullptr,
+        insertion.componentNamePool->intern(name, nameHash), insertion.mtime, last ? insertion.metadata : nullptr,
         last ? insertion.filesystemIdentity : std::nullopt, std::move(retained)));
   }
   if (parent.retainedCounterpart) {
@@ -258,7 +281,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
   }
   // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
   IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
-  insertion.componentNamePool->observe(leaf);
+  insertion.componentNamePool->observe(leaf, nameHash);
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
@@ -403,7 +426,7 @@ ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, con
     entry.shell().parent = nullptr;
   }
 
-  BuiltChild built = buildChild(shell, insertion, index);
+  BuiltChild built = buildChild(shell, insertion, index, std::nullopt);
   entry = std::move(built.child);
   attachChild(shell, entry);
   const std::int64_t sizeDelta = checkedSubtract(entry.size(), sizeBefore, "node size overflow");

@@ -12,6 +12,7 @@ namespace quorrel {
 
 bool ScanBuilder::remove(std::string_view path) {
   requireInvariant(!isFinalized_, "removal from a finalized scan builder");
+  settleAncestorTotals();
   cursor_.shell = nullptr;
   if (!resolve(path, componentViews_, componentStorage_)) {
     ++ignoredInputCounts_.removalsOutsideRoot;

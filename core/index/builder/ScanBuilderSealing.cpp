@@ -1,6 +1,7 @@
 // Sealing finished directories and taking snapshots of a scan builder's tree.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
@@ -33,8 +34,15 @@ void ScanBuilder::ChildSortScratch::add(IndexNode node) {
   const std::string_view name = node.name();
   // Zero bytes past a short name keep the order: a name sorts after every proper prefix of it.
   std::uint64_t prefix = 0;
-  for (std::size_t index = 0; index < sizeof prefix; ++index) {
-    prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+  if (name.size() >= sizeof prefix) {
+    std::memcpy(&prefix, name.data(), sizeof prefix);
+    if constexpr (std::endian::native == std::endian::little) {
+      prefix = std::byteswap(prefix);
+    }
+  } else {
+    for (std::size_t index = 0; index < sizeof prefix; ++index) {
+      prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+    }
   }
   named.push_back({prefix, name, std::move(node)});
 }
@@ -61,7 +69,14 @@ IndexNodeChildren ScanBuilder::childrenInNameOrder() {
 
 IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
   // The shell is about to leave the tree: its sealed children move over to its storage, shells
-  // through the storages just built for them, and the shell is left empty.
+  // through the storages just built for them, and the shell is left empty. A sealed child's storage
+  // was last touched when its folder was listed, long before: all of them are asked for first, so
+  // that reading their names waits for memory about once rather than once per child.
+  for (const Child& child : shell.children.entries()) {
+    if (!child.isMutable()) {
+      __builtin_prefetch(&child.sealed().storage());
+    }
+  }
   for (Child& child : shell.children.entries()) {
     sortScratch_.add(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
   }
@@ -98,6 +113,7 @@ IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
 
 bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& filesystemIdentity) {
   requireInvariant(!isFinalized_, "completion on a finalized scan builder");
+  settleAncestorTotals();
   cursor_.shell = nullptr;
   lastSealShellVisitCount_ = 0;
   lastSealRebuiltNodeCount_ = 0;
@@ -351,6 +367,9 @@ const IndexNode& ScanBuilder::shellSnapshot(Node& shell, std::int64_t& rebuiltNo
 
 IndexNode ScanBuilder::snapshot() {
   requireInvariant(!isFinalized_, "snapshot of a finalized scan builder");
+  settleAncestorTotals();
+  // The snapshot takes the marks off: the next insertion at the cursor marks its ancestors again.
+  cursorAncestorsMarked_ = false;
   std::int64_t rebuilt = 0;
   std::int64_t reservations = 0;
   IndexNode root = shellSnapshot(*root_, rebuilt, reservations);

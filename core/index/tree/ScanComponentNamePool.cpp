@@ -6,22 +6,29 @@
 
 namespace quorrel {
 
-NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(name, nullptr); }
+NodeName ScanComponentNamePool::intern(std::string_view name) { return intern(name, std::nullopt, nullptr); }
 
-NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(name.view(), &name); }
+NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std::size_t> nameHash) {
+  return intern(name, nameHash, nullptr);
+}
 
-void ScanComponentNamePool::observe(const IndexNode& leaf) {
+NodeName ScanComponentNamePool::intern(const NodeName& name) { return intern(name.view(), std::nullopt, &name); }
+
+void ScanComponentNamePool::observe(const IndexNode& leaf) { observe(leaf, std::nullopt); }
+
+void ScanComponentNamePool::observe(const IndexNode& leaf, std::optional<std::size_t> nameHash) {
   const std::string_view name = leaf.name();
   if (NodeName::isHeapBackedLength(name.size())) {
-    (void)internLong(name, nullptr, &leaf);
+    (void)internLong(name, nameHash, nullptr, &leaf);
   }
 }
 
-NodeName ScanComponentNamePool::intern(std::string_view name, const NodeName* callerCopy) {
+NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std::size_t> nameHash,
+                                       const NodeName* callerCopy) {
   if (!NodeName::isHeapBackedLength(name.size())) {
     return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
-  return internLong(name, callerCopy, nullptr);
+  return internLong(name, nameHash, callerCopy, nullptr);
 }
 
 NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy) {
@@ -34,11 +41,14 @@ NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry,
   return entry.name;
 }
 
-NodeName ScanComponentNamePool::internLong(std::string_view name, const NodeName* callerCopy,
-                                           const IndexNode* holder) {
+NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<std::size_t> nameHash,
+                                           const NodeName* callerCopy, const IndexNode* holder) {
   // The builder's observations are of new nodes, seldom of the name before: only answers look.
   const bool metLast = holder == nullptr && lastSighting_ && lastSighting_->place.view() == name;
-  const std::size_t hash = metLast ? lastSighting_->hash : ScanComponentNameTable::hashOf(name);
+  if (metLast) {
+    nameHash = lastSighting_->hash;
+  }
+  const std::size_t hash = nameHash ? *nameHash : ScanComponentNameTable::hashOf(name);
   const Place place = metLast ? lastSighting_->place : locate(name, hash);
   lastSighting_.reset();  // the tables may change below
   NodeName answer;

@@ -50,6 +50,8 @@ class ScanComponentNamePool {
 
   // The name to store in a node; always equal to `name`.
   NodeName intern(std::string_view name);
+  // The same for a caller that may have hashed the name already: `nameHash` is then its std::hash.
+  NodeName intern(std::string_view name, std::optional<std::size_t> nameHash);
   // The same for a name the caller already holds: on a first sighting the caller's own copy is
   // kept and returned.
   NodeName intern(const NodeName& name);
@@ -57,6 +59,7 @@ class ScanComponentNamePool {
   // name in that node. The pool holds the node instead of a copy of its name until it forgets
   // the name or first answers it.
   void observe(const IndexNode& leaf);
+  void observe(const IndexNode& leaf, std::optional<std::size_t> nameHash);
 
   // Collects up to `limit` distinct long child names of the tree below `root` (depth-first,
   // without recursion; the root's own name is not collected) as the seeded names; the pool keeps
@@ -89,9 +92,11 @@ class ScanComponentNamePool {
     Place place;
   };
 
-  NodeName intern(std::string_view name, const NodeName* callerCopy);
-  // With a `holder` (observe), the name is `holder`'s and the empty name is returned.
-  NodeName internLong(std::string_view name, const NodeName* callerCopy, const IndexNode* holder);
+  NodeName intern(std::string_view name, std::optional<std::size_t> nameHash, const NodeName* callerCopy);
+  // With a `holder` (observe), the name is `holder`'s and the empty name is returned. The name is
+  // hashed here unless `nameHash` is given or the name is the one met last.
+  NodeName internLong(std::string_view name, std::optional<std::size_t> nameHash, const NodeName* callerCopy,
+                      const IndexNode* holder);
   // Counts a sighting of `name`, found at `place`, and returns where the name is kept after it.
   Place countSighting(std::string_view name, std::size_t hash, Place place, const NodeName* callerCopy,
                       const IndexNode* holder, NodeName& answer);

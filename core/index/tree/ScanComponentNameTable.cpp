@@ -1,6 +1,7 @@
 #include "core/index/tree/ScanComponentNameTable.h"
 
 #include <bit>
+#include <limits>
 #include <utility>
 
 #include "platform/invariant/Invariant.h"
@@ -8,13 +9,15 @@
 namespace quorrel {
 
 ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
-    : limit_(limit), mask_(std::bit_ceil(2 * limit) - 1) {}
+    : limit_(limit), mask_(std::bit_ceil(2 * limit) - 1) {
+  requireInvariant(mask_ <= std::numeric_limits<std::uint32_t>::max(), "a name table beyond its tags' reach");
+}
 
 std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t hash) const noexcept {
   if (!tags_) {
     return npos;
   }
-  const std::size_t tag = tagOf(hash);
+  const std::uint32_t tag = tagOf(hash);
   for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
     if (tags_[index] == 0) {
       return npos;
@@ -33,10 +36,10 @@ ScanComponentNameTable::Entry* ScanComponentNameTable::find(std::string_view nam
 ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
   requireInvariant(!isFull(), "a full name table took a name");
   if (!tags_) {
-    tags_ = std::make_unique<std::size_t[]>(mask_ + 1);
+    tags_ = std::make_unique<std::uint32_t[]>(mask_ + 1);
     entries_ = std::make_unique<Entry[]>(mask_ + 1);
   }
-  const std::size_t tag = tagOf(hash);
+  const std::uint32_t tag = tagOf(hash);
   std::size_t index = home(tag);
   while (tags_[index] != 0) {
     index = (index + 1) & mask_;

@@ -13,9 +13,10 @@ namespace quorrel {
 
 // The name pool's bounded table of long names: open addressing over a power-of-two array of at
 // least twice the limit, so a lookup costs the hash the caller computed once and a probe or two,
-// and an entry costs no allocation of its own. Probes read a compact array of hash tags (most
-// lookups miss, and then touch nothing else); the entries sit in an array of their own. The
-// arrays are allocated on the first insertion.
+// and an entry costs no allocation of its own. Probes read a compact array of 4-byte hash tags
+// (most lookups miss, and then touch nothing else: a scan's builder misses on nearly every name,
+// so the smaller the tags the more of them stay in the cache); the entries sit in an array of
+// their own. The arrays are allocated on the first insertion.
 class ScanComponentNameTable {
  public:
   // The name's bytes are those of `name`, or of `nameHolder`'s node when one is set (a name met as
@@ -47,14 +48,15 @@ class ScanComponentNameTable {
  private:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // A slot's tag is its name's hash with the low bit set, so that 0 marks a free slot.
-  static std::size_t tagOf(std::size_t hash) noexcept { return hash | 1; }
-  std::size_t home(std::size_t tag) const noexcept { return tag & mask_; }
+  // A slot's tag is the low half of its name's hash with the low bit set, so that 0 marks a free
+  // slot; a table has far fewer than 2^32 slots, so the tag still holds every bit of the home slot.
+  static std::uint32_t tagOf(std::size_t hash) noexcept { return static_cast<std::uint32_t>(hash) | 1U; }
+  std::size_t home(std::uint32_t tag) const noexcept { return tag & mask_; }
   std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept;
 
   const std::size_t limit_;
   const std::size_t mask_;
-  std::unique_ptr<std::size_t[]> tags_;
+  std::unique_ptr<std::uint32_t[]> tags_;
   std::unique_ptr<Entry[]> entries_;
   std::size_t size_ = 0;
 };
