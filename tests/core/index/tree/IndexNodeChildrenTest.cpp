@@ -301,7 +301,7 @@ void expectReads(const IndexNodeChildren& children, std::vector<IndexNodeView> e
   }
   EXPECT_FALSE(children.find("absent").has_value()) << what;
   const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
-  EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout)) << what;
+  EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout, children.farSlots())) << what;
 }
 
 // Children within reach above the lowest of them are kept narrow, whichever of them sorts first by
@@ -417,6 +417,140 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
   }
 }
 
+// A narrow block keeps the few children that lie out of its base's reach in far slots, where that
+// takes fewer bytes than the wide form: reads see them in place, edits bring far children in and
+// out (reusing a freed slot, else laying the block out anew), and copies are left as they were.
+TEST(IndexNodeChildrenTest, ANarrowBlockKeepsAFewFarChildren) {
+  const ReachPool pool;
+  constexpr std::uint32_t kReach = IndexNodeChildren::kNarrowReach;
+  std::vector<std::uint32_t> ascending;
+  for (const std::uint32_t reference : pool.byReference | std::views::keys) {
+    ascending.push_back(reference);
+  }
+  std::ranges::sort(ascending);
+  // Twelve children near the middle of the pool, and others far above and below them.
+  const std::uint32_t middle = ascending[ascending.size() / 2];
+  const auto nodesWhere = [&](std::size_t count, auto wanted) {
+    std::vector<IndexNodeView> nodes;
+    for (const std::uint32_t reference : ascending) {
+      if (nodes.size() < count && wanted(reference)) {
+        nodes.push_back(pool.first[pool.byReference.at(reference)]);
+      }
+    }
+    EXPECT_EQ(nodes.size(), count) << "the pool has too few nodes there";
+    return nodes;
+  };
+  const std::vector<IndexNodeView> near =
+      nodesWhere(40, [&](std::uint32_t reference) { return reference >= middle && reference < middle + 20000; });
+  const std::vector<IndexNodeView> farAbove =
+      nodesWhere(IndexNodeChildren::kMostFarChildren + 1, [&](std::uint32_t reference) { return reference > middle + 2 * kReach; });
+  const std::vector<IndexNodeView> farBelow =
+      nodesWhere(2, [&](std::uint32_t reference) { return reference + 2 * kReach < middle; });
+  const auto nearPlus = [&](std::vector<IndexNodeView> others, std::size_t nearCount = 12) {
+    others.insert(others.end(), near.begin(), near.begin() + static_cast<std::ptrdiff_t>(nearCount));
+    return others;
+  };
+  // The pool's nodes are held by the blocks under test alone.
+  const auto held = [](const std::vector<IndexNodeView>& views) {
+    std::vector<IndexNode> nodes;
+    for (const IndexNodeView view : views) {
+      nodes.emplace_back(view);
+    }
+    return nodes;
+  };
+
+  struct Made {
+    const char* what;
+    std::vector<IndexNodeView> nodes;
+    bool narrow;
+    std::size_t farSlots;
+  };
+  const std::vector<Made> made{
+      {"one far above", nearPlus({farAbove[0]}), true, 1},
+      {"far above and below", nearPlus({farAbove[0], farBelow[0], farBelow[1]}), true, 3},
+      {"as many far as a block keeps", nearPlus({farAbove.begin(), farAbove.end() - 1}, 40), true, IndexNodeChildren::kMostFarChildren},
+      {"more far than a block keeps", nearPlus(farAbove, 40), false, 0},
+      {"too few near to gain", nearPlus({farAbove[0]}, 3), false, 0},
+  };
+  for (const Made& test : made) {
+    {
+      const IndexNodeChildren children = IndexNodeChildren::fromNodes(held(test.nodes));
+      EXPECT_EQ(children.isNarrow(), test.narrow) << test.what;
+      EXPECT_EQ(children.farSlots(), test.farSlots) << test.what;
+      expectReads(children, test.nodes, test.what);
+      if (test.narrow) {
+        const std::size_t count = test.nodes.size();
+        EXPECT_LT(children.allocatedBytes(),
+                  IndexNodeChildren::blockBytes(IndexNodeChildren::capacityForAtLeast(count, Layout::wide), Layout::wide))
+            << test.what;
+      }
+    }
+    EXPECT_TRUE(pool.holdsItsNodesAlone()) << test.what;
+  }
+
+  const IndexNodeView farNamesake = pool.namesakes[pool.byReference.at(referenceOf(near[0]))];
+  ASSERT_FALSE(referenceOf(farNamesake) >= referenceOf(near[0]) - kReach / 2 &&
+               referenceOf(farNamesake) <= referenceOf(near[0]) + kReach)
+      << "the second run lies elsewhere";
+  using Change = IndexNodeChildren::Change;
+  struct Edit {
+    const char* what;
+    std::function<void(IndexNodeChildren&)> edit;
+    std::vector<IndexNodeView> result;
+    std::size_t farSlots;
+  };
+  const std::vector<IndexNodeView> unchanged = nearPlus({farAbove[0]});
+  const auto with = [&](std::vector<IndexNodeView> added, std::vector<std::string_view> removed = {}) {
+    std::vector<IndexNodeView> result;
+    for (const IndexNodeView node : unchanged) {
+      if (std::ranges::find(removed, node.name()) == removed.end()) {
+        result.push_back(node);
+      }
+    }
+    result.insert(result.end(), added.begin(), added.end());
+    return result;
+  };
+  const std::vector<Edit> edits{
+      {"insert near", [&](auto& children) { children.insertOrReplace(IndexNode(near[12])); }, with({near[12]}), 1},
+      {"insert far", [&](auto& children) { children.insertOrReplace(IndexNode(farBelow[0])); }, with({farBelow[0]}), 2},
+      {"remove the far one, then insert another far one",
+       [&](auto& children) {
+         EXPECT_TRUE(children.remove(farAbove[0].name()).has_value());
+         children.insertOrReplace(IndexNode(farAbove[1]));
+       },
+       with({farAbove[1]}, {farAbove[0].name()}), 1},
+      {"replace a near one by a far namesake",
+       [&](auto& children) { EXPECT_TRUE(children.insertOrReplace(IndexNode(farNamesake)).has_value()); },
+       with({farNamesake}, {near[0].name()}), 2},
+      {"changes bringing one far in and taking one out",
+       [&](auto& children) {
+         const IndexNode brought(farBelow[1]);
+         std::vector<Change> changes{{farAbove[0].name(), nullptr}, {brought.name(), &brought}};
+         std::ranges::sort(changes, {}, &Change::name);
+         children = IndexNodeChildren::withChanges(children, changes);
+       },
+       with({farBelow[1]}, {farAbove[0].name()}), 1},
+  };
+  for (const Edit& test : edits) {
+    for (const bool shared : {false, true}) {
+      const std::string what = std::string(test.what) + (shared ? ", shared" : "");
+      {
+        IndexNodeChildren children = IndexNodeChildren::fromNodes(held(unchanged));
+        ASSERT_EQ(children.farSlots(), 1U);
+        const IndexNodeChildren copy = shared ? children : IndexNodeChildren();
+        test.edit(children);
+        EXPECT_TRUE(children.isNarrow()) << what;
+        EXPECT_EQ(children.farSlots(), test.farSlots) << what;
+        expectReads(children, test.result, what);
+        if (shared) {
+          expectReads(copy, unchanged, what + ", the copy");
+        }
+      }
+      EXPECT_TRUE(pool.holdsItsNodesAlone()) << what;
+    }
+  }
+}
+
 // A block too large to carve keeps its entries out of line. It is read, edited, shared and freed
 // like a carved one: grown one child at a time out of a carved block, narrow or wide, and with more
 // children than a narrow block can count.
@@ -432,7 +566,8 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
   while (referenceOf(files[near + 199]) - referenceOf(files[near]) > IndexNodeChildren::kNarrowReach) {
     ++near;
   }
-  ASSERT_GT(referenceOf(files.back()) - referenceOf(files[near]), IndexNodeChildren::kNarrowReach);
+  ASSERT_GT(referenceOf(files[kMany - IndexNodeChildren::kMostFarChildren - 1]) - referenceOf(files[near]),
+            2 * IndexNodeChildren::kNarrowReach);
   const auto filesFrom = [&](std::size_t begin, std::size_t end) {
     return std::vector<IndexNode>(files.begin() + static_cast<std::ptrdiff_t>(begin), files.begin() + static_cast<std::ptrdiff_t>(end));
   };
@@ -440,21 +575,20 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
     const char* what;
     std::size_t firstBegin;  // the block is made of the files from here
     std::size_t firstEnd;    // to here
-    bool withLast;           // and the last one, out of their reach
+    std::size_t far;         // and this many of the last ones, out of their reach
     std::size_t addedEnd;    // then the files from firstEnd to this come in one at a time
     bool narrow;
   };
   const std::vector<Case> cases{
-      {"narrow, grown out of line", near, near + 60, false, near + 200, true},
-      {"wide, grown out of line", near, near + 60, true, near + 200, false},
-      {"beyond a narrow block's count", 0, kMany - 1, false, kMany, false},
+      {"narrow, grown out of line", near, near + 60, 0, near + 200, true},
+      {"narrow with a far child, grown out of line", near, near + 60, 1, near + 200, true},
+      {"wide, grown out of line", near, near + 60, IndexNodeChildren::kMostFarChildren + 1, near + 200, false},
+      {"beyond a narrow block's count", 0, kMany - 1, 0, kMany, false},
   };
   for (const Case& test : cases) {
     {
       std::vector<IndexNode> first = filesFrom(test.firstBegin, test.firstEnd);
-      if (test.withLast) {
-        first.push_back(files.back());
-      }
+      first.insert(first.end(), files.end() - static_cast<std::ptrdiff_t>(test.far), files.end());
       const std::vector<IndexNode> added = filesFrom(test.firstEnd, test.addedEnd);
       IndexNodeChildren children = IndexNodeChildren::fromNodes(first);
       const IndexNodeChildren published = children;
