@@ -22,23 +22,21 @@ namespace {
 using Layout = IndexNodeChildren::Layout;
 
 constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kBaseBytes = 4;
 constexpr std::size_t kFarSlotBytes = 4;
 // A block out of line keeps its header and the address of its base and entries.
 constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
 constexpr std::size_t kSmallestCarvedBytes = 16;
 constexpr std::size_t kCarvedStepBytes = 4;
-constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;  // the count's top bits are flags
+constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
 
-std::size_t baseBytes(Layout layout) noexcept { return layout == Layout::narrow ? kBaseBytes : 0; }
 std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
 std::size_t largestCapacity(Layout layout) noexcept {
   return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
 }
-// The base, far slots and entries of a block of that capacity.
+// The far slots and entries of a block of that capacity.
 std::uint64_t payloadBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
-  return baseBytes(layout) + kFarSlotBytes * far + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
+  return kFarSlotBytes * far + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
 }
 // A block of that capacity kept whole in one carved block, header and all, or 0 when it is too
 // large to be carved and is kept out of line.
@@ -116,8 +114,6 @@ std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_
   return {ascending[bestFirst], ascending.size() - best};
 }
 }  // namespace
-
-void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept { std::memcpy(payload(), &base, sizeof base); }
 
 void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
   std::byte* at = entries();
@@ -216,7 +212,7 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
 }
 
 std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
-  if ((countAndFlags & kRoomFlag) == 0) {
+  if ((flags() & kRoomFlag) == 0) {
     return count();
   }
   const std::byte* free = entries() + std::size_t{count()} * bytesPerEntry(layout());
@@ -231,8 +227,14 @@ std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
 }
 
 void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
-  const std::uint32_t kept = kNarrowFlag | kOutOfLineFlag | (isNarrow() ? kFarSlotsMask : 0);
-  countAndFlags = (countAndFlags & kept) | count | (count < capacity ? kRoomFlag : 0);
+  // The block has one holder, who alone may change the word now.
+  std::uint32_t bits = flags() & ~(kRoomFlag | kNarrowCountMask);
+  if (isNarrow()) {
+    bits |= count << kNarrowCountShift;
+  } else {
+    baseOrCount = count;
+  }
+  word.store(bits | (count < capacity ? kRoomFlag : 0), std::memory_order_relaxed);
   if (count == capacity) {
     return;
   }
@@ -255,7 +257,7 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layo
     return 0;
   }
   requireInvariant(count <= largestCapacity(layout), "child map beyond its layout's largest capacity");
-  const std::size_t front = baseBytes(layout) + kFarSlotBytes * far;
+  const std::size_t front = kFarSlotBytes * far;
   if (carvedBytes(count, layout, far) != 0) {
     // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
     const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
@@ -280,7 +282,7 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
   if (block_ != 0) {
-    block()->references.fetch_add(1, std::memory_order_relaxed);
+    Block::ReferenceCount::retain(block()->word, block());
   }
 }
 
@@ -315,7 +317,7 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
     std::memcpy(static_cast<char*>(memory) + kHeaderBytes, &outOfLine, sizeof outOfLine);
     flags |= Block::kOutOfLineFlag;
   }
-  auto* block = new (memory) Block{{1}, flags};
+  auto* block = new (memory) Block{{1 | flags}, 0};
   if (layout == Layout::narrow) {
     block->setBase(plan.base);
   }
@@ -342,7 +344,7 @@ void IndexNodeChildren::release(std::uint32_t reference) noexcept {
     return;
   }
   auto* block = static_cast<Block*>(IndexNodeAddressSpace::addressAt(reference));
-  if (block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+  if (!Block::ReferenceCount::release(block->word, block)) {
     return;
   }
   for (std::uint32_t index = 0; index < block->count(); ++index) {
@@ -466,7 +468,7 @@ std::optional<IndexNodeView> IndexNodeChildren::find(std::string_view name) cons
 void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving) {
   const std::size_t count = size();
   Block* current = block_ == 0 ? nullptr : block();
-  const bool unique = current != nullptr && current->references.load(std::memory_order_acquire) == 1;
+  const bool unique = current != nullptr && Block::ReferenceCount::isUnique(current->word);
   if (unique && current->capacity() >= minimumCapacity && current->takesInPlace(arriving)) {
     return;
   }

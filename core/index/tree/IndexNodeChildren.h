@@ -14,6 +14,7 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/IndexNodeView.h"
+#include "core/index/tree/WordReferenceCount.h"
 
 namespace quorrel {
 
@@ -27,14 +28,13 @@ namespace quorrel {
 // folder's children may be laid out otherwise without a change to any reader.
 //
 // Layout: the holder keeps a 32-bit reference to the block (IndexNodeAddressSpace), which lies in
-// the node range like the nodes it names. The block is an 8-byte header (the block's reference
-// count, then the count of entries with three flag bits and, in a narrow block, its count of far
-// children), then the entries in one of two forms. Siblings are usually carved one after another,
-// so their references lie close together: when most children lie within kNarrowReach units above
-// one base, the block is narrow, a 4-byte base reference followed by each child as a 2-byte offset
-// above the base (12 + 2 bytes a child). The few that lie out of reach (a subfolder carved after its
-// whole subtree, a child carved in freed memory) are far children: each takes a 4-byte slot between
-// the base and the entries, and its entry names the slot by one of the offsets beyond the reach.
+// the node range like the nodes it names. The block is an 8-byte header (its holders, count and
+// flags, and a narrow block's base), then the entries in one of two forms. Siblings are usually
+// carved one after another, so their references lie close together: when most children lie within
+// kNarrowReach units above one base, the block is narrow, each child a 2-byte offset above the base
+// (8 + 2 bytes a child). The few that lie out of reach (a subfolder carved after its whole
+// subtree, a child carved in freed memory) are far children: each takes a 4-byte slot between the
+// header and the entries, and its entry names the slot by one of the offsets beyond the reach.
 // A block keeps at most kMostFarChildren of them, and only while that takes fewer bytes than the
 // wide form, each child as its whole 4-byte reference (8 + 4 bytes a child). An edit that brings in
 // a child out of the base's reach makes a new block laid out for the children it then has; one that
@@ -43,8 +43,9 @@ namespace quorrel {
 // Capacity (what the memory figures of the index count): the number of entries the block holds
 // before it must grow. Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly
 // that size without a malloc header, from 16 bytes up in steps of 4 (so a narrow carved block holds
-// an even number of entries, a wide one at least two). A larger one keeps its header and the
-// address of the rest in a carved 16-byte block, and the rest (base and entries) in a malloc block
+// an even number of entries, at least four, a wide one at least two). A larger one keeps its header
+// and the address of the rest in a carved 16-byte block, and the rest (far slots and entries) in a
+// malloc block
 // sized to fill its size class: the few folders that large pay 8 bytes for the indirection, and
 // every other holder keeps a 4-byte reference instead of an 8-byte pointer. So the capacity for
 // `wanted` entries is capacityForAtLeast(wanted, layout, far), and a block of capacity c takes
@@ -163,31 +164,41 @@ class IndexNodeChildren {
   static std::size_t capacityForAtLeast(std::size_t count, Layout layout, std::size_t far = 0) noexcept;
 
  private:
-  // The 8-byte header; the entries follow it (a narrow block's after its base and far slots), or, in
-  // a block out of line, the address of the heap block that holds base, far slots and entries. Most
-  // blocks are full (a sealed folder's is sized for its children), so the capacity is kept only
-  // when it exceeds the count: then the first free entry holds it, and the room flag says so.
-  // A narrow block counts at most 2^16 - 1 entries, so the bits above them hold its far slots.
+  // The 8-byte header: a word of holders, count and flags, then a narrow block's base or a wide
+  // one's count. The entries follow it (a narrow block's after its far slots), or, in a block out of
+  // line, the address of the heap block that holds far slots and entries. Most blocks are full (a
+  // sealed folder's is sized for its children), so the capacity is kept only when it exceeds the
+  // count: then the first free entry holds it, and the room flag says so.
+  // The word: the holders in its low 8 bits (a block is seldom shared by more than its folder's
+  // storage and that storage's copies; WordReferenceCount counts beyond), a narrow block's count
+  // (at most 2^16 - 1) in the next 16 and its far slots in the 5 after, then three flags.
   struct Block {
+    using ReferenceCount = WordReferenceCount<8>;
     static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
     static constexpr std::uint32_t kNarrowFlag = std::uint32_t{1} << 30;
     static constexpr std::uint32_t kOutOfLineFlag = std::uint32_t{1} << 29;
-    static constexpr std::uint32_t kCountMask = kOutOfLineFlag - 1;
-    static constexpr std::uint32_t kNarrowCountMask = 0xFFFF;
-    static constexpr unsigned kFarSlotsShift = 16;
+    static constexpr unsigned kNarrowCountShift = 8;
+    static constexpr std::uint32_t kNarrowCountMask = std::uint32_t{0xFFFF} << kNarrowCountShift;
+    static constexpr unsigned kFarSlotsShift = 24;
     static constexpr std::uint32_t kFarSlotsMask = std::uint32_t{0x1F} << kFarSlotsShift;
+    static_assert(ReferenceCount::kMask < std::uint32_t{1} << kNarrowCountShift && kFarSlotsMask < kOutOfLineFlag);
     static_assert(kMostFarChildren <= kFarSlotsMask >> kFarSlotsShift);
 
-    std::atomic<std::uint32_t> references;
-    std::uint32_t countAndFlags;
+    std::atomic<std::uint32_t> word;
+    std::uint32_t baseOrCount;
 
-    std::uint32_t count() const noexcept { return countAndFlags & (isNarrow() ? kNarrowCountMask : kCountMask); }
-    std::size_t farSlots() const noexcept { return isNarrow() ? (countAndFlags & kFarSlotsMask) >> kFarSlotsShift : 0; }
-    bool isNarrow() const noexcept { return (countAndFlags & kNarrowFlag) != 0; }
-    bool isOutOfLine() const noexcept { return (countAndFlags & kOutOfLineFlag) != 0; }
+    // Holders change the word on any thread; the rest of it changes only in a block with one.
+    std::uint32_t flags() const noexcept { return word.load(std::memory_order_relaxed); }
+    std::uint32_t count() const noexcept {
+      const std::uint32_t bits = flags();
+      return (bits & kNarrowFlag) != 0 ? (bits & kNarrowCountMask) >> kNarrowCountShift : baseOrCount;
+    }
+    std::size_t farSlots() const noexcept { return isNarrow() ? (flags() & kFarSlotsMask) >> kFarSlotsShift : 0; }
+    bool isNarrow() const noexcept { return (flags() & kNarrowFlag) != 0; }
+    bool isOutOfLine() const noexcept { return (flags() & kOutOfLineFlag) != 0; }
     Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
     const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
-    // The base (of a narrow block) and the entries.
+    // The far slots (of a narrow block) and the entries.
     std::byte* payload() const noexcept {
       auto* inLine = const_cast<std::byte*>(afterHeader());
       if (!isOutOfLine()) [[likely]] {
@@ -197,18 +208,10 @@ class IndexNodeChildren {
       std::memcpy(&outOfLine, inLine, sizeof outOfLine);
       return outOfLine;
     }
-    std::byte* entries() const noexcept {
-      return payload() + (isNarrow() ? sizeof(std::uint32_t) * (1 + farSlots()) : 0);
-    }
+    std::byte* entries() const noexcept { return payload() + sizeof(std::uint32_t) * farSlots(); }
     // 0 for a wide block, and for a narrow one before its first child.
-    std::uint32_t base() const noexcept {
-      std::uint32_t base = 0;
-      if (isNarrow()) {
-        std::memcpy(&base, payload(), sizeof base);
-      }
-      return base;
-    }
-    void setBase(std::uint32_t base) noexcept;
+    std::uint32_t base() const noexcept { return isNarrow() ? baseOrCount : 0; }
+    void setBase(std::uint32_t base) noexcept { baseOrCount = base; }
     std::uint32_t referenceAt(std::size_t position) const noexcept {
       return IndexNodeChildren::referenceAt(entries(), base(), position);
     }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ranges>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +36,8 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   return names;
 }
 
-// A large block keeps its header and the address of the rest in 16 carved bytes, and base and
-// entries in a malloc block: its capacity fills that block's size class.
+// A large block keeps its header and the address of the rest in 16 carved bytes, and its entries
+// in a malloc block: its capacity fills that block's size class.
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   struct Case {
     Layout layout;
@@ -47,9 +48,9 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
   const std::vector<Case> cases{
       {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
       {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
-      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 12},      {Layout::narrow, 1, 2, 16},
-      {Layout::narrow, 3, 4, 20},      {Layout::narrow, 9, 10, 32},     {Layout::narrow, 121, 122, 256},
-      {Layout::narrow, 122, 122, 256}, {Layout::narrow, 123, 0, 0},     {Layout::narrow, 1000, 0, 0},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 8},       {Layout::narrow, 1, 4, 16},
+      {Layout::narrow, 5, 6, 20},      {Layout::narrow, 9, 10, 28},     {Layout::narrow, 123, 124, 256},
+      {Layout::narrow, 124, 124, 256}, {Layout::narrow, 125, 0, 0},     {Layout::narrow, 1000, 0, 0},
   };
   for (const Case& test : cases) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(test.count, test.layout);
@@ -58,11 +59,10 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
       EXPECT_EQ(capacity, test.capacity) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
     } else {
-      const std::size_t base = test.layout == Layout::narrow ? 4 : 0;
       const std::size_t entryBytes = test.layout == Layout::narrow ? 2 : 4;
-      const std::uint64_t outOfLine = mallocGoodSize(base + entryBytes * test.count);
+      const std::uint64_t outOfLine = mallocGoodSize(entryBytes * test.count);
       EXPECT_GE(capacity, test.count);
-      EXPECT_EQ(capacity, (outOfLine - base) / entryBytes) << test.count << layout;
+      EXPECT_EQ(capacity, outOfLine / entryBytes) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), 16 + outOfLine) << test.count << layout;
     }
   }
@@ -200,6 +200,41 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   EXPECT_EQ(IndexNodeChildren::withChanges(IndexNodeChildren(), std::vector<Change>{{"c", &c}}).size(), 1U);
 }
 
+// A block's word counts up to 2^8 - 2 holders and a process-wide table the rest: every crossing,
+// either way, on one thread or many at once, keeps the count right and lets go of the children once,
+// with the last holder.
+TEST(IndexNodeChildrenTest, HoldersBeyondTheWordsLimitAreCountedExactly) {
+  const IndexNode child = file("child", 1);
+  {
+    std::vector<IndexNodeChildren> holders{IndexNodeChildren::fromNodes({child})};
+    for (const std::size_t count : {600, 300, 255, 127, 126, 254, 255, 256, 2, 1000, 1}) {
+      SCOPED_TRACE(::testing::Message() << count << " holders");
+      const IndexNodeChildren first = holders.front();
+      holders.resize(count, first);
+      EXPECT_TRUE(holders.back().sharesStorageWith(holders.front()));
+      EXPECT_EQ(holders.back().find("child")->size(), 1);
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < 8; ++thread) {
+      threads.emplace_back([&holders, thread] {
+        std::vector<IndexNodeChildren> held;
+        for (int round = 0; round < 50; ++round) {
+          held.assign(40 + 30 * thread, holders.front());
+          held.clear();
+        }
+      });
+    }
+    for (auto& thread : threads) {
+      thread.join();
+    }
+    EXPECT_FALSE(child.storage().isUniquelyReferenced());
+    IndexNodeChildren last = holders.front();
+    holders.clear();
+    EXPECT_TRUE(last.remove("child").has_value());
+  }
+  EXPECT_TRUE(child.storage().isUniquelyReferenced());
+}
+
 TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
   std::vector<IndexNode> nodes;
   for (int index = 0; index < 7; ++index) {
@@ -335,9 +370,9 @@ TEST(IndexNodeChildrenTest, ABlockIsNarrowExactlyWhenItsChildrenLieWithinReachOf
   }
 }
 
-// A narrow block takes in a child below its base by lowering it, and turns wide when an edit
-// brings in a child out of reach, above or below, by insertion, replacement or a batch of changes;
-// a shared block is copied first and left as it was.
+// A narrow block takes in a child below its base by lowering it, and a block of a few children
+// turns wide when an edit brings in a child out of reach, above or below, by insertion, replacement
+// or a batch of changes; a shared block is copied first and left as it was.
 TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach) {
   const ReachPool pool;
   const auto [lowest, highest] = std::ranges::minmax(pool.byReference | std::views::keys);
@@ -392,10 +427,10 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
        {highNode, belowWithin}, true},
       {"changes bringing one beyond",
        [&](auto& children) {
-         const std::vector<Change> changes{{aboveWithin.name(), &aboveWithin}, {belowBeyond.name(), &belowBeyond}};
+         const std::vector<Change> changes{{lowNode.name(), nullptr}, {belowBeyond.name(), &belowBeyond}};
          children = IndexNodeChildren::withChanges(children, inOrder(changes));
        },
-       {lowNode, highNode, aboveWithin, belowBeyond}, false},
+       {highNode, belowBeyond}, false},
   };
   for (const Case& test : cases) {
     for (const bool shared : {false, true}) {
@@ -470,7 +505,7 @@ TEST(IndexNodeChildrenTest, ANarrowBlockKeepsAFewFarChildren) {
       {"far above and below", nearPlus({farAbove[0], farBelow[0], farBelow[1]}), true, 3},
       {"as many far as a block keeps", nearPlus({farAbove.begin(), farAbove.end() - 1}, 40), true, IndexNodeChildren::kMostFarChildren},
       {"more far than a block keeps", nearPlus(farAbove, 40), false, 0},
-      {"too few near to gain", nearPlus({farAbove[0]}, 3), false, 0},
+      {"too few near to gain", nearPlus({farAbove[0]}, 2), false, 0},
   };
   for (const Made& test : made) {
     {
