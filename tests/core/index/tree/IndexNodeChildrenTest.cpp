@@ -188,7 +188,8 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   for (const Case& test : cases) {
     const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
     EXPECT_EQ(namesOf(changed), test.names) << test.what;
-    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), Layout::narrow)) << test.what;
+    const Layout layout = changed.isNarrow() ? Layout::narrow : Layout::wide;
+    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), layout)) << test.what;
     EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
   }
 
@@ -241,7 +242,8 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
     nodes.push_back(file("f" + std::to_string(6 - index), index));
   }
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
-  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, Layout::narrow));
+  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, layout, children.farSlots()));
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
 
