@@ -183,7 +183,7 @@ bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
 }
 
 template <typename ForEach>
-IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted) {
+IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
   ReferenceRange range;
   std::size_t count = 0;
   forEach([&](std::uint32_t reference) {
@@ -196,16 +196,28 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
   if (range.withinReach()) {
     return {Layout::narrow, range.empty() ? 0 : range.lowest, 0};
   }
+  const auto narrowPays = [wanted](std::size_t far) {
+    const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
+      return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
+    };
+    return far <= kMostFarChildren && bytes(Layout::narrow, far) < bytes(Layout::wide, 0);
+  };
+  if (formerBase != 0) {
+    std::size_t far = 0;
+    forEach([&](std::uint32_t reference) {
+      far += reference < formerBase || reference - formerBase > kNarrowReach ? 1 : 0;
+    });
+    if (narrowPays(far)) {
+      return {Layout::narrow, formerBase, far};
+    }
+  }
   // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
   std::vector<std::uint32_t> ascending;
   ascending.reserve(count);
   forEach([&](std::uint32_t reference) { ascending.push_back(reference); });
   std::ranges::sort(ascending);
   const auto [base, far] = busiestWindow(ascending);
-  const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
-    return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
-  };
-  if (far <= kMostFarChildren && bytes(Layout::narrow, far) < bytes(Layout::wide, 0)) {
+  if (narrowPays(far)) {
     return {Layout::narrow, base, far};
   }
   return {};
@@ -373,7 +385,7 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
           visit(referenceOf(node));
         }
       },
-      nodes.size());
+      nodes.size(), 0);
   const std::size_t capacity = capacityForAtLeast(nodes.size(), plan.layout, plan.far);
   Block* block = allocateBlock(capacity, plan);
   children.block_ = IndexNodeAddressSpace::referenceOf(block);
@@ -423,7 +435,7 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   if (count == 0) {
     return result;
   }
-  const Plan plan = planFor(forEachResult, count);
+  const Plan plan = planFor(forEachResult, count, base.base());
   const std::size_t capacity = capacityForAtLeast(count, plan.layout, plan.far);
   Block* block = allocateBlock(capacity, plan);
   result.block_ = IndexNodeAddressSpace::referenceOf(block);
@@ -488,7 +500,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
                                   visit(arriving);
                                 }
                               },
-                              wanted);
+                              wanted, current == nullptr ? 0 : current->base());
   const std::size_t capacity = capacityForAtLeast(wanted, plan.layout, plan.far);
   Block* fresh = allocateBlock(capacity, plan);
   for (std::size_t index = 0; index < count; ++index) {

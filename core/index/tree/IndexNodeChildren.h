@@ -270,10 +270,11 @@ class IndexNodeChildren {
     std::uint32_t base = 0;
     std::size_t far = 0;
   };
-  // The layout that takes the fewest bytes for the references `forEach` visits (it calls its
-  // argument with each) in a block of `wanted` entries.
+  // A layout that takes few bytes for the references `forEach` visits (it calls its argument with
+  // each) in a block of `wanted` entries: the fewest, or for an edited block (whose narrow base is
+  // `formerBase`, else 0) its former base where that still pays, which spares a sort per edit.
   template <typename ForEach>
-  static Plan planFor(ForEach&& forEach, std::size_t wanted);
+  static Plan planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase);
   // A block of one reference with no entries, laid out as planned.
   static Block* allocateBlock(std::size_t capacity, const Plan& plan);
   // Frees the block's memory, not the children its entries refer to.
