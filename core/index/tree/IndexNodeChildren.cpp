@@ -116,13 +116,14 @@ std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_
 }  // namespace
 
 void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
-  std::byte* at = entries();
-  if (!isNarrow()) {
+  const std::uint32_t bits = flags();
+  std::byte* at = entries(bits);
+  if (!isNarrow(bits)) {
     std::memcpy(at + position * sizeof reference, &reference, sizeof reference);
     return;
   }
-  if (withinReach(reference)) [[likely]] {
-    const auto offset = static_cast<std::uint16_t>(reference - base());
+  if (reference >= baseOrCount && reference - baseOrCount <= kNarrowReach) [[likely]] {
+    const auto offset = static_cast<std::uint16_t>(reference - baseOrCount);
     std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
     return;
   }
@@ -224,11 +225,12 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
 }
 
 std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
-  if ((flags() & kRoomFlag) == 0) {
-    return count();
+  const std::uint32_t bits = flags();
+  if ((bits & kRoomFlag) == 0) {
+    return count(bits);
   }
-  const std::byte* free = entries() + std::size_t{count()} * bytesPerEntry(layout());
-  if (isNarrow()) {
+  const std::byte* free = entries(bits) + std::size_t{count(bits)} * (isNarrow(bits) ? 2 : 4);
+  if (isNarrow(bits)) {
     std::uint16_t capacity = 0;
     std::memcpy(&capacity, free, sizeof capacity);
     return capacity;
@@ -240,8 +242,10 @@ std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
 
 void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
   // The block has one holder, who alone may change the word now.
-  std::uint32_t bits = flags() & ~(kRoomFlag | kNarrowCountMask);
-  if (isNarrow()) {
+  const std::uint32_t former = flags();
+  const bool narrow = isNarrow(former);
+  std::uint32_t bits = former & ~(kRoomFlag | kNarrowCountMask);
+  if (narrow) {
     bits |= count << kNarrowCountShift;
   } else {
     baseOrCount = count;
@@ -250,10 +254,10 @@ void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capac
   if (count == capacity) {
     return;
   }
-  std::byte* free = entries() + std::size_t{count} * bytesPerEntry(layout());
-  if (isNarrow()) {
-    const auto narrow = static_cast<std::uint16_t>(capacity);
-    std::memcpy(free, &narrow, sizeof narrow);
+  std::byte* free = entries(bits) + std::size_t{count} * (narrow ? 2 : 4);
+  if (narrow) {
+    const auto shortCapacity = static_cast<std::uint16_t>(capacity);
+    std::memcpy(free, &shortCapacity, sizeof shortCapacity);
   } else {
     std::memcpy(free, &capacity, sizeof capacity);
   }

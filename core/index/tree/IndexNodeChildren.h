@@ -123,12 +123,10 @@ class IndexNodeChildren {
   // The bytes of the block: 0 without one, else blockBytes of its capacity, layout and far slots.
   std::uint64_t allocatedBytes() const noexcept;
   // In name order.
-  Iterator begin() const noexcept { return Iterator(entryBytes(), base(), 0); }
-  Iterator end() const noexcept {
-    return Iterator(entryBytes(), base(), static_cast<Iterator::difference_type>(size()));
-  }
+  Iterator begin() const noexcept { return at(0, false); }
+  Iterator end() const noexcept { return at(0, true); }
   // The child at `position` (below size()) in name order.
-  IndexNodeView operator[](std::size_t position) const noexcept { return viewAt(entryBytes(), base(), position); }
+  IndexNodeView operator[](std::size_t position) const noexcept { return *at(position, false); }
 
   // The child of exactly that name (bytes compared as they are), or nothing.
   std::optional<IndexNodeView> find(std::string_view name) const noexcept;
@@ -187,33 +185,42 @@ class IndexNodeChildren {
     std::atomic<std::uint32_t> word;
     std::uint32_t baseOrCount;
 
-    // Holders change the word on any thread; the rest of it changes only in a block with one.
+    // Holders change the word on any thread; the rest of it changes only in a block with one. The
+    // readers below that take `bits` use the word as their caller read it once.
     std::uint32_t flags() const noexcept { return word.load(std::memory_order_relaxed); }
-    std::uint32_t count() const noexcept {
-      const std::uint32_t bits = flags();
-      return (bits & kNarrowFlag) != 0 ? (bits & kNarrowCountMask) >> kNarrowCountShift : baseOrCount;
+    static bool isNarrow(std::uint32_t bits) noexcept { return (bits & kNarrowFlag) != 0; }
+    std::uint32_t count(std::uint32_t bits) const noexcept {
+      return isNarrow(bits) ? (bits & kNarrowCountMask) >> kNarrowCountShift : baseOrCount;
     }
-    std::size_t farSlots() const noexcept { return isNarrow() ? (flags() & kFarSlotsMask) >> kFarSlotsShift : 0; }
-    bool isNarrow() const noexcept { return (flags() & kNarrowFlag) != 0; }
+    std::uint32_t count() const noexcept { return count(flags()); }
+    static std::size_t farSlots(std::uint32_t bits) noexcept {
+      return isNarrow(bits) ? (bits & kFarSlotsMask) >> kFarSlotsShift : 0;
+    }
+    std::size_t farSlots() const noexcept { return farSlots(flags()); }
+    bool isNarrow() const noexcept { return isNarrow(flags()); }
     bool isOutOfLine() const noexcept { return (flags() & kOutOfLineFlag) != 0; }
     Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
     const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
     // The far slots (of a narrow block) and the entries.
-    std::byte* payload() const noexcept {
+    std::byte* payload(std::uint32_t bits) const noexcept {
       auto* inLine = const_cast<std::byte*>(afterHeader());
-      if (!isOutOfLine()) [[likely]] {
+      if ((bits & kOutOfLineFlag) == 0) [[likely]] {
         return inLine;
       }
       std::byte* outOfLine = nullptr;
       std::memcpy(&outOfLine, inLine, sizeof outOfLine);
       return outOfLine;
     }
-    std::byte* entries() const noexcept { return payload() + sizeof(std::uint32_t) * farSlots(); }
+    std::byte* payload() const noexcept { return payload(flags()); }
+    std::byte* entries(std::uint32_t bits) const noexcept { return payload(bits) + sizeof(std::uint32_t) * farSlots(bits); }
+    std::byte* entries() const noexcept { return entries(flags()); }
     // 0 for a wide block, and for a narrow one before its first child.
-    std::uint32_t base() const noexcept { return isNarrow() ? baseOrCount : 0; }
+    std::uint32_t base(std::uint32_t bits) const noexcept { return isNarrow(bits) ? baseOrCount : 0; }
+    std::uint32_t base() const noexcept { return base(flags()); }
     void setBase(std::uint32_t base) noexcept { baseOrCount = base; }
     std::uint32_t referenceAt(std::size_t position) const noexcept {
-      return IndexNodeChildren::referenceAt(entries(), base(), position);
+      const std::uint32_t bits = flags();
+      return IndexNodeChildren::referenceAt(entries(bits), base(bits), position);
     }
     // A reference out of a narrow block's reach goes to a far slot that no entry below `end` but the
     // one at `position` uses; there must be one.
@@ -258,8 +265,18 @@ class IndexNodeChildren {
   }
 
   Block* block() const noexcept { return static_cast<Block*>(IndexNodeAddressSpace::addressAt(block_)); }
-  const std::byte* entryBytes() const noexcept { return block_ == 0 ? nullptr : block()->entries(); }
   std::uint32_t base() const noexcept { return block_ == 0 ? 0 : block()->base(); }
+  // The position `position` places past the first child, or past the last one with `fromEnd`: the
+  // block's word read once for entries, base and count.
+  Iterator at(std::size_t position, bool fromEnd) const noexcept {
+    if (block_ == 0) {
+      return Iterator(nullptr, 0, static_cast<Iterator::difference_type>(position));
+    }
+    const Block* own = block();
+    const std::uint32_t bits = own->flags();
+    const std::size_t first = fromEnd ? own->count(bits) : 0;
+    return Iterator(own->entries(bits), own->base(bits), static_cast<Iterator::difference_type>(first + position));
+  }
   // Makes the block this holder's own with room for `minimumCapacity` entries, in a layout that
   // holds `arriving` (a reference about to be stored, 0 for none) besides the children it has.
   void makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving);
