@@ -460,9 +460,26 @@ std::uint64_t IndexNodeChildren::allocatedBytes() const noexcept {
 }
 
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
-  const auto found =
-      std::ranges::partition_point(begin(), end(), [name](IndexNodeView child) { return child.name() < name; });
-  return static_cast<std::size_t>(found - begin());
+  if (block_ == 0) {
+    return 0;
+  }
+  // A binary search over the entries as read once from the word.
+  const Block* own = block();
+  const std::uint32_t bits = own->flags();
+  const std::byte* entries = own->entries(bits);
+  const std::uint32_t base = own->base(bits);
+  std::size_t first = 0;
+  std::size_t count = own->count(bits);
+  while (count > 0) {
+    const std::size_t half = count / 2;
+    if (viewAt(entries, base, first + half).name() < name) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
 }
 
 std::optional<std::size_t> IndexNodeChildren::indexOf(std::string_view name) const noexcept {
