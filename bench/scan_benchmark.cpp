@@ -15,7 +15,8 @@
 // back (as the volume actor does when a scan ends): held from the allocator, and resident once
 // freed memory went back to the system (which counts too the code the scan first ran, some
 // 1.3 MB, and the allocator's own records), each less the same figure before the scan; and beside
-// them what its nodes' storages and children blocks take by their own count. consumerCpuSeconds is
+// them what its nodes' storages and children blocks take by their own count, apart and together,
+// with the count of wide children blocks (whose share moves with where the nodes were carved). consumerCpuSeconds is
 // the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
 // With --warm-up a small tree of its own is scanned and dropped before the baseline, as by an app
 // that has scanned before: what a process pays once for scanning at all (the code a scan first
@@ -107,20 +108,28 @@ double threadCpuSeconds() {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
-// The bytes of the node storages and children blocks of the tree at `root`.
-std::uint64_t nodeBytes(const IndexNode& root) {
-  std::uint64_t bytes = 0;
+// What the nodes of a tree take by their own count: their storages, their children blocks, and how
+// many of those blocks are wide (the rest keep their children as offsets from a base).
+struct NodeCensus {
+  std::uint64_t storageBytes = 0;
+  std::uint64_t childrenBlockBytes = 0;
+  std::uint64_t wideBlocks = 0;
+};
+
+NodeCensus nodeCensus(const IndexNode& root) {
+  NodeCensus census;
   std::vector<IndexNodeView> pending{root};
   while (!pending.empty()) {
     const IndexNodeView node = pending.back();
     pending.pop_back();
-    bytes += node.storage().allocatedBytes();
-    bytes += node.children().allocatedBytes();
+    census.storageBytes += node.storage().allocatedBytes();
+    census.childrenBlockBytes += node.children().allocatedBytes();
+    census.wideBlocks += !node.children().empty() && !node.children().isNarrow() ? 1 : 0;
     for (const IndexNodeView child : node.children()) {
       pending.push_back(child);
     }
   }
-  return bytes;
+  return census;
 }
 
 // `builder` is null when only the records are counted; else the finished tree is kept in `tree`.
@@ -278,8 +287,14 @@ int run(int argc, char** argv) {
     line["finishedResidentBytes"] = finishedResidentBytes;
     line["finishedResidentBytesPerEntry"] =
         totals.entries > 0 ? static_cast<double>(finishedResidentBytes) / totals.entries : 0.0;
-    line["finishedNodeBytesPerEntry"] =
-        totals.entries > 0 ? static_cast<double>(nodeBytes(tree->root)) / totals.entries : 0.0;
+    const NodeCensus census = nodeCensus(tree->root);
+    const auto perEntry = [&totals](std::uint64_t bytes) {
+      return totals.entries > 0 ? static_cast<double>(bytes) / totals.entries : 0.0;
+    };
+    line["finishedNodeBytesPerEntry"] = perEntry(census.storageBytes + census.childrenBlockBytes);
+    line["finishedStorageBytesPerEntry"] = perEntry(census.storageBytes);
+    line["finishedChildrenBlockBytesPerEntry"] = perEntry(census.childrenBlockBytes);
+    line["wideChildrenBlocks"] = census.wideBlocks;
   }
   writeFileName(line, "root", root);
   if (totals.recordsWithoutMetadata == 0) {

@@ -214,7 +214,6 @@ set(QUORREL_SINGLE_THREADED_TESTS
   core/index/metadata/FilesystemMetadataStoreTest.cpp
   core/index/metadata/FilesystemRootIdentityTest.cpp
   core/index/tree/IndexNodeAllocationOwnershipTrackerTest.cpp
-  core/index/tree/IndexNodeChildrenTest.cpp
   core/index/tree/IndexNodeIdentitySetTest.cpp
   core/index/tree/IndexNodePathMutationTest.cpp
   core/index/tree/InstrumentationTest.cpp

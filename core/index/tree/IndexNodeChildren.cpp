@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -21,27 +22,26 @@ namespace {
 using Layout = IndexNodeChildren::Layout;
 
 constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kBaseBytes = 4;
+constexpr std::size_t kFarSlotBytes = 4;
 // A block out of line keeps its header and the address of its base and entries.
 constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
 constexpr std::size_t kSmallestCarvedBytes = 16;
 constexpr std::size_t kCarvedStepBytes = 4;
-constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;  // the count's top bits are flags
+constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
 
-std::size_t baseBytes(Layout layout) noexcept { return layout == Layout::narrow ? kBaseBytes : 0; }
 std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
 std::size_t largestCapacity(Layout layout) noexcept {
   return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
 }
-// The base and entries of a block of that capacity.
-std::uint64_t payloadBytes(std::size_t capacity, Layout layout) noexcept {
-  return baseBytes(layout) + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
+// The far slots and entries of a block of that capacity.
+std::uint64_t payloadBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
+  return kFarSlotBytes * far + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
 }
 // A block of that capacity kept whole in one carved block, header and all, or 0 when it is too
 // large to be carved and is kept out of line.
-std::uint64_t carvedBytes(std::size_t capacity, Layout layout) noexcept {
-  const std::uint64_t whole = kHeaderBytes + payloadBytes(capacity, layout);
+std::uint64_t carvedBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
+  const std::uint64_t whole = kHeaderBytes + payloadBytes(capacity, layout, far);
   return whole <= IndexNodeChildren::kLargestCarvedBlockBytes ? whole : 0;
 }
 
@@ -93,30 +93,144 @@ struct ReferenceRange {
     highest = std::max(highest, reference);
   }
   bool empty() const noexcept { return highest == 0; }
-  Layout layoutFor(std::size_t capacity) const noexcept {
-    const bool near = empty() || highest - lowest <= IndexNodeChildren::kNarrowReach;
-    return near && capacity <= kLargestNarrowCapacity ? Layout::narrow : Layout::wide;
-  }
+  bool withinReach() const noexcept { return empty() || highest - lowest <= IndexNodeChildren::kNarrowReach; }
 };
+
+// Of some references in ascending order, the first of the window of kNarrowReach units that holds
+// the most of them, and how many lie outside it.
+std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_t> ascending) noexcept {
+  std::size_t best = 0;
+  std::size_t bestFirst = 0;
+  std::size_t end = 0;
+  for (std::size_t first = 0; first < ascending.size(); ++first) {
+    while (end < ascending.size() && ascending[end] - ascending[first] <= IndexNodeChildren::kNarrowReach) {
+      ++end;
+    }
+    if (end - first > best) {
+      best = end - first;
+      bestFirst = first;
+    }
+  }
+  return {ascending[bestFirst], ascending.size() - best};
+}
 }  // namespace
 
-void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept { std::memcpy(payload(), &base, sizeof base); }
-
-void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference) noexcept {
-  if (!isNarrow()) {
-    std::memcpy(entries() + position * sizeof reference, &reference, sizeof reference);
+void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
+  const std::uint32_t bits = flags();
+  std::byte* at = entries(bits);
+  if (!isNarrow(bits)) {
+    std::memcpy(at + position * sizeof reference, &reference, sizeof reference);
     return;
   }
-  const auto offset = static_cast<std::uint16_t>(reference - base());
-  std::memcpy(entries() + position * sizeof offset, &offset, sizeof offset);
+  if (reference >= baseOrCount && reference - baseOrCount <= kNarrowReach) [[likely]] {
+    const auto offset = static_cast<std::uint16_t>(reference - baseOrCount);
+    std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
+    return;
+  }
+  const std::size_t slot = firstFreeFarSlot(end, position);
+  requireInvariant(slot < farSlots(), "a far child without a free far slot");
+  const auto offset = static_cast<std::uint16_t>(kNarrowReach + 1 + slot);
+  std::memcpy(at - (slot + 1) * sizeof reference, &reference, sizeof reference);
+  std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
+}
+
+std::size_t IndexNodeChildren::Block::firstFreeFarSlot(std::size_t end, std::size_t skipped) const noexcept {
+  const std::byte* at = entries();
+  std::uint32_t used = 0;  // bit k for the far slot of offset kNarrowReach + 1 + k
+  for (std::size_t index = 0; index < end; ++index) {
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, at + index * sizeof offset, sizeof offset);
+    if (index != skipped && offset > kNarrowReach) {
+      used |= std::uint32_t{1} << (offset - kNarrowReach - 1);
+    }
+  }
+  return static_cast<std::size_t>(std::countr_one(used));
+}
+
+bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
+  if (!isNarrow() || arriving == 0 || (count() != 0 && withinReach(arriving))) {
+    return true;
+  }
+  if (count() == 0) {
+    setBase(arriving);
+    return true;
+  }
+  if (firstFreeFarSlot(count(), count()) < farSlots()) {
+    return true;  // one an edit freed
+  }
+  // The children kept as offsets, and the arriving one, must lie within reach of a lower base.
+  const std::uint32_t formerBase = base();
+  std::uint32_t highest = arriving;
+  for (std::size_t index = 0; index < count(); ++index) {
+    const std::uint32_t reference = referenceAt(index);
+    if (withinReach(reference)) {
+      highest = std::max(highest, reference);
+    }
+  }
+  if (arriving > formerBase || highest - arriving > kNarrowReach) {
+    return false;
+  }
+  std::byte* at = entries();
+  setBase(arriving);
+  for (std::size_t index = 0; index < count(); ++index) {
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, at + index * sizeof offset, sizeof offset);
+    if (offset <= kNarrowReach) {
+      offset = static_cast<std::uint16_t>(offset + (formerBase - arriving));
+      std::memcpy(at + index * sizeof offset, &offset, sizeof offset);
+    }
+  }
+  return true;
+}
+
+template <typename ForEach>
+IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
+  ReferenceRange range;
+  std::size_t count = 0;
+  forEach([&](std::uint32_t reference) {
+    range.add(reference);
+    ++count;
+  });
+  if (wanted > kLargestNarrowCapacity) {
+    return {};
+  }
+  if (range.withinReach()) {
+    return {Layout::narrow, range.empty() ? 0 : range.lowest, 0};
+  }
+  const auto narrowPays = [wanted](std::size_t far) {
+    const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
+      return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
+    };
+    return far <= kMostFarChildren && bytes(Layout::narrow, far) < bytes(Layout::wide, 0);
+  };
+  if (formerBase != 0) {
+    std::size_t far = 0;
+    forEach([&](std::uint32_t reference) {
+      far += reference < formerBase || reference - formerBase > kNarrowReach ? 1 : 0;
+    });
+    if (narrowPays(far)) {
+      return {Layout::narrow, formerBase, far};
+    }
+  }
+  // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
+  std::vector<std::uint32_t> ascending;
+  ascending.reserve(count);
+  forEach([&](std::uint32_t reference) { ascending.push_back(reference); });
+  std::ranges::sort(ascending);
+  const auto [base, far] = busiestWindow(ascending);
+  if (narrowPays(far)) {
+    return {Layout::narrow, base, far};
+  }
+  return {};
 }
 
 std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
-  if ((countAndFlags & kRoomFlag) == 0) {
-    return count();
+  const std::uint32_t bits = flags();
+  if ((bits & kRoomFlag) == 0) {
+    return count(bits);
   }
-  const std::byte* free = entries() + std::size_t{count()} * bytesPerEntry(layout());
-  if (isNarrow()) {
+  const std::byte* free = entries(bits) + std::size_t{count(bits)} * (isNarrow(bits) ? 2 : 4);
+  if (isNarrow(bits)) {
     std::uint16_t capacity = 0;
     std::memcpy(&capacity, free, sizeof capacity);
     return capacity;
@@ -127,36 +241,46 @@ std::uint32_t IndexNodeChildren::Block::capacity() const noexcept {
 }
 
 void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capacity) noexcept {
-  countAndFlags = (countAndFlags & (kNarrowFlag | kOutOfLineFlag)) | count | (count < capacity ? kRoomFlag : 0);
+  // The block has one holder, who alone may change the word now.
+  const std::uint32_t former = flags();
+  const bool narrow = isNarrow(former);
+  std::uint32_t bits = former & ~(kRoomFlag | kNarrowCountMask);
+  if (narrow) {
+    bits |= count << kNarrowCountShift;
+  } else {
+    baseOrCount = count;
+  }
+  word.store(bits | (count < capacity ? kRoomFlag : 0), std::memory_order_relaxed);
   if (count == capacity) {
     return;
   }
-  std::byte* free = entries() + std::size_t{count} * bytesPerEntry(layout());
-  if (isNarrow()) {
-    const auto narrow = static_cast<std::uint16_t>(capacity);
-    std::memcpy(free, &narrow, sizeof narrow);
+  std::byte* free = entries(bits) + std::size_t{count} * (narrow ? 2 : 4);
+  if (narrow) {
+    const auto shortCapacity = static_cast<std::uint16_t>(capacity);
+    std::memcpy(free, &shortCapacity, sizeof shortCapacity);
   } else {
     std::memcpy(free, &capacity, sizeof capacity);
   }
 }
 
-std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity, Layout layout) noexcept {
-  const std::uint64_t carved = carvedBytes(capacity, layout);
-  return carved != 0 ? carved : kOutOfLineBytes + mallocGoodSize(payloadBytes(capacity, layout));
+std::uint64_t IndexNodeChildren::blockBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
+  const std::uint64_t carved = carvedBytes(capacity, layout, far);
+  return carved != 0 ? carved : kOutOfLineBytes + mallocGoodSize(payloadBytes(capacity, layout, far));
 }
 
-std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layout) noexcept {
+std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layout, std::size_t far) noexcept {
   if (count == 0) {
     return 0;
   }
   requireInvariant(count <= largestCapacity(layout), "child map beyond its layout's largest capacity");
-  if (carvedBytes(count, layout) != 0) {
+  const std::size_t front = kFarSlotBytes * far;
+  if (carvedBytes(count, layout, far) != 0) {
     // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
     const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
-    const std::size_t smallest = (kSmallestCarvedBytes - kHeaderBytes - baseBytes(layout)) / bytesPerEntry(layout);
+    const std::size_t smallest = (kSmallestCarvedBytes - std::min(kSmallestCarvedBytes, kHeaderBytes + front)) / bytesPerEntry(layout);
     return std::max((count + perStep - 1) / perStep * perStep, smallest);
   }
-  const std::size_t capacity = (mallocGoodSize(payloadBytes(count, layout)) - baseBytes(layout)) / bytesPerEntry(layout);
+  const std::size_t capacity = (mallocGoodSize(payloadBytes(count, layout, far)) - front) / bytesPerEntry(layout);
   return std::min(capacity, largestCapacity(layout));
 }
 
@@ -174,7 +298,7 @@ std::int64_t estimatedChildDictionaryBytes(std::int64_t capacity) noexcept {
 
 IndexNodeChildren::IndexNodeChildren(const IndexNodeChildren& other) noexcept : block_(other.block_) {
   if (block_ != 0) {
-    block()->references.fetch_add(1, std::memory_order_relaxed);
+    Block::ReferenceCount::retain(block()->word, block());
   }
 }
 
@@ -193,14 +317,15 @@ IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexc
 
 IndexNodeChildren::~IndexNodeChildren() { release(block_); }
 
-IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base) {
-  std::uint32_t flags = layout == Layout::narrow ? Block::kNarrowFlag : 0;
+IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, const Plan& plan) {
+  const Layout layout = plan.layout;
+  std::uint32_t flags = layout == Layout::narrow ? Block::kNarrowFlag | static_cast<std::uint32_t>(plan.far) << Block::kFarSlotsShift : 0;
   void* memory = nullptr;
-  if (const std::uint64_t carved = carvedBytes(capacity, layout); carved != 0) {
+  if (const std::uint64_t carved = carvedBytes(capacity, layout, plan.far); carved != 0) {
     memory = ChildrenBlockAllocator::allocate(carved);
   } else {
     memory = ChildrenBlockAllocator::allocate(kOutOfLineBytes);
-    void* outOfLine = std::malloc(payloadBytes(capacity, layout));
+    void* outOfLine = std::malloc(payloadBytes(capacity, layout, plan.far));
     if (outOfLine == nullptr) {
       ChildrenBlockAllocator::deallocate(memory, kOutOfLineBytes);
       throw std::bad_alloc();
@@ -208,9 +333,9 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
     std::memcpy(static_cast<char*>(memory) + kHeaderBytes, &outOfLine, sizeof outOfLine);
     flags |= Block::kOutOfLineFlag;
   }
-  auto* block = new (memory) Block{{1}, flags};
+  auto* block = new (memory) Block{{1 | flags}, 0};
   if (layout == Layout::narrow) {
-    block->setBase(base);
+    block->setBase(plan.base);
   }
   block->setCount(0, static_cast<std::uint32_t>(capacity));
   return block;
@@ -219,6 +344,7 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
 void IndexNodeChildren::freeBlock(Block* block) noexcept {
   const std::size_t capacity = block->capacity();
   const Layout layout = block->layout();
+  const std::size_t far = block->farSlots();
   if (block->isOutOfLine()) {
     std::free(block->payload());
     block->~Block();
@@ -226,7 +352,7 @@ void IndexNodeChildren::freeBlock(Block* block) noexcept {
     return;
   }
   block->~Block();
-  ChildrenBlockAllocator::deallocate(block, carvedBytes(capacity, layout));
+  ChildrenBlockAllocator::deallocate(block, carvedBytes(capacity, layout, far));
 }
 
 void IndexNodeChildren::release(std::uint32_t reference) noexcept {
@@ -234,7 +360,7 @@ void IndexNodeChildren::release(std::uint32_t reference) noexcept {
     return;
   }
   auto* block = static_cast<Block*>(IndexNodeAddressSpace::addressAt(reference));
-  if (block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+  if (!Block::ReferenceCount::release(block->word, block)) {
     return;
   }
   for (std::uint32_t index = 0; index < block->count(); ++index) {
@@ -250,21 +376,25 @@ IndexNodeChildren IndexNodeChildren::fromNodes(std::vector<IndexNode> nodes) {
 }
 
 IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes) {
-  ReferenceRange range;
-  for (std::size_t index = 0; index < nodes.size(); ++index) {
-    requireInvariant(index == 0 || nodes[index - 1].name() < nodes[index].name(), "two children of one name");
-    range.add(referenceOf(nodes[index]));
+  for (std::size_t index = 1; index < nodes.size(); ++index) {
+    requireInvariant(nodes[index - 1].name() < nodes[index].name(), "two children of one name");
   }
   IndexNodeChildren children;
   if (nodes.empty()) {
     return children;
   }
-  const Layout layout = range.layoutFor(nodes.size());
-  const std::size_t capacity = capacityForAtLeast(nodes.size(), layout);
-  Block* block = allocateBlock(capacity, layout, range.lowest);
+  const Plan plan = planFor(
+      [nodes](auto&& visit) {
+        for (const IndexNode& node : nodes) {
+          visit(referenceOf(node));
+        }
+      },
+      nodes.size(), 0);
+  const std::size_t capacity = capacityForAtLeast(nodes.size(), plan.layout, plan.far);
+  Block* block = allocateBlock(capacity, plan);
   children.block_ = IndexNodeAddressSpace::referenceOf(block);
   for (std::size_t index = 0; index < nodes.size(); ++index) {
-    block->setReferenceAt(index, adoptedReference(std::move(nodes[index])));
+    block->setReferenceAt(index, adoptedReference(std::move(nodes[index])), index);
   }
   block->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
   return children;
@@ -303,24 +433,21 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     }
     keepUpTo(existing);
   };
-  ReferenceRange range;
   std::size_t count = 0;
-  forEachResult([&](std::uint32_t reference) {
-    range.add(reference);
-    ++count;
-  });
+  forEachResult([&count](std::uint32_t) { ++count; });
   IndexNodeChildren result;
   if (count == 0) {
     return result;
   }
-  const Layout layout = range.layoutFor(count);
-  const std::size_t capacity = capacityForAtLeast(count, layout);
-  Block* block = allocateBlock(capacity, layout, range.lowest);
+  const Plan plan = planFor(forEachResult, count, base.base());
+  const std::size_t capacity = capacityForAtLeast(count, plan.layout, plan.far);
+  Block* block = allocateBlock(capacity, plan);
   result.block_ = IndexNodeAddressSpace::referenceOf(block);
   std::size_t position = 0;
   forEachResult([&](std::uint32_t reference) {
     storageAt(reference)->retain();
-    block->setReferenceAt(position++, reference);
+    block->setReferenceAt(position, reference, position);
+    ++position;
   });
   block->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
   return result;
@@ -329,13 +456,30 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
 std::size_t IndexNodeChildren::capacity() const noexcept { return block_ == 0 ? 0 : block()->capacity(); }
 
 std::uint64_t IndexNodeChildren::allocatedBytes() const noexcept {
-  return block_ == 0 ? 0 : blockBytes(block()->capacity(), block()->layout());
+  return block_ == 0 ? 0 : blockBytes(block()->capacity(), block()->layout(), block()->farSlots());
 }
 
 std::size_t IndexNodeChildren::lowerBound(std::string_view name) const noexcept {
-  const auto found =
-      std::ranges::partition_point(begin(), end(), [name](IndexNodeView child) { return child.name() < name; });
-  return static_cast<std::size_t>(found - begin());
+  if (block_ == 0) {
+    return 0;
+  }
+  // A binary search over the entries as read once from the word.
+  const Block* own = block();
+  const std::uint32_t bits = own->flags();
+  const std::byte* entries = own->entries(bits);
+  const std::uint32_t base = own->base(bits);
+  std::size_t first = 0;
+  std::size_t count = own->count(bits);
+  while (count > 0) {
+    const std::size_t half = count / 2;
+    if (viewAt(entries, base, first + half).name() < name) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return first;
 }
 
 std::optional<std::size_t> IndexNodeChildren::indexOf(std::string_view name) const noexcept {
@@ -357,42 +501,35 @@ std::optional<IndexNodeView> IndexNodeChildren::find(std::string_view name) cons
 void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving) {
   const std::size_t count = size();
   Block* current = block_ == 0 ? nullptr : block();
-  ReferenceRange range;
-  const bool narrow = current == nullptr || current->isNarrow();
-  if (narrow) {
-    for (std::size_t index = 0; index < count; ++index) {
-      range.add(current->referenceAt(index));
-    }
-    if (arriving != 0) {
-      range.add(arriving);
-    }
+  const bool unique = current != nullptr && Block::ReferenceCount::isUnique(current->word);
+  if (unique && current->capacity() >= minimumCapacity && current->takesInPlace(arriving)) {
+    return;
   }
   const std::size_t wanted = std::max(minimumCapacity, count);
-  const Layout layout = narrow ? range.layoutFor(wanted) : Layout::wide;
-  const bool unique = current != nullptr && current->references.load(std::memory_order_acquire) == 1;
-  if (unique && current->capacity() >= minimumCapacity && current->layout() == layout) {
-    if (layout == Layout::narrow && !range.empty() && (count == 0 || range.lowest < current->base())) {
-      // The arriving child lies below the base (or is the first): every entry is rewritten above
-      // the lower one.
-      const std::uint32_t formerBase = current->base();
-      current->setBase(range.lowest);
-      for (std::size_t index = 0; index < count; ++index) {
-        current->setReferenceAt(index, referenceAt(current->entries(), formerBase, index));
-      }
-    }
+  if (wanted == 0) {
     return;
   }
-  const std::size_t capacity = capacityForAtLeast(wanted, layout);
-  if (capacity == 0) {
-    return;
-  }
-  Block* fresh = allocateBlock(capacity, layout, range.empty() ? 0 : range.lowest);
+  // A wide block stays wide; any other is laid out anew for its children and the arriving one.
+  const Plan plan = current != nullptr && !current->isNarrow()
+                        ? Plan{}
+                        : planFor(
+                              [&](auto&& visit) {
+                                for (std::size_t index = 0; index < count; ++index) {
+                                  visit(current->referenceAt(index));
+                                }
+                                if (arriving != 0) {
+                                  visit(arriving);
+                                }
+                              },
+                              wanted, current == nullptr ? 0 : current->base());
+  const std::size_t capacity = capacityForAtLeast(wanted, plan.layout, plan.far);
+  Block* fresh = allocateBlock(capacity, plan);
   for (std::size_t index = 0; index < count; ++index) {
     const std::uint32_t reference = current->referenceAt(index);
     if (!unique) {
       storageAt(reference)->retain();
     }
-    fresh->setReferenceAt(index, reference);
+    fresh->setReferenceAt(index, reference, index);
   }
   fresh->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
   if (unique) {
@@ -412,7 +549,7 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
     makeUniqueWithRoom(size(), arriving);
     Block* own = block();
     std::optional<IndexNode> replaced = takenOut(own->referenceAt(position));
-    own->setReferenceAt(position, adoptedReference(std::move(child)));
+    own->setReferenceAt(position, adoptedReference(std::move(child)), own->count());
     return replaced;
   }
   const std::size_t count = size();
@@ -423,7 +560,7 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   const std::size_t width = bytesPerEntry(own->layout());
   std::byte* entries = own->entries();
   std::memmove(entries + (position + 1) * width, entries + position * width, (count - position) * width);
-  own->setReferenceAt(position, adoptedReference(std::move(child)));
+  own->setReferenceAt(position, adoptedReference(std::move(child)), count + 1);
   own->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/IndexNodeView.h"
+#include "core/index/tree/WordReferenceCount.h"
 
 namespace quorrel {
 
@@ -27,29 +28,38 @@ namespace quorrel {
 // folder's children may be laid out otherwise without a change to any reader.
 //
 // Layout: the holder keeps a 32-bit reference to the block (IndexNodeAddressSpace), which lies in
-// the node range like the nodes it names. The block is an 8-byte header (the block's reference
-// count, then the count of entries with three flag bits), then the entries in one of two forms.
-// Siblings are usually carved one after another, so their references lie close together: when
-// every child lies within kNarrowReach units above the lowest of them, the block is narrow, a 4-byte
-// base reference followed by each child as a 2-byte offset above the base (12 + 2 bytes a child).
-// Otherwise it is wide, each child as its whole 4-byte reference (8 + 4 bytes a child). An edit that
-// brings in a child out of the base's reach turns the block wide; one that brings in a child below
-// the base lowers the base.
+// the node range like the nodes it names. The block is an 8-byte header (its holders, count and
+// flags, and a narrow block's base), then the entries in one of two forms. Siblings are usually
+// carved one after another, so their references lie close together: when most children lie within
+// kNarrowReach units above one base, the block is narrow, each child a 2-byte offset above the base
+// (8 + 2 bytes a child). The few that lie out of reach (a subfolder carved after its whole
+// subtree, a child carved in freed memory) are far children: each takes a 4-byte slot between the
+// header and the entries, and its entry names the slot by one of the offsets beyond the reach.
+// A block keeps at most kMostFarChildren of them, and only while that takes fewer bytes than the
+// wide form, each child as its whole 4-byte reference (8 + 4 bytes a child). An edit that brings in
+// a child out of the base's reach makes a new block laid out for the children it then has; one that
+// brings in a child below the base lowers the base when the others stay within reach of it.
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
 // before it must grow. Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly
 // that size without a malloc header, from 16 bytes up in steps of 4 (so a narrow carved block holds
-// an even number of entries, a wide one at least two). A larger one keeps its header and the
-// address of the rest in a carved 16-byte block, and the rest (base and entries) in a malloc block
+// an even number of entries, at least four, a wide one at least two). A larger one keeps its header
+// and the address of the rest in a carved 16-byte block, and the rest (far slots and entries) in a
+// malloc block
 // sized to fill its size class: the few folders that large pay 8 bytes for the indirection, and
 // every other holder keeps a 4-byte reference instead of an 8-byte pointer. So the capacity for
-// `wanted` entries is capacityForAtLeast(wanted, layout), and a block of capacity c takes
-// blockBytes(c, layout) bytes, what allocatedBytes() answers.
+// `wanted` entries is capacityForAtLeast(wanted, layout, far), and a block of capacity c takes
+// blockBytes(c, layout, far) bytes, what allocatedBytes() answers (far is the count of far
+// children's slots, 0 in a wide block).
 class IndexNodeChildren {
  public:
   enum class Layout : std::uint8_t { wide, narrow };
-  // How far above its base (in 4-byte units) a child of a narrow block may lie.
-  static constexpr std::uint32_t kNarrowReach = 0xFFFF;
+  // How many far children a narrow block keeps at most: the offsets above kNarrowReach name their
+  // slots.
+  static constexpr std::size_t kMostFarChildren = 16;
+  // How far above its base (in 4-byte units) a child of a narrow block may lie and be kept as an
+  // offset.
+  static constexpr std::uint32_t kNarrowReach = 0xFFFF - kMostFarChildren;
 
   IndexNodeChildren() noexcept = default;
   IndexNodeChildren(const IndexNodeChildren& other) noexcept;
@@ -108,15 +118,15 @@ class IndexNodeChildren {
   bool empty() const noexcept { return size() == 0; }
   std::size_t capacity() const noexcept;
   bool isNarrow() const noexcept { return block_ != 0 && block()->isNarrow(); }
-  // The bytes of the block: 0 without one, else blockBytes of its capacity and layout.
+  // The slots for far children of a narrow block (those in use and any an edit freed), else 0.
+  std::size_t farSlots() const noexcept { return block_ == 0 ? 0 : block()->farSlots(); }
+  // The bytes of the block: 0 without one, else blockBytes of its capacity, layout and far slots.
   std::uint64_t allocatedBytes() const noexcept;
   // In name order.
-  Iterator begin() const noexcept { return Iterator(entryBytes(), base(), 0); }
-  Iterator end() const noexcept {
-    return Iterator(entryBytes(), base(), static_cast<Iterator::difference_type>(size()));
-  }
+  Iterator begin() const noexcept { return at(0, false); }
+  Iterator end() const noexcept { return at(0, true); }
   // The child at `position` (below size()) in name order.
-  IndexNodeView operator[](std::size_t position) const noexcept { return viewAt(entryBytes(), base(), position); }
+  IndexNodeView operator[](std::size_t position) const noexcept { return *at(position, false); }
 
   // The child of exactly that name (bytes compared as they are), or nothing.
   std::optional<IndexNodeView> find(std::string_view name) const noexcept;
@@ -145,55 +155,86 @@ class IndexNodeChildren {
 
   static constexpr std::size_t kLargestCarvedBlockBytes = 256;
 
-  // What a block of `capacity` entries takes from the allocators: its carved size, or for a larger
-  // one its carved 16 bytes and malloc's good size of the rest.
-  static std::uint64_t blockBytes(std::size_t capacity, Layout layout) noexcept;
-  static std::size_t capacityForAtLeast(std::size_t count, Layout layout) noexcept;
+  // What a block of `capacity` entries (with `far` slots for far children, narrow only) takes from
+  // the allocators: its carved size, or for a larger one its carved 16 bytes and malloc's good size
+  // of the rest.
+  static std::uint64_t blockBytes(std::size_t capacity, Layout layout, std::size_t far = 0) noexcept;
+  static std::size_t capacityForAtLeast(std::size_t count, Layout layout, std::size_t far = 0) noexcept;
 
  private:
-  // The 8-byte header; the entries follow it (a narrow block's after its base), or, in a block out
-  // of line, the address of the heap block that holds base and entries. Most blocks are full (a
+  // The 8-byte header: a word of holders, count and flags, then a narrow block's base or a wide
+  // one's count. The entries follow it (a narrow block's after its far slots), or, in a block out of
+  // line, the address of the heap block that holds far slots and entries. Most blocks are full (a
   // sealed folder's is sized for its children), so the capacity is kept only when it exceeds the
   // count: then the first free entry holds it, and the room flag says so.
+  // The word: the holders in its low 8 bits (a block is seldom shared by more than its folder's
+  // storage and that storage's copies; WordReferenceCount counts beyond), a narrow block's count
+  // (at most 2^16 - 1) in the next 16 and its far slots in the 5 after, then three flags.
   struct Block {
+    using ReferenceCount = WordReferenceCount<8>;
     static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
     static constexpr std::uint32_t kNarrowFlag = std::uint32_t{1} << 30;
     static constexpr std::uint32_t kOutOfLineFlag = std::uint32_t{1} << 29;
-    static constexpr std::uint32_t kCountMask = kOutOfLineFlag - 1;
+    static constexpr unsigned kNarrowCountShift = 8;
+    static constexpr std::uint32_t kNarrowCountMask = std::uint32_t{0xFFFF} << kNarrowCountShift;
+    static constexpr unsigned kFarSlotsShift = 24;
+    static constexpr std::uint32_t kFarSlotsMask = std::uint32_t{0x1F} << kFarSlotsShift;
+    static_assert(ReferenceCount::kMask < std::uint32_t{1} << kNarrowCountShift && kFarSlotsMask < kOutOfLineFlag);
+    static_assert(kMostFarChildren <= kFarSlotsMask >> kFarSlotsShift);
 
-    std::atomic<std::uint32_t> references;
-    std::uint32_t countAndFlags;
+    std::atomic<std::uint32_t> word;
+    std::uint32_t baseOrCount;
 
-    std::uint32_t count() const noexcept { return countAndFlags & kCountMask; }
-    bool isNarrow() const noexcept { return (countAndFlags & kNarrowFlag) != 0; }
-    bool isOutOfLine() const noexcept { return (countAndFlags & kOutOfLineFlag) != 0; }
+    // Holders change the word on any thread; the rest of it changes only in a block with one. The
+    // readers below that take `bits` use the word as their caller read it once.
+    std::uint32_t flags() const noexcept { return word.load(std::memory_order_relaxed); }
+    static bool isNarrow(std::uint32_t bits) noexcept { return (bits & kNarrowFlag) != 0; }
+    std::uint32_t count(std::uint32_t bits) const noexcept {
+      return isNarrow(bits) ? (bits & kNarrowCountMask) >> kNarrowCountShift : baseOrCount;
+    }
+    std::uint32_t count() const noexcept { return count(flags()); }
+    static std::size_t farSlots(std::uint32_t bits) noexcept {
+      return isNarrow(bits) ? (bits & kFarSlotsMask) >> kFarSlotsShift : 0;
+    }
+    std::size_t farSlots() const noexcept { return farSlots(flags()); }
+    bool isNarrow() const noexcept { return isNarrow(flags()); }
+    bool isOutOfLine() const noexcept { return (flags() & kOutOfLineFlag) != 0; }
     Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
     const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
-    // The base (of a narrow block) and the entries.
-    std::byte* payload() const noexcept {
+    // The far slots (of a narrow block) and the entries.
+    std::byte* payload(std::uint32_t bits) const noexcept {
       auto* inLine = const_cast<std::byte*>(afterHeader());
-      if (!isOutOfLine()) [[likely]] {
+      if ((bits & kOutOfLineFlag) == 0) [[likely]] {
         return inLine;
       }
       std::byte* outOfLine = nullptr;
       std::memcpy(&outOfLine, inLine, sizeof outOfLine);
       return outOfLine;
     }
-    std::byte* entries() const noexcept { return payload() + (isNarrow() ? sizeof(std::uint32_t) : 0); }
+    std::byte* payload() const noexcept { return payload(flags()); }
+    std::byte* entries(std::uint32_t bits) const noexcept { return payload(bits) + sizeof(std::uint32_t) * farSlots(bits); }
+    std::byte* entries() const noexcept { return entries(flags()); }
     // 0 for a wide block, and for a narrow one before its first child.
-    std::uint32_t base() const noexcept {
-      std::uint32_t base = 0;
-      if (isNarrow()) {
-        std::memcpy(&base, payload(), sizeof base);
-      }
-      return base;
-    }
-    void setBase(std::uint32_t base) noexcept;
+    std::uint32_t base(std::uint32_t bits) const noexcept { return isNarrow(bits) ? baseOrCount : 0; }
+    std::uint32_t base() const noexcept { return base(flags()); }
+    void setBase(std::uint32_t base) noexcept { baseOrCount = base; }
     std::uint32_t referenceAt(std::size_t position) const noexcept {
-      return IndexNodeChildren::referenceAt(entries(), base(), position);
+      const std::uint32_t bits = flags();
+      return IndexNodeChildren::referenceAt(entries(bits), base(bits), position);
     }
-    // In a narrow block the reference must lie within reach above the base.
-    void setReferenceAt(std::size_t position, std::uint32_t reference) noexcept;
+    // A reference out of a narrow block's reach goes to a far slot that no entry below `end` but the
+    // one at `position` uses; there must be one.
+    void setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept;
+    bool withinReach(std::uint32_t reference) const noexcept {
+      return reference >= base() && reference - base() <= kNarrowReach;
+    }
+    // The first far slot that no entry below `end` but the one at `skipped` uses: farSlots() when
+    // all are used.
+    std::size_t firstFreeFarSlot(std::size_t end, std::size_t skipped) const noexcept;
+    // Whether a unique block can take `arriving` (0 for none) in place: as an offset, in a far slot
+    // an edit freed, or as an offset from a lower base when the children kept as offsets stay
+    // within reach of it.
+    bool takesInPlace(std::uint32_t arriving) noexcept;
     std::uint32_t capacity() const noexcept;
     // The free entry after the last one is overwritten with the capacity.
     void setCount(std::uint32_t count, std::uint32_t capacity) noexcept;
@@ -208,21 +249,51 @@ class IndexNodeChildren {
     }
     std::uint16_t offset = 0;
     std::memcpy(&offset, entries + position * sizeof offset, sizeof offset);
+    if (offset > kNarrowReach) [[unlikely]] {
+      return farReference(entries, offset);
+    }
     return base + offset;
+  }
+  // The far slots lie just below the entries, the first one last.
+  static std::uint32_t farReference(const std::byte* entries, std::uint16_t offset) noexcept {
+    std::uint32_t reference = 0;
+    std::memcpy(&reference, entries - (offset - kNarrowReach) * sizeof reference, sizeof reference);
+    return reference;
   }
   static IndexNodeView viewAt(const std::byte* entries, std::uint32_t base, std::size_t position) noexcept {
     return IndexNodeView(*IndexNodeAddressSpace::storageAt(referenceAt(entries, base, position)));
   }
 
   Block* block() const noexcept { return static_cast<Block*>(IndexNodeAddressSpace::addressAt(block_)); }
-  const std::byte* entryBytes() const noexcept { return block_ == 0 ? nullptr : block()->entries(); }
   std::uint32_t base() const noexcept { return block_ == 0 ? 0 : block()->base(); }
+  // The position `position` places past the first child, or past the last one with `fromEnd`: the
+  // block's word read once for entries, base and count.
+  Iterator at(std::size_t position, bool fromEnd) const noexcept {
+    if (block_ == 0) {
+      return Iterator(nullptr, 0, static_cast<Iterator::difference_type>(position));
+    }
+    const Block* own = block();
+    const std::uint32_t bits = own->flags();
+    const std::size_t first = fromEnd ? own->count(bits) : 0;
+    return Iterator(own->entries(bits), own->base(bits), static_cast<Iterator::difference_type>(first + position));
+  }
   // Makes the block this holder's own with room for `minimumCapacity` entries, in a layout that
   // holds `arriving` (a reference about to be stored, 0 for none) besides the children it has.
   void makeUniqueWithRoom(std::size_t minimumCapacity, std::uint32_t arriving);
   std::size_t lowerBound(std::string_view name) const noexcept;
-  // A block of one reference with no entries; `base` is a narrow block's.
-  static Block* allocateBlock(std::size_t capacity, Layout layout, std::uint32_t base);
+  // A layout for some children: wide, or narrow with its base and far slots.
+  struct Plan {
+    Layout layout = Layout::wide;
+    std::uint32_t base = 0;
+    std::size_t far = 0;
+  };
+  // A layout that takes few bytes for the references `forEach` visits (it calls its argument with
+  // each) in a block of `wanted` entries: the fewest, or for an edited block (whose narrow base is
+  // `formerBase`, else 0) its former base where that still pays, which spares a sort per edit.
+  template <typename ForEach>
+  static Plan planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase);
+  // A block of one reference with no entries, laid out as planned.
+  static Block* allocateBlock(std::size_t capacity, const Plan& plan);
   // Frees the block's memory, not the children its entries refer to.
   static void freeBlock(Block* block) noexcept;
   // Drops a reference to the block; the last one releases its children and frees it.

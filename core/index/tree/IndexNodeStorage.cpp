@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 #include <utility>
 
 #include "core/index/tree/IndexNodeChildren.h"
@@ -66,17 +64,6 @@ std::size_t roundedBlockBytes(std::size_t bytes) noexcept { return (bytes + 3) &
 struct FreeHeapName {
   void operator()(char* name) const noexcept { std::free(name); }
 };
-
-// The counts of the storages held by more holders than their word counts, by storage: a few at
-// most, so one lock serves them all. Never destroyed: storages are released while the process exits.
-struct LargeReferenceCounts {
-  std::mutex lock;
-  std::unordered_map<const void*, std::uint64_t> counts;
-};
-LargeReferenceCounts& largeReferenceCounts() {
-  static auto* const table = new LargeReferenceCounts;
-  return *table;
-}
 
 // Storages whose last reference is gone and which still have to release what they hold; see
 // IndexNodeStorage::release. Trivially destructible so it works during thread exit too.
@@ -421,67 +408,10 @@ IndexNodeChildren& IndexNodeStorage::mutableChildren() noexcept {
   return *std::launder(static_cast<IndexNodeChildren*>(trailingSlot(kChildrenSlotOffset)));
 }
 
-void IndexNodeStorage::retain() const noexcept {
-  std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
-  do {
-    if ((word & kReferenceMask) >= kCountedInTable - 1) [[unlikely]] {
-      retainAtWordLimit();
-      return;
-    }
-  } while (!flagsAndReferences_.compare_exchange_weak(word, word + 1, std::memory_order_relaxed));
-}
-
-// Under the table's lock, so that a storage marked as counted there has its entry before anyone
-// can look for it. Releases may still lower the word's count meanwhile, hence the exchange.
-void IndexNodeStorage::retainAtWordLimit() const noexcept {
-  LargeReferenceCounts& table = largeReferenceCounts();
-  const std::lock_guard guard(table.lock);
-  std::uint32_t word = flagsAndReferences_.load(std::memory_order_relaxed);
-  while (true) {
-    const std::uint32_t count = word & kReferenceMask;
-    if (count == kCountedInTable) {
-      table.counts.find(this)->second += 1;
-      return;
-    }
-    if (flagsAndReferences_.compare_exchange_weak(word, word + 1, std::memory_order_relaxed)) {
-      if (count + 1 == kCountedInTable) {  // the word now reads as counted in the table
-        table.counts.emplace(this, kCountedInTable);
-      }
-      return;
-    }
-  }
-}
-
-bool IndexNodeStorage::releasedFromTable() const noexcept {
-  LargeReferenceCounts& table = largeReferenceCounts();
-  const std::lock_guard guard(table.lock);
-  if ((flagsAndReferences_.load(std::memory_order_relaxed) & kReferenceMask) != kCountedInTable) {
-    return false;
-  }
-  const auto entry = table.counts.find(this);
-  entry->second -= 1;
-  if (entry->second == kCountReturnedToWord) {
-    table.counts.erase(entry);
-    // Release order: the holders dropped in the table come before whoever frees the storage.
-    flagsAndReferences_.fetch_sub(kCountedInTable - kCountReturnedToWord, std::memory_order_release);
-  }
-  return true;
-}
+void IndexNodeStorage::retain() const noexcept { ReferenceCount::retain(flagsAndReferences_, this); }
 
 void IndexNodeStorage::release(const IndexNodeStorage* storage) noexcept {
-  std::uint32_t word = storage->flagsAndReferences_.load(std::memory_order_relaxed);
-  while (true) {
-    if ((word & kReferenceMask) == kCountedInTable) [[unlikely]] {
-      if (storage->releasedFromTable()) {
-        return;
-      }
-      word = storage->flagsAndReferences_.load(std::memory_order_relaxed);
-    } else if (storage->flagsAndReferences_.compare_exchange_weak(word, word - 1, std::memory_order_acq_rel,
-                                                                   std::memory_order_relaxed)) {
-      break;
-    }
-  }
-  if ((word & kReferenceMask) != 1) {
+  if (!ReferenceCount::release(storage->flagsAndReferences_, storage)) {
     return;
   }
   auto* dead = const_cast<IndexNodeStorage*>(storage);

@@ -11,6 +11,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/PackedNodeKindAndFileCount.h"
+#include "core/index/tree/WordReferenceCount.h"
 #include "platform/time/Timestamp.h"
 
 namespace quorrel {
@@ -166,21 +167,17 @@ class IndexNodeStorage {
   // Only on a storage with a children slot.
   IndexNodeChildren& mutableChildren() noexcept;
 
-  bool isUniquelyReferenced() const noexcept {
-    return (flagsAndReferences_.load(std::memory_order_acquire) & kReferenceMask) == 1;
-  }
+  bool isUniquelyReferenced() const noexcept { return ReferenceCount::isUnique(flagsAndReferences_); }
   void retain() const noexcept;
   // Drops one reference; the last one frees the storage and, iteratively, every storage that
   // only it kept alive, so trees of any depth are freed without deep recursion.
   static void release(const IndexNodeStorage* storage) noexcept;
 
  private:
-  // The word's count of holders, or kCountedInTable: the storage's entry in the table of large
-  // counts holds it. A count that falls to kCountReturnedToWord there goes back to the word.
+  // The word's low bits count the holders.
   static constexpr unsigned kReferenceBits = 14;
-  static constexpr std::uint32_t kReferenceMask = (std::uint32_t{1} << kReferenceBits) - 1;
-  static constexpr std::uint32_t kCountedInTable = kReferenceMask;
-  static constexpr std::uint32_t kCountReturnedToWord = kCountedInTable / 2;
+  using ReferenceCount = WordReferenceCount<kReferenceBits>;
+  static constexpr std::uint32_t kReferenceMask = ReferenceCount::kMask;
   static constexpr unsigned kNameLengthShift = kReferenceBits;
   static constexpr std::uint32_t kNameLengthBits = std::uint32_t{0xFF} << kNameLengthShift;
   static constexpr std::uint32_t kIdentityKnownFlag = std::uint32_t{1} << 22;
@@ -276,11 +273,6 @@ class IndexNodeStorage {
   HardlinkID storedIdentityNumbers() const noexcept;
   // Sets the bits of `mask` to those of `bits` and keeps the reference count and other bits.
   void replaceFlagBits(std::uint32_t mask, std::uint32_t bits) noexcept;
-  // The slow paths of retain and release, for counts at the word's limit or in the table.
-  void retainAtWordLimit() const noexcept;
-  // Whether the reference was dropped from the table's count; false when the count went back to the
-  // word before the table was reached, and the caller drops it there.
-  bool releasedFromTable() const noexcept;
   void destroy() noexcept;
 
   mutable std::atomic<std::uint32_t> flagsAndReferences_;

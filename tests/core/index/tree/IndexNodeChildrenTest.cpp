@@ -8,6 +8,7 @@
 #include <limits>
 #include <ranges>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +36,8 @@ std::vector<std::string> namesOf(const IndexNodeChildren& children) {
   return names;
 }
 
-// A large block keeps its header and the address of the rest in 16 carved bytes, and base and
-// entries in a malloc block: its capacity fills that block's size class.
+// A large block keeps its header and the address of the rest in 16 carved bytes, and its entries
+// in a malloc block: its capacity fills that block's size class.
 TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMallocsSizeClass) {
   struct Case {
     Layout layout;
@@ -47,9 +48,9 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
   const std::vector<Case> cases{
       {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
       {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
-      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 12},      {Layout::narrow, 1, 2, 16},
-      {Layout::narrow, 3, 4, 20},      {Layout::narrow, 9, 10, 32},     {Layout::narrow, 121, 122, 256},
-      {Layout::narrow, 122, 122, 256}, {Layout::narrow, 123, 0, 0},     {Layout::narrow, 1000, 0, 0},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 8},       {Layout::narrow, 1, 4, 16},
+      {Layout::narrow, 5, 6, 20},      {Layout::narrow, 9, 10, 28},     {Layout::narrow, 123, 124, 256},
+      {Layout::narrow, 124, 124, 256}, {Layout::narrow, 125, 0, 0},     {Layout::narrow, 1000, 0, 0},
   };
   for (const Case& test : cases) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(test.count, test.layout);
@@ -58,11 +59,10 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
       EXPECT_EQ(capacity, test.capacity) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
     } else {
-      const std::size_t base = test.layout == Layout::narrow ? 4 : 0;
       const std::size_t entryBytes = test.layout == Layout::narrow ? 2 : 4;
-      const std::uint64_t outOfLine = mallocGoodSize(base + entryBytes * test.count);
+      const std::uint64_t outOfLine = mallocGoodSize(entryBytes * test.count);
       EXPECT_GE(capacity, test.count);
-      EXPECT_EQ(capacity, (outOfLine - base) / entryBytes) << test.count << layout;
+      EXPECT_EQ(capacity, outOfLine / entryBytes) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), 16 + outOfLine) << test.count << layout;
     }
   }
@@ -188,7 +188,8 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   for (const Case& test : cases) {
     const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
     EXPECT_EQ(namesOf(changed), test.names) << test.what;
-    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), Layout::narrow)) << test.what;
+    const Layout layout = changed.isNarrow() ? Layout::narrow : Layout::wide;
+    EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), layout)) << test.what;
     EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
   }
 
@@ -200,13 +201,49 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   EXPECT_EQ(IndexNodeChildren::withChanges(IndexNodeChildren(), std::vector<Change>{{"c", &c}}).size(), 1U);
 }
 
+// A block's word counts up to 2^8 - 2 holders and a process-wide table the rest: every crossing,
+// either way, on one thread or many at once, keeps the count right and lets go of the children once,
+// with the last holder.
+TEST(IndexNodeChildrenTest, HoldersBeyondTheWordsLimitAreCountedExactly) {
+  const IndexNode child = file("child", 1);
+  {
+    std::vector<IndexNodeChildren> holders{IndexNodeChildren::fromNodes({child})};
+    for (const std::size_t count : {600, 300, 255, 127, 126, 254, 255, 256, 2, 1000, 1}) {
+      SCOPED_TRACE(::testing::Message() << count << " holders");
+      const IndexNodeChildren first = holders.front();
+      holders.resize(count, first);
+      EXPECT_TRUE(holders.back().sharesStorageWith(holders.front()));
+      EXPECT_EQ(holders.back().find("child")->size(), 1);
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < 8; ++thread) {
+      threads.emplace_back([&holders, thread] {
+        std::vector<IndexNodeChildren> held;
+        for (int round = 0; round < 50; ++round) {
+          held.assign(40 + 30 * thread, holders.front());
+          held.clear();
+        }
+      });
+    }
+    for (auto& thread : threads) {
+      thread.join();
+    }
+    EXPECT_FALSE(child.storage().isUniquelyReferenced());
+    IndexNodeChildren last = holders.front();
+    holders.clear();
+    EXPECT_TRUE(last.remove("child").has_value());
+  }
+  EXPECT_TRUE(child.storage().isUniquelyReferenced());
+}
+
 TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
   std::vector<IndexNode> nodes;
   for (int index = 0; index < 7; ++index) {
     nodes.push_back(file("f" + std::to_string(6 - index), index));
   }
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
-  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, Layout::narrow));
+  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, layout, children.farSlots()));
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
 
@@ -301,7 +338,7 @@ void expectReads(const IndexNodeChildren& children, std::vector<IndexNodeView> e
   }
   EXPECT_FALSE(children.find("absent").has_value()) << what;
   const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
-  EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout)) << what;
+  EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout, children.farSlots())) << what;
 }
 
 // Children within reach above the lowest of them are kept narrow, whichever of them sorts first by
@@ -335,9 +372,9 @@ TEST(IndexNodeChildrenTest, ABlockIsNarrowExactlyWhenItsChildrenLieWithinReachOf
   }
 }
 
-// A narrow block takes in a child below its base by lowering it, and turns wide when an edit
-// brings in a child out of reach, above or below, by insertion, replacement or a batch of changes;
-// a shared block is copied first and left as it was.
+// A narrow block takes in a child below its base by lowering it, and a block of a few children
+// turns wide when an edit brings in a child out of reach, above or below, by insertion, replacement
+// or a batch of changes; a shared block is copied first and left as it was.
 TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach) {
   const ReachPool pool;
   const auto [lowest, highest] = std::ranges::minmax(pool.byReference | std::views::keys);
@@ -392,10 +429,10 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
        {highNode, belowWithin}, true},
       {"changes bringing one beyond",
        [&](auto& children) {
-         const std::vector<Change> changes{{aboveWithin.name(), &aboveWithin}, {belowBeyond.name(), &belowBeyond}};
+         const std::vector<Change> changes{{lowNode.name(), nullptr}, {belowBeyond.name(), &belowBeyond}};
          children = IndexNodeChildren::withChanges(children, inOrder(changes));
        },
-       {lowNode, highNode, aboveWithin, belowBeyond}, false},
+       {highNode, belowBeyond}, false},
   };
   for (const Case& test : cases) {
     for (const bool shared : {false, true}) {
@@ -410,6 +447,140 @@ TEST(IndexNodeChildrenTest, EditsKeepABlockNarrowWhileItsChildrenStayWithinReach
         if (shared) {
           EXPECT_TRUE(copy.isNarrow()) << what;
           expectReads(copy, {lowNode, highNode}, what + ", the copy");
+        }
+      }
+      EXPECT_TRUE(pool.holdsItsNodesAlone()) << what;
+    }
+  }
+}
+
+// A narrow block keeps the few children that lie out of its base's reach in far slots, where that
+// takes fewer bytes than the wide form: reads see them in place, edits bring far children in and
+// out (reusing a freed slot, else laying the block out anew), and copies are left as they were.
+TEST(IndexNodeChildrenTest, ANarrowBlockKeepsAFewFarChildren) {
+  const ReachPool pool;
+  constexpr std::uint32_t kReach = IndexNodeChildren::kNarrowReach;
+  std::vector<std::uint32_t> ascending;
+  for (const std::uint32_t reference : pool.byReference | std::views::keys) {
+    ascending.push_back(reference);
+  }
+  std::ranges::sort(ascending);
+  // Twelve children near the middle of the pool, and others far above and below them.
+  const std::uint32_t middle = ascending[ascending.size() / 2];
+  const auto nodesWhere = [&](std::size_t count, auto wanted) {
+    std::vector<IndexNodeView> nodes;
+    for (const std::uint32_t reference : ascending) {
+      if (nodes.size() < count && wanted(reference)) {
+        nodes.push_back(pool.first[pool.byReference.at(reference)]);
+      }
+    }
+    EXPECT_EQ(nodes.size(), count) << "the pool has too few nodes there";
+    return nodes;
+  };
+  const std::vector<IndexNodeView> near =
+      nodesWhere(40, [&](std::uint32_t reference) { return reference >= middle && reference < middle + 20000; });
+  const std::vector<IndexNodeView> farAbove =
+      nodesWhere(IndexNodeChildren::kMostFarChildren + 1, [&](std::uint32_t reference) { return reference > middle + 2 * kReach; });
+  const std::vector<IndexNodeView> farBelow =
+      nodesWhere(2, [&](std::uint32_t reference) { return reference + 2 * kReach < middle; });
+  const auto nearPlus = [&](std::vector<IndexNodeView> others, std::size_t nearCount = 12) {
+    others.insert(others.end(), near.begin(), near.begin() + static_cast<std::ptrdiff_t>(nearCount));
+    return others;
+  };
+  // The pool's nodes are held by the blocks under test alone.
+  const auto held = [](const std::vector<IndexNodeView>& views) {
+    std::vector<IndexNode> nodes;
+    for (const IndexNodeView view : views) {
+      nodes.emplace_back(view);
+    }
+    return nodes;
+  };
+
+  struct Made {
+    const char* what;
+    std::vector<IndexNodeView> nodes;
+    bool narrow;
+    std::size_t farSlots;
+  };
+  const std::vector<Made> made{
+      {"one far above", nearPlus({farAbove[0]}), true, 1},
+      {"far above and below", nearPlus({farAbove[0], farBelow[0], farBelow[1]}), true, 3},
+      {"as many far as a block keeps", nearPlus({farAbove.begin(), farAbove.end() - 1}, 40), true, IndexNodeChildren::kMostFarChildren},
+      {"more far than a block keeps", nearPlus(farAbove, 40), false, 0},
+      {"too few near to gain", nearPlus({farAbove[0]}, 2), false, 0},
+  };
+  for (const Made& test : made) {
+    {
+      const IndexNodeChildren children = IndexNodeChildren::fromNodes(held(test.nodes));
+      EXPECT_EQ(children.isNarrow(), test.narrow) << test.what;
+      EXPECT_EQ(children.farSlots(), test.farSlots) << test.what;
+      expectReads(children, test.nodes, test.what);
+      if (test.narrow) {
+        const std::size_t count = test.nodes.size();
+        EXPECT_LT(children.allocatedBytes(),
+                  IndexNodeChildren::blockBytes(IndexNodeChildren::capacityForAtLeast(count, Layout::wide), Layout::wide))
+            << test.what;
+      }
+    }
+    EXPECT_TRUE(pool.holdsItsNodesAlone()) << test.what;
+  }
+
+  const IndexNodeView farNamesake = pool.namesakes[pool.byReference.at(referenceOf(near[0]))];
+  ASSERT_FALSE(referenceOf(farNamesake) >= referenceOf(near[0]) - kReach / 2 &&
+               referenceOf(farNamesake) <= referenceOf(near[0]) + kReach)
+      << "the second run lies elsewhere";
+  using Change = IndexNodeChildren::Change;
+  struct Edit {
+    const char* what;
+    std::function<void(IndexNodeChildren&)> edit;
+    std::vector<IndexNodeView> result;
+    std::size_t farSlots;
+  };
+  const std::vector<IndexNodeView> unchanged = nearPlus({farAbove[0]});
+  const auto with = [&](std::vector<IndexNodeView> added, std::vector<std::string_view> removed = {}) {
+    std::vector<IndexNodeView> result;
+    for (const IndexNodeView node : unchanged) {
+      if (std::ranges::find(removed, node.name()) == removed.end()) {
+        result.push_back(node);
+      }
+    }
+    result.insert(result.end(), added.begin(), added.end());
+    return result;
+  };
+  const std::vector<Edit> edits{
+      {"insert near", [&](auto& children) { children.insertOrReplace(IndexNode(near[12])); }, with({near[12]}), 1},
+      {"insert far", [&](auto& children) { children.insertOrReplace(IndexNode(farBelow[0])); }, with({farBelow[0]}), 2},
+      {"remove the far one, then insert another far one",
+       [&](auto& children) {
+         EXPECT_TRUE(children.remove(farAbove[0].name()).has_value());
+         children.insertOrReplace(IndexNode(farAbove[1]));
+       },
+       with({farAbove[1]}, {farAbove[0].name()}), 1},
+      {"replace a near one by a far namesake",
+       [&](auto& children) { EXPECT_TRUE(children.insertOrReplace(IndexNode(farNamesake)).has_value()); },
+       with({farNamesake}, {near[0].name()}), 2},
+      {"changes bringing one far in and taking one out",
+       [&](auto& children) {
+         const IndexNode brought(farBelow[1]);
+         std::vector<Change> changes{{farAbove[0].name(), nullptr}, {brought.name(), &brought}};
+         std::ranges::sort(changes, {}, &Change::name);
+         children = IndexNodeChildren::withChanges(children, changes);
+       },
+       with({farBelow[1]}, {farAbove[0].name()}), 1},
+  };
+  for (const Edit& test : edits) {
+    for (const bool shared : {false, true}) {
+      const std::string what = std::string(test.what) + (shared ? ", shared" : "");
+      {
+        IndexNodeChildren children = IndexNodeChildren::fromNodes(held(unchanged));
+        ASSERT_EQ(children.farSlots(), 1U);
+        const IndexNodeChildren copy = shared ? children : IndexNodeChildren();
+        test.edit(children);
+        EXPECT_TRUE(children.isNarrow()) << what;
+        EXPECT_EQ(children.farSlots(), test.farSlots) << what;
+        expectReads(children, test.result, what);
+        if (shared) {
+          expectReads(copy, unchanged, what + ", the copy");
         }
       }
       EXPECT_TRUE(pool.holdsItsNodesAlone()) << what;
@@ -432,7 +603,8 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
   while (referenceOf(files[near + 199]) - referenceOf(files[near]) > IndexNodeChildren::kNarrowReach) {
     ++near;
   }
-  ASSERT_GT(referenceOf(files.back()) - referenceOf(files[near]), IndexNodeChildren::kNarrowReach);
+  ASSERT_GT(referenceOf(files[kMany - IndexNodeChildren::kMostFarChildren - 1]) - referenceOf(files[near]),
+            2 * IndexNodeChildren::kNarrowReach);
   const auto filesFrom = [&](std::size_t begin, std::size_t end) {
     return std::vector<IndexNode>(files.begin() + static_cast<std::ptrdiff_t>(begin), files.begin() + static_cast<std::ptrdiff_t>(end));
   };
@@ -440,21 +612,20 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
     const char* what;
     std::size_t firstBegin;  // the block is made of the files from here
     std::size_t firstEnd;    // to here
-    bool withLast;           // and the last one, out of their reach
+    std::size_t far;         // and this many of the last ones, out of their reach
     std::size_t addedEnd;    // then the files from firstEnd to this come in one at a time
     bool narrow;
   };
   const std::vector<Case> cases{
-      {"narrow, grown out of line", near, near + 60, false, near + 200, true},
-      {"wide, grown out of line", near, near + 60, true, near + 200, false},
-      {"beyond a narrow block's count", 0, kMany - 1, false, kMany, false},
+      {"narrow, grown out of line", near, near + 60, 0, near + 200, true},
+      {"narrow with a far child, grown out of line", near, near + 60, 1, near + 200, true},
+      {"wide, grown out of line", near, near + 60, IndexNodeChildren::kMostFarChildren + 1, near + 200, false},
+      {"beyond a narrow block's count", 0, kMany - 1, 0, kMany, false},
   };
   for (const Case& test : cases) {
     {
       std::vector<IndexNode> first = filesFrom(test.firstBegin, test.firstEnd);
-      if (test.withLast) {
-        first.push_back(files.back());
-      }
+      first.insert(first.end(), files.end() - static_cast<std::ptrdiff_t>(test.far), files.end());
       const std::vector<IndexNode> added = filesFrom(test.firstEnd, test.addedEnd);
       IndexNodeChildren children = IndexNodeChildren::fromNodes(first);
       const IndexNodeChildren published = children;
