@@ -16,8 +16,9 @@
 // freed memory went back to the system (which counts too the code the scan first ran, some
 // 1.3 MB, and the allocator's own records), each less the same figure before the scan; and beside
 // them what its nodes' storages and children blocks take by their own count, apart and together,
-// with the count of wide children blocks (whose share moves with where the nodes were carved). consumerCpuSeconds is
-// the consumer thread's own CPU time: building the tree is serial, so it bounds the scan's speed.
+// with the count of wide children blocks (whose share moves with where the nodes were carved).
+// consumerCpuSeconds is the consumer thread's own CPU time: building the tree is serial, so it
+// bounds the scan's speed.
 // With --warm-up a small tree of its own is scanned and dropped before the baseline, as by an app
 // that has scanned before: what a process pays once for scanning at all (the code a scan first
 // runs, the allocator's arenas and records for the scan's threads) then counts in the baseline,
