@@ -92,24 +92,48 @@ TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrde
   EXPECT_EQ(children.size(), 5U);
 }
 
+std::uint32_t referenceOf(IndexNodeView node) { return IndexNodeAddressSpace::referenceOfReached(&node.storage()); }
+
+// Files of the given names whose storages lie within a narrow block's reach of one another, so
+// that a block of them keeps its layout: storages freed by earlier tests may be carved anywhere,
+// so runs that lie apart are kept aside (not freed to be carved again) until one lies together.
+std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
+  std::vector<std::vector<IndexNode>> apart;
+  while (true) {
+    std::vector<IndexNode> run;
+    for (const std::string& name : names) {
+      run.push_back(file(name, 1));
+    }
+    const auto [lowest, highest] = std::ranges::minmax(run | std::views::transform([](const IndexNode& node) {
+                                                         return referenceOf(node);
+                                                       }));
+    if (highest - lowest <= IndexNodeChildren::kNarrowReach) {
+      return run;
+    }
+    apart.push_back(std::move(run));
+  }
+}
+
 // A block with room keeps its capacity in its first free slot, which every insertion and removal
 // moves: the capacity and the entries must both survive that until the block is full.
 TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFull) {
+  std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f"});
+  const auto take = [&](char name) { return std::move(files[static_cast<std::size_t>(name - 'a')]); };
   IndexNodeChildren children;
   children.reserve(4);
   ASSERT_EQ(children.capacity(), 4U);
-  for (const char* name : {"d", "b", "c"}) {
-    children.insertOrReplace(file(name, 1));
+  for (const char name : {'d', 'b', 'c'}) {
+    children.insertOrReplace(take(name));
     EXPECT_EQ(children.capacity(), 4U);
   }
   EXPECT_EQ(children.remove("c")->name(), "c");
   EXPECT_EQ(children.capacity(), 4U);
-  children.insertOrReplace(file("a", 1));
-  children.insertOrReplace(file("e", 1));
+  children.insertOrReplace(take('a'));
+  children.insertOrReplace(take('e'));
   EXPECT_EQ(children.capacity(), 4U);
   EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e"}));
   const IndexNodeChildren full = children;
-  children.insertOrReplace(file("f", 1));
+  children.insertOrReplace(take('f'));
   EXPECT_GT(children.capacity(), 5U);
   EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e", "f"}));
   EXPECT_EQ(full.capacity(), 4U);
@@ -264,8 +288,6 @@ TEST(IndexNodeChildrenTest, TheBlocksOfALiveTreeAreNoLeak) {
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }
-
-std::uint32_t referenceOf(IndexNodeView node) { return IndexNodeAddressSpace::referenceOfReached(&node.storage()); }
 
 // Files carved one after another in storages of 16 to 32 bytes, so that their references lie at
 // every distance from one another, and a second run of them under the same names, carved after the
