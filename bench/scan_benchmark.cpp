@@ -17,6 +17,8 @@
 // 1.3 MB, and the allocator's own records), each less the same figure before the scan; and beside
 // them what its nodes' storages and children blocks take by their own count, apart and together,
 // with the count of wide children blocks (whose share moves with where the nodes were carved).
+// Beside each resident figure, the same by anonymous memory alone (RssAnon, its peak sampled with
+// the heap's): what the process keeps resident for its data, without the program's code.
 // consumerCpuSeconds is the consumer thread's own CPU time: building the tree is serial, so it
 // bounds the scan's speed.
 // With --warm-up a small tree of its own is scanned and dropped before the baseline, as by an app
@@ -70,35 +72,47 @@ struct Totals {
   std::optional<ScanCompletion> completion;
 };
 
-// The most the heap held (by the allocator's count) while it runs, looked at every few milliseconds
-// on a thread of its own: what the scan's peak is made of, apart from what the allocator keeps.
-class HeapPeakSampler {
- public:
-  HeapPeakSampler() : thread_([this] { sample(); }) {}
-  ~HeapPeakSampler() { stop(); }
-  HeapPeakSampler(const HeapPeakSampler&) = delete;
-  HeapPeakSampler& operator=(const HeapPeakSampler&) = delete;
+// The largest readings while the sampler runs.
+struct MemoryPeaks {
+  std::int64_t heapBytes = 0;               // by the allocator's count
+  std::int64_t anonymousResidentBytes = 0;  // RssAnon
+};
 
-  // Stops sampling and answers the largest reading.
-  std::int64_t stop() {
+// The most the heap held (by the allocator's count) and the most anonymous memory was resident
+// while it runs, looked at every few milliseconds on a thread of its own: what the scan's peak is
+// made of, apart from what the allocator keeps and from the program's code.
+class MemoryPeakSampler {
+ public:
+  MemoryPeakSampler() : thread_([this] { sample(); }) {}
+  ~MemoryPeakSampler() { stop(); }
+  MemoryPeakSampler(const MemoryPeakSampler&) = delete;
+  MemoryPeakSampler& operator=(const MemoryPeakSampler&) = delete;
+
+  // Stops sampling and answers the largest readings.
+  MemoryPeaks stop() {
     stopping_.store(true);
     if (thread_.joinable()) {
       thread_.join();
     }
-    return peak_;
+    return peaks_;
   }
 
  private:
   void sample() {
     while (!stopping_.load()) {
-      peak_ = std::max(peak_, heapBytesInUse());
+      takeReading();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    peak_ = std::max(peak_, heapBytesInUse());
+    takeReading();
+  }
+
+  void takeReading() {
+    peaks_.heapBytes = std::max(peaks_.heapBytes, heapBytesInUse());
+    peaks_.anonymousResidentBytes = std::max(peaks_.anonymousResidentBytes, statusBytes("RssAnon"));
   }
 
   std::atomic<bool> stopping_{false};
-  std::int64_t peak_ = 0;  // written by the sampling thread, read after it joined
+  MemoryPeaks peaks_;  // written by the sampling thread, read after it joined
   std::thread thread_;
 };
 
@@ -246,6 +260,7 @@ int run(int argc, char** argv) {
   returnThreadCachedBlocks();  // measured as the finished tree is, with nothing freed kept aside
   returnFreeHeapMemory();
   const std::int64_t baselineBytes = statusBytes("VmRSS");
+  const std::int64_t baselineAnonymousBytes = statusBytes("RssAnon");
   const std::int64_t baselineHeapBytes = heapBytesInUse();
   const auto start = std::chrono::steady_clock::now();
   Totals totals;
@@ -254,17 +269,23 @@ int run(int argc, char** argv) {
   if (buildsTree) {
     builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
   }
-  HeapPeakSampler heapPeak;
+  MemoryPeakSampler memoryPeaks;
   scan(root, policy, builder ? &*builder : nullptr, totals, tree);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peakBytes = statusBytes("VmHWM");
-  const std::int64_t peakHeapBytes = heapPeak.stop() - baselineHeapBytes;
+  const MemoryPeaks peaks = memoryPeaks.stop();
+  const std::int64_t peakHeapBytes = peaks.heapBytes - baselineHeapBytes;
+  const std::int64_t peakAnonymousBytes = peaks.anonymousResidentBytes - baselineAnonymousBytes;
   builder.reset();  // what is left is the finished tree and its metadata store
   returnThreadCachedBlocks();
   const std::int64_t finishedBytes = heapBytesInUse() - baselineHeapBytes;
   returnFreeHeapMemory();
   const std::int64_t finishedResidentBytes = statusBytes("VmRSS") - baselineBytes;
+  const std::int64_t finishedAnonymousBytes = statusBytes("RssAnon") - baselineAnonymousBytes;
 
+  const auto perEntry = [&totals](auto bytes) {
+    return totals.entries > 0 ? static_cast<double>(bytes) / static_cast<double>(totals.entries) : 0.0;
+  };
   nlohmann::json line{
       {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::bounded
                        ? "bounded:" + std::to_string(policy.maximumItems)
@@ -281,6 +302,8 @@ int run(int argc, char** argv) {
       {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
       {"peakHeapBytes", peakHeapBytes},
       {"peakHeapBytesPerEntry", totals.entries > 0 ? static_cast<double>(peakHeapBytes) / totals.entries : 0.0},
+      {"peakAnonymousResidentBytes", peakAnonymousBytes},
+      {"peakAnonymousResidentBytesPerEntry", perEntry(peakAnonymousBytes)},
   };
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
@@ -288,10 +311,9 @@ int run(int argc, char** argv) {
     line["finishedResidentBytes"] = finishedResidentBytes;
     line["finishedResidentBytesPerEntry"] =
         totals.entries > 0 ? static_cast<double>(finishedResidentBytes) / totals.entries : 0.0;
+    line["finishedAnonymousResidentBytes"] = finishedAnonymousBytes;
+    line["finishedAnonymousResidentBytesPerEntry"] = perEntry(finishedAnonymousBytes);
     const NodeCensus census = nodeCensus(tree->root);
-    const auto perEntry = [&totals](std::uint64_t bytes) {
-      return totals.entries > 0 ? static_cast<double>(bytes) / totals.entries : 0.0;
-    };
     line["finishedNodeBytesPerEntry"] = perEntry(census.storageBytes + census.childrenBlockBytes);
     line["finishedStorageBytesPerEntry"] = perEntry(census.storageBytes);
     line["finishedChildrenBlockBytesPerEntry"] = perEntry(census.childrenBlockBytes);
