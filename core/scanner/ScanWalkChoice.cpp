@@ -18,7 +18,7 @@ namespace {
 constexpr double kOpenTimeoutSeconds = 10.0;
 constexpr double kWalkReadTimeoutSeconds = 10.0;
 
-// One walker per core this process may run on.
+// The cores this process may run on.
 std::size_t usableCoreCount() {
   cpu_set_t cores;
   CPU_ZERO(&cores);
@@ -32,14 +32,22 @@ ScanTerminalResult walkChoiceFailure(std::string_view reason) {
   return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};
 }
 
+// A scan that watches its folders as it lists them leaves a quarter of the cores to the tree's
+// building thread and the scan's producer: the walkers add a kernel watch per folder, partly
+// serialised in the kernel, and on eight cores six walkers ended such a scan sooner than eight.
+std::size_t walkerCount(const Scanner& configuration) {
+  const std::size_t cores = usableCoreCount();
+  return configuration.folderWillBeListed ? cores - cores / 4 : cores;
+}
+
 // Only the root's look and its opening happen under the deadline; the walk itself then runs on
-// threads of its own, one per core (one core: the walk without a shared queue).
+// threads of its own, one per core or fewer (one: the walk without a shared queue).
 std::expected<std::shared_ptr<FilesystemEnumerating>, ScanTerminalResult> openDescriptorWalk(
     const Scanner& configuration, std::shared_ptr<const ScannerEntryRules> entryRules, const std::stop_token& stop) {
   ScanIOBroker broker(ScanIOPolicy::local(), configuration.clock());
   auto open = [path = configuration.rootPath(), policy = ScannerEntryRules::policy(std::move(entryRules)),
                tell = configuration.folderWillBeListed,
-               walkers = usableCoreCount()](const ScanIOControl& control) -> std::shared_ptr<LocalTreeWalk> {
+               walkers = walkerCount(configuration)](const ScanIOControl& control) -> std::shared_ptr<LocalTreeWalk> {
     if (!control.active()) {
       return nullptr;
     }
