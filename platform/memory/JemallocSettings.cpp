@@ -6,7 +6,7 @@
 // partly used slab of each size it served: with thirty-odd arenas that was about 1 MB resident
 // beside a million-entry tree, and more at a scan's peak. One arena saves a little more but made
 // the viewer's parallel treemap render a tenth slower on eight cores (its threads met at the
-// arena's locks); four left it as fast as before.
+// arena's locks); with four it stayed within a few per cent, inside the noise of its runs.
 extern "C" {
 const char* malloc_conf = "narenas:4";
 }
