@@ -299,18 +299,17 @@ int run(int argc, char** argv) {
       {"snapshots", totals.snapshots},
       {"peakMemoryBytes", peakBytes},
       {"baselineMemoryBytes", baselineBytes},
-      {"bytesPerEntry", totals.entries > 0 ? static_cast<double>(peakBytes - baselineBytes) / totals.entries : 0.0},
+      {"bytesPerEntry", perEntry(peakBytes - baselineBytes)},
       {"peakHeapBytes", peakHeapBytes},
-      {"peakHeapBytesPerEntry", totals.entries > 0 ? static_cast<double>(peakHeapBytes) / totals.entries : 0.0},
+      {"peakHeapBytesPerEntry", perEntry(peakHeapBytes)},
       {"peakAnonymousResidentBytes", peakAnonymousBytes},
       {"peakAnonymousResidentBytesPerEntry", perEntry(peakAnonymousBytes)},
   };
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
-    line["finishedBytesPerEntry"] = totals.entries > 0 ? static_cast<double>(finishedBytes) / totals.entries : 0.0;
+    line["finishedBytesPerEntry"] = perEntry(finishedBytes);
     line["finishedResidentBytes"] = finishedResidentBytes;
-    line["finishedResidentBytesPerEntry"] =
-        totals.entries > 0 ? static_cast<double>(finishedResidentBytes) / totals.entries : 0.0;
+    line["finishedResidentBytesPerEntry"] = perEntry(finishedResidentBytes);
     line["finishedAnonymousResidentBytes"] = finishedAnonymousBytes;
     line["finishedAnonymousResidentBytesPerEntry"] = perEntry(finishedAnonymousBytes);
     const NodeCensus census = nodeCensus(tree->root);
