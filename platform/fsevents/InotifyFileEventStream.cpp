@@ -79,8 +79,9 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
  private:
   struct PendingMove {
     std::uint32_t cookie = 0;
-    std::string path;
-    bool isDirectory = false;
+    // The watch of the folder that moved, if it is one this holds: a departure settled by its
+    // path would find a folder made there since, in the same read.
+    std::optional<int> folder;
   };
 
   std::expected<void, FileEventStreamError> watchAncestors();
@@ -100,8 +101,9 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   // its own; under watchesMutex_ (held by `lock`, let go while it waits).
   void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
   void failForLackOfWatches(std::string_view context);
-  void followMovedFolder(const std::string& from, int destinationWatch, std::string_view name);
-  void forgetWatchesBelow(const std::string& path);
+  std::optional<int> watchAt(const std::string& path);
+  void followMovedFolder(int moved, int destinationWatch, std::string_view name);
+  void forgetWatchesBelow(int top);
   void settleUnpairedMoves();
   void emit(std::string path, std::uint32_t flags);
   FileEventStreamError watchLimitError(std::string_view context) const;
@@ -449,17 +451,21 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
   } else if ((event.mask & IN_DELETE) != 0) {
     emit(std::move(path), FileEventFlags::itemRemoved | kind);
   } else if ((event.mask & IN_MOVED_FROM) != 0) {
-    pendingMoves_.push_back({event.cookie, path, isDirectory});
+    pendingMoves_.push_back({event.cookie, isDirectory ? watchAt(path) : std::nullopt});
     emit(std::move(path), FileEventFlags::itemRenamed | kind);
   } else if ((event.mask & IN_MOVED_TO) != 0) {
-    const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
-    if (source != pendingMoves_.end()) {
-      if (isDirectory) {
-        followMovedFolder(source->path, event.wd, name);
-      }
+    std::optional<int> moved;
+    if (const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
+        source != pendingMoves_.end()) {
+      moved = source->folder;
       pendingMoves_.erase(source);
+    }
+    if (moved) {
+      followMovedFolder(*moved, event.wd, name);
       emit(std::move(path), FileEventFlags::itemRenamed | kind);
     } else if (isDirectory) {
+      // From outside the tree, or a folder never watched here (renamed before its creation was
+      // read, so watching it under the name it was made with failed): it arrives.
       emit(path, FileEventFlags::itemRenamed | kind | FileEventFlags::mustScanSubDirs);
       watchArrivedDirectory(path);
     } else {
@@ -481,14 +487,19 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
   }
 }
 
-void InotifyTreeWatch::followMovedFolder(const std::string& from, int destinationWatch, std::string_view name) {
+std::optional<int> InotifyTreeWatch::watchAt(const std::string& path) {
   std::lock_guard lock(watchesMutex_);
-  folders_.move(from, destinationWatch, name);
+  return folders_.watchAt(path);
 }
 
-void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
+void InotifyTreeWatch::followMovedFolder(int moved, int destinationWatch, std::string_view name) {
   std::lock_guard lock(watchesMutex_);
-  for (const int watch : folders_.eraseTree(path)) {
+  folders_.move(moved, destinationWatch, name);
+}
+
+void InotifyTreeWatch::forgetWatchesBelow(int top) {
+  std::lock_guard lock(watchesMutex_);
+  for (const int watch : folders_.eraseTree(top)) {
     inotify_rm_watch(inotify_.get(), watch);
   }
   watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
@@ -497,8 +508,8 @@ void InotifyTreeWatch::forgetWatchesBelow(const std::string& path) {
 void InotifyTreeWatch::settleUnpairedMoves() {
   // A move whose other side is not in this read left the watched tree.
   for (const PendingMove& move : std::exchange(pendingMoves_, {})) {
-    if (move.isDirectory) {
-      forgetWatchesBelow(move.path);
+    if (move.folder) {
+      forgetWatchesBelow(*move.folder);
     }
   }
 }

@@ -109,12 +109,11 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
   link(watch, folder);
 }
 
-void InotifyWatchedFolders::move(std::string_view from, int toParent, std::string_view toName) {
-  const std::optional<int> moved = find(from);
-  if (!moved || !folders_.contains(toParent) || isWithin(toParent, *moved)) {
+void InotifyWatchedFolders::move(int moved, int toParent, std::string_view toName) {
+  if (!folders_.contains(moved) || !folders_.contains(toParent) || isWithin(toParent, moved)) {
     return;
   }
-  relocate(*moved, at(*moved), toParent, toName, extendedKey(at(toParent).pathKey, toName));
+  relocate(moved, at(moved), toParent, toName, extendedKey(at(toParent).pathKey, toName));
 }
 
 void InotifyWatchedFolders::erase(int watch) {
@@ -141,13 +140,12 @@ void InotifyWatchedFolders::erase(int watch) {
   folders_.erase(found);
 }
 
-std::vector<int> InotifyWatchedFolders::eraseTree(std::string_view path) {
-  const std::optional<int> top = find(path);
-  if (!top) {
+std::vector<int> InotifyWatchedFolders::eraseTree(int top) {
+  if (!folders_.contains(top)) {
     return {};
   }
-  unlink(*top, at(*top));
-  std::vector<int> watches{*top};
+  unlink(top, at(top));
+  std::vector<int> watches{top};
   for (std::size_t next = 0; next < watches.size(); ++next) {
     const Folder& folder = at(watches[next]);
     unindex(watches[next], folder);
@@ -178,7 +176,7 @@ std::optional<std::string> InotifyWatchedFolders::path(int watch) const {
   return path;
 }
 
-std::optional<int> InotifyWatchedFolders::find(std::string_view path) const {
+std::optional<int> InotifyWatchedFolders::watchAt(std::string_view path) const {
   return find(pathKeys(path).path, path);
 }
 

@@ -27,16 +27,18 @@ class InotifyWatchedFolders {
   // parent is not stored is kept by its whole path.
   void place(Arrival arrival, bool replaces);
   void place(int watch, std::string_view path, bool replaces);
-  // The folder at `from` is now `toName` in the folder of `toParent`, and so is everything below it.
-  void move(std::string_view from, int toParent, std::string_view toName);
+  // The folder of `moved` is now `toName` in the folder of `toParent`, and so is everything below it.
+  void move(int moved, int toParent, std::string_view toName);
   // Forgets `watch`; folders stored below it keep the paths they had.
   void erase(int watch);
-  // Forgets the folder at `path` and everything below it, and returns their watches.
-  std::vector<int> eraseTree(std::string_view path);
+  // Forgets the folder of `top` and everything below it, and returns their watches.
+  std::vector<int> eraseTree(int top);
 
   bool contains(int watch) const { return folders_.contains(watch); }
   std::size_t size() const { return folders_.size(); }
   std::optional<std::string> path(int watch) const;
+  // The watch of the folder stored at `path` (the newer, where one replaced another there).
+  std::optional<int> watchAt(std::string_view path) const;
 
  private:
   static constexpr int kNone = -1;
@@ -55,7 +57,6 @@ class InotifyWatchedFolders {
   };
 
   // The folder stored at `path`, found by the path's hash and checked by its name.
-  std::optional<int> find(std::string_view path) const;
   std::optional<int> find(std::uint64_t pathKey, std::string_view path) const;
   // Places `folder` in `parent` (or by its whole path) under `name`, and keys again what lies below.
   void relocate(int watch, Folder& folder, int parent, std::string_view name, std::uint64_t pathKey);

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/DescriptorReactor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventStream.h"
@@ -80,6 +82,26 @@ std::unique_ptr<StartedStream> startStream(const std::string& root) {
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message);
   return started;
 }
+
+// Keeps the reactor busy while it lives, so that changes made meanwhile are read together: the
+// order in which the stream meets them is then the kernel's, not a race with the test.
+class ReactorHold {
+ public:
+  ReactorHold() {
+    DescriptorReactor::shared().post([this] {
+      held_.count_down();
+      released_.wait();
+    });
+    held_.wait();
+  }
+  ~ReactorHold() { released_.count_down(); }
+  ReactorHold(const ReactorHold&) = delete;
+  ReactorHold& operator=(const ReactorHold&) = delete;
+
+ private:
+  std::latch held_{1};
+  std::latch released_{1};
+};
 
 TEST(InotifyFileEventStreamTest, WatchesEveryExistingFolderBeforeStartReturns) {
   TemporaryDirectory root;
@@ -283,6 +305,48 @@ TEST(InotifyFileEventStreamTest, AFolderMovedOutOfTheTreeLeavesWithItsWatches) {
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
   makeDirectory(root / "leaving");
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated));
+  outside.writeFile("left/sub/unseen", "x");
+  root.writeFile("leaving/seen", "x");
+  EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
+  EXPECT_EQ(watched->stream->watchCount(), watches - 1);
+  for (const FileEvent& event : watched->log.events()) {
+    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+  }
+}
+
+// Made and renamed before the stream reads either: the folder is gone under the name it was made
+// with, so it is watched where it went, as a folder that arrived.
+TEST(InotifyFileEventStreamTest, FollowsAFolderRenamedBeforeItsCreationWasRead) {
+  TemporaryDirectory root;
+  auto watched = startStream(root.path());
+  {
+    const ReactorHold hold;
+    makeDirectory(root / "made");
+    ASSERT_EQ(rename((root / "made").c_str(), (root / "renamed").c_str()), 0);
+  }
+  const auto arrived = watched->log.waitFor(root / "renamed", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir);
+  ASSERT_TRUE(arrived);
+  EXPECT_NE(arrived->flags & FileEventFlags::mustScanSubDirs, 0u);
+  root.writeFile("renamed/later", "x");
+  EXPECT_TRUE(watched->log.waitFor(root / "renamed/later", FileEventFlags::itemCreated));
+}
+
+// The departure and the new folder of the same name are read together: the new one is watched
+// before the departure is settled, which must still drop the departed folder's watches alone.
+TEST(InotifyFileEventStreamTest, AFolderMadeWhereOneJustLeftIsFollowedAndTheLeaverIsNot) {
+  TemporaryDirectory root;
+  TemporaryDirectory outside;
+  makeDirectory(root / "leaving");
+  makeDirectory(root / "leaving/sub");
+  auto watched = startStream(root.path());
+  const std::size_t watches = watched->stream->watchCount();
+  {
+    const ReactorHold hold;
+    ASSERT_EQ(rename((root / "leaving").c_str(), (outside / "left").c_str()), 0);
+    makeDirectory(root / "leaving");
+  }
+  ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated | FileEventFlags::itemIsDir));
+  outside.writeFile("left/unseen", "x");
   outside.writeFile("left/sub/unseen", "x");
   root.writeFile("leaving/seen", "x");
   EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));

@@ -46,14 +46,14 @@ TEST(InotifyWatchedFoldersTest, PathsFollowRandomPlacementsMovesAndRemovals) {
             continue;
           }
           const std::string to = childPath(destination->second, name);
-          folders.move(from, destination->first, name);
+          folders.move(chosen->first, destination->first, name);
           for (auto& [watch, path] : model) {
             if (isAtOrBelow(path, from)) {
               path = to + path.substr(from.size());
             }
           }
         } else {
-          std::vector<int> erased = folders.eraseTree(from);
+          std::vector<int> erased = folders.eraseTree(chosen->first);
           std::vector<int> expected;
           std::erase_if(model, [&](const auto& entry) {
             if (isAtOrBelow(entry.second, from)) {
@@ -114,9 +114,11 @@ TEST(InotifyWatchedFoldersTest, AReplacedFolderGivesItsPlaceToTheNewerOne) {
   EXPECT_EQ(folders.path(4), "/r/a");
   EXPECT_EQ(folders.path(5), "/r/a/inner");
   EXPECT_EQ(folders.path(3), "/r/a/kept");
-  folders.move("/r/a", 1, "b");
+  ASSERT_EQ(folders.watchAt("/r/a"), 4);
+  folders.move(4, 1, "b");
   EXPECT_EQ(folders.path(5), "/r/b/inner");
-  EXPECT_EQ(folders.eraseTree("/r/missing"), std::vector<int>{});
+  EXPECT_EQ(folders.watchAt("/r/missing"), std::nullopt);
+  EXPECT_EQ(folders.eraseTree(9), std::vector<int>{});
 }
 
 }  // namespace
