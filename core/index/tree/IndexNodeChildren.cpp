@@ -21,27 +21,28 @@ namespace quorrel {
 namespace {
 using Layout = IndexNodeChildren::Layout;
 
-constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kHeaderBytes = 8;  // but in Layout::narrow, whose header is its word alone
 constexpr std::size_t kFarSlotBytes = 4;
-// A block out of line keeps its header and the address of its base and entries.
+// A block out of line keeps its header and the address of its far slots and entries.
 constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
 constexpr std::size_t kSmallestCarvedBytes = 16;
 constexpr std::size_t kCarvedStepBytes = 4;
 constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
 
-std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
+std::size_t headerBytes(Layout layout) noexcept { return layout == Layout::narrow ? sizeof(std::uint32_t) : kHeaderBytes; }
+std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::wide ? 4 : 2; }
 std::size_t largestCapacity(Layout layout) noexcept {
-  return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
+  return layout == Layout::wide ? kLargestWideCapacity : kLargestNarrowCapacity;
 }
 // The far slots and entries of a block of that capacity.
 std::uint64_t payloadBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
   return kFarSlotBytes * far + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
 }
 // A block of that capacity kept whole in one carved block, header and all, or 0 when it is too
-// large to be carved and is kept out of line.
+// large to be carved and is kept out of line (never in Layout::narrow).
 std::uint64_t carvedBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
-  const std::uint64_t whole = kHeaderBytes + payloadBytes(capacity, layout, far);
+  const std::uint64_t whole = headerBytes(layout) + payloadBytes(capacity, layout, far);
   return whole <= IndexNodeChildren::kLargestCarvedBlockBytes ? whole : 0;
 }
 
@@ -96,6 +97,11 @@ struct ReferenceRange {
   bool withinReach() const noexcept { return empty() || highest - lowest <= IndexNodeChildren::kNarrowReach; }
 };
 
+// The start of the window that holds `reference`.
+std::uint32_t windowStart(std::uint32_t reference) noexcept {
+  return reference & ~(IndexNodeChildren::kWindowUnits - 1);
+}
+
 // Of some references in ascending order, the first of the window of kNarrowReach units that holds
 // the most of them, and how many lie outside it.
 std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_t> ascending) noexcept {
@@ -115,6 +121,26 @@ std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_
 }
 }  // namespace
 
+bool IndexNodeChildren::Block::canTakeBase(std::uint32_t base) const noexcept {
+  if (!hasPlacedBase(flags())) {
+    return true;
+  }
+  const auto step = static_cast<std::int64_t>(base >> kWindowShift) - ownWindow();
+  return base != 0 && base == windowStart(base) && step >= std::numeric_limits<std::int8_t>::min() &&
+         step <= std::numeric_limits<std::int8_t>::max();
+}
+
+void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept {
+  const std::uint32_t bits = flags();
+  if (!hasPlacedBase(bits)) {
+    baseOrCount = base;
+    return;
+  }
+  // The block has one holder, who alone may change the word now.
+  const auto step = static_cast<std::uint8_t>((base >> kWindowShift) - ownWindow());
+  word.store((bits & ~kWindowStepMask) | std::uint32_t{step} << kWindowStepShift, std::memory_order_relaxed);
+}
+
 void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
   const std::uint32_t bits = flags();
   std::byte* at = entries(bits);
@@ -122,8 +148,9 @@ void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_
     std::memcpy(at + position * sizeof reference, &reference, sizeof reference);
     return;
   }
-  if (reference >= baseOrCount && reference - baseOrCount <= kNarrowReach) [[likely]] {
-    const auto offset = static_cast<std::uint16_t>(reference - baseOrCount);
+  const std::uint32_t base = this->base(bits);
+  if (reference >= base && reference - base <= kNarrowReach) [[likely]] {
+    const auto offset = static_cast<std::uint16_t>(reference - base);
     std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
     return;
   }
@@ -151,8 +178,12 @@ bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
   if (!isNarrow() || arriving == 0 || (count() != 0 && withinReach(arriving))) {
     return true;
   }
+  const std::uint32_t lowered = hasPlacedBase(flags()) ? windowStart(arriving) : arriving;
   if (count() == 0) {
-    setBase(arriving);
+    if (!canTakeBase(lowered)) {
+      return false;
+    }
+    setBase(lowered);
     return true;
   }
   if (firstFreeFarSlot(count(), count()) < farSlots()) {
@@ -167,16 +198,16 @@ bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
       highest = std::max(highest, reference);
     }
   }
-  if (arriving > formerBase || highest - arriving > kNarrowReach) {
+  if (arriving > formerBase || highest - lowered > kNarrowReach || !canTakeBase(lowered)) {
     return false;
   }
   std::byte* at = entries();
-  setBase(arriving);
+  setBase(lowered);
   for (std::size_t index = 0; index < count(); ++index) {
     std::uint16_t offset = 0;
     std::memcpy(&offset, at + index * sizeof offset, sizeof offset);
     if (offset <= kNarrowReach) {
-      offset = static_cast<std::uint16_t>(offset + (formerBase - arriving));
+      offset = static_cast<std::uint16_t>(offset + (formerBase - lowered));
       std::memcpy(at + index * sizeof offset, &offset, sizeof offset);
     }
   }
@@ -185,6 +216,25 @@ bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
 
 template <typename ForEach>
 IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
+  const Plan plan = planWithBase(forEach, wanted, formerBase);
+  if (plan.layout != Layout::narrowWithBase ||
+      carvedBytes(capacityForAtLeast(wanted, Layout::narrow, plan.far), Layout::narrow, plan.far) == 0) {
+    return plan;
+  }
+  if (plan.base == 0) {
+    return {Layout::narrow, 0, 0};  // no children yet
+  }
+  // The same children must stay far from the start of the base's window.
+  const std::uint32_t base = windowStart(plan.base);
+  std::size_t far = 0;
+  forEach([&](std::uint32_t reference) {
+    far += reference < base || reference - base > kNarrowReach ? 1 : 0;
+  });
+  return base != 0 && far == plan.far ? Plan{Layout::narrow, base, far} : plan;
+}
+
+template <typename ForEach>
+IndexNodeChildren::Plan IndexNodeChildren::planWithBase(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
   ReferenceRange range;
   std::size_t count = 0;
   forEach([&](std::uint32_t reference) {
@@ -195,13 +245,13 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
     return {};
   }
   if (range.withinReach()) {
-    return {Layout::narrow, range.empty() ? 0 : range.lowest, 0};
+    return {Layout::narrowWithBase, range.empty() ? 0 : range.lowest, 0};
   }
   const auto narrowPays = [wanted](std::size_t far) {
     const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
       return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
     };
-    return far <= kMostFarChildren && bytes(Layout::narrow, far) < bytes(Layout::wide, 0);
+    return far <= kMostFarChildren && bytes(Layout::narrowWithBase, far) < bytes(Layout::wide, 0);
   };
   if (formerBase != 0) {
     std::size_t far = 0;
@@ -209,7 +259,7 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
       far += reference < formerBase || reference - formerBase > kNarrowReach ? 1 : 0;
     });
     if (narrowPays(far)) {
-      return {Layout::narrow, formerBase, far};
+      return {Layout::narrowWithBase, formerBase, far};
     }
   }
   // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
@@ -219,7 +269,7 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
   std::ranges::sort(ascending);
   const auto [base, far] = busiestWindow(ascending);
   if (narrowPays(far)) {
-    return {Layout::narrow, base, far};
+    return {Layout::narrowWithBase, base, far};
   }
   return {};
 }
@@ -244,7 +294,7 @@ void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capac
   // The block has one holder, who alone may change the word now.
   const std::uint32_t former = flags();
   const bool narrow = isNarrow(former);
-  std::uint32_t bits = former & ~(kRoomFlag | kNarrowCountMask);
+  std::uint32_t bits = former & ~(kRoomFlag | (narrow ? narrowCountMask(former) : 0));
   if (narrow) {
     bits |= count << kNarrowCountShift;
   } else {
@@ -277,7 +327,7 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layo
   if (carvedBytes(count, layout, far) != 0) {
     // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
     const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
-    const std::size_t smallest = (kSmallestCarvedBytes - std::min(kSmallestCarvedBytes, kHeaderBytes + front)) / bytesPerEntry(layout);
+    const std::size_t smallest = (kSmallestCarvedBytes - std::min(kSmallestCarvedBytes, headerBytes(layout) + front)) / bytesPerEntry(layout);
     return std::max((count + perStep - 1) / perStep * perStep, smallest);
   }
   const std::size_t capacity = (mallocGoodSize(payloadBytes(count, layout, far)) - front) / bytesPerEntry(layout);
@@ -317,9 +367,28 @@ IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexc
 
 IndexNodeChildren::~IndexNodeChildren() { release(block_); }
 
-IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, const Plan& plan) {
+IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t wanted, Plan plan) {
+  const std::uint32_t farBits = static_cast<std::uint32_t>(plan.far) << Block::kFarSlotsShift;
+  if (plan.layout == Layout::narrow) {
+    const std::size_t capacity = capacityForAtLeast(wanted, Layout::narrow, plan.far);
+    const std::uint64_t bytes = carvedBytes(capacity, Layout::narrow, plan.far);
+    void* memory = ChildrenBlockAllocator::allocate(bytes);
+    auto* block = new (memory) Block{{1 | Block::kNarrowFlag | Block::kPlacedBaseFlag | farBits}, 0};
+    // A block for no children yet takes its own window (never the range's first, whose base is 0).
+    const std::uint32_t base = plan.base != 0 ? plan.base : std::max(block->ownWindow(), std::uint32_t{1}) << kWindowShift;
+    if (block->canTakeBase(base)) {
+      block->setBase(base);
+      block->setCount(0, static_cast<std::uint32_t>(capacity));
+      return block;
+    }
+    // Carved too far from its children: the block keeps its base in its header.
+    block->~Block();
+    ChildrenBlockAllocator::deallocate(memory, bytes);
+    plan.layout = Layout::narrowWithBase;
+  }
   const Layout layout = plan.layout;
-  std::uint32_t flags = layout == Layout::narrow ? Block::kNarrowFlag | static_cast<std::uint32_t>(plan.far) << Block::kFarSlotsShift : 0;
+  const std::size_t capacity = capacityForAtLeast(wanted, layout, plan.far);
+  std::uint32_t flags = layout == Layout::narrowWithBase ? Block::kNarrowFlag | farBits : 0;
   void* memory = nullptr;
   if (const std::uint64_t carved = carvedBytes(capacity, layout, plan.far); carved != 0) {
     memory = ChildrenBlockAllocator::allocate(carved);
@@ -334,7 +403,7 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
     flags |= Block::kOutOfLineFlag;
   }
   auto* block = new (memory) Block{{1 | flags}, 0};
-  if (layout == Layout::narrow) {
+  if (layout == Layout::narrowWithBase) {
     block->setBase(plan.base);
   }
   block->setCount(0, static_cast<std::uint32_t>(capacity));
@@ -390,13 +459,13 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
         }
       },
       nodes.size(), 0);
-  const std::size_t capacity = capacityForAtLeast(nodes.size(), plan.layout, plan.far);
-  Block* block = allocateBlock(capacity, plan);
+  Block* block = allocateBlock(nodes.size(), plan);
+  const std::uint32_t capacity = block->capacity();
   children.block_ = IndexNodeAddressSpace::referenceOf(block);
   for (std::size_t index = 0; index < nodes.size(); ++index) {
     block->setReferenceAt(index, adoptedReference(std::move(nodes[index])), index);
   }
-  block->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
   return children;
 }
 
@@ -440,8 +509,8 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     return result;
   }
   const Plan plan = planFor(forEachResult, count, base.base());
-  const std::size_t capacity = capacityForAtLeast(count, plan.layout, plan.far);
-  Block* block = allocateBlock(capacity, plan);
+  Block* block = allocateBlock(count, plan);
+  const std::uint32_t capacity = block->capacity();
   result.block_ = IndexNodeAddressSpace::referenceOf(block);
   std::size_t position = 0;
   forEachResult([&](std::uint32_t reference) {
@@ -449,7 +518,7 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     block->setReferenceAt(position, reference, position);
     ++position;
   });
-  block->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(count), capacity);
   return result;
 }
 
@@ -521,9 +590,9 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
                                   visit(arriving);
                                 }
                               },
-                              wanted, current == nullptr ? 0 : current->base());
-  const std::size_t capacity = capacityForAtLeast(wanted, plan.layout, plan.far);
-  Block* fresh = allocateBlock(capacity, plan);
+                              wanted, base());
+  Block* fresh = allocateBlock(wanted, plan);
+  const std::uint32_t capacity = fresh->capacity();
   for (std::size_t index = 0; index < count; ++index) {
     const std::uint32_t reference = current->referenceAt(index);
     if (!unique) {
@@ -531,7 +600,7 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
     }
     fresh->setReferenceAt(index, reference, index);
   }
-  fresh->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  fresh->setCount(static_cast<std::uint32_t>(count), capacity);
   if (unique) {
     freeBlock(current);  // its references moved to the fresh block
   } else {

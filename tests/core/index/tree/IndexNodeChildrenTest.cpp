@@ -48,18 +48,23 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
   const std::vector<Case> cases{
       {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
       {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
-      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 8},       {Layout::narrow, 1, 4, 16},
-      {Layout::narrow, 5, 6, 20},      {Layout::narrow, 9, 10, 28},     {Layout::narrow, 123, 124, 256},
-      {Layout::narrow, 124, 124, 256}, {Layout::narrow, 125, 0, 0},     {Layout::narrow, 1000, 0, 0},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 4},       {Layout::narrow, 1, 6, 16},
+      {Layout::narrow, 6, 6, 16},      {Layout::narrow, 7, 8, 20},      {Layout::narrow, 9, 10, 24},
+      {Layout::narrow, 125, 126, 256}, {Layout::narrow, 126, 126, 256},
+      // A narrow block with its base in its header: 4 bytes more, and it may grow out of line.
+      {Layout::narrowWithBase, 0, 0, 8},       {Layout::narrowWithBase, 1, 4, 16},
+      {Layout::narrowWithBase, 5, 6, 20},      {Layout::narrowWithBase, 9, 10, 28},
+      {Layout::narrowWithBase, 123, 124, 256}, {Layout::narrowWithBase, 124, 124, 256},
+      {Layout::narrowWithBase, 125, 0, 0},     {Layout::narrowWithBase, 1000, 0, 0},
   };
   for (const Case& test : cases) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(test.count, test.layout);
-    const char* layout = test.layout == Layout::narrow ? " narrow" : " wide";
+    const char* layout = test.layout == Layout::narrow ? " narrow" : test.layout == Layout::wide ? " wide" : " with base";
     if (test.bytes != 0) {
       EXPECT_EQ(capacity, test.capacity) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
     } else {
-      const std::size_t entryBytes = test.layout == Layout::narrow ? 2 : 4;
+      const std::size_t entryBytes = test.layout == Layout::wide ? 4 : 2;
       const std::uint64_t outOfLine = mallocGoodSize(entryBytes * test.count);
       EXPECT_GE(capacity, test.count);
       EXPECT_EQ(capacity, outOfLine / entryBytes) << test.count << layout;
@@ -117,27 +122,37 @@ std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
 // A block with room keeps its capacity in its first free slot, which every insertion and removal
 // moves: the capacity and the entries must both survive that until the block is full.
 TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFull) {
-  std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f"});
+  std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f", "g", "h"});
   const auto take = [&](char name) { return std::move(files[static_cast<std::size_t>(name - 'a')]); };
+  // Its room depends on its layout, which depends on where the block lies: 4 or 6 entries.
   IndexNodeChildren children;
-  children.reserve(4);
-  ASSERT_EQ(children.capacity(), 4U);
-  for (const char name : {'d', 'b', 'c'}) {
+  children.insertOrReplace(take('d'));
+  const std::size_t room = children.capacity();
+  ASSERT_GE(room, 4U);
+  for (const char name : {'b', 'c'}) {
     children.insertOrReplace(take(name));
-    EXPECT_EQ(children.capacity(), 4U);
+    EXPECT_EQ(children.capacity(), room);
   }
   EXPECT_EQ(children.remove("c")->name(), "c");
-  EXPECT_EQ(children.capacity(), 4U);
-  children.insertOrReplace(take('a'));
-  children.insertOrReplace(take('e'));
-  EXPECT_EQ(children.capacity(), 4U);
-  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e"}));
+  EXPECT_EQ(children.capacity(), room);
+  std::vector<std::string> expected{"b", "d"};
+  for (const char name : {'a', 'e', 'g', 'h'}) {
+    if (expected.size() < room) {
+      children.insertOrReplace(take(name));
+      expected.emplace_back(1, name);
+    }
+  }
+  std::ranges::sort(expected);
+  EXPECT_EQ(children.capacity(), room);
+  EXPECT_EQ(namesOf(children), expected);
   const IndexNodeChildren full = children;
   children.insertOrReplace(take('f'));
-  EXPECT_GT(children.capacity(), 5U);
-  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e", "f"}));
-  EXPECT_EQ(full.capacity(), 4U);
-  EXPECT_EQ(namesOf(full), (std::vector<std::string>{"a", "b", "d", "e"}));
+  EXPECT_GT(children.capacity(), room);
+  EXPECT_EQ(full.capacity(), room);
+  EXPECT_EQ(namesOf(full), expected);
+  expected.push_back("f");
+  std::ranges::sort(expected);
+  EXPECT_EQ(namesOf(children), expected);
 }
 
 // Readers reach children by position and by name only, forwards and backwards, and keep one past
@@ -212,7 +227,7 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   for (const Case& test : cases) {
     const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
     EXPECT_EQ(namesOf(changed), test.names) << test.what;
-    const Layout layout = changed.isNarrow() ? Layout::narrow : Layout::wide;
+    const Layout layout = changed.layout();
     EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), layout)) << test.what;
     EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
   }
@@ -266,7 +281,7 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
     nodes.push_back(file("f" + std::to_string(6 - index), index));
   }
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
-  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  const Layout layout = children.layout();
   EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, layout, children.farSlots()));
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
@@ -359,7 +374,7 @@ void expectReads(const IndexNodeChildren& children, std::vector<IndexNodeView> e
     EXPECT_TRUE(expected[--position].isSameNode(child)) << what << " backwards at " << position;
   }
   EXPECT_FALSE(children.find("absent").has_value()) << what;
-  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  const Layout layout = children.layout();
   EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout, children.farSlots())) << what;
 }
 
@@ -673,6 +688,32 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
     EXPECT_TRUE(std::ranges::all_of(files, [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); }))
         << "every block let go of each child once";
   }
+}
+
+// A narrow block tells its base by where it lies, a few windows from its own: one carved further
+// from its children (here in memory freed before 20 MiB of other storages were carved) keeps its
+// base in its header, and is read, edited and freed alike.
+TEST(IndexNodeChildrenTest, ABlockCarvedFarFromItsChildrenKeepsItsBase) {
+  std::optional<IndexNodeChildren> before = IndexNodeChildren::fromNodes({file("a", 1), file("b", 1), file("c", 1)});
+  std::vector<IndexNode> between;
+  for (std::size_t index = 0; index < 100'000; ++index) {
+    between.push_back(file(std::to_string(index) + std::string(200, 'x'), 1));  // 216 bytes each
+  }
+  const std::vector<IndexNode> files = filesTogether({"d", "e", "f", "g"});
+  before.reset();  // the next block of its size is carved where it lay
+  {
+    IndexNodeChildren children = IndexNodeChildren::fromNodes({files[0], files[2], files[3]});
+    ASSERT_TRUE(children.isNarrow());
+    EXPECT_EQ(children.layout(), Layout::narrowWithBase);
+    expectReads(children, {files[0], files[2], files[3]}, "far");
+    const IndexNodeChildren published = children;
+    children.insertOrReplace(files[1]);
+    EXPECT_TRUE(children.remove("g").has_value());
+    expectReads(children, {files[0], files[1], files[2]}, "far, edited");
+    expectReads(published, {files[0], files[2], files[3]}, "far, the published");
+  }
+  EXPECT_TRUE(std::ranges::all_of(files, [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); }))
+      << "every block let go of each child once";
 }
 
 TEST(IndexNodeChildrenDeathTest, TwoChildrenOfOneNameStopTheProcess) {
