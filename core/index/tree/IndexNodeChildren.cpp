@@ -25,7 +25,7 @@ constexpr std::size_t kHeaderBytes = 8;  // but in Layout::narrow, whose header 
 constexpr std::size_t kFarSlotBytes = 4;
 // A block out of line keeps its header and the address of its far slots and entries.
 constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
-constexpr std::size_t kSmallestCarvedBytes = 16;
+constexpr std::size_t kSmallestCarvedBytes = 12;
 constexpr std::size_t kCarvedStepBytes = 4;
 constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
@@ -59,7 +59,7 @@ struct ChildrenBlockSizes {
   }();
 };
 using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
-static_assert(kOutOfLineBytes == kSmallestCarvedBytes);
+static_assert(kOutOfLineBytes % kCarvedStepBytes == 0 && kOutOfLineBytes >= kSmallestCarvedBytes);
 
 IndexNodeStorage* storageAt(std::uint32_t reference) noexcept { return IndexNodeAddressSpace::storageAt(reference); }
 std::uint32_t referenceOf(const IndexNode& node) noexcept {

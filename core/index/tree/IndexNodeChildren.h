@@ -48,8 +48,8 @@ namespace quorrel {
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
 // before it must grow. Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly
-// that size without a malloc header, from 16 bytes up in steps of 4 (so a narrow carved block holds
-// an even number of entries, at least six, or four with a base word, a wide one at least two). A
+// that size without a malloc header, from 12 bytes up in steps of 4 (so a narrow carved block holds
+// an even number of entries, at least four, or two with a base word, a wide one at least one). A
 // larger one keeps its header and the address of the rest in a carved 16-byte block, and the rest
 // (far slots and entries) in a malloc block sized to fill its size class: the few folders that
 // large pay 8 bytes for the indirection, and every other holder keeps a 4-byte reference instead of

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <thread>
@@ -46,14 +49,14 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
     std::uint64_t bytes;
   };
   const std::vector<Case> cases{
-      {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
+      {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 1, 12},        {Layout::wide, 3, 3, 20},
       {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
-      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 4},       {Layout::narrow, 1, 6, 16},
-      {Layout::narrow, 6, 6, 16},      {Layout::narrow, 7, 8, 20},      {Layout::narrow, 9, 10, 24},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 4},       {Layout::narrow, 1, 4, 12},
+      {Layout::narrow, 5, 6, 16},      {Layout::narrow, 7, 8, 20},      {Layout::narrow, 9, 10, 24},
       {Layout::narrow, 125, 126, 256}, {Layout::narrow, 126, 126, 256},
       // A narrow block with its base in its header: 4 bytes more, and it may grow out of line.
-      {Layout::narrowWithBase, 0, 0, 8},       {Layout::narrowWithBase, 1, 4, 16},
-      {Layout::narrowWithBase, 5, 6, 20},      {Layout::narrowWithBase, 9, 10, 28},
+      {Layout::narrowWithBase, 0, 0, 8},       {Layout::narrowWithBase, 1, 2, 12},
+      {Layout::narrowWithBase, 3, 4, 16},      {Layout::narrowWithBase, 9, 10, 28},
       {Layout::narrowWithBase, 123, 124, 256}, {Layout::narrowWithBase, 124, 124, 256},
       {Layout::narrowWithBase, 125, 0, 0},     {Layout::narrowWithBase, 1000, 0, 0},
   };
@@ -99,9 +102,10 @@ TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrde
 
 std::uint32_t referenceOf(IndexNodeView node) { return IndexNodeAddressSpace::referenceOfReached(&node.storage()); }
 
-// Files of the given names whose storages lie within a narrow block's reach of one another, so
-// that a block of them keeps its layout: storages freed by earlier tests may be carved anywhere,
-// so runs that lie apart are kept aside (not freed to be carved again) until one lies together.
+// Files of the given names whose storages lie within a narrow block's reach of one another from
+// wherever its base's window starts, so that a block of them keeps its layout: storages freed by
+// earlier tests may be carved anywhere, so runs that lie apart are kept aside (not freed to be
+// carved again) until one lies together.
 std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
   std::vector<std::vector<IndexNode>> apart;
   while (true) {
@@ -112,7 +116,7 @@ std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
     const auto [lowest, highest] = std::ranges::minmax(run | std::views::transform([](const IndexNode& node) {
                                                          return referenceOf(node);
                                                        }));
-    if (highest - lowest <= IndexNodeChildren::kNarrowReach) {
+    if (highest - lowest <= IndexNodeChildren::kNarrowReach - IndexNodeChildren::kWindowUnits) {
       return run;
     }
     apart.push_back(std::move(run));
@@ -122,37 +126,29 @@ std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
 // A block with room keeps its capacity in its first free slot, which every insertion and removal
 // moves: the capacity and the entries must both survive that until the block is full.
 TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFull) {
-  std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f", "g", "h"});
+  std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f"});
   const auto take = [&](char name) { return std::move(files[static_cast<std::size_t>(name - 'a')]); };
-  // Its room depends on its layout, which depends on where the block lies: 4 or 6 entries.
+  // Reserved once the base is known, so the room stays whichever header the block has.
   IndexNodeChildren children;
   children.insertOrReplace(take('d'));
-  const std::size_t room = children.capacity();
-  ASSERT_GE(room, 4U);
+  children.reserve(4);
+  ASSERT_EQ(children.capacity(), 4U);
   for (const char name : {'b', 'c'}) {
     children.insertOrReplace(take(name));
-    EXPECT_EQ(children.capacity(), room);
+    EXPECT_EQ(children.capacity(), 4U);
   }
   EXPECT_EQ(children.remove("c")->name(), "c");
-  EXPECT_EQ(children.capacity(), room);
-  std::vector<std::string> expected{"b", "d"};
-  for (const char name : {'a', 'e', 'g', 'h'}) {
-    if (expected.size() < room) {
-      children.insertOrReplace(take(name));
-      expected.emplace_back(1, name);
-    }
-  }
-  std::ranges::sort(expected);
-  EXPECT_EQ(children.capacity(), room);
-  EXPECT_EQ(namesOf(children), expected);
+  EXPECT_EQ(children.capacity(), 4U);
+  children.insertOrReplace(take('a'));
+  children.insertOrReplace(take('e'));
+  EXPECT_EQ(children.capacity(), 4U);
+  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e"}));
   const IndexNodeChildren full = children;
   children.insertOrReplace(take('f'));
-  EXPECT_GT(children.capacity(), room);
-  EXPECT_EQ(full.capacity(), room);
-  EXPECT_EQ(namesOf(full), expected);
-  expected.push_back("f");
-  std::ranges::sort(expected);
-  EXPECT_EQ(namesOf(children), expected);
+  EXPECT_GT(children.capacity(), 5U);
+  EXPECT_EQ(namesOf(children), (std::vector<std::string>{"a", "b", "d", "e", "f"}));
+  EXPECT_EQ(full.capacity(), 4U);
+  EXPECT_EQ(namesOf(full), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
 // Readers reach children by position and by name only, forwards and backwards, and keep one past
@@ -690,21 +686,27 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
   }
 }
 
-// A narrow block tells its base by where it lies, a few windows from its own: one carved further
-// from its children (here in memory freed before 20 MiB of other storages were carved) keeps its
-// base in its header, and is read, edited and freed alike.
+// A narrow block tells its base by where it lies, within 128 windows of its own: one carved further
+// from its children keeps its base in its header, and is read, edited and freed alike. Here the
+// block is carved where one freed before 20 MiB of other storages lay (unless blocks that earlier
+// tests freed come first, which may lie anywhere), and its children after them.
 TEST(IndexNodeChildrenTest, ABlockCarvedFarFromItsChildrenKeepsItsBase) {
-  std::optional<IndexNodeChildren> before = IndexNodeChildren::fromNodes({file("a", 1), file("b", 1), file("c", 1)});
+  std::optional<IndexNodeChildren> before = IndexNodeChildren::fromNodes({file("a", 1)});  // 12 bytes in any layout
   std::vector<IndexNode> between;
   for (std::size_t index = 0; index < 100'000; ++index) {
-    between.push_back(file(std::to_string(index) + std::string(200, 'x'), 1));  // 216 bytes each
+    between.push_back(file(std::to_string(index) + std::string(200, 'x'), 1));  // 220 bytes each
   }
   const std::vector<IndexNode> files = filesTogether({"d", "e", "f", "g"});
-  before.reset();  // the next block of its size is carved where it lay
+  before.reset();
   {
     IndexNodeChildren children = IndexNodeChildren::fromNodes({files[0], files[2], files[3]});
+    std::uint32_t block = 0;
+    std::memcpy(&block, &children, sizeof block);  // the handle is its block's reference alone
+    const auto windowOf = [](std::uint32_t reference) { return std::int64_t{reference >> IndexNodeChildren::kWindowShift}; };
     ASSERT_TRUE(children.isNarrow());
-    EXPECT_EQ(children.layout(), Layout::narrowWithBase);
+    if (std::abs(windowOf(block) - windowOf(referenceOf(files[0]))) > 128) {
+      EXPECT_EQ(children.layout(), Layout::narrowWithBase);
+    }
     expectReads(children, {files[0], files[2], files[3]}, "far");
     const IndexNodeChildren published = children;
     children.insertOrReplace(files[1]);
