@@ -121,42 +121,28 @@ std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_
 }
 }  // namespace
 
-bool IndexNodeChildren::Block::canTakeBase(std::uint32_t base) const noexcept {
-  if (!hasPlacedBase(flags())) {
-    return true;
-  }
-  const auto step = static_cast<std::int64_t>(base >> kWindowShift) - ownWindow();
-  return base != 0 && base == windowStart(base) && step >= std::numeric_limits<std::int8_t>::min() &&
-         step <= std::numeric_limits<std::int8_t>::max();
-}
-
-void IndexNodeChildren::Block::setBase(std::uint32_t base) noexcept {
+bool IndexNodeChildren::Block::takeBase(std::uint32_t base) noexcept {
   const std::uint32_t bits = flags();
   if (!hasPlacedBase(bits)) {
     baseOrCount = base;
-    return;
+    return true;
+  }
+  const auto step = static_cast<std::int64_t>(base >> kWindowShift) - ownWindow();
+  if (base == 0 || base != windowStart(base) || step < std::numeric_limits<std::int8_t>::min() ||
+      step > std::numeric_limits<std::int8_t>::max()) {
+    return false;
   }
   // The block has one holder, who alone may change the word now.
-  const auto step = static_cast<std::uint8_t>((base >> kWindowShift) - ownWindow());
-  word.store((bits & ~kWindowStepMask) | std::uint32_t{step} << kWindowStepShift, std::memory_order_relaxed);
+  const auto stepBits = static_cast<std::uint32_t>(static_cast<std::uint8_t>(step)) << kWindowStepShift;
+  word.store((bits & ~kWindowStepMask) | stepBits, std::memory_order_relaxed);
+  return true;
 }
 
-void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
-  const std::uint32_t bits = flags();
-  std::byte* at = entries(bits);
-  if (!isNarrow(bits)) {
-    std::memcpy(at + position * sizeof reference, &reference, sizeof reference);
-    return;
-  }
-  const std::uint32_t base = this->base(bits);
-  if (reference >= base && reference - base <= kNarrowReach) [[likely]] {
-    const auto offset = static_cast<std::uint16_t>(reference - base);
-    std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
-    return;
-  }
+void IndexNodeChildren::Block::setFarReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
   const std::size_t slot = firstFreeFarSlot(end, position);
   requireInvariant(slot < farSlots(), "a far child without a free far slot");
   const auto offset = static_cast<std::uint16_t>(kNarrowReach + 1 + slot);
+  std::byte* at = entries();
   std::memcpy(at - (slot + 1) * sizeof reference, &reference, sizeof reference);
   std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
 }
@@ -175,35 +161,33 @@ std::size_t IndexNodeChildren::Block::firstFreeFarSlot(std::size_t end, std::siz
 }
 
 bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
-  if (!isNarrow() || arriving == 0 || (count() != 0 && withinReach(arriving))) {
+  const std::uint32_t bits = flags();
+  const std::uint32_t children = count(bits);
+  const std::uint32_t formerBase = base(bits);
+  if (!isNarrow(bits) || arriving == 0 || (children != 0 && withinReach(formerBase, arriving))) {
     return true;
   }
-  const std::uint32_t lowered = hasPlacedBase(flags()) ? windowStart(arriving) : arriving;
-  if (count() == 0) {
-    if (!canTakeBase(lowered)) {
-      return false;
-    }
-    setBase(lowered);
-    return true;
+  const std::uint32_t lowered = hasPlacedBase(bits) ? windowStart(arriving) : arriving;
+  if (children == 0) {
+    return takeBase(lowered);
   }
-  if (firstFreeFarSlot(count(), count()) < farSlots()) {
+  if (firstFreeFarSlot(children, children) < farSlots(bits)) {
     return true;  // one an edit freed
   }
   // The children kept as offsets, and the arriving one, must lie within reach of a lower base.
-  const std::uint32_t formerBase = base();
+  const EntryReader kept{entries(bits), formerBase};
   std::uint32_t highest = arriving;
-  for (std::size_t index = 0; index < count(); ++index) {
-    const std::uint32_t reference = referenceAt(index);
-    if (withinReach(reference)) {
+  for (std::size_t index = 0; index < children; ++index) {
+    const std::uint32_t reference = kept[index];
+    if (withinReach(formerBase, reference)) {
       highest = std::max(highest, reference);
     }
   }
-  if (arriving > formerBase || highest - lowered > kNarrowReach || !canTakeBase(lowered)) {
+  if (arriving > formerBase || highest - lowered > kNarrowReach || !takeBase(lowered)) {
     return false;
   }
-  std::byte* at = entries();
-  setBase(lowered);
-  for (std::size_t index = 0; index < count(); ++index) {
+  std::byte* at = entries(bits);
+  for (std::size_t index = 0; index < children; ++index) {
     std::uint16_t offset = 0;
     std::memcpy(&offset, at + index * sizeof offset, sizeof offset);
     if (offset <= kNarrowReach) {
@@ -214,27 +198,15 @@ bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
   return true;
 }
 
-template <typename ForEach>
-IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
-  const Plan plan = planWithBase(forEach, wanted, formerBase);
-  if (plan.layout != Layout::narrowWithBase ||
-      carvedBytes(capacityForAtLeast(wanted, Layout::narrow, plan.far), Layout::narrow, plan.far) == 0) {
-    return plan;
-  }
-  if (plan.base == 0) {
-    return {Layout::narrow, 0, 0};  // no children yet
-  }
-  // The same children must stay far from the start of the base's window.
-  const std::uint32_t base = windowStart(plan.base);
-  std::size_t far = 0;
-  forEach([&](std::uint32_t reference) {
-    far += reference < base || reference - base > kNarrowReach ? 1 : 0;
-  });
-  return base != 0 && far == plan.far ? Plan{Layout::narrow, base, far} : plan;
+IndexNodeChildren::Plan IndexNodeChildren::placedWherePays(Plan plan, std::size_t wanted, std::size_t farFromWindow) noexcept {
+  const std::uint32_t window = windowStart(plan.base);
+  const bool fits = farFromWindow <= plan.far && (window != 0 || plan.base == 0) &&
+                    carvedBytes(wanted, Layout::narrow, farFromWindow) != 0;  // its capacity rounds up within a step
+  return fits ? Plan{Layout::narrow, window, farFromWindow} : plan;
 }
 
 template <typename ForEach>
-IndexNodeChildren::Plan IndexNodeChildren::planWithBase(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
+IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase) {
   ReferenceRange range;
   std::size_t count = 0;
   forEach([&](std::uint32_t reference) {
@@ -245,8 +217,15 @@ IndexNodeChildren::Plan IndexNodeChildren::planWithBase(ForEach&& forEach, std::
     return {};
   }
   if (range.withinReach()) {
-    return {Layout::narrowWithBase, range.empty() ? 0 : range.lowest, 0};
+    const Plan plan{Layout::narrowWithBase, range.empty() ? 0 : range.lowest, 0};
+    const bool windowReaches = withinReach(windowStart(plan.base), range.highest);
+    return placedWherePays(plan, wanted, windowReaches ? 0 : kMostFarChildren + 1);
   }
+  const auto farFrom = [&forEach](std::uint32_t base) {
+    std::size_t far = 0;
+    forEach([&](std::uint32_t reference) { far += withinReach(base, reference) ? 0 : 1; });
+    return far;
+  };
   const auto narrowPays = [wanted](std::size_t far) {
     const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
       return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
@@ -254,12 +233,11 @@ IndexNodeChildren::Plan IndexNodeChildren::planWithBase(ForEach&& forEach, std::
     return far <= kMostFarChildren && bytes(Layout::narrowWithBase, far) < bytes(Layout::wide, 0);
   };
   if (formerBase != 0) {
-    std::size_t far = 0;
-    forEach([&](std::uint32_t reference) {
-      far += reference < formerBase || reference - formerBase > kNarrowReach ? 1 : 0;
-    });
+    const std::size_t far = farFrom(formerBase);
     if (narrowPays(far)) {
-      return {Layout::narrowWithBase, formerBase, far};
+      // A base its block's place told is a window's start already.
+      const std::uint32_t window = windowStart(formerBase);
+      return placedWherePays({Layout::narrowWithBase, formerBase, far}, wanted, window == formerBase ? far : farFrom(window));
     }
   }
   // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
@@ -269,7 +247,7 @@ IndexNodeChildren::Plan IndexNodeChildren::planWithBase(ForEach&& forEach, std::
   std::ranges::sort(ascending);
   const auto [base, far] = busiestWindow(ascending);
   if (narrowPays(far)) {
-    return {Layout::narrowWithBase, base, far};
+    return placedWherePays({Layout::narrowWithBase, base, far}, wanted, farFrom(windowStart(base)));
   }
   return {};
 }
@@ -376,8 +354,7 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t wanted, P
     auto* block = new (memory) Block{{1 | Block::kNarrowFlag | Block::kPlacedBaseFlag | farBits}, 0};
     // A block for no children yet takes its own window (never the range's first, whose base is 0).
     const std::uint32_t base = plan.base != 0 ? plan.base : std::max(block->ownWindow(), std::uint32_t{1}) << kWindowShift;
-    if (block->canTakeBase(base)) {
-      block->setBase(base);
+    if (block->takeBase(base)) {
       block->setCount(0, static_cast<std::uint32_t>(capacity));
       return block;
     }
@@ -404,7 +381,7 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t wanted, P
   }
   auto* block = new (memory) Block{{1 | flags}, 0};
   if (layout == Layout::narrowWithBase) {
-    block->setBase(plan.base);
+    block->takeBase(plan.base);
   }
   block->setCount(0, static_cast<std::uint32_t>(capacity));
   return block;
@@ -432,8 +409,10 @@ void IndexNodeChildren::release(std::uint32_t reference) noexcept {
   if (!Block::ReferenceCount::release(block->word, block)) {
     return;
   }
-  for (std::uint32_t index = 0; index < block->count(); ++index) {
-    IndexNodeStorage::release(storageAt(block->referenceAt(index)));
+  const EntryReader entries = block->reader();
+  const std::uint32_t count = block->count();
+  for (std::uint32_t index = 0; index < count; ++index) {
+    IndexNodeStorage::release(storageAt(entries[index]));
   }
   freeBlock(block);
 }
@@ -462,8 +441,9 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
   Block* block = allocateBlock(nodes.size(), plan);
   const std::uint32_t capacity = block->capacity();
   children.block_ = IndexNodeAddressSpace::referenceOf(block);
+  const EntryWriter entries = block->writer();
   for (std::size_t index = 0; index < nodes.size(); ++index) {
-    block->setReferenceAt(index, adoptedReference(std::move(nodes[index])), index);
+    entries.set(index, adoptedReference(std::move(nodes[index])), index);
   }
   block->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
   return children;
@@ -486,11 +466,12 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     landings.push_back({position, position < existing && base[position].name() == changes[index].name});
   }
   // Visits the references of the result in name order: once to size the block, once to fill it.
+  const EntryReader kept = existing == 0 ? EntryReader{} : base.block()->reader();
   const auto forEachResult = [&](auto&& visit) {
     std::size_t next = 0;
     const auto keepUpTo = [&](std::size_t end) {
       for (; next < end; ++next) {
-        visit(base.block()->referenceAt(next));
+        visit(kept[next]);
       }
     };
     for (std::size_t index = 0; index < changes.size(); ++index) {
@@ -508,14 +489,15 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   if (count == 0) {
     return result;
   }
-  const Plan plan = planFor(forEachResult, count, base.base());
+  const Plan plan = planFor(forEachResult, count, kept.base);
   Block* block = allocateBlock(count, plan);
   const std::uint32_t capacity = block->capacity();
   result.block_ = IndexNodeAddressSpace::referenceOf(block);
+  const EntryWriter entries = block->writer();
   std::size_t position = 0;
   forEachResult([&](std::uint32_t reference) {
     storageAt(reference)->retain();
-    block->setReferenceAt(position, reference, position);
+    entries.set(position, reference, position);
     ++position;
   });
   block->setCount(static_cast<std::uint32_t>(count), capacity);
@@ -578,27 +560,29 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
   if (wanted == 0) {
     return;
   }
+  const EntryReader kept = current == nullptr ? EntryReader{} : current->reader();
   // A wide block stays wide; any other is laid out anew for its children and the arriving one.
   const Plan plan = current != nullptr && !current->isNarrow()
                         ? Plan{}
                         : planFor(
                               [&](auto&& visit) {
                                 for (std::size_t index = 0; index < count; ++index) {
-                                  visit(current->referenceAt(index));
+                                  visit(kept[index]);
                                 }
                                 if (arriving != 0) {
                                   visit(arriving);
                                 }
                               },
-                              wanted, base());
+                              wanted, count == 0 ? 0 : kept.base);
   Block* fresh = allocateBlock(wanted, plan);
   const std::uint32_t capacity = fresh->capacity();
+  const EntryWriter entries = fresh->writer();
   for (std::size_t index = 0; index < count; ++index) {
-    const std::uint32_t reference = current->referenceAt(index);
+    const std::uint32_t reference = kept[index];
     if (!unique) {
       storageAt(reference)->retain();
     }
-    fresh->setReferenceAt(index, reference, index);
+    entries.set(index, reference, index);
   }
   fresh->setCount(static_cast<std::uint32_t>(count), capacity);
   if (unique) {
@@ -626,10 +610,10 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   makeUniqueWithRoom(full ? count + std::max<std::size_t>(count / 2, 1) : count + 1, arriving);
   Block* own = block();
   const std::uint32_t room = own->capacity();
-  const std::size_t width = bytesPerEntry(own->layout());
-  std::byte* entries = own->entries();
-  std::memmove(entries + (position + 1) * width, entries + position * width, (count - position) * width);
-  own->setReferenceAt(position, adoptedReference(std::move(child)), count + 1);
+  const EntryWriter entries = own->writer();
+  const std::size_t width = entries.narrow ? 2 : 4;
+  std::memmove(entries.entries + (position + 1) * width, entries.entries + position * width, (count - position) * width);
+  entries.set(position, adoptedReference(std::move(child)), count + 1);
   own->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }

@@ -174,6 +174,36 @@ class IndexNodeChildren {
   static std::size_t capacityForAtLeast(std::size_t count, Layout layout, std::size_t far = 0) noexcept;
 
  private:
+  struct Block;
+  // A block's entries and base as its word told them once, so that a loop over its children reads
+  // the word, and works out the base, once.
+  struct EntryReader {
+    const std::byte* entries = nullptr;
+    std::uint32_t base = 0;  // 0 for a wide block
+    std::uint32_t operator[](std::size_t position) const noexcept { return referenceAt(entries, base, position); }
+  };
+  // The same for writing a block with one holder: a reference out of a narrow block's reach goes to
+  // a far slot that no entry below `end` but the one at `position` uses; there must be one.
+  struct EntryWriter {
+    Block* block = nullptr;
+    std::byte* entries = nullptr;
+    std::uint32_t base = 0;
+    bool narrow = false;
+    void set(std::size_t position, std::uint32_t reference, std::size_t end) const noexcept {
+      if (!narrow) {
+        std::memcpy(entries + position * sizeof reference, &reference, sizeof reference);
+      } else if (withinReach(base, reference)) [[likely]] {
+        const auto offset = static_cast<std::uint16_t>(reference - base);
+        std::memcpy(entries + position * sizeof offset, &offset, sizeof offset);
+      } else {
+        block->setFarReferenceAt(position, reference, end);
+      }
+    }
+  };
+  static bool withinReach(std::uint32_t base, std::uint32_t reference) noexcept {
+    return reference >= base && reference - base <= kNarrowReach;
+  }
+
   // The header: a word of holders, count and flags, then (but in Layout::narrow) a second word, a
   // narrow block's base or a wide one's count. The entries follow it (a narrow block's after its far
   // slots), or, in a block out of line, the address of the heap block that holds far slots and
@@ -249,23 +279,26 @@ class IndexNodeChildren {
       }
       return isNarrow(bits) ? baseOrCount : 0;
     }
-    std::uint32_t base() const noexcept { return base(flags()); }
     std::uint32_t ownWindow() const noexcept { return IndexNodeAddressSpace::referenceOfReached(this) >> kWindowShift; }
-    // Whether the block can take `base` as it is laid out: any base with a base word, else the start
-    // of a window within reach of the word's step.
-    bool canTakeBase(std::uint32_t base) const noexcept;
-    // The base must be one the block can take.
-    void setBase(std::uint32_t base) noexcept;
-    std::uint32_t referenceAt(std::size_t position) const noexcept {
+    // Sets the base where the block as laid out can take it: any base with a base word, else the
+    // start of a window within reach of the word's step. Only for a block with one holder.
+    bool takeBase(std::uint32_t base) noexcept;
+    EntryReader reader() const noexcept {
       const std::uint32_t bits = flags();
-      return IndexNodeChildren::referenceAt(entries(bits), base(bits), position);
+      return {entries(bits), base(bits)};
     }
-    // A reference out of a narrow block's reach goes to a far slot that no entry below `end` but the
-    // one at `position` uses; there must be one.
-    void setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept;
-    bool withinReach(std::uint32_t reference) const noexcept {
-      return reference >= base() && reference - base() <= kNarrowReach;
+    std::uint32_t referenceAt(std::size_t position) const noexcept { return reader()[position]; }
+    // Only for a block with one holder.
+    EntryWriter writer() noexcept {
+      const std::uint32_t bits = flags();
+      return {this, entries(bits), base(bits), isNarrow(bits)};
     }
+    void setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
+      writer().set(position, reference, end);
+    }
+    // The reference goes to a far slot that no entry below `end` but the one at `position` uses;
+    // there must be one.
+    void setFarReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept;
     // The first far slot that no entry below `end` but the one at `skipped` uses: farSlots() when
     // all are used.
     std::size_t firstFreeFarSlot(std::size_t end, std::size_t skipped) const noexcept;
@@ -303,8 +336,6 @@ class IndexNodeChildren {
   }
 
   Block* block() const noexcept { return static_cast<Block*>(IndexNodeAddressSpace::addressAt(block_)); }
-  // 0 without children.
-  std::uint32_t base() const noexcept { return empty() ? 0 : block()->base(); }
   // The position `position` places past the first child, or past the last one with `fromEnd`: the
   // block's word read once for entries, base and count.
   Iterator at(std::size_t position, bool fromEnd) const noexcept {
@@ -331,9 +362,9 @@ class IndexNodeChildren {
   // `formerBase`, else 0) its former base where that still pays, which spares a sort per edit.
   template <typename ForEach>
   static Plan planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase);
-  // The same in the layouts but Layout::narrow, which planFor tries after.
-  template <typename ForEach>
-  static Plan planWithBase(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase);
+  // Layout::narrow in place of a planned Layout::narrowWithBase block where that block is carved and
+  // its children keep no more far slots (`farFromWindow` of them) from the start of the base's window.
+  static Plan placedWherePays(Plan plan, std::size_t wanted, std::size_t farFromWindow) noexcept;
   // A block of one reference with no entries and room for `wanted`, laid out as planned, or with
   // its base in its header when a Layout::narrow block was carved too far from the planned base.
   static Block* allocateBlock(std::size_t wanted, Plan plan);
