@@ -80,13 +80,14 @@ class FixedBlockAllocator {
         return false;
       }
     }
-    return kSmallest % kStep == 0 && kSmallest >= 16;  // a free run's header fits the smallest block
+    return kSmallest % kStep == 0 && kSmallest >= sizeof(void*);  // a free block holds the next one's address
   }
   static_assert(sizesAreContiguous(), "block sizes are multiples of 4 or 8 in steps of that");
 
   // A free block holds the address of the next one in its first bytes, and the unused rest of an
-  // ended thread's run (from its own address to its end) the next run and that end. Blocks may be
-  // only 4-byte aligned, so these addresses are copied in and out, never read in place.
+  // ended thread's run (from its own address to its end) the next run and that end; a rest too
+  // short for those two addresses is cut into free blocks. Blocks may be only 4-byte aligned, so
+  // these addresses are copied in and out, never read in place.
   struct FreeBlock;
   struct FreeRun;
   static FreeBlock* nextOf(const FreeBlock* block) noexcept {
@@ -107,6 +108,7 @@ class FixedBlockAllocator {
     std::memcpy(&end, static_cast<const char*>(static_cast<const void*>(run)) + sizeof(FreeRun*), sizeof end);
     return end;
   }
+  static constexpr std::size_t kFreeRunHeaderBytes = sizeof(FreeRun*) + sizeof(char*);
   static FreeRun* makeRun(char* begin, char* end, FreeRun* next) noexcept {
     std::memcpy(begin, &next, sizeof next);
     std::memcpy(begin + sizeof next, &end, sizeof end);
@@ -266,10 +268,18 @@ void FixedBlockAllocator<Sizes>::giveShared(std::size_t index, FreeBlock*& head,
 
 template <typename Sizes>
 void FixedBlockAllocator<Sizes>::giveRunShared(ThreadCache& cache) noexcept {
-  if (static_cast<std::size_t>(cache.carveEnd - cache.carveCursor) >= kSmallest) {
+  const auto left = static_cast<std::size_t>(cache.carveEnd - cache.carveCursor);
+  if (left >= kSmallest) {
     SharedState& state = shared();
     std::lock_guard guard(state.lock);
-    state.freeRuns = makeRun(cache.carveCursor, cache.carveEnd, state.freeRuns);
+    if (left >= kFreeRunHeaderBytes) {
+      state.freeRuns = makeRun(cache.carveCursor, cache.carveEnd, state.freeRuns);
+    } else {
+      cutIntoBlocks(cache.carveCursor, cache.carveEnd, [&state](std::size_t index, FreeBlock* block) {
+        setNext(block, state.freeLists[index]);
+        state.freeLists[index] = block;
+      });
+    }
   }
   cache.carveCursor = cache.carveEnd;
 }

@@ -21,27 +21,28 @@ namespace quorrel {
 namespace {
 using Layout = IndexNodeChildren::Layout;
 
-constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kHeaderBytes = 8;  // but in Layout::narrow, whose header is its word alone
 constexpr std::size_t kFarSlotBytes = 4;
-// A block out of line keeps its header and the address of its base and entries.
+// A block out of line keeps its header and the address of its far slots and entries.
 constexpr std::size_t kOutOfLineBytes = kHeaderBytes + sizeof(std::byte*);
-constexpr std::size_t kSmallestCarvedBytes = 16;
+constexpr std::size_t kSmallestCarvedBytes = 12;
 constexpr std::size_t kCarvedStepBytes = 4;
 constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
 
-std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::narrow ? 2 : 4; }
+std::size_t headerBytes(Layout layout) noexcept { return layout == Layout::narrow ? sizeof(std::uint32_t) : kHeaderBytes; }
+std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::wide ? 4 : 2; }
 std::size_t largestCapacity(Layout layout) noexcept {
-  return layout == Layout::narrow ? kLargestNarrowCapacity : kLargestWideCapacity;
+  return layout == Layout::wide ? kLargestWideCapacity : kLargestNarrowCapacity;
 }
 // The far slots and entries of a block of that capacity.
 std::uint64_t payloadBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
   return kFarSlotBytes * far + bytesPerEntry(layout) * static_cast<std::uint64_t>(capacity);
 }
 // A block of that capacity kept whole in one carved block, header and all, or 0 when it is too
-// large to be carved and is kept out of line.
+// large to be carved and is kept out of line (never in Layout::narrow).
 std::uint64_t carvedBytes(std::size_t capacity, Layout layout, std::size_t far) noexcept {
-  const std::uint64_t whole = kHeaderBytes + payloadBytes(capacity, layout, far);
+  const std::uint64_t whole = headerBytes(layout) + payloadBytes(capacity, layout, far);
   return whole <= IndexNodeChildren::kLargestCarvedBlockBytes ? whole : 0;
 }
 
@@ -58,7 +59,7 @@ struct ChildrenBlockSizes {
   }();
 };
 using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
-static_assert(kOutOfLineBytes == kSmallestCarvedBytes);
+static_assert(kOutOfLineBytes % kCarvedStepBytes == 0 && kOutOfLineBytes >= kSmallestCarvedBytes);
 
 IndexNodeStorage* storageAt(std::uint32_t reference) noexcept { return IndexNodeAddressSpace::storageAt(reference); }
 std::uint32_t referenceOf(const IndexNode& node) noexcept {
@@ -96,6 +97,11 @@ struct ReferenceRange {
   bool withinReach() const noexcept { return empty() || highest - lowest <= IndexNodeChildren::kNarrowReach; }
 };
 
+// The start of the window that holds `reference`.
+std::uint32_t windowStart(std::uint32_t reference) noexcept {
+  return reference & ~(IndexNodeChildren::kWindowUnits - 1);
+}
+
 // Of some references in ascending order, the first of the window of kNarrowReach units that holds
 // the most of them, and how many lie outside it.
 std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_t> ascending) noexcept {
@@ -115,21 +121,28 @@ std::pair<std::uint32_t, std::size_t> busiestWindow(std::span<const std::uint32_
 }
 }  // namespace
 
-void IndexNodeChildren::Block::setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
+bool IndexNodeChildren::Block::takeBase(std::uint32_t base) noexcept {
   const std::uint32_t bits = flags();
-  std::byte* at = entries(bits);
-  if (!isNarrow(bits)) {
-    std::memcpy(at + position * sizeof reference, &reference, sizeof reference);
-    return;
+  if (!hasPlacedBase(bits)) {
+    baseOrCount = base;
+    return true;
   }
-  if (reference >= baseOrCount && reference - baseOrCount <= kNarrowReach) [[likely]] {
-    const auto offset = static_cast<std::uint16_t>(reference - baseOrCount);
-    std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
-    return;
+  const auto step = static_cast<std::int64_t>(base >> kWindowShift) - ownWindow();
+  if (base == 0 || base != windowStart(base) || step < std::numeric_limits<std::int8_t>::min() ||
+      step > std::numeric_limits<std::int8_t>::max()) {
+    return false;
   }
+  // The block has one holder, who alone may change the word now.
+  const auto stepBits = static_cast<std::uint32_t>(static_cast<std::uint8_t>(step)) << kWindowStepShift;
+  word.store((bits & ~kWindowStepMask) | stepBits, std::memory_order_relaxed);
+  return true;
+}
+
+void IndexNodeChildren::Block::setFarReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
   const std::size_t slot = firstFreeFarSlot(end, position);
   requireInvariant(slot < farSlots(), "a far child without a free far slot");
   const auto offset = static_cast<std::uint16_t>(kNarrowReach + 1 + slot);
+  std::byte* at = entries();
   std::memcpy(at - (slot + 1) * sizeof reference, &reference, sizeof reference);
   std::memcpy(at + position * sizeof offset, &offset, sizeof offset);
 }
@@ -148,39 +161,48 @@ std::size_t IndexNodeChildren::Block::firstFreeFarSlot(std::size_t end, std::siz
 }
 
 bool IndexNodeChildren::Block::takesInPlace(std::uint32_t arriving) noexcept {
-  if (!isNarrow() || arriving == 0 || (count() != 0 && withinReach(arriving))) {
+  const std::uint32_t bits = flags();
+  const std::uint32_t children = count(bits);
+  const std::uint32_t formerBase = base(bits);
+  if (!isNarrow(bits) || arriving == 0 || (children != 0 && withinReach(formerBase, arriving))) {
     return true;
   }
-  if (count() == 0) {
-    setBase(arriving);
-    return true;
+  const std::uint32_t lowered = hasPlacedBase(bits) ? windowStart(arriving) : arriving;
+  if (children == 0) {
+    return takeBase(lowered);
   }
-  if (firstFreeFarSlot(count(), count()) < farSlots()) {
+  if (firstFreeFarSlot(children, children) < farSlots(bits)) {
     return true;  // one an edit freed
   }
   // The children kept as offsets, and the arriving one, must lie within reach of a lower base.
-  const std::uint32_t formerBase = base();
+  const EntryReader kept{entries(bits), formerBase};
   std::uint32_t highest = arriving;
-  for (std::size_t index = 0; index < count(); ++index) {
-    const std::uint32_t reference = referenceAt(index);
-    if (withinReach(reference)) {
+  for (std::size_t index = 0; index < children; ++index) {
+    const std::uint32_t reference = kept[index];
+    if (withinReach(formerBase, reference)) {
       highest = std::max(highest, reference);
     }
   }
-  if (arriving > formerBase || highest - arriving > kNarrowReach) {
+  if (arriving > formerBase || highest - lowered > kNarrowReach || !takeBase(lowered)) {
     return false;
   }
-  std::byte* at = entries();
-  setBase(arriving);
-  for (std::size_t index = 0; index < count(); ++index) {
+  std::byte* at = entries(bits);
+  for (std::size_t index = 0; index < children; ++index) {
     std::uint16_t offset = 0;
     std::memcpy(&offset, at + index * sizeof offset, sizeof offset);
     if (offset <= kNarrowReach) {
-      offset = static_cast<std::uint16_t>(offset + (formerBase - arriving));
+      offset = static_cast<std::uint16_t>(offset + (formerBase - lowered));
       std::memcpy(at + index * sizeof offset, &offset, sizeof offset);
     }
   }
   return true;
+}
+
+IndexNodeChildren::Plan IndexNodeChildren::placedWherePays(Plan plan, std::size_t wanted, std::size_t farFromWindow) noexcept {
+  const std::uint32_t window = windowStart(plan.base);
+  const bool fits = farFromWindow <= plan.far && (window != 0 || plan.base == 0) &&
+                    carvedBytes(wanted, Layout::narrow, farFromWindow) != 0;  // its capacity rounds up within a step
+  return fits ? Plan{Layout::narrow, window, farFromWindow} : plan;
 }
 
 template <typename ForEach>
@@ -195,21 +217,27 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
     return {};
   }
   if (range.withinReach()) {
-    return {Layout::narrow, range.empty() ? 0 : range.lowest, 0};
+    const Plan plan{Layout::narrowWithBase, range.empty() ? 0 : range.lowest, 0};
+    const bool windowReaches = withinReach(windowStart(plan.base), range.highest);
+    return placedWherePays(plan, wanted, windowReaches ? 0 : kMostFarChildren + 1);
   }
+  const auto farFrom = [&forEach](std::uint32_t base) {
+    std::size_t far = 0;
+    forEach([&](std::uint32_t reference) { far += withinReach(base, reference) ? 0 : 1; });
+    return far;
+  };
   const auto narrowPays = [wanted](std::size_t far) {
     const auto bytes = [wanted](Layout layout, std::size_t farSlots) {
       return blockBytes(capacityForAtLeast(wanted, layout, farSlots), layout, farSlots);
     };
-    return far <= kMostFarChildren && bytes(Layout::narrow, far) < bytes(Layout::wide, 0);
+    return far <= kMostFarChildren && bytes(Layout::narrowWithBase, far) < bytes(Layout::wide, 0);
   };
   if (formerBase != 0) {
-    std::size_t far = 0;
-    forEach([&](std::uint32_t reference) {
-      far += reference < formerBase || reference - formerBase > kNarrowReach ? 1 : 0;
-    });
+    const std::size_t far = farFrom(formerBase);
     if (narrowPays(far)) {
-      return {Layout::narrow, formerBase, far};
+      // A base its block's place told is a window's start already.
+      const std::uint32_t window = windowStart(formerBase);
+      return placedWherePays({Layout::narrowWithBase, formerBase, far}, wanted, window == formerBase ? far : farFrom(window));
     }
   }
   // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
@@ -219,7 +247,7 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
   std::ranges::sort(ascending);
   const auto [base, far] = busiestWindow(ascending);
   if (narrowPays(far)) {
-    return {Layout::narrow, base, far};
+    return placedWherePays({Layout::narrowWithBase, base, far}, wanted, farFrom(windowStart(base)));
   }
   return {};
 }
@@ -244,7 +272,7 @@ void IndexNodeChildren::Block::setCount(std::uint32_t count, std::uint32_t capac
   // The block has one holder, who alone may change the word now.
   const std::uint32_t former = flags();
   const bool narrow = isNarrow(former);
-  std::uint32_t bits = former & ~(kRoomFlag | kNarrowCountMask);
+  std::uint32_t bits = former & ~(kRoomFlag | (narrow ? narrowCountMask(former) : 0));
   if (narrow) {
     bits |= count << kNarrowCountShift;
   } else {
@@ -277,7 +305,7 @@ std::size_t IndexNodeChildren::capacityForAtLeast(std::size_t count, Layout layo
   if (carvedBytes(count, layout, far) != 0) {
     // Carved sizes run in steps of 4 bytes: a narrow block rounds up to an even count.
     const std::size_t perStep = kCarvedStepBytes / bytesPerEntry(layout);
-    const std::size_t smallest = (kSmallestCarvedBytes - std::min(kSmallestCarvedBytes, kHeaderBytes + front)) / bytesPerEntry(layout);
+    const std::size_t smallest = (kSmallestCarvedBytes - std::min(kSmallestCarvedBytes, headerBytes(layout) + front)) / bytesPerEntry(layout);
     return std::max((count + perStep - 1) / perStep * perStep, smallest);
   }
   const std::size_t capacity = (mallocGoodSize(payloadBytes(count, layout, far)) - front) / bytesPerEntry(layout);
@@ -317,9 +345,27 @@ IndexNodeChildren& IndexNodeChildren::operator=(IndexNodeChildren&& other) noexc
 
 IndexNodeChildren::~IndexNodeChildren() { release(block_); }
 
-IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity, const Plan& plan) {
+IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t wanted, Plan plan) {
+  const std::uint32_t farBits = static_cast<std::uint32_t>(plan.far) << Block::kFarSlotsShift;
+  if (plan.layout == Layout::narrow) {
+    const std::size_t capacity = capacityForAtLeast(wanted, Layout::narrow, plan.far);
+    const std::uint64_t bytes = carvedBytes(capacity, Layout::narrow, plan.far);
+    void* memory = ChildrenBlockAllocator::allocate(bytes);
+    auto* block = new (memory) Block{{1 | Block::kNarrowFlag | Block::kPlacedBaseFlag | farBits}, 0};
+    // A block for no children yet takes its own window (never the range's first, whose base is 0).
+    const std::uint32_t base = plan.base != 0 ? plan.base : std::max(block->ownWindow(), std::uint32_t{1}) << kWindowShift;
+    if (block->takeBase(base)) {
+      block->setCount(0, static_cast<std::uint32_t>(capacity));
+      return block;
+    }
+    // Carved too far from its children: the block keeps its base in its header.
+    block->~Block();
+    ChildrenBlockAllocator::deallocate(memory, bytes);
+    plan.layout = Layout::narrowWithBase;
+  }
   const Layout layout = plan.layout;
-  std::uint32_t flags = layout == Layout::narrow ? Block::kNarrowFlag | static_cast<std::uint32_t>(plan.far) << Block::kFarSlotsShift : 0;
+  const std::size_t capacity = capacityForAtLeast(wanted, layout, plan.far);
+  std::uint32_t flags = layout == Layout::narrowWithBase ? Block::kNarrowFlag | farBits : 0;
   void* memory = nullptr;
   if (const std::uint64_t carved = carvedBytes(capacity, layout, plan.far); carved != 0) {
     memory = ChildrenBlockAllocator::allocate(carved);
@@ -334,8 +380,8 @@ IndexNodeChildren::Block* IndexNodeChildren::allocateBlock(std::size_t capacity,
     flags |= Block::kOutOfLineFlag;
   }
   auto* block = new (memory) Block{{1 | flags}, 0};
-  if (layout == Layout::narrow) {
-    block->setBase(plan.base);
+  if (layout == Layout::narrowWithBase) {
+    block->takeBase(plan.base);
   }
   block->setCount(0, static_cast<std::uint32_t>(capacity));
   return block;
@@ -363,8 +409,10 @@ void IndexNodeChildren::release(std::uint32_t reference) noexcept {
   if (!Block::ReferenceCount::release(block->word, block)) {
     return;
   }
-  for (std::uint32_t index = 0; index < block->count(); ++index) {
-    IndexNodeStorage::release(storageAt(block->referenceAt(index)));
+  const EntryReader entries = block->reader();
+  const std::uint32_t count = block->count();
+  for (std::uint32_t index = 0; index < count; ++index) {
+    IndexNodeStorage::release(storageAt(entries[index]));
   }
   freeBlock(block);
 }
@@ -390,13 +438,14 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
         }
       },
       nodes.size(), 0);
-  const std::size_t capacity = capacityForAtLeast(nodes.size(), plan.layout, plan.far);
-  Block* block = allocateBlock(capacity, plan);
+  Block* block = allocateBlock(nodes.size(), plan);
+  const std::uint32_t capacity = block->capacity();
   children.block_ = IndexNodeAddressSpace::referenceOf(block);
+  const EntryWriter entries = block->writer();
   for (std::size_t index = 0; index < nodes.size(); ++index) {
-    block->setReferenceAt(index, adoptedReference(std::move(nodes[index])), index);
+    entries.set(index, adoptedReference(std::move(nodes[index])), index);
   }
-  block->setCount(static_cast<std::uint32_t>(nodes.size()), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(nodes.size()), capacity);
   return children;
 }
 
@@ -417,11 +466,12 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
     landings.push_back({position, position < existing && base[position].name() == changes[index].name});
   }
   // Visits the references of the result in name order: once to size the block, once to fill it.
+  const EntryReader kept = existing == 0 ? EntryReader{} : base.block()->reader();
   const auto forEachResult = [&](auto&& visit) {
     std::size_t next = 0;
     const auto keepUpTo = [&](std::size_t end) {
       for (; next < end; ++next) {
-        visit(base.block()->referenceAt(next));
+        visit(kept[next]);
       }
     };
     for (std::size_t index = 0; index < changes.size(); ++index) {
@@ -439,17 +489,18 @@ IndexNodeChildren IndexNodeChildren::withChanges(const IndexNodeChildren& base, 
   if (count == 0) {
     return result;
   }
-  const Plan plan = planFor(forEachResult, count, base.base());
-  const std::size_t capacity = capacityForAtLeast(count, plan.layout, plan.far);
-  Block* block = allocateBlock(capacity, plan);
+  const Plan plan = planFor(forEachResult, count, kept.base);
+  Block* block = allocateBlock(count, plan);
+  const std::uint32_t capacity = block->capacity();
   result.block_ = IndexNodeAddressSpace::referenceOf(block);
+  const EntryWriter entries = block->writer();
   std::size_t position = 0;
   forEachResult([&](std::uint32_t reference) {
     storageAt(reference)->retain();
-    block->setReferenceAt(position, reference, position);
+    entries.set(position, reference, position);
     ++position;
   });
-  block->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  block->setCount(static_cast<std::uint32_t>(count), capacity);
   return result;
 }
 
@@ -509,29 +560,31 @@ void IndexNodeChildren::makeUniqueWithRoom(std::size_t minimumCapacity, std::uin
   if (wanted == 0) {
     return;
   }
+  const EntryReader kept = current == nullptr ? EntryReader{} : current->reader();
   // A wide block stays wide; any other is laid out anew for its children and the arriving one.
   const Plan plan = current != nullptr && !current->isNarrow()
                         ? Plan{}
                         : planFor(
                               [&](auto&& visit) {
                                 for (std::size_t index = 0; index < count; ++index) {
-                                  visit(current->referenceAt(index));
+                                  visit(kept[index]);
                                 }
                                 if (arriving != 0) {
                                   visit(arriving);
                                 }
                               },
-                              wanted, current == nullptr ? 0 : current->base());
-  const std::size_t capacity = capacityForAtLeast(wanted, plan.layout, plan.far);
-  Block* fresh = allocateBlock(capacity, plan);
+                              wanted, count == 0 ? 0 : kept.base);
+  Block* fresh = allocateBlock(wanted, plan);
+  const std::uint32_t capacity = fresh->capacity();
+  const EntryWriter entries = fresh->writer();
   for (std::size_t index = 0; index < count; ++index) {
-    const std::uint32_t reference = current->referenceAt(index);
+    const std::uint32_t reference = kept[index];
     if (!unique) {
       storageAt(reference)->retain();
     }
-    fresh->setReferenceAt(index, reference, index);
+    entries.set(index, reference, index);
   }
-  fresh->setCount(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(capacity));
+  fresh->setCount(static_cast<std::uint32_t>(count), capacity);
   if (unique) {
     freeBlock(current);  // its references moved to the fresh block
   } else {
@@ -557,10 +610,10 @@ std::optional<IndexNode> IndexNodeChildren::insertOrReplace(IndexNode child) {
   makeUniqueWithRoom(full ? count + std::max<std::size_t>(count / 2, 1) : count + 1, arriving);
   Block* own = block();
   const std::uint32_t room = own->capacity();
-  const std::size_t width = bytesPerEntry(own->layout());
-  std::byte* entries = own->entries();
-  std::memmove(entries + (position + 1) * width, entries + position * width, (count - position) * width);
-  own->setReferenceAt(position, adoptedReference(std::move(child)), count + 1);
+  const EntryWriter entries = own->writer();
+  const std::size_t width = entries.narrow ? 2 : 4;
+  std::memmove(entries.entries + (position + 1) * width, entries.entries + position * width, (count - position) * width);
+  entries.set(position, adoptedReference(std::move(child)), count + 1);
   own->setCount(static_cast<std::uint32_t>(count + 1), room);
   return std::nullopt;
 }

@@ -28,38 +28,48 @@ namespace quorrel {
 // folder's children may be laid out otherwise without a change to any reader.
 //
 // Layout: the holder keeps a 32-bit reference to the block (IndexNodeAddressSpace), which lies in
-// the node range like the nodes it names. The block is an 8-byte header (its holders, count and
-// flags, and a narrow block's base), then the entries in one of two forms. Siblings are usually
-// carved one after another, so their references lie close together: when most children lie within
-// kNarrowReach units above one base, the block is narrow, each child a 2-byte offset above the base
-// (8 + 2 bytes a child). The few that lie out of reach (a subfolder carved after its whole
-// subtree, a child carved in freed memory) are far children: each takes a 4-byte slot between the
-// header and the entries, and its entry names the slot by one of the offsets beyond the reach.
-// A block keeps at most kMostFarChildren of them, and only while that takes fewer bytes than the
-// wide form, each child as its whole 4-byte reference (8 + 4 bytes a child). An edit that brings in
-// a child out of the base's reach makes a new block laid out for the children it then has; one that
-// brings in a child below the base lowers the base when the others stay within reach of it.
+// the node range like the nodes it names. The block is a header (its holders, count and flags, and
+// where needed a base), then the entries in one of two forms. Siblings are usually carved one after
+// another, so their references lie close together: when most children lie within kNarrowReach units
+// above one base, the block is narrow, each child a 2-byte offset above the base. The few that lie
+// out of reach (a subfolder carved after its whole subtree, a child carved in freed memory) are far
+// children: each takes a 4-byte slot between the header and the entries, and its entry names the
+// slot by one of the offsets beyond the reach. A block keeps at most kMostFarChildren of them, and
+// only while that takes fewer bytes than the wide form, each child as its whole 4-byte reference
+// (8 + 4 bytes a child). An edit that brings in a child out of the base's reach makes a new block
+// laid out for the children it then has; one that brings in a child below the base lowers the base
+// when the others stay within reach of it.
+// A narrow block's base is most often told by where the block lies, so its header is its word alone
+// (4 + 2 bytes a child, Layout::narrow): its children are carved in the same stretch of the range
+// as the block, and the base is the start of a window of kWindowUnits units (128 KiB) within 128
+// windows of the block's own, the word says which. A block whose children span more than a window,
+// lie further from it, or that is too large to be carved keeps its base in a second header word
+// (8 + 2 bytes a child, Layout::narrowWithBase).
 //
 // Capacity (what the memory figures of the index count): the number of entries the block holds
 // before it must grow. Blocks of up to kLargestCarvedBlockBytes (most folders) are carved to exactly
-// that size without a malloc header, from 16 bytes up in steps of 4 (so a narrow carved block holds
-// an even number of entries, at least four, a wide one at least two). A larger one keeps its header
-// and the address of the rest in a carved 16-byte block, and the rest (far slots and entries) in a
-// malloc block
-// sized to fill its size class: the few folders that large pay 8 bytes for the indirection, and
-// every other holder keeps a 4-byte reference instead of an 8-byte pointer. So the capacity for
+// that size without a malloc header, from 12 bytes up in steps of 4 (so a narrow carved block holds
+// an even number of entries, at least four, or two with a base word, a wide one at least one). A
+// larger one keeps its header and the address of the rest in a carved 16-byte block, and the rest
+// (far slots and entries) in a malloc block sized to fill its size class: the few folders that
+// large pay 8 bytes for the indirection, and every other holder keeps a 4-byte reference instead of
+// an 8-byte pointer. So the capacity for
 // `wanted` entries is capacityForAtLeast(wanted, layout, far), and a block of capacity c takes
 // blockBytes(c, layout, far) bytes, what allocatedBytes() answers (far is the count of far
 // children's slots, 0 in a wide block).
 class IndexNodeChildren {
  public:
-  enum class Layout : std::uint8_t { wide, narrow };
+  enum class Layout : std::uint8_t { wide, narrow, narrowWithBase };
   // How many far children a narrow block keeps at most: the offsets above kNarrowReach name their
   // slots.
-  static constexpr std::size_t kMostFarChildren = 16;
+  static constexpr std::size_t kMostFarChildren = 15;
   // How far above its base (in 4-byte units) a child of a narrow block may lie and be kept as an
   // offset.
   static constexpr std::uint32_t kNarrowReach = 0xFFFF - kMostFarChildren;
+  // The bases a narrow block's place tells lie at multiples of this many units, so children spanning
+  // up to kNarrowReach - kWindowUnits units are within reach of one.
+  static constexpr unsigned kWindowShift = 15;
+  static constexpr std::uint32_t kWindowUnits = std::uint32_t{1} << kWindowShift;
 
   IndexNodeChildren() noexcept = default;
   IndexNodeChildren(const IndexNodeChildren& other) noexcept;
@@ -118,6 +128,8 @@ class IndexNodeChildren {
   bool empty() const noexcept { return size() == 0; }
   std::size_t capacity() const noexcept;
   bool isNarrow() const noexcept { return block_ != 0 && block()->isNarrow(); }
+  // Wide without a block.
+  Layout layout() const noexcept { return block_ == 0 ? Layout::wide : block()->layout(); }
   // The slots for far children of a narrow block (those in use and any an edit freed), else 0.
   std::size_t farSlots() const noexcept { return block_ == 0 ? 0 : block()->farSlots(); }
   // The bytes of the block: 0 without one, else blockBytes of its capacity, layout and far slots.
@@ -162,35 +174,77 @@ class IndexNodeChildren {
   static std::size_t capacityForAtLeast(std::size_t count, Layout layout, std::size_t far = 0) noexcept;
 
  private:
-  // The 8-byte header: a word of holders, count and flags, then a narrow block's base or a wide
-  // one's count. The entries follow it (a narrow block's after its far slots), or, in a block out of
-  // line, the address of the heap block that holds far slots and entries. Most blocks are full (a
-  // sealed folder's is sized for its children), so the capacity is kept only when it exceeds the
-  // count: then the first free entry holds it, and the room flag says so.
+  struct Block;
+  // A block's entries and base as its word told them once, so that a loop over its children reads
+  // the word, and works out the base, once.
+  struct EntryReader {
+    const std::byte* entries = nullptr;
+    std::uint32_t base = 0;  // 0 for a wide block
+    std::uint32_t operator[](std::size_t position) const noexcept { return referenceAt(entries, base, position); }
+  };
+  // The same for writing a block with one holder: a reference out of a narrow block's reach goes to
+  // a far slot that no entry below `end` but the one at `position` uses; there must be one.
+  struct EntryWriter {
+    Block* block = nullptr;
+    std::byte* entries = nullptr;
+    std::uint32_t base = 0;
+    bool narrow = false;
+    void set(std::size_t position, std::uint32_t reference, std::size_t end) const noexcept {
+      if (!narrow) {
+        std::memcpy(entries + position * sizeof reference, &reference, sizeof reference);
+      } else if (withinReach(base, reference)) [[likely]] {
+        const auto offset = static_cast<std::uint16_t>(reference - base);
+        std::memcpy(entries + position * sizeof offset, &offset, sizeof offset);
+      } else {
+        block->setFarReferenceAt(position, reference, end);
+      }
+    }
+  };
+  static bool withinReach(std::uint32_t base, std::uint32_t reference) noexcept {
+    return reference >= base && reference - base <= kNarrowReach;
+  }
+
+  // The header: a word of holders, count and flags, then (but in Layout::narrow) a second word, a
+  // narrow block's base or a wide one's count. The entries follow it (a narrow block's after its far
+  // slots), or, in a block out of line, the address of the heap block that holds far slots and
+  // entries. Most blocks are full (a sealed folder's is sized for its children), so the capacity is
+  // kept only when it exceeds the count: then the first free entry holds it, and the room flag says
+  // so.
   // The word: the holders in its low 8 bits (a block is seldom shared by more than its folder's
-  // storage and that storage's copies; WordReferenceCount counts beyond), a narrow block's count
-  // (at most 2^16 - 1) in the next 16 and its far slots in the 5 after, then three flags.
+  // storage and that storage's copies; WordReferenceCount counts beyond), a narrow block's count in
+  // the next 16 (in Layout::narrow, whose blocks are carved and hold fewer than 2^8, the count in 8
+  // and which window its base starts, counted from the block's own, in the 8 after), its far slots
+  // in the 4 after, then four flags.
   struct Block {
     using ReferenceCount = WordReferenceCount<8>;
     static constexpr std::uint32_t kRoomFlag = std::uint32_t{1} << 31;
     static constexpr std::uint32_t kNarrowFlag = std::uint32_t{1} << 30;
     static constexpr std::uint32_t kOutOfLineFlag = std::uint32_t{1} << 29;
+    static constexpr std::uint32_t kPlacedBaseFlag = std::uint32_t{1} << 28;  // Layout::narrow
     static constexpr unsigned kNarrowCountShift = 8;
     static constexpr std::uint32_t kNarrowCountMask = std::uint32_t{0xFFFF} << kNarrowCountShift;
+    static constexpr std::uint32_t kPlacedCountMask = std::uint32_t{0xFF} << kNarrowCountShift;
+    static constexpr unsigned kWindowStepShift = 16;
+    static constexpr std::uint32_t kWindowStepMask = std::uint32_t{0xFF} << kWindowStepShift;
     static constexpr unsigned kFarSlotsShift = 24;
-    static constexpr std::uint32_t kFarSlotsMask = std::uint32_t{0x1F} << kFarSlotsShift;
-    static_assert(ReferenceCount::kMask < std::uint32_t{1} << kNarrowCountShift && kFarSlotsMask < kOutOfLineFlag);
+    static constexpr std::uint32_t kFarSlotsMask = std::uint32_t{0xF} << kFarSlotsShift;
+    static_assert(ReferenceCount::kMask < std::uint32_t{1} << kNarrowCountShift && kFarSlotsMask < kPlacedBaseFlag);
     static_assert(kMostFarChildren <= kFarSlotsMask >> kFarSlotsShift);
+    static_assert((kPlacedCountMask | kWindowStepMask) == kNarrowCountMask);
 
     std::atomic<std::uint32_t> word;
-    std::uint32_t baseOrCount;
+    std::uint32_t baseOrCount;  // not in a Layout::narrow block, whose far slots and entries begin here
 
     // Holders change the word on any thread; the rest of it changes only in a block with one. The
     // readers below that take `bits` use the word as their caller read it once.
     std::uint32_t flags() const noexcept { return word.load(std::memory_order_relaxed); }
     static bool isNarrow(std::uint32_t bits) noexcept { return (bits & kNarrowFlag) != 0; }
+    static bool hasPlacedBase(std::uint32_t bits) noexcept { return (bits & kPlacedBaseFlag) != 0; }
+    static std::uint32_t narrowCountMask(std::uint32_t bits) noexcept {
+      return hasPlacedBase(bits) ? kPlacedCountMask : kNarrowCountMask;
+    }
     std::uint32_t count(std::uint32_t bits) const noexcept {
-      return isNarrow(bits) ? (bits & kNarrowCountMask) >> kNarrowCountShift : baseOrCount;
+      return isNarrow(bits) ? (bits & narrowCountMask(bits)) >> kNarrowCountShift : baseOrCount;
     }
     std::uint32_t count() const noexcept { return count(flags()); }
     static std::size_t farSlots(std::uint32_t bits) noexcept {
@@ -199,11 +253,14 @@ class IndexNodeChildren {
     std::size_t farSlots() const noexcept { return farSlots(flags()); }
     bool isNarrow() const noexcept { return isNarrow(flags()); }
     bool isOutOfLine() const noexcept { return (flags() & kOutOfLineFlag) != 0; }
-    Layout layout() const noexcept { return isNarrow() ? Layout::narrow : Layout::wide; }
-    const std::byte* afterHeader() const noexcept { return reinterpret_cast<const std::byte*>(this + 1); }
+    Layout layout() const noexcept {
+      const std::uint32_t bits = flags();
+      return !isNarrow(bits) ? Layout::wide : hasPlacedBase(bits) ? Layout::narrow : Layout::narrowWithBase;
+    }
     // The far slots (of a narrow block) and the entries.
     std::byte* payload(std::uint32_t bits) const noexcept {
-      auto* inLine = const_cast<std::byte*>(afterHeader());
+      auto* inLine = const_cast<std::byte*>(reinterpret_cast<const std::byte*>(this)) +
+                     (hasPlacedBase(bits) ? sizeof word : sizeof(Block));
       if ((bits & kOutOfLineFlag) == 0) [[likely]] {
         return inLine;
       }
@@ -214,20 +271,34 @@ class IndexNodeChildren {
     std::byte* payload() const noexcept { return payload(flags()); }
     std::byte* entries(std::uint32_t bits) const noexcept { return payload(bits) + sizeof(std::uint32_t) * farSlots(bits); }
     std::byte* entries() const noexcept { return entries(flags()); }
-    // 0 for a wide block, and for a narrow one before its first child.
-    std::uint32_t base(std::uint32_t bits) const noexcept { return isNarrow(bits) ? baseOrCount : 0; }
-    std::uint32_t base() const noexcept { return base(flags()); }
-    void setBase(std::uint32_t base) noexcept { baseOrCount = base; }
-    std::uint32_t referenceAt(std::size_t position) const noexcept {
+    // 0 for a wide block, and for a Layout::narrowWithBase one before its first child.
+    std::uint32_t base(std::uint32_t bits) const noexcept {
+      if (hasPlacedBase(bits)) {
+        const auto step = static_cast<std::int8_t>((bits & kWindowStepMask) >> kWindowStepShift);
+        return (ownWindow() + static_cast<std::uint32_t>(step)) << kWindowShift;
+      }
+      return isNarrow(bits) ? baseOrCount : 0;
+    }
+    std::uint32_t ownWindow() const noexcept { return IndexNodeAddressSpace::referenceOfReached(this) >> kWindowShift; }
+    // Sets the base where the block as laid out can take it: any base with a base word, else the
+    // start of a window within reach of the word's step. Only for a block with one holder.
+    bool takeBase(std::uint32_t base) noexcept;
+    EntryReader reader() const noexcept {
       const std::uint32_t bits = flags();
-      return IndexNodeChildren::referenceAt(entries(bits), base(bits), position);
+      return {entries(bits), base(bits)};
     }
-    // A reference out of a narrow block's reach goes to a far slot that no entry below `end` but the
-    // one at `position` uses; there must be one.
-    void setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept;
-    bool withinReach(std::uint32_t reference) const noexcept {
-      return reference >= base() && reference - base() <= kNarrowReach;
+    std::uint32_t referenceAt(std::size_t position) const noexcept { return reader()[position]; }
+    // Only for a block with one holder.
+    EntryWriter writer() noexcept {
+      const std::uint32_t bits = flags();
+      return {this, entries(bits), base(bits), isNarrow(bits)};
     }
+    void setReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept {
+      writer().set(position, reference, end);
+    }
+    // The reference goes to a far slot that no entry below `end` but the one at `position` uses;
+    // there must be one.
+    void setFarReferenceAt(std::size_t position, std::uint32_t reference, std::size_t end) noexcept;
     // The first far slot that no entry below `end` but the one at `skipped` uses: farSlots() when
     // all are used.
     std::size_t firstFreeFarSlot(std::size_t end, std::size_t skipped) const noexcept;
@@ -265,7 +336,6 @@ class IndexNodeChildren {
   }
 
   Block* block() const noexcept { return static_cast<Block*>(IndexNodeAddressSpace::addressAt(block_)); }
-  std::uint32_t base() const noexcept { return block_ == 0 ? 0 : block()->base(); }
   // The position `position` places past the first child, or past the last one with `fromEnd`: the
   // block's word read once for entries, base and count.
   Iterator at(std::size_t position, bool fromEnd) const noexcept {
@@ -292,8 +362,12 @@ class IndexNodeChildren {
   // `formerBase`, else 0) its former base where that still pays, which spares a sort per edit.
   template <typename ForEach>
   static Plan planFor(ForEach&& forEach, std::size_t wanted, std::uint32_t formerBase);
-  // A block of one reference with no entries, laid out as planned.
-  static Block* allocateBlock(std::size_t capacity, const Plan& plan);
+  // Layout::narrow in place of a planned Layout::narrowWithBase block where that block is carved and
+  // its children keep no more far slots (`farFromWindow` of them) from the start of the base's window.
+  static Plan placedWherePays(Plan plan, std::size_t wanted, std::size_t farFromWindow) noexcept;
+  // A block of one reference with no entries and room for `wanted`, laid out as planned, or with
+  // its base in its header when a Layout::narrow block was carved too far from the planned base.
+  static Block* allocateBlock(std::size_t wanted, Plan plan);
   // Frees the block's memory, not the children its entries refer to.
   static void freeBlock(Block* block) noexcept;
   // Drops a reference to the block; the last one releases its children and frees it.

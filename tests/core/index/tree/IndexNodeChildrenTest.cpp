@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <thread>
@@ -46,20 +49,25 @@ TEST(IndexNodeChildrenTest, SmallBlocksHoldExactlyTheirCountAndLargeOnesFillMall
     std::uint64_t bytes;
   };
   const std::vector<Case> cases{
-      {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 2, 16},        {Layout::wide, 3, 3, 20},
+      {Layout::wide, 0, 0, 8},         {Layout::wide, 1, 1, 12},        {Layout::wide, 3, 3, 20},
       {Layout::wide, 13, 13, 60},      {Layout::wide, 62, 62, 256},     {Layout::wide, 63, 0, 0},
-      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 8},       {Layout::narrow, 1, 4, 16},
-      {Layout::narrow, 5, 6, 20},      {Layout::narrow, 9, 10, 28},     {Layout::narrow, 123, 124, 256},
-      {Layout::narrow, 124, 124, 256}, {Layout::narrow, 125, 0, 0},     {Layout::narrow, 1000, 0, 0},
+      {Layout::wide, 1000, 0, 0},      {Layout::narrow, 0, 0, 4},       {Layout::narrow, 1, 4, 12},
+      {Layout::narrow, 5, 6, 16},      {Layout::narrow, 7, 8, 20},      {Layout::narrow, 9, 10, 24},
+      {Layout::narrow, 125, 126, 256}, {Layout::narrow, 126, 126, 256},
+      // A narrow block with its base in its header: 4 bytes more, and it may grow out of line.
+      {Layout::narrowWithBase, 0, 0, 8},       {Layout::narrowWithBase, 1, 2, 12},
+      {Layout::narrowWithBase, 3, 4, 16},      {Layout::narrowWithBase, 9, 10, 28},
+      {Layout::narrowWithBase, 123, 124, 256}, {Layout::narrowWithBase, 124, 124, 256},
+      {Layout::narrowWithBase, 125, 0, 0},     {Layout::narrowWithBase, 1000, 0, 0},
   };
   for (const Case& test : cases) {
     const std::size_t capacity = IndexNodeChildren::capacityForAtLeast(test.count, test.layout);
-    const char* layout = test.layout == Layout::narrow ? " narrow" : " wide";
+    const char* layout = test.layout == Layout::narrow ? " narrow" : test.layout == Layout::wide ? " wide" : " with base";
     if (test.bytes != 0) {
       EXPECT_EQ(capacity, test.capacity) << test.count << layout;
       EXPECT_EQ(IndexNodeChildren::blockBytes(capacity, test.layout), test.bytes) << test.count << layout;
     } else {
-      const std::size_t entryBytes = test.layout == Layout::narrow ? 2 : 4;
+      const std::size_t entryBytes = test.layout == Layout::wide ? 4 : 2;
       const std::uint64_t outOfLine = mallocGoodSize(entryBytes * test.count);
       EXPECT_GE(capacity, test.count);
       EXPECT_EQ(capacity, outOfLine / entryBytes) << test.count << layout;
@@ -94,9 +102,10 @@ TEST(IndexNodeChildrenTest, EntriesStaySortedByNameBytesWhateverTheInsertionOrde
 
 std::uint32_t referenceOf(IndexNodeView node) { return IndexNodeAddressSpace::referenceOfReached(&node.storage()); }
 
-// Files of the given names whose storages lie within a narrow block's reach of one another, so
-// that a block of them keeps its layout: storages freed by earlier tests may be carved anywhere,
-// so runs that lie apart are kept aside (not freed to be carved again) until one lies together.
+// Files of the given names whose storages lie within a narrow block's reach of one another from
+// wherever its base's window starts, so that a block of them keeps its layout: storages freed by
+// earlier tests may be carved anywhere, so runs that lie apart are kept aside (not freed to be
+// carved again) until one lies together.
 std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
   std::vector<std::vector<IndexNode>> apart;
   while (true) {
@@ -107,7 +116,7 @@ std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
     const auto [lowest, highest] = std::ranges::minmax(run | std::views::transform([](const IndexNode& node) {
                                                          return referenceOf(node);
                                                        }));
-    if (highest - lowest <= IndexNodeChildren::kNarrowReach) {
+    if (highest - lowest <= IndexNodeChildren::kNarrowReach - IndexNodeChildren::kWindowUnits) {
       return run;
     }
     apart.push_back(std::move(run));
@@ -119,10 +128,12 @@ std::vector<IndexNode> filesTogether(const std::vector<std::string>& names) {
 TEST(IndexNodeChildrenTest, ABlockWithRoomKeepsItsCapacityAndEntriesUntilItIsFull) {
   std::vector<IndexNode> files = filesTogether({"a", "b", "c", "d", "e", "f"});
   const auto take = [&](char name) { return std::move(files[static_cast<std::size_t>(name - 'a')]); };
+  // Reserved once the base is known, so the room stays whichever header the block has.
   IndexNodeChildren children;
+  children.insertOrReplace(take('d'));
   children.reserve(4);
   ASSERT_EQ(children.capacity(), 4U);
-  for (const char name : {'d', 'b', 'c'}) {
+  for (const char name : {'b', 'c'}) {
     children.insertOrReplace(take(name));
     EXPECT_EQ(children.capacity(), 4U);
   }
@@ -212,7 +223,7 @@ TEST(IndexNodeChildrenTest, ChangesAppliedInOnePassLeaveTheSharedBlockAsItWas) {
   for (const Case& test : cases) {
     const IndexNodeChildren changed = IndexNodeChildren::withChanges(base, test.changes);
     EXPECT_EQ(namesOf(changed), test.names) << test.what;
-    const Layout layout = changed.isNarrow() ? Layout::narrow : Layout::wide;
+    const Layout layout = changed.layout();
     EXPECT_EQ(changed.capacity(), IndexNodeChildren::capacityForAtLeast(test.names.size(), layout)) << test.what;
     EXPECT_EQ(namesOf(base), (std::vector<std::string>{"b", "d", "f"})) << test.what;
   }
@@ -266,7 +277,7 @@ TEST(IndexNodeChildrenTest, FromNodesSizesTheBlockForItsNodes) {
     nodes.push_back(file("f" + std::to_string(6 - index), index));
   }
   const IndexNodeChildren children = IndexNodeChildren::fromNodes(std::move(nodes));
-  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  const Layout layout = children.layout();
   EXPECT_EQ(children.capacity(), IndexNodeChildren::capacityForAtLeast(7, layout, children.farSlots()));
   EXPECT_EQ(namesOf(children).front(), "f0");
 }
@@ -359,7 +370,7 @@ void expectReads(const IndexNodeChildren& children, std::vector<IndexNodeView> e
     EXPECT_TRUE(expected[--position].isSameNode(child)) << what << " backwards at " << position;
   }
   EXPECT_FALSE(children.find("absent").has_value()) << what;
-  const Layout layout = children.isNarrow() ? Layout::narrow : Layout::wide;
+  const Layout layout = children.layout();
   EXPECT_EQ(children.allocatedBytes(), IndexNodeChildren::blockBytes(children.capacity(), layout, children.farSlots())) << what;
 }
 
@@ -673,6 +684,38 @@ TEST(IndexNodeChildrenTest, BlocksTooLargeToCarveAreReadEditedAndFreedAlike) {
     EXPECT_TRUE(std::ranges::all_of(files, [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); }))
         << "every block let go of each child once";
   }
+}
+
+// A narrow block tells its base by where it lies, within 128 windows of its own: one carved further
+// from its children keeps its base in its header, and is read, edited and freed alike. Here the
+// block is carved where one freed before 20 MiB of other storages lay (unless blocks that earlier
+// tests freed come first, which may lie anywhere), and its children after them.
+TEST(IndexNodeChildrenTest, ABlockCarvedFarFromItsChildrenKeepsItsBase) {
+  std::optional<IndexNodeChildren> before = IndexNodeChildren::fromNodes({file("a", 1)});  // 12 bytes in any layout
+  std::vector<IndexNode> between;
+  for (std::size_t index = 0; index < 100'000; ++index) {
+    between.push_back(file(std::to_string(index) + std::string(200, 'x'), 1));  // 220 bytes each
+  }
+  const std::vector<IndexNode> files = filesTogether({"d", "e", "f", "g"});
+  before.reset();
+  {
+    IndexNodeChildren children = IndexNodeChildren::fromNodes({files[0], files[2], files[3]});
+    std::uint32_t block = 0;
+    std::memcpy(&block, &children, sizeof block);  // the handle is its block's reference alone
+    const auto windowOf = [](std::uint32_t reference) { return std::int64_t{reference >> IndexNodeChildren::kWindowShift}; };
+    ASSERT_TRUE(children.isNarrow());
+    if (std::abs(windowOf(block) - windowOf(referenceOf(files[0]))) > 128) {
+      EXPECT_EQ(children.layout(), Layout::narrowWithBase);
+    }
+    expectReads(children, {files[0], files[2], files[3]}, "far");
+    const IndexNodeChildren published = children;
+    children.insertOrReplace(files[1]);
+    EXPECT_TRUE(children.remove("g").has_value());
+    expectReads(children, {files[0], files[1], files[2]}, "far, edited");
+    expectReads(published, {files[0], files[2], files[3]}, "far, the published");
+  }
+  EXPECT_TRUE(std::ranges::all_of(files, [](const IndexNode& node) { return node.storage().isUniquelyReferenced(); }))
+      << "every block let go of each child once";
 }
 
 TEST(IndexNodeChildrenDeathTest, TwoChildrenOfOneNameStopTheProcess) {

@@ -55,11 +55,13 @@ TEST(IndexNodePathMutationTest, InsertingCreatesMissingDirectoriesWithTheItemsDa
   EXPECT_EQ(existingNode(result.root, {"d1"}).mtime(), at(500));
   EXPECT_EQ(empty.children().size(), 0U);  // the given node is never changed
 
-  // Maps: the root's old (none) and new map, plus the two created directories' maps.
-  const IndexNodeAllocationShape oneEntryMap = IndexNodeAllocationShape::childMapOf(*d2);
+  // Maps: the root's old (none) and new map, plus the two created directories' maps (whose room
+  // depends on where their blocks lie).
   EXPECT_EQ(result.rebuiltDictionaryChange.removed, IndexNodeAllocationShape{});
   EXPECT_EQ(result.rebuiltDictionaryChange.added,
-            oneEntryMap.adding(oneEntryMap).adding(IndexNodeAllocationShape::childMapOf(result.root)));
+            IndexNodeAllocationShape::childMapOf(*d2)
+                .adding(IndexNodeAllocationShape::childMapOf(existingNode(result.root, {"d1"})))
+                .adding(IndexNodeAllocationShape::childMapOf(result.root)));
 }
 
 TEST(IndexNodePathMutationTest, UpdatingAFileMovesAncestorSizesByTheDifference) {
