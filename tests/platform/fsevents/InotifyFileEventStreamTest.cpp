@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,19 +89,20 @@ std::unique_ptr<StartedStream> startStream(const std::string& root) {
 class ReactorHold {
  public:
   ReactorHold() {
-    DescriptorReactor::shared().post([this] {
-      held_.count_down();
-      released_.wait();
+    // The reactor may still be inside its wait when this is gone: it shares the latch.
+    DescriptorReactor::shared().post([held = held_, released = released_] {
+      held->count_down();
+      released->wait();
     });
-    held_.wait();
+    held_->wait();
   }
-  ~ReactorHold() { released_.count_down(); }
+  ~ReactorHold() { released_->count_down(); }
   ReactorHold(const ReactorHold&) = delete;
   ReactorHold& operator=(const ReactorHold&) = delete;
 
  private:
-  std::latch held_{1};
-  std::latch released_{1};
+  std::shared_ptr<std::latch> held_ = std::make_shared<std::latch>(1);
+  std::shared_ptr<std::latch> released_ = std::make_shared<std::latch>(1);
 };
 
 TEST(InotifyFileEventStreamTest, WatchesEveryExistingFolderBeforeStartReturns) {
