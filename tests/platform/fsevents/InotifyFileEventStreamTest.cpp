@@ -293,6 +293,20 @@ TEST(InotifyFileEventStreamTest, ReportsBothSidesOfAMoveAndFollowsAMovedFolder) 
   }
 }
 
+// "leaving" (with "sub") went to `outside` as "left" and a new, empty "leaving" was made: what is
+// written in the departed folder goes unreported, and the new one is followed.
+void expectOnlyTheNewLeavingFolderReports(StartedStream& watched, const TemporaryDirectory& root,
+                                          const TemporaryDirectory& outside, std::size_t watchesBefore) {
+  outside.writeFile("left/unseen", "x");
+  outside.writeFile("left/sub/unseen", "x");
+  root.writeFile("leaving/seen", "x");
+  EXPECT_TRUE(watched.log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
+  EXPECT_EQ(watched.stream->watchCount(), watchesBefore - 1);
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+  }
+}
+
 // A folder moved out of the tree takes its watches, and those below it, along: nothing inside it
 // is reported any more, and a folder of the same name made later is followed on its own.
 TEST(InotifyFileEventStreamTest, AFolderMovedOutOfTheTreeLeavesWithItsWatches) {
@@ -307,13 +321,7 @@ TEST(InotifyFileEventStreamTest, AFolderMovedOutOfTheTreeLeavesWithItsWatches) {
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
   makeDirectory(root / "leaving");
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated));
-  outside.writeFile("left/sub/unseen", "x");
-  root.writeFile("leaving/seen", "x");
-  EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
-  EXPECT_EQ(watched->stream->watchCount(), watches - 1);
-  for (const FileEvent& event : watched->log.events()) {
-    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
-  }
+  expectOnlyTheNewLeavingFolderReports(*watched, root, outside, watches);
 }
 
 // Made and renamed before the stream reads either: the folder is gone under the name it was made
@@ -348,14 +356,7 @@ TEST(InotifyFileEventStreamTest, AFolderMadeWhereOneJustLeftIsFollowedAndTheLeav
     makeDirectory(root / "leaving");
   }
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated | FileEventFlags::itemIsDir));
-  outside.writeFile("left/unseen", "x");
-  outside.writeFile("left/sub/unseen", "x");
-  root.writeFile("leaving/seen", "x");
-  EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
-  EXPECT_EQ(watched->stream->watchCount(), watches - 1);
-  for (const FileEvent& event : watched->log.events()) {
-    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
-  }
+  expectOnlyTheNewLeavingFolderReports(*watched, root, outside, watches);
 }
 
 TEST(InotifyFileEventStreamTest, EventIdsIncrease) {
