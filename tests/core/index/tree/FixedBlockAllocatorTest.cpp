@@ -103,6 +103,8 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
   // Each thread takes one block of the smallest size for the test to keep and ends. Were the rest
   // of the memory it took in reserve lost at its end, or kept only for another size, 2,000 threads
   // would each take a run; handed back, each run serves threads until it is used up.
+  // Measured from what is reserved already, so the test holds when run again in one process.
+  const std::uint64_t reservedBefore = Allocator::reservedBytes();
   std::vector<void*> kept(2000);
   for (void*& block : kept) {
     std::thread([&block] { block = Allocator::allocate(16); }).join();
@@ -111,7 +113,7 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
     Allocator::deallocate(block, 16);
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
-  EXPECT_LE(Allocator::reservedBytes(), kept.size() * 16 + Allocator::kRunBytes);
+  EXPECT_LE(Allocator::reservedBytes() - reservedBefore, kept.size() * 16 + Allocator::kRunBytes);
 }
 
 TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
