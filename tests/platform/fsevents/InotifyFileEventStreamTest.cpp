@@ -293,35 +293,46 @@ TEST(InotifyFileEventStreamTest, ReportsBothSidesOfAMoveAndFollowsAMovedFolder) 
   }
 }
 
-// "leaving" (with "sub") went to `outside` as "left" and a new, empty "leaving" was made: what is
-// written in the departed folder goes unreported, and the new one is followed.
-void expectOnlyTheNewLeavingFolderReports(StartedStream& watched, const TemporaryDirectory& root,
-                                          const TemporaryDirectory& outside, std::size_t watchesBefore) {
-  outside.writeFile("left/unseen", "x");
-  outside.writeFile("left/sub/unseen", "x");
-  root.writeFile("leaving/seen", "x");
-  EXPECT_TRUE(watched.log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
-  EXPECT_EQ(watched.stream->watchCount(), watchesBefore - 1);
-  for (const FileEvent& event : watched.log.events()) {
-    EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+// A watched tree with "leaving" (and "sub" in it) and a folder outside it.
+struct LeavingFolder {
+  TemporaryDirectory root;
+  TemporaryDirectory outside;
+  std::unique_ptr<StartedStream> watched = startStreamWithLeavingFolder(root);
+  std::size_t watches = watched->stream->watchCount();
+
+  static std::unique_ptr<StartedStream> startStreamWithLeavingFolder(const TemporaryDirectory& root) {
+    makeDirectory(root / "leaving");
+    makeDirectory(root / "leaving/sub");
+    return startStream(root.path());
   }
-}
+
+  // Once "leaving" went to `outside` as "left" and a new, empty "leaving" was made: what is written
+  // in the departed folder goes unreported, and the new one is followed.
+  void expectOnlyTheNewFolderReports() const {
+    outside.writeFile("left/unseen", "x");
+    outside.writeFile("left/sub/unseen", "x");
+    root.writeFile("leaving/seen", "x");
+    EXPECT_TRUE(watched->log.waitFor(root / "leaving/seen", FileEventFlags::itemCreated));
+    EXPECT_EQ(watched->stream->watchCount(), watches - 1);
+    for (const FileEvent& event : watched->log.events()) {
+      EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+    }
+  }
+};
 
 // A folder moved out of the tree takes its watches, and those below it, along: nothing inside it
 // is reported any more, and a folder of the same name made later is followed on its own.
 TEST(InotifyFileEventStreamTest, AFolderMovedOutOfTheTreeLeavesWithItsWatches) {
-  TemporaryDirectory root;
-  TemporaryDirectory outside;
-  makeDirectory(root / "leaving");
-  makeDirectory(root / "leaving/sub");
-  auto watched = startStream(root.path());
-  const std::size_t watches = watched->stream->watchCount();
+  const LeavingFolder leaving;
+  const TemporaryDirectory& root = leaving.root;
+  const TemporaryDirectory& outside = leaving.outside;
+  const std::unique_ptr<StartedStream>& watched = leaving.watched;
 
   ASSERT_EQ(rename((root / "leaving").c_str(), (outside / "left").c_str()), 0);
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
   makeDirectory(root / "leaving");
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated));
-  expectOnlyTheNewLeavingFolderReports(*watched, root, outside, watches);
+  leaving.expectOnlyTheNewFolderReports();
 }
 
 // Made and renamed before the stream reads either: the folder is gone under the name it was made
@@ -344,19 +355,17 @@ TEST(InotifyFileEventStreamTest, FollowsAFolderRenamedBeforeItsCreationWasRead) 
 // The departure and the new folder of the same name are read together: the new one is watched
 // before the departure is settled, which must still drop the departed folder's watches alone.
 TEST(InotifyFileEventStreamTest, AFolderMadeWhereOneJustLeftIsFollowedAndTheLeaverIsNot) {
-  TemporaryDirectory root;
-  TemporaryDirectory outside;
-  makeDirectory(root / "leaving");
-  makeDirectory(root / "leaving/sub");
-  auto watched = startStream(root.path());
-  const std::size_t watches = watched->stream->watchCount();
+  const LeavingFolder leaving;
+  const TemporaryDirectory& root = leaving.root;
+  const TemporaryDirectory& outside = leaving.outside;
+  const std::unique_ptr<StartedStream>& watched = leaving.watched;
   {
     const ReactorHold hold;
     ASSERT_EQ(rename((root / "leaving").c_str(), (outside / "left").c_str()), 0);
     makeDirectory(root / "leaving");
   }
   ASSERT_TRUE(watched->log.waitFor(root / "leaving", FileEventFlags::itemCreated | FileEventFlags::itemIsDir));
-  expectOnlyTheNewLeavingFolderReports(*watched, root, outside, watches);
+  leaving.expectOnlyTheNewFolderReports();
 }
 
 TEST(InotifyFileEventStreamTest, EventIdsIncrease) {
