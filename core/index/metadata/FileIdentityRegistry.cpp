@@ -254,6 +254,19 @@ bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathRefe
   return true;
 }
 
+bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, std::uint64_t parentInode,
+                                            std::string_view leafName) {
+  if (!compactedOwners_.erase(identity)) {
+    return false;
+  }
+  subtractChecked(compactedOwnerCount_, std::int64_t{1});
+  const auto pool = componentNamePool_.lock();
+  NodeName leaf = pool ? pool->intern(leafName) : NodeName(leafName);
+  accountLeaf(leaf.size(), +1);
+  storeRetainedOwner(identity, PathReference::localDirectory(parentInode, std::move(leaf)));
+  return true;
+}
+
 bool FileIdentityRegistry::compactOwner(const HardlinkID& identity) {
   const std::optional<OwnerSlot> slot = ownerSlot(identity);
   if (!slot || slot->isCompacted() || linkedState(identity) != nullptr ||

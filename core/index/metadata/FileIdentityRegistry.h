@@ -154,6 +154,9 @@ class FileIdentityRegistry {
   bool registerCompactedOwner(const HardlinkID& identity);
   // Gives a compacted owner its path; false in every other state.
   bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
+  // The same for a path named by its folder's inode and its leaf name, which the pool answers
+  // without a copy of the name being made first.
+  bool restoreOwnerPath(const HardlinkID& identity, std::uint64_t parentInode, std::string_view leafName);
   // Drops the stored path of a retained owner without aliases whose link count is settled; false
   // (nothing changed) in every other state.
   bool compactOwner(const HardlinkID& identity);

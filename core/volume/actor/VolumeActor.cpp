@@ -185,7 +185,7 @@ void VolumeActor::shutdownOnQueue() {
   }
   targetedRescans_.cancelTargetedRescanLoop();
   cancelFullRecovery();
-  cancelOwnerCompaction();
+  cancelOwnerPasses();
   cancelLivenessProbe();
   cancelPendingStatusFlush();
   initialScanProgress_.reset();

@@ -218,6 +218,7 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
     std::size_t multiplicityUncertainCount = 0;
     std::size_t directoryPathCount = 0;
     bool compactionRunning = false;
+    bool namingRunning = false;  // single-link owners still being named after a scan
   };
   void identityBookkeeping(Executor& replyQueue, Reply<IdentityBookkeeping> reply);
   std::future<IdentityBookkeeping> identityBookkeeping();
@@ -366,9 +367,13 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void recordWatchWorkSample(Clock::Duration duration, std::int64_t eventsReceived, std::int64_t changedPathsApplied);
   std::optional<WatchPerformanceSnapshot> watchPerformanceSnapshotOnQueue();
   void scheduleOwnerCompaction();
-  void cancelOwnerCompaction();
+  // Stops owner compaction or naming, whichever runs.
+  void cancelOwnerPasses();
   void runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                           std::size_t nextCandidate);
+  // A watched scan is complete: its single-link files' owners get their names, in batches.
+  void scheduleOwnerNaming();
+  void runOwnerNaming(std::uint64_t generation);
   void compactOwner(const HardlinkID& identity);
   // Reconciliation after the app's own file actions (VolumeActorReconcile.cpp).
   struct ReconcileGuard;
@@ -605,8 +610,9 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   // Hard links and directory identities.
   VolumeIdentityLedger identities_;
   LiveIdentityTree liveTree_{*this};
-  std::uint64_t ownerCompactionGeneration_ = 0;
+  std::uint64_t ownerPassGeneration_ = 0;  // owner compaction's or naming's, whichever runs
   bool ownerCompactionRunning_ = false;
+  bool ownerNamingRunning_ = false;
 };
 
 // Defined here because every part of the actor posts its public operations through them.

@@ -65,6 +65,9 @@ struct VolumeActorTestHooks {
   std::optional<std::int64_t> ownerCompactionBatchSize;     // replaces 4096; must be positive
   // On the actor's queue after every batch, before the next one is queued; must not block.
   std::function<void()> ownerCompactionBatchDone;
+  std::optional<std::size_t> ownerNamingBatchItems;  // replaces 4096; must be positive
+  // On the actor's queue after every batch of owner naming, before the next one is queued; must not block.
+  std::function<void()> ownerNamingBatchDone;
   std::function<void(const std::string& probePath)> livenessProbeArmed;  // on the actor's queue; must not block
   std::function<void(const ScanEvent&)> recoveryScanEvent;  // after the actor applied each recovery scan event
   std::function<void(Scanner&)> configureRecoveryScanner;   // just before a recovery scan's stream starts

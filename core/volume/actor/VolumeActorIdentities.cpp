@@ -27,9 +27,10 @@ void VolumeActor::LiveIdentityTree::chargeFile(const std::string& path, std::int
 }
 
 bool VolumeActor::recordInitialScanIdentities(std::span<ScanRecord> records) {
-  // A record the watch already wrote a newer state for is left out.
+  // A record the watch already wrote a newer state for is left out. Single-link files' owners are
+  // named once a watched scan is complete, off the scan's serial path (scheduleOwnerNaming).
   const auto fenced = [this](const ScanRecord& record) { return initialScanMutationOverlay_.isFenced(record.path); };
-  return !identities_.admitScanRecords(records, *scanBuilder_, isSnapshotTier(), fenced);
+  return !identities_.admitScanRecords(records, *scanBuilder_, true, fenced);
 }
 
 }  // namespace quorrel

@@ -372,9 +372,6 @@ std::int64_t VolumeActor::handleDirectoryCompletions(const std::vector<ScanDirec
 
 void VolumeActor::handleProgress(const ScanProgress& progress) {
   initialScanProgress_ = progress;
-  if (scanBuilder_ && !isSnapshotTier()) {
-    identities_.expectScannedFiles(progress.filesSeen);
-  }
   if (scanRunState_ == ScanRunState::scanning) {
     coverage_.updateInitialScan(progress, publication_.lastPublishedVersion());
   }
@@ -434,6 +431,8 @@ void VolumeActor::handleFinished(const ScanTask& task, const ScanCompletion& com
             overlayLatched ? std::optional(WatchRecoveryTrigger::initialMutationFenceOverflow) : std::nullopt);
         kind = IndexUpdate::Kind::scanBatch;
         reason = std::string(mutationRecoveryPendingReason);
+      } else if (tier_ == VolumeTier::liveLocal) {
+        scheduleOwnerNaming();
       }
       break;
     case ScanCompletion::Kind::cancelled:

@@ -11,6 +11,7 @@ namespace quorrel {
 namespace {
 
 constexpr std::int64_t kOwnerCompactionBatchSize = 4096;
+constexpr std::size_t kOwnerNamingBatchItems = 4096;
 
 }  // namespace
 
@@ -28,7 +29,7 @@ bool VolumeActor::enableWatchOnQueue() {
   if (tier_ != VolumeTier::snapshot || !hasStarted_ || isShuttingDown_ || !running) {
     return false;
   }
-  cancelOwnerCompaction();
+  cancelOwnerPasses();
   const std::uint64_t sinceEventID = FileEventIds::current();
   const bool sourceMustWait = scanRunState_ == ScanRunState::scanning && !scanBuilder_;
   tier_ = VolumeTier::liveLocal;
@@ -187,7 +188,8 @@ std::optional<WatchPerformanceSnapshot> VolumeActor::watchPerformanceSnapshotOnQ
 }
 
 void VolumeActor::scheduleOwnerCompaction() {
-  const std::uint64_t generation = ++ownerCompactionGeneration_;
+  cancelOwnerPasses();
+  const std::uint64_t generation = ownerPassGeneration_;
   auto candidates = std::make_shared<std::vector<HardlinkID>>(identities_.compactionCandidates());
   ownerCompactionRunning_ = true;
   queue_->post([weakActor = weak_from_this(), generation, candidates] {
@@ -197,14 +199,16 @@ void VolumeActor::scheduleOwnerCompaction() {
   });
 }
 
-void VolumeActor::cancelOwnerCompaction() {
-  ownerCompactionGeneration_ += 1;
+void VolumeActor::cancelOwnerPasses() {
+  ownerPassGeneration_ += 1;
   ownerCompactionRunning_ = false;
+  ownerNamingRunning_ = false;
+  identities_.stopNamingOwners();
 }
 
 void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<std::vector<HardlinkID>> candidates,
                                      std::size_t nextCandidate) {
-  if (generation != ownerCompactionGeneration_ || isShuttingDown_) {
+  if (generation != ownerPassGeneration_ || isShuttingDown_) {
     return;  // a newer run or a cancellation owns the running flag
   }
   if (nextCandidate >= candidates->size()) {
@@ -227,6 +231,38 @@ void VolumeActor::runOwnerCompaction(std::uint64_t generation, std::shared_ptr<s
     hooks_.ownerCompactionBatchDone();
   }
   queue_->post(std::move(nextBatch));
+}
+
+void VolumeActor::scheduleOwnerNaming() {
+  cancelOwnerPasses();
+  identities_.beginNamingOwners(index_.root());
+  ownerNamingRunning_ = true;
+  queue_->post([weakActor = weak_from_this(), generation = ownerPassGeneration_] {
+    if (auto actor = weakActor.lock()) {
+      actor->runOwnerNaming(generation);
+    }
+  });
+}
+
+void VolumeActor::runOwnerNaming(std::uint64_t generation) {
+  if (generation != ownerPassGeneration_ || isShuttingDown_) {
+    return;  // a newer pass or a cancellation owns the running flag
+  }
+  // A scan or recovery that replaced the ledger since took the walk with the one it replaced.
+  const bool more = identities_.nameOwners(hooks_.ownerNamingBatchItems.value_or(kOwnerNamingBatchItems));
+  if (hooks_.ownerNamingBatchDone) {
+    hooks_.ownerNamingBatchDone();
+  }
+  if (!more) {
+    ownerNamingRunning_ = false;
+    return;
+  }
+  // Other work of the actor runs between batches.
+  queue_->post([weakActor = weak_from_this(), generation] {
+    if (auto actor = weakActor.lock()) {
+      actor->runOwnerNaming(generation);
+    }
+  });
 }
 
 void VolumeActor::queueTargetedRescan(const std::string& path) {
@@ -276,7 +312,8 @@ void VolumeActor::identityBookkeeping(Executor& replyQueue, Reply<IdentityBookke
                                    registry.aliasCount(),
                                    registry.multiplicityUncertainOwners().size(),
                                    actor.identities_.directoryPaths().size(),
-                                   actor.ownerCompactionRunning_};
+                                   actor.ownerCompactionRunning_,
+                                   actor.ownerNamingRunning_};
       },
       replyQueue, std::move(reply));
 }

@@ -101,12 +101,6 @@ void VolumeIdentityLedger::reserveLike(const VolumeIdentityLedger& other) {
   directoryPaths_.reserve(other.directoryPaths_.size());
 }
 
-void VolumeIdentityLedger::expectScannedFiles(std::int64_t files) {
-  if (files > 0) {
-    ownersGrowth_.expect(registry_, static_cast<std::size_t>(files));
-  }
-}
-
 void VolumeIdentityLedger::scanFinished() {
   ownersGrowth_.end();
   scannedOwners_.clear();
@@ -189,7 +183,7 @@ FileIdentityContainment VolumeIdentityLedger::containment(const HardlinkID& iden
 }
 
 std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanRecord& record, ScanBuilder& builder,
-                                                                     bool snapshotTier,
+                                                                     bool compactsSingleLinks,
                                                                      const std::unordered_set<HardlinkID>& excluded) {
   if (record.kind == NodeKind::directory) {
     ledgerStoreScannedFolder(directoryPaths_, record, builder);
@@ -204,7 +198,8 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   }
   const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   // Nearly every record is a file met for the first time: one insertion settles it.
-  if (snapshotTier && multiplicity == ScanFileLinkMultiplicity::single && registry_.registerCompactedOwner(identity)) {
+  if (compactsSingleLinks && multiplicity == ScanFileLinkMultiplicity::single &&
+      registry_.registerCompactedOwner(identity)) {
     return plainCharge;
   }
   if (const std::optional<std::string_view> ownerLeaf = registry_.retainedOwnerLeaf(identity)) {
@@ -221,7 +216,7 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   if (builder.fileSize(record.path, identity) == std::nullopt) {
     return std::nullopt;
   }
-  if (!(snapshotTier && multiplicity == ScanFileLinkMultiplicity::single)) {
+  if (!(compactsSingleLinks && multiplicity == ScanFileLinkMultiplicity::single)) {
     registry_.restoreOwnerPath(identity, builderPathReference(record.path, builder));
     if (multiplicity != ScanFileLinkMultiplicity::single) {
       registry_.multiplicityUncertainOwners().insert(identity);
@@ -256,7 +251,7 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const Scan
   return 0;
 }
 
-bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier) {
+bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
   const auto insert = [&](std::int64_t charge) {
     builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
                    record.metadataCaptureDisposition, record.fileLinkMultiplicity());
@@ -266,7 +261,7 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     ledgerStoreScannedFolder(directoryPaths_, record, builder);
     return true;
   }
-  if (const std::optional<FileIdentityRegistry::FirstOwnerClaim> claim = claimFirstName(record, snapshotTier)) {
+  if (const std::optional<FileIdentityRegistry::FirstOwnerClaim> claim = claimFirstName(record, compactsSingleLinks)) {
     const std::int64_t charge = ledgerCharges(record).plain;
     const std::uint64_t ignoredBefore = ledgerIgnoredInsertions(builder);
     insert(charge);
@@ -286,7 +281,7 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     }
     return true;
   }
-  const std::optional<std::int64_t> charge = registerScanRecord(record, builder, snapshotTier);
+  const std::optional<std::int64_t> charge = registerScanRecord(record, builder, compactsSingleLinks);
   if (charge) {
     insert(*charge);
   }
@@ -303,11 +298,11 @@ const void* VolumeIdentityLedger::probeStart(const ScanRecord& record) const noe
   return record.kind == NodeKind::file ? registry_.ownerProbeStart(*record.hardlink) : nullptr;
 }
 
-std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claimFirstName(const ScanRecord& record,
-                                                                                         bool snapshotTier) const {
+std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claimFirstName(
+    const ScanRecord& record, bool compactsSingleLinks) const {
   // A compacted owner keeps no name, so it needs no folder: it is registered before it goes in.
   if (record.kind != NodeKind::file || !record.hardlink ||
-      (snapshotTier && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single)) {
+      (compactsSingleLinks && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single)) {
     return std::nullopt;
   }
   return registry_.claimFirstOwner(*record.hardlink);
@@ -542,6 +537,56 @@ std::vector<HardlinkID> VolumeIdentityLedger::compactionCandidates() const {
   // second). Identity order scatters them over the table.
   std::ranges::sort(candidates);
   return candidates;
+}
+
+void VolumeIdentityLedger::beginNamingOwners(IndexNode tree) {
+  const IndexNodeView root = tree;
+  ownerNaming_ = OwnerNaming{std::move(tree), {{root, 0}}};
+}
+
+bool VolumeIdentityLedger::nameOwners(std::size_t files) {
+  if (!ownerNaming_) {
+    return false;
+  }
+  // The owners' table grows ahead of the names, on a worker, as it does ahead of a scan's records.
+  ownersGrowth_.expect(registry_, registry_.retainedOwnerCount() + files);
+  std::vector<OwnerNaming::Folder>& folders = ownerNaming_->folders;
+  std::size_t visited = 0;
+  while (visited < files && !folders.empty()) {
+    // A large folder is taken over several batches.
+    const IndexNodeView folder = folders.back().folder;
+    const IndexNodeChildren& children = folder.children();
+    const std::size_t first = folders.back().nextChild;
+    const std::size_t last = std::min(children.size(), first + (files - visited));
+    if (last == children.size()) {
+      folders.pop_back();
+    } else {
+      folders.back().nextChild = last;
+    }
+    visited += last - first;
+    // A name is kept by its folder's inode: files in a folder elsewhere keep their nameless owners.
+    const std::optional<HardlinkID> folderIdentity = folder.filesystemIdentity();
+    const bool named = folderIdentity && domain_.primaryDevice == folderIdentity->dev;
+    for (std::size_t position = first; position < last; ++position) {
+      const IndexNodeView child = children[position];
+      if (child.kind() == NodeKind::directory) {
+        folders.push_back({child, 0});
+      } else if (const std::optional<HardlinkID> identity = child.filesystemIdentity();
+                 named && identity && child.kind() == NodeKind::file) {
+        (void)registry_.restoreOwnerPath(*identity, folderIdentity->ino, child.name());
+      }
+    }
+  }
+  if (!folders.empty()) {
+    return true;
+  }
+  stopNamingOwners();
+  return false;
+}
+
+void VolumeIdentityLedger::stopNamingOwners() {
+  ownerNaming_.reset();
+  ownersGrowth_.end();
 }
 
 }  // namespace quorrel

@@ -12,6 +12,8 @@
 
 #include "core/index/builder/ScanBuilder.h"
 #include "core/index/metadata/FileIdentityRegistry.h"
+#include "core/index/tree/IndexNode.h"
+#include "core/index/tree/IndexNodeView.h"
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "core/scanner/ScanRecord.h"
 #include "core/volume/actor/FolderPathTable.h"
@@ -65,10 +67,6 @@ class VolumeIdentityLedger {
   const FolderPathTable& directoryPaths() const noexcept { return directoryPaths_; }
   // Room for what `other` holds, for a ledger rebuilt beside it.
   void reserveLike(const VolumeIdentityLedger& other);
-  // A scan that keeps files' names has met `files` files so far: room for them all as owners. The
-  // walkers run ahead of the records, so the owners' table grows early, in few steps and with
-  // little to move, rather than doubling under the records; and it is made on a worker.
-  void expectScannedFiles(std::int64_t files);
   // The scan is over: an owners' table still being made is not wanted, nor what the scan kept to
   // go faster (the first names it noted, the folders it confirmed).
   void scanFinished();
@@ -80,18 +78,20 @@ class VolumeIdentityLedger {
   std::optional<std::string> directoryPath(const HardlinkID& identity) const { return directoryPaths_.path(identity); }
 
   // A scanned record entering `builder`, whose ledger this is: the size to charge it, or nothing
-  // when its identity cannot be settled. Files in `excluded` are charged nothing.
-  std::optional<std::int64_t> registerScanRecord(const ScanRecord& record, ScanBuilder& builder, bool snapshotTier,
+  // when its identity cannot be settled. Files in `excluded` are charged nothing. With
+  // `compactsSingleLinks`, the owner of a file with one link keeps no name.
+  std::optional<std::int64_t> registerScanRecord(const ScanRecord& record, ScanBuilder& builder,
+                                                 bool compactsSingleLinks,
                                                  const std::unordered_set<HardlinkID>& excluded = {});
   // Registers a scanned record and inserts it into `builder` with the size to charge it; false,
   // leaving it out, when its identity cannot be settled. A folder, or a file whose identity the
   // ledger has not met and whose name it keeps, goes in first: registered once it is in, it finds
   // its folder at the builder's cursor rather than by a walk from the root.
-  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool snapshotTier);
+  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks);
   // Admits a batch of scanned records in order, as admitScanRecord does, leaving out each record
   // for which `skips(record)` holds; false when some record's identity could not be settled.
   template <class Skips>
-  bool admitScanRecords(std::span<ScanRecord> records, ScanBuilder& builder, bool snapshotTier, Skips skips) {
+  bool admitScanRecords(std::span<ScanRecord> records, ScanBuilder& builder, bool compactsSingleLinks, Skips skips) {
     bool settled = true;
     for (std::size_t index = 0; index < records.size(); ++index) {
       const std::size_t ahead = index + kPrefetchDistance;
@@ -105,7 +105,7 @@ class VolumeIdentityLedger {
       if (const void* slot = ahead < records.size() ? probeStart(records[ahead]) : nullptr) {
         __builtin_prefetch(slot);
       }
-      if (!skips(records[index]) && !admitScanRecord(records[index], builder, snapshotTier)) {
+      if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
         settled = false;
       }
     }
@@ -148,6 +148,16 @@ class VolumeIdentityLedger {
   std::vector<HardlinkID> compactionCandidates() const;
   void compactOwner(const HardlinkID& identity) { (void)registry_.compactOwner(identity); }
 
+  // A scan that kept its single-link files' owners nameless is over, and `tree` is what it made:
+  // the owners get their names from it, a batch at a time, so that the watch finds a file's name
+  // when a further link to it appears. An owner that changed since (renamed, removed, relinked)
+  // no longer keeps no name, and is left as it is.
+  void beginNamingOwners(IndexNode tree);
+  // Names the owners among the tree's next `files` items; false once the walk is over.
+  bool nameOwners(std::size_t files);
+  // Ends the walk, with the tree it held.
+  void stopNamingOwners();
+
  private:
   // A ledger holding fewer names than this frees them where it ends, in well under a millisecond.
   static constexpr std::size_t kNamesFreedInPlace = 16 * 1024;
@@ -166,7 +176,8 @@ class VolumeIdentityLedger {
   std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
   // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
   // builder before it is named. Nothing for every other record.
-  std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record, bool snapshotTier) const;
+  std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record,
+                                                                      bool compactsSingleLinks) const;
   void restoreOwnerPath(Tree& tree, const std::string& path, const HardlinkID& identity,
                         ScanFileLinkMultiplicity multiplicity, bool snapshotTier);
   // A further scanned name of a file whose owner keeps its name, whose last component is
@@ -193,6 +204,16 @@ class VolumeIdentityLedger {
     ScannedOwnerSizes::Stamp stamp;
   };
   std::optional<KeptFolder> lastKeptFolder_;
+  // The tree being walked to name owners, and the folders of it still to visit.
+  struct OwnerNaming {
+    struct Folder {
+      IndexNodeView folder;
+      std::size_t nextChild = 0;
+    };
+    IndexNode tree;
+    std::vector<Folder> folders;
+  };
+  std::optional<OwnerNaming> ownerNaming_;
 };
 
 }  // namespace quorrel

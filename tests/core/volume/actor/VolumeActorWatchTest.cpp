@@ -401,6 +401,32 @@ TEST(VolumeActorWatchTest, TurningTheWatchOnStopsACompactionAtItsNextBatch) {
   watch.actor->waitForFullRescan().get();
 }
 
+TEST(VolumeActorWatchTest, AWatchedScanNamesItsFilesAfterwardsSoALinkMadeLaterCountsOnceWithoutARecovery) {
+  std::atomic<int> batches = 0;
+  VolumeActorTestHooks hooks;
+  hooks.ownerNamingBatchItems = 4;
+  hooks.ownerNamingBatchDone = [&] { batches += 1; };
+  ScriptedWatch watch(VolumeTier::liveLocal, hooks);
+  writeSingleLinkFiles(watch.root);
+  testing::makeDirectory(watch.root / "folder");
+  const std::string inner = watch.root.writeFile("folder/inner", std::string(30000, 'i'));
+  watch.start();
+  ASSERT_TRUE(eventually([&] { return !watch.actor->identityBookkeeping().get().namingRunning; }));
+  const auto named = watch.actor->identityBookkeeping().get();
+  EXPECT_EQ(batches.load(), 3) << "twelve items, four at a time";
+  EXPECT_EQ(named.ownerCount, 11u);
+  EXPECT_EQ(named.compactedOwnerCount, 0);
+  EXPECT_EQ(named.localLeafReferenceCount, 11);
+
+  const std::int64_t total = watch.actor->publishedRoot().size();
+  ASSERT_EQ(link(inner.c_str(), (watch.root / "inner-again").c_str()), 0);
+  watch.deliver({event(watch.root / "inner-again", FileEventFlags::itemCreated)});
+  EXPECT_FALSE(watch.actor->watchRecoveryRequests().get().pendingFullRescan) << "the file's first name was known";
+  ASSERT_TRUE(watch.published("inner-again"));
+  EXPECT_EQ(watch.published("inner-again")->size(), 0);
+  EXPECT_EQ(watch.actor->publishedRoot().size(), total);
+}
+
 // A watch whose liveness probe reports the item it armed.
 struct ProbedWatch {
   explicit ProbedWatch(VolumeTier tier = VolumeTier::liveLocal) : watch(tier, armedHooks()) {}

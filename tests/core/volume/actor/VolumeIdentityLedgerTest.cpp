@@ -284,5 +284,52 @@ TEST(VolumeIdentityLedgerTest, AMovedFolderTakesItsFoldersAndTheNamesBelowItAlon
   EXPECT_EQ(live.ledger.directoryPath(inode(8)), std::nullopt);
 }
 
+// A watched scan keeps its single-link files' owners nameless; the tree it made names them later, a
+// batch at a time, while the watch goes on changing names.
+TEST(VolumeIdentityLedgerTest, NamelessOwnersGetTheirNamesFromTheScannedTreeUnlessTheWatchChangedThemFirst) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                      std::nullopt);
+  VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+  MapTree tree;
+  tree.entries["/r"] = {inode(1), NodeKind::directory};
+  tree.entries["/r/d"] = {inode(2), NodeKind::directory};
+  constexpr auto single = ScanFileLinkMultiplicity::single;
+  ScanRecord folder = scannedRecord("/r/d", NodeKind::directory, inode(2), 0, single);
+  ASSERT_TRUE(ledger.admitScanRecord(folder, builder, true));
+  for (const auto& [leaf, number] : {std::pair{"a", 5}, std::pair{"b", 6}, std::pair{"c", 7}, std::pair{"e", 8}}) {
+    ScanRecord file = scannedRecord(std::string("/r/d/") + leaf, NodeKind::file, inode(number), 100, single);
+    ASSERT_TRUE(ledger.admitScanRecord(file, builder, true));
+    tree.entries[file.path] = {inode(number), NodeKind::file, 100};
+  }
+  ledger.scanFinished();
+  EXPECT_EQ(ledger.registry().compactedOwnerCount(), 4);
+
+  ledger.beginNamingOwners(builder.snapshot());
+  ASSERT_TRUE(ledger.nameOwners(2)) << "the folder and its first file";
+  EXPECT_EQ(ledger.ownerPath(inode(5)), "/r/d/a");
+  const auto link = [&](const std::string& path, HardlinkID identity) {
+    const auto reconciled = ledger.reconcileFile(tree, path, 100, identity, ScanFileLinkMultiplicity::multiple, false);
+    return reconciled ? std::optional(reconciled->charge) : std::nullopt;
+  };
+  EXPECT_EQ(link("/r/x", inode(5)), 0) << "a named file's further name counts nothing";
+  EXPECT_EQ(link("/r/y", inode(6)), std::nullopt) << "a nameless owner's file cannot be found: a recovery";
+  // Renamed and removed before their turn: the watch settles them, the walk leaves them.
+  EXPECT_EQ(ledger.removeReference(tree, inode(7), "/r/d/c").kind, Removal::ownerRemoved);
+  tree.entries.erase("/r/d/c");
+  tree.entries["/r/d/c2"] = {inode(7), NodeKind::file, 100};
+  EXPECT_EQ(ledger.reconcileFile(tree, "/r/d/c2", 100, inode(7), single, false)->charge, 100);
+  EXPECT_EQ(ledger.removeReference(tree, inode(8), "/r/d/e").kind, Removal::ownerRemoved);
+  tree.entries.erase("/r/d/e");
+
+  EXPECT_FALSE(ledger.nameOwners(100));
+  EXPECT_EQ(ledger.registry().compactedOwnerCount(), 0);
+  EXPECT_EQ(ledger.ownerPath(inode(6)), "/r/d/b");
+  EXPECT_EQ(ledger.ownerPath(inode(7)), "/r/d/c2");
+  EXPECT_EQ(ledger.registry().ownerSlot(inode(8)), std::nullopt);
+  EXPECT_EQ(link("/r/y", inode(6)), 0) << "named now";
+  EXPECT_EQ(ledger.registry().aliasCount(), 2);
+}
+
 }  // namespace
 }  // namespace quorrel
