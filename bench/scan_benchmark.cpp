@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <latch>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -80,10 +81,12 @@ struct MemoryPeaks {
 
 // The most the heap held (by the allocator's count) and the most anonymous memory was resident
 // while it runs, looked at every few milliseconds on a thread of its own: what the scan's peak is
-// made of, apart from what the allocator keeps and from the program's code.
+// made of, apart from what the allocator keeps and from the program's code. Made before the
+// baseline is read and returns once it took its first reading, so that what its own thread takes
+// (its stack, and the heap arena its first allocation makes) counts there and not as the scan's.
 class MemoryPeakSampler {
  public:
-  MemoryPeakSampler() : thread_([this] { sample(); }) {}
+  MemoryPeakSampler() : thread_([this] { sample(); }) { firstReadingTaken_.wait(); }
   ~MemoryPeakSampler() { stop(); }
   MemoryPeakSampler(const MemoryPeakSampler&) = delete;
   MemoryPeakSampler& operator=(const MemoryPeakSampler&) = delete;
@@ -99,9 +102,11 @@ class MemoryPeakSampler {
 
  private:
   void sample() {
+    takeReading();
+    firstReadingTaken_.count_down();
     while (!stopping_.load()) {
-      takeReading();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      takeReading();
     }
     takeReading();
   }
@@ -112,6 +117,7 @@ class MemoryPeakSampler {
   }
 
   std::atomic<bool> stopping_{false};
+  std::latch firstReadingTaken_{1};
   MemoryPeaks peaks_;  // written by the sampling thread, read after it joined
   std::thread thread_;
 };
@@ -257,6 +263,7 @@ int run(int argc, char** argv) {
   if (warmsUp) {
     warmUp(policy);
   }
+  MemoryPeakSampler memoryPeaks;
   returnThreadCachedBlocks();  // measured as the finished tree is, with nothing freed kept aside
   returnFreeHeapMemory();
   const std::int64_t baselineBytes = statusBytes("VmRSS");
@@ -269,7 +276,6 @@ int run(int argc, char** argv) {
   if (buildsTree) {
     builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
   }
-  MemoryPeakSampler memoryPeaks;
   scan(root, policy, builder ? &*builder : nullptr, totals, tree);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::int64_t peakBytes = statusBytes("VmHWM");
