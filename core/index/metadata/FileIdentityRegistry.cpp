@@ -155,6 +155,13 @@ void FileIdentityRegistry::accountLeaf(std::size_t leafBytes, int delta) {
   applyDelta(localLeafReferenceUTF8ByteCount_, delta, std::uint64_t{leafBytes});
 }
 
+NodeName FileIdentityRegistry::accountedLeaf(std::string_view leafName) {
+  const auto pool = componentNamePool_.lock();
+  NodeName leaf = pool ? pool->intern(leafName) : NodeName(leafName);
+  accountLeaf(leaf.size(), +1);
+  return leaf;
+}
+
 void FileIdentityRegistry::replaceLinkedState(const HardlinkID& identity,
                                               std::optional<std::vector<PathReference>> aliases,
                                               std::int64_t allocatedSize) {
@@ -228,9 +235,7 @@ void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, PathRe
 
 void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, std::uint64_t parentInode,
                                             std::string_view leafName) {
-  const auto pool = componentNamePool_.lock();
-  NodeName leaf = pool ? pool->intern(leafName) : NodeName(leafName);
-  accountLeaf(leaf.size(), +1);
+  NodeName leaf = accountedLeaf(leafName);
   localOwners_.emplaceAt(claim.place_, claim.identity_.ino, LocalOwner{parentInode, std::move(leaf)});
 }
 
@@ -260,9 +265,7 @@ bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, std::uin
     return false;
   }
   subtractChecked(compactedOwnerCount_, std::int64_t{1});
-  const auto pool = componentNamePool_.lock();
-  NodeName leaf = pool ? pool->intern(leafName) : NodeName(leafName);
-  accountLeaf(leaf.size(), +1);
+  NodeName leaf = accountedLeaf(leafName);
   storeRetainedOwner(identity, PathReference::localDirectory(parentInode, std::move(leaf)));
   return true;
 }

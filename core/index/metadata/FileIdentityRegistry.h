@@ -212,6 +212,8 @@ class FileIdentityRegistry {
   PathReference interned(PathReference path) const;
   void account(const PathReference& path, int delta);
   void accountLeaf(std::size_t leafBytes, int delta);
+  // A new owner's leaf name from the pool, counted.
+  NodeName accountedLeaf(std::string_view leafName);
   // Stores `aliases` (or removes the linked state when none) and keeps the alias counters.
   void replaceLinkedState(const HardlinkID& identity, std::optional<std::vector<PathReference>> aliases,
                           std::int64_t allocatedSize);
