@@ -1,5 +1,6 @@
 // Scans one folder the way the initial scan does and prints one JSON line of figures:
 //   scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only] [--warm-up]
+//                  [--timing-only]
 // A consumer thread inserts every record of every batch into a ScanBuilder in order, seals every
 // completed directory, converts the tree for publication about once a second and finalizes it at
 // the end, both as the volume actor's publication does (ScanBuilderPublication); the time stops
@@ -25,6 +26,11 @@
 // that has scanned before: what a process pays once for scanning at all (the code a scan first
 // runs, the allocator's arenas and records for the scan's threads) then counts in the baseline,
 // and the figures show what the tree itself takes; the line says "warmedUp".
+// With --timing-only none of the benchmark's own measuring runs in the process (no memory sampler,
+// no readings of memory before or after, no hand-back of freed memory for them, no census of the
+// nodes): it scans, drops the builder as the volume actor does, prints the totals and the time, and
+// frees the tree as it exits, for a caller that times the whole process and takes the memory
+// figures from another run.
 
 #include <sys/stat.h>
 #include <time.h>
@@ -225,59 +231,117 @@ void warmUp(const FilesystemMetadataCapturePolicy& policy) {
   std::filesystem::remove_all(folder);
 }
 
-int run(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]"
-                 " [--warm-up]\n";
-    return 2;
-  }
-  const std::string root = argv[1];
-  auto policy = FilesystemMetadataCapturePolicy::disabled();
+// What one run was asked to do.
+struct Options {
+  std::string root;
+  FilesystemMetadataCapturePolicy policy = FilesystemMetadataCapturePolicy::disabled();
   bool buildsTree = true;
   bool warmsUp = false;
+  bool measuresMemory = true;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: scan_benchmark ROOT [--metadata disabled|unbounded|bounded:N] [--records-only]"
+                 " [--warm-up] [--timing-only]\n";
+    return std::nullopt;
+  }
+  Options options{.root = argv[1]};
   for (int index = 2; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (argument == "--records-only") {
-      buildsTree = false;
+      options.buildsTree = false;
     } else if (argument == "--warm-up") {
-      warmsUp = true;
+      options.warmsUp = true;
+    } else if (argument == "--timing-only") {
+      options.measuresMemory = false;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "unbounded") {
-      policy = FilesystemMetadataCapturePolicy::unbounded();
+      options.policy = FilesystemMetadataCapturePolicy::unbounded();
       index += 1;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]) == "disabled") {
       index += 1;
     } else if (argument == "--metadata" && index + 1 < argc && std::string_view(argv[index + 1]).starts_with("bounded:")) {
-      policy = FilesystemMetadataCapturePolicy::bounded(std::atoll(argv[index + 1] + std::strlen("bounded:")));
+      options.policy = FilesystemMetadataCapturePolicy::bounded(std::atoll(argv[index + 1] + std::strlen("bounded:")));
       index += 1;
     } else {
       std::cerr << "scan_benchmark: unknown argument " << argument << "\n";
-      return 2;
+      return std::nullopt;
     }
   }
-  struct stat rootStat {};
-  if (lstat(root.c_str(), &rootStat) != 0) {
-    std::cerr << "scan_benchmark: cannot read " << root << "\n";
-    return 1;
-  }
+  return options;
+}
 
-  if (warmsUp) {
-    warmUp(policy);
+// The scan's totals and time, as every run reports them.
+nlohmann::json totalsLine(const Options& options, const Totals& totals, double seconds) {
+  const FilesystemMetadataCapturePolicy& policy = options.policy;
+  nlohmann::json line{
+      {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::bounded
+                       ? "bounded:" + std::to_string(policy.maximumItems)
+                       : std::string(rawValue(policy.type))},
+      {"entries", totals.entries},
+      {"directories", totals.directories},
+      {"allocatedBytes", totals.allocatedBytes},
+      {"seconds", seconds},
+      {"consumerCpuSeconds", totals.consumerCpuSeconds},
+      {"buildsTree", options.buildsTree},
+      {"snapshots", totals.snapshots},
+  };
+  writeFileName(line, "root", options.root);
+  if (totals.recordsWithoutMetadata == 0) {
+    line["logicalBytes"] = totals.logicalBytes;
   }
+  const bool completed = totals.completion && totals.completion->kind == ScanCompletion::Kind::completed;
+  line["completed"] = completed;
+  if (options.warmsUp) {
+    line["warmedUp"] = true;
+  }
+  if (totals.completion && !completed) {
+    line["failure"] = totals.completion->reason;
+  }
+  return line;
+}
+
+// Prints the line; the exit status says whether the scan completed.
+int report(const nlohmann::json& line) {
+  std::cout << jsonText(line) << std::endl;
+  return line["completed"].get<bool>() ? 0 : 1;
+}
+
+// Scans as the initial scan does, building the tree unless only the records are counted, and
+// answers the seconds it took; the builder is left to the caller.
+double timedScan(const Options& options, const struct stat& rootStat, std::optional<ScanBuilder>& builder,
+                 Totals& totals, std::optional<ScanBuilder::FinalizedTree>& tree) {
+  const auto start = std::chrono::steady_clock::now();
+  if (options.buildsTree) {
+    builder.emplace(options.root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), options.policy);
+  }
+  scan(options.root, options.policy, builder ? &*builder : nullptr, totals, tree);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The scan alone: the tree is freed as the process exits, after the line is out.
+int timeScan(const Options& options, const struct stat& rootStat) {
+  Totals totals;
+  std::optional<ScanBuilder::FinalizedTree> tree;
+  std::optional<ScanBuilder> builder;
+  const double seconds = timedScan(options, rootStat, builder, totals, tree);
+  builder.reset();
+  returnThreadCachedBlocks();
+  return report(totalsLine(options, totals, seconds));
+}
+
+// The scan with its memory measured around it.
+int measureScan(const Options& options, const struct stat& rootStat) {
   MemoryPeakSampler memoryPeaks;
   returnThreadCachedBlocks();  // measured as the finished tree is, with nothing freed kept aside
   returnFreeHeapMemory();
   const std::int64_t baselineBytes = statusBytes("VmRSS");
   const std::int64_t baselineAnonymousBytes = statusBytes("RssAnon");
   const std::int64_t baselineHeapBytes = heapBytesInUse();
-  const auto start = std::chrono::steady_clock::now();
   Totals totals;
   std::optional<ScanBuilder::FinalizedTree> tree;
   std::optional<ScanBuilder> builder;
-  if (buildsTree) {
-    builder.emplace(root, std::nullopt, nullptr, HardlinkID::fromStat(rootStat), policy);
-  }
-  scan(root, policy, builder ? &*builder : nullptr, totals, tree);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = timedScan(options, rootStat, builder, totals, tree);
   const std::int64_t peakBytes = statusBytes("VmHWM");
   const MemoryPeaks peaks = memoryPeaks.stop();
   const std::int64_t peakHeapBytes = peaks.heapBytes - baselineHeapBytes;
@@ -292,17 +356,8 @@ int run(int argc, char** argv) {
   const auto perEntry = [&totals](auto bytes) {
     return totals.entries > 0 ? static_cast<double>(bytes) / static_cast<double>(totals.entries) : 0.0;
   };
-  nlohmann::json line{
-      {"metadata", policy.type == FilesystemMetadataCapturePolicy::Type::bounded
-                       ? "bounded:" + std::to_string(policy.maximumItems)
-                       : std::string(rawValue(policy.type))},
-      {"entries", totals.entries},
-      {"directories", totals.directories},
-      {"allocatedBytes", totals.allocatedBytes},
-      {"seconds", seconds},
-      {"consumerCpuSeconds", totals.consumerCpuSeconds},
-      {"buildsTree", buildsTree},
-      {"snapshots", totals.snapshots},
+  nlohmann::json line = totalsLine(options, totals, seconds);
+  line.update({
       {"peakMemoryBytes", peakBytes},
       {"baselineMemoryBytes", baselineBytes},
       {"bytesPerEntry", perEntry(peakBytes - baselineBytes)},
@@ -310,7 +365,7 @@ int run(int argc, char** argv) {
       {"peakHeapBytesPerEntry", perEntry(peakHeapBytes)},
       {"peakAnonymousResidentBytes", peakAnonymousBytes},
       {"peakAnonymousResidentBytesPerEntry", perEntry(peakAnonymousBytes)},
-  };
+  });
   if (tree) {
     line["finishedTreeBytes"] = finishedBytes;
     line["finishedBytesPerEntry"] = perEntry(finishedBytes);
@@ -324,20 +379,23 @@ int run(int argc, char** argv) {
     line["finishedChildrenBlockBytesPerEntry"] = perEntry(census.childrenBlockBytes);
     line["wideChildrenBlocks"] = census.wideBlocks;
   }
-  writeFileName(line, "root", root);
-  if (totals.recordsWithoutMetadata == 0) {
-    line["logicalBytes"] = totals.logicalBytes;
+  return report(line);
+}
+
+int run(int argc, char** argv) {
+  const std::optional<Options> options = parseOptions(argc, argv);
+  if (!options) {
+    return 2;
   }
-  const bool completed = totals.completion && totals.completion->kind == ScanCompletion::Kind::completed;
-  line["completed"] = completed;
-  if (warmsUp) {
-    line["warmedUp"] = true;
+  struct stat rootStat {};
+  if (lstat(options->root.c_str(), &rootStat) != 0) {
+    std::cerr << "scan_benchmark: cannot read " << options->root << "\n";
+    return 1;
   }
-  if (totals.completion && !completed) {
-    line["failure"] = totals.completion->reason;
+  if (options->warmsUp) {
+    warmUp(options->policy);
   }
-  std::cout << jsonText(line) << std::endl;
-  return completed ? 0 : 1;
+  return options->measuresMemory ? measureScan(*options, rootStat) : timeScan(*options, rootStat);
 }
 
 }  // namespace

@@ -25,10 +25,7 @@ bool ScanEventBatcher::send(ScanEvent event) {
   return false;
 }
 
-bool ScanEventBatcher::flushUnreadable() {
-  if (pendingUnreadable_.empty()) {
-    return true;
-  }
+bool ScanEventBatcher::sendUnreadable() {
   std::vector<ScanUnreadableUpdate> updates;
   updates.reserve(pendingUnreadable_.capacity());
   std::swap(updates, pendingUnreadable_);

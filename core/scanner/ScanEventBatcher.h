@@ -32,8 +32,9 @@ class ScanEventBatcher {
   bool consumerHasBacklog() const { return buffer_->isFull(); }
 
   [[nodiscard]] bool send(ScanEvent event);
-  // Every pending unreadable update, in the order they came.
-  [[nodiscard]] bool flushUnreadable();
+  // Every pending unreadable update, in the order they came. Asked after every record, and rarely
+  // with any pending: the check stays inline.
+  [[nodiscard]] bool flushUnreadable() { return pendingUnreadable_.empty() || sendUnreadable(); }
   // The pending records, then the pending completions.
   [[nodiscard]] bool flushBatches();
 
@@ -45,6 +46,7 @@ class ScanEventBatcher {
   void endCancelledAfterFlush();
 
  private:
+  [[nodiscard]] bool sendUnreadable();
   template <class Item>
   [[nodiscard]] bool sendBatch(std::vector<Item>& pending);
 

@@ -92,7 +92,8 @@ ScannerProducer::ScannerProducer(Scanner configuration, std::shared_ptr<BoundedS
     : configuration_(std::move(configuration)),
       clock_(configuration_.clock()),
       events_(std::move(buffer), std::move(terminalResultStore)),
-      currentPath_(configuration_.rootPath()) {}
+      currentPath_(configuration_.rootPath()),
+      progressTimer_(clock_, [this] { progressIntervalMayHavePassed_.store(true, std::memory_order_relaxed); }) {}
 
 void ScannerProducer::run(std::stop_token stop) {
   produce(stop);
@@ -116,6 +117,7 @@ void ScannerProducer::produce(const std::stop_token& stop) {
     return events_.endWith(walk.error());
   }
   lastProgressAt_ = clock_.now();
+  progressTimer_.scheduleAt(lastProgressAt_ + kProgressInterval);
   if (configuration_.enumerationDidStartForTesting) {
     configuration_.enumerationDidStartForTesting();
   }
@@ -151,6 +153,8 @@ bool ScannerProducer::validateRoot(const ScanRootProbe& probe) {
       std::make_shared<const ExclusionRules>(configuration_.exclusions()), rootDeviceID,
       configuration_.filesystemDeviceIDForTesting);
   pathNamespace_ = FilesystemPathNamespace{rootPath, probe.resolvedPath};
+  selectedRoot_ = trimmingTrailingSlashes(pathNamespace_->selectedRootPath);
+  rootResolvesToItself_ = selectedRoot_ == trimmingTrailingSlashes(pathNamespace_->resolvedRootPath);
   records_.emplace(entryRules_, configuration_.metadataCapturePolicy(), configuration_.metadataItemOffset(),
                    configuration_.metadataRootIdentityOverride ? configuration_.metadataRootIdentityOverride
                                                                : probe.metadataRootIdentity,
@@ -309,10 +313,10 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
 }
 
 std::string ScannerProducer::selectedPath(std::string path) const {
-  // What the walk found strictly below the selected root is in the selected form already (the
-  // namespace gives it back unchanged): every path of the fast walk. Keep it without a copy.
-  const std::string_view root = trimmingTrailingSlashes(pathNamespace_->selectedRootPath);
-  if (path.size() > root.size() && isPathInside(path, root)) {
+  // The namespace changes only the root itself and what lies below a resolved root other than the
+  // selected one: the rest, and what the walk found strictly below the selected root (every path
+  // of the fast walk), is kept without a copy.
+  if (path.size() != selectedRoot_.size() && (rootResolvesToItself_ || isPathInside(path, selectedRoot_))) {
     return path;
   }
   return pathNamespace_->selectedPath(path);
@@ -333,15 +337,22 @@ void ScannerProducer::recordUnreadable(ScanUnreadableObservation observation) {
 }
 
 std::optional<ScanProgress> ScannerProducer::dueProgress() {
-  const std::int64_t filesSeen = records_->counts().filesSeen;
-  const Clock::TimePoint now = clock_.now();
-  if (filesSeen > lastProgressFilesSeen_ &&
-      (filesSeen - lastProgressFilesSeen_ > kProgressFileStep || now - lastProgressAt_ > kProgressInterval)) {
-    lastProgressAt_ = now;
-    lastProgressFilesSeen_ = filesSeen;
-    return progressSnapshot();
+  const std::int64_t newFiles = records_->counts().filesSeen - lastProgressFilesSeen_;
+  if (newFiles <= 0 ||
+      (newFiles <= kProgressFileStep && !progressIntervalMayHavePassed_.load(std::memory_order_relaxed))) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  const Clock::TimePoint now = clock_.now();
+  const bool due = newFiles > kProgressFileStep || now - lastProgressAt_ > kProgressInterval;
+  if (due) {
+    lastProgressAt_ = now;
+    lastProgressFilesSeen_ += newFiles;
+  }
+  if (progressIntervalMayHavePassed_.exchange(false, std::memory_order_relaxed)) {
+    // Armed again only once it fired, so that a snapshot every thousand files costs no timer.
+    progressTimer_.scheduleAt(lastProgressAt_ + kProgressInterval);
+  }
+  return due ? std::optional(progressSnapshot(now)) : std::nullopt;
 }
 
 void ScannerProducer::returnFreedMemoryWhenDue() {
@@ -354,10 +365,10 @@ void ScannerProducer::returnFreedMemoryWhenDue() {
   entriesAtFreedMemoryReturn_ = entryCount_;
 }
 
-ScanProgress ScannerProducer::progressSnapshot() const {
+ScanProgress ScannerProducer::progressSnapshot(Clock::TimePoint now) const {
   const ScanRecordCounts& counts = records_->counts();
   const std::int64_t unreadableCount = unreadable_.observedCount();
-  const double elapsed = std::chrono::duration<double>(clock_.now() - scanStart_).count();
+  const double elapsed = std::chrono::duration<double>(now - scanStart_).count();
   return ScanProgress::make(currentPath_, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
                             unreadableCount, unreadable_.expectedSystemRestrictionCount(), unreadable_.otherCount(),
                             counts.mountBoundaries, counts.identityUnavailable, counts.bytesSeen, elapsed);
@@ -374,7 +385,7 @@ void ScannerProducer::closeScan(const std::stop_token& stop) {
   if (stop.stop_requested()) {
     return events_.endCancelled();
   }
-  if (!events_.flushUnreadable() || !events_.flushBatches() || !events_.send(progressSnapshot())) {
+  if (!events_.flushUnreadable() || !events_.flushBatches() || !events_.send(progressSnapshot(clock_.now()))) {
     return;
   }
   if (outcomeFailure_) {

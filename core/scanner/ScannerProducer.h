@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scanner/BoundedScanEventBuffer.h"
@@ -18,6 +20,7 @@
 #include "core/scanner/ScanUnreadableAccumulator.h"
 #include "core/coverage/records/ScanUnreadableObservation.h"
 #include "core/scanner/Scanner.h"
+#include "platform/dispatch/OneShotTimer.h"
 
 namespace quorrel {
 
@@ -60,11 +63,11 @@ class ScannerProducer {
   void recordUnreadable(std::string path, int errorNumber);
   void recordUnreadable(ScanUnreadableObservation observation);
   // A snapshot when at least one new file was seen and either a thousand of them or half a
-  // second has passed since the last one.
+  // second has passed since the last one. The clock is read only when one of those may hold.
   std::optional<ScanProgress> dueProgress();
   // Hands the memory the scan's threads freed back to the system once enough entries went by.
   void returnFreedMemoryWhenDue();
-  ScanProgress progressSnapshot() const;
+  ScanProgress progressSnapshot(Clock::TimePoint now) const;
 
   void endWithFailure(std::string reason);
 
@@ -78,6 +81,9 @@ class ScannerProducer {
   // Set once the root has been validated.
   std::shared_ptr<const ScannerEntryRules> entryRules_;
   std::optional<FilesystemPathNamespace> pathNamespace_;
+  // The selected root without trailing slashes, and whether it resolves to that same path.
+  std::string_view selectedRoot_;
+  bool rootResolvesToItself_ = false;
   std::optional<ScanRecordMaker> records_;
 
   // The scan state.
@@ -88,6 +94,11 @@ class ScannerProducer {
   Clock::TimePoint lastProgressAt_{};
   std::int64_t entryCount_ = 0;
   std::int64_t entriesAtFreedMemoryReturn_ = 0;
+  // Raised by the timer once half a second may have passed since the last snapshot: reading the
+  // clock for every record would cost more than making the record. The timer is last, so that it
+  // is gone before the flag it raises.
+  std::atomic<bool> progressIntervalMayHavePassed_ = false;
+  OneShotTimer progressTimer_;
 };
 
 }  // namespace quorrel

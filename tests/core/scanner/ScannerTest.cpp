@@ -387,6 +387,27 @@ TEST(ScannerTest, ProgressAlsoComesAfterHalfASecondButOnlyWithNewFiles) {
   EXPECT_DOUBLE_EQ(std::get<ScanProgress>(drained.events[1]).elapsed, 1.002);
 }
 
+// The half second counts from the last progress, also when a thousand files made it.
+TEST(ScannerTest, ProgressByCountPutsOffTheNextOneByTime) {
+  ScriptedScan scan;
+  const std::uint64_t dev = scan.rootDevice();
+  std::vector<OrderedFilesystemEnumerationStep> steps;
+  for (int index = 0; index < 2002; ++index) {
+    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 100 + index, 1)));
+  }
+  scan.enumerator->setSteps(std::move(steps));
+  scan.enumerator->onStep = [&](std::size_t index) {
+    const int milliseconds = index == 1000 ? 300 : index == 2000 ? 250 : index == 2001 ? 251 : 0;
+    scan.clock.advance(std::chrono::milliseconds(milliseconds));
+  };
+  const DrainedScan drained = drain(scan.scanner);
+  // By count at 0.3 s; at 0.55 s only 0.25 s had passed since; at 0.801 s the next one.
+  EXPECT_EQ(drained.shape(), "bpbppbpf");
+  EXPECT_DOUBLE_EQ(std::get<ScanProgress>(drained.events[3]).elapsed, 0.3);
+  EXPECT_EQ(std::get<ScanProgress>(drained.events[4]).currentPath, scan / "2001");
+  EXPECT_DOUBLE_EQ(std::get<ScanProgress>(drained.events[4]).elapsed, 0.801);
+}
+
 TEST(ScannerTest, WalkFailuresCloseTheScanWithTheirReasonAfterWhatWasPending) {
   const auto issue = [](std::string path, int errorNumber) {
     return DirectoryReadIssue{path, FileError::fromErrno(errorNumber, "list the folder", path)};
