@@ -56,6 +56,16 @@ class ScriptedScan {
   Scanner scanner;
 };
 
+// Regular files named "0", "1", ... in the scan's root, one block each.
+std::vector<OrderedFilesystemEnumerationStep> numberedFiles(const ScriptedScan& scan, int count) {
+  const std::uint64_t dev = scan.rootDevice();
+  std::vector<OrderedFilesystemEnumerationStep> steps;
+  for (int index = 0; index < count; ++index) {
+    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 100 + index, 1)));
+  }
+  return steps;
+}
+
 ScanTerminalResult failure(std::string reason, ScanFailureCategory category = ScanFailureCategory::other) {
   return ScanTerminalResult{ScanCompletion::failed(std::move(reason)), category};
 }
@@ -285,12 +295,7 @@ TEST(ScannerTest, MetadataIsCapturedWithinThePolicyBudget) {
 
 TEST(ScannerTest, RecordsGoInBatchesOfAThousandWithProgressAfterTheBatchOfItsEntry) {
   ScriptedScan scan;
-  const std::uint64_t dev = scan.rootDevice();
-  std::vector<OrderedFilesystemEnumerationStep> steps;
-  for (int index = 0; index < 2500; ++index) {
-    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 100 + index, 1)));
-  }
-  scan.enumerator->setSteps(std::move(steps));
+  scan.enumerator->setSteps(numberedFiles(scan, 2500));
   const DrainedScan drained = drain(scan.scanner);
 
   // The clock stands still: progress comes only from counts beyond 999 new files.
@@ -390,12 +395,7 @@ TEST(ScannerTest, ProgressAlsoComesAfterHalfASecondButOnlyWithNewFiles) {
 // The half second counts from the last progress, also when a thousand files made it.
 TEST(ScannerTest, ProgressByCountPutsOffTheNextOneByTime) {
   ScriptedScan scan;
-  const std::uint64_t dev = scan.rootDevice();
-  std::vector<OrderedFilesystemEnumerationStep> steps;
-  for (int index = 0; index < 2002; ++index) {
-    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 100 + index, 1)));
-  }
-  scan.enumerator->setSteps(std::move(steps));
+  scan.enumerator->setSteps(numberedFiles(scan, 2002));
   scan.enumerator->onStep = [&](std::size_t index) {
     const int milliseconds = index == 1000 ? 300 : index == 2000 ? 250 : index == 2001 ? 251 : 0;
     scan.clock.advance(std::chrono::milliseconds(milliseconds));
@@ -486,12 +486,7 @@ TEST(ScannerTest, UnreadableItemsBelowTheRootAreReportedAndTheWalkGoesOn) {
 
 TEST(ScannerTest, CancellationIsNoticedByTheSixtyFourthEntryAtTheLatest) {
   ScriptedScan scan;
-  const std::uint64_t dev = scan.rootDevice();
-  std::vector<OrderedFilesystemEnumerationStep> steps;
-  for (int index = 0; index < 200; ++index) {
-    steps.push_back(scriptedEntry(scan / std::to_string(index), fakeStat(S_IFREG, dev, 1 + index)));
-  }
-  scan.enumerator->setSteps(std::move(steps));
+  scan.enumerator->setSteps(numberedFiles(scan, 200));
   std::latch producerFinished{1};
   scan.scanner.producerDidFinishForTesting = [&] { producerFinished.count_down(); };
   std::latch streamReturned{1};
