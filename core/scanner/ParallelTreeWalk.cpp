@@ -10,51 +10,61 @@
 #include <cstring>
 #include <expected>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <utility>
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/DirectoryDescriptor.h"
+#include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 
-// An open directory that walkers share to open its subdirectories from; closed with its last user.
-struct ParallelTreeWalk::OpenDirectory {
-  OpenDirectory(int openedDescriptor, std::atomic<int>& walkOpenCount)
-      : descriptor(openedDescriptor), openCount(walkOpenCount) {
-    openCount.fetch_add(1, std::memory_order_relaxed);
-  }
-  ~OpenDirectory() {
-    ::close(descriptor);
-    openCount.fetch_sub(1, std::memory_order_relaxed);
-  }
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-
-  const int descriptor;
-  std::atomic<int>& openCount;
-};
-
-// A directory to walk or being walked. Kept small: a walk leaves thousands waiting, so one keeps
-// only its name until a walker takes it and makes its path from its parent's; from then on its
-// path and identity never change, and only its two counters are shared between walkers.
+// A directory to walk or being walked, made when its entry is listed. Walkers run without a heap
+// cache, so it takes a single allocation: its full path follows it in the same block, and the
+// descriptor it shares with its subdirectories is kept in place. From then on its path and
+// identity never change, and only its counters are shared between walkers. It lives until its last
+// part is finished, so that everything below it can reach it.
 struct ParallelTreeWalk::Directory {
-  std::shared_ptr<Directory> parent;  // nothing for the root
-  std::string path;                 // only its name while it waits
-  std::size_t childPathLength = 0;  // children's paths: this much of `path`, "/" and their names
+  Directory* parent = nullptr;  // nothing for the root
+  std::size_t pathLength = 0;
+  std::size_t childPathLength = 0;  // children's paths: this much of its path, "/" and their names
   HardlinkID identity;  // device and inode from its lstat
-  // Until its walker takes it: its own descriptor when the walker that listed it opened it, else
-  // its parent's to open it from; neither to open it from the root.
-  std::shared_ptr<OpenDirectory> descriptor;
-  std::shared_ptr<OpenDirectory> parentDescriptor;
+  // Open from when the walker that listed its entry opened it, or from when it was taken, until
+  // its own listing and each subdirectory opening from it no longer use it; -1 otherwise.
+  int descriptor = -1;
+  std::atomic<int> descriptorUsers{0};
+  bool opensFromParent = false;  // its parent's descriptor is kept open until it opens from it
   // Itself and every tracked item below it found so far.
   std::atomic<std::int64_t> representedNodeCount{1};
   // Its own listing and every subdirectory not yet completed.
   std::atomic<std::int64_t> unfinishedParts{1};
 
-  std::string_view name() const { return std::string_view(path).substr(parent->childPathLength + 1); }
+  static Directory* make(Directory* parent, std::string_view path, std::size_t childPathLength,
+                         HardlinkID identity) {
+    void* block = ::operator new(sizeof(Directory) + path.size() + 1);
+    auto* directory = ::new (block) Directory{
+        .parent = parent, .pathLength = path.size(), .childPathLength = childPathLength, .identity = identity};
+    char* text = reinterpret_cast<char*>(directory + 1);
+    path.copy(text, path.size());
+    text[path.size()] = '\0';
+    return directory;
+  }
+  static void destroy(Directory* directory) {
+    const std::size_t size = sizeof(Directory) + directory->pathLength + 1;
+    directory->~Directory();
+    ::operator delete(directory, size);
+  }
+
+  std::string_view path() const { return {text(), pathLength}; }
+  // NUL-terminated, as the end of its path.
+  const char* name() const { return text() + parent->childPathLength + 1; }
+  const Directory& root() const { return parent ? parent->root() : *this; }
+
+ private:
+  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 namespace {
@@ -104,22 +114,28 @@ class ParallelTreeWalk::Walker {
         index_(index),
         page_(handover.takeSparePage()),
         readBuffer_(new char[directoryReadBufferSize]) {}
+  // Drops the parts it still holds, when the walk was abandoned.
+  ~Walker();
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
   void walk();
 
  private:
   // Counts to add to a directory once a page was sent, finishing one of its parts.
   struct Settle {
-    std::shared_ptr<Directory> directory;
+    Directory* directory;
     std::int64_t credit = 0;
   };
 
-  void list(const std::shared_ptr<Directory>& directory);
-  static void makePath(Directory& directory);
-  std::expected<std::shared_ptr<OpenDirectory>, int> open(Directory& directory);
-  void visit(const std::shared_ptr<Directory>& directory, int descriptor, unsigned char type, const char* name,
-             const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit);
-  void finishListing(const std::shared_ptr<Directory>& directory, std::int64_t credit);
+  void list(Directory& directory);
+  // Opens the directory to list it, unless it is open already; 0, or the errno.
+  int open(Directory& directory);
+  std::expected<int, int> openFromParent(Directory& directory);
+  static std::expected<int, int> openFromRoot(const Directory& directory);
+  void visit(Directory& directory, unsigned char type, const char* name, bool keepsDescriptor,
+             std::int64_t& credit);
+  void finishListing(Directory& directory, std::int64_t credit);
   void settle(const Settle& due);
   bool send();
   bool sendPage();
@@ -133,7 +149,7 @@ class ParallelTreeWalk::Walker {
   const std::size_t index_;  // its slot in progress_
   std::unique_ptr<WalkPage> page_;
   // Subdirectories whose entries are in page_: they go on the stack once it was sent.
-  std::vector<std::shared_ptr<Directory>> toPush_;
+  std::vector<Directory*> toPush_;
   // Parts finished by steps in page_.
   std::vector<Settle> waiting_;
   std::vector<Settle> due_;
@@ -142,9 +158,18 @@ class ParallelTreeWalk::Walker {
   std::unique_ptr<char[]> readBuffer_;
 };
 
+ParallelTreeWalk::Walker::~Walker() {
+  walk_.dropWaiting(std::move(toPush_));
+  for (const std::vector<Settle>* settles : {&waiting_, &due_}) {
+    for (const Settle& settle : *settles) {
+      walk_.dropPart(settle.directory);
+    }
+  }
+}
+
 void ParallelTreeWalk::Walker::walk() {
   for (;;) {
-    std::shared_ptr<Directory> directory = walk_.tryTake();
+    Directory* directory = walk_.tryTake();
     if (!directory) {
       // Nothing to do: first hand over what waits in the page, which may give work.
       if (!drain()) {
@@ -155,7 +180,7 @@ void ParallelTreeWalk::Walker::walk() {
         return;
       }
     }
-    list(directory);
+    list(*directory);
     if (progress_.isAbandoned()) {
       return;
     }
@@ -165,37 +190,33 @@ void ParallelTreeWalk::Walker::walk() {
   }
 }
 
-void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory) {
+void ParallelTreeWalk::Walker::list(Directory& directory) {
   if (!makeRoom()) {
-    return;
+    return walk_.dropPart(&directory);
   }
-  if (directory->parent) {
-    makePath(*directory);
-  }
-  const std::expected<std::shared_ptr<OpenDirectory>, int> opened = open(*directory);
-  if (!opened) {
+  if (const int error = open(directory)) {
     // Reported, then completed as a directory that is not walked.
-    page_->addIssue(directory->path, opened.error());
+    page_->addIssue(directory.path(), error);
     progress_.note(index_);
     return finishListing(directory, 0);
   }
-  const int descriptor = (*opened)->descriptor;
-  if (directory->parent) {
-    walk_.folderWillBeListed(directory->path, descriptor);
+  if (directory.parent) {
+    walk_.folderWillBeListed(directory.path(), directory.descriptor);
   }
   names_.clear();
-  if (const int error = readDirectoryNames(descriptor, names_, readBuffer_.get(), progress_, index_)) {
-    page_->addIssue(directory->path, error);
+  if (const int error = readDirectoryNames(directory.descriptor, names_, readBuffer_.get(), progress_, index_)) {
+    page_->addIssue(directory.path(), error);
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
-  const std::shared_ptr<OpenDirectory> shared = walk_.mayKeepDescriptors() ? *opened : nullptr;
+  const bool keepsDescriptor = walk_.mayKeepDescriptors();
   std::int64_t credit = 0;
-  path_.assign(directory->path, 0, directory->childPathLength);
+  path_.assign(directory.path().substr(0, directory.childPathLength));
   path_ += '/';
   const std::size_t prefixLength = path_.size();
   for (std::size_t next = 0; next < names_.size();) {
     if (progress_.isAbandoned() || !makeRoom()) {
-      return;
+      walk_.releaseDescriptor(directory);
+      return walk_.dropPart(&directory);
     }
     const auto type = static_cast<unsigned char>(names_[next]);
     const char* name = names_.data() + next + 1;
@@ -203,66 +224,58 @@ void ParallelTreeWalk::Walker::list(const std::shared_ptr<Directory>& directory)
     next += nameLength + 2;
     path_.resize(prefixLength);
     path_.append(name, nameLength);
-    visit(directory, descriptor, type, name, shared, credit);
+    visit(directory, type, name, keepsDescriptor, credit);
     progress_.note(index_);
   }
+  // Before its listing may finish its last part, which frees it.
+  walk_.releaseDescriptor(directory);
   finishListing(directory, credit);
 }
 
-void ParallelTreeWalk::Walker::makePath(Directory& directory) {
-  const Directory& parent = *directory.parent;
-  std::string path;
-  path.reserve(parent.childPathLength + 1 + directory.path.size());
-  path.append(parent.path, 0, parent.childPathLength);
-  path += '/';
-  path += directory.path;
-  directory.path = std::move(path);
-  directory.childPathLength = directory.path.size();
-}
-
-std::expected<std::shared_ptr<ParallelTreeWalk::OpenDirectory>, int> ParallelTreeWalk::Walker::open(
-    Directory& directory) {
-  std::expected<int, int> opened = std::unexpected(EBADF);
-  if (directory.descriptor) {
-    return std::exchange(directory.descriptor, nullptr);
-  }
-  if (!directory.parent) {
-    if (std::shared_ptr<OpenDirectory> root = walk_.rootDirectory()) {
-      return root;
+int ParallelTreeWalk::Walker::open(Directory& directory) {
+  // Else opened already by the walker that listed its entry, or the root.
+  if (directory.descriptor < 0) {
+    const std::expected<int, int> opened =
+        directory.opensFromParent ? openFromParent(directory) : openFromRoot(directory);
+    if (!opened) {
+      return opened.error();
     }
-  } else if (std::shared_ptr<OpenDirectory> parent = std::exchange(directory.parentDescriptor, nullptr)) {
-    opened = openDirectoryAt(parent->descriptor, std::string(directory.name()).c_str(), directory.identity);
-  } else if (std::shared_ptr<OpenDirectory> root = walk_.rootDirectory()) {
-    const std::size_t rootLength = childPathPrefixLength(walk_.rootPath_);
-    opened = openBelowRoot(root->descriptor, std::string_view(directory.path).substr(rootLength + 1),
-                           directory.identity);
+    walk_.adoptDescriptor(directory, *opened);
   }
-  if (!opened) {
-    return std::unexpected(opened.error());
-  }
-  return std::make_shared<OpenDirectory>(*opened, walk_.openDescriptors_);
+  directory.descriptorUsers.store(1, std::memory_order_relaxed);  // its listing's
+  return 0;
 }
 
-void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory, int descriptor,
-                                     unsigned char type, const char* name,
-                                     const std::shared_ptr<OpenDirectory>& shared, std::int64_t& credit) {
+std::expected<int, int> ParallelTreeWalk::Walker::openFromParent(Directory& directory) {
+  const std::expected<int, int> opened =
+      openDirectoryAt(directory.parent->descriptor, directory.name(), directory.identity);
+  directory.opensFromParent = false;
+  walk_.releaseDescriptor(*directory.parent);
+  return opened;
+}
+
+std::expected<int, int> ParallelTreeWalk::Walker::openFromRoot(const Directory& directory) {
+  const Directory& root = directory.root();
+  return openBelowRoot(root.descriptor, directory.path().substr(root.childPathLength + 1), directory.identity);
+}
+
+void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, const char* name,
+                                     bool keepsDescriptor, std::int64_t& credit) {
   struct stat statBuffer;
   // What the listing calls a directory is opened first and described by its descriptor: two calls
   // where an lstat, an open and a check that both found the same item take three. When that open
   // fails (no directory any more, a link now, another mount, no permission, no descriptor left…) the lstat looks
   // at the entry and its walker opens it later, which reports it as it always did.
-  std::shared_ptr<OpenDirectory> opened;
+  FileDescriptor opened;
   if (type == DT_DIR && walk_.mayKeepDescriptors()) {
-    if (const int child = openDirectoryEntry(descriptor, name, statBuffer); child >= 0) {
-      opened = std::make_shared<OpenDirectory>(child, walk_.openDescriptors_);
-    }
+    opened = FileDescriptor(openDirectoryEntry(directory.descriptor, name, statBuffer));
   }
-  if (!opened && ::fstatat(descriptor, name, &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!opened.isOpen() && ::fstatat(directory.descriptor, name, &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
     page_->addUnstattableEntry(path_, errno);
     return;
   }
   const bool isDirectory = S_ISDIR(statBuffer.st_mode);
-  if (isDirectory && isBeingWalked(*directory, HardlinkID::fromStat(statBuffer))) {
+  if (isDirectory && isBeingWalked(directory, HardlinkID::fromStat(statBuffer))) {
     page_->addIssue(path_, ELOOP);
     return;
   }
@@ -272,14 +285,15 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {
       // Counted when it completes, with everything below it.
-      auto child = std::make_shared<Directory>();
-      child->parent = directory;
-      child->path = name;  // its path is made when it is taken
-      child->identity = HardlinkID::fromStat(statBuffer);
-      child->descriptor = std::move(opened);
-      child->parentDescriptor = child->descriptor ? nullptr : shared;
-      directory->unfinishedParts.fetch_add(1, std::memory_order_relaxed);
-      toPush_.push_back(std::move(child));
+      Directory* child = Directory::make(&directory, path_, path_.size(), HardlinkID::fromStat(statBuffer));
+      if (opened.isOpen()) {
+        walk_.adoptDescriptor(*child, opened.release());
+      } else if (keepsDescriptor) {
+        child->opensFromParent = true;
+        directory.descriptorUsers.fetch_add(1, std::memory_order_relaxed);
+      }
+      directory.unfinishedParts.fetch_add(1, std::memory_order_relaxed);
+      toPush_.push_back(child);
       return;
     }
   }
@@ -294,11 +308,11 @@ void ParallelTreeWalk::Walker::visit(const std::shared_ptr<Directory>& directory
   }
 }
 
-void ParallelTreeWalk::Walker::finishListing(const std::shared_ptr<Directory>& directory, std::int64_t credit) {
+void ParallelTreeWalk::Walker::finishListing(Directory& directory, std::int64_t credit) {
   if (page_->size() == 0) {
-    settle({directory, credit});  // every step of its listing was sent already
+    settle({&directory, credit});  // every step of its listing was sent already
   } else {
-    waiting_.push_back({directory, credit});
+    waiting_.push_back({&directory, credit});
   }
 }
 
@@ -310,13 +324,15 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   if (!directory.parent) {
     page_->addFinished();
+    walk_.free(&directory);
     walk_.close();
     return;
   }
   // The last part: every other part's count was added before its part was finished.
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
-  page_->addCompletion(directory.path, directory.identity, total);
+  page_->addCompletion(directory.path(), directory.identity, total);
   waiting_.push_back({directory.parent, total});
+  walk_.free(&directory);
 }
 
 bool ParallelTreeWalk::Walker::send() {
@@ -336,14 +352,16 @@ bool ParallelTreeWalk::Walker::sendPage() {
   if (page_->size() > 0 && !send()) {
     return false;
   }
-  for (std::size_t index = 0; index < due_.size(); ++index) {
+  std::size_t settled = 0;
+  for (; settled < due_.size(); ++settled) {
     if (!page_->hasRoomForAnItem() && !send()) {
-      return false;
+      break;
     }
-    settle(due_[index]);
+    settle(due_[settled]);
   }
-  due_.clear();
-  return true;
+  // Parts still due when a send failed are dropped with the walker.
+  due_.erase(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(settled));
+  return due_.empty();
 }
 
 bool ParallelTreeWalk::Walker::drain() {
@@ -356,7 +374,7 @@ bool ParallelTreeWalk::Walker::drain() {
 }
 
 bool ParallelTreeWalk::Walker::isBeingWalked(const Directory& directory, const HardlinkID& identity) const {
-  for (const Directory* ancestor = &directory; ancestor; ancestor = ancestor->parent.get()) {
+  for (const Directory* ancestor = &directory; ancestor; ancestor = ancestor->parent) {
     if (ancestor->identity == identity) {
       return true;
     }
@@ -398,7 +416,7 @@ ParallelTreeWalk::ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settl
       walkers_(walkers),
       sharedDescriptorLimit_(sharedDescriptorLimit) {}
 
-ParallelTreeWalk::~ParallelTreeWalk() = default;
+ParallelTreeWalk::~ParallelTreeWalk() { dropWaiting(std::move(stack_)); }
 
 void ParallelTreeWalk::lookAtRoot() {
   int descriptor = -1;
@@ -414,12 +432,10 @@ void ParallelTreeWalk::lookAtRoot() {
     closed_ = true;
     return;
   }
-  root_ = std::make_shared<OpenDirectory>(descriptor, openDescriptors_);
-  auto root = std::make_shared<Directory>();
-  root->path = rootPath_;
-  root->childPathLength = childPathPrefixLength(rootPath_);
-  root->identity = HardlinkID::fromStat(rootStat_);
-  stack_.push_back(std::move(root));
+  Directory* root =
+      Directory::make(nullptr, rootPath_, childPathPrefixLength(rootPath_), HardlinkID::fromStat(rootStat_));
+  adoptDescriptor(*root, descriptor);
+  stack_.push_back(root);
 }
 
 void ParallelTreeWalk::run(WalkHandover& handover) {
@@ -441,15 +457,14 @@ void ParallelTreeWalk::run(WalkHandover& handover) {
 
 void ParallelTreeWalk::abandon() { close(); }
 
-void ParallelTreeWalk::push(std::vector<std::shared_ptr<Directory>>& directories) {
+void ParallelTreeWalk::push(std::vector<Directory*>& directories) {
   if (directories.empty()) {
     return;
   }
   const std::size_t count = directories.size();
   {
     const std::lock_guard lock(mutex_);
-    stack_.insert(stack_.end(), std::make_move_iterator(directories.begin()),
-                  std::make_move_iterator(directories.end()));
+    stack_.insert(stack_.end(), directories.begin(), directories.end());
   }
   directories.clear();
   if (count == 1) {
@@ -459,17 +474,17 @@ void ParallelTreeWalk::push(std::vector<std::shared_ptr<Directory>>& directories
   }
 }
 
-std::shared_ptr<ParallelTreeWalk::Directory> ParallelTreeWalk::tryTake() {
+ParallelTreeWalk::Directory* ParallelTreeWalk::tryTake() {
   const std::lock_guard lock(mutex_);
   if (closed_ || stack_.empty()) {
     return nullptr;
   }
-  std::shared_ptr<Directory> directory = std::move(stack_.back());
+  Directory* directory = stack_.back();
   stack_.pop_back();
   return directory;
 }
 
-std::shared_ptr<ParallelTreeWalk::Directory> ParallelTreeWalk::take() {
+ParallelTreeWalk::Directory* ParallelTreeWalk::take() {
   std::unique_lock lock(mutex_);
   idleWalkers_.fetch_add(1, std::memory_order_relaxed);
   changed_.wait(lock, [this] { return closed_ || !stack_.empty(); });
@@ -477,29 +492,22 @@ std::shared_ptr<ParallelTreeWalk::Directory> ParallelTreeWalk::take() {
   if (closed_) {
     return nullptr;
   }
-  std::shared_ptr<Directory> directory = std::move(stack_.back());
+  Directory* directory = stack_.back();
   stack_.pop_back();
   return directory;
 }
 
 void ParallelTreeWalk::close() {
-  // Closed when these go out of scope, outside the lock.
-  std::shared_ptr<OpenDirectory> root;
-  std::vector<std::shared_ptr<Directory>> left;
+  std::vector<Directory*> left;  // dropped outside the lock
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     if (runningWalkers_ == 0) {  // abandoned with no walker left to close up
-      root = std::move(root_);
       left = std::move(stack_);
     }
   }
   changed_.notify_all();
-}
-
-std::shared_ptr<ParallelTreeWalk::OpenDirectory> ParallelTreeWalk::rootDirectory() const {
-  const std::lock_guard lock(mutex_);
-  return root_;
+  dropWaiting(std::move(left));
 }
 
 std::size_t ParallelTreeWalk::walkerStarted() {
@@ -509,9 +517,7 @@ std::size_t ParallelTreeWalk::walkerStarted() {
 }
 
 void ParallelTreeWalk::walkerEnded() {
-  // Closed when these go out of scope, outside the lock.
-  std::shared_ptr<OpenDirectory> root;
-  std::vector<std::shared_ptr<Directory>> left;
+  std::vector<Directory*> left;  // dropped outside the lock
   {
     const std::lock_guard lock(mutex_);
     runningWalkers_ -= 1;
@@ -519,8 +525,49 @@ void ParallelTreeWalk::walkerEnded() {
       return;
     }
     // The last walker closes what is still open, on its own thread, before its permit goes back.
-    root = std::move(root_);
     left = std::move(stack_);
+  }
+  dropWaiting(std::move(left));
+}
+
+void ParallelTreeWalk::adoptDescriptor(Directory& directory, int descriptor) {
+  directory.descriptor = descriptor;
+  openDescriptors_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ParallelTreeWalk::closeDescriptor(Directory& directory) {
+  if (directory.descriptor >= 0) {
+    ::close(std::exchange(directory.descriptor, -1));
+    openDescriptors_.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+void ParallelTreeWalk::releaseDescriptor(Directory& directory) {
+  if (directory.descriptorUsers.fetch_sub(1, std::memory_order_acq_rel) == 1 && directory.parent) {
+    closeDescriptor(directory);
+  }
+}
+
+void ParallelTreeWalk::free(Directory* directory) {
+  if (directory->opensFromParent) {  // never opened: dropped with an abandoned walk
+    releaseDescriptor(*directory->parent);
+  }
+  closeDescriptor(*directory);
+  Directory::destroy(directory);
+}
+
+void ParallelTreeWalk::dropPart(Directory* directory) {
+  while (directory && directory->unfinishedParts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    Directory* parent = directory->parent;
+    free(directory);
+    directory = parent;
+  }
+}
+
+// Each waits to be listed: that is the part dropped.
+void ParallelTreeWalk::dropWaiting(std::vector<Directory*> waiting) {
+  for (Directory* directory : waiting) {
+    dropPart(directory);
   }
 }
 

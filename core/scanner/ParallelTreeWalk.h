@@ -64,7 +64,6 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   void abandon() override;
 
  private:
-  struct OpenDirectory;
   struct Directory;
   class Walker;
 
@@ -74,19 +73,31 @@ class ParallelTreeWalk final : public LocalTreeWalk {
 
   // The shared stack of directories to walk. take() waits until there is one, and gives nothing
   // once the stack is closed (the walk ended or was abandoned).
-  void push(std::vector<std::shared_ptr<Directory>>& directories);
-  std::shared_ptr<Directory> take();
-  std::shared_ptr<Directory> tryTake();
+  void push(std::vector<Directory*>& directories);
+  Directory* take();
+  Directory* tryTake();
   bool hasIdleWalkers() const { return idleWalkers_.load(std::memory_order_relaxed) > 0; }
   // Whether fewer descriptors are open than the walk may keep for subdirectories still to walk.
   bool mayKeepDescriptors() const {
     return openDescriptors_.load(std::memory_order_relaxed) < sharedDescriptorLimit_;
   }
   void close();
-  std::shared_ptr<OpenDirectory> rootDirectory() const;
   // The walker's index, counting from 0 in the order they started.
   std::size_t walkerStarted();
   void walkerEnded();
+
+  // A directory's descriptor, counted among those the walk holds open.
+  void adoptDescriptor(Directory& directory, int descriptor);
+  void closeDescriptor(Directory& directory);
+  // Gives back one use of a directory's descriptor; the last closes it, but for the root's, which
+  // stays open until the root is freed, to open from it what has no descriptor of its parent.
+  void releaseDescriptor(Directory& directory);
+  // Frees a directory whose parts are all finished, closing what it still holds open.
+  void free(Directory* directory);
+  // Finishes a part of `directory` without reporting it, as an abandoned walk does: frees it when
+  // that was its last part, then finishes that part of its parent, and so on up.
+  void dropPart(Directory* directory);
+  void dropWaiting(std::vector<Directory*> waiting);
 
   const std::string rootPath_;
   const EntrySettlePolicy settlePolicy_;
@@ -99,10 +110,9 @@ class ParallelTreeWalk final : public LocalTreeWalk {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  // Guarded by mutex_. The root stays open while walkers run, to open from it what cannot be
-  // opened from its parent; the last walker to end closes it.
-  std::shared_ptr<OpenDirectory> root_;
-  std::vector<std::shared_ptr<Directory>> stack_;
+  // Guarded by mutex_. Directories waiting to be walked; what an abandoned walk leaves here is
+  // dropped by the last walker to end, or by the abandon when none runs.
+  std::vector<Directory*> stack_;
   bool closed_ = false;
   std::size_t runningWalkers_ = 0;
   std::size_t startedWalkers_ = 0;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <latch>
 #include <memory>
@@ -114,6 +115,17 @@ TEST(ParallelTreeWalkTest, ATreeChangingUnderItsWalkersStillEndsInOrder) {
   mutator.join();
 }
 
+// Descriptors the process holds open on `root` or anything below it.
+std::size_t descriptorsOpenBelow(const std::string& root) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    count += !error && (target == root || target.starts_with(root + "/")) ? 1 : 0;
+  }
+  return count;
+}
+
 void makeManyFolders(const TemporaryDirectory& root) {
   for (int folder = 0; folder < 16; ++folder) {
     const std::string name = "d" + std::to_string(folder);
@@ -145,9 +157,16 @@ class ParallelEnumeratorLifeTest : public ::testing::Test {
   std::size_t baselinePermits_ = 0;
 };
 
-// Walkers far ahead of the caller, waiting for room or for work, all stop and give their permits
-// back, whether the caller stops or goes.
-TEST_F(ParallelEnumeratorLifeTest, StoppedOrReleasedMidWalkEveryWalkerStops) {
+// Walkers far ahead of the caller, waiting for room or for work, all stop, close every folder they
+// or the folders waiting for them held open, and give their permits back, whether the caller stops
+// or goes.
+TEST_F(ParallelEnumeratorLifeTest, StoppedOrReleasedMidWalkEveryWalkerStopsAndClosesUp) {
+  // Folders among the files, so that a walker stopped while it waits for room holds some open.
+  for (int folder = 0; folder < 16; ++folder) {
+    for (int below = 0; below < 30; ++below) {
+      makeDirectory(root_ / ("d" + std::to_string(folder) + "/s" + std::to_string(below)));
+    }
+  }
   for (const bool released : {false, true}) {
     auto enumerator = open(scannerPolicy());
     std::stop_source stop;
@@ -158,6 +177,7 @@ TEST_F(ParallelEnumeratorLifeTest, StoppedOrReleasedMidWalkEveryWalkerStops) {
       stop.request_stop();
     }
     waitUntil([this] { return permitsInUse() <= baselinePermits_; });
+    EXPECT_EQ(descriptorsOpenBelow(root_.path()), 0U) << (released ? "released" : "stopped");
   }
 }
 
