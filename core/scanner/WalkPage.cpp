@@ -1,5 +1,7 @@
 #include "core/scanner/WalkPage.h"
 
+#include <string.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -12,6 +14,16 @@ namespace quorrel {
 namespace {
 
 int errnoOrIO(int errorNumber) { return errorNumber == 0 ? EIO : errorNumber; }
+
+// Where the name starts: after the last '/', else at 0. Searched by the C library, which scans
+// many bytes at a time: a byte-by-byte search took half of adding an item.
+std::size_t nameStartOf(std::string_view path) {
+  if (path.empty()) {
+    return 0;
+  }
+  const void* slash = ::memrchr(path.data(), '/', path.size());
+  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
+}
 
 }  // namespace
 
@@ -53,7 +65,7 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   requireInvariant(records_.size() < capacity, "a walk page overflowed");
   Record& record = records_.emplace_back();
   record.kind = kind;
-  const std::size_t nameStart = path.rfind('/') + 1;  // 0 when there is no '/'
+  const std::size_t nameStart = nameStartOf(path);
   const std::string_view folder = path.substr(0, nameStart);
   if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
     folder_ = {paths_.size(), folder.size()};
