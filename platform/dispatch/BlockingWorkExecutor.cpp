@@ -1,6 +1,7 @@
 #include "platform/dispatch/BlockingWorkExecutor.h"
 
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/ThreadCacheSuspension.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -128,6 +129,7 @@ void BlockingWorkExecutor::runThread(const std::shared_ptr<State>& state) {
     Task work = std::move(state->work.front());
     state->work.pop_front();
     lock.unlock();
+    resumeSuspendedThreadCache();  // left off by the thread's last work, made again only when needed
     work();
     work = nullptr;  // what the work captured, its permit included, goes before the thread idles
     lock.lock();

@@ -7,6 +7,9 @@
 namespace quorrel {
 namespace {
 
+// Whether the calling thread's cache is off only because a suspension left it so.
+thread_local bool cacheOwed = false;
+
 // Turns the calling thread's cache on or off and answers whether it was on (false when refused).
 bool setThreadCacheEnabled(bool enabled) noexcept {
   bool wasEnabled = false;
@@ -20,10 +23,19 @@ bool setThreadCacheEnabled(bool enabled) noexcept {
 }  // namespace
 
 ThreadCacheSuspension::ThreadCacheSuspension() noexcept
-    : resumes_(runsOnJemalloc() && setThreadCacheEnabled(false)) {}
+    : outermost_(runsOnJemalloc() && (setThreadCacheEnabled(false) || cacheOwed)) {
+  cacheOwed = false;
+}
 
 ThreadCacheSuspension::~ThreadCacheSuspension() {
-  if (resumes_) {
+  if (outermost_) {
+    cacheOwed = true;
+  }
+}
+
+void resumeSuspendedThreadCache() noexcept {
+  if (cacheOwed) {
+    cacheOwed = false;
     setThreadCacheEnabled(true);
   }
 }

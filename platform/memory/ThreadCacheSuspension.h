@@ -11,6 +11,11 @@ namespace quorrel {
 // taking the heap's lock for each costs little (the scan's producer, which paces the tree's
 // builder, was measured slower without its cache, and keeps it). What the cache held goes back
 // to the heap when the suspension begins. Nested suspensions are fine: the outermost ends it.
+//
+// Ending the suspension does not bring the cache back: turning it on makes a fresh cache record
+// (some 16 KB, resident while the thread lives), which a pool thread that idles and ends after
+// its suspended work would keep for nothing. It comes back at resumeSuspendedThreadCache(), which
+// a pool thread calls before it runs its next work.
 // Does nothing on another allocator.
 class ThreadCacheSuspension {
  public:
@@ -20,7 +25,11 @@ class ThreadCacheSuspension {
   ThreadCacheSuspension& operator=(const ThreadCacheSuspension&) = delete;
 
  private:
-  bool resumes_ = false;  // the cache was on, so it comes back on at the end
+  bool outermost_ = false;  // the cache was on, so it is owed back once this ends
 };
+
+// Turns the calling thread's cache back on if a suspension that ended left it off; does nothing
+// while a suspension lives or when none has ended.
+void resumeSuspendedThreadCache() noexcept;
 
 }  // namespace quorrel

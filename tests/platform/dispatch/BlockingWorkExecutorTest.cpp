@@ -1,10 +1,13 @@
 #include "platform/dispatch/BlockingWorkExecutor.h"
 
 #include "platform/dispatch/Semaphore.h"
+#include "platform/memory/Jemalloc.h"
+#include "platform/memory/ThreadCacheSuspension.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <functional>
 #include <latch>
@@ -127,6 +130,45 @@ TEST(BlockingWorkExecutor, ADestroyedExecutorStillRunsWhatWasPostedWithoutWaitin
     done.wait();
   }
   EXPECT_EQ(ran, 3);
+}
+
+bool threadCacheEnabled() {
+  bool enabled = false;
+  std::size_t length = sizeof enabled;
+  return mallctl("thread.tcache.enabled", &enabled, &length, nullptr, 0) == 0 && enabled;
+}
+
+// Work that suspended its thread's heap cache leaves it off while the thread idles; the thread's
+// next work has it back.
+TEST(BlockingWorkExecutor, AThreadsNextWorkHasTheHeapCacheItsLastWorkSuspended) {
+  if (!runsOnJemalloc()) {
+    GTEST_SKIP() << "only jemalloc has per-thread caches to suspend";
+  }
+  BlockingWorkExecutor executor(1);
+  Semaphore done;
+  struct Seen {
+    std::thread::id thread;
+    bool cached = false;
+  };
+  const auto postAndWait = [&](bool suspends) {
+    Seen seen;
+    executor.post(*executor.tryAcquire(), [&](Permit) {
+      if (suspends) {
+        const ThreadCacheSuspension uncached;
+      }
+      seen = {std::this_thread::get_id(), threadCacheEnabled()};
+      done.signal();
+    });
+    done.wait();
+    waitUntil([&] { return executor.permittedWorkRunning() == 0; });
+    return seen;
+  };
+  const Seen suspended = postAndWait(true);
+  std::this_thread::sleep_for(50ms);  // the thread idles: it lingers for seconds
+  const Seen next = postAndWait(false);
+  EXPECT_FALSE(suspended.cached);
+  ASSERT_EQ(next.thread, suspended.thread) << "the idle thread takes the next work";
+  EXPECT_TRUE(next.cached);
 }
 
 TEST(BlockingWorkExecutor, PostingWithAnotherExecutorsPermitIsAProgrammingError) {

@@ -29,8 +29,9 @@ std::int64_t bytesKeptAfterChurn() {
 }
 
 // Suspended, freed blocks go straight back to the heap; nested, only the outermost suspension
-// brings the cache back, and once it ends freed blocks are cached (and counted) again.
-TEST(ThreadCacheSuspension, FreedBlocksSkipTheCacheUntilTheOutermostSuspensionEnds) {
+// owes the cache back, and it stays off after the suspension (and after another one begun in the
+// meantime) until the thread resumes it.
+TEST(ThreadCacheSuspension, FreedBlocksSkipTheCacheUntilResumedAfterTheOutermostSuspension) {
   if (!runsOnJemalloc()) {
     GTEST_SKIP() << "only jemalloc keeps freed blocks in per-thread caches";
   }
@@ -42,8 +43,13 @@ TEST(ThreadCacheSuspension, FreedBlocksSkipTheCacheUntilTheOutermostSuspensionEn
       const ThreadCacheSuspension inner;
       EXPECT_LT(bytesKeptAfterChurn(), kBlockBytes);
     }
+    resumeSuspendedThreadCache();
     EXPECT_LT(bytesKeptAfterChurn(), kBlockBytes);
   }
+  EXPECT_LT(bytesKeptAfterChurn(), kBlockBytes);
+  { const ThreadCacheSuspension again; }
+  EXPECT_LT(bytesKeptAfterChurn(), kBlockBytes);
+  resumeSuspendedThreadCache();
   EXPECT_GE(bytesKeptAfterChurn(), kBlocks * kBlockBytes / 2);
   returnThreadCachedBlocks();
 }
