@@ -1,9 +1,10 @@
 #include "core/index/builder/ScanBuilder.h"
 
 #include <array>
-#include <bit>
 #include <chrono>
+#include <cstring>
 #include <ranges>
+#include <type_traits>
 #include <utility>
 
 #include "platform/invariant/CheckedArithmetic.h"
@@ -22,45 +23,54 @@ constexpr std::array<bool, 9> kSaturatingLogicalFields{false, false, false, fals
 constexpr std::array<bool, 12> kSaturatingRepresentationFields{false, false, false, false, false, false,
                                                                false, true,  true,  true,  false, false};
 
-// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
-// order) after checking every removed figure first. A figure larger than its counter stops the
-// process unless the counter may saturate, in which case it stops at zero. Answers whether any
-// counter saturated.
-template <typename Counts, std::size_t N, std::size_t... Field>
-bool applyChangeToFields(Counts& counters, const Counts& removed, const Counts& added,
-                         const std::array<bool, N>& saturating, std::index_sequence<Field...>) noexcept {
-  static_assert(sizeof(Counts) == N * sizeof(std::uint64_t));
-  using Fields = std::array<std::uint64_t, N>;
-  Fields current = std::bit_cast<Fields>(counters);
-  const Fields minus = std::bit_cast<Fields>(removed);
-  const Fields plus = std::bit_cast<Fields>(added);
-  bool overflow = false;
-  if ((minus[Field] | ...) == 0) {
-    // Nearly every insertion only adds: nothing to check against zero.
-    ((overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])), ...);
-    requireInvariant(!overflow, "scan builder counter overflow");
-    counters = std::bit_cast<Counts>(current);
-    return false;
-  }
-  const bool below = ((current[Field] < minus[Field]) | ...);
-  const bool belowAndStopping = ((current[Field] < minus[Field] && !saturating[Field]) | ...);
-  requireInvariant(!belowAndStopping, "scan builder counter below zero");
-  ((current[Field] = (current[Field] < minus[Field] ? 0 : current[Field] - minus[Field]),
-    overflow |= __builtin_add_overflow(current[Field], plus[Field], &current[Field])),
-   ...);
-  requireInvariant(!overflow, "scan builder counter overflow");
-  counters = std::bit_cast<Counts>(current);
-  return below;
+// Field `index` of a counts record (all unsigned 64-bit fields, in declaration order), read and
+// written in place: copying whole records in and out costs more than the sums themselves.
+template <typename Counts>
+std::uint64_t fieldOf(const Counts& counts, std::size_t index) noexcept {
+  std::uint64_t value = 0;
+  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&counts) + index * sizeof value, sizeof value);
+  return value;
+}
+template <typename Counts>
+void setField(Counts& counts, std::size_t index, std::uint64_t value) noexcept {
+  std::memcpy(reinterpret_cast<unsigned char*>(&counts) + index * sizeof value, &value, sizeof value);
 }
 
-// Applies `removed` then `added` to every counter (all unsigned 64-bit fields, in declaration
-// order) after checking every removed figure first. A figure larger than its counter stops the
+// Applies `removed` then `added` to every counter. A figure larger than its counter stops the
 // process unless the counter may saturate, in which case it stops at zero. Answers whether any
 // counter saturated.
 template <typename Counts, std::size_t N>
 bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
                  const std::array<bool, N>& saturating) noexcept {
-  return applyChangeToFields(counters, removed, added, saturating, std::make_index_sequence<N>{});
+  static_assert(sizeof(Counts) == N * sizeof(std::uint64_t) && std::is_trivially_copyable_v<Counts>);
+  std::uint64_t anyRemoved = 0;
+#pragma GCC unroll 12
+  for (std::size_t field = 0; field < N; ++field) {
+    anyRemoved |= fieldOf(removed, field);
+  }
+  bool below = false;
+  bool overflow = false;
+  if (anyRemoved == 0) {  // nearly every insertion only adds
+#pragma GCC unroll 12
+    for (std::size_t field = 0; field < N; ++field) {
+      std::uint64_t sum = 0;
+      overflow |= __builtin_add_overflow(fieldOf(counters, field), fieldOf(added, field), &sum);
+      setField(counters, field, sum);
+    }
+  } else {
+    for (std::size_t field = 0; field < N; ++field) {
+      const std::uint64_t current = fieldOf(counters, field);
+      const std::uint64_t minus = fieldOf(removed, field);
+      const bool tooLarge = current < minus;
+      requireInvariant(!tooLarge || saturating[field], "scan builder counter below zero");
+      below |= tooLarge;
+      std::uint64_t sum = 0;
+      overflow |= __builtin_add_overflow(tooLarge ? 0 : current - minus, fieldOf(added, field), &sum);
+      setField(counters, field, sum);
+    }
+  }
+  requireInvariant(!overflow, "scan builder counter overflow");
+  return below;
 }
 
 ScanBuilderLogicalStructureCounts countsOfSealedNode(IndexNodeView node) {

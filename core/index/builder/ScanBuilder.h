@@ -259,6 +259,9 @@ class ScanBuilder {
   // whose steps pathSteps_ still holds; one component is always left to look up.
   std::size_t sharedCursorDepth() const noexcept;
   void placeCursor(std::string_view path, Node& shell);
+  // What the item does at the shell that handles it, where `lookup` looked up its name at `index`.
+  ScanBuilderInsertResult insertAt(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                   const ScanBuilderChildMap::Lookup& lookup, std::optional<IndexNode>& displaced);
   ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                       const ScanBuilderChildMap::Lookup& absent);
   ScanBuilderInsertResult updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion);

@@ -135,36 +135,16 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
   // `start` already).
   Node* shell = &start;
   std::size_t index = 0;
-  ScanBuilderInsertResult result;
-  while (true) {
-    const bool last = insertion.isLast(index);
-    const ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
-    Child* existing = lookup.entry;
-    if (existing == nullptr) {
-      const std::uint64_t capacityBefore = shell->children.capacity();
-      result = createChild(*shell, insertion, index, lookup);
-      result.addChildDictionaryResize(capacityBefore, shell->children.capacity());
-      break;
-    }
-    const NodeKind existingKind = existing->kind();
-    if (!last && existingKind == NodeKind::directory && existing->isMutable()) {
-      pathSteps_.push_back({shell, existing});
-      shell = &existing->shell();
-      ++index;
-      continue;
-    }
-    ++itemChangeCount_;
-    if (last && existingKind == insertion.kind) {
-      result = updateInPlace(*shell, *existing, insertion);
-      break;
-    }
-    if (!last && existingKind == NodeKind::directory) {
-      result = editBelowSealed(*shell, *existing, insertion, index);  // the shell's map keeps its capacity
-      break;
-    }
-    result = replaceChild(*shell, *existing, insertion, index, displaced);
-    break;
+  ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
+  while (lookup.entry != nullptr && !insertion.isLast(index) && lookup.entry->kind() == NodeKind::directory &&
+         lookup.entry->isMutable()) {
+    pathSteps_.push_back({shell, lookup.entry});
+    shell = &lookup.entry->shell();
+    ++index;
+    lookup = shell->children.lookup(insertion.components[index]);
   }
+  // The result (a few hundred bytes) is made in place rather than made blank and overwritten.
+  ScanBuilderInsertResult result = insertAt(*shell, insertion, index, lookup, displaced);
   terminal = insertion.isLast(index) ? shell : nullptr;
   if (defersAncestors) {
     owedToCursorAncestors_.size = checkedAdd(owedToCursorAncestors_.size, result.delta, "node size overflow");
@@ -175,6 +155,27 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
     step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
   }
   return result;
+}
+
+ScanBuilderInsertResult ScanBuilder::insertAt(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                              const ScanBuilderChildMap::Lookup& lookup,
+                                              std::optional<IndexNode>& displaced) {
+  Child* existing = lookup.entry;
+  if (existing == nullptr) {
+    const std::uint64_t capacityBefore = shell.children.capacity();
+    ScanBuilderInsertResult result = createChild(shell, insertion, index, lookup);
+    result.addChildDictionaryResize(capacityBefore, shell.children.capacity());
+    return result;
+  }
+  ++itemChangeCount_;
+  const bool last = insertion.isLast(index);
+  if (last && existing->kind() == insertion.kind) {
+    return updateInPlace(shell, *existing, insertion);
+  }
+  if (!last && existing->kind() == NodeKind::directory) {
+    return editBelowSealed(shell, *existing, insertion, index);  // the shell's map keeps its capacity
+  }
+  return replaceChild(shell, *existing, insertion, index, displaced);
 }
 
 void ScanBuilder::settleAncestorTotals() const noexcept {
@@ -198,22 +199,15 @@ ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderI
   attachChild(shell, entry);
   shell.applyChildChange(entry, size, fileCount);
 
-  ScanBuilderInsertResult result;
-  result.delta = size;
-  result.fileCountDelta = fileCount;
-  result.changed = true;
-  result.structureChange.added = built.counts.structure;
+  ScanBuilderLogicalStructureCounts added = built.counts.structure;
   if (wasEmpty && shell.kind() == NodeKind::directory) {
-    result.structureChange.added = result.structureChange.added.adding({.nonEmptyDirectoryNodeCount = 1});
+    added.nonEmptyDirectoryNodeCount += 1;  // no overflow: the new nodes count one each at most
   }
-  if (!insertion.isLast(index)) {
-    result.representationEffect = ScanBuilderRepresentationEffect::exact({{}, built.counts.representation});
-  } else if (isShell) {
-    result.representationEffect = ScanBuilderRepresentationEffect::mutableAddition();
-  } else {
-    result.representationEffect = ScanBuilderRepresentationEffect::sealedAddition();
-  }
-  return result;
+  // Made in one go, in the caller's result: nearly every record of a scan comes through here.
+  return {size, fileCount, true, {{}, added},
+          !insertion.isLast(index) ? ScanBuilderRepresentationEffect::exact({{}, built.counts.representation})
+          : isShell                ? ScanBuilderRepresentationEffect::mutableAddition()
+                                   : ScanBuilderRepresentationEffect::sealedAddition()};
 }
 
 ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
