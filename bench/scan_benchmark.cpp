@@ -29,8 +29,8 @@
 // With --timing-only none of the benchmark's own measuring runs in the process (no memory sampler,
 // no readings of memory before or after, no hand-back of freed memory for them, no census of the
 // nodes): it scans, drops the builder as the volume actor does, prints the totals and the time, and
-// frees the tree as it exits, for a caller that times the whole process and takes the memory
-// figures from another run.
+// frees the tree before it exits as the app frees a tree it replaced (IndexTreeRelease), for a
+// caller that times the whole process and takes the memory figures from another run.
 
 #include <sys/stat.h>
 #include <time.h>
@@ -56,6 +56,8 @@
 
 #include "platform/memory/HeapStatistics.h"
 #include "core/index/builder/ScanBuilder.h"
+#include "core/index/tree/IndexTreeRelease.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "bench/BenchWorkFolder.h"
 #include "bench/ProcessMemory.h"
 #include "core/scanner/Scanner.h"
@@ -319,7 +321,8 @@ double timedScan(const Options& options, const struct stat& rootStat, std::optio
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The scan alone: the tree is freed as the process exits, after the line is out.
+// The scan alone. The tree is freed after the line is out, as the app frees a tree it replaced:
+// the process is timed whole, so the time it takes counts.
 int timeScan(const Options& options, const struct stat& rootStat) {
   Totals totals;
   std::optional<ScanBuilder::FinalizedTree> tree;
@@ -327,7 +330,13 @@ int timeScan(const Options& options, const struct stat& rootStat) {
   const double seconds = timedScan(options, rootStat, builder, totals, tree);
   builder.reset();
   returnThreadCachedBlocks();
-  return report(totalsLine(options, totals, seconds));
+  const int status = report(totalsLine(options, totals, seconds));
+  if (tree) {
+    IndexNode root = std::move(tree->root);
+    tree.reset();  // the metadata store, which refers to the root's storages, goes first
+    IndexTreeRelease::release(std::move(root), ComputeExecutor::shared());
+  }
+  return status;
 }
 
 // The scan with its memory measured around it.

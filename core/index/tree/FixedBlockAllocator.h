@@ -52,7 +52,7 @@ class FixedBlockAllocator {
   static void deallocate(void* block, std::size_t bytes) noexcept;
 
   // Blocks handed out and not yet freed, process-wide.
-  static std::int64_t liveBlockCount() noexcept { return shared().liveBlocks.load(std::memory_order_relaxed); }
+  static std::int64_t liveBlockCount() noexcept;
   // Bytes of fresh memory taken for blocks (live, cached or free), process-wide.
   static std::uint64_t reservedBytes() noexcept { return shared().reservedBytes.load(std::memory_order_relaxed); }
 
@@ -115,13 +115,21 @@ class FixedBlockAllocator {
     return static_cast<FreeRun*>(static_cast<void*>(begin));
   }
 
+  // The live blocks are counted in parts, each thread in its own while there are no more threads
+  // than parts, so that threads freeing a tree side by side do not all write one count.
+  static constexpr std::size_t kLiveCountParts = 16;
+  struct alignas(64) LiveCountPart {
+    std::atomic<std::int64_t> blocks{0};
+  };
+
   // Free lists per size and unused runs of ended threads.
   struct SharedState {
     std::mutex lock;
     std::array<FreeBlock*, kClassCount> freeLists{};
     FreeRun* freeRuns = nullptr;
-    std::atomic<std::int64_t> liveBlocks{0};
     std::atomic<std::uint64_t> reservedBytes{0};
+    std::atomic<std::size_t> threadsCounting{0};
+    std::array<LiveCountPart, kLiveCountParts> liveBlocks;
   };
 
   // Each thread's cache of free blocks. Trivially destructible, so it can still be consulted
@@ -138,6 +146,7 @@ class FixedBlockAllocator {
     std::array<std::uint32_t, kClassCount> freshAllowance{};
     char* carveCursor = nullptr;
     char* carveEnd = nullptr;
+    std::size_t liveCountPart = kLiveCountParts;  // none yet
     bool retired = false;
   };
 
@@ -170,6 +179,8 @@ class FixedBlockAllocator {
     return threadCache.retired ? nullptr : &threadCache;
   }
 
+  // Adds `change` to the live count, in the calling thread's part.
+  static void countLive(std::int64_t change) noexcept;
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
   // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run
   // or the chunk source: where it starts and ends.
@@ -188,6 +199,29 @@ class FixedBlockAllocator {
   static inline thread_local constinit ThreadCache threadCache{};
   static inline thread_local ThreadCacheRetirer threadCacheRetirer;
 };
+
+template <typename Sizes>
+std::int64_t FixedBlockAllocator<Sizes>::liveBlockCount() noexcept {
+  std::int64_t blocks = 0;
+  for (const LiveCountPart& part : shared().liveBlocks) {
+    blocks += part.blocks.load(std::memory_order_relaxed);
+  }
+  return blocks;
+}
+
+template <typename Sizes>
+void FixedBlockAllocator<Sizes>::countLive(std::int64_t change) noexcept {
+  SharedState& state = shared();
+  ThreadCache* cache = cacheOfThisThread();
+  std::size_t part = 0;  // a thread that has begun to exit
+  if (cache != nullptr) {
+    if (cache->liveCountPart == kLiveCountParts) {
+      cache->liveCountPart = state.threadsCounting.fetch_add(1, std::memory_order_relaxed) % kLiveCountParts;
+    }
+    part = cache->liveCountPart;
+  }
+  state.liveBlocks[part].blocks.fetch_add(change, std::memory_order_relaxed);
+}
 
 // Moves up to `count` freed blocks of class `index` from the shared free list onto `head`.
 template <typename Sizes>
@@ -345,14 +379,14 @@ template <typename Sizes>
 void* FixedBlockAllocator<Sizes>::allocate(std::size_t bytes) {
   void* block = takeBlock(classIndex(bytes), bytes);
   // Counted once the block is had, so a failed allocation leaves the count true.
-  shared().liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  countLive(1);
   return block;
 }
 
 template <typename Sizes>
 void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noexcept {
   const std::size_t index = classIndex(bytes);
-  shared().liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  countLive(-1);
   if constexpr (kUseSystemAllocator && kInSharedRange) {
 #if defined(__SANITIZE_ADDRESS__)
     // The leak checker scans the chunks (PrefaultedChunkSource): a dead block keeps nothing alive.

@@ -29,7 +29,12 @@ class WordReferenceCount {
   }
   // Drops one holder; answers whether it was the last, whose caller frees the object.
   static bool release(std::atomic<std::uint32_t>& word, const void* key) noexcept {
-    std::uint32_t value = word.load(std::memory_order_relaxed);
+    std::uint32_t value = word.load(std::memory_order_acquire);
+    if ((value & kMask) == 1) {
+      // The only holder: no one else can take the object now, so its word need not be written,
+      // which spares a locked write per object when a whole tree is freed.
+      return true;
+    }
     while (true) {
       if ((value & kMask) == kCountedInTable) [[unlikely]] {
         if (releasedFromTable(word, key)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/index/tree/IndexNodeChildren.h"
+#include "core/index/tree/IndexTreeRelease.h"
 #include "platform/dispatch/ComputeExecutor.h"
 
 namespace quorrel {
@@ -15,7 +16,9 @@ void ReplacedTreeRelease::release(IndexNode root) {
   if (root.storage().isUniquelyReferenced() && freesAtMost(root, kInlineBudget)) {
     return;  // `root` goes here
   }
-  ComputeExecutor::shared().post([root = std::optional(std::move(root))]() mutable { root.reset(); });
+  ComputeExecutor::shared().post([root = std::optional(std::move(root))]() mutable {
+    IndexTreeRelease::release(*std::move(root), ComputeExecutor::shared());
+  });
 }
 
 bool ReplacedTreeRelease::freesAtMost(const IndexNode& root, std::size_t budget) {

@@ -11,7 +11,8 @@ namespace quorrel {
 // which the rebuild has just read, so freeing them on the calling thread costs less than waking a
 // worker, and hands the freed blocks back to the allocator of the thread that builds the next
 // tree. A tree that would free more (a previous scan's tree, a large folder taken out) goes to a
-// worker, so that the caller's queue never waits for it.
+// worker, so that the caller's queue never waits for it; a large one the other workers help free
+// (IndexTreeRelease).
 struct ReplacedTreeRelease {
   // Storages freed on the calling thread at most.
   static constexpr std::size_t kInlineBudget = 4096;
