@@ -53,8 +53,6 @@ void freeNameBlock(void* block, std::size_t byteCount) noexcept {
 
 }  // namespace
 
-NodeName::NodeName() noexcept : word_(1) {}
-
 NodeName::NodeName(std::string_view bytes) : word_(1) {
   if (bytes.size() <= kInlineCapacity) {
     auto* raw = reinterpret_cast<unsigned char*>(&word_);
@@ -69,29 +67,6 @@ NodeName::NodeName(std::string_view bytes) : word_(1) {
   word_ = reinterpret_cast<std::uintptr_t>(newBlock);
 }
 
-NodeName::NodeName(const NodeName& other) noexcept : word_(other.word_) { retain(); }
-
-NodeName::NodeName(NodeName&& other) noexcept : word_(other.word_) { other.word_ = 1; }
-
-NodeName& NodeName::operator=(const NodeName& other) noexcept {
-  const std::uintptr_t word = other.word_;
-  other.retain();
-  release();
-  word_ = word;
-  return *this;
-}
-
-NodeName& NodeName::operator=(NodeName&& other) noexcept {
-  if (this != &other) {
-    release();
-    word_ = other.word_;
-    other.word_ = 1;
-  }
-  return *this;
-}
-
-NodeName::~NodeName() { release(); }
-
 std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
   if (!isHeapBackedLength(byteCount)) {
     return 0;
@@ -100,18 +75,12 @@ std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
   return carved != 0 ? carved : mallocGoodSize(kBlockHeaderBytes + byteCount);
 }
 
-void NodeName::retain() const noexcept {
-  if (isInline()) {
-    return;
-  }
+void NodeName::retainBlock() const noexcept {
   const std::uint32_t before = block()->references.fetch_add(1, std::memory_order_relaxed);
   requireInvariant(before < std::numeric_limits<std::uint32_t>::max(), "node name reference count overflow");
 }
 
-void NodeName::release() noexcept {
-  if (isInline()) {
-    return;
-  }
+void NodeName::releaseBlock() noexcept {
   Block* heap = block();
   if (heap->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     const std::size_t byteCount = heap->length;

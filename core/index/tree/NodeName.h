@@ -22,13 +22,28 @@ class NodeName {
  public:
   static constexpr std::size_t kInlineCapacity = 7;
 
-  NodeName() noexcept;  // the empty name
+  NodeName() noexcept : word_(1) {}  // the empty name
   explicit NodeName(std::string_view bytes);
-  NodeName(const NodeName& other) noexcept;
-  NodeName(NodeName&& other) noexcept;
-  NodeName& operator=(const NodeName& other) noexcept;
-  NodeName& operator=(NodeName&& other) noexcept;
-  ~NodeName();
+  // Inline, so that copying, moving and dropping a handle without a block (a short, empty or
+  // moved-from name) costs no call.
+  NodeName(const NodeName& other) noexcept : word_(other.word_) { retain(); }
+  NodeName(NodeName&& other) noexcept : word_(other.word_) { other.word_ = 1; }
+  NodeName& operator=(const NodeName& other) noexcept {
+    const std::uintptr_t word = other.word_;
+    other.retain();
+    release();
+    word_ = word;
+    return *this;
+  }
+  NodeName& operator=(NodeName&& other) noexcept {
+    if (this != &other) {
+      release();
+      word_ = other.word_;
+      other.word_ = 1;
+    }
+    return *this;
+  }
+  ~NodeName() { release(); }
 
   // Inline: every sort, hash and colour of a large tree reads names through here.
   std::string_view view() const noexcept {
@@ -71,8 +86,19 @@ class NodeName {
 
   bool isInline() const noexcept { return (word_ & 1U) != 0; }
   Block* block() const noexcept { return reinterpret_cast<Block*>(word_); }
-  void retain() const noexcept;
-  void release() noexcept;
+  void retain() const noexcept {
+    if (!isInline()) {
+      retainBlock();
+    }
+  }
+  void release() noexcept {
+    if (!isInline()) {
+      releaseBlock();
+    }
+  }
+  void retainBlock() const noexcept;
+  // Drops this handle's reference to its block and leaves the handle empty.
+  void releaseBlock() noexcept;
 
   // Inline: byte 0 holds (length << 1) | 1 and bytes 1-7 the name. Heap: a Block pointer (even).
   std::uintptr_t word_;
