@@ -57,8 +57,10 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<
 }
 
 ScanComponentNamePool::Place ScanComponentNamePool::locate(std::string_view name, std::size_t hash) noexcept {
-  if (const std::string_view seeded = seededCopy(name); !seeded.empty()) {
-    return {seeded, nullptr, false};
+  if (seededCanonicalByValue_) {
+    if (const std::string_view seeded = seededCopy(name); !seeded.empty()) {
+      return {seeded, nullptr, false};
+    }
   }
   if (ScanComponentNameTable::Entry* canonical = canonicalByValue_.find(name, hash)) {
     return {{}, canonical, true};

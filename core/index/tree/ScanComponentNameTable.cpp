@@ -79,7 +79,8 @@ void ScanComponentNameTable::clear() noexcept {
   for (std::size_t index = 0; index <= mask_; ++index) {
     if (tags_[index] != 0) {
       tags_[index] = 0;
-      entries_[index] = Entry{};
+      entries_[index].name = NodeName();
+      entries_[index].nameHolder.reset();
     }
   }
   size_ = 0;
