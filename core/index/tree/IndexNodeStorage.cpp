@@ -72,7 +72,7 @@ thread_local constinit bool drainingReleases = false;
 
 }  // namespace
 
-IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept
+IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName, std::uint64_t indexed) noexcept
     : flagsAndReferences_(word | 1) {
   setMtime(fields.mtime);
   setSize(fields.size);
@@ -80,12 +80,12 @@ IndexNodeStorage::IndexNodeStorage(const Fields& fields, std::uint32_t word, cha
     setFileCount(fields.packedHeader.fileCount());
   }
   if (fields.packedHeader.identityKnown()) {
-    storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode);
+    storeIdentityNumbers(fields.filesystemDevice, fields.filesystemInode, indexed);
   }
   storeName(fields.name, heapName);
 }
 
-std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept {
+std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withChildrenSlot, std::uint64_t indexed) noexcept {
   const PackedNodeKindAndFileCount header = fields.packedHeader;
   std::uint32_t flags = static_cast<std::uint32_t>(header.kind()) << kKindShift;
   if (withChildrenSlot || header.fileCount() > 1) {
@@ -104,10 +104,10 @@ std::uint32_t IndexNodeStorage::layoutFlagsFor(const Fields& fields, bool withCh
   if (header.identityKnown()) {
     flags |= kIdentityKnownFlag;
     const HardlinkID identity{fields.filesystemDevice, fields.filesystemInode};
-    flags |= indexedIdentity(identity) != kNotIndexed ? kIndexedIdentityFlag
-             : fitsCompactIdentity(identity)               ? kCompactIdentityFlags
-             : fitsNarrowIdentity(identity)                ? kIdentityFlag
-                                                           : kWideIdentityFlag;
+    flags |= indexed != kNotIndexed          ? kIndexedIdentityFlag
+             : fitsCompactIdentity(identity) ? kCompactIdentityFlags
+             : fitsNarrowIdentity(identity)  ? kIdentityFlag
+                                             : kWideIdentityFlag;
   }
   return flags;
 }
@@ -179,7 +179,10 @@ char* IndexNodeStorage::heapName() const noexcept {
 }
 
 IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren children, bool withChildrenSlot) {
-  const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty());
+  const std::uint64_t indexed = fields.packedHeader.identityKnown()
+                                    ? indexedIdentity({fields.filesystemDevice, fields.filesystemInode})
+                                    : kNotIndexed;
+  const std::uint32_t flags = layoutFlagsFor(fields, withChildrenSlot || !children.empty(), indexed);
   const std::size_t length = fields.name.size();
   requireInvariant(length <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
   std::unique_ptr<char, FreeHeapName> heapName;
@@ -196,7 +199,7 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
     new (static_cast<char*>(memory) + sizeof(IndexNodeStorage) + kChildrenSlotOffset) IndexNodeChildren(std::move(children));
   }
   const std::uint32_t wordLength = heapName == nullptr ? static_cast<std::uint32_t>(length) : kLongNameMarker;
-  return new (memory) IndexNodeStorage(fields, flags | wordLength << kNameLengthShift, heapName.release());
+  return new (memory) IndexNodeStorage(fields, flags | wordLength << kNameLengthShift, heapName.release(), indexed);
 }
 
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
@@ -298,7 +301,7 @@ void IndexNodeStorage::setSize(std::int64_t size) noexcept {
   }
 }
 
-void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept {
+void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t inode, std::uint64_t indexed) noexcept {
   auto* slot = static_cast<char*>(trailingSlot(identitySlotOffset(layoutFlags())));
   switch (layoutFlags() & kIdentitySlotFlags) {
     case kWideIdentityFlag: {
@@ -307,7 +310,6 @@ void IndexNodeStorage::storeIdentityNumbers(std::uint64_t device, std::uint64_t 
       return;
     }
     case kIndexedIdentityFlag: {
-      const std::uint64_t indexed = indexedIdentity({device, inode});
       requireInvariant(indexed != kNotIndexed, "identity stored without room for it");
       const auto narrow = static_cast<std::uint32_t>(indexed);
       std::memcpy(slot, &narrow, sizeof narrow);
@@ -390,7 +392,9 @@ bool IndexNodeStorage::canHoldIdentity(const std::optional<HardlinkID>& identity
 
 void IndexNodeStorage::setFilesystemIdentity(const std::optional<HardlinkID>& identity) noexcept {
   if (identity || (layoutFlags() & kIdentitySlotFlags) != 0) {
-    storeIdentityNumbers(identity ? identity->dev : 0, identity ? identity->ino : 0);
+    const HardlinkID numbers = identity.value_or(HardlinkID{0, 0});
+    const bool indexedSlot = (layoutFlags() & kIdentitySlotFlags) == kIndexedIdentityFlag;
+    storeIdentityNumbers(numbers.dev, numbers.ino, indexedSlot ? indexedIdentity(numbers) : kNotIndexed);
   }
   replaceFlagBits(kIdentityKnownFlag, identity ? kIdentityKnownFlag : 0);
 }

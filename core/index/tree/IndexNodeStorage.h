@@ -200,11 +200,12 @@ class IndexNodeStorage {
   static constexpr std::uint32_t kLongNameMarker = 0xFF;
 
   // `word` is the packed word but for the count: layout flags and the name's length in the word.
-  // `heapName` holds a copy of the name when it is kept out of the block, else is null.
-  IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName) noexcept;
+  // `heapName` holds a copy of the name when it is kept out of the block, else is null. `indexed`
+  // is the identity's indexed form, looked up once for both the flags and the slot.
+  IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName, std::uint64_t indexed) noexcept;
   ~IndexNodeStorage() = default;
 
-  static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot) noexcept;
+  static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot, std::uint64_t indexed) noexcept;
   static bool keepsNameInBlock(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
   static std::size_t blockBytes(std::uint32_t layoutFlags, std::size_t nameLength) noexcept;
   static void* allocateBlock(std::size_t bytes, std::uint32_t layoutFlags);
@@ -268,7 +269,8 @@ class IndexNodeStorage {
   static std::string_view longName(const char* field) noexcept;
   // The name's own heap block, or null when the name is in the block.
   char* heapName() const noexcept;
-  void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode) noexcept;
+  // `indexed` is their indexed form (read only when the slot takes that form).
+  void storeIdentityNumbers(std::uint64_t device, std::uint64_t inode, std::uint64_t indexed) noexcept;
   // Device and inode as stored, 0 and 0 without an identity slot.
   HardlinkID storedIdentityNumbers() const noexcept;
   // Sets the bits of `mask` to those of `bits` and keeps the reference count and other bits.
