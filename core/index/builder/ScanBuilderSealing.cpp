@@ -53,16 +53,22 @@ IndexNodeChildren ScanBuilder::childrenInNameOrder() {
     return left.prefix != right.prefix ? left.prefix < right.prefix : left.name < right.name;
   };
   // A folder listed in name order needs no sort; where it is not, the check stops at the first
-  // pair out of order.
-  if (!std::is_sorted(named.begin(), named.end(), inNameOrder)) {
+  // pair out of order. The same check, by prefix first, finds two children of one name, so the
+  // children block need not compare the names again.
+  const auto outOfOrder = [&](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
+    return !inNameOrder(left, right);
+  };
+  if (std::adjacent_find(named.begin(), named.end(), outOfOrder) != named.end()) {
     std::sort(named.begin(), named.end(), inNameOrder);
+    requireInvariant(std::adjacent_find(named.begin(), named.end(), outOfOrder) == named.end(),
+                     "two children of one name");
   }
   auto& nodes = sortScratch_.nodes;
   for (auto& entry : named) {
     nodes.push_back(std::move(entry.node));
   }
   named.clear();
-  IndexNodeChildren children = IndexNodeChildren::fromSortedNodes(nodes);
+  IndexNodeChildren children = IndexNodeChildren::fromCheckedSortedNodes(nodes);
   nodes.clear();
   return children;
 }

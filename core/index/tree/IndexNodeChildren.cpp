@@ -427,6 +427,10 @@ IndexNodeChildren IndexNodeChildren::fromSortedNodes(std::span<IndexNode> nodes)
   for (std::size_t index = 1; index < nodes.size(); ++index) {
     requireInvariant(nodes[index - 1].name() < nodes[index].name(), "two children of one name");
   }
+  return fromCheckedSortedNodes(nodes);
+}
+
+IndexNodeChildren IndexNodeChildren::fromCheckedSortedNodes(std::span<IndexNode> nodes) {
   IndexNodeChildren children;
   if (nodes.empty()) {
     return children;

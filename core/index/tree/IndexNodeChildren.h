@@ -83,6 +83,8 @@ class IndexNodeChildren {
   // The same for nodes already in strictly ascending name order (anything else stops the
   // process), moved out of `nodes`.
   static IndexNodeChildren fromSortedNodes(std::span<IndexNode> nodes);
+  // The same for nodes whose strict order the caller has checked already: not compared again.
+  static IndexNodeChildren fromCheckedSortedNodes(std::span<IndexNode> nodes);
 
   // A position among the children, read as the borrowed child there.
   class Iterator {
