@@ -269,8 +269,8 @@ class ScanBuilder {
                                           std::size_t index);
   ScanBuilderInsertResult replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
                                        std::size_t index, std::optional<IndexNode>& displaced);
-  // `nameHash`, when known, is the std::hash of the name at `index` (a lookup's), so that the name
-  // pool does not hash it again.
+  // `nameHash`, when known, is the name pool's hash of the name at `index` (a lookup's), so that
+  // the pool does not hash it again.
   BuiltChild buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
                         std::optional<std::size_t> nameHash);
   Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <limits>
 #include <utility>
 
 #include "core/index/builder/ScanBuilderNode.h"
+#include "core/index/tree/ScanComponentNameTable.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -21,7 +21,7 @@ std::uint32_t ScanBuilderChildMap::folded(std::size_t nameHash) noexcept {
 }
 
 ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) noexcept {
-  const std::size_t nameHash = std::hash<std::string_view>{}(name);
+  const std::size_t nameHash = ScanComponentNameTable::hashOf(name);
   Lookup result{nameHash, folded(nameHash), nullptr};
   if (index_.empty()) {
     for (std::size_t position = 0; position < entries_.size(); ++position) {
@@ -44,7 +44,7 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
-  const std::size_t nameHash = std::hash<std::string_view>{}(child.name());
+  const std::size_t nameHash = ScanComponentNameTable::hashOf(child.name());
   const Lookup absent{nameHash, folded(nameHash), nullptr};
   return insert(std::move(child), absent);
 }

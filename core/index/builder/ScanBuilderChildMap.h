@@ -24,8 +24,8 @@ class ScanBuilderChildMap {
   static constexpr std::size_t kLinearLimit = 8;
 
   // A looked-up name: its hash and where it was found (nothing when absent). `nameHash` is the
-  // name's std::hash, which other tables keyed by the name (the name pool's) take as it is, so the
-  // name is hashed once; `hash` is what this map keeps of it.
+  // name pool's hash of it (ScanComponentNameTable::hashOf), which the pool then takes as it is, so
+  // the name is hashed once; `hash` is what this map keeps of it.
   struct Lookup {
     std::size_t nameHash = 0;
     std::uint32_t hash = 0;

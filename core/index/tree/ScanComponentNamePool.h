@@ -50,7 +50,8 @@ class ScanComponentNamePool {
 
   // The name to store in a node; always equal to `name`.
   NodeName intern(std::string_view name);
-  // The same for a caller that may have hashed the name already: `nameHash` is then its std::hash.
+  // The same for a caller that may have hashed the name already: `nameHash` is then its
+  // ScanComponentNameTable::hashOf.
   NodeName intern(std::string_view name, std::optional<std::size_t> nameHash);
   // The same for a name the caller already holds: on a first sighting the caller's own copy is
   // kept and returned.

@@ -31,7 +31,9 @@ class ScanComponentNameTable {
 
   explicit ScanComponentNameTable(std::size_t limit);
 
-  static std::size_t hashOf(std::string_view name) noexcept { return std::hash<std::string_view>{}(name); }
+  // A name's hash, which the scan builder's children maps share with this table so that a name
+  // is hashed once: cheaper than std::hash, as a scan hashes every name it meets.
+  static std::size_t hashOf(std::string_view name) noexcept;
 
   // The entry holding `name` (whose hash is `hash`), or nothing.
   Entry* find(std::string_view name, std::size_t hash) noexcept;

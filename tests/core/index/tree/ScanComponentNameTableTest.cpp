@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace quorrel {
 namespace {
@@ -50,6 +51,23 @@ TEST(ScanComponentNameTableTest, IsFullAtItsLimitAndEmptyAfterClearing) {
   table.clear();
   EXPECT_EQ(table.size(), 0U);
   EXPECT_FALSE(table.contains(tableName(1)));
+}
+
+// The hash reads names a word at a time, the last word overlapping or pieced together from a
+// short name's bytes: a byte it skipped, or one it read past the end, would show as a name whose
+// hash a change of that byte leaves alone, or whose hash depends on the bytes after it.
+TEST(ScanComponentNameTableTest, EveryByteOfANameAndOnlyItsBytesMoveItsHash) {
+  const auto hashOf = [](std::string_view name) { return ScanComponentNameTable::hashOf(name); };
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string name(length, 'n');
+    const std::string followed = name + "bytes past the end";
+    EXPECT_EQ(hashOf(std::string_view(followed).substr(0, length)), hashOf(name)) << "length " << length;
+    for (std::size_t position = 0; position < length; ++position) {
+      std::string changed = name;
+      changed[position] = 'o';
+      EXPECT_NE(hashOf(changed), hashOf(name)) << "length " << length << ", byte " << position;
+    }
+  }
 }
 
 }  // namespace
