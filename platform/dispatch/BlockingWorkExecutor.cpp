@@ -20,6 +20,10 @@ constexpr auto kIdleThreadLinger = std::chrono::seconds(2);
 // How long a thread that just finished work looks for more before it sleeps: work often comes in
 // quick succession (a broker's next call), and taking it awake spares a wake-up and a thread.
 constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
+// Work that ran this long ends its thread unless more work waits: such work (a scan's walkers and
+// producer) is not followed in quick succession, a fresh thread costs a fraction of a millisecond
+// beside it, and an idle thread keeps its stack top, thread record and heap records resident.
+constexpr auto kLongWork = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -130,9 +134,14 @@ void BlockingWorkExecutor::runThread(const std::shared_ptr<State>& state) {
     state->work.pop_front();
     lock.unlock();
     resumeSuspendedThreadCache();  // left off by the thread's last work, made again only when needed
+    const auto startedAt = std::chrono::steady_clock::now();
     work();
     work = nullptr;  // what the work captured, its permit included, goes before the thread idles
+    const bool ranLong = std::chrono::steady_clock::now() - startedAt >= kLongWork;
     lock.lock();
+    if (ranLong && state->work.empty()) {
+      return;
+    }
   }
 }
 

@@ -12,7 +12,7 @@ namespace quorrel {
 // The threads for work that blocks: calls into a file system that may hang (a vanished network
 // volume, a stuck disk) and the loops that wait on them. Work never waits for a thread: one is
 // started when none is idle, and an idle thread lingers briefly and then ends, so a quiet process
-// holds none.
+// holds none. A thread whose work ran long (a scan's walk) ends with it at once.
 //
 // File-system work runs only with a permit, and the permits bound how many threads the process can
 // have stuck in file systems at once: when all are taken, new work is refused (tryAcquire gives

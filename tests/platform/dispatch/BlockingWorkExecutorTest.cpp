@@ -5,6 +5,7 @@
 #include "platform/memory/ThreadCacheSuspension.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -169,6 +170,28 @@ TEST(BlockingWorkExecutor, AThreadsNextWorkHasTheHeapCacheItsLastWorkSuspended) 
   EXPECT_FALSE(suspended.cached);
   ASSERT_EQ(next.thread, suspended.thread) << "the idle thread takes the next work";
   EXPECT_TRUE(next.cached);
+}
+
+// Work that ran long (a scan's walk) ends its thread, which would otherwise idle for seconds with
+// its stack and heap records resident; after short work the idle thread takes the next.
+TEST(BlockingWorkExecutor, AThreadEndsWithWorkThatRanLongAndLingersAfterShortWork) {
+  for (const auto duration : {0ms, 150ms}) {
+    SCOPED_TRACE(duration.count());
+    BlockingWorkExecutor executor(1);
+    const auto runOn = [&](std::chrono::milliseconds workDuration) {
+      std::atomic<pid_t> thread{0};
+      executor.post(*executor.tryAcquire(), [&thread, workDuration](Permit) {
+        std::this_thread::sleep_for(workDuration);
+        thread = gettid();
+      });
+      waitUntil([&] { return executor.permittedWorkRunning() == 0; });
+      return thread.load();
+    };
+    const pid_t first = runOn(duration);
+    std::this_thread::sleep_for(50ms);  // an idle thread lingers for seconds
+    const pid_t next = runOn(0ms);
+    EXPECT_EQ(next == first, duration == 0ms) << "the next work runs on the same thread only after short work";
+  }
 }
 
 TEST(BlockingWorkExecutor, PostingWithAnotherExecutorsPermitIsAProgrammingError) {
