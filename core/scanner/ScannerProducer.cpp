@@ -289,7 +289,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
 }
 
 ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop) {
-  const std::string path = selectedPath(issue.path);
+  const std::string path = selectedPath(std::string(issue.path));
   const int errorNumber = issue.error.errorNumber;
   const std::string& rootPath = configuration_.rootPath();
   if (errorNumber == ENOENT && path != rootPath) {
@@ -312,12 +312,12 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
   return events_.flushUnreadable() ? Flow::proceed : Flow::ended;
 }
 
-std::string ScannerProducer::selectedPath(std::string path) const {
+std::string ScannerProducer::selectedPath(std::string&& path) const {
   // The namespace changes only the root itself and what lies below a resolved root other than the
   // selected one: the rest, and what the walk found strictly below the selected root (every path
   // of the fast walk), is kept without a copy.
   if (path.size() != selectedRoot_.size() && (rootResolvesToItself_ || isPathInside(path, selectedRoot_))) {
-    return path;
+    return std::move(path);
   }
   return pathNamespace_->selectedPath(path);
 }
