@@ -8,6 +8,7 @@
 
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/ScanWalkChoice.h"
+#include "platform/dispatch/BatchScheduling.h"
 #include "platform/fs/FilePath.h"
 #include "platform/memory/HeapStatistics.h"
 
@@ -96,7 +97,10 @@ ScannerProducer::ScannerProducer(Scanner configuration, std::shared_ptr<BoundedS
       progressTimer_(clock_, [this] { progressIntervalMayHavePassed_.store(true, std::memory_order_relaxed); }) {}
 
 void ScannerProducer::run(std::stop_token stop) {
-  produce(stop);
+  {
+    const BatchScheduling batch;  // it takes a page from the walkers thousands of times a second
+    produce(stop);
+  }
   if (configuration_.producerDidFinishForTesting) {
     configuration_.producerDidFinishForTesting();
   }
