@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
 
 #include "platform/dispatch/ComputeExecutor.h"
+#include "platform/dispatch/UsableCoreCount.h"
 
 namespace quorrel {
 namespace {
@@ -84,13 +84,13 @@ IndexSubtreeSplit IndexSubtreeSplit::forThreads(IndexNodeView start, std::string
                                                 const EntersFolder& entersFolder) {
   constexpr std::int64_t kSharesPerCore = 4;
   constexpr std::int64_t kSmallestShareFiles = 16'384;
-  const auto cores = static_cast<std::int64_t>(std::max(std::thread::hardware_concurrency(), 1U));
+  const auto cores = static_cast<std::int64_t>(usableCoreCount());
   return of(start, startPath, std::max(start.fileCount() / (cores * kSharesPerCore), kSmallestShareFiles),
             entersFolder);
 }
 
 std::size_t IndexSubtreeSplit::workerCount() const {
-  return std::min<std::size_t>(shares.size(), std::max(std::thread::hardware_concurrency(), 1U));
+  return std::min(shares.size(), usableCoreCount());
 }
 
 void IndexSubtreeSplit::walkShares(const std::function<void(std::size_t share, std::size_t worker)>& takeShare) const {

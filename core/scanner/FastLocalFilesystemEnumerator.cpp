@@ -10,6 +10,7 @@
 #include "core/scanner/WalkPage.h"
 #include "core/scanner/WalkHandover.h"
 #include "core/scanner/WalkProgress.h"
+#include "platform/dispatch/BatchScheduling.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/memory/ThreadCacheSuspension.h"
 
@@ -98,6 +99,7 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
     executor.post(std::move(permit), [handover = handover_, walk = walk_](BlockingWorkExecutor::Permit held) {
       {
         const ThreadCacheSuspension uncached;  // a cache would hold blocks taken ahead through the scan
+        const BatchScheduling batch;  // walkers and the producer wake one another at every page
         walk->run(*handover);
       }
       held.release();

@@ -23,7 +23,7 @@ class ScanEventBatcher {
   ScanEventBatcher(std::shared_ptr<BoundedScanEventBuffer> buffer,
                    std::shared_ptr<ScanTerminalResultStore> terminalResultStore);
 
-  void addRecord(ScanRecord record) { pendingRecords_.push_back(std::move(record)); }
+  void addRecord(ScanRecord&& record) { pendingRecords_.push_back(std::move(record)); }
   void addCompletion(ScanDirectoryCompletion completion) { pendingCompletions_.push_back(std::move(completion)); }
   void addUnreadable(ScanUnreadableUpdate update) { pendingUnreadable_.push_back(std::move(update)); }
   bool hasFullRecordBatch() const { return pendingRecords_.size() >= batchSize; }

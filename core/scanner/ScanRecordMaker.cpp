@@ -16,7 +16,7 @@ ScanRecordMaker::ScanRecordMaker(std::shared_ptr<const ScannerEntryRules> rules,
       metadataRootIdentity_(std::move(metadataRootIdentity)),
       metadataObservationGeneration_(metadataObservationGeneration) {}
 
-ScanRecordMaker::Made ScanRecordMaker::make(std::string path, const struct stat& statBuffer,
+ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct stat& statBuffer,
                                             const std::optional<EntrySettlement>& presettled) {
   Made made;
   const bool excluded = presettled ? !presettled->tracksCompletion : rules_->isExcluded(path);

@@ -48,7 +48,7 @@ class ScanRecordMaker {
 
   // `path` is the entry's path in the scan's form. `presettled` is the fast walk's decision when it
   // already applied the rules on its own thread: it stands without testing them again.
-  Made make(std::string path, const struct stat& statBuffer, const std::optional<EntrySettlement>& presettled);
+  Made make(std::string&& path, const struct stat& statBuffer, const std::optional<EntrySettlement>& presettled);
 
   const ScanRecordCounts& counts() const { return counts_; }
 

@@ -1,9 +1,5 @@
 #include "core/scanner/ScanWalkChoice.h"
 
-#include <sched.h>
-
-#include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
@@ -11,22 +7,13 @@
 #include "core/scanner/LocalTreeWalk.h"
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/TimedDirectoryReader.h"
+#include "platform/dispatch/UsableCoreCount.h"
 
 namespace quorrel {
 namespace {
 
 constexpr double kOpenTimeoutSeconds = 10.0;
 constexpr double kWalkReadTimeoutSeconds = 10.0;
-
-// The cores this process may run on.
-std::size_t usableCoreCount() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) {
-    return std::max(1U, std::thread::hardware_concurrency());
-  }
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
-}
 
 ScanTerminalResult walkChoiceFailure(std::string_view reason) {
   return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};

@@ -8,6 +8,7 @@
 
 #include "core/scanner/ScanIOBroker.h"
 #include "core/scanner/ScanWalkChoice.h"
+#include "platform/dispatch/BatchScheduling.h"
 #include "platform/fs/FilePath.h"
 #include "platform/memory/HeapStatistics.h"
 
@@ -96,7 +97,10 @@ ScannerProducer::ScannerProducer(Scanner configuration, std::shared_ptr<BoundedS
       progressTimer_(clock_, [this] { progressIntervalMayHavePassed_.store(true, std::memory_order_relaxed); }) {}
 
 void ScannerProducer::run(std::stop_token stop) {
-  produce(stop);
+  {
+    const BatchScheduling batch;  // it takes a page from the walkers thousands of times a second
+    produce(stop);
+  }
   if (configuration_.producerDidFinishForTesting) {
     configuration_.producerDidFinishForTesting();
   }
@@ -289,7 +293,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
 }
 
 ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop) {
-  const std::string path = selectedPath(issue.path);
+  const std::string path = selectedPath(std::string(issue.path));
   const int errorNumber = issue.error.errorNumber;
   const std::string& rootPath = configuration_.rootPath();
   if (errorNumber == ENOENT && path != rootPath) {
@@ -312,12 +316,12 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
   return events_.flushUnreadable() ? Flow::proceed : Flow::ended;
 }
 
-std::string ScannerProducer::selectedPath(std::string path) const {
+std::string ScannerProducer::selectedPath(std::string&& path) const {
   // The namespace changes only the root itself and what lies below a resolved root other than the
   // selected one: the rest, and what the walk found strictly below the selected root (every path
   // of the fast walk), is kept without a copy.
   if (path.size() != selectedRoot_.size() && (rootResolvesToItself_ || isPathInside(path, selectedRoot_))) {
-    return path;
+    return std::move(path);
   }
   return pathNamespace_->selectedPath(path);
 }

@@ -58,7 +58,7 @@ class ScannerProducer {
   void closeScan(const std::stop_token& stop);
 
   // A path of the walk in the scan's form: the selected root as given, then the rest.
-  std::string selectedPath(std::string path) const;
+  std::string selectedPath(std::string&& path) const;
   // The observation of a failed call on `path` (in the scan's form), kept in that same form.
   void recordUnreadable(std::string path, int errorNumber);
   void recordUnreadable(ScanUnreadableObservation observation);

@@ -78,10 +78,14 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
 }
 
 std::string WalkPage::pathOf(const Record& record) const {
+  // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
+  const std::size_t length = record.folder.length + record.name.length;
   std::string path;
-  path.reserve(record.folder.length + record.name.length);
-  path.append(paths_, record.folder.offset, record.folder.length);
-  path.append(paths_, record.name.offset, record.name.length);
+  path.resize_and_overwrite(length, [&](char* text, std::size_t) {
+    std::memcpy(text, paths_.data() + record.folder.offset, record.folder.length);
+    std::memcpy(text + record.folder.length, paths_.data() + record.name.offset, record.name.length);
+    return length;
+  });
   return path;
 }
 
@@ -115,8 +119,10 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
       const std::optional<HardlinkID> identity =
           record.hasSettledIdentity ? std::optional(HardlinkID{record.entry.settledDevice, record.entry.settledInode})
                                     : std::nullopt;
-      return FilesystemEnumerationEntry{pathOf(record), record.entry.stat.toStat(), std::nullopt,
-                                        EntrySettlement{record.descend, record.tracksCompletion, identity}};
+      // Made in place: the step is handed out for every item.
+      return OrderedFilesystemEnumerationStep(std::in_place_type<FilesystemEnumerationEntry>, pathOf(record),
+                                              record.entry.stat.toStat(), std::nullopt,
+                                              EntrySettlement{record.descend, record.tracksCompletion, identity});
     }
     case Kind::unstattableEntry:
       return FilesystemEnumerationEntry{pathOf(record), std::nullopt, record.errorNumber, EntrySettlement{}};

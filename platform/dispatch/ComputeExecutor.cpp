@@ -1,5 +1,6 @@
 #include "platform/dispatch/ComputeExecutor.h"
 
+#include "platform/dispatch/UsableCoreCount.h"
 #include "platform/invariant/Invariant.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ struct ComputeExecutor::ParallelRun {
 };
 
 ComputeExecutor& ComputeExecutor::shared() {
-  static ComputeExecutor* const executor = new ComputeExecutor(std::thread::hardware_concurrency());
+  static ComputeExecutor* const executor = new ComputeExecutor(usableCoreCount());
   return *executor;
 }
 

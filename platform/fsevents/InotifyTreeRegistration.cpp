@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/UsableCoreCount.h"
 #include "platform/fs/FileDescriptor.h"
 
 namespace quorrel {
@@ -204,13 +204,6 @@ InotifyTreeRegistration::Result InotifyTreeRegistration::watch(const std::string
   return walk.run(walkers_);
 }
 
-std::size_t InotifyTreeRegistration::usableWalkers() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0) {
-    return std::max(1U, std::thread::hardware_concurrency());
-  }
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
-}
+std::size_t InotifyTreeRegistration::usableWalkers() { return usableCoreCount(); }
 
 }  // namespace quorrel

@@ -6,7 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "platform/dispatch/UsableCoreCount.h"
 
 namespace quorrel {
 namespace {
@@ -47,8 +48,7 @@ const DuplicateDigestWorkers& DuplicateDigestWorkers::callerOnly() {
 }
 
 DuplicateDigestWorkers DuplicateDigestWorkers::perCore(BlockingWorkExecutor& executor) {
-  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  return {executor, std::clamp<std::size_t>(executor.permitCount() / 2, 1, cores)};
+  return {executor, std::clamp<std::size_t>(executor.permitCount() / 2, 1, usableCoreCount())};
 }
 
 bool DuplicateDigestWorkers::forEach(std::size_t count, std::int64_t pollInterval, const Item& item,

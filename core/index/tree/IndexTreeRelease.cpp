@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/dispatch/ComputeExecutor.h"
+#include "platform/dispatch/UsableCoreCount.h"
 
 namespace quorrel {
 namespace {
@@ -44,7 +44,7 @@ std::vector<IndexNode> subtreesOfAtMost(IndexNodeView root, std::int64_t largest
 
 void IndexTreeRelease::release(IndexNode root, ComputeExecutor& executor) {
   // A root held elsewhere frees nothing now, and a small tree is not worth waking threads for.
-  const std::int64_t cores = std::thread::hardware_concurrency();
+  const auto cores = static_cast<std::int64_t>(usableCoreCount());
   if (cores < 2 || root.fileCount() < kSmallestSharedTreeFiles || !root.storage().isUniquelyReferenced()) {
     return;  // `root` goes here
   }
