@@ -32,7 +32,8 @@ std::uint64_t tailWord(const char* end, std::size_t count, std::size_t size) noe
   if (count >= 4) {
     return halfWordAt(end - count) << 32 | halfWordAt(end - 4);
   }
-  const auto byteAt = [&](std::size_t index) { return std::uint64_t{static_cast<unsigned char>(end[index - count])}; };
+  const char* const start = end - count;
+  const auto byteAt = [&](std::size_t index) { return std::uint64_t{static_cast<unsigned char>(start[index])}; };
   return byteAt(0) << 16 | byteAt(count / 2) << 8 | byteAt(count - 1);
 }
 
