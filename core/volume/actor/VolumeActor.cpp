@@ -2,8 +2,10 @@
 
 #include <random>
 
+#include "core/index/tree/IndexTreeRelease.h"
 #include "core/volume/actor/DroppedScanBuilderRelease.h"
 #include "core/volume/actor/VolumeActorScanTask.h"
+#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/log/Logger.h"
 
@@ -81,6 +83,17 @@ VolumeActor::~VolumeActor() {
   if (scanTask_) {
     scanTask_->stop.request_stop();
   }
+  releaseTree();
+}
+
+void VolumeActor::releaseTree() {
+  // A scanned tree holds a storage per item: freed here alone, a million take tens of
+  // milliseconds, so the compute pool's threads free them together. The index and the published
+  // slot let go of it first (its metadata store, which refers to its storages, with it).
+  IndexNode root = index_.root();
+  index_ = Index(configuration_.rootPath, nullptr, configuration_.filesystemMetadataCapturePolicy);
+  (void)publishedRootSlot_.store(index_.root(), 0, 0);
+  IndexTreeRelease::release(std::move(root), ComputeExecutor::shared());
 }
 
 void VolumeActor::start(Executor& replyQueue, Reply<void> done) {

@@ -312,6 +312,8 @@ class VolumeActor : public std::enable_shared_from_this<VolumeActor> {
   void afterScanEvents(const ScanTask& task);
   void finishScanBuilding(std::int64_t generation);
   void dropScanBuilder();
+  // Lets go of the tree as the actor ends.
+  void releaseTree();
   // Forgets every pending and running subtree rescan and any full recovery request.
   void clearRecoveryQueues();
 
