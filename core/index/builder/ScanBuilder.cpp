@@ -36,6 +36,21 @@ void setField(Counts& counts, std::size_t index, std::uint64_t value) noexcept {
   std::memcpy(reinterpret_cast<unsigned char*>(&counts) + index * sizeof value, &value, sizeof value);
 }
 
+// Adds `added` to every counter; an overflow stops the process.
+template <typename Counts>
+void addToCounters(Counts& counters, const Counts& added) noexcept {
+  constexpr std::size_t kFields = sizeof(Counts) / sizeof(std::uint64_t);
+  static_assert(sizeof(Counts) == kFields * sizeof(std::uint64_t) && std::is_trivially_copyable_v<Counts>);
+  bool overflow = false;
+#pragma GCC unroll 12
+  for (std::size_t field = 0; field < kFields; ++field) {
+    std::uint64_t sum = 0;
+    overflow |= __builtin_add_overflow(fieldOf(counters, field), fieldOf(added, field), &sum);
+    setField(counters, field, sum);
+  }
+  requireInvariant(!overflow, "scan builder counter overflow");
+}
+
 // Applies `removed` then `added` to every counter. A figure larger than its counter stops the
 // process unless the counter may saturate, in which case it stops at zero. Answers whether any
 // counter saturated.
@@ -48,26 +63,21 @@ bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
   for (std::size_t field = 0; field < N; ++field) {
     anyRemoved |= fieldOf(removed, field);
   }
+  if (anyRemoved == 0) {  // nearly every insertion only adds
+    addToCounters(counters, added);
+    return false;
+  }
   bool below = false;
   bool overflow = false;
-  if (anyRemoved == 0) {  // nearly every insertion only adds
-#pragma GCC unroll 12
-    for (std::size_t field = 0; field < N; ++field) {
-      std::uint64_t sum = 0;
-      overflow |= __builtin_add_overflow(fieldOf(counters, field), fieldOf(added, field), &sum);
-      setField(counters, field, sum);
-    }
-  } else {
-    for (std::size_t field = 0; field < N; ++field) {
-      const std::uint64_t current = fieldOf(counters, field);
-      const std::uint64_t minus = fieldOf(removed, field);
-      const bool tooLarge = current < minus;
-      requireInvariant(!tooLarge || saturating[field], "scan builder counter below zero");
-      below |= tooLarge;
-      std::uint64_t sum = 0;
-      overflow |= __builtin_add_overflow(tooLarge ? 0 : current - minus, fieldOf(added, field), &sum);
-      setField(counters, field, sum);
-    }
+  for (std::size_t field = 0; field < N; ++field) {
+    const std::uint64_t current = fieldOf(counters, field);
+    const std::uint64_t minus = fieldOf(removed, field);
+    const bool tooLarge = current < minus;
+    requireInvariant(!tooLarge || saturating[field], "scan builder counter below zero");
+    below |= tooLarge;
+    std::uint64_t sum = 0;
+    overflow |= __builtin_add_overflow(tooLarge ? 0 : current - minus, fieldOf(added, field), &sum);
+    setField(counters, field, sum);
   }
   requireInvariant(!overflow, "scan builder counter overflow");
   return below;
@@ -170,12 +180,10 @@ void ScanBuilder::applyRepresentationChange(const ScanBuilderRepresentationChang
   }
 }
 
-void ScanBuilder::applyRepresentationEffect(const ScanBuilderRepresentationEffect& effect,
-                                            const ScanBuilderLogicalStructureChange& structureChange) {
-  if (effect.kind() == ScanBuilderRepresentationEffect::Case::none) {
-    return;
-  }
-  applyRepresentationChange(effect.resolved(structureChange));
+void ScanBuilder::countAddition(const ScanBuilderLogicalStructureCounts& structure,
+                                const ScanBuilderRepresentationCounts& representation) {
+  addToCounters(logical_, structure);
+  addToCounters(representation_, representation);
 }
 
 ScanBuilderLogicalStructureCounts ScanBuilder::sealedSubtreeCounts(IndexNodeView subtree) {

@@ -31,7 +31,6 @@
 #include "core/index/builder/ScanBuilderPredecessor.h"
 #include "core/index/builder/ScanBuilderRemovalResult.h"
 #include "core/index/builder/ScanBuilderRepresentationCounts.h"
-#include "core/index/builder/ScanBuilderRepresentationEffect.h"
 #include "core/index/builder/ScanSubtreeAdoptionStatistics.h"
 #include "core/index/builder/ScanSubtreeAdoptionStatisticsTracker.h"
 #include "core/index/metadata/ScanFileLinkMultiplicity.h"
@@ -239,16 +238,20 @@ class ScanBuilder {
 
   void applyLogicalStructureChange(const ScanBuilderLogicalStructureChange& change);
   void applyRepresentationChange(const ScanBuilderRepresentationChange& change);
-  void applyRepresentationEffect(const ScanBuilderRepresentationEffect& effect,
-                                 const ScanBuilderLogicalStructureChange& structureChange);
+  // The same for a change that only adds.
+  void countAddition(const ScanBuilderLogicalStructureCounts& structure,
+                     const ScanBuilderRepresentationCounts& representation);
+  // A shell's children map that grew from capacity `from` to `to`. Applied before the insertion's
+  // own addition, so that a map figure that saturates stops at zero as one combined change would.
+  void countChildDictionaryResize(std::uint64_t from, std::uint64_t to);
 
   // Insertion (ScanBuilderInsert.cpp).
   // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it);
   // `terminal` becomes the shell that received the item as a direct child, if one did. With
   // `defersAncestors` (an item of the cursor's directory, whose ancestors are marked already) the
-  // result's size and count are owed to the shells above `start` rather than added to them.
-  ScanBuilderInsertResult insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
-                                          std::optional<IndexNode>& displaced, bool defersAncestors);
+  // item's change of size and count is owed to the shells above `start` rather than added to them.
+  void insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
+                       std::optional<IndexNode>& displaced, bool defersAncestors);
   // Adds what the cursor's ancestors are owed to them. Every operation but an insertion at the
   // cursor does so first, and so does every read of the shells through root().
   void settleAncestorTotals() const noexcept;
@@ -262,6 +265,9 @@ class ScanBuilder {
   // What the item does at the shell that handles it, where `lookup` looked up its name at `index`.
   ScanBuilderInsertResult insertAt(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                    const ScanBuilderChildMap::Lookup& lookup, std::optional<IndexNode>& displaced);
+  // A new file or link (nearly every record of a scan): one sealed node, no subtree to count.
+  ScanBuilderInsertResult createLeaf(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                     const ScanBuilderChildMap::Lookup& absent);
   ScanBuilderInsertResult createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                       const ScanBuilderChildMap::Lookup& absent);
   ScanBuilderInsertResult updateInPlace(Node& shell, Child& entry, const ScanBuilderInsertion& insertion);

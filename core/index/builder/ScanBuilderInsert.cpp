@@ -67,14 +67,12 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
-  const ScanBuilderInsertResult result = insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
+  insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
   if (plain && terminal != nullptr) {
     placeCursor(path, *terminal);
     // The walk that placed it marked every shell above it.
     cursorAncestorsMarked_ = cursor_.shell != nullptr;
   }
-  applyLogicalStructureChange(result.structureChange);
-  applyRepresentationEffect(result.representationEffect, result.structureChange);
   maximumMutableNodeShellCount_ = std::max(maximumMutableNodeShellCount_, representation_.mutableNodeShellCount);
   if (displaced) {
     metadataStore_.removeAssociations(*displaced);
@@ -127,7 +125,7 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
   cursor_.shell = &shell;
 }
 
-ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
+void ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
                                                      Node*& terminal, std::optional<IndexNode>& displaced,
                                                      bool defersAncestors) {
   // Down through the existing directory shells to the shell that handles the item, then back up
@@ -143,29 +141,27 @@ ScanBuilderInsertResult ScanBuilder::insertAlongPath(const ScanBuilderInsertion&
     ++index;
     lookup = shell->children.lookup(insertion.components[index]);
   }
-  // The result (a few hundred bytes) is made in place rather than made blank and overwritten.
-  ScanBuilderInsertResult result = insertAt(*shell, insertion, index, lookup, displaced);
+  const ScanBuilderInsertResult result = insertAt(*shell, insertion, index, lookup, displaced);
   terminal = insertion.isLast(index) ? shell : nullptr;
   if (defersAncestors) {
     owedToCursorAncestors_.size = checkedAdd(owedToCursorAncestors_.size, result.delta, "node size overflow");
     owedToCursorAncestors_.fileCount += result.fileCountDelta;
-    return result;
+    return;
   }
   for (auto step = pathSteps_.rbegin(); step != pathSteps_.rend(); ++step) {
     step->shell->applyChildChange(*step->entry, result.delta, result.fileCountDelta);
   }
-  return result;
 }
 
 ScanBuilderInsertResult ScanBuilder::insertAt(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                               const ScanBuilderChildMap::Lookup& lookup,
                                               std::optional<IndexNode>& displaced) {
   Child* existing = lookup.entry;
+  if (existing == nullptr && insertion.isLast(index) && insertion.kind != NodeKind::directory) {
+    return createLeaf(shell, insertion, index, lookup);
+  }
   if (existing == nullptr) {
-    const std::uint64_t capacityBefore = shell.children.capacity();
-    ScanBuilderInsertResult result = createChild(shell, insertion, index, lookup);
-    result.addChildDictionaryResize(capacityBefore, shell.children.capacity());
-    return result;
+    return createChild(shell, insertion, index, lookup);
   }
   ++itemChangeCount_;
   const bool last = insertion.isLast(index);
@@ -188,26 +184,54 @@ void ScanBuilder::settleAncestorTotals() const noexcept {
   }
 }
 
+ScanBuilderInsertResult ScanBuilder::createLeaf(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
+                                                const ScanBuilderChildMap::Lookup& absent) {
+  const bool wasEmpty = shell.children.empty();
+  const std::uint64_t capacityBefore = shell.children.capacity();
+  Child& entry = shell.children.insert(buildOneNode(shell, insertion, index, absent.nameHash), absent);
+  const std::int64_t size = entry.size();
+  const auto fileCount = static_cast<std::int64_t>(entry.fileCount());
+  shell.applyChildChange(entry, size, fileCount);
+
+  countChildDictionaryResize(capacityBefore, shell.children.capacity());
+  ScanBuilderLogicalStructureCounts added =
+      ScanBuilderLogicalStructureCounts::ofNode(entry.kind(), entry.name().size(), false, 0);
+  const ScanBuilderRepresentationCounts representation = ScanBuilderRepresentationCounts::asSealed(added);
+  if (wasEmpty && shell.kind() == NodeKind::directory) {
+    added.nonEmptyDirectoryNodeCount += 1;
+  }
+  countAddition(added, representation);
+  return {size, fileCount};
+}
+
 ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                                  const ScanBuilderChildMap::Lookup& absent) {
   const bool wasEmpty = shell.children.empty();
+  const std::uint64_t capacityBefore = shell.children.capacity();
   BuiltChild built = buildChild(shell, insertion, index, absent.nameHash);
-  const bool isShell = built.child.isMutable();
   const std::int64_t size = built.child.size();
   const auto fileCount = static_cast<std::int64_t>(built.child.fileCount());
   Child& entry = shell.children.insert(std::move(built.child), absent);
   attachChild(shell, entry);
   shell.applyChildChange(entry, size, fileCount);
 
-  ScanBuilderLogicalStructureCounts added = built.counts.structure;
+  countChildDictionaryResize(capacityBefore, shell.children.capacity());
   if (wasEmpty && shell.kind() == NodeKind::directory) {
-    added.nonEmptyDirectoryNodeCount += 1;  // no overflow: the new nodes count one each at most
+    built.counts.structure.nonEmptyDirectoryNodeCount += 1;  // no overflow: the new nodes count one each at most
   }
-  // Made in one go, in the caller's result: nearly every record of a scan comes through here.
-  return {size, fileCount, true, {{}, added},
-          !insertion.isLast(index) ? ScanBuilderRepresentationEffect::exact({{}, built.counts.representation})
-          : isShell                ? ScanBuilderRepresentationEffect::mutableAddition()
-                                   : ScanBuilderRepresentationEffect::sealedAddition()};
+  countAddition(built.counts.structure, built.counts.representation);
+  return {size, fileCount};
+}
+
+void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t to) {
+  if (from == to) {
+    return;
+  }
+  const auto before = ScanBuilderLogicalStructureCounts::ofChildDictionary(from);
+  const auto after = ScanBuilderLogicalStructureCounts::ofChildDictionary(to);
+  applyLogicalStructureChange({before, after});
+  applyRepresentationChange(
+      {ScanBuilderRepresentationCounts::asMutable(before), ScanBuilderRepresentationCounts::asMutable(after)});
 }
 
 ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
@@ -339,11 +363,7 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     entry = Child::immutable(std::move(updated));
   }
   shell.applyChildChange(entry, sizeDelta, fileCountDelta);
-  ScanBuilderInsertResult result;
-  result.delta = sizeDelta;
-  result.fileCountDelta = fileCountDelta;
-  result.changed = true;
-  return result;
+  return {sizeDelta, fileCountDelta};
 }
 
 ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
@@ -398,7 +418,10 @@ ScanBuilderInsertResult ScanBuilder::editBelowSealed(Node& shell, Child& entry, 
   const std::int64_t fileCountDelta = mutation.root.fileCount() - original.fileCount();
   entry = Child::immutable(std::move(mutation.root));
   shell.applyChildChange(entry, sizeDelta, fileCountDelta);
-  return {sizeDelta, fileCountDelta, true, change, ScanBuilderRepresentationEffect::sealedStructureDelta()};
+  applyLogicalStructureChange(change);
+  applyRepresentationChange(
+      {ScanBuilderRepresentationCounts::asSealed(change.removed), ScanBuilderRepresentationCounts::asSealed(change.added)});
+  return {sizeDelta, fileCountDelta};
 }
 
 ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, const ScanBuilderInsertion& insertion,
@@ -426,8 +449,9 @@ ScanBuilderInsertResult ScanBuilder::replaceChild(Node& shell, Child& entry, con
   const std::int64_t sizeDelta = checkedSubtract(entry.size(), sizeBefore, "node size overflow");
   const std::int64_t fileCountDelta = static_cast<std::int64_t>(entry.fileCount()) - fileCountBefore;
   shell.applyChildChange(entry, sizeDelta, fileCountDelta);
-  return {sizeDelta, fileCountDelta, true, {leaving.structure, built.counts.structure},
-          ScanBuilderRepresentationEffect::exact({leaving.representation, built.counts.representation})};
+  applyLogicalStructureChange({leaving.structure, built.counts.structure});
+  applyRepresentationChange({leaving.representation, built.counts.representation});
+  return {sizeDelta, fileCountDelta};
 }
 
 void ScanBuilder::forgetCurrentOnlyStorages(const Child& leaving, std::optional<IndexNodeView> counterpart,

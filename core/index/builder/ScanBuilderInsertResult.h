@@ -2,24 +2,13 @@
 
 #include <cstdint>
 
-#include "core/index/builder/ScanBuilderLogicalStructureCounts.h"
-#include "core/index/builder/ScanBuilderRepresentationEffect.h"
-
 namespace quorrel {
 
-// What one insertion into a scan builder did: the size and file-count change it made to its
-// ancestors and the exact change of the builder's counters.
+// What one insertion into a scan builder owes the shells above the one that took it: the change
+// of their size and file count. The builder's counters are changed where the insertion is made.
 struct ScanBuilderInsertResult {
   std::int64_t delta = 0;
   std::int64_t fileCountDelta = 0;
-  bool changed = false;
-  ScanBuilderLogicalStructureChange structureChange;
-  ScanBuilderRepresentationEffect representationEffect = ScanBuilderRepresentationEffect::none();
-
-  // Adds the growth of a shell's children map from capacity `from` to `to` (when something
-  // changed and the capacity did): to both logical halves, and to the mutable map figures of the
-  // representation, which makes the effect exact.
-  void addChildDictionaryResize(std::uint64_t from, std::uint64_t to) noexcept;
 };
 
 }  // namespace quorrel
