@@ -32,8 +32,8 @@ constexpr std::size_t carvedBlockBytes(std::size_t byteCount) noexcept {
   return rounded <= kLargestCarvedBlock ? rounded : 0;
 }
 
-void* allocateNameBlock(std::size_t byteCount) {
-  if (const std::size_t carved = carvedBlockBytes(byteCount)) {
+void* allocateNameBlock(std::size_t byteCount, bool inMallocBlock) {
+  if (const std::size_t carved = carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
     return NodeNameBlockAllocator::allocate(carved);
   }
   void* memory = std::malloc(kBlockHeaderBytes + byteCount);
@@ -43,8 +43,8 @@ void* allocateNameBlock(std::size_t byteCount) {
   return memory;
 }
 
-void freeNameBlock(void* block, std::size_t byteCount) noexcept {
-  if (const std::size_t carved = carvedBlockBytes(byteCount)) {
+void freeNameBlock(void* block, std::size_t byteCount, bool inMallocBlock) noexcept {
+  if (const std::size_t carved = carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
     NodeNameBlockAllocator::deallocate(block, carved);
   } else {
     std::free(block);
@@ -53,7 +53,11 @@ void freeNameBlock(void* block, std::size_t byteCount) noexcept {
 
 }  // namespace
 
-NodeName::NodeName(std::string_view bytes) : word_(1) {
+NodeName::NodeName(std::string_view bytes) : NodeName(bytes, false) {}
+
+NodeName NodeName::inMallocBlock(std::string_view bytes) { return NodeName(bytes, true); }
+
+NodeName::NodeName(std::string_view bytes, bool inMallocBlock) : word_(1) {
   if (bytes.size() <= kInlineCapacity) {
     auto* raw = reinterpret_cast<unsigned char*>(&word_);
     raw[0] = static_cast<unsigned char>((bytes.size() << 1) | 1U);
@@ -61,10 +65,10 @@ NodeName::NodeName(std::string_view bytes) : word_(1) {
     return;
   }
   requireInvariant(bytes.size() <= std::numeric_limits<std::uint32_t>::max(), "node name longer than 4 GiB");
-  void* memory = allocateNameBlock(bytes.size());
+  void* memory = allocateNameBlock(bytes.size(), inMallocBlock);
   auto* newBlock = new (memory) Block{{1}, static_cast<std::uint32_t>(bytes.size())};
   std::memcpy(newBlock->bytes(), bytes.data(), bytes.size());
-  word_ = reinterpret_cast<std::uintptr_t>(newBlock);
+  word_ = reinterpret_cast<std::uintptr_t>(newBlock) | (inMallocBlock ? kMallocBlockTag : 0);
 }
 
 std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
@@ -85,7 +89,7 @@ void NodeName::releaseBlock() noexcept {
   if (heap->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     const std::size_t byteCount = heap->length;
     heap->~Block();
-    freeNameBlock(heap, byteCount);
+    freeNameBlock(heap, byteCount, (word_ & kMallocBlockTag) != 0);
   }
   word_ = 1;
 }

@@ -24,6 +24,10 @@ class NodeName {
 
   NodeName() noexcept : word_(1) {}  // the empty name
   explicit NodeName(std::string_view bytes);
+  // The same name, but a long one in a block of malloc's: for names a scan's working tables make
+  // and drop by the thousand. A freed carved block is kept for the next carved name and stays
+  // resident beside the tree carved around it; malloc hands its pages back once they are empty.
+  static NodeName inMallocBlock(std::string_view bytes);
   // Inline, so that copying, moving and dropping a handle without a block (a short, empty or
   // moved-from name) costs no call.
   NodeName(const NodeName& other) noexcept : word_(other.word_) { retain(); }
@@ -84,8 +88,12 @@ class NodeName {
   };
   static_assert(std::endian::native == std::endian::little, "the inline tag is the handle's first byte");
 
+  // Set in a heap handle whose block is malloc's whatever its size (blocks are 8-byte aligned).
+  static constexpr std::uintptr_t kMallocBlockTag = 2;
+
+  NodeName(std::string_view bytes, bool inMallocBlock);
   bool isInline() const noexcept { return (word_ & 1U) != 0; }
-  Block* block() const noexcept { return reinterpret_cast<Block*>(word_); }
+  Block* block() const noexcept { return reinterpret_cast<Block*>(word_ & ~kMallocBlockTag); }
   void retain() const noexcept {
     if (!isInline()) {
       retainBlock();
@@ -100,7 +108,8 @@ class NodeName {
   // Drops this handle's reference to its block and leaves the handle empty.
   void releaseBlock() noexcept;
 
-  // Inline: byte 0 holds (length << 1) | 1 and bytes 1-7 the name. Heap: a Block pointer (even).
+  // Inline: byte 0 holds (length << 1) | 1 and bytes 1-7 the name. Heap: a Block pointer (even),
+  // plus kMallocBlockTag for a name made inMallocBlock.
   std::uintptr_t word_;
 };
 

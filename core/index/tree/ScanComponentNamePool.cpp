@@ -35,7 +35,7 @@ NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry,
   // The first answer from a name kept by its node gives the copy every later answer shares: the
   // caller's own when it holds one, else a new one.
   if (entry.nameHolder) {
-    entry.name = callerCopy != nullptr ? *callerCopy : NodeName(entry.nameHolder->name());
+    entry.name = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(entry.nameHolder->name());
     entry.nameHolder.reset();
   }
   return entry.name;
@@ -82,7 +82,7 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
     counters_.seededReuseCount += 1;
     counters_.seededReuseUTF8ByteCount += byteCount;
     if (answers) {
-      answer = callerCopy != nullptr ? *callerCopy : NodeName(name);
+      answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
     }
     return place;
   }
@@ -121,7 +121,7 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
   if (!answers) {
     return {{}, &candidates_.insert(hash, {NodeName(), 1, *holder}), false};
   }
-  answer = callerCopy != nullptr ? *callerCopy : NodeName(name);
+  answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
   return {{}, &candidates_.insert(hash, {answer, 1, std::nullopt}), false};
 }
 

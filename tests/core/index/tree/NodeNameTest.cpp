@@ -46,6 +46,26 @@ TEST(NodeNameTest, AssignmentKeepsTheSharedBlockAlive) {
   EXPECT_EQ(other.view(), "a-long-component-name");
 }
 
+// A name in a malloc block is the same name as a carved one, shared by its copies, and each kind
+// goes back to its own allocator whichever handle drops it last.
+TEST(NodeNameTest, NamesInMallocBlocksEqualCarvedOnesAndAreSharedByCopies) {
+  for (std::size_t length = 1; length <= 80; ++length) {
+    const std::string text(length, static_cast<char>('a' + length % 26));
+    NodeName carved(text);
+    NodeName fromMalloc = NodeName::inMallocBlock(text);
+    EXPECT_EQ(fromMalloc.view(), text);
+    EXPECT_EQ(fromMalloc, carved);
+    EXPECT_EQ(fromMalloc.isHeapBacked(), length > NodeName::kInlineCapacity);
+    NodeName copy = fromMalloc;
+    EXPECT_EQ(copy.sharesStorageWith(fromMalloc), length > NodeName::kInlineCapacity);
+    EXPECT_FALSE(copy.sharesStorageWith(carved));
+    fromMalloc = carved;
+    carved = std::move(copy);
+    EXPECT_EQ(carved.view(), text);
+    EXPECT_EQ(fromMalloc.view(), text);
+  }
+}
+
 TEST(NodeNameTest, HeapRuleFollowsTheRepresentation) {
   EXPECT_EQ(NodeName::estimatedHeapBytes(0), 0U);
   EXPECT_EQ(NodeName::estimatedHeapBytes(NodeName::kInlineCapacity), 0U);
