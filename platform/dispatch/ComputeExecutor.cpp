@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/UsableCoreCount.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/memory/HeapArenas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace quorrel {
+namespace {
+
+// The heap arenas every compute thread of the process takes in turn. Two: with one, the treemap's
+// parallel render took some 5% longer on 15 cores; with two or three it was as fast as when every
+// thread of the process shared four arenas, within the noise of its runs.
+constexpr std::size_t kComputeHeapArenas = 2;
+
+HeapArenas& computeHeapArenas() {
+  static HeapArenas* const arenas = new HeapArenas(kComputeHeapArenas);
+  return *arenas;
+}
+
+}  // namespace
 
 struct ComputeExecutor::State {
   explicit State(std::size_t count) : threadLimit(std::max<std::size_t>(count, 1)) {}
@@ -29,7 +43,9 @@ struct ComputeExecutor::State {
   std::size_t idleThreads = 0;
   bool stopping = false;
 
-  void run() {
+  // As the executor's `index`th thread.
+  void run(std::size_t index) {
+    computeHeapArenas().bindCallingThread(index);
     std::unique_lock lock(mutex);
     while (true) {
       ++idleThreads;
@@ -126,7 +142,7 @@ void ComputeExecutor::post(Task task) {
     return;
   }
   try {
-    state_->threads.emplace_back([state = state_.get()] { state->run(); });
+    state_->threads.emplace_back([state = state_.get(), index = state_->threads.size()] { state->run(index); });
   } catch (const std::system_error&) {
     invariantFailure("could not start a thread of the compute executor");
   }

@@ -2,11 +2,14 @@
 // starts, and reads the environment's MALLOC_CONF after it, so a user's own setting still wins.
 // Nothing calls into this file: the build has the linker keep it wherever it links jemalloc.
 //
-// narenas:4 — four arenas in all instead of four a core. Each arena keeps its own records and a
-// partly used slab of each size it served: with thirty-odd arenas that was about 1 MB resident
-// beside a million-entry tree, and more at a scan's peak. One arena saves a little more but made
-// the viewer's parallel treemap render a tenth slower on eight cores (its threads met at the
-// arena's locks); with four it stayed within a few per cent, inside the noise of its runs.
+// narenas:1 — one arena for every thread, instead of four a core. Each arena keeps its own
+// records (some hundred kilobytes) and a partly used slab of each size it served, and a process
+// makes one for each of its first threads: a first scan's threads made three in a process that had
+// only one, 0.2 bytes an entry of a million-entry tree resident once it was done and 0.5 at the
+// scan's peak, and a scan ran no slower with its threads sharing one. The compute pool's threads,
+// which draw a picture together, are the exception: they take two arenas of their own
+// (HeapArenas), made when the pool starts its threads; on one arena the treemap's render was some
+// 5% slower.
 //
 // slab_sizes:1-4096:1 — blocks of up to 4 KB are carved from one-page slabs instead of slabs of up
 // to seven pages. A slab stays resident while any block in it lives, and each arena keeps a partly
@@ -17,5 +20,5 @@
 // scan and the viewer ran no slower. The price: sizes that do not divide a page leave its end
 // unused (a quarter or more only for the rare 1.5, 2.5 and 3 KB blocks).
 extern "C" {
-const char* malloc_conf = "narenas:4,slab_sizes:1-4096:1";
+const char* malloc_conf = "narenas:1,slab_sizes:1-4096:1";
 }

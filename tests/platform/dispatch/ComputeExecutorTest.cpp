@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dispatch/Semaphore.h"
+#include "platform/memory/Jemalloc.h"
 
 namespace quorrel {
 namespace {
@@ -97,6 +98,35 @@ TEST(ComputeExecutor, PostedWorkRunsOnAtMostItsThreadsAndFinishesBeforeDestructi
   EXPECT_EQ(ran, 64);
   std::ranges::sort(threads);
   EXPECT_LE(std::ranges::distance(threads.begin(), std::ranges::unique(threads).begin()), 2);
+}
+
+unsigned callingThreadsArena() {
+  unsigned arena = 0;
+  std::size_t length = sizeof arena;
+  EXPECT_EQ(mallctl("thread.arena", &arena, &length, nullptr, 0), 0);
+  return arena;
+}
+
+// Its threads draw side by side, so they allocate from heap arenas apart from the one the rest of
+// the process shares, where they would meet every other thread at its locks.
+TEST(ComputeExecutor, ItsThreadsAllocateFromArenasOfTheirOwn) {
+  if (!runsOnJemalloc()) {
+    GTEST_SKIP() << "not linked with jemalloc";
+  }
+  ComputeExecutor executor(2);
+  std::latch bothRunning(2);
+  std::vector<unsigned> arenas(2);
+  for (std::size_t index = 0; index < 2; ++index) {
+    executor.post([&, index] {
+      bothRunning.arrive_and_wait();
+      arenas[index] = callingThreadsArena();
+    });
+  }
+  executor.waitUntilIdle();
+  EXPECT_NE(arenas[0], arenas[1]);
+  for (const unsigned arena : arenas) {
+    EXPECT_NE(arena, callingThreadsArena());
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // The settings are read by name and never called: a program whose link dropped them would run
 // on jemalloc's defaults without a sign.
-TEST(JemallocSettings, AProgramOnJemallocRunsWithItsOwnArenaCount) {
+TEST(JemallocSettings, AProgramOnJemallocRunsWithOneArenaForEveryThread) {
   if (!runsOnJemalloc()) {
     GTEST_SKIP() << "not linked with jemalloc";
   }
@@ -21,7 +21,7 @@ TEST(JemallocSettings, AProgramOnJemallocRunsWithItsOwnArenaCount) {
   unsigned arenas = 0;
   std::size_t length = sizeof arenas;
   ASSERT_EQ(mallctl("opt.narenas", &arenas, &length, nullptr, 0), 0);
-  EXPECT_EQ(arenas, 4U);
+  EXPECT_EQ(arenas, 1U);
 }
 
 // A size's slab is read by the index of its bin; every bin up to 4 KB takes one page.
