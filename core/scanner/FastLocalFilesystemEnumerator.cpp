@@ -40,8 +40,8 @@ FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::shared_ptr<Loc
       readTimeout_(std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
       walk_(std::move(walk)),
-      handover_(std::make_shared<WalkHandover>(walk_->mostWalkers(),
-                                               queuedPageCapacity * walk_->mostWalkers())) {}
+      handover_(std::make_shared<WalkHandover>(
+          walk_->mostWalkers(), std::min(queuedPageCapacity * walk_->mostWalkers(), mostQueuedPages))) {}
 
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
   abandonOnStop_.reset();

@@ -44,6 +44,10 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   // Pages each walker may read ahead of the caller: one, since the caller is the slower side and a
   // queued page (its stat records and paths) is memory the scan holds at its peak.
   static constexpr std::size_t queuedPageCapacity = 1;
+  // And the most the walkers may queue together, however many they are: each walker that waits for
+  // room holds a full page ready to go besides, so a few queued keep the caller busy, and on 15
+  // cores a queue of one page a walker held some 0.3 bytes an entry more at the scan's peak.
+  static constexpr std::size_t mostQueuedPages = 4;
 
   // Hands out the steps of `walk`, which was opened but not yet walked. The read timeout is at
   // least a millisecond, timed by `clock`, which must outlive the enumerator.

@@ -467,6 +467,46 @@ TEST_F(FastLocalFilesystemEnumeratorTest, AFinishedWalkHasGivenEveryPermitBack) 
   EXPECT_EQ(permitsInUse(), baselinePermits_) << "what the caller starts next finds every permit free";
 }
 
+// A walk on eight threads that each send pages of one issue until the queue is cancelled, counting
+// the sends begun and those taken.
+class EndlessWalk final : public LocalTreeWalk {
+ public:
+  const std::string& rootPath() const override { return root_; }
+  std::size_t mostWalkers() const override { return 8; }
+  void run(WalkHandover& handover) override {
+    for (;;) {
+      std::unique_ptr<WalkPage> page = handover.takeSparePage();
+      page->addIssue(root_ + "/unreadable", EIO);
+      sendsBegun.fetch_add(1);
+      if (!handover.pages.send(std::move(page))) {
+        return;
+      }
+      sendsTaken.fetch_add(1);
+    }
+  }
+  void abandon() override {}
+
+  std::atomic<std::size_t> sendsBegun{0};
+  std::atomic<std::size_t> sendsTaken{0};
+
+ private:
+  const std::string root_ = "/walked";
+};
+
+// However many walkers run ahead of a caller that stopped taking pages, they queue at most a few:
+// each walker then waits with its own full page.
+TEST_F(FastLocalFilesystemEnumeratorTest, WalkersQueueAtMostAFewPagesTogether) {
+  auto walk = std::make_shared<EndlessWalk>();
+  auto enumerator = std::make_unique<FastLocalFilesystemEnumerator>(walk, clock_);
+  EXPECT_EQ(describeStep(enumerator->next({})), "issue /walked/unreadable " + std::to_string(EIO));
+  const std::size_t mostTaken = 1 + FastLocalFilesystemEnumerator::mostQueuedPages;  // that page and those queued
+  waitUntil([&] { return walk->sendsTaken >= mostTaken && walk->sendsBegun - walk->sendsTaken == walk->mostWalkers(); });
+  std::this_thread::sleep_for(20ms);  // time for a send beyond the bound to get through
+  EXPECT_EQ(walk->sendsTaken.load(), mostTaken);
+  enumerator.reset();
+  waitUntil([this] { return permitsInUse() <= baselinePermits_; });
+}
+
 TEST_F(FastLocalFilesystemEnumeratorTest, DescendingWithoutTrackingIsAProgrammingError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   makeDirectory(root_ / "d");
