@@ -1,5 +1,6 @@
 #include "core/scanner/ScanWalkChoice.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
@@ -20,11 +21,15 @@ ScanTerminalResult walkChoiceFailure(std::string_view reason) {
 }
 
 // A scan that watches its folders as it lists them leaves a quarter of the cores to the tree's
-// building thread and the scan's producer: the walkers add a kernel watch per folder, partly
-// serialised in the kernel, and on eight cores six walkers ended such a scan sooner than eight.
+// building thread and the scan's producer, and uses nine walkers at most: the walkers add a kernel
+// watch per folder, one at a time per inotify instance (under one lock in the kernel), so further
+// walkers only wait there. On eight cores six walkers ended such a scan sooner than eight; on
+// fifteen, nine as soon as twelve or sooner, for less processor time.
+constexpr std::size_t kMostWatchingWalkers = 9;
+
 std::size_t walkerCount(const Scanner& configuration) {
   const std::size_t cores = usableCoreCount();
-  return configuration.folderWillBeListed ? cores - cores / 4 : cores;
+  return configuration.folderWillBeListed ? std::min(cores - cores / 4, kMostWatchingWalkers) : cores;
 }
 
 // Only the root's look and its opening happen under the deadline; the walk itself then runs on

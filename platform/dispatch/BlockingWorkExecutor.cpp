@@ -25,6 +25,10 @@ constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
 // beside it, and an idle thread keeps its stack top, thread record and heap records resident.
 constexpr auto kLongWork = std::chrono::milliseconds(100);
 
+// On an executor's thread, whether its current work asked the thread to end after it; null on
+// any other thread.
+thread_local bool* endsAfterItsWork = nullptr;
+
 }  // namespace
 
 struct BlockingWorkExecutor::State {
@@ -123,6 +127,8 @@ void BlockingWorkExecutor::start(Task work) {
 }
 
 void BlockingWorkExecutor::runThread(const std::shared_ptr<State>& state) {
+  bool endsAfterWork = false;
+  endsAfterItsWork = &endsAfterWork;
   std::unique_lock lock(state->mutex);
   bool justWorked = false;
   while (true) {
@@ -139,10 +145,20 @@ void BlockingWorkExecutor::runThread(const std::shared_ptr<State>& state) {
     work = nullptr;  // what the work captured, its permit included, goes before the thread idles
     const bool ranLong = std::chrono::steady_clock::now() - startedAt >= kLongWork;
     lock.lock();
-    if (ranLong && state->work.empty()) {
+    // Work waiting meanwhile has a thread of its own or an idle one: this thread counted as
+    // neither while it worked.
+    if (endsAfterWork || (ranLong && state->work.empty())) {
       return;
     }
   }
+}
+
+bool BlockingWorkExecutor::endThisThreadAfterItsWork() {
+  if (endsAfterItsWork == nullptr) {
+    return false;
+  }
+  *endsAfterItsWork = true;
+  return true;
 }
 
 std::size_t BlockingWorkExecutor::permitCount() const { return state_->permitCount; }

@@ -50,6 +50,11 @@ class BlockingWorkExecutor {
   // so a process whose permits are all stuck can still run it and hear the refusals.
   void postWaitingWork(Task work);
 
+  // From work running on a thread of an executor (any): that thread ends once the work returns
+  // instead of taking more, so that what the work changed in the thread itself (a file-system
+  // context of its own) reaches no later work. False, and nothing asked, on any other thread.
+  static bool endThisThreadAfterItsWork();
+
   std::size_t permitCount() const;
   std::size_t permitsInUse() const;
   // Work posted with a permit that has not yet returned. A permit goes back as soon as its

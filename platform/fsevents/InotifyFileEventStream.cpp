@@ -25,6 +25,7 @@
 #include "platform/fsevents/FileEventStream.h"
 #include "platform/fsevents/InFlightWatchRegistrations.h"
 #include "platform/fsevents/InotifyTreeRegistration.h"
+#include "platform/fsevents/InotifyWatchThroughDescriptor.h"
 #include "platform/fsevents/InotifyWatchedFolders.h"
 
 namespace quorrel {
@@ -300,27 +301,17 @@ std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
 }
 
 void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
-  // Through the folder's descriptor the kernel resolves one short link, not every component of a
-  // long path (no IN_DONT_FOLLOW: the link is how it reaches the folder).
-  char link[32];
-  std::string named;
-  const char* target = link;
-  std::uint32_t mask = kTreeMask | IN_ONLYDIR;
-  if (descriptor >= 0) {
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-  } else {
-    named = path;
-    target = named.c_str();
-    mask |= IN_DONT_FOLLOW;
-  }
   if (!acceptsFolders_.load()) {
     return;
   }
   // Outside the lock, so the walkers' watches are added side by side (held, the lock made a
   // watched scan wait on one call per folder at a time); the reactor that meets an event of this
-  // watch before it is stored waits for this registration.
+  // watch before it is stored waits for this registration. Through the folder's descriptor the
+  // kernel resolves no component of a long path.
   const InFlightWatchRegistrations::Registration registration(registrations_);
-  const int watch = inotify_add_watch(inotify_.get(), target, mask);
+  const int watch = descriptor >= 0 ? addInotifyWatchThroughDescriptor(inotify_.get(), descriptor, kTreeMask | IN_ONLYDIR)
+                                    : inotify_add_watch(inotify_.get(), std::string(path).c_str(),
+                                                        kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
   if (watch >= 0) {
     // Made before the lock is taken: hashing the path and allocating would otherwise hold every
     // other walker back.

@@ -173,25 +173,35 @@ TEST(BlockingWorkExecutor, AThreadsNextWorkHasTheHeapCacheItsLastWorkSuspended) 
 }
 
 // Work that ran long (a scan's walk) ends its thread, which would otherwise idle for seconds with
-// its stack and heap records resident; after short work the idle thread takes the next.
-TEST(BlockingWorkExecutor, AThreadEndsWithWorkThatRanLongAndLingersAfterShortWork) {
-  for (const auto duration : {0ms, 150ms}) {
-    SCOPED_TRACE(duration.count());
+// its stack and heap records resident, and so does work that asked for it (having changed its
+// thread); after other short work the idle thread takes the next.
+TEST(BlockingWorkExecutor, AThreadEndsWithWorkThatRanLongOrAskedItAndLingersAfterOtherShortWork) {
+  struct Case {
+    std::chrono::milliseconds duration;
+    bool asksToEnd = false;
+  };
+  for (const Case& tried : {Case{0ms, false}, Case{150ms, false}, Case{0ms, true}}) {
+    SCOPED_TRACE(::testing::Message() << tried.duration.count() << (tried.asksToEnd ? "ms, asking" : "ms"));
     BlockingWorkExecutor executor(1);
-    const auto runOn = [&](std::chrono::milliseconds workDuration) {
+    const auto runOn = [&](std::chrono::milliseconds workDuration, bool asksToEnd) {
       std::atomic<pid_t> thread{0};
-      executor.post(*executor.tryAcquire(), [&thread, workDuration](Permit) {
+      executor.post(*executor.tryAcquire(), [&thread, workDuration, asksToEnd](Permit) {
         std::this_thread::sleep_for(workDuration);
+        if (asksToEnd) {
+          EXPECT_TRUE(BlockingWorkExecutor::endThisThreadAfterItsWork());
+        }
         thread = gettid();
       });
       waitUntil([&] { return executor.permittedWorkRunning() == 0; });
       return thread.load();
     };
-    const pid_t first = runOn(duration);
+    const pid_t first = runOn(tried.duration, tried.asksToEnd);
     std::this_thread::sleep_for(50ms);  // an idle thread lingers for seconds
-    const pid_t next = runOn(0ms);
-    EXPECT_EQ(next == first, duration == 0ms) << "the next work runs on the same thread only after short work";
+    const pid_t next = runOn(0ms, false);
+    EXPECT_EQ(next == first, tried.duration == 0ms && !tried.asksToEnd)
+        << "the next work runs on the same thread only after other short work";
   }
+  EXPECT_FALSE(BlockingWorkExecutor::endThisThreadAfterItsWork()) << "not on an executor's thread";
 }
 
 TEST(BlockingWorkExecutor, PostingWithAnotherExecutorsPermitIsAProgrammingError) {
