@@ -258,10 +258,13 @@ class ScanBuilder {
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
-  // How many of the resolved components lead through the shells on the way to the last cursor,
-  // whose steps pathSteps_ still holds; one component is always left to look up.
-  std::size_t sharedCursorDepth() const noexcept;
-  void placeCursor(std::string_view path, Node& shell);
+  // For a plain `path` that shares upper folders with the last cursor's directory (whose steps
+  // pathSteps_ still holds): how many of those steps lead to the deepest shared shell, with
+  // componentViews_ set to the path's names below it (at least one). Nothing otherwise, and for a
+  // path that needs resolving in full.
+  std::optional<std::size_t> sharedCursorDepth(std::string_view path);
+  // After a walk that resumed at pathSteps_[depth] (0: from the root).
+  void placeCursor(std::string_view path, Node& shell, std::size_t depth);
   // What the item does at the shell that handles it, where `lookup` looked up its name at `index`.
   ScanBuilderInsertResult insertAt(Node& shell, const ScanBuilderInsertion& insertion, std::size_t index,
                                    const ScanBuilderChildMap::Lookup& lookup, std::optional<IndexNode>& displaced);
@@ -358,6 +361,10 @@ class ScanBuilder {
   struct InsertionCursor {
     std::string directoryPath;
     Node* shell = nullptr;
+    // Where in directoryPath the name of each shell on pathSteps_ ends, and where the scan root's
+    // own text ends (a slash from there on lies below the root).
+    std::vector<std::size_t> nameEnds;
+    std::size_t rootEnd = 0;
   } cursor_;
   // A scan inserts a folder's items one after another, and each adds its size and count to every
   // shell up to the root (a dozen deep): while items go to the cursor's directory, those totals are

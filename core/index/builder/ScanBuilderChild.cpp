@@ -7,6 +7,8 @@
 
 namespace quorrel {
 
+static_assert(sizeof(ScanBuilderChild) == 16, "the name hash sits where the flags leave padding");
+
 ScanBuilderChild ScanBuilderChild::mutableShell(ScanBuilderNodeRef shell) noexcept {
   ScanBuilderChild child;
   child.shell_ = shell.detach();
@@ -51,7 +53,8 @@ void ScanBuilderChild::moveContentFrom(ScanBuilderChild&& other) noexcept {
 
 ScanBuilderChild::ScanBuilderChild(const ScanBuilderChild& other) noexcept { copyContentFrom(other); }
 
-ScanBuilderChild::ScanBuilderChild(ScanBuilderChild&& other) noexcept : markedChanged_(other.markedChanged_) {
+ScanBuilderChild::ScanBuilderChild(ScanBuilderChild&& other) noexcept
+    : markedChanged_(other.markedChanged_), nameHash_(other.nameHash_) {
   moveContentFrom(std::move(other));
 }
 

@@ -22,7 +22,8 @@ class ScanBuilderNodeRef;
 // A child also carries one mark for its parent shell: "changed since the parent's cached storage
 // was built". The mark belongs to the place the child is stored in, so assigning a new child to
 // that place keeps it and moving the place (when a map grows) takes it along; a copy starts
-// unmarked. The map that holds the child sets and clears it, and counts the marked places.
+// unmarked. The map that holds the child sets and clears it, and counts the marked places. The
+// place keeps the map's hash of the child's name the same way (in what would be padding).
 class ScanBuilderChild {
  public:
   static ScanBuilderChild mutableShell(ScanBuilderNodeRef shell) noexcept;
@@ -68,6 +69,7 @@ class ScanBuilderChild {
   };
   bool isShell_;
   bool markedChanged_ = false;
+  std::uint32_t nameHash_ = 0;
 };
 
 }  // namespace quorrel

@@ -25,7 +25,7 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
   Lookup result{nameHash, folded(nameHash), nullptr};
   if (index_.empty()) {
     for (std::size_t position = 0; position < entries_.size(); ++position) {
-      if (hashes_[position] == result.hash && entries_[position].name() == name) {
+      if (entries_[position].nameHash_ == result.hash && entries_[position].name() == name) {
         result.entry = &entries_[position];
         break;
       }
@@ -35,7 +35,7 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
   const std::size_t mask = index_.size() - 1;
   for (std::size_t slot = result.hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
     const std::size_t position = index_[slot] - 1;
-    if (hashes_[position] == result.hash && entries_[position].name() == name) {
+    if (entries_[position].nameHash_ == result.hash && entries_[position].name() == name) {
       result.entry = &entries_[position];
       break;
     }
@@ -54,7 +54,7 @@ ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child, const Look
     grow();
   }
   entries_.push_back(std::move(child));
-  hashes_.push_back(absent.hash);
+  entries_.back().nameHash_ = absent.hash;
   markedCount_ += entries_.back().markedChanged_ ? 1 : 0;
   if (!index_.empty()) {
     indexPosition(entries_.size() - 1);
@@ -78,16 +78,14 @@ ScanBuilderChild ScanBuilderChildMap::remove(ScanBuilderChild& entry) {
   if (position != last) {
     entries_[position] = std::move(entries_[last]);
     entries_[position].markedChanged_ = entries_[last].markedChanged_;
-    hashes_[position] = hashes_[last];
+    entries_[position].nameHash_ = entries_[last].nameHash_;
   }
   entries_.pop_back();
-  hashes_.pop_back();
   return removed;
 }
 
 void ScanBuilderChildMap::clear() noexcept {
   entries_.clear();
-  hashes_.clear();
   std::fill(index_.begin(), index_.end(), 0);
   markedCount_ = 0;
 }
@@ -96,7 +94,6 @@ void ScanBuilderChildMap::grow() {
   const std::size_t capacity = std::max(kFirstCapacity, entries_.capacity() * 2);
   requireInvariant(capacity < std::numeric_limits<std::uint32_t>::max(), "shell with 2^32 children");
   entries_.reserve(capacity);
-  hashes_.reserve(capacity);
   if (capacity > kLinearLimit) {
     rebuildIndex();
   }
@@ -112,7 +109,7 @@ void ScanBuilderChildMap::rebuildIndex() {
 
 void ScanBuilderChildMap::indexPosition(std::size_t position) noexcept {
   const std::size_t mask = index_.size() - 1;
-  std::size_t slot = hashes_[position] & mask;
+  std::size_t slot = entries_[position].nameHash_ & mask;
   while (index_[slot] != 0) {
     slot = (slot + 1) & mask;
   }
@@ -121,7 +118,7 @@ void ScanBuilderChildMap::indexPosition(std::size_t position) noexcept {
 
 std::size_t ScanBuilderChildMap::indexSlotOf(std::size_t position) const noexcept {
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = hashes_[position] & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = entries_[position].nameHash_ & mask;; slot = (slot + 1) & mask) {
     requireInvariant(index_[slot] != 0, "child missing from its index");
     if (index_[slot] - 1 == position) {
       return slot;
@@ -134,7 +131,7 @@ void ScanBuilderChildMap::eraseIndexSlot(std::size_t slot) noexcept {
   const std::size_t mask = index_.size() - 1;
   std::size_t hole = slot;
   for (std::size_t next = (hole + 1) & mask; index_[next] != 0; next = (next + 1) & mask) {
-    const std::size_t home = hashes_[index_[next] - 1] & mask;
+    const std::size_t home = entries_[index_[next] - 1].nameHash_ & mask;
     const bool homeBetweenHoleAndNext = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (!homeBetweenHoleAndNext) {
       index_[hole] = index_[next];

@@ -11,7 +11,7 @@
 namespace quorrel {
 
 // The children of a scan builder shell by name (bytes compared as they are), in no particular
-// order. Children sit in one dense array beside a hash of each name; past kLinearLimit entries a
+// order. Children sit in one dense array, each with a hash of its name; past kLinearLimit entries a
 // hash index over them makes lookups constant-time, so a directory of a million entries costs no
 // more per insertion than a small one. A lookup hashes the name once and compares names only
 // where the hashes agree.
@@ -71,7 +71,6 @@ class ScanBuilderChildMap {
   void eraseIndexSlot(std::size_t slot) noexcept;
 
   std::vector<ScanBuilderChild> entries_;
-  std::vector<std::uint32_t> hashes_;  // of entries_' names, position by position
   // Open addressing with linear probing: position + 1, 0 for a free slot. Empty while the
   // capacity is at most kLinearLimit.
   std::vector<std::uint32_t> index_;

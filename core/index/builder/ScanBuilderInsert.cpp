@@ -1,5 +1,8 @@
 // The scan builder's insertion walk: from the cursor or the root down to the item, creating,
 // updating or replacing it, then the figures back up the path.
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +32,26 @@ ScanBuilderLogicalStructureCounts chainCounts(std::span<const std::string> names
   return counts;
 }
 
+// How many bytes `left` and `right` share from their start, compared a word at a time.
+std::size_t commonPrefixLength(std::string_view left, std::string_view right) noexcept {
+  const std::size_t limit = std::min(left.size(), right.size());
+  std::size_t index = 0;
+  for (; index + sizeof(std::uint64_t) <= limit; index += sizeof(std::uint64_t)) {
+    std::uint64_t leftWord = 0;
+    std::uint64_t rightWord = 0;
+    std::memcpy(&leftWord, left.data() + index, sizeof leftWord);
+    std::memcpy(&rightWord, right.data() + index, sizeof rightWord);
+    if (leftWord != rightWord) {
+      static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+      return index + static_cast<std::size_t>(std::countr_zero(leftWord ^ rightWord)) / 8;
+    }
+  }
+  while (index < limit && left[index] == right[index]) {
+    ++index;
+  }
+  return index;
+}
+
 }  // namespace
 
 void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
@@ -47,29 +70,30 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
     settleAncestorTotals();  // pathSteps_ is about to change
     cursorAncestorsMarked_ = false;
     Node* const previous = std::exchange(cursor_.shell, nullptr);
-    if (!resolve(path, componentViews_, componentStorage_, &plain)) {
-      ++ignoredInputCounts_.insertionsOutsideRoot;
-      return;
-    }
-    if (componentViews_.empty()) {
-      ++ignoredInputCounts_.insertionsOfRoot;
-      return;
-    }
-    start = root_.get();
-    if (previous != nullptr && plain) {
-      depth = sharedCursorDepth();
+    if (const std::optional<std::size_t> shared = previous != nullptr ? sharedCursorDepth(path) : std::nullopt) {
+      depth = *shared;
+      plain = true;
       start = depth < pathSteps_.size() ? pathSteps_[depth].shell : previous;
+    } else {
+      if (!resolve(path, componentViews_, componentStorage_, &plain)) {
+        ++ignoredInputCounts_.insertionsOutsideRoot;
+        return;
+      }
+      if (componentViews_.empty()) {
+        ++ignoredInputCounts_.insertionsOfRoot;
+        return;
+      }
+      start = root_.get();
     }
     pathSteps_.resize(depth);
   }
-  const ScanBuilderInsertion insertion{std::span<const std::string_view>(componentViews_).subspan(depth),
-                                       size, mtime, kind, std::move(metadata), filesystemIdentity,
+  const ScanBuilderInsertion insertion{componentViews_, size, mtime, kind, std::move(metadata), filesystemIdentity,
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
   insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
   if (plain && terminal != nullptr) {
-    placeCursor(path, *terminal);
+    placeCursor(path, *terminal, depth);
     // The walk that placed it marked every shell above it.
     cursorAncestorsMarked_ = cursor_.shell != nullptr;
   }
@@ -96,14 +120,37 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
   return cursor_.shell;
 }
 
-std::size_t ScanBuilder::sharedCursorDepth() const noexcept {
-  // A scan moves from folder to folder within the same upper folders: the walk resumes below
-  // the deepest shell the new path shares with the cursor's, not from the root. The item's own
-  // name is always looked up, so the walk keeps at least one component.
-  std::size_t depth = 0;
-  while (depth < pathSteps_.size() && depth + 1 < componentViews_.size() &&
-         pathSteps_[depth].entry->name() == componentViews_[depth]) {
-    ++depth;
+std::optional<std::size_t> ScanBuilder::sharedCursorDepth(std::string_view path) {
+  // A scan moves from folder to folder within the same upper folders: the walk resumes below the
+  // deepest shell the new path shares with the cursor's directory, found by comparing the two
+  // paths as text, and only the rest of the path is split into names.
+  const std::string_view directory = cursor_.directoryPath;
+  const std::size_t common = commonPrefixLength(path, directory);
+  // The shared folders end where the directory's path does, or at a slash within both paths.
+  const std::size_t boundary = common == directory.size() && common < path.size() && path[common] == '/'
+                                   ? common
+                                   : (common == 0 ? std::string_view::npos : directory.rfind('/', common - 1));
+  if (boundary == std::string_view::npos || boundary < cursor_.rootEnd) {  // within the scan root's own path
+    return std::nullopt;
+  }
+  std::size_t depth = cursor_.nameEnds.size();
+  while (depth > 0 && cursor_.nameEnds[depth - 1] > boundary) {
+    --depth;
+  }
+  componentViews_.clear();
+  for (std::size_t start = boundary + 1; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "." || component == "..") {
+      return std::nullopt;
+    }
+    if (!component.empty()) {
+      componentViews_.push_back(component);
+    }
+    start = end + 1;
+  }
+  if (componentViews_.empty()) {  // the item's own name is always looked up
+    return std::nullopt;
   }
   return depth;
 }
@@ -115,7 +162,7 @@ std::optional<HardlinkID> ScanBuilder::lastInsertionDirectoryIdentity(std::strin
   return cursor_.shell->filesystemIdentity();
 }
 
-void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
+void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::size_t depth) {
   // Only for a plain path that ends in the item's own name: its directory is the text before.
   const std::string_view name = componentViews_.back();
   if (!path.ends_with(name) || path.size() <= name.size() || path[path.size() - name.size() - 1] != '/') {
@@ -123,6 +170,15 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell) {
   }
   cursor_.directoryPath.assign(path.substr(0, path.size() - name.size() - 1));
   cursor_.shell = &shell;
+  // The names of the steps the walk added are the first of its components, views into `path`.
+  const auto offsetOf = [&](const char* byte) { return static_cast<std::size_t>(byte - path.data()); };
+  if (depth == 0) {
+    cursor_.rootEnd = pathSteps_.empty() ? cursor_.directoryPath.size() : offsetOf(componentViews_.front().data()) - 1;
+  }
+  cursor_.nameEnds.resize(depth);
+  for (std::size_t index = 0; cursor_.nameEnds.size() < pathSteps_.size(); ++index) {
+    cursor_.nameEnds.push_back(offsetOf(componentViews_[index].data() + componentViews_[index].size()));
+  }
 }
 
 void ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,

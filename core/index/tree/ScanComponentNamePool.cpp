@@ -18,9 +18,19 @@ void ScanComponentNamePool::observe(const IndexNode& leaf) { observe(leaf, std::
 
 void ScanComponentNamePool::observe(const IndexNode& leaf, std::optional<std::size_t> nameHash) {
   const std::string_view name = leaf.name();
-  if (NodeName::isHeapBackedLength(name.size())) {
-    (void)internLong(name, nameHash, nullptr, &leaf);
+  if (!NodeName::isHeapBackedLength(name.size())) {
+    return;
   }
+  const std::size_t hash = nameHash ? *nameHash : ScanComponentNameTable::hashOf(name);
+  const Place place = locate(name, hash);
+  if (place.entry != nullptr || !place.seeded.empty()) {
+    NodeName unused;
+    lastSighting_ = LastSighting{hash, countSighting(name, hash, place, nullptr, &leaf, unused)};
+    return;
+  }
+  // A name met for the first time, as nearly every name of a scan is.
+  countObservation(name.size());
+  lastSighting_ = LastSighting{hash, addCandidate(hash, {NodeName(), 1, leaf}, name.size())};
 }
 
 NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std::size_t> nameHash,
@@ -28,7 +38,7 @@ NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std:
   if (!NodeName::isHeapBackedLength(name.size())) {
     return callerCopy != nullptr ? *callerCopy : NodeName(name);
   }
-  return internLong(name, nameHash, callerCopy, nullptr);
+  return internLong(name, nameHash, callerCopy);
 }
 
 NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy) {
@@ -42,9 +52,8 @@ NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry,
 }
 
 NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<std::size_t> nameHash,
-                                           const NodeName* callerCopy, const IndexNode* holder) {
-  // The builder's observations are of new nodes, seldom of the name before: only answers look.
-  const bool metLast = holder == nullptr && lastSighting_ && lastSighting_->place.view() == name;
+                                           const NodeName* callerCopy) {
+  const bool metLast = lastSighting_ && lastSighting_->place.view() == name;
   if (metLast) {
     nameHash = lastSighting_->hash;
   }
@@ -52,7 +61,7 @@ NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<
   const Place place = metLast ? lastSighting_->place : locate(name, hash);
   lastSighting_.reset();  // the tables may change below
   NodeName answer;
-  lastSighting_ = LastSighting{hash, countSighting(name, hash, place, callerCopy, holder, answer)};
+  lastSighting_ = LastSighting{hash, countSighting(name, hash, place, callerCopy, nullptr, answer)};
   return answer;
 }
 
@@ -73,10 +82,7 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
                                                                   const IndexNode* holder, NodeName& answer) {
   const bool answers = holder == nullptr;
   const std::size_t byteCount = name.size();
-  const std::uint64_t estimatedBytes = NodeName::estimatedHeapBytes(byteCount);
-  counters_.heapBackedObservationCount += 1;
-  counters_.heapBackedObservationUTF8ByteCount += byteCount;
-  counters_.heapBackedObservationEstimatedBytes += estimatedBytes;
+  countObservation(byteCount);
 
   if (!place.seeded.empty()) {
     counters_.seededReuseCount += 1;
@@ -113,16 +119,27 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
     counters_.canonicalRetainedUTF8ByteCount += byteCount;
     return {{}, &canonicalByValue_.insert(hash, std::move(promoted)), true};
   }
+  if (!answers) {
+    return addCandidate(hash, {NodeName(), 1, *holder}, byteCount);
+  }
+  answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
+  return addCandidate(hash, {answer, 1, std::nullopt}, byteCount);
+}
+
+ScanComponentNamePool::Place ScanComponentNamePool::addCandidate(std::size_t hash, ScanComponentNameTable::Entry&& entry,
+                                                                 std::size_t byteCount) {
   if (candidates_.isFull()) {
     candidates_.clear();
     counters_.candidateRetainedUTF8ByteCount = 0;
   }
   counters_.candidateRetainedUTF8ByteCount += byteCount;
-  if (!answers) {
-    return {{}, &candidates_.insert(hash, {NodeName(), 1, *holder}), false};
-  }
-  answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
-  return {{}, &candidates_.insert(hash, {answer, 1, std::nullopt}), false};
+  return {{}, &candidates_.insert(hash, std::move(entry)), false};
+}
+
+void ScanComponentNamePool::countObservation(std::size_t byteCount) noexcept {
+  counters_.heapBackedObservationCount += 1;
+  counters_.heapBackedObservationUTF8ByteCount += byteCount;
+  counters_.heapBackedObservationEstimatedBytes += NodeName::estimatedHeapBytes(byteCount);
 }
 
 void ScanComponentNamePool::countReuse(std::size_t byteCount) noexcept {

@@ -94,14 +94,16 @@ class ScanComponentNamePool {
   };
 
   NodeName intern(std::string_view name, std::optional<std::size_t> nameHash, const NodeName* callerCopy);
-  // With a `holder` (observe), the name is `holder`'s and the empty name is returned. The name is
-  // hashed here unless `nameHash` is given or the name is the one met last.
-  NodeName internLong(std::string_view name, std::optional<std::size_t> nameHash, const NodeName* callerCopy,
-                      const IndexNode* holder);
+  // The name is hashed here unless `nameHash` is given or the name is the one met last.
+  NodeName internLong(std::string_view name, std::optional<std::size_t> nameHash, const NodeName* callerCopy);
   // Counts a sighting of `name`, found at `place`, and returns where the name is kept after it.
+  // With a `holder` (observe), the name is `holder`'s and `answer` is left alone.
   Place countSighting(std::string_view name, std::size_t hash, Place place, const NodeName* callerCopy,
                       const IndexNode* holder, NodeName& answer);
   Place locate(std::string_view name, std::size_t hash) noexcept;
+  // Stores a name met for the first time as a candidate, emptying the full table first.
+  Place addCandidate(std::size_t hash, ScanComponentNameTable::Entry&& entry, std::size_t byteCount);
+  void countObservation(std::size_t byteCount) noexcept;
   static NodeName answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy);
   // The seeded copy of `name`, or the empty view.
   std::string_view seededCopy(std::string_view name) const noexcept;

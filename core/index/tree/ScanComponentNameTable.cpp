@@ -65,27 +65,7 @@ ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
   requireInvariant(mask_ <= std::numeric_limits<std::uint32_t>::max(), "a name table beyond its tags' reach");
 }
 
-std::size_t ScanComponentNameTable::slotOf(std::string_view name, std::size_t hash) const noexcept {
-  if (!tags_) {
-    return npos;
-  }
-  const std::uint32_t tag = tagOf(hash);
-  for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
-    if (tags_[index] == 0) {
-      return npos;
-    }
-    if (tags_[index] == tag && entries_[index].view() == name) {
-      return index;
-    }
-  }
-}
-
-ScanComponentNameTable::Entry* ScanComponentNameTable::find(std::string_view name, std::size_t hash) noexcept {
-  const std::size_t index = slotOf(name, hash);
-  return index == npos ? nullptr : &entries_[index];
-}
-
-ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry entry) {
+ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry&& entry) {
   requireInvariant(!isFull(), "a full name table took a name");
   if (!tags_) {
     tags_ = std::make_unique<std::uint32_t[]>(mask_ + 1);

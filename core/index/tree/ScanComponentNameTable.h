@@ -36,10 +36,13 @@ class ScanComponentNameTable {
   static std::size_t hashOf(std::string_view name) noexcept;
 
   // The entry holding `name` (whose hash is `hash`), or nothing.
-  Entry* find(std::string_view name, std::size_t hash) noexcept;
+  Entry* find(std::string_view name, std::size_t hash) noexcept {
+    const std::size_t index = slotOf(name, hash);
+    return index == npos ? nullptr : &entries_[index];
+  }
   bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
   // Adds a name that is not in the table and returns its entry; the table must not be full.
-  Entry& insert(std::size_t hash, Entry entry);
+  Entry& insert(std::size_t hash, Entry&& entry);
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
   void clear() noexcept;
@@ -54,7 +57,22 @@ class ScanComponentNameTable {
   // slot; a table has far fewer than 2^32 slots, so the tag still holds every bit of the home slot.
   static std::uint32_t tagOf(std::size_t hash) noexcept { return static_cast<std::uint32_t>(hash) | 1U; }
   std::size_t home(std::uint32_t tag) const noexcept { return tag & mask_; }
-  std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept;
+  // Inline: the pool probes both tables for nearly every name a scan meets, and most probes end
+  // at the first tag.
+  std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept {
+    if (!tags_) {
+      return npos;
+    }
+    const std::uint32_t tag = tagOf(hash);
+    for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
+      if (tags_[index] == 0) {
+        return npos;
+      }
+      if (tags_[index] == tag && entries_[index].view() == name) {
+        return index;
+      }
+    }
+  }
 
   const std::size_t limit_;
   const std::size_t mask_;

@@ -173,6 +173,10 @@ TEST(ScanBuilderWalkTest, AnItemOutsideTheLastFolderLandsWhereItsWholePathSays) 
       {"/r/a/b/c/d/g", NodeKind::file, {"a", "b", "c", "d", "g"}, 111, {"a", "q"}, 1},
       {"/r/b/c/g", NodeKind::file, {"b", "c", "g"}, 111, {"a"}, 11},  // the same names at other depths
       {"/r/a/./b/g", NodeKind::file, {"a", "b", "g"}, 111, {"a", "b", "c"}, 10},
+      {"/r/a//x/g", NodeKind::file, {"a", "x", "g"}, 111, {"a", "b"}, 10},  // repeated slashes are no names
+      {"/r//b/c/g", NodeKind::file, {"b", "c", "g"}, 111, {"a"}, 11},
+      {"/r/a/b/c", NodeKind::file, {"a", "b", "c"}, 101, {"a", "q"}, 1},  // the last folder itself gives way
+      {"/r/a/b/c/f/g", NodeKind::file, {"a", "b", "c", "f", "g"}, 101, {"a", "q"}, 1},  // below the last file
       {"/r/a/b", NodeKind::file, {"a", "b"}, 101, {"a", "q"}, 1},  // a folder on the last way gives way
   };
   for (const Case& item : cases) {
