@@ -39,7 +39,7 @@ void BoundedScanEventBuffer::returnSpentRecords(std::vector<ScanRecord> records)
   }
 }
 
-std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t capacity) {
+std::vector<ScanRecord> BoundedScanEventBuffer::takeSpentRecords(std::size_t capacity) {
   std::vector<ScanRecord> records;
   {
     const std::lock_guard lock(spentMutex_);
@@ -48,8 +48,13 @@ std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t cap
       spentRecords_.pop_back();
     }
   }
-  records.clear();  // outside the lock: frees the spent paths on the caller's thread
   records.reserve(capacity);
+  return records;
+}
+
+std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t capacity) {
+  std::vector<ScanRecord> records = takeSpentRecords(capacity);
+  records.clear();
   return records;
 }
 

@@ -56,12 +56,15 @@ class BoundedScanEventBuffer {
   // True while it holds as many events as it can: the consumer has work queued.
   bool isFull() const { return channel_.size() >= static_cast<std::size_t>(capacity_); }
 
-  // A batch of records the consumer is done with, for the producer to fill again. Its paths are
-  // then freed on the thread that allocated them, which keeps that work off the consumer (which
-  // bounds a scan's speed) and spares the allocator the cross-thread frees. Keeps at most two;
-  // any further one is dropped here.
+  // A batch of records the consumer is done with, for the producer to fill again. Its records are
+  // then written over in place on the producer's thread, their paths in the room they had: no path
+  // is freed on the consumer's (which bounds a scan's speed) or made anew for most records. Keeps
+  // at most two; any further one is dropped here.
   void returnSpentRecords(std::vector<ScanRecord> records);
-  // An empty batch with room for `capacity` records: a spent one when there is one.
+  // A spent batch with its records as they were (an empty one when there is none), with room for
+  // `capacity` records.
+  std::vector<ScanRecord> takeSpentRecords(std::size_t capacity);
+  // The same batch emptied.
   std::vector<ScanRecord> takeEmptyRecords(std::size_t capacity);
 
  private:

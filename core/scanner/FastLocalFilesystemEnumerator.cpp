@@ -77,6 +77,14 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(const std::
   return EnumerationCancelled{};
 }
 
+const WalkedEntry* FastLocalFilesystemEnumerator::nextWalkedEntry() {
+  if (!page_ || nextStep_ >= page_->size() || !page_->readEntry(nextStep_, walkedEntry_)) {
+    return nullptr;
+  }
+  nextStep_ += 1;
+  return &walkedEntry_;
+}
+
 void FastLocalFilesystemEnumerator::settleCurrentEntry(const std::stop_token&, bool, bool, std::optional<HardlinkID>) {}
 
 bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {

@@ -17,6 +17,8 @@ std::int64_t FileSizePolicy::allocatedSize(const struct stat& statBuffer) noexce
   return cappedItemSize(bytesInBlocks(static_cast<std::uint64_t>(statBuffer.st_blocks)));
 }
 
+std::int64_t FileSizePolicy::allocatedSize(const FileStat& stat) noexcept { return cappedItemSize(stat.allocatedBytes); }
+
 std::expected<std::int64_t, FileError> FileSizePolicy::allocatedSize(const std::string& path) {
   const auto stat = statPath(path, FollowLinks::no);
   if (!stat) {
@@ -30,6 +32,13 @@ std::optional<HardlinkID> FileSizePolicy::hardlinkID(const struct stat& statBuff
     return std::nullopt;
   }
   return HardlinkID::fromStat(statBuffer);
+}
+
+std::optional<HardlinkID> FileSizePolicy::hardlinkID(const FileStat& stat) noexcept {
+  if (stat.linkCount < 2) {
+    return std::nullopt;
+  }
+  return HardlinkID{stat.device, stat.inode};
 }
 
 }  // namespace quorrel

@@ -9,6 +9,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "platform/fs/FileError.h"
+#include "platform/fs/FileStat.h"
 
 namespace quorrel {
 
@@ -23,6 +24,7 @@ struct FileSizePolicy {
 
   // The bytes the item occupies on disk: st_blocks × 512, at most maximumItemSize.
   static std::int64_t allocatedSize(const struct stat& statBuffer) noexcept;
+  static std::int64_t allocatedSize(const FileStat& stat) noexcept;
 
   // The allocated size of the item at `path` (a final symbolic link describes itself), at most
   // maximumItemSize.
@@ -31,6 +33,7 @@ struct FileSizePolicy {
   // The identity under which hard-linked copies are counted once; absent for an item with fewer
   // than two links.
   static std::optional<HardlinkID> hardlinkID(const struct stat& statBuffer) noexcept;
+  static std::optional<HardlinkID> hardlinkID(const FileStat& stat) noexcept;
 };
 
 }  // namespace quorrel

@@ -1,6 +1,5 @@
 #include "core/scanner/ScanEventBatcher.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace quorrel {
@@ -37,20 +36,27 @@ bool ScanEventBatcher::sendUnreadable() {
   return true;
 }
 
-bool ScanEventBatcher::flushBatches() { return sendBatch(pendingRecords_) && sendBatch(pendingCompletions_); }
+bool ScanEventBatcher::flushBatches() { return sendRecords() && sendCompletions(); }
 
-template <class Item>
-bool ScanEventBatcher::sendBatch(std::vector<Item>& pending) {
-  if (pending.empty()) {
+bool ScanEventBatcher::sendRecords() {
+  if (pendingRecordCount_ == 0) {
     return true;
   }
-  std::vector<Item> batch;
-  if constexpr (std::is_same_v<Item, ScanRecord>) {
-    batch = buffer_->takeEmptyRecords(batchSize);
-  } else {
-    batch.reserve(batchSize);
+  lastSentRecordPath_ = pendingRecords_[pendingRecordCount_ - 1].path;
+  pendingRecords_.resize(pendingRecordCount_);  // drops spent records not written over
+  std::vector<ScanRecord> batch = buffer_->takeSpentRecords(batchSize);
+  std::swap(batch, pendingRecords_);
+  pendingRecordCount_ = 0;
+  return send(std::move(batch));
+}
+
+bool ScanEventBatcher::sendCompletions() {
+  if (pendingCompletions_.empty()) {
+    return true;
   }
-  std::swap(batch, pending);
+  std::vector<ScanDirectoryCompletion> batch;
+  batch.reserve(batchSize);
+  std::swap(batch, pendingCompletions_);
   return send(std::move(batch));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/scanner/BoundedScanEventBuffer.h"
@@ -23,10 +24,22 @@ class ScanEventBatcher {
   ScanEventBatcher(std::shared_ptr<BoundedScanEventBuffer> buffer,
                    std::shared_ptr<ScanTerminalResultStore> terminalResultStore);
 
-  void addRecord(ScanRecord&& record) { pendingRecords_.push_back(std::move(record)); }
+  void addRecord(ScanRecord&& record) { newRecord() = std::move(record); }
+  // A record added at the end of the pending batch, to be written in place: one of a spent batch
+  // when there is one, whose fields (its path's room too) are all to be written over.
+  ScanRecord& newRecord() {
+    if (pendingRecordCount_ == pendingRecords_.size()) {
+      pendingRecords_.emplace_back();
+    }
+    return pendingRecords_[pendingRecordCount_++];
+  }
   void addCompletion(ScanDirectoryCompletion completion) { pendingCompletions_.push_back(std::move(completion)); }
   void addUnreadable(ScanUnreadableUpdate update) { pendingUnreadable_.push_back(std::move(update)); }
-  bool hasFullRecordBatch() const { return pendingRecords_.size() >= batchSize; }
+  bool hasFullRecordBatch() const { return pendingRecordCount_ >= batchSize; }
+  // The path of the record added last; empty before the first.
+  const std::string& lastRecordPath() const {
+    return pendingRecordCount_ > 0 ? pendingRecords_[pendingRecordCount_ - 1].path : lastSentRecordPath_;
+  }
   bool hasFullCompletionBatch() const { return pendingCompletions_.size() >= batchSize; }
   // Whether the consumer has as many events waiting as the buffer holds.
   bool consumerHasBacklog() const { return buffer_->isFull(); }
@@ -47,12 +60,15 @@ class ScanEventBatcher {
 
  private:
   [[nodiscard]] bool sendUnreadable();
-  template <class Item>
-  [[nodiscard]] bool sendBatch(std::vector<Item>& pending);
+  [[nodiscard]] bool sendRecords();
+  [[nodiscard]] bool sendCompletions();
 
   const std::shared_ptr<BoundedScanEventBuffer> buffer_;
   const std::shared_ptr<ScanTerminalResultStore> terminalResultStore_;
+  // The first pendingRecordCount_ are pending; those after them are spent ones to write over.
   std::vector<ScanRecord> pendingRecords_;
+  std::size_t pendingRecordCount_ = 0;
+  std::string lastSentRecordPath_;
   std::vector<ScanDirectoryCompletion> pendingCompletions_;
   std::vector<ScanUnreadableUpdate> pendingUnreadable_;
 };

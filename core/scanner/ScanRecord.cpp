@@ -14,16 +14,31 @@ ScanRecord ScanRecord::make(std::string path, std::int64_t logicalSize, Timestam
                             FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
                             std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
                             std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity) {
-  std::int64_t storedSize = logicalSize;
+  ScanRecord record;
+  record.path = std::move(path);
+  record.assign(logicalSize, mtime, kind, hardlink, std::move(metadata), metadataCaptureDisposition, filesystemBoundary,
+                prefersAllocatedSize, allocatedSize, fileLinkMultiplicity);
+  return record;
+}
+
+void ScanRecord::assign(std::int64_t logicalSize, Timestamp modificationTime, NodeKind itemKind,
+                        std::optional<HardlinkID> identity, SharedItemMetadata itemMetadata,
+                        FilesystemMetadataCaptureDisposition disposition,
+                        std::optional<ScanFilesystemBoundary> boundary, bool prefersAllocatedSize,
+                        std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity) {
   std::uint8_t sizeMode = kLogicalSize;
+  storedSize = logicalSize;
   if (prefersAllocatedSize) {
     sizeMode = allocatedSize ? kAllocatedSize : kAllocatedSizeUnknown;
     storedSize = allocatedSize.value_or(logicalSize);
   }
-  const auto packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
-  return ScanRecord{
-      std::move(path),    storedSize, mtime, kind, hardlink, std::move(metadata), metadataCaptureDisposition,
-      filesystemBoundary, packedFlags};
+  mtime = modificationTime;
+  kind = itemKind;
+  hardlink = identity;
+  metadata = std::move(itemMetadata);
+  metadataCaptureDisposition = disposition;
+  filesystemBoundary = boundary;
+  packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
 }
 
 bool operator==(const ScanRecord& left, const ScanRecord& right) {

@@ -40,6 +40,12 @@ struct ScanRecord {
                          FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
                          std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
                          std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity);
+  // The same over every field of this record but its path, which stays: a record filled again in
+  // place keeps the room its path had.
+  void assign(std::int64_t logicalSize, Timestamp mtime, NodeKind kind, std::optional<HardlinkID> hardlink,
+              SharedItemMetadata metadata, FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
+              std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
+              std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity);
 
   // The stored size in size mode 0, else 0.
   std::int64_t logicalSize() const noexcept { return (packedFlags & 0b01) == 0 ? storedSize : 0; }

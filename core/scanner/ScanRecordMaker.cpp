@@ -21,20 +21,32 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
   Made made;
   const bool excluded = presettled ? !presettled->tracksCompletion : rules_->isExcluded(path);
   if (excluded) {
-    counts_.excluded += 1;
+    countExcluded();
     return made;
   }
+  ScanRecord& record = made.record.emplace();
+  record.path = std::move(path);
+  const ScanFilesystemBoundary comparison =
+      fill(record, FileStat::fromStat(statBuffer), presettled && presettled->descend);
+  if (presettled) {
+    made.settlement = *presettled;
+  } else {
+    made.settlement = record.kind == NodeKind::directory ? ScannerEntryRules::directorySettlement(comparison, statBuffer)
+                                                         : ScannerEntryRules::leafSettlement();
+  }
+  return made;
+}
 
-  const NodeKind kind = ScannerEntryRules::kind(statBuffer);
+ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat& stat, bool descended) {
+  const NodeKind kind = ScannerEntryRules::kind(stat.mode);
   std::int64_t size = 0;
   std::optional<HardlinkID> hardlink;
+  ScanFilesystemBoundary comparison = ScanFilesystemBoundary::sameFilesystem;
   std::optional<ScanFilesystemBoundary> boundary;
   ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::unknown;
   bool isRepeatedLink = false;
   if (kind == NodeKind::directory) {
-    const ScanFilesystemBoundary comparison = presettled && presettled->descend
-                                                  ? ScanFilesystemBoundary::sameFilesystem
-                                                  : rules_->boundary(path, statBuffer);
+    comparison = descended ? ScanFilesystemBoundary::sameFilesystem : rules_->boundary(record.path, stat.device);
     if (comparison == ScanFilesystemBoundary::differentFilesystem) {
       counts_.mountBoundaries += 1;
       boundary = comparison;
@@ -42,30 +54,25 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
       counts_.identityUnavailable += 1;
       boundary = comparison;
     }
-    hardlink = HardlinkID::fromStat(statBuffer);
-    made.settlement = presettled ? *presettled : ScannerEntryRules::directorySettlement(comparison, statBuffer);
+    hardlink = HardlinkID{stat.device, stat.inode};
   } else {
-    size = FileSizePolicy::allocatedSize(statBuffer);
+    size = FileSizePolicy::allocatedSize(stat);
     if (kind == NodeKind::file) {
-      hardlink = HardlinkID::fromStat(statBuffer);
-      const auto linkCount = statBuffer.st_nlink;
-      multiplicity = linkCount == 0   ? ScanFileLinkMultiplicity::unknown
-                     : linkCount == 1 ? ScanFileLinkMultiplicity::single
-                                      : ScanFileLinkMultiplicity::multiple;
-      if (const auto linkedIdentity = FileSizePolicy::hardlinkID(statBuffer)) {
+      hardlink = HardlinkID{stat.device, stat.inode};
+      multiplicity = stat.linkCount == 0   ? ScanFileLinkMultiplicity::unknown
+                     : stat.linkCount == 1 ? ScanFileLinkMultiplicity::single
+                                           : ScanFileLinkMultiplicity::multiple;
+      if (const auto linkedIdentity = FileSizePolicy::hardlinkID(stat)) {
         isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity).second;
       }
     }
-    made.settlement = presettled ? *presettled : ScannerEntryRules::leafSettlement();
   }
 
-  const FileStat fileStat = FileStat::fromStat(statBuffer);
-  auto [metadata, disposition] = observeMetadata(path, kind, fileStat);
+  auto [metadata, disposition] = observeMetadata(record.path, kind, stat);
 
   // A further name of a multiply linked file carries its allocated size but adds none.
-  made.record = ScanRecord::make(std::move(path), isRepeatedLink ? 0 : size, fileStat.modificationTime, kind, hardlink,
-                                 std::move(metadata), disposition, boundary, isRepeatedLink,
-                                 isRepeatedLink ? std::optional(size) : std::nullopt, multiplicity);
+  record.assign(isRepeatedLink ? 0 : size, stat.modificationTime, kind, hardlink, std::move(metadata), disposition,
+                boundary, isRepeatedLink, isRepeatedLink ? std::optional(size) : std::nullopt, multiplicity);
   if (kind != NodeKind::directory) {
     counts_.filesSeen += 1;
     // Each size is capped, but a file system may report any number of huge items.
@@ -73,7 +80,7 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
       counts_.bytesSeen = std::numeric_limits<std::int64_t>::max();
     }
   }
-  return made;
+  return comparison;
 }
 
 std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScanRecordMaker::observeMetadata(

@@ -50,6 +50,14 @@ class ScanRecordMaker {
   // already applied the rules on its own thread: it stands without testing them again.
   Made make(std::string&& path, const struct stat& statBuffer, const std::optional<EntrySettlement>& presettled);
 
+  // The record of an entry that is not excluded, made in place: `record.path` holds its path in
+  // the scan's form already, and every other field is written. `descended` says the walk settled
+  // the directory to be walked, which it does only on the root's file system. Answers where a
+  // directory stands against the root's file system (sameFilesystem for any other entry).
+  ScanFilesystemBoundary fill(ScanRecord& record, const FileStat& stat, bool descended);
+  // An entry the walk settled as excluded.
+  void countExcluded() { counts_.excluded += 1; }
+
   const ScanRecordCounts& counts() const { return counts_; }
 
  private:

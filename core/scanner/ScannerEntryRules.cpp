@@ -10,18 +10,8 @@ ScannerEntryRules::ScannerEntryRules(std::shared_ptr<const ExclusionRules> exclu
                                      std::optional<std::uint64_t> rootDeviceID, DeviceHook deviceHook)
     : exclusions_(std::move(exclusions)), rootDeviceID_(rootDeviceID), deviceHook_(std::move(deviceHook)) {}
 
-NodeKind ScannerEntryRules::kind(const struct stat& statBuffer) noexcept {
-  switch (statBuffer.st_mode & S_IFMT) {
-    case S_IFLNK: return NodeKind::symlink;
-    case S_IFDIR: return NodeKind::directory;
-    default: return NodeKind::file;
-  }
-}
-
-ScanFilesystemBoundary ScannerEntryRules::boundary(std::string_view path, const struct stat& statBuffer) const {
-  // Linux device numbers are 64-bit already: no widening.
-  const std::optional<std::uint64_t> deviceID =
-      deviceHook_ ? deviceHook_(path) : std::optional(static_cast<std::uint64_t>(statBuffer.st_dev));
+ScanFilesystemBoundary ScannerEntryRules::boundary(std::string_view path, std::uint64_t device) const {
+  const std::optional<std::uint64_t> deviceID = deviceHook_ ? deviceHook_(path) : std::optional(device);
   if (!deviceID || !rootDeviceID_) {
     return ScanFilesystemBoundary::identityUnavailable;
   }

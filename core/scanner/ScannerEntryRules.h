@@ -32,11 +32,21 @@ class ScannerEntryRules {
   bool isExcluded(std::string_view path) const { return exclusions_->isExcluded(path); }
 
   // Symbolic link, directory, or file (everything else: FIFOs, sockets and devices too).
-  static NodeKind kind(const struct stat& statBuffer) noexcept;
+  static NodeKind kind(const struct stat& statBuffer) noexcept { return kind(statBuffer.st_mode); }
+  static NodeKind kind(std::uint32_t mode) noexcept {
+    switch (mode & S_IFMT) {
+      case S_IFLNK: return NodeKind::symlink;
+      case S_IFDIR: return NodeKind::directory;
+      default: return NodeKind::file;
+    }
+  }
 
   // The entry's device (the hook's answer for `path` when a hook is set) against the root's;
   // unknown on either side gives identityUnavailable.
-  ScanFilesystemBoundary boundary(std::string_view path, const struct stat& statBuffer) const;
+  ScanFilesystemBoundary boundary(std::string_view path, const struct stat& statBuffer) const {
+    return boundary(path, static_cast<std::uint64_t>(statBuffer.st_dev));  // 64-bit already on Linux
+  }
+  ScanFilesystemBoundary boundary(std::string_view path, std::uint64_t device) const;
 
   // A directory is tracked, identified by its device and inode, and walked only on the root's
   // file system; any other kept entry is a tracked leaf.

@@ -185,6 +185,10 @@ std::optional<std::vector<std::string>> ScannerProducer::resolvePriorityPaths(co
 void ScannerProducer::traverse(FilesystemEnumerating& enumerator, const std::stop_token& stop) {
   Flow flow = Flow::proceed;
   while (flow == Flow::proceed) {
+    if (const WalkedEntry* entry = enumerator.nextWalkedEntry()) {
+      flow = handleWalkedEntry(*entry, stop);
+      continue;
+    }
     OrderedFilesystemEnumerationStep step = enumerator.next(stop);
     flow = handleStep(enumerator, step, stop);
   }
@@ -229,14 +233,10 @@ ScannerProducer::Flow ScannerProducer::handleStep(FilesystemEnumerating& enumera
 
 ScannerProducer::Flow ScannerProducer::handleEntry(FilesystemEnumerating& enumerator,
                                                    FilesystemEnumerationEntry& entry, const std::stop_token& stop) {
-  entryCount_ += 1;
-  if (entryCount_ % kCancellationPollInterval == 0 && stop.stop_requested()) {
+  if (countEntry(stop)) {
     enumerator.settleCurrentEntry(stop, false, false, std::nullopt);
     events_.endCancelledAfterFlush();
     return Flow::ended;
-  }
-  if (entryCount_ % kCancellationPollInterval == 0) {
-    returnFreedMemoryWhenDue();
   }
   if (entry.statBuffer) {
     return handleRecord(enumerator, entry, *entry.statBuffer, stop);
@@ -269,6 +269,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
                                                     const std::stop_token& stop) {
   std::string path = selectedPath(std::move(entry.path));
   currentPath_ = path;
+  currentPathIsLastRecord_ = false;
   ScanRecordMaker::Made made = records_->make(std::move(path), statBuffer, entry.presettled);
   const EntrySettlement& settlement = made.settlement;
   if (settlement.descend && !entry.presettled && configuration_.folderWillBeListed) {
@@ -280,6 +281,30 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
     events_.addRecord(std::move(*made.record));
     progress = dueProgress();
   }
+  return sendAfterEntry(std::move(progress));
+}
+
+ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop) {
+  if (countEntry(stop)) {
+    events_.endCancelledAfterFlush();
+    return Flow::ended;
+  }
+  std::optional<ScanProgress> progress;
+  if (entry.tracksCompletion) {
+    ScanRecord& record = events_.newRecord();
+    assignSelectedPath(record.path, entry.folder, entry.name);
+    records_->fill(record, entry.stat, entry.descend);
+    currentPathIsLastRecord_ = true;
+    progress = dueProgress();
+  } else {
+    assignSelectedPath(currentPath_, entry.folder, entry.name);
+    currentPathIsLastRecord_ = false;
+    records_->countExcluded();
+  }
+  return sendAfterEntry(std::move(progress));
+}
+
+ScannerProducer::Flow ScannerProducer::sendAfterEntry(std::optional<ScanProgress> progress) {
   if (!events_.flushUnreadable()) {
     return Flow::ended;
   }
@@ -290,6 +315,18 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
     return Flow::ended;
   }
   return Flow::proceed;
+}
+
+bool ScannerProducer::countEntry(const std::stop_token& stop) {
+  entryCount_ += 1;
+  if (entryCount_ % kCancellationPollInterval != 0) {
+    return false;
+  }
+  if (stop.stop_requested()) {
+    return true;
+  }
+  returnFreedMemoryWhenDue();
+  return false;
 }
 
 ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop) {
@@ -317,13 +354,30 @@ ScannerProducer::Flow ScannerProducer::handleIssue(const DirectoryReadIssue& iss
 }
 
 std::string ScannerProducer::selectedPath(std::string&& path) const {
-  // The namespace changes only the root itself and what lies below a resolved root other than the
-  // selected one: the rest, and what the walk found strictly below the selected root (every path
-  // of the fast walk), is kept without a copy.
-  if (path.size() != selectedRoot_.size() && (rootResolvesToItself_ || isPathInside(path, selectedRoot_))) {
+  if (isSelectedForm(path)) {
     return std::move(path);
   }
   return pathNamespace_->selectedPath(path);
+}
+
+bool ScannerProducer::isSelectedForm(std::string_view path) const {
+  // The namespace changes only the root itself and what lies below a resolved root other than the
+  // selected one: the rest, and what the walk found strictly below the selected root (every path
+  // of the fast walk), is kept as it is.
+  return path.size() != selectedRoot_.size() && (rootResolvesToItself_ || isPathInside(path, selectedRoot_));
+}
+
+void ScannerProducer::assignSelectedPath(std::string& path, std::string_view folder, std::string_view name) const {
+  // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
+  const std::size_t length = folder.size() + name.size();
+  path.resize_and_overwrite(length, [&](char* text, std::size_t) {
+    folder.copy(text, folder.size());
+    name.copy(text + folder.size(), name.size());
+    return length;
+  });
+  if (!isSelectedForm(path)) {
+    path = pathNamespace_->selectedPath(path);
+  }
 }
 
 void ScannerProducer::recordUnreadable(std::string path, int errorNumber) {
@@ -373,7 +427,7 @@ ScanProgress ScannerProducer::progressSnapshot(Clock::TimePoint now) const {
   const ScanRecordCounts& counts = records_->counts();
   const std::int64_t unreadableCount = unreadable_.observedCount();
   const double elapsed = std::chrono::duration<double>(now - scanStart_).count();
-  return ScanProgress::make(currentPath_, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
+  return ScanProgress::make(currentPathIsLastRecord_ ? events_.lastRecordPath() : currentPath_, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
                             unreadableCount, unreadable_.expectedSystemRestrictionCount(), unreadable_.otherCount(),
                             counts.mountBoundaries, counts.identityUnavailable, counts.bytesSeen, elapsed);
 }

@@ -51,6 +51,13 @@ class ScannerProducer {
   Flow handleStep(FilesystemEnumerating& enumerator, OrderedFilesystemEnumerationStep& step,
                   const std::stop_token& stop);
   Flow handleEntry(FilesystemEnumerating& enumerator, FilesystemEnumerationEntry& entry, const std::stop_token& stop);
+  // An entry read in place from the walk: its record is written straight into the pending batch.
+  Flow handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop);
+  // What follows a record or an excluded entry: pending unreadable updates, a full batch, `progress`.
+  Flow sendAfterEntry(std::optional<ScanProgress> progress);
+  // Counts an entry and, every few entries, looks for a stop (true: stopped) and hands freed memory
+  // back when due.
+  bool countEntry(const std::stop_token& stop);
   Flow handleRecord(FilesystemEnumerating& enumerator, FilesystemEnumerationEntry& entry,
                     const struct stat& statBuffer, const std::stop_token& stop);
   Flow handleIssue(const DirectoryReadIssue& issue, const std::stop_token& stop);
@@ -59,6 +66,10 @@ class ScannerProducer {
 
   // A path of the walk in the scan's form: the selected root as given, then the rest.
   std::string selectedPath(std::string&& path) const;
+  // Whether a path of the walk is in the scan's form already.
+  bool isSelectedForm(std::string_view path) const;
+  // `path` becomes folder + name in the scan's form, in the room it had.
+  void assignSelectedPath(std::string& path, std::string_view folder, std::string_view name) const;
   // The observation of a failed call on `path` (in the scan's form), kept in that same form.
   void recordUnreadable(std::string path, int errorNumber);
   void recordUnreadable(ScanUnreadableObservation observation);
@@ -89,7 +100,10 @@ class ScannerProducer {
   // The scan state.
   Clock::TimePoint scanStart_{};
   ScanUnreadableAccumulator unreadable_;
+  // The path of the last entry made into a record or excluded: the batcher's last record's when
+  // currentPathIsLastRecord_, else this one (the root's before any).
   std::string currentPath_;
+  bool currentPathIsLastRecord_ = false;
   std::int64_t lastProgressFilesSeen_ = 0;
   Clock::TimePoint lastProgressAt_{};
   std::int64_t entryCount_ = 0;

@@ -61,6 +61,21 @@ struct stat WalkPage::KeptStat::toStat() const noexcept {
   return statBuffer;
 }
 
+FileStat WalkPage::KeptStat::toFileStat() const noexcept {
+  FileStat fileStat;
+  fileStat.size = static_cast<std::uint64_t>(size);
+  fileStat.allocatedBytes = bytesInBlocks(static_cast<std::uint64_t>(blocks));
+  fileStat.modificationTime = FileStat::timestampFrom(modificationSeconds, modificationNanoseconds);
+  fileStat.accessTime = FileStat::timestampFrom(accessSeconds, accessNanoseconds);
+  fileStat.device = device;
+  fileStat.inode = inode;
+  fileStat.mode = mode;
+  fileStat.linkCount = linkCount;
+  fileStat.uid = userID;
+  fileStat.gid = groupID;
+  return fileStat;
+}
+
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   requireInvariant(records_.size() < capacity, "a walk page overflowed");
   Record& record = records_.emplace_back();
@@ -138,6 +153,19 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
     case Kind::finished: break;
   }
   return EnumerationFinished{};
+}
+
+bool WalkPage::readEntry(std::size_t index, WalkedEntry& entry) const {
+  const Record& record = records_[index];
+  if (record.kind != Kind::entry) {
+    return false;
+  }
+  entry.folder = std::string_view(paths_).substr(record.folder.offset, record.folder.length);
+  entry.name = std::string_view(paths_).substr(record.name.offset, record.name.length);
+  entry.stat = record.entry.stat.toFileStat();
+  entry.descend = record.descend;
+  entry.tracksCompletion = record.tracksCompletion;
+  return true;
 }
 
 }  // namespace quorrel

@@ -4,7 +4,6 @@
 #include <sys/sysmacros.h>
 
 #include <cerrno>
-#include <limits>
 
 #include "platform/fs/FilePath.h"
 
@@ -13,25 +12,14 @@ namespace {
 
 constexpr const char* kStatOperation = "read information about";
 
-Timestamp timestampFrom(std::int64_t wholeSeconds, std::int64_t subsecondNanoseconds) noexcept {
-  constexpr std::int64_t kLimitSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
-  if (wholeSeconds > kLimitSeconds) {
-    return Timestamp::max();
-  }
-  if (wholeSeconds < -kLimitSeconds) {
-    return Timestamp::min();
-  }
-  return Timestamp(std::chrono::nanoseconds(wholeSeconds * 1'000'000'000 + subsecondNanoseconds));
-}
-
 FileStat fromStatx(const struct statx& buffer) noexcept {
   FileStat result;
   result.size = buffer.stx_size;
   result.allocatedBytes = bytesInBlocks(buffer.stx_blocks);
-  result.modificationTime = timestampFrom(buffer.stx_mtime.tv_sec, buffer.stx_mtime.tv_nsec);
-  result.accessTime = timestampFrom(buffer.stx_atime.tv_sec, buffer.stx_atime.tv_nsec);
+  result.modificationTime = FileStat::timestampFrom(buffer.stx_mtime.tv_sec, buffer.stx_mtime.tv_nsec);
+  result.accessTime = FileStat::timestampFrom(buffer.stx_atime.tv_sec, buffer.stx_atime.tv_nsec);
   if ((buffer.stx_mask & STATX_BTIME) != 0) {
-    result.birthTime = timestampFrom(buffer.stx_btime.tv_sec, buffer.stx_btime.tv_nsec);
+    result.birthTime = FileStat::timestampFrom(buffer.stx_btime.tv_sec, buffer.stx_btime.tv_nsec);
   }
   result.device = makedev(buffer.stx_dev_major, buffer.stx_dev_minor);
   result.inode = buffer.stx_ino;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <chrono>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -35,6 +37,18 @@ struct FileStat {
 
   // From a record that lstat or fstatat handed out; such records carry no birth time.
   static FileStat fromStat(const struct stat& statBuffer) noexcept;
+
+  // A time as a stat record gives it, clamped to what a Timestamp can hold.
+  static Timestamp timestampFrom(std::int64_t wholeSeconds, std::int64_t subsecondNanoseconds) noexcept {
+    constexpr std::int64_t kLimitSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
+    if (wholeSeconds > kLimitSeconds) {
+      return Timestamp::max();
+    }
+    if (wholeSeconds < -kLimitSeconds) {
+      return Timestamp::min();
+    }
+    return Timestamp(std::chrono::nanoseconds(wholeSeconds * 1'000'000'000 + subsecondNanoseconds));
+  }
 
   friend bool operator==(const FileStat&, const FileStat&) = default;
 };
