@@ -123,7 +123,8 @@ void DescriptorTreeWalk::visitNextChild(WalkPage& page, WalkProgress& progress) 
     return;
   }
   const EntrySettlement settlement = settlePolicy_(path_, statBuffer);
-  page.addEntry(path_, statBuffer, settlement);
+  page.addEntry(std::string_view(path_).substr(0, path_.size() - nameLength), std::string_view(name, nameLength),
+                statBuffer, settlement);
   if (!isDirectory) {
     settleLeaf(page, settlement);
   } else if (settlement.descend) {

@@ -202,7 +202,7 @@ ExclusionRules ExclusionRules::custom(std::span<const std::string> patterns) con
   return rules;
 }
 
-bool ExclusionRules::isExcluded(std::string_view path) const {
+bool ExclusionRules::anyRuleMatches(std::string_view path) const {
   return std::ranges::any_of(predicates_, [path](const Predicate& predicate) { return predicate(path); });
 }
 

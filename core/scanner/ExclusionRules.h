@@ -37,7 +37,8 @@ class ExclusionRules {
   ExclusionRules custom(std::span<const std::string> patterns) const;
 
   // True when any rule excludes `path`; the first match answers.
-  bool isExcluded(std::string_view path) const;
+  // Asked for every entry of a scan, most often of a set without rules: that test stays inline.
+  bool isExcluded(std::string_view path) const { return !predicates_.empty() && anyRuleMatches(path); }
 
   // For building a set before it is handed out.
   void append(Predicate predicate, ScanExclusionDescriptor descriptor);
@@ -50,6 +51,8 @@ class ExclusionRules {
   std::int64_t undescribedRuleCount() const;
 
  private:
+  bool anyRuleMatches(std::string_view path) const;
+
   std::vector<Predicate> predicates_;
   std::vector<ScanExclusionDescriptor> descriptors_;
 };

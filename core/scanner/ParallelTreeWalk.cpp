@@ -133,7 +133,8 @@ class ParallelTreeWalk::Walker {
   int open(Directory& directory);
   std::expected<int, int> openFromParent(Directory& directory);
   static std::expected<int, int> openFromRoot(const Directory& directory);
-  void visit(Directory& directory, unsigned char type, const char* name, bool keepsDescriptor,
+  // `name` is NUL-terminated, and ends path_.
+  void visit(Directory& directory, unsigned char type, std::string_view name, bool keepsDescriptor,
              std::int64_t& credit);
   void finishListing(Directory& directory, std::int64_t credit);
   void settle(const Settle& due);
@@ -224,7 +225,7 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
     next += nameLength + 2;
     path_.resize(prefixLength);
     path_.append(name, nameLength);
-    visit(directory, type, name, keepsDescriptor, credit);
+    visit(directory, type, std::string_view(name, nameLength), keepsDescriptor, credit);
     progress_.note(index_);
   }
   // Before its listing may finish its last part, which frees it.
@@ -259,7 +260,7 @@ std::expected<int, int> ParallelTreeWalk::Walker::openFromRoot(const Directory& 
   return openBelowRoot(root.descriptor, directory.path().substr(root.childPathLength + 1), directory.identity);
 }
 
-void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, const char* name,
+void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, std::string_view name,
                                      bool keepsDescriptor, std::int64_t& credit) {
   struct stat statBuffer;
   // What the listing calls a directory is opened first and described by its descriptor: two calls
@@ -268,9 +269,9 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, c
   // at the entry and its walker opens it later, which reports it as it always did.
   FileDescriptor opened;
   if (type == DT_DIR && walk_.mayKeepDescriptors()) {
-    opened = FileDescriptor(openDirectoryEntry(directory.descriptor, name, statBuffer));
+    opened = FileDescriptor(openDirectoryEntry(directory.descriptor, name.data(), statBuffer));
   }
-  if (!opened.isOpen() && ::fstatat(directory.descriptor, name, &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!opened.isOpen() && ::fstatat(directory.descriptor, name.data(), &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
     page_->addUnstattableEntry(path_, errno);
     return;
   }
@@ -280,7 +281,7 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, c
     return;
   }
   const EntrySettlement settlement = walk_.settlePolicy_(path_, statBuffer);
-  page_->addEntry(path_, statBuffer, settlement);
+  page_->addEntry(std::string_view(path_).substr(0, path_.size() - name.size()), name, statBuffer, settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {

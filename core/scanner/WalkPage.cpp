@@ -77,18 +77,24 @@ FileStat WalkPage::KeptStat::toFileStat() const noexcept {
 }
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
-  requireInvariant(records_.size() < capacity, "a walk page overflowed");
-  Record& record = records_.emplace_back();
-  record.kind = kind;
   const std::size_t nameStart = nameStartOf(path);
-  const std::string_view folder = path.substr(0, nameStart);
+  return add(kind, path.substr(0, nameStart), path.substr(nameStart));
+}
+
+WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name) {
+  requireInvariant(size_ < capacity, "a walk page overflowed");
+  Record& record = records_[size_++];
+  record.kind = kind;
+  record.descend = false;
+  record.tracksCompletion = false;
+  record.hasSettledIdentity = false;
   if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
     folder_ = {paths_.size(), folder.size()};
     paths_.append(folder);
   }
   record.folder = folder_;
-  record.name = {paths_.size(), path.size() - nameStart};
-  paths_.append(path.substr(nameStart));
+  record.name = {paths_.size(), name.size()};
+  paths_.append(name);
   return record;
 }
 
@@ -105,7 +111,13 @@ std::string WalkPage::pathOf(const Record& record) const {
 }
 
 void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {
-  Record& record = add(Kind::entry, path);
+  const std::size_t nameStart = nameStartOf(path);
+  addEntry(path.substr(0, nameStart), path.substr(nameStart), statBuffer, settlement);
+}
+
+void WalkPage::addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
+                        const EntrySettlement& settlement) {
+  Record& record = add(Kind::entry, folder, name);
   record.descend = settlement.descend;
   record.tracksCompletion = settlement.tracksCompletion;
   record.hasSettledIdentity = settlement.filesystemIdentity.has_value();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <array>
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
@@ -31,19 +31,21 @@ class WalkPage {
   // and completed.
   static constexpr std::size_t mostStepsPerItem = 3;
 
-  WalkPage() { records_.reserve(capacity); }
-
   void clear() noexcept {
-    records_.clear();
+    size_ = 0;
     paths_.clear();
     folder_ = {};
   }
-  std::size_t size() const noexcept { return records_.size(); }
-  bool hasRoomForAnItem() const noexcept { return records_.size() + mostStepsPerItem <= capacity; }
+  std::size_t size() const noexcept { return size_; }
+  bool hasRoomForAnItem() const noexcept { return size_ + mostStepsPerItem <= capacity; }
   // Whether the last step is `finished`.
-  bool endsWalk() const noexcept { return !records_.empty() && records_.back().kind == Kind::finished; }
+  bool endsWalk() const noexcept { return size_ > 0 && records_[size_ - 1].kind == Kind::finished; }
 
   void addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement);
+  // The same for the entry at `folder` (through its last '/') followed by `name`, from a walker that
+  // knows where its name starts.
+  void addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
+                const EntrySettlement& settlement);
   // An item whose lstat failed: handed out with the errno (EIO when there is none) and settled
   // with nothing, as a directory reader reports it.
   void addUnstattableEntry(std::string_view path, int errorNumber);
@@ -112,9 +114,13 @@ class WalkPage {
   };
 
   Record& add(Kind kind, std::string_view path);
+  Record& add(Kind kind, std::string_view folder, std::string_view name);
   std::string pathOf(const Record& record) const;
 
-  std::vector<Record> records_;
+  // Written over in place, only with what a step's kind reads: a record cleared for each item
+  // took a tenth of adding it.
+  std::array<Record, capacity> records_;
+  std::size_t size_ = 0;
   std::string paths_;
   Span folder_;  // the folder part of the last path added
 };
