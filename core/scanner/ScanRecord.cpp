@@ -1,13 +1,6 @@
 #include "core/scanner/ScanRecord.h"
 
 namespace quorrel {
-namespace {
-
-constexpr std::uint8_t kLogicalSize = 0;
-constexpr std::uint8_t kAllocatedSizeUnknown = 1;
-constexpr std::uint8_t kAllocatedSize = 3;
-
-}  // namespace
 
 ScanRecord ScanRecord::make(std::string path, std::int64_t logicalSize, Timestamp mtime, NodeKind kind,
                             std::optional<HardlinkID> hardlink, SharedItemMetadata metadata,
@@ -16,29 +9,14 @@ ScanRecord ScanRecord::make(std::string path, std::int64_t logicalSize, Timestam
                             std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity) {
   ScanRecord record;
   record.path = std::move(path);
-  record.assign(logicalSize, mtime, kind, hardlink, std::move(metadata), metadataCaptureDisposition, filesystemBoundary,
-                prefersAllocatedSize, allocatedSize, fileLinkMultiplicity);
+  record.mtime = mtime;
+  record.kind = kind;
+  record.hardlink = hardlink;
+  record.metadata = std::move(metadata);
+  record.metadataCaptureDisposition = metadataCaptureDisposition;
+  record.filesystemBoundary = filesystemBoundary;
+  record.setSize(logicalSize, prefersAllocatedSize, allocatedSize, fileLinkMultiplicity);
   return record;
-}
-
-void ScanRecord::assign(std::int64_t logicalSize, Timestamp modificationTime, NodeKind itemKind,
-                        std::optional<HardlinkID> identity, SharedItemMetadata itemMetadata,
-                        FilesystemMetadataCaptureDisposition disposition,
-                        std::optional<ScanFilesystemBoundary> boundary, bool prefersAllocatedSize,
-                        std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity) {
-  std::uint8_t sizeMode = kLogicalSize;
-  storedSize = logicalSize;
-  if (prefersAllocatedSize) {
-    sizeMode = allocatedSize ? kAllocatedSize : kAllocatedSizeUnknown;
-    storedSize = allocatedSize.value_or(logicalSize);
-  }
-  mtime = modificationTime;
-  kind = itemKind;
-  hardlink = identity;
-  metadata = std::move(itemMetadata);
-  metadataCaptureDisposition = disposition;
-  filesystemBoundary = boundary;
-  packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
 }
 
 bool operator==(const ScanRecord& left, const ScanRecord& right) {

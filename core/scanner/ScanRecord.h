@@ -22,6 +22,10 @@ namespace quorrel {
 // A record with bit 0 set adds no logical size of its own: a further name of a multiply linked
 // file reports a logical size of 0 while still carrying the file's allocated size.
 struct ScanRecord {
+  static constexpr std::uint8_t logicalSizeMode = 0;
+  static constexpr std::uint8_t unknownAllocatedSizeMode = 1;
+  static constexpr std::uint8_t allocatedSizeMode = 3;
+
   std::string path;
   std::int64_t storedSize = 0;
   Timestamp mtime;
@@ -40,12 +44,17 @@ struct ScanRecord {
                          FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
                          std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
                          std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity);
-  // The same over every field of this record but its path, which stays: a record filled again in
-  // place keeps the room its path had.
-  void assign(std::int64_t logicalSize, Timestamp mtime, NodeKind kind, std::optional<HardlinkID> hardlink,
-              SharedItemMetadata metadata, FilesystemMetadataCaptureDisposition metadataCaptureDisposition,
-              std::optional<ScanFilesystemBoundary> filesystemBoundary, bool prefersAllocatedSize,
-              std::optional<std::int64_t> allocatedSize, ScanFileLinkMultiplicity fileLinkMultiplicity);
+  // Sets the stored size and packedFlags as make() does. Inline: done for every entry of a scan.
+  void setSize(std::int64_t logicalSize, bool prefersAllocatedSize, std::optional<std::int64_t> allocatedSize,
+               ScanFileLinkMultiplicity fileLinkMultiplicity) noexcept {
+    std::uint8_t sizeMode = logicalSizeMode;
+    storedSize = logicalSize;
+    if (prefersAllocatedSize) {
+      sizeMode = allocatedSize ? allocatedSizeMode : unknownAllocatedSizeMode;
+      storedSize = allocatedSize.value_or(logicalSize);
+    }
+    packedFlags = static_cast<std::uint8_t>(sizeMode + 4 * static_cast<std::uint8_t>(fileLinkMultiplicity));
+  }
 
   // The stored size in size mode 0, else 0.
   std::int64_t logicalSize() const noexcept { return (packedFlags & 0b01) == 0 ? storedSize : 0; }

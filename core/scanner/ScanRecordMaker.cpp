@@ -1,6 +1,7 @@
 #include "core/scanner/ScanRecordMaker.h"
 
 #include <limits>
+#include <tuple>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/scanner/FileSizePolicy.h"
@@ -38,47 +39,49 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
 }
 
 ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat& stat, bool descended) {
+  // Each field is written where it is worked out: a record filled for every entry through
+  // temporaries took the producer's longest stall, copying them over.
   const NodeKind kind = ScannerEntryRules::kind(stat.mode);
-  std::int64_t size = 0;
-  std::optional<HardlinkID> hardlink;
+  record.kind = kind;
+  record.mtime = stat.modificationTime;
+  std::tie(record.metadata, record.metadataCaptureDisposition) = observeMetadata(record.path, kind, stat);
   ScanFilesystemBoundary comparison = ScanFilesystemBoundary::sameFilesystem;
-  std::optional<ScanFilesystemBoundary> boundary;
-  ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::unknown;
-  bool isRepeatedLink = false;
   if (kind == NodeKind::directory) {
     comparison = descended ? ScanFilesystemBoundary::sameFilesystem : rules_->boundary(record.path, stat.device);
+    record.filesystemBoundary.reset();
     if (comparison == ScanFilesystemBoundary::differentFilesystem) {
       counts_.mountBoundaries += 1;
-      boundary = comparison;
+      record.filesystemBoundary = comparison;
     } else if (comparison == ScanFilesystemBoundary::identityUnavailable) {
       counts_.identityUnavailable += 1;
-      boundary = comparison;
+      record.filesystemBoundary = comparison;
     }
-    hardlink = HardlinkID{stat.device, stat.inode};
-  } else {
-    size = FileSizePolicy::allocatedSize(stat);
-    if (kind == NodeKind::file) {
-      hardlink = HardlinkID{stat.device, stat.inode};
-      multiplicity = stat.linkCount == 0   ? ScanFileLinkMultiplicity::unknown
-                     : stat.linkCount == 1 ? ScanFileLinkMultiplicity::single
-                                           : ScanFileLinkMultiplicity::multiple;
-      if (const auto linkedIdentity = FileSizePolicy::hardlinkID(stat)) {
-        isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity).second;
-      }
-    }
+    record.hardlink = HardlinkID{stat.device, stat.inode};
+    record.setSize(0, false, std::nullopt, ScanFileLinkMultiplicity::unknown);
+    return comparison;
   }
-
-  auto [metadata, disposition] = observeMetadata(record.path, kind, stat);
-
-  // A further name of a multiply linked file carries its allocated size but adds none.
-  record.assign(isRepeatedLink ? 0 : size, stat.modificationTime, kind, hardlink, std::move(metadata), disposition,
-                boundary, isRepeatedLink, isRepeatedLink ? std::optional(size) : std::nullopt, multiplicity);
-  if (kind != NodeKind::directory) {
-    counts_.filesSeen += 1;
-    // Each size is capped, but a file system may report any number of huge items.
-    if (!isRepeatedLink && __builtin_add_overflow(counts_.bytesSeen, size, &counts_.bytesSeen)) {
-      counts_.bytesSeen = std::numeric_limits<std::int64_t>::max();
+  record.filesystemBoundary.reset();
+  const std::int64_t size = FileSizePolicy::allocatedSize(stat);
+  ScanFileLinkMultiplicity multiplicity = ScanFileLinkMultiplicity::unknown;
+  bool isRepeatedLink = false;
+  if (kind == NodeKind::file) {
+    record.hardlink = HardlinkID{stat.device, stat.inode};
+    multiplicity = stat.linkCount == 0   ? ScanFileLinkMultiplicity::unknown
+                   : stat.linkCount == 1 ? ScanFileLinkMultiplicity::single
+                                         : ScanFileLinkMultiplicity::multiple;
+    if (const auto linkedIdentity = FileSizePolicy::hardlinkID(stat)) {
+      isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity).second;
     }
+  } else {
+    record.hardlink.reset();
+  }
+  // A further name of a multiply linked file carries its allocated size but adds none.
+  record.setSize(isRepeatedLink ? 0 : size, isRepeatedLink, isRepeatedLink ? std::optional(size) : std::nullopt,
+                 multiplicity);
+  counts_.filesSeen += 1;
+  // Each size is capped, but a file system may report any number of huge items.
+  if (!isRepeatedLink && __builtin_add_overflow(counts_.bytesSeen, size, &counts_.bytesSeen)) {
+    counts_.bytesSeen = std::numeric_limits<std::int64_t>::max();
   }
   return comparison;
 }

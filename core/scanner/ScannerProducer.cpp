@@ -23,7 +23,6 @@ constexpr std::int64_t kCancellationPollInterval = 64;
 // and milliseconds of this thread, taken while the consumer has a backlog to work through (or,
 // failing that, at twice the interval).
 constexpr std::int64_t kFreedMemoryReturnInterval = 262144;
-constexpr std::int64_t kProgressFileStep = 999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
 constexpr std::string_view kVolumeDisappeared = "volume disappeared";
@@ -276,12 +275,12 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
     configuration_.folderWillBeListed(currentPath_, -1);  // the descriptor walk told it as it opened it
   }
   enumerator.settleCurrentEntry(stop, settlement.descend, settlement.tracksCompletion, settlement.filesystemIdentity);
-  std::optional<ScanProgress> progress;
+  bool progressDue = false;
   if (made.record) {
     events_.addRecord(std::move(*made.record));
-    progress = dueProgress();
+    progressDue = isProgressDue();
   }
-  return sendAfterEntry(std::move(progress));
+  return sendAfterEntry(progressDue);
 }
 
 ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop) {
@@ -289,29 +288,30 @@ ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedEntry& entr
     events_.endCancelledAfterFlush();
     return Flow::ended;
   }
-  std::optional<ScanProgress> progress;
+  bool progressDue = false;
   if (entry.tracksCompletion) {
     ScanRecord& record = events_.newRecord();
     assignSelectedPath(record.path, entry.folder, entry.name);
     records_->fill(record, entry.stat, entry.descend);
     currentPathIsLastRecord_ = true;
-    progress = dueProgress();
+    progressDue = isProgressDue();
   } else {
     assignSelectedPath(currentPath_, entry.folder, entry.name);
     currentPathIsLastRecord_ = false;
     records_->countExcluded();
   }
-  return sendAfterEntry(std::move(progress));
+  return sendAfterEntry(progressDue);
 }
 
-ScannerProducer::Flow ScannerProducer::sendAfterEntry(std::optional<ScanProgress> progress) {
+ScannerProducer::Flow ScannerProducer::sendAfterEntry(bool progressDue) {
   if (!events_.flushUnreadable()) {
     return Flow::ended;
   }
   if (events_.hasFullRecordBatch() && !events_.flushBatches()) {
     return Flow::ended;
   }
-  if (progress && !events_.send(std::move(*progress))) {
+  // Taken after the flush, which changes none of what it shows: the last path stays the same.
+  if (progressDue && !events_.send(progressSnapshot(lastProgressAt_))) {
     return Flow::ended;
   }
   return Flow::proceed;
@@ -394,14 +394,9 @@ void ScannerProducer::recordUnreadable(ScanUnreadableObservation observation) {
   }
 }
 
-std::optional<ScanProgress> ScannerProducer::dueProgress() {
-  const std::int64_t newFiles = records_->counts().filesSeen - lastProgressFilesSeen_;
-  if (newFiles <= 0 ||
-      (newFiles <= kProgressFileStep && !progressIntervalMayHavePassed_.load(std::memory_order_relaxed))) {
-    return std::nullopt;
-  }
+bool ScannerProducer::isProgressDueByClock(std::int64_t newFiles) {
   const Clock::TimePoint now = clock_.now();
-  const bool due = newFiles > kProgressFileStep || now - lastProgressAt_ > kProgressInterval;
+  const bool due = newFiles > progressFileStep || now - lastProgressAt_ > kProgressInterval;
   if (due) {
     lastProgressAt_ = now;
     lastProgressFilesSeen_ += newFiles;
@@ -410,7 +405,7 @@ std::optional<ScanProgress> ScannerProducer::dueProgress() {
     // Armed again only once it fired, so that a snapshot every thousand files costs no timer.
     progressTimer_.scheduleAt(lastProgressAt_ + kProgressInterval);
   }
-  return due ? std::optional(progressSnapshot(now)) : std::nullopt;
+  return due;
 }
 
 void ScannerProducer::returnFreedMemoryWhenDue() {

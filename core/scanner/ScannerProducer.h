@@ -37,6 +37,8 @@ class ScannerProducer {
   void run(std::stop_token stop);
 
  private:
+  static constexpr std::int64_t progressFileStep = 999;
+
   // What the loop does after a step: go on, close the scan with `outcomeFailure_`, or stop because
   // the producer already ended (cancelled, or the consumer went away).
   enum class Flow { proceed, close, ended };
@@ -53,8 +55,9 @@ class ScannerProducer {
   Flow handleEntry(FilesystemEnumerating& enumerator, FilesystemEnumerationEntry& entry, const std::stop_token& stop);
   // An entry read in place from the walk: its record is written straight into the pending batch.
   Flow handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop);
-  // What follows a record or an excluded entry: pending unreadable updates, a full batch, `progress`.
-  Flow sendAfterEntry(std::optional<ScanProgress> progress);
+  // What follows a record or an excluded entry: pending unreadable updates, a full batch, and a
+  // progress snapshot when one is due.
+  Flow sendAfterEntry(bool progressDue);
   // Counts an entry and, every few entries, looks for a stop (true: stopped) and hands freed memory
   // back when due.
   bool countEntry(const std::stop_token& stop);
@@ -73,9 +76,18 @@ class ScannerProducer {
   // The observation of a failed call on `path` (in the scan's form), kept in that same form.
   void recordUnreadable(std::string path, int errorNumber);
   void recordUnreadable(ScanUnreadableObservation observation);
-  // A snapshot when at least one new file was seen and either a thousand of them or half a
-  // second has passed since the last one. The clock is read only when one of those may hold.
-  std::optional<ScanProgress> dueProgress();
+  // A snapshot is due when at least one new file was seen and either a thousand of them or half a
+  // second has passed since the last one; it is then taken at lastProgressAt_. The clock is read
+  // only when one of those may hold: the test for that is made for every record, inline.
+  bool isProgressDue() {
+    const std::int64_t newFiles = records_->counts().filesSeen - lastProgressFilesSeen_;
+    if (newFiles <= 0 ||
+        (newFiles <= progressFileStep && !progressIntervalMayHavePassed_.load(std::memory_order_relaxed))) {
+      return false;
+    }
+    return isProgressDueByClock(newFiles);
+  }
+  bool isProgressDueByClock(std::int64_t newFiles);
   // Hands the memory the scan's threads freed back to the system once enough entries went by.
   void returnFreedMemoryWhenDue();
   ScanProgress progressSnapshot(Clock::TimePoint now) const;
