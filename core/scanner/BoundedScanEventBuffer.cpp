@@ -33,23 +33,41 @@ BoundedScanEventBuffer::BoundedScanEventBuffer(std::int64_t capacity,
                waitHook(std::move(backpressureDidStart))) {}
 
 void BoundedScanEventBuffer::returnSpentRecords(std::vector<ScanRecord> records) {
-  const std::lock_guard lock(spentMutex_);
-  if (spentRecords_.size() < kMostSpentRecordBatches) {
-    spentRecords_.push_back(std::move(records));
-  }
+  keepSpent(spentRecords_, std::move(records));
 }
 
 std::vector<ScanRecord> BoundedScanEventBuffer::takeSpentRecords(std::size_t capacity) {
-  std::vector<ScanRecord> records;
+  return takeSpent(spentRecords_, capacity);
+}
+
+void BoundedScanEventBuffer::returnSpentCompletions(std::vector<ScanDirectoryCompletion> completions) {
+  keepSpent(spentCompletions_, std::move(completions));
+}
+
+std::vector<ScanDirectoryCompletion> BoundedScanEventBuffer::takeSpentCompletions(std::size_t capacity) {
+  return takeSpent(spentCompletions_, capacity);
+}
+
+template <class Item>
+void BoundedScanEventBuffer::keepSpent(std::vector<std::vector<Item>>& spent, std::vector<Item> batch) {
+  const std::lock_guard lock(spentMutex_);
+  if (spent.size() < kMostSpentBatches) {
+    spent.push_back(std::move(batch));
+  }
+}
+
+template <class Item>
+std::vector<Item> BoundedScanEventBuffer::takeSpent(std::vector<std::vector<Item>>& spent, std::size_t capacity) {
+  std::vector<Item> batch;
   {
     const std::lock_guard lock(spentMutex_);
-    if (!spentRecords_.empty()) {
-      records = std::move(spentRecords_.back());
-      spentRecords_.pop_back();
+    if (!spent.empty()) {
+      batch = std::move(spent.back());
+      spent.pop_back();
     }
   }
-  records.reserve(capacity);
-  return records;
+  batch.reserve(capacity);
+  return batch;
 }
 
 std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t capacity) {

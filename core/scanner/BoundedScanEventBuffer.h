@@ -66,14 +66,23 @@ class BoundedScanEventBuffer {
   std::vector<ScanRecord> takeSpentRecords(std::size_t capacity);
   // The same batch emptied.
   std::vector<ScanRecord> takeEmptyRecords(std::size_t capacity);
+  // Batches of completions, kept and taken as those of records are.
+  void returnSpentCompletions(std::vector<ScanDirectoryCompletion> completions);
+  std::vector<ScanDirectoryCompletion> takeSpentCompletions(std::size_t capacity);
 
  private:
-  static constexpr std::size_t kMostSpentRecordBatches = 2;
+  static constexpr std::size_t kMostSpentBatches = 2;  // of each kind
+
+  template <class Item>
+  void keepSpent(std::vector<std::vector<Item>>& spent, std::vector<Item> batch);
+  template <class Item>
+  std::vector<Item> takeSpent(std::vector<std::vector<Item>>& spent, std::size_t capacity);
 
   const std::int64_t capacity_;
   BoundedChannel<ScanEvent> channel_;
   std::mutex spentMutex_;
   std::vector<std::vector<ScanRecord>> spentRecords_;  // guarded by spentMutex_
+  std::vector<std::vector<ScanDirectoryCompletion>> spentCompletions_;  // guarded by spentMutex_
 };
 
 }  // namespace quorrel

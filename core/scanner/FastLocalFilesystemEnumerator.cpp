@@ -77,12 +77,12 @@ OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::next(const std::
   return EnumerationCancelled{};
 }
 
-const WalkedEntry* FastLocalFilesystemEnumerator::nextWalkedEntry() {
-  if (!page_ || nextStep_ >= page_->size() || !page_->readEntry(nextStep_, walkedEntry_)) {
+const WalkedStep* FastLocalFilesystemEnumerator::nextWalkedStep() {
+  if (!page_ || nextStep_ >= page_->size() || !page_->readStep(nextStep_, walkedStep_)) {
     return nullptr;
   }
   nextStep_ += 1;
-  return &walkedEntry_;
+  return &walkedStep_;
 }
 
 void FastLocalFilesystemEnumerator::settleCurrentEntry(const std::stop_token&, bool, bool, std::optional<HardlinkID>) {}

@@ -8,7 +8,7 @@
 
 #include "core/scanner/EntrySettlePolicy.h"
 #include "core/scanner/FilesystemEnumerating.h"
-#include "core/scanner/WalkedEntry.h"
+#include "core/scanner/WalkedStep.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/DelayedTask.h"
 
@@ -70,8 +70,8 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   // Starts the walk on the first call: workerBudgetExhausted when no permit is free
   // (the walk can be asked for again later). `stop` cancels the walk.
   OrderedFilesystemEnumerationStep next(const std::stop_token& stop) override;
-  // The next entry of the page at hand, when it has one with its lstat record.
-  const WalkedEntry* nextWalkedEntry() override;
+  // The next step of the page at hand, when it is an entry with its lstat record or a completion.
+  const WalkedStep* nextWalkedStep() override;
   // Entries arrive settled by the policy, and the walk has already moved past them.
   void settleCurrentEntry(const std::stop_token& stop, bool descend, bool tracksCompletion,
                           std::optional<HardlinkID> filesystemIdentity) override;
@@ -100,7 +100,7 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   std::optional<std::stop_callback<AbandonWalk>> abandonOnStop_;
   std::unique_ptr<WalkPage> page_;
   std::size_t nextStep_ = 0;
-  WalkedEntry walkedEntry_;
+  WalkedStep walkedStep_;
   // The timer that wakes a wait for a page to look at the walk's progress; its source is
   // requested when it fires.
   std::stop_source timerWake_{std::nostopstate};

@@ -5,7 +5,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
-#include "core/scanner/WalkedEntry.h"
+#include "core/scanner/WalkedStep.h"
 
 namespace quorrel {
 
@@ -28,11 +28,12 @@ class FilesystemEnumerating {
 
   virtual OrderedFilesystemEnumerationStep next(const std::stop_token& stop) = 0;
 
-  // The next step, when it is an entry settled and described on the walk's own thread and is here
-  // already, read in place (valid until the next call) and already settled; else nothing, and
-  // next() hands out that step. A caller that makes its own records of entries is spared a step
-  // per entry, with its copies of the path and the lstat record. Only the fast local walk has them.
-  virtual const WalkedEntry* nextWalkedEntry() { return nullptr; }
+  // The next step, when it is an entry settled and described on the walk's own thread or a
+  // directory's completion, and is here already: read in place (valid until the next call), and
+  // already settled. Else nothing, and next() hands out that step. A caller that makes its own
+  // records and completions is spared a step value for each, with its copies of the path and the
+  // lstat record. Only the fast local walk has them.
+  virtual const WalkedStep* nextWalkedStep() { return nullptr; }
 
   // `filesystemIdentity` present: the entry is a directory (or stands for one). `descend` is
   // meaningful only with `tracksCompletion`. An abandoned entry is settled with all three off.

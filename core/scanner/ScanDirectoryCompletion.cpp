@@ -9,4 +9,10 @@ ScanDirectoryCompletion::ScanDirectoryCompletion(std::string directoryPath, Hard
   requireInvariant(nodeCount >= 1, "scan directory completion: represented node count below 1");
 }
 
+void ScanDirectoryCompletion::reuseFor(HardlinkID identity, std::int64_t nodeCount) {
+  requireInvariant(nodeCount >= 1, "scan directory completion: represented node count below 1");
+  filesystemIdentity = identity;
+  representedNodeCount = nodeCount;
+}
+
 }  // namespace quorrel

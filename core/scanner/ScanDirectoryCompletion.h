@@ -16,6 +16,10 @@ struct ScanDirectoryCompletion {
   // A count below 1 is the producer's programming error and stops the process.
   ScanDirectoryCompletion(std::string directoryPath, HardlinkID identity, std::int64_t nodeCount);
 
+  // The same over this one for another directory, but for the path: the caller writes that in
+  // the room it has.
+  void reuseFor(HardlinkID identity, std::int64_t nodeCount);
+
   friend bool operator==(const ScanDirectoryCompletion&, const ScanDirectoryCompletion&) = default;
 };
 

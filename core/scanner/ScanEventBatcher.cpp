@@ -51,12 +51,14 @@ bool ScanEventBatcher::sendRecords() {
 }
 
 bool ScanEventBatcher::sendCompletions() {
-  if (pendingCompletions_.empty()) {
+  if (pendingCompletionCount_ == 0) {
     return true;
   }
-  std::vector<ScanDirectoryCompletion> batch;
-  batch.reserve(batchSize);
+  pendingCompletions_.erase(pendingCompletions_.begin() + static_cast<std::ptrdiff_t>(pendingCompletionCount_),
+                            pendingCompletions_.end());
+  std::vector<ScanDirectoryCompletion> batch = buffer_->takeSpentCompletions(batchSize);
   std::swap(batch, pendingCompletions_);
+  pendingCompletionCount_ = 0;
   return send(std::move(batch));
 }
 

@@ -33,14 +33,31 @@ class ScanEventBatcher {
     }
     return pendingRecords_[pendingRecordCount_++];
   }
-  void addCompletion(ScanDirectoryCompletion completion) { pendingCompletions_.push_back(std::move(completion)); }
+  void addCompletion(ScanDirectoryCompletion completion) {
+    if (pendingCompletionCount_ == pendingCompletions_.size()) {
+      pendingCompletions_.push_back(std::move(completion));
+    } else {
+      pendingCompletions_[pendingCompletionCount_] = std::move(completion);
+    }
+    pendingCompletionCount_ += 1;
+  }
+  // A completion added at the end of the pending batch, like newRecord(): the caller writes its
+  // path over the one it has.
+  ScanDirectoryCompletion& newCompletion(HardlinkID identity, std::int64_t representedNodeCount) {
+    if (pendingCompletionCount_ == pendingCompletions_.size()) {
+      pendingCompletions_.emplace_back(std::string(), identity, representedNodeCount);
+    } else {
+      pendingCompletions_[pendingCompletionCount_].reuseFor(identity, representedNodeCount);
+    }
+    return pendingCompletions_[pendingCompletionCount_++];
+  }
   void addUnreadable(ScanUnreadableUpdate update) { pendingUnreadable_.push_back(std::move(update)); }
   bool hasFullRecordBatch() const { return pendingRecordCount_ >= batchSize; }
   // The path of the record added last; empty before the first.
   const std::string& lastRecordPath() const {
     return pendingRecordCount_ > 0 ? pendingRecords_[pendingRecordCount_ - 1].path : lastSentRecordPath_;
   }
-  bool hasFullCompletionBatch() const { return pendingCompletions_.size() >= batchSize; }
+  bool hasFullCompletionBatch() const { return pendingCompletionCount_ >= batchSize; }
   // Whether the consumer has as many events waiting as the buffer holds.
   bool consumerHasBacklog() const { return buffer_->isFull(); }
 
@@ -69,7 +86,8 @@ class ScanEventBatcher {
   std::vector<ScanRecord> pendingRecords_;
   std::size_t pendingRecordCount_ = 0;
   std::string lastSentRecordPath_;
-  std::vector<ScanDirectoryCompletion> pendingCompletions_;
+  std::vector<ScanDirectoryCompletion> pendingCompletions_;  // as pendingRecords_
+  std::size_t pendingCompletionCount_ = 0;
   std::vector<ScanUnreadableUpdate> pendingUnreadable_;
 };
 

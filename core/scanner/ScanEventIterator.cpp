@@ -78,8 +78,13 @@ void ScanEventIterator::nextAsync(Executor& executor, EventHandler handler) {
 }
 
 void ScanEventIterator::recycle(ScanEvent event) {
-  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event); records != nullptr && buffer_) {
+  if (!buffer_) {
+    return;
+  }
+  if (auto* records = std::get_if<std::vector<ScanRecord>>(&event)) {
     buffer_->returnSpentRecords(std::move(*records));
+  } else if (auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&event)) {
+    buffer_->returnSpentCompletions(std::move(*completions));
   }
 }
 

@@ -35,8 +35,9 @@ class ScanEventIterator {
   using EventHandler = std::move_only_function<void(std::optional<ScanEvent>)>;
   void nextAsync(Executor& executor, EventHandler handler);
 
-  // Hands back an event the consumer is done with. A batch of records goes back to the scan to
-  // be filled again (see BoundedScanEventBuffer::returnSpentRecords); anything else is dropped.
+  // Hands back an event the consumer is done with. A batch of records or of completions goes back
+  // to the scan to be filled again (see BoundedScanEventBuffer::returnSpentRecords); anything else
+  // is dropped.
   // Optional: an event simply let go is freed as usual.
   void recycle(ScanEvent event);
 

@@ -184,8 +184,8 @@ std::optional<std::vector<std::string>> ScannerProducer::resolvePriorityPaths(co
 void ScannerProducer::traverse(FilesystemEnumerating& enumerator, const std::stop_token& stop) {
   Flow flow = Flow::proceed;
   while (flow == Flow::proceed) {
-    if (const WalkedEntry* entry = enumerator.nextWalkedEntry()) {
-      flow = handleWalkedEntry(*entry, stop);
+    if (const WalkedStep* walked = enumerator.nextWalkedStep()) {
+      flow = walked->kind == WalkedStep::Kind::entry ? handleWalkedEntry(*walked, stop) : handleWalkedCompletion(*walked);
       continue;
     }
     OrderedFilesystemEnumerationStep step = enumerator.next(stop);
@@ -283,7 +283,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
   return sendAfterEntry(progressDue);
 }
 
-ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop) {
+ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedStep& entry, const std::stop_token& stop) {
   if (countEntry(stop)) {
     events_.endCancelledAfterFlush();
     return Flow::ended;
@@ -301,6 +301,12 @@ ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedEntry& entr
     records_->countExcluded();
   }
   return sendAfterEntry(progressDue);
+}
+
+ScannerProducer::Flow ScannerProducer::handleWalkedCompletion(const WalkedStep& completion) {
+  ScanDirectoryCompletion& added = events_.newCompletion(completion.identity, completion.representedNodeCount);
+  assignSelectedPath(added.path, completion.folder, completion.name);
+  return !events_.hasFullCompletionBatch() || events_.flushBatches() ? Flow::proceed : Flow::ended;
 }
 
 ScannerProducer::Flow ScannerProducer::sendAfterEntry(bool progressDue) {

@@ -53,8 +53,10 @@ class ScannerProducer {
   Flow handleStep(FilesystemEnumerating& enumerator, OrderedFilesystemEnumerationStep& step,
                   const std::stop_token& stop);
   Flow handleEntry(FilesystemEnumerating& enumerator, FilesystemEnumerationEntry& entry, const std::stop_token& stop);
-  // An entry read in place from the walk: its record is written straight into the pending batch.
-  Flow handleWalkedEntry(const WalkedEntry& entry, const std::stop_token& stop);
+  // Steps read in place from the walk: an entry's record, a completion, written straight into
+  // their pending batches.
+  Flow handleWalkedEntry(const WalkedStep& entry, const std::stop_token& stop);
+  Flow handleWalkedCompletion(const WalkedStep& completion);
   // What follows a record or an excluded entry: pending unreadable updates, a full batch, and a
   // progress snapshot when one is due.
   Flow sendAfterEntry(bool progressDue);

@@ -61,19 +61,18 @@ struct stat WalkPage::KeptStat::toStat() const noexcept {
   return statBuffer;
 }
 
-FileStat WalkPage::KeptStat::toFileStat() const noexcept {
-  FileStat fileStat;
+void WalkPage::KeptStat::writeTo(FileStat& fileStat) const noexcept {
   fileStat.size = static_cast<std::uint64_t>(size);
   fileStat.allocatedBytes = bytesInBlocks(static_cast<std::uint64_t>(blocks));
   fileStat.modificationTime = FileStat::timestampFrom(modificationSeconds, modificationNanoseconds);
   fileStat.accessTime = FileStat::timestampFrom(accessSeconds, accessNanoseconds);
+  fileStat.birthTime.reset();
   fileStat.device = device;
   fileStat.inode = inode;
   fileStat.mode = mode;
   fileStat.linkCount = linkCount;
   fileStat.uid = userID;
   fileStat.gid = groupID;
-  return fileStat;
 }
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
@@ -167,16 +166,26 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
   return EnumerationFinished{};
 }
 
-bool WalkPage::readEntry(std::size_t index, WalkedEntry& entry) const {
+bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
   const Record& record = records_[index];
-  if (record.kind != Kind::entry) {
-    return false;
+  switch (record.kind) {
+    case Kind::entry:
+      step.kind = WalkedStep::Kind::entry;
+      record.entry.stat.writeTo(step.stat);
+      step.descend = record.descend;
+      step.tracksCompletion = record.tracksCompletion;
+      break;
+    case Kind::completion:
+      step.kind = WalkedStep::Kind::completion;
+      step.identity = HardlinkID{record.completion.device, record.completion.inode};
+      step.representedNodeCount = record.completion.representedNodeCount;
+      break;
+    case Kind::unstattableEntry:
+    case Kind::issue:
+    case Kind::finished: return false;
   }
-  entry.folder = std::string_view(paths_).substr(record.folder.offset, record.folder.length);
-  entry.name = std::string_view(paths_).substr(record.name.offset, record.name.length);
-  entry.stat = record.entry.stat.toFileStat();
-  entry.descend = record.descend;
-  entry.tracksCompletion = record.tracksCompletion;
+  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
+  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
   return true;
 }
 

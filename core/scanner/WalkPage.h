@@ -11,7 +11,7 @@
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
-#include "core/scanner/WalkedEntry.h"
+#include "core/scanner/WalkedStep.h"
 
 namespace quorrel {
 
@@ -55,9 +55,9 @@ class WalkPage {
   void addFinished();
 
   OrderedFilesystemEnumerationStep step(std::size_t index) const;
-  // Whether the step at `index` is an entry with its lstat record; if so, `entry` now reads it in
-  // place, valid while the page is neither cleared nor added to.
-  bool readEntry(std::size_t index, WalkedEntry& entry) const;
+  // Whether the step at `index` is an entry with its lstat record or a completion; if so, `step`
+  // now reads it in place, valid while the page is neither cleared nor added to.
+  bool readStep(std::size_t index, WalkedStep& step) const;
 
  private:
   enum class Kind : std::uint8_t { entry, unstattableEntry, completion, issue, finished };
@@ -83,8 +83,8 @@ class WalkPage {
 
     static KeptStat of(const struct stat& statBuffer) noexcept;
     struct stat toStat() const noexcept;
-    // FileStat::fromStat(toStat()), without the record between.
-    FileStat toFileStat() const noexcept;
+    // Writes FileStat::fromStat(toStat()) over `fileStat`, without the record between.
+    void writeTo(FileStat& fileStat) const noexcept;
   };
   // Plain fields only (an identity as its two numbers), so that they can share a union.
   struct EntryFields {
