@@ -17,7 +17,9 @@ std::int64_t FileSizePolicy::allocatedSize(const struct stat& statBuffer) noexce
   return cappedItemSize(bytesInBlocks(static_cast<std::uint64_t>(statBuffer.st_blocks)));
 }
 
-std::int64_t FileSizePolicy::allocatedSize(const FileStat& stat) noexcept { return cappedItemSize(stat.allocatedBytes); }
+std::int64_t FileSizePolicy::allocatedSize(const FileStat& stat) noexcept {
+  return cappedItemSize(stat.allocatedBytes);
+}
 
 std::expected<std::int64_t, FileError> FileSizePolicy::allocatedSize(const std::string& path) {
   const auto stat = statPath(path, FollowLinks::no);

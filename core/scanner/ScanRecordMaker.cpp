@@ -32,8 +32,9 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
   if (presettled) {
     made.settlement = *presettled;
   } else {
-    made.settlement = record.kind == NodeKind::directory ? ScannerEntryRules::directorySettlement(comparison, statBuffer)
-                                                         : ScannerEntryRules::leafSettlement();
+    made.settlement = record.kind == NodeKind::directory
+                          ? ScannerEntryRules::directorySettlement(comparison, statBuffer)
+                          : ScannerEntryRules::leafSettlement();
   }
   return made;
 }

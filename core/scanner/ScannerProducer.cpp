@@ -185,7 +185,8 @@ void ScannerProducer::traverse(FilesystemEnumerating& enumerator, const std::sto
   Flow flow = Flow::proceed;
   while (flow == Flow::proceed) {
     if (const WalkedStep* walked = enumerator.nextWalkedStep()) {
-      flow = walked->kind == WalkedStep::Kind::entry ? handleWalkedEntry(*walked, stop) : handleWalkedCompletion(*walked);
+      flow = walked->kind == WalkedStep::Kind::entry ? handleWalkedEntry(*walked, stop)
+                                                     : handleWalkedCompletion(*walked);
       continue;
     }
     OrderedFilesystemEnumerationStep step = enumerator.next(stop);
@@ -428,7 +429,8 @@ ScanProgress ScannerProducer::progressSnapshot(Clock::TimePoint now) const {
   const ScanRecordCounts& counts = records_->counts();
   const std::int64_t unreadableCount = unreadable_.observedCount();
   const double elapsed = std::chrono::duration<double>(now - scanStart_).count();
-  return ScanProgress::make(currentPathIsLastRecord_ ? events_.lastRecordPath() : currentPath_, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
+  const std::string& lastPath = currentPathIsLastRecord_ ? events_.lastRecordPath() : currentPath_;
+  return ScanProgress::make(lastPath, counts.filesSeen, counts.excluded + unreadableCount, counts.excluded,
                             unreadableCount, unreadable_.expectedSystemRestrictionCount(), unreadable_.otherCount(),
                             counts.mountBoundaries, counts.identityUnavailable, counts.bytesSeen, elapsed);
 }
