@@ -377,6 +377,13 @@ bool ScannerProducer::isSelectedForm(std::string_view path) const {
 void ScannerProducer::assignSelectedPath(std::string& path, std::string_view folder, std::string_view name) const {
   // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
   const std::size_t length = folder.size() + name.size();
+  if (length > path.capacity()) {
+    // Grown to fit exactly: growing in place would double the room, and the records that go round
+    // would end up holding twice the longest path each had.
+    std::string fitted;
+    fitted.reserve(length);
+    path = std::move(fitted);
+  }
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
     folder.copy(text, folder.size());
     name.copy(text + folder.size(), name.size());
