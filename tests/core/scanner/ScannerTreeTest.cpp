@@ -184,7 +184,10 @@ TEST_P(ScannerTreeTest, ARealTreeArrivesWholeAndInTheOrderTheConsumerReliesOn) {
   EXPECT_EQ(drain(scanner).records().size(), records.size());
 }
 
-TEST_P(ScannerTreeTest, AConsumerThatHandsBatchesBackGetsTheSameRecords) {
+TEST_P(ScannerTreeTest, AConsumerThatHandsBatchesBackGetsTheSameRecordsAndCompletions) {
+  // Spent records and completions are written over in place: each folder mixes files with a hard
+  // link, a symbolic link and a subfolder, so a record written over one of another kind shows any
+  // field left behind.
   TemporaryDirectory root;
   for (int folder = 0; folder < 8; ++folder) {
     const std::string path = root / ("folder-" + std::to_string(folder));
@@ -192,26 +195,40 @@ TEST_P(ScannerTreeTest, AConsumerThatHandsBatchesBackGetsTheSameRecords) {
     for (int index = 0; index < 1000; ++index) {
       writeBytes(path + "/file-" + std::to_string(index), 1);
     }
+    std::filesystem::create_hard_link(path + "/file-0", path + "/hard");
+    std::filesystem::create_symlink("file-1", path + "/link");
+    makeDirectory(path + "/sub");
+    writeBytes(path + "/sub/inner", 4096);
   }
   const Scanner scanner = makeScanner(root.path(), GetParam());
-  const std::vector<ScanRecord> expected = drain(scanner).records();
+  const DrainedScan expected = drain(scanner);
 
   ScanEventStream stream = scanner.events(false);
   ScanEventIterator iterator = stream.makeIterator();
   std::vector<ScanRecord> records;
+  std::vector<ScanDirectoryCompletion> completions;
   while (auto event = iterator.next()) {
     if (const auto* batch = std::get_if<std::vector<ScanRecord>>(&*event)) {
       records.insert(records.end(), batch->begin(), batch->end());
+    } else if (const auto* done = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event)) {
+      completions.insert(completions.end(), done->begin(), done->end());
     }
     iterator.recycle(std::move(*event));
   }
   ASSERT_EQ(stream.terminalResult(), (ScanTerminalResult{ScanCompletion::completed(), ScanFailureCategory::none}));
-  const auto byPath = [](const ScanRecord& left, const ScanRecord& right) { return left.path < right.path; };
-  std::vector<ScanRecord> sortedExpected = expected;
-  std::sort(sortedExpected.begin(), sortedExpected.end(), byPath);
-  std::sort(records.begin(), records.end(), byPath);
-  EXPECT_EQ(records.size(), 8008u);
-  EXPECT_EQ(records, sortedExpected);
+  const auto byPath = [](const auto& left, const auto& right) { return left.path < right.path; };
+  std::vector<ScanRecord> expectedRecords = expected.records();
+  std::vector<ScanDirectoryCompletion> expectedCompletions = expected.completions();
+  for (auto* list : {&records, &expectedRecords}) {
+    std::sort(list->begin(), list->end(), byPath);
+  }
+  for (auto* list : {&completions, &expectedCompletions}) {
+    std::sort(list->begin(), list->end(), byPath);
+  }
+  EXPECT_EQ(records.size(), 8040u);
+  EXPECT_EQ(records, expectedRecords);
+  EXPECT_EQ(completions.size(), 16u);
+  EXPECT_EQ(completions, expectedCompletions);
 }
 
 TEST_P(ScannerTreeTest, ARootThatVanishesDuringTheWalkEndsWithVolumeDisappeared) {
