@@ -97,7 +97,7 @@ bool Index::upsertItem(std::string_view path, std::int64_t size, Timestamp mtime
   metadataStore_.transferAssociations(root_, result.root, *components);
   root_ = std::move(result.root);
   if (metadata) {
-    metadataStore_.associate(std::move(metadata), *node(*components));
+    metadataStore_.associate(metadata, *node(*components));
   }
   return true;
 }

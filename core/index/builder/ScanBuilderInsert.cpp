@@ -346,7 +346,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     adoptionStatistics_.record(outcome);
     if (outcome == ScanLeafAdoptionOutcome::hit) {
       if (previousRecord) {
-        metadataStore_.associate(std::move(previousRecord), *counterpart);
+        metadataStore_.associate(previousRecord, *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
       return Child::immutable(IndexNode(*counterpart));

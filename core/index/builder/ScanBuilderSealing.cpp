@@ -193,7 +193,7 @@ ScanBuilder::SealFigures ScanBuilder::seal(Node& parent, Child& entry) {
         metadataStore_.transferAssociation(*shell->cachedSnapshot, *counterpart);
       }
       if (previousRecord) {
-        metadataStore_.associate(std::move(previousRecord), *counterpart);
+        metadataStore_.associate(previousRecord, *counterpart);
         adoptionStatistics_.recordTransferredAssociation();
       }
       sealed = IndexNode(*counterpart);

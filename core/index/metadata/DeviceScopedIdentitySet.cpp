@@ -35,12 +35,8 @@ bool DeviceScopedIdentitySet::insert(const HardlinkID& identity) {
     size_ += made ? 1 : 0;
     return made;
   }
-  const std::uint64_t number = identity.ino / kBlockInodes;
-  const auto [slot, made] = blockIndexByNumber_.emplace(number, static_cast<std::uint32_t>(blocks_.size()));
-  if (made) {
-    blocks_.push_back(Block{number, {}});
-  }
-  std::uint64_t& word = blocks_[slot->entry].bits[inodeWord(identity.ino, kBlockInodes)];
+  Block& block = blocks_[blockIndexMaking(identity.ino / kBlockInodes)];
+  std::uint64_t& word = block.bits[inodeWord(identity.ino, kBlockInodes)];
   const std::uint64_t bit = inodeBit(identity.ino, kBlockInodes);
   if ((word & bit) != 0) {
     return false;
@@ -48,6 +44,18 @@ bool DeviceScopedIdentitySet::insert(const HardlinkID& identity) {
   word |= bit;
   size_ += 1;
   return true;
+}
+
+std::uint32_t DeviceScopedIdentitySet::blockIndexMaking(std::uint64_t number) {
+  if (lastBlockIndex_ < blocks_.size() && blocks_[lastBlockIndex_].number == number) {
+    return lastBlockIndex_;
+  }
+  const auto [slot, made] = blockIndexByNumber_.emplace(number, static_cast<std::uint32_t>(blocks_.size()));
+  if (made) {
+    blocks_.push_back(Block{number, {}});
+  }
+  lastBlockIndex_ = slot->entry;
+  return lastBlockIndex_;
 }
 
 bool DeviceScopedIdentitySet::erase(const HardlinkID& identity) {

@@ -42,6 +42,8 @@ class DeviceScopedIdentitySet {
     return domain_.primaryDevice && identity.dev == *domain_.primaryDevice;
   }
   const Block* blockOf(std::uint64_t inode) const noexcept;
+  // The index of the block numbered `number`, made when there is none.
+  std::uint32_t blockIndexMaking(std::uint64_t number);
   void removeBlock(std::uint64_t number, std::uint32_t index);
 
   FilesystemIdentityDomain domain_;
@@ -49,6 +51,10 @@ class DeviceScopedIdentitySet {
   std::vector<Block> blocks_;
   IdentitySlotArray<HardlinkID, NoValue> foreign_;
   std::size_t size_ = 0;
+  // The block the last insertion went to: a scan's files come folder by folder, numbered together,
+  // so most go to the block of the file before them. A hint, checked against the block's number
+  // before use, so it needs no care when blocks move or go.
+  std::uint32_t lastBlockIndex_ = 0;
 };
 
 }  // namespace quorrel

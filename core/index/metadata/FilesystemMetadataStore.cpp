@@ -12,7 +12,7 @@ FilesystemMetadataStore::FilesystemMetadataStore(const IndexNode* rootStorage, S
   }
   if (rootMetadata) {
     recordObservation(FilesystemMetadataCaptureDisposition::captured);
-    associate(std::move(rootMetadata), *rootStorage);
+    associate(rootMetadata, *rootStorage);
   } else {
     recordObservation(capturePolicy_.uncapturedDisposition());
   }
@@ -45,9 +45,15 @@ SharedItemMetadata FilesystemMetadataStore::metadata(IndexNodeView node) const {
   return table_->metadata(node.storage());
 }
 
-void FilesystemMetadataStore::associate(SharedItemMetadata record, IndexNodeView node) {
+void FilesystemMetadataStore::associate(const SharedItemMetadata& record, IndexNodeView node) {
   if (!rootIdentity_) {
     rootIdentity_ = record->identity.sharedRootIdentity;
+  }
+  // A scan's records already carry the store's root identity: filed as they are, with no copy of
+  // the pointer (two atomic steps a record).
+  if (record->identity.sharedRootIdentity == rootIdentity_) {
+    table_.mutate().bind(node.storage(), record);
+    return;
   }
   table_.mutate().bind(node.storage(), FilesystemItemMetadata::rebound(record, rootIdentity_));
 }

@@ -42,7 +42,7 @@ class FilesystemMetadataStore {
 
   SharedItemMetadata metadata(IndexNodeView node) const;
   // Files the record (rebound to the store's root identity) and binds the node to its key.
-  void associate(SharedItemMetadata record, IndexNodeView node);
+  void associate(const SharedItemMetadata& record, IndexNodeView node);
   // Moves the old node's binding to the new node; a binding that would move between nodes of
   // different kinds is released instead.
   void transferAssociation(IndexNodeView oldNode, IndexNodeView newNode);

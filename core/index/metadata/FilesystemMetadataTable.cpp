@@ -380,10 +380,10 @@ void FilesystemMetadataTable::unindexStableKey(Slot slot) {
   --stableIndexed_;
 }
 
-void FilesystemMetadataTable::growStableIndex(std::size_t records) {
+bool FilesystemMetadataTable::growStableIndex(std::size_t records) {
   const std::size_t capacity = metadataTableCapacityFor(records);
   if (capacity <= stableIndex_.size()) {
-    return;
+    return false;
   }
   std::vector<Slot> filed = std::exchange(stableIndex_, std::vector<Slot>(capacity, kNoSlot));
   for (const Slot slot : filed) {
@@ -392,6 +392,7 @@ void FilesystemMetadataTable::growStableIndex(std::size_t records) {
       stableIndex_[stableCellOf(device, inode)] = slot;
     }
   }
+  return true;
 }
 
 // --- Bindings ------------------------------------------------------------------------------
@@ -439,10 +440,10 @@ void FilesystemMetadataTable::eraseBindingCell(std::size_t cell) {
   IndexNodeStorage::release(node);
 }
 
-void FilesystemMetadataTable::growBindings(std::size_t bindings) {
+bool FilesystemMetadataTable::growBindings(std::size_t bindings) {
   const std::size_t capacity = metadataTableCapacityFor(bindings);
   if (capacity <= bindings_.size()) {
-    return;
+    return false;
   }
   std::vector<Binding> bound = std::exchange(bindings_, std::vector<Binding>(capacity));
   for (const Binding& binding : bound) {
@@ -450,34 +451,61 @@ void FilesystemMetadataTable::growBindings(std::size_t bindings) {
       bindings_[bindingCellOf(binding.node)] = binding;
     }
   }
+  return true;
 }
 
 bool FilesystemMetadataTable::bind(const IndexNodeStorage& node, const SharedItemMetadata& record) {
   const FilesystemMetadataKey key = record->identity.metadataKey();
-  Slot slot = find(key);
+  // A record filed by device and inode: one probe of the index finds its slot or where a new one
+  // goes, as nearly every record of a scan is new.
+  const auto* stable = filedByStableKey(key) ? &std::get<StableFilesystemItemKey>(key.value) : nullptr;
+  std::size_t stableCell = 0;
+  Slot slot = kNoSlot;
+  if (stable != nullptr) {
+    if (!stableIndex_.empty()) {
+      stableCell = stableCellOf(stable->device, stable->inode);
+      slot = stableIndex_[stableCell];
+    }
+  } else {
+    slot = find(key);
+  }
   const bool isNew = slot == kNoSlot;
   if (isNew) {
     slot = newSlot();
   }
   store(slot, record);
   if (isNew) {
-    if (filedByStableKey(key)) {
-      indexStableKey(slot);
-    } else {
+    if (stable == nullptr) {
       otherKeys_.emplace(key, slot);
+    } else if (!growStableIndex(stableIndexed_ + 1)) {
+      stableIndex_[stableCell] = slot;
+      ++stableIndexed_;
+    } else {
+      indexStableKey(slot);
     }
   }
-  if (const std::optional<std::size_t> cell = boundCellOf(node)) {
-    const Slot earlier = std::exchange(bindings_[*cell].slot, slot);
+  bindNode(node, slot);
+  return isNew;
+}
+
+void FilesystemMetadataTable::bindNode(const IndexNodeStorage& node, Slot slot) {
+  // One probe finds the node's binding or where a new one goes: a node just made has none.
+  std::size_t cell = bindings_.empty() ? 0 : bindingCellOf(&node);
+  if (!bindings_.empty() && bindings_[cell].node == &node) {
+    const Slot earlier = std::exchange(bindings_[cell].slot, slot);
     if (earlier != slot) {
       retainSlot(slot);
       releaseSlot(earlier);
     }
-    return isNew;
+    return;
   }
-  insertBinding(node, slot);
+  if (growBindings(bindingCount_ + 1)) {
+    cell = bindingCellOf(&node);
+  }
+  bindings_[cell] = {&node, slot};
+  node.retain();
+  ++bindingCount_;
   retainSlot(slot);
-  return isNew;
 }
 
 void FilesystemMetadataTable::transfer(const IndexNodeStorage& from, const IndexNodeStorage& to, bool keep) {

@@ -107,15 +107,19 @@ class FilesystemMetadataTable {
   std::size_t stableCellOf(std::uint64_t device, std::uint64_t inode) const;
   void indexStableKey(Slot slot);
   void unindexStableKey(Slot slot);
-  void growStableIndex(std::size_t records);
+  // Whether the index grew (its cells moved) to hold `records` records.
+  bool growStableIndex(std::size_t records);
 
   // The cell where the node is or would go.
   std::size_t bindingCellOf(const IndexNodeStorage* node) const;
   // The node's cell, when it is bound.
   std::optional<std::size_t> boundCellOf(const IndexNodeStorage& node) const;
   void insertBinding(const IndexNodeStorage& node, Slot slot);
+  // Binds the node to the slot, releasing the slot it was bound to before.
+  void bindNode(const IndexNodeStorage& node, Slot slot);
   void eraseBindingCell(std::size_t cell);
-  void growBindings(std::size_t bindings);
+  // Whether the table grew (its cells moved) to hold `bindings` bindings.
+  bool growBindings(std::size_t bindings);
 
   SharedRootIdentity root_;  // of the packed records
   std::vector<Record> records_;

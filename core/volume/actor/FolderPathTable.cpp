@@ -65,6 +65,9 @@ bool FolderPathTable::isAt(const HardlinkID& identity, std::string_view path) co
   bool found = false;
   for (;;) {
     if (const Confirmed* confirmed = confirmedPlace(current)) {
+      if (current == identity) {  // asked about a folder confirmed already: nothing more to confirm
+        return rest == confirmed->path;
+      }
       found = rest == confirmed->path;
       break;
     }
@@ -142,10 +145,12 @@ bool FolderPathTable::parentChainHolds(const HardlinkID& start, const HardlinkID
 }
 
 void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent) {
-  if (isAt(identity, path)) {
+  // A folder the table does not hold is nowhere yet (every confirmed place is of a held folder):
+  // a scan's new folder costs one probe before it is stored.
+  const bool replaces = places_.contains(identity);
+  if (replaces && isAt(identity, path)) {
     return;
   }
-  const bool replaces = places_.contains(identity);
   const std::optional<std::string_view> leaf = folderLeafName(path);
   const auto& primaryDevice = places_.domain().primaryDevice;
   const bool belowParent = leaf && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&

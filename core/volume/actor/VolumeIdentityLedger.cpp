@@ -256,6 +256,14 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
                    record.metadataCaptureDisposition, record.fileLinkMultiplicity());
   };
+  // Nearly every record: a file with one link met for the first time, settled by one insertion
+  // (should it be known already, registerScanRecord below finds out how).
+  if (compactsSingleLinks && record.kind == NodeKind::file && record.hardlink &&
+      record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single &&
+      registry_.registerCompactedOwner(*record.hardlink)) {
+    insert(ledgerCharges(record).plain);
+    return true;
+  }
   if (record.kind == NodeKind::directory) {
     insert(ledgerCharges(record).stored);
     ledgerStoreScannedFolder(directoryPaths_, record, builder);
