@@ -377,9 +377,10 @@ bool ScannerProducer::isSelectedForm(std::string_view path) const {
 void ScannerProducer::assignSelectedPath(std::string& path, std::string_view folder, std::string_view name) const {
   // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
   const std::size_t length = folder.size() + name.size();
-  if (length > path.capacity()) {
-    // Grown to fit exactly: growing in place would double the room, and the records that go round
-    // would end up holding twice the longest path each had.
+  // The room is kept only when the path nearly fills it: grown in place it would double, and kept
+  // whatever its size each record that goes round would end up holding the longest path it ever
+  // had (on a real tree some 50% more than the paths it holds, over the batches in flight).
+  if (length > path.capacity() || path.capacity() > length + length / 4 + 16) {
     std::string fitted;
     fitted.reserve(length);
     path = std::move(fitted);
