@@ -361,10 +361,12 @@ std::size_t FilesystemMetadataTable::stableCellOf(std::uint64_t device, std::uin
   return cell;
 }
 
-void FilesystemMetadataTable::indexStableKey(Slot slot) {
-  growStableIndex(stableIndexed_ + 1);
-  const auto [device, inode] = stableKeyAt(slot);
-  stableIndex_[stableCellOf(device, inode)] = slot;
+inline void FilesystemMetadataTable::indexStableKey(Slot slot, std::size_t cell) {
+  if (growStableIndex(stableIndexed_ + 1)) {
+    const auto [device, inode] = stableKeyAt(slot);
+    cell = stableCellOf(device, inode);
+  }
+  stableIndex_[cell] = slot;
   ++stableIndexed_;
 }
 
@@ -424,9 +426,11 @@ SharedItemMetadata FilesystemMetadataTable::metadata(const IndexNodeStorage& nod
   return slot ? shared(*slot) : nullptr;
 }
 
-void FilesystemMetadataTable::insertBinding(const IndexNodeStorage& node, Slot slot) {
-  growBindings(bindingCount_ + 1);
-  bindings_[bindingCellOf(&node)] = {&node, slot};
+inline void FilesystemMetadataTable::insertBinding(const IndexNodeStorage& node, Slot slot, std::size_t cell) {
+  if (growBindings(bindingCount_ + 1)) {
+    cell = bindingCellOf(&node);
+  }
+  bindings_[cell] = {&node, slot};
   node.retain();
   ++bindingCount_;
 }
@@ -477,11 +481,8 @@ bool FilesystemMetadataTable::bind(const IndexNodeStorage& node, const SharedIte
   if (isNew) {
     if (stable == nullptr) {
       otherKeys_.emplace(key, slot);
-    } else if (!growStableIndex(stableIndexed_ + 1)) {
-      stableIndex_[stableCell] = slot;
-      ++stableIndexed_;
     } else {
-      indexStableKey(slot);
+      indexStableKey(slot, stableCell);
     }
   }
   bindNode(node, slot);
@@ -499,12 +500,7 @@ void FilesystemMetadataTable::bindNode(const IndexNodeStorage& node, Slot slot) 
     }
     return;
   }
-  if (growBindings(bindingCount_ + 1)) {
-    cell = bindingCellOf(&node);
-  }
-  bindings_[cell] = {&node, slot};
-  node.retain();
-  ++bindingCount_;
+  insertBinding(node, slot, cell);
   retainSlot(slot);
 }
 
@@ -519,12 +515,13 @@ void FilesystemMetadataTable::transfer(const IndexNodeStorage& from, const Index
     releaseSlot(slot);
     return;
   }
-  if (const std::optional<std::size_t> toCell = boundCellOf(to)) {
+  const std::size_t toCell = bindingCellOf(&to);  // the table keeps its cells as bindings go
+  if (bindings_[toCell].node == &to) {
     // The record `to` had, or, when it is the same, the reference `from` gave up.
-    releaseSlot(std::exchange(bindings_[*toCell].slot, slot));
+    releaseSlot(std::exchange(bindings_[toCell].slot, slot));
     return;
   }
-  insertBinding(to, slot);
+  insertBinding(to, slot, toCell);
 }
 
 void FilesystemMetadataTable::unbind(const IndexNodeStorage& node) {

@@ -105,7 +105,10 @@ class FilesystemMetadataTable {
   // Device and inode of a record filed in the stable-key index.
   std::pair<std::uint64_t, std::uint64_t> stableKeyAt(Slot slot) const;
   std::size_t stableCellOf(std::uint64_t device, std::uint64_t inode) const;
-  void indexStableKey(Slot slot);
+  // Files a new record's slot in the index at `cell`, where a probe for its key stopped (probed
+  // again when the index grows first, or was empty). Inline in bind, which files every record of a
+  // scan.
+  void indexStableKey(Slot slot, std::size_t cell);
   void unindexStableKey(Slot slot);
   // Whether the index grew (its cells moved) to hold `records` records.
   bool growStableIndex(std::size_t records);
@@ -114,7 +117,9 @@ class FilesystemMetadataTable {
   std::size_t bindingCellOf(const IndexNodeStorage* node) const;
   // The node's cell, when it is bound.
   std::optional<std::size_t> boundCellOf(const IndexNodeStorage& node) const;
-  void insertBinding(const IndexNodeStorage& node, Slot slot);
+  // Binds an unbound node at `cell`, where a probe for it stopped (probed again when the table
+  // grows first, or was empty). Inline in bind, as indexStableKey.
+  void insertBinding(const IndexNodeStorage& node, Slot slot, std::size_t cell);
   // Binds the node to the slot, releasing the slot it was bound to before.
   void bindNode(const IndexNodeStorage& node, Slot slot);
   void eraseBindingCell(std::size_t cell);
