@@ -70,10 +70,4 @@ std::vector<Item> BoundedScanEventBuffer::takeSpent(std::vector<std::vector<Item
   return batch;
 }
 
-std::vector<ScanRecord> BoundedScanEventBuffer::takeEmptyRecords(std::size_t capacity) {
-  std::vector<ScanRecord> records = takeSpentRecords(capacity);
-  records.clear();
-  return records;
-}
-
 }  // namespace quorrel

@@ -64,8 +64,6 @@ class BoundedScanEventBuffer {
   // A spent batch with its records as they were (an empty one when there is none), with room for
   // `capacity` records.
   std::vector<ScanRecord> takeSpentRecords(std::size_t capacity);
-  // The same batch emptied.
-  std::vector<ScanRecord> takeEmptyRecords(std::size_t capacity);
   // Batches of completions, kept and taken as those of records are.
   void returnSpentCompletions(std::vector<ScanDirectoryCompletion> completions);
   std::vector<ScanDirectoryCompletion> takeSpentCompletions(std::size_t capacity);

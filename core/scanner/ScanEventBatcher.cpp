@@ -7,6 +7,14 @@ namespace {
 
 const ScanTerminalResult kCancelled{ScanCompletion::cancelled(), ScanFailureCategory::cancelled};
 
+// The first `count` items of `pending`, to send; `pending` goes on with the spent batch `spent`.
+template <class Item>
+std::vector<Item> takeFilled(std::vector<Item>& pending, std::size_t& count, std::vector<Item> spent) {
+  pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(count), pending.end());  // spent ones not written over
+  count = 0;
+  return std::exchange(pending, std::move(spent));
+}
+
 }  // namespace
 
 ScanEventBatcher::ScanEventBatcher(std::shared_ptr<BoundedScanEventBuffer> buffer,
@@ -43,23 +51,14 @@ bool ScanEventBatcher::sendRecords() {
     return true;
   }
   lastSentRecordPath_ = pendingRecords_[pendingRecordCount_ - 1].path;
-  pendingRecords_.resize(pendingRecordCount_);  // drops spent records not written over
-  std::vector<ScanRecord> batch = buffer_->takeSpentRecords(batchSize);
-  std::swap(batch, pendingRecords_);
-  pendingRecordCount_ = 0;
-  return send(std::move(batch));
+  return send(takeFilled(pendingRecords_, pendingRecordCount_, buffer_->takeSpentRecords(batchSize)));
 }
 
 bool ScanEventBatcher::sendCompletions() {
   if (pendingCompletionCount_ == 0) {
     return true;
   }
-  pendingCompletions_.erase(pendingCompletions_.begin() + static_cast<std::ptrdiff_t>(pendingCompletionCount_),
-                            pendingCompletions_.end());
-  std::vector<ScanDirectoryCompletion> batch = buffer_->takeSpentCompletions(batchSize);
-  std::swap(batch, pendingCompletions_);
-  pendingCompletionCount_ = 0;
-  return send(std::move(batch));
+  return send(takeFilled(pendingCompletions_, pendingCompletionCount_, buffer_->takeSpentCompletions(batchSize)));
 }
 
 void ScanEventBatcher::endWith(const ScanTerminalResult& result) {

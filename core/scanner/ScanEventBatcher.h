@@ -34,12 +34,7 @@ class ScanEventBatcher {
     return pendingRecords_[pendingRecordCount_++];
   }
   void addCompletion(ScanDirectoryCompletion completion) {
-    if (pendingCompletionCount_ == pendingCompletions_.size()) {
-      pendingCompletions_.push_back(std::move(completion));
-    } else {
-      pendingCompletions_[pendingCompletionCount_] = std::move(completion);
-    }
-    pendingCompletionCount_ += 1;
+    newCompletion(completion.filesystemIdentity, completion.representedNodeCount).path = std::move(completion.path);
   }
   // A completion added at the end of the pending batch, like newRecord(): the caller writes its
   // path over the one it has.

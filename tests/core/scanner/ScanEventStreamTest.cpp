@@ -154,7 +154,7 @@ TEST(BoundedScanEventBufferTest, CancelDropsQueuedEventsAndReleasesEveryWaiter) 
   EXPECT_EQ(labelOf(consumer.get()), "(end)");
 }
 
-TEST(BoundedScanEventBufferTest, SpentRecordBatchesComeBackEmptyAndAtMostTwoAreKept) {
+TEST(BoundedScanEventBufferTest, SpentRecordBatchesComeBackAsTheyWereAndAtMostTwoAreKept) {
   BoundedScanEventBuffer buffer(2);
   std::vector<const ScanRecord*> returned;
   for (int index = 0; index < 3; ++index) {
@@ -166,11 +166,12 @@ TEST(BoundedScanEventBufferTest, SpentRecordBatchesComeBackEmptyAndAtMostTwoAreK
   }
   // Last returned, first taken; the third batch was dropped.
   for (const ScanRecord* expected : {returned[1], returned[0]}) {
-    const std::vector<ScanRecord> taken = buffer.takeEmptyRecords(10);
-    EXPECT_TRUE(taken.empty());
+    const std::vector<ScanRecord> taken = buffer.takeSpentRecords(10);
+    ASSERT_EQ(taken.size(), 10u);  // written over in place by the producer, paths and all
+    EXPECT_EQ(taken.back().path, "/r/a name longer than the short-string buffer");
     EXPECT_EQ(taken.data(), expected);
   }
-  const std::vector<ScanRecord> fresh = buffer.takeEmptyRecords(100);
+  const std::vector<ScanRecord> fresh = buffer.takeSpentRecords(100);
   EXPECT_TRUE(fresh.empty());
   EXPECT_GE(fresh.capacity(), 100u);
 }
