@@ -52,10 +52,7 @@ void InitialScanMutationOverlay::recordFence(std::string_view path, bool exact, 
   estimatedRetainedBytes_ += cost;
 }
 
-bool InitialScanMutationOverlay::isFenced(std::string_view path) const {
-  if (!generation_ || fences_.empty()) {
-    return false;
-  }
+bool InitialScanMutationOverlay::isFencedByAny(std::string_view path) const {
   if (auto own = fences_.find(std::string(path)); own != fences_.end() && own->second.exact) {
     return true;
   }

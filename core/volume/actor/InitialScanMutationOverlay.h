@@ -29,8 +29,9 @@ class InitialScanMutationOverlay {
   // fence without limits; inactive, nothing.
   void recordFence(std::string_view path, bool exact, bool subtree);
 
-  // True when the path has an exact fence or lies below a subtree fence.
-  bool isFenced(std::string_view path) const;
+  // True when the path has an exact fence or lies below a subtree fence. Asked for every record of
+  // a scan, nearly always with no fence: that test stays inline.
+  bool isFenced(std::string_view path) const { return generation_ && !fences_.empty() && isFencedByAny(path); }
 
   std::optional<std::int64_t> generation() const noexcept { return generation_; }
   std::size_t fenceCount() const noexcept { return fences_.size(); }
@@ -44,6 +45,7 @@ class InitialScanMutationOverlay {
     bool subtree = false;
   };
 
+  bool isFencedByAny(std::string_view path) const;
   bool isSubtreeFenced(std::string_view path) const;
 
   std::optional<std::int64_t> capacity_;

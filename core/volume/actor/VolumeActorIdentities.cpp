@@ -29,9 +29,6 @@ void VolumeActor::LiveIdentityTree::chargeFile(const std::string& path, std::int
 bool VolumeActor::recordInitialScanIdentities(std::span<ScanRecord> records) {
   // A record the watch already wrote a newer state for is left out. Single-link files' owners are
   // named once a watched scan is complete, off the scan's serial path (scheduleOwnerNaming).
-  if (initialScanMutationOverlay_.fenceCount() == 0) {  // as through nearly every scan: nothing to look up
-    return !identities_.admitScanRecords(records, *scanBuilder_, true, [](const ScanRecord&) { return false; });
-  }
   const auto fenced = [this](const ScanRecord& record) { return initialScanMutationOverlay_.isFenced(record.path); };
   return !identities_.admitScanRecords(records, *scanBuilder_, true, fenced);
 }

@@ -196,12 +196,10 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerScanRecord(const ScanR
   if (excluded.contains(identity)) {
     return 0;
   }
-  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
-  // Nearly every record is a file met for the first time: one insertion settles it.
-  if (compactsSingleLinks && multiplicity == ScanFileLinkMultiplicity::single &&
-      registry_.registerCompactedOwner(identity)) {
+  if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
     return plainCharge;
   }
+  const ScanFileLinkMultiplicity multiplicity = record.fileLinkMultiplicity();
   if (const std::optional<std::string_view> ownerLeaf = registry_.retainedOwnerLeaf(identity)) {
     return registerFurtherName(record, builder, *ownerLeaf);
   }
@@ -256,11 +254,9 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
                    record.metadataCaptureDisposition, record.fileLinkMultiplicity());
   };
-  // Nearly every record: a file with one link met for the first time, settled by one insertion
-  // (should it be known already, registerScanRecord below finds out how).
-  if (compactsSingleLinks && record.kind == NodeKind::file && record.hardlink &&
-      record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single &&
-      registry_.registerCompactedOwner(*record.hardlink)) {
+  // Nearly every record, settled before anything else is asked (a file known already goes on to
+  // registerScanRecord below, which finds out how).
+  if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
     insert(ledgerCharges(record).plain);
     return true;
   }

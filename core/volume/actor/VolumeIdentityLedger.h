@@ -174,6 +174,14 @@ class VolumeIdentityLedger {
   // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
   // is on the primary device and where the folder table has it.
   std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
+  // Registers a file with one link, met for the first time, as an owner that keeps no name (one
+  // insertion, as for nearly every record of a scan); false, with nothing changed, for any other
+  // record or a file met before. Inline: asked for nearly every record of a scan.
+  bool registeredNewCompactedOwner(const ScanRecord& record, bool compactsSingleLinks) {
+    return compactsSingleLinks && record.kind == NodeKind::file && record.hardlink &&
+           record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single &&
+           registry_.registerCompactedOwner(*record.hardlink);
+  }
   // The owner's slot of a file met for the first time whose name the ledger keeps: it goes into the
   // builder before it is named. Nothing for every other record.
   std::optional<FileIdentityRegistry::FirstOwnerClaim> claimFirstName(const ScanRecord& record,
