@@ -1,6 +1,7 @@
 #include "core/index/builder/ScanBuilder.h"
 
 #include <array>
+#include <cstddef>
 #include <chrono>
 #include <cstring>
 #include <ranges>
@@ -79,6 +80,40 @@ bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
     overflow |= __builtin_add_overflow(tooLarge ? 0 : current - minus, fieldOf(added, field), &sum);
     setField(counters, field, sum);
   }
+  requireInvariant(!overflow, "scan builder counter overflow");
+  return below;
+}
+
+// Where the three map figures start among the fields of each counts record, in the same order in
+// both; only those change when a shell's children map grows. The logical ones may saturate, the
+// shells' own may not.
+constexpr std::size_t kLogicalMapFields = offsetof(ScanBuilderLogicalStructureCounts, childDictionaryCapacity) / 8;
+constexpr std::size_t kMutableMapFields = offsetof(ScanBuilderRepresentationCounts, mutableChildDictionaryCapacity) / 8;
+static_assert(offsetof(ScanBuilderLogicalStructureCounts, childDictionaryEstimatedBytes) / 8 == kLogicalMapFields + 2);
+static_assert(offsetof(ScanBuilderRepresentationCounts, mutableChildDictionaryEstimatedBytes) / 8 == kMutableMapFields + 2);
+static_assert(kSaturatingLogicalFields[kLogicalMapFields] && kSaturatingLogicalFields[kLogicalMapFields + 2]);
+static_assert(!kSaturatingRepresentationFields[kMutableMapFields] && !kSaturatingRepresentationFields[kMutableMapFields + 2]);
+
+// Moves the three map figures at `first` from `before` to `after` as applyChange does with a change
+// of only those (every other field takes 0 away and adds 0). Answers whether one stopped at zero.
+template <typename Counts>
+bool moveMapFigures(Counts& counters, std::size_t first, bool saturating, const ScanBuilderLogicalStructureCounts& before,
+                    const ScanBuilderLogicalStructureCounts& after) noexcept {
+  const std::uint64_t removed[] = {before.childDictionaryCapacity, before.allocatedChildDictionaryCount,
+                                   before.childDictionaryEstimatedBytes};
+  const std::uint64_t added[] = {after.childDictionaryCapacity, after.allocatedChildDictionaryCount,
+                                 after.childDictionaryEstimatedBytes};
+  bool below = false;
+  bool overflow = false;
+  for (std::size_t field = 0; field < 3; ++field) {
+    const std::uint64_t current = fieldOf(counters, first + field);
+    const bool tooLarge = current < removed[field];
+    below |= tooLarge;
+    std::uint64_t sum = 0;
+    overflow |= __builtin_add_overflow(tooLarge ? 0 : current - removed[field], added[field], &sum);
+    setField(counters, first + field, sum);
+  }
+  requireInvariant(!below || saturating, "scan builder counter below zero");
   requireInvariant(!overflow, "scan builder counter overflow");
   return below;
 }
@@ -178,6 +213,17 @@ void ScanBuilder::applyRepresentationChange(const ScanBuilderRepresentationChang
   if (applyChange(representation_, change.removed, change.added, kSaturatingRepresentationFields)) {
     ++saturatedCounterChangeCount_;
   }
+}
+
+void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t to) {
+  if (from == to) {
+    return;
+  }
+  const auto before = ScanBuilderLogicalStructureCounts::ofChildDictionary(from);
+  const auto after = ScanBuilderLogicalStructureCounts::ofChildDictionary(to);
+  // The logical change, then the representation one, each counted when it saturates.
+  saturatedCounterChangeCount_ += moveMapFigures(logical_, kLogicalMapFields, true, before, after) ? 1 : 0;
+  saturatedCounterChangeCount_ += moveMapFigures(representation_, kMutableMapFields, false, before, after) ? 1 : 0;
 }
 
 void ScanBuilder::countAddition(const ScanBuilderLogicalStructureCounts& structure,

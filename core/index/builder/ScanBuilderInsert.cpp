@@ -279,17 +279,6 @@ ScanBuilderInsertResult ScanBuilder::createChild(Node& shell, const ScanBuilderI
   return {size, fileCount};
 }
 
-void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t to) {
-  if (from == to) {
-    return;
-  }
-  const auto before = ScanBuilderLogicalStructureCounts::ofChildDictionary(from);
-  const auto after = ScanBuilderLogicalStructureCounts::ofChildDictionary(to);
-  applyLogicalStructureChange({before, after});
-  applyRepresentationChange(
-      {ScanBuilderRepresentationCounts::asMutable(before), ScanBuilderRepresentationCounts::asMutable(after)});
-}
-
 ScanBuilder::BuiltChild ScanBuilder::buildChild(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
                                                 std::optional<std::size_t> nameHash) {
   Child top = buildOneNode(parent, insertion, index, nameHash);
@@ -359,7 +348,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
   if (insertion.metadata) {
     metadataStore_.associate(insertion.metadata, leaf);
   }
-  ownershipTracker_.apply({{}, {1, 0, 0, 0}});
+  ownershipTracker_.recordLeaf();
   return Child::immutable(std::move(leaf));
 }
 

@@ -13,12 +13,14 @@ constexpr const char* kSizeOverflow = "node size overflow";
 IndexNode::IndexNode(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
                      const std::optional<HardlinkID>& filesystemIdentity)
     : reference_(0) {
-  const std::uint64_t fileCount = kind == NodeKind::directory ? 0 : 1;
-  IndexNodeStorage::Fields fields{name, size, mtime,
-                                  PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), fileCount),
+  if (kind != NodeKind::directory) {
+    reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::createLeaf(name, size, mtime, kind, filesystemIdentity));
+    return;
+  }
+  IndexNodeStorage::Fields fields{name, size, mtime, PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), 0),
                                   filesystemIdentity ? filesystemIdentity->dev : 0,
                                   filesystemIdentity ? filesystemIdentity->ino : 0};
-  reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::create(fields, {}, kind == NodeKind::directory));
+  reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::create(fields, {}, true));
 }
 
 IndexNode IndexNode::fromParts(IndexNodeStorage::Fields fields, IndexNodeChildren children) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 
 #include "core/index/tree/IndexNode.h"
 #include "core/index/tree/IndexNodeAllocationShape.h"
 #include "core/index/tree/IndexNodeIdentitySet.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 
@@ -27,6 +29,11 @@ class IndexNodeAllocationOwnershipTracker {
 
   // Subtracts `change.removed` and adds `change.added`, after checking every subtraction.
   void apply(const IndexNodePathDictionaryChange& change);
+  // One node that owns no map (a new file or link): the node count only.
+  void recordLeaf() noexcept {
+    requireInvariant(shape_.nodeCount != std::numeric_limits<std::uint64_t>::max(), "allocation tracker overflow");
+    ++shape_.nodeCount;
+  }
   // One node; with `hasChildDictionary` and a non-zero map capacity, also its map as owned.
   void recordNode(IndexNodeView node, bool hasChildDictionary);
   // The node and every node below it, maps with a non-zero capacity as owned.

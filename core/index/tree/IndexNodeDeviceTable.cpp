@@ -5,7 +5,7 @@ namespace quorrel {
 // Slots fill in order and never change once filled, so a device not in the slots before the first
 // free one is in none: the slot a thread claims (or finds claimed for the same device) is the
 // device's only one.
-std::optional<std::uint8_t> IndexNodeDeviceTable::indexOf(std::uint64_t device) noexcept {
+std::optional<std::uint8_t> IndexNodeDeviceTable::indexOfAny(std::uint64_t device) noexcept {
   const std::uint64_t complement = ~device;
   if (complement == 0) {
     return std::nullopt;

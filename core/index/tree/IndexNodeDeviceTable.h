@@ -28,11 +28,21 @@ class IndexNodeDeviceTable {
 
   // The index of `device`, which takes the next free slot when it is new; none when the table is
   // full (device 0 and 15 others), or for the one number no slot can hold (2^64 - 1).
-  std::optional<std::uint8_t> indexOf(std::uint64_t device) noexcept;
+  // Inline for the device at index 1, the first a process meets after device 0, which nearly
+  // every storage carries.
+  std::optional<std::uint8_t> indexOf(std::uint64_t device) noexcept {
+    const std::uint64_t complement = ~device;
+    if (complement != 0 && slots_[1].load(std::memory_order_acquire) == complement) [[likely]] {
+      return 1;
+    }
+    return indexOfAny(device);
+  }
   // The device at an index indexOf handed out.
   std::uint64_t deviceAt(std::uint8_t index) const noexcept { return ~slots_[index].load(std::memory_order_acquire); }
 
  private:
+  std::optional<std::uint8_t> indexOfAny(std::uint64_t device) noexcept;
+
   // Each slot holds its device's complement, so that the zero every slot starts with means free.
   std::array<std::atomic<std::uint64_t>, kCapacity> slots_{{~std::uint64_t{0}}};
 };

@@ -202,6 +202,53 @@ IndexNodeStorage* IndexNodeStorage::create(Fields fields, IndexNodeChildren chil
   return new (memory) IndexNodeStorage(fields, flags | wordLength << kNameLengthShift, heapName.release(), indexed);
 }
 
+IndexNodeStorage* IndexNodeStorage::createLeaf(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
+                                               const std::optional<HardlinkID>& identity) {
+  requireInvariant(kind != NodeKind::directory, "a leaf storage made for a directory");
+  const std::uint64_t indexed = identity ? indexedIdentity(*identity) : kNotIndexed;
+  std::uint32_t flags = static_cast<std::uint32_t>(PackedNodeKindAndFileCount::make(kind, false, 1).kind()) << kKindShift |
+                        kFileCountOneFlag;
+  if (!fitsNarrowSize(size)) {
+    flags |= kWideSizeFlag;
+  } else if (fitsShortSize(size)) {
+    flags |= size == 0 ? kSizeWidthFlags : kShortSizeFlag;
+  }
+  if (identity) {
+    flags |= kIdentityKnownFlag | (indexed != kNotIndexed          ? kIndexedIdentityFlag
+                                   : fitsCompactIdentity(*identity) ? kCompactIdentityFlags
+                                   : fitsNarrowIdentity(*identity)  ? kIdentityFlag
+                                                                    : kWideIdentityFlag);
+  }
+  const std::size_t length = name.size();
+  if (!keepsNameInBlock(flags, length)) [[unlikely]] {
+    const Fields fields{name,         size, mtime, PackedNodeKindAndFileCount::make(kind, identity.has_value(), 1),
+                        identity ? identity->dev : 0, identity ? identity->ino : 0};
+    return create(fields, {}, false);
+  }
+  void* memory = IndexNodeStorageAllocator::Leaves::allocate(blockBytes(flags, length));
+  auto* storage = new (memory) IndexNodeStorage(flags | static_cast<std::uint32_t>(length) << kNameLengthShift, mtime);
+  const SlotOffsets& offsets = slotOffsets(flags);
+  // The size's width is known here: stored without setSize's checks of it.
+  void* sizeSlot = storage->trailingSlot(offsets.size);
+  if ((flags & kSizeWidthFlags) == kShortSizeFlag) {
+    const auto small = static_cast<std::uint16_t>(size);
+    std::memcpy(sizeSlot, &small, sizeof small);
+  } else if ((flags & kSizeWidthFlags) == 0) {
+    const auto narrow = static_cast<std::uint32_t>(size);
+    std::memcpy(sizeSlot, &narrow, sizeof narrow);
+  } else if ((flags & kSizeWidthFlags) == kWideSizeFlag) {
+    std::memcpy(sizeSlot, &size, sizeof size);
+  }
+  if (indexed != kNotIndexed) {
+    const auto narrow = static_cast<std::uint32_t>(indexed);
+    std::memcpy(storage->trailingSlot(offsets.identity), &narrow, sizeof narrow);
+  } else if (identity) {
+    storage->storeIdentityNumbers(identity->dev, identity->ino, indexed);
+  }
+  std::memcpy(storage->trailingSlot(offsets.name), name.data(), length);
+  return storage;
+}
+
 IndexNodeStorage::Fields IndexNodeStorage::fields() const noexcept {
   const HardlinkID identity = storedIdentityNumbers();
   return {name(), size(), mtime(), packedHeader(), identity.dev, identity.ino};

@@ -70,6 +70,10 @@ class IndexNodeStorage {
   // A new storage with one reference. It gets the children and file count slots when
   // `withChildrenSlot` is set, `children` is not empty or the file count is above 1.
   static IndexNodeStorage* create(Fields fields, IndexNodeChildren children, bool withChildrenSlot);
+  // The same for a file or symbolic link without children (file count 1), as create would make it:
+  // a scan makes one per item, so its slots are laid out here in one pass.
+  static IndexNodeStorage* createLeaf(std::string_view name, std::int64_t size, Timestamp mtime, NodeKind kind,
+                                      const std::optional<HardlinkID>& identity);
 
   // A new storage with one reference holding the same name, size, date and children (the
   // children's storages are shared, not copied), device and inode only when the identity bit is
@@ -203,6 +207,8 @@ class IndexNodeStorage {
   // `heapName` holds a copy of the name when it is kept out of the block, else is null. `indexed`
   // is the identity's indexed form, looked up once for both the flags and the slot.
   IndexNodeStorage(const Fields& fields, std::uint32_t word, char* heapName, std::uint64_t indexed) noexcept;
+  // The word and the date only; the caller fills the slots.
+  IndexNodeStorage(std::uint32_t word, Timestamp mtime) noexcept : flagsAndReferences_(word | 1) { setMtime(mtime); }
   ~IndexNodeStorage() = default;
 
   static std::uint32_t layoutFlagsFor(const Fields& fields, bool withChildrenSlot, std::uint64_t indexed) noexcept;
