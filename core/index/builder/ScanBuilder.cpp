@@ -226,6 +226,22 @@ void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t t
   saturatedCounterChangeCount_ += moveMapFigures(representation_, kMutableMapFields, false, before, after) ? 1 : 0;
 }
 
+void ScanBuilder::countNewLeaf(std::size_t nameByteCount, bool parentWasEmpty) {
+  const std::uint64_t bytes = nameByteCount;
+  const bool heapBacked = NodeName::isHeapBackedLength(nameByteCount);
+  bool overflow = __builtin_add_overflow(logical_.nodeCount, 1, &logical_.nodeCount);
+  overflow |= __builtin_add_overflow(logical_.nameUTF8ByteCount, bytes, &logical_.nameUTF8ByteCount);
+  overflow |= __builtin_add_overflow(logical_.nonEmptyDirectoryNodeCount, parentWasEmpty ? 1 : 0,
+                                     &logical_.nonEmptyDirectoryNodeCount);
+  overflow |= __builtin_add_overflow(logical_.heapBackedNameCount, heapBacked ? 1 : 0, &logical_.heapBackedNameCount);
+  overflow |= __builtin_add_overflow(logical_.heapBackedNameUTF8ByteCount, heapBacked ? bytes : 0,
+                                     &logical_.heapBackedNameUTF8ByteCount);
+  overflow |= __builtin_add_overflow(representation_.sealedImmutableNodeCount, 1, &representation_.sealedImmutableNodeCount);
+  overflow |= __builtin_add_overflow(representation_.sealedImmutableNameUTF8ByteCount, bytes,
+                                     &representation_.sealedImmutableNameUTF8ByteCount);
+  requireInvariant(!overflow, "scan builder counter overflow");
+}
+
 void ScanBuilder::countAddition(const ScanBuilderLogicalStructureCounts& structure,
                                 const ScanBuilderRepresentationCounts& representation) {
   addToCounters(logical_, structure);

@@ -241,6 +241,9 @@ class ScanBuilder {
   // The same for a change that only adds.
   void countAddition(const ScanBuilderLogicalStructureCounts& structure,
                      const ScanBuilderRepresentationCounts& representation);
+  // What a new file or link adds (countAddition of its node's figures, as sealed), with the
+  // non-empty directory its parent becomes when `parentWasEmpty`: only those fields, in place.
+  void countNewLeaf(std::size_t nameByteCount, bool parentWasEmpty);
   // A shell's children map that grew from capacity `from` to `to`. Applied before the insertion's
   // own addition, so that a map figure that saturates stops at zero as one combined change would.
   void countChildDictionaryResize(std::uint64_t from, std::uint64_t to);
@@ -392,15 +395,17 @@ class ScanBuilder {
   std::vector<StaleShell> staleShells_;
   std::vector<ChangedChild> changedChildren_;
   struct ChildSortScratch {
-    // A child with its name and the name's first 8 bytes as a big-endian number, which orders most
-    // pairs of names without a byte-by-byte compare.
+    // A child's name, the name's first 8 bytes as a big-endian number, which orders most pairs of
+    // names without a byte-by-byte compare, and the child's place in `added`: plain values, so
+    // that sorting them copies words rather than moving nodes.
     struct Named {
       std::uint64_t prefix;
       std::string_view name;
-      IndexNode node;
+      std::uint32_t position;
     };
     std::vector<Named> named;
-    std::vector<IndexNode> nodes;
+    std::vector<IndexNode> added;  // in the order they were added
+    std::vector<IndexNode> nodes;  // in name order
 
     void add(IndexNode node);
   } sortScratch_;

@@ -250,13 +250,7 @@ ScanBuilderInsertResult ScanBuilder::createLeaf(Node& shell, const ScanBuilderIn
   shell.applyChildChange(entry, size, fileCount);
 
   countChildDictionaryResize(capacityBefore, shell.children.capacity());
-  ScanBuilderLogicalStructureCounts added =
-      ScanBuilderLogicalStructureCounts::ofNode(entry.kind(), entry.name().size(), false, 0);
-  const ScanBuilderRepresentationCounts representation = ScanBuilderRepresentationCounts::asSealed(added);
-  if (wasEmpty && shell.kind() == NodeKind::directory) {
-    added.nonEmptyDirectoryNodeCount += 1;
-  }
-  countAddition(added, representation);
+  countNewLeaf(insertion.components[index].size(), wasEmpty && shell.kind() == NodeKind::directory);
   return {size, fileCount};
 }
 

@@ -44,7 +44,8 @@ void ScanBuilder::ChildSortScratch::add(IndexNode node) {
       prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
     }
   }
-  named.push_back({prefix, name, std::move(node)});
+  named.push_back({prefix, name, static_cast<std::uint32_t>(added.size())});
+  added.push_back(std::move(node));
 }
 
 IndexNodeChildren ScanBuilder::childrenInNameOrder() {
@@ -64,10 +65,12 @@ IndexNodeChildren ScanBuilder::childrenInNameOrder() {
                      "two children of one name");
   }
   auto& nodes = sortScratch_.nodes;
-  for (auto& entry : named) {
-    nodes.push_back(std::move(entry.node));
+  auto& added = sortScratch_.added;
+  for (const auto& entry : named) {
+    nodes.push_back(std::move(added[entry.position]));
   }
   named.clear();
+  added.clear();
   IndexNodeChildren children = IndexNodeChildren::fromCheckedSortedNodes(nodes);
   nodes.clear();
   return children;

@@ -38,11 +38,6 @@ IndexNode& IndexNode::operator=(const IndexNode& other) noexcept {
   return *this;
 }
 
-IndexNode& IndexNode::operator=(IndexNode&& other) noexcept {
-  std::swap(reference_, other.reference_);
-  return *this;
-}
-
 void IndexNode::replaceStorage(IndexNodeStorage* fresh) noexcept {
   const std::uint32_t reference = IndexNodeAddressSpace::referenceOf(fresh);
   IndexNodeStorage::release(storagePointer());

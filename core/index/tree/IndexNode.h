@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/IndexNodeAddressSpace.h"
@@ -44,7 +45,10 @@ class IndexNode {
   IndexNode(const IndexNode& other) noexcept : reference_(other.reference_) { storagePointer()->retain(); }
   IndexNode(IndexNode&& other) noexcept : reference_(other.reference_) { other.reference_ = 0; }
   IndexNode& operator=(const IndexNode& other) noexcept;
-  IndexNode& operator=(IndexNode&& other) noexcept;
+  IndexNode& operator=(IndexNode&& other) noexcept {
+    std::swap(reference_, other.reference_);
+    return *this;
+  }
   ~IndexNode() {
     if (reference_ != 0) {
       IndexNodeStorage::release(storagePointer());

@@ -30,7 +30,7 @@ void ScanComponentNamePool::observe(const IndexNode& leaf, std::optional<std::si
   }
   // A name met for the first time, as nearly every name of a scan is.
   countObservation(name.size());
-  lastSighting_ = LastSighting{hash, addCandidate(hash, {NodeName(), 1, leaf}, name.size())};
+  lastSighting_ = LastSighting{hash, addHeldCandidate(hash, leaf, name.size())};
 }
 
 NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std::size_t> nameHash,
@@ -120,7 +120,7 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
     return {{}, &canonicalByValue_.insert(hash, std::move(promoted)), true};
   }
   if (!answers) {
-    return addCandidate(hash, {NodeName(), 1, *holder}, byteCount);
+    return addHeldCandidate(hash, *holder, byteCount);
   }
   answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
   return addCandidate(hash, {answer, 1, std::nullopt}, byteCount);
@@ -128,12 +128,22 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
 
 ScanComponentNamePool::Place ScanComponentNamePool::addCandidate(std::size_t hash, ScanComponentNameTable::Entry&& entry,
                                                                  std::size_t byteCount) {
+  makeRoomForCandidate(byteCount);
+  return {{}, &candidates_.insert(hash, std::move(entry)), false};
+}
+
+ScanComponentNamePool::Place ScanComponentNamePool::addHeldCandidate(std::size_t hash, const IndexNode& holder,
+                                                                     std::size_t byteCount) {
+  makeRoomForCandidate(byteCount);
+  return {{}, &candidates_.insertHeld(hash, holder), false};
+}
+
+void ScanComponentNamePool::makeRoomForCandidate(std::size_t byteCount) noexcept {
   if (candidates_.isFull()) {
     candidates_.clear();
     counters_.candidateRetainedUTF8ByteCount = 0;
   }
   counters_.candidateRetainedUTF8ByteCount += byteCount;
-  return {{}, &candidates_.insert(hash, std::move(entry)), false};
 }
 
 void ScanComponentNamePool::countObservation(std::size_t byteCount) noexcept {

@@ -103,6 +103,10 @@ class ScanComponentNamePool {
   Place locate(std::string_view name, std::size_t hash) noexcept;
   // Stores a name met for the first time as a candidate, emptying the full table first.
   Place addCandidate(std::size_t hash, ScanComponentNameTable::Entry&& entry, std::size_t byteCount);
+  // The same for a name kept by `holder`'s node.
+  Place addHeldCandidate(std::size_t hash, const IndexNode& holder, std::size_t byteCount);
+  // Counts a new candidate's bytes, emptying the full table first.
+  void makeRoomForCandidate(std::size_t byteCount) noexcept;
   void countObservation(std::size_t byteCount) noexcept;
   static NodeName answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy);
   // The seeded copy of `name`, or the empty view.

@@ -65,7 +65,7 @@ ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
   requireInvariant(mask_ <= std::numeric_limits<std::uint32_t>::max(), "a name table beyond its tags' reach");
 }
 
-ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry&& entry) {
+std::size_t ScanComponentNameTable::claimSlot(std::size_t hash) {
   requireInvariant(!isFull(), "a full name table took a name");
   if (!tags_) {
     tags_ = std::make_unique<std::uint32_t[]>(mask_ + 1);
@@ -77,9 +77,22 @@ ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, 
     index = (index + 1) & mask_;
   }
   tags_[index] = tag;
-  entries_[index] = std::move(entry);
   size_ += 1;
-  return entries_[index];
+  return index;
+}
+
+ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, Entry&& entry) {
+  Entry& claimed = entries_[claimSlot(hash)];
+  claimed = std::move(entry);
+  return claimed;
+}
+
+ScanComponentNameTable::Entry& ScanComponentNameTable::insertHeld(std::size_t hash, const IndexNode& holder) {
+  // A free slot's entry was left empty by clear, erase or the allocation.
+  Entry& claimed = entries_[claimSlot(hash)];
+  claimed.observations = 1;
+  claimed.nameHolder.emplace(holder);
+  return claimed;
 }
 
 // Backward-shift deletion: later slots of the same probe run move up into the gap, so that every

@@ -43,6 +43,8 @@ class ScanComponentNameTable {
   bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
   // Adds a name that is not in the table and returns its entry; the table must not be full.
   Entry& insert(std::size_t hash, Entry&& entry);
+  // The same for a name kept by `holder`'s node, seen once: the entry is filled in place.
+  Entry& insertHeld(std::size_t hash, const IndexNode& holder);
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
   void clear() noexcept;
@@ -73,6 +75,10 @@ class ScanComponentNameTable {
       }
     }
   }
+
+  // The free slot a new name of that hash takes, with its tag set and the table counting it; its
+  // entry is empty.
+  std::size_t claimSlot(std::size_t hash);
 
   const std::size_t limit_;
   const std::size_t mask_;
