@@ -22,15 +22,7 @@ ScanBuilderChild ScanBuilderChild::immutable(IndexNode node) noexcept {
   return child;
 }
 
-void ScanBuilderChild::destroyContent() noexcept {
-  if (isShell_) {
-    if (shell_ != nullptr) {
-      ScanBuilderNode::release(shell_);
-    }
-  } else {
-    sealed_.~IndexNode();
-  }
-}
+void ScanBuilderChild::releaseShell() noexcept { ScanBuilderNode::release(shell_); }
 
 void ScanBuilderChild::copyContentFrom(const ScanBuilderChild& other) noexcept {
   isShell_ = other.isShell_;
@@ -53,11 +45,6 @@ void ScanBuilderChild::moveContentFrom(ScanBuilderChild&& other) noexcept {
 
 ScanBuilderChild::ScanBuilderChild(const ScanBuilderChild& other) noexcept { copyContentFrom(other); }
 
-ScanBuilderChild::ScanBuilderChild(ScanBuilderChild&& other) noexcept
-    : markedChanged_(other.markedChanged_), nameHash_(other.nameHash_) {
-  moveContentFrom(std::move(other));
-}
-
 ScanBuilderChild& ScanBuilderChild::operator=(const ScanBuilderChild& other) noexcept {
   if (this != &other) {
     ScanBuilderChild copy(other);
@@ -75,7 +62,6 @@ ScanBuilderChild& ScanBuilderChild::operator=(ScanBuilderChild&& other) noexcept
   return *this;
 }
 
-ScanBuilderChild::~ScanBuilderChild() { destroyContent(); }
 
 ScanBuilderNodeRef ScanBuilderChild::shellRef() const noexcept { return ScanBuilderNodeRef(shell_); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -30,10 +31,25 @@ class ScanBuilderChild {
   static ScanBuilderChild immutable(IndexNode node) noexcept;
 
   ScanBuilderChild(const ScanBuilderChild& other) noexcept;
-  ScanBuilderChild(ScanBuilderChild&& other) noexcept;
+  // Inline, with the destructor: a child is moved into its map and when the map grows, and the
+  // place moved from is destroyed, which for it costs no more than a check.
+  ScanBuilderChild(ScanBuilderChild&& other) noexcept
+      : isShell_(other.isShell_), markedChanged_(other.markedChanged_), nameHash_(other.nameHash_) {
+    if (isShell_) {
+      shell_ = std::exchange(other.shell_, nullptr);
+    } else {
+      new (&sealed_) IndexNode(std::move(other.sealed_));
+    }
+  }
   ScanBuilderChild& operator=(const ScanBuilderChild& other) noexcept;
   ScanBuilderChild& operator=(ScanBuilderChild&& other) noexcept;
-  ~ScanBuilderChild();
+  ~ScanBuilderChild() {
+    if (!isShell_) {
+      sealed_.~IndexNode();
+    } else if (shell_ != nullptr) {
+      releaseShell();
+    }
+  }
 
   bool isMutable() const noexcept { return isShell_; }
   // Only for a mutable child.
@@ -59,7 +75,7 @@ class ScanBuilderChild {
   friend class ScanBuilderChildMap;
 
   ScanBuilderChild() noexcept : shell_(nullptr), isShell_(true) {}
-  void destroyContent() noexcept;
+  void releaseShell() noexcept;
   void copyContentFrom(const ScanBuilderChild& other) noexcept;
   void moveContentFrom(ScanBuilderChild&& other) noexcept;
 
