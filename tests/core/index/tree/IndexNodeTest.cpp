@@ -104,6 +104,38 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
   EXPECT_EQ(file("abcd", 0)->allocatedBytes(), 16U);
 }
 
+// A new file or link is laid out by a path of its own: it must take the block and hold the fields
+// the general path (a node made from parts) gives the same item, in every width and form.
+TEST(IndexNodeTest, ANewLeafTakesTheLayoutANodeMadeFromPartsTakes) {
+  constexpr std::uint64_t kLargeInode = std::uint64_t{1} << 28;
+  const std::optional<HardlinkID> identities[] = {std::nullopt, HardlinkID{tabledDevice(), 9}, HardlinkID{0x10302, kLargeInode},
+                                                  HardlinkID{0xFFFFFFFF, kLargeInode},
+                                                  HardlinkID{std::uint64_t{1} << 40, kLargeInode}};
+  const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, -1};
+  for (const NodeKind kind : {NodeKind::file, NodeKind::symlink}) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{220}, std::size_t{254}, std::size_t{300}}) {
+      const std::string name(length, 'x');
+      for (const std::int64_t size : sizes) {
+        for (const std::optional<HardlinkID>& identity : identities) {
+          SCOPED_TRACE(::testing::Message() << length << " bytes, size " << size << ", identity " << identity.has_value());
+          const IndexNode leaf(name, size, at(7), kind, identity);
+          const IndexNode parts = IndexNode::fromParts(
+              {name, size, at(7), PackedNodeKindAndFileCount::make(kind, identity.has_value(), 1),
+               identity ? identity->dev : 0, identity ? identity->ino : 0},
+              {});
+          EXPECT_EQ(leaf.storage().allocatedBytes(), parts.storage().allocatedBytes());
+          EXPECT_EQ(leaf->packedHeader().rawValue, parts->packedHeader().rawValue);
+          EXPECT_EQ(leaf->hasChildrenSlot(), parts->hasChildrenSlot());
+          EXPECT_EQ(leaf.name(), name);
+          EXPECT_EQ(leaf.size(), size);
+          EXPECT_EQ(leaf.mtime(), at(7));
+          EXPECT_EQ(leaf.filesystemIdentity(), identity);
+        }
+      }
+    }
+  }
+}
+
 // A storage keeps a size (none for 0, 16, 32 or 64 bits), identity (4, 6, 8 or 16 bytes) or
 // folder's file count (32 or 64 bits) in a narrower form than a wider one, so every change across
 // those widths must read back exactly and leave an earlier holder its values; a folder's edited
