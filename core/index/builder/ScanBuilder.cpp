@@ -90,14 +90,17 @@ bool applyChange(Counts& counters, const Counts& removed, const Counts& added,
 constexpr std::size_t kLogicalMapFields = offsetof(ScanBuilderLogicalStructureCounts, childDictionaryCapacity) / 8;
 constexpr std::size_t kMutableMapFields = offsetof(ScanBuilderRepresentationCounts, mutableChildDictionaryCapacity) / 8;
 static_assert(offsetof(ScanBuilderLogicalStructureCounts, childDictionaryEstimatedBytes) / 8 == kLogicalMapFields + 2);
-static_assert(offsetof(ScanBuilderRepresentationCounts, mutableChildDictionaryEstimatedBytes) / 8 == kMutableMapFields + 2);
+static_assert(offsetof(ScanBuilderRepresentationCounts, mutableChildDictionaryEstimatedBytes) / 8 ==
+              kMutableMapFields + 2);
 static_assert(kSaturatingLogicalFields[kLogicalMapFields] && kSaturatingLogicalFields[kLogicalMapFields + 2]);
-static_assert(!kSaturatingRepresentationFields[kMutableMapFields] && !kSaturatingRepresentationFields[kMutableMapFields + 2]);
+static_assert(!kSaturatingRepresentationFields[kMutableMapFields] &&
+              !kSaturatingRepresentationFields[kMutableMapFields + 2]);
 
 // Moves the three map figures at `first` from `before` to `after` as applyChange does with a change
 // of only those (every other field takes 0 away and adds 0). Answers whether one stopped at zero.
 template <typename Counts>
-bool moveMapFigures(Counts& counters, std::size_t first, bool saturating, const ScanBuilderLogicalStructureCounts& before,
+bool moveMapFigures(Counts& counters, std::size_t first, bool saturating,
+                    const ScanBuilderLogicalStructureCounts& before,
                     const ScanBuilderLogicalStructureCounts& after) noexcept {
   const std::uint64_t removed[] = {before.childDictionaryCapacity, before.allocatedChildDictionaryCount,
                                    before.childDictionaryEstimatedBytes};
@@ -236,7 +239,8 @@ void ScanBuilder::countNewLeaf(std::size_t nameByteCount, bool parentWasEmpty) {
   overflow |= __builtin_add_overflow(logical_.heapBackedNameCount, heapBacked ? 1 : 0, &logical_.heapBackedNameCount);
   overflow |= __builtin_add_overflow(logical_.heapBackedNameUTF8ByteCount, heapBacked ? bytes : 0,
                                      &logical_.heapBackedNameUTF8ByteCount);
-  overflow |= __builtin_add_overflow(representation_.sealedImmutableNodeCount, 1, &representation_.sealedImmutableNodeCount);
+  overflow |= __builtin_add_overflow(representation_.sealedImmutableNodeCount, 1,
+                                     &representation_.sealedImmutableNodeCount);
   overflow |= __builtin_add_overflow(representation_.sealedImmutableNameUTF8ByteCount, bytes,
                                      &representation_.sealedImmutableNameUTF8ByteCount);
   requireInvariant(!overflow, "scan builder counter overflow");

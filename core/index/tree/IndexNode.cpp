@@ -14,10 +14,14 @@ IndexNode::IndexNode(std::string_view name, std::int64_t size, Timestamp mtime, 
                      const std::optional<HardlinkID>& filesystemIdentity)
     : reference_(0) {
   if (kind != NodeKind::directory) {
-    reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::createLeaf(name, size, mtime, kind, filesystemIdentity));
+    reference_ =
+        IndexNodeAddressSpace::referenceOf(IndexNodeStorage::createLeaf(name, size, mtime, kind, filesystemIdentity));
     return;
   }
-  IndexNodeStorage::Fields fields{name, size, mtime, PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), 0),
+  IndexNodeStorage::Fields fields{name,
+                                  size,
+                                  mtime,
+                                  PackedNodeKindAndFileCount::make(kind, filesystemIdentity.has_value(), 0),
                                   filesystemIdentity ? filesystemIdentity->dev : 0,
                                   filesystemIdentity ? filesystemIdentity->ino : 0};
   reference_ = IndexNodeAddressSpace::referenceOf(IndexNodeStorage::create(fields, {}, true));

@@ -206,8 +206,8 @@ IndexNodeStorage* IndexNodeStorage::createLeaf(std::string_view name, std::int64
                                                const std::optional<HardlinkID>& identity) {
   requireInvariant(kind != NodeKind::directory, "a leaf storage made for a directory");
   const std::uint64_t indexed = identity ? indexedIdentity(*identity) : kNotIndexed;
-  std::uint32_t flags = static_cast<std::uint32_t>(PackedNodeKindAndFileCount::make(kind, false, 1).kind()) << kKindShift |
-                        kFileCountOneFlag;
+  const NodeKind checkedKind = PackedNodeKindAndFileCount::make(kind, false, 1).kind();  // stops on kind bits 3
+  std::uint32_t flags = static_cast<std::uint32_t>(checkedKind) << kKindShift | kFileCountOneFlag;
   if (!fitsNarrowSize(size)) {
     flags |= kWideSizeFlag;
   } else if (fitsShortSize(size)) {

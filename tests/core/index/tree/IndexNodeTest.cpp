@@ -108,16 +108,17 @@ TEST(IndexNodeTest, NamesOfEveryLengthAndLayoutReadBackExactly) {
 // the general path (a node made from parts) gives the same item, in every width and form.
 TEST(IndexNodeTest, ANewLeafTakesTheLayoutANodeMadeFromPartsTakes) {
   constexpr std::uint64_t kLargeInode = std::uint64_t{1} << 28;
-  const std::optional<HardlinkID> identities[] = {std::nullopt, HardlinkID{tabledDevice(), 9}, HardlinkID{0x10302, kLargeInode},
-                                                  HardlinkID{0xFFFFFFFF, kLargeInode},
+  const std::optional<HardlinkID> identities[] = {std::nullopt, HardlinkID{tabledDevice(), 9},
+                                                  HardlinkID{0x10302, kLargeInode}, HardlinkID{0xFFFFFFFF, kLargeInode},
                                                   HardlinkID{std::uint64_t{1} << 40, kLargeInode}};
   const std::int64_t sizes[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, std::int64_t{1} << 32, -1};
   for (const NodeKind kind : {NodeKind::file, NodeKind::symlink}) {
-    for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{220}, std::size_t{254}, std::size_t{300}}) {
+    for (const std::size_t length : {0U, 5U, 220U, 254U, 300U}) {
       const std::string name(length, 'x');
       for (const std::int64_t size : sizes) {
         for (const std::optional<HardlinkID>& identity : identities) {
-          SCOPED_TRACE(::testing::Message() << length << " bytes, size " << size << ", identity " << identity.has_value());
+          SCOPED_TRACE(::testing::Message() << length << " bytes, size " << size << ", identity "
+                                            << identity.has_value());
           const IndexNode leaf(name, size, at(7), kind, identity);
           const IndexNode parts = IndexNode::fromParts(
               {name, size, at(7), PackedNodeKindAndFileCount::make(kind, identity.has_value(), 1),
