@@ -156,6 +156,7 @@ class ParallelTreeWalk::Walker {
   std::vector<Settle> due_;
   std::string names_;
   std::string path_;
+  std::uint64_t listing_ = 0;  // counts this walker's listings: the page's key for path_'s folder
   std::unique_ptr<char[]> readBuffer_;
 };
 
@@ -213,6 +214,7 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
   std::int64_t credit = 0;
   path_.assign(directory.path().substr(0, directory.childPathLength));
   path_ += '/';
+  listing_ += 1;  // path_ holds this listing's folder from here on
   const std::size_t prefixLength = path_.size();
   for (std::size_t next = 0; next < names_.size();) {
     if (progress_.isAbandoned() || !makeRoom()) {
@@ -281,7 +283,8 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
     return;
   }
   const EntrySettlement settlement = walk_.settlePolicy_(path_, statBuffer);
-  page_->addEntry(std::string_view(path_).substr(0, path_.size() - name.size()), name, statBuffer, settlement);
+  page_->addListedEntry(listing_, std::string_view(path_).substr(0, path_.size() - name.size()), name, statBuffer,
+                        settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {

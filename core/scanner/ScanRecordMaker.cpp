@@ -1,7 +1,6 @@
 #include "core/scanner/ScanRecordMaker.h"
 
 #include <limits>
-#include <tuple>
 
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/scanner/FileSizePolicy.h"
@@ -45,7 +44,7 @@ ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat&
   const NodeKind kind = ScannerEntryRules::kind(stat.mode);
   record.kind = kind;
   record.mtime = stat.modificationTime;
-  std::tie(record.metadata, record.metadataCaptureDisposition) = observeMetadata(record.path, kind, stat);
+  observeMetadata(record, stat);
   ScanFilesystemBoundary comparison = ScanFilesystemBoundary::sameFilesystem;
   if (kind == NodeKind::directory) {
     comparison = descended ? ScanFilesystemBoundary::sameFilesystem : rules_->boundary(record.path, stat.device);
@@ -87,21 +86,29 @@ ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat&
   return comparison;
 }
 
-std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> ScanRecordMaker::observeMetadata(
-    std::string_view path, NodeKind kind, const FileStat& fileStat) {
+void ScanRecordMaker::observeMetadata(ScanRecord& record, const FileStat& fileStat) {
   const std::int64_t observationsBefore = metadataObservationCount_++;
   switch (capturePolicy_.type) {
     case FilesystemMetadataCapturePolicy::Type::disabled:
-      return {nullptr, FilesystemMetadataCaptureDisposition::policyDisabled};
+      return setNoMetadata(record, FilesystemMetadataCaptureDisposition::policyDisabled);
     case FilesystemMetadataCapturePolicy::Type::bounded:
       if (metadataItemOffset_ + observationsBefore >= capturePolicy_.maximumItems) {
-        return {nullptr, FilesystemMetadataCaptureDisposition::budgetExceeded};
+        return setNoMetadata(record, FilesystemMetadataCaptureDisposition::budgetExceeded);
       }
       break;
     case FilesystemMetadataCapturePolicy::Type::unbounded: break;
   }
-  return {FilesystemItemMetadata::capture(&fileStat, path, kind, metadataRootIdentity_, metadataObservationGeneration_),
-          FilesystemMetadataCaptureDisposition::captured};
+  record.metadata = FilesystemItemMetadata::capture(&fileStat, record.path, record.kind, metadataRootIdentity_,
+                                                    metadataObservationGeneration_);
+  record.metadataCaptureDisposition = FilesystemMetadataCaptureDisposition::captured;
+}
+
+void ScanRecordMaker::setNoMetadata(ScanRecord& record, FilesystemMetadataCaptureDisposition disposition) {
+  // A record written over in place mostly holds none already: no shared pointer to drop then.
+  if (record.metadata) {
+    record.metadata.reset();
+  }
+  record.metadataCaptureDisposition = disposition;
 }
 
 }  // namespace quorrel

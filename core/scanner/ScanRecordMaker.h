@@ -61,10 +61,10 @@ class ScanRecordMaker {
   const ScanRecordCounts& counts() const { return counts_; }
 
  private:
-  // Counts the observation against the capture policy; metadata only when the policy admits it.
-  std::pair<SharedItemMetadata, FilesystemMetadataCaptureDisposition> observeMetadata(std::string_view path,
-                                                                                     NodeKind kind,
-                                                                                     const FileStat& fileStat);
+  // Counts the observation against the capture policy and writes the record's metadata (only when
+  // the policy admits it) and disposition; its path and kind are written already.
+  void observeMetadata(ScanRecord& record, const FileStat& fileStat);
+  static void setNoMetadata(ScanRecord& record, FilesystemMetadataCaptureDisposition disposition);
 
   const std::shared_ptr<const ScannerEntryRules> rules_;
   const FilesystemMetadataCapturePolicy capturePolicy_;

@@ -80,16 +80,22 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   return add(kind, path.substr(0, nameStart), path.substr(nameStart));
 }
 
-WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name) {
+WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name, std::uint64_t listing) {
   requireInvariant(size_ < capacity, "a walk page overflowed");
   Record& record = records_[size_++];
   record.kind = kind;
   record.descend = false;
   record.tracksCompletion = false;
   record.hasSettledIdentity = false;
-  if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
-    folder_ = {paths_.size(), folder.size()};
-    paths_.append(folder);
+  if (listing == 0 || listing != folderListing_) {
+    if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
+      folder_ = {paths_.size(), folder.size()};
+      paths_.append(folder);
+      folderListing_ = 0;
+    }
+    if (listing != 0) {
+      folderListing_ = listing;
+    }
   }
   record.folder = folder_;
   record.name = {paths_.size(), name.size()};
@@ -116,7 +122,15 @@ void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, co
 
 void WalkPage::addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
                         const EntrySettlement& settlement) {
-  Record& record = add(Kind::entry, folder, name);
+  setEntry(add(Kind::entry, folder, name), statBuffer, settlement);
+}
+
+void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
+                              const struct stat& statBuffer, const EntrySettlement& settlement) {
+  setEntry(add(Kind::entry, folder, name, listing), statBuffer, settlement);
+}
+
+void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
   record.descend = settlement.descend;
   record.tracksCompletion = settlement.tracksCompletion;
   record.hasSettledIdentity = settlement.filesystemIdentity.has_value();

@@ -35,6 +35,7 @@ class WalkPage {
     size_ = 0;
     paths_.clear();
     folder_ = {};
+    folderListing_ = 0;
   }
   std::size_t size() const noexcept { return size_; }
   bool hasRoomForAnItem() const noexcept { return size_ + mostStepsPerItem <= capacity; }
@@ -46,6 +47,11 @@ class WalkPage {
   // knows where its name starts.
   void addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
                 const EntrySettlement& settlement);
+  // The same for an entry of the walker's listing `listing` (a number it never gives another
+  // listing, nor 0), whose folder text stays the same through the listing: the page then takes
+  // its folder part for the one it holds without comparing them byte by byte.
+  void addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
+                      const struct stat& statBuffer, const EntrySettlement& settlement);
   // An item whose lstat failed: handed out with the errno (EIO when there is none) and settled
   // with nothing, as a directory reader reports it.
   void addUnstattableEntry(std::string_view path, int errorNumber);
@@ -114,7 +120,8 @@ class WalkPage {
   };
 
   Record& add(Kind kind, std::string_view path);
-  Record& add(Kind kind, std::string_view folder, std::string_view name);
+  Record& add(Kind kind, std::string_view folder, std::string_view name, std::uint64_t listing = 0);
+  void setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement);
   std::string pathOf(const Record& record) const;
 
   // Written over in place, only with what a step's kind reads: a record cleared for each item
@@ -123,6 +130,7 @@ class WalkPage {
   std::size_t size_ = 0;
   std::string paths_;
   Span folder_;  // the folder part of the last path added
+  std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
 };
 
 }  // namespace quorrel

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -49,6 +50,31 @@ TEST(WalkPageTest, EveryStepHandsOutItsPathExactly) {
   ASSERT_EQ(page.size(), paths.size());
   for (std::size_t index = 0; index < paths.size(); ++index) {
     EXPECT_EQ(pathOfStep(page.step(index)), paths[index]) << "step " << index;
+  }
+}
+
+TEST(WalkPageTest, AListingsEntriesKeepTheirFolderAcrossOtherStepsAndListings) {
+  // Listings 1 and 2 have folders of one length; other steps between them change the folder held.
+  struct Step {
+    std::uint64_t listing;  // 0: an issue at `folder` + `name`, not a listed entry
+    std::string folder;
+    std::string name;
+  };
+  const std::vector<Step> steps{
+      {1, "/root/aa/", "x"}, {1, "/root/aa/", "y"}, {0, "/root/", "bb"}, {1, "/root/aa/", "z"},
+      {2, "/root/bb/", "x"}, {0, "/root/aa/", "w"}, {2, "/root/bb/", "y"}, {1, "/root/aa/", "v"},
+  };
+  WalkPage page;
+  for (const Step& step : steps) {
+    if (step.listing == 0) {
+      page.addIssue(step.folder + step.name, EIO);
+    } else {
+      page.addListedEntry(step.listing, step.folder, step.name, {}, EntrySettlement{});
+    }
+  }
+  ASSERT_EQ(page.size(), steps.size());
+  for (std::size_t index = 0; index < steps.size(); ++index) {
+    EXPECT_EQ(pathOfStep(page.step(index)), steps[index].folder + steps[index].name) << "step " << index;
   }
 }
 
