@@ -292,16 +292,6 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
   return charge.has_value();
 }
 
-const void* VolumeIdentityLedger::probeStart(const ScanRecord& record) const noexcept {
-  if (!record.hardlink) {
-    return nullptr;
-  }
-  if (record.kind == NodeKind::directory) {
-    return directoryPaths_.probeStart(*record.hardlink);
-  }
-  return record.kind == NodeKind::file ? registry_.ownerProbeStart(*record.hardlink) : nullptr;
-}
-
 std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claimFirstName(
     const ScanRecord& record, bool compactsSingleLinks) const {
   // A compacted owner keeps no name, so it needs no folder: it is registered before it goes in.

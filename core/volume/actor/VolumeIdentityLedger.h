@@ -102,7 +102,7 @@ class VolumeIdentityLedger {
           __builtin_prefetch(path.data() + offset);
         }
       }
-      if (const void* slot = ahead < records.size() ? probeStart(records[ahead]) : nullptr) {
+      if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
       }
       if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
@@ -165,7 +165,20 @@ class VolumeIdentityLedger {
   // fraction of a record's microseconds, and a few records leave room for quick ones.
   static constexpr std::size_t kPrefetchDistance = 4;
   // The table slot admitting `record` probes first, where it is worth loading ahead; else null.
-  const void* probeStart(const ScanRecord& record) const noexcept;
+  const void* probeStart(const ScanRecord& record, bool compactsSingleLinks) const noexcept {
+    if (!record.hardlink) {
+      return nullptr;
+    }
+    if (record.kind == NodeKind::directory) {
+      return directoryPaths_.probeStart(*record.hardlink);
+    }
+    // A file that becomes a compacted owner probes the owners' table only in the rare run of
+    // inodes that holds an owner kept by its folder: not worth a load ahead.
+    const bool probesOwners =
+        record.kind == NodeKind::file &&
+        !(compactsSingleLinks && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single);
+    return probesOwners ? registry_.ownerProbeStart(*record.hardlink) : nullptr;
+  }
 
   FileIdentityRegistry::PathReference pathReference(Tree& tree, std::string_view path) const;
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
