@@ -105,7 +105,13 @@ class VolumeIdentityLedger {
       if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
       }
-      if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
+      ScanRecord& record = records[index];
+      if (skips(record)) {
+        continue;
+      }
+      if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
+        insertNewCompactedOwner(record, builder);
+      } else if (!admitOtherScanRecord(record, builder, compactsSingleLinks)) {
         settled = false;
       }
     }
@@ -187,6 +193,10 @@ class VolumeIdentityLedger {
   // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
   // is on the primary device and where the folder table has it.
   std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
+  // Inserts a record registeredNewCompactedOwner took, charged as the owner of its file.
+  void insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder);
+  // admitScanRecord for a record registeredNewCompactedOwner did not take.
+  bool admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks);
   // Registers a file with one link, met for the first time, as an owner that keeps no name (one
   // insertion, as for nearly every record of a scan); false, with nothing changed, for any other
   // record or a file met before. Inline: asked for nearly every record of a scan.
