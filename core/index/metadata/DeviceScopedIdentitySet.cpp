@@ -3,17 +3,6 @@
 #include <algorithm>
 
 namespace quorrel {
-namespace {
-
-std::uint64_t inodeBit(std::uint64_t inode, std::uint64_t blockInodes) noexcept {
-  return std::uint64_t{1} << (inode % blockInodes % 64);
-}
-
-std::size_t inodeWord(std::uint64_t inode, std::uint64_t blockInodes) noexcept {
-  return static_cast<std::size_t>(inode % blockInodes / 64);
-}
-
-}  // namespace
 
 const DeviceScopedIdentitySet::Block* DeviceScopedIdentitySet::blockOf(std::uint64_t inode) const noexcept {
   const auto* slot = blockIndexByNumber_.find(inode / kBlockInodes);
@@ -26,24 +15,13 @@ bool DeviceScopedIdentitySet::contains(const HardlinkID& identity) const noexcep
   }
   const Block* block = blockOf(identity.ino);
   return block != nullptr &&
-         (block->bits[inodeWord(identity.ino, kBlockInodes)] & inodeBit(identity.ino, kBlockInodes)) != 0;
+         (block->bits[inodeWord(identity.ino)] & inodeBit(identity.ino)) != 0;
 }
 
-bool DeviceScopedIdentitySet::insert(const HardlinkID& identity) {
-  if (!isPrimary(identity)) {
-    const bool made = foreign_.emplace(identity, NoValue{}).second;
-    size_ += made ? 1 : 0;
-    return made;
-  }
-  Block& block = blocks_[blockIndexMaking(identity.ino / kBlockInodes)];
-  std::uint64_t& word = block.bits[inodeWord(identity.ino, kBlockInodes)];
-  const std::uint64_t bit = inodeBit(identity.ino, kBlockInodes);
-  if ((word & bit) != 0) {
-    return false;
-  }
-  word |= bit;
-  size_ += 1;
-  return true;
+bool DeviceScopedIdentitySet::insertForeign(const HardlinkID& identity) {
+  const bool made = foreign_.emplace(identity, NoValue{}).second;
+  size_ += made ? 1 : 0;
+  return made;
 }
 
 std::uint32_t DeviceScopedIdentitySet::blockIndexMaking(std::uint64_t number) {
@@ -74,8 +52,8 @@ bool DeviceScopedIdentitySet::erase(const HardlinkID& identity) {
   }
   const std::uint32_t index = slot->entry;
   Block& block = blocks_[index];
-  std::uint64_t& word = block.bits[inodeWord(identity.ino, kBlockInodes)];
-  const std::uint64_t bit = inodeBit(identity.ino, kBlockInodes);
+  std::uint64_t& word = block.bits[inodeWord(identity.ino)];
+  const std::uint64_t bit = inodeBit(identity.ino);
   if ((word & bit) == 0) {
     return false;
   }

@@ -23,8 +23,23 @@ class DeviceScopedIdentitySet {
 
   std::size_t size() const noexcept { return size_; }
   bool contains(const HardlinkID& identity) const noexcept;
-  // Whether `identity` was added (false: it was there).
-  bool insert(const HardlinkID& identity);
+  // Whether `identity` was added (false: it was there). Inline: a scan adds nearly every file.
+  bool insert(const HardlinkID& identity) {
+    if (!isPrimary(identity)) {
+      return insertForeign(identity);
+    }
+    const std::uint64_t number = identity.ino / kBlockInodes;
+    const bool inLastBlock = lastBlockIndex_ < blocks_.size() && blocks_[lastBlockIndex_].number == number;
+    Block& block = blocks_[inLastBlock ? lastBlockIndex_ : blockIndexMaking(number)];
+    std::uint64_t& word = block.bits[inodeWord(identity.ino)];
+    const std::uint64_t bit = inodeBit(identity.ino);
+    if ((word & bit) != 0) {
+      return false;
+    }
+    word |= bit;
+    size_ += 1;
+    return true;
+  }
   // Whether `identity` was removed (false: it was not there).
   bool erase(const HardlinkID& identity);
 
@@ -41,6 +56,13 @@ class DeviceScopedIdentitySet {
   bool isPrimary(const HardlinkID& identity) const noexcept {
     return domain_.primaryDevice && identity.dev == *domain_.primaryDevice;
   }
+  static std::uint64_t inodeBit(std::uint64_t inode) noexcept {
+    return std::uint64_t{1} << (inode % kBlockInodes % 64);
+  }
+  static std::size_t inodeWord(std::uint64_t inode) noexcept {
+    return static_cast<std::size_t>(inode % kBlockInodes / 64);
+  }
+  bool insertForeign(const HardlinkID& identity);
   const Block* blockOf(std::uint64_t inode) const noexcept;
   // The index of the block numbered `number`, made when there is none.
   std::uint32_t blockIndexMaking(std::uint64_t number);

@@ -65,19 +65,19 @@ FileIdentityRegistry::FileIdentityRegistry(FilesystemIdentityDomain domain,
       linkedStateByIdentity_(domain),
       componentNamePool_(std::move(componentNamePool)) {}
 
-void FileIdentityRegistry::reserveRetained(std::size_t retained) { localOwners_.reserve(retained); }
-
-std::optional<std::uint64_t> FileIdentityRegistry::localInode(const HardlinkID& identity) const noexcept {
-  const std::optional<std::uint64_t>& primaryDevice = domain().primaryDevice;
-  if (primaryDevice && identity.dev == *primaryDevice && identity.ino != IdentityKeyTraits<std::uint64_t>::free) {
-    return identity.ino;
+void FileIdentityRegistry::noteLocalOwner(std::uint64_t inode) {
+  if (localOwnerRuns_.empty()) {
+    localOwnerRuns_.resize(kLocalOwnerRunCount / 64);
   }
-  return std::nullopt;
+  const std::uint64_t run = (inode >> kLocalOwnerRunBits) & (kLocalOwnerRunCount - 1);
+  localOwnerRuns_[run / 64] |= std::uint64_t{1} << (run % 64);
 }
+
+void FileIdentityRegistry::reserveRetained(std::size_t retained) { localOwners_.reserve(retained); }
 
 std::optional<FileIdentityRegistry::OwnerSlot> FileIdentityRegistry::ownerSlot(const HardlinkID& identity) const {
   if (const std::optional<std::uint64_t> inode = localInode(identity)) {
-    if (const LocalOwnerSlots::Slot* local = localOwners_.find(*inode)) {
+    if (const LocalOwnerSlots::Slot* local = findLocalOwner(*inode)) {
       return OwnerSlot{PathReference::localDirectory(local->entry.parentInode, local->entry.leafName)};
     }
   }
@@ -89,7 +89,7 @@ std::optional<FileIdentityRegistry::OwnerSlot> FileIdentityRegistry::ownerSlot(c
 
 std::optional<std::string_view> FileIdentityRegistry::retainedOwnerLeaf(const HardlinkID& identity) const {
   if (const std::optional<std::uint64_t> inode = localInode(identity)) {
-    if (const LocalOwnerSlots::Slot* local = localOwners_.find(*inode)) {
+    if (const LocalOwnerSlots::Slot* local = findLocalOwner(*inode)) {
       return local->entry.leafName.view();
     }
   }
@@ -103,14 +103,10 @@ std::optional<std::string_view> FileIdentityRegistry::retainedOwnerLeaf(const Ha
   return std::get<PathReference::LocalDirectory>(retained->retained->value).leafName.view();
 }
 
-bool FileIdentityRegistry::hasRetainedOwner(const HardlinkID& identity) const {
-  const std::optional<std::uint64_t> inode = localInode(identity);
-  return (inode && localOwners_.find(*inode) != nullptr) || retainedOwners_.contains(identity);
-}
-
 void FileIdentityRegistry::storeRetainedOwner(const HardlinkID& identity, PathReference path) {
   const std::optional<std::uint64_t> inode = localInode(identity);
   if (auto* local = std::get_if<PathReference::LocalDirectory>(&path.value); local != nullptr && inode) {
+    noteLocalOwner(*inode);
     localOwners_.emplace(*inode, LocalOwner{local->parentInode, std::move(local->leafName)});
     return;
   }
@@ -118,7 +114,7 @@ void FileIdentityRegistry::storeRetainedOwner(const HardlinkID& identity, PathRe
 }
 
 void FileIdentityRegistry::eraseRetainedOwner(const HardlinkID& identity) {
-  if (const std::optional<std::uint64_t> inode = localInode(identity); inode && localOwners_.find(*inode) != nullptr) {
+  if (const std::optional<std::uint64_t> inode = localInode(identity); inode && findLocalOwner(*inode) != nullptr) {
     localOwners_.remove(*inode);
     return;
   }
@@ -193,7 +189,7 @@ bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathRe
   const std::optional<std::uint64_t> inode = localInode(identity);
   const auto* local = std::get_if<PathReference::LocalDirectory>(&path.value);
   if (!inode || local == nullptr) {
-    if (inode && localOwners_.find(*inode) != nullptr) {
+    if (inode && findLocalOwner(*inode) != nullptr) {
       return false;
     }
     PathReference stored = interned(std::move(path));
@@ -202,6 +198,7 @@ bool FileIdentityRegistry::registerFirstOwner(const HardlinkID& identity, PathRe
     return true;
   }
   // Nearly every file of a watched scan: one probe finds its slot and makes it.
+  noteLocalOwner(*inode);
   const auto [slot, made] = localOwners_.emplace(*inode, LocalOwner{local->parentInode, NodeName()});
   if (!made) {
     return false;
@@ -226,6 +223,7 @@ void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, PathRe
   PathReference stored = interned(std::move(path));
   account(stored, +1);
   if (auto* local = std::get_if<PathReference::LocalDirectory>(&stored.value)) {
+    noteLocalOwner(claim.identity_.ino);
     localOwners_.emplaceAt(claim.place_, claim.identity_.ino, LocalOwner{local->parentInode, std::move(local->leafName)});
     return;
   }
@@ -236,15 +234,8 @@ void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, PathRe
 void FileIdentityRegistry::settleFirstOwner(const FirstOwnerClaim& claim, std::uint64_t parentInode,
                                             std::string_view leafName) {
   NodeName leaf = accountedLeaf(leafName);
+  noteLocalOwner(claim.identity_.ino);
   localOwners_.emplaceAt(claim.place_, claim.identity_.ino, LocalOwner{parentInode, std::move(leaf)});
-}
-
-bool FileIdentityRegistry::registerCompactedOwner(const HardlinkID& identity) {
-  if (hasRetainedOwner(identity) || !compactedOwners_.insert(identity)) {
-    return false;
-  }
-  addChecked(compactedOwnerCount_, std::int64_t{1});
-  return true;
 }
 
 bool FileIdentityRegistry::restoreOwnerPath(const HardlinkID& identity, PathReference path) {

@@ -15,6 +15,7 @@
 #include "core/index/metadata/DeviceScopedIdentityTable.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/index/tree/NodeName.h"
+#include "platform/invariant/CheckedArithmetic.h"
 
 namespace quorrel {
 
@@ -151,7 +152,14 @@ class FileIdentityRegistry {
   // The same for an owner named by its folder's inode and its leaf name, which the pool answers
   // without a copy of the name being made first.
   void settleFirstOwner(const FirstOwnerClaim& claim, std::uint64_t parentInode, std::string_view leafName);
-  bool registerCompactedOwner(const HardlinkID& identity);
+  // Inline: asked for nearly every file of a scan.
+  bool registerCompactedOwner(const HardlinkID& identity) {
+    if (hasRetainedOwner(identity) || !compactedOwners_.insert(identity)) {
+      return false;
+    }
+    compactedOwnerCount_ = checkedAdd(compactedOwnerCount_, std::int64_t{1}, "identity registry counter overflow");
+    return true;
+  }
   // Gives a compacted owner its path; false in every other state.
   bool restoreOwnerPath(const HardlinkID& identity, PathReference path);
   // The same for a path named by its folder's inode and its leaf name, which the pool answers
@@ -204,8 +212,33 @@ class FileIdentityRegistry {
  private:
   // The inode that keys `identity` among the local owners, or nothing when it is not on the
   // primary device.
-  std::optional<std::uint64_t> localInode(const HardlinkID& identity) const noexcept;
-  bool hasRetainedOwner(const HardlinkID& identity) const;
+  std::optional<std::uint64_t> localInode(const HardlinkID& identity) const noexcept {
+    const std::optional<std::uint64_t>& primaryDevice = domain().primaryDevice;
+    if (primaryDevice && identity.dev == *primaryDevice && identity.ino != IdentityKeyTraits<std::uint64_t>::free) {
+      return identity.ino;
+    }
+    return std::nullopt;
+  }
+  // Owners on the primary device named by their folder are nearly all; the others are most often none.
+  bool hasRetainedOwner(const HardlinkID& identity) const {
+    const std::optional<std::uint64_t> inode = localInode(identity);
+    return (inode && findLocalOwner(*inode) != nullptr) ||
+           (!retainedOwners_.empty() && retainedOwners_.contains(identity));
+  }
+  // The owner kept by its folder's inode, asked of the hint before the table.
+  const LocalOwnerSlots::Slot* findLocalOwner(std::uint64_t inode) const noexcept {
+    return mayHaveLocalOwner(inode) ? localOwners_.find(inode) : nullptr;
+  }
+  // Whether an owner kept by its folder's inode may have `inode`: false is sure, true may not be.
+  bool mayHaveLocalOwner(std::uint64_t inode) const noexcept {
+    if (localOwnerRuns_.empty()) {
+      return false;
+    }
+    const std::uint64_t run = (inode >> kLocalOwnerRunBits) & (kLocalOwnerRunCount - 1);
+    return ((localOwnerRuns_[run / 64] >> (run % 64)) & 1) != 0;
+  }
+  // Every owner that goes into localOwners_ is noted here first.
+  void noteLocalOwner(std::uint64_t inode);
   // Stores an interned, accounted `path` as the owner of an identity that keeps none.
   void storeRetainedOwner(const HardlinkID& identity, PathReference path);
   void eraseRetainedOwner(const HardlinkID& identity);
@@ -220,6 +253,13 @@ class FileIdentityRegistry {
   RemovalOutcome promote(const HardlinkID& identity, const PathReference& ownerPath, const Resolver& resolver);
 
   LocalOwnerSlots localOwners_;
+  // One bit per run of eight neighbouring inode numbers (taken modulo the bits' count), set once an
+  // owner of the run is kept by its folder's inode and never cleared. A scan's new single-link file
+  // almost never has such an owner, and the bit answers so without a probe of the owners' table,
+  // which is large and, full to three quarters, walks several slots to find a number absent.
+  static constexpr int kLocalOwnerRunBits = 3;
+  static constexpr std::uint64_t kLocalOwnerRunCount = std::uint64_t{1} << 18;  // 32 KiB, made with the first owner
+  std::vector<std::uint64_t> localOwnerRuns_;
   DeviceScopedIdentityTable<OwnerSlot> retainedOwners_;  // the other owners that keep a path
   DeviceScopedIdentitySet compactedOwners_;
   DeviceScopedIdentityTable<LinkedState> linkedStateByIdentity_;

@@ -56,6 +56,12 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
   return child ? child->filesystemIdentity() : std::nullopt;
 }
 
+// Inserts a scanned record into `builder`, charged `charge`; its metadata goes with it.
+void ledgerInsert(ScanBuilder& builder, ScanRecord& record, std::int64_t charge) {
+  builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
+                 record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+}
+
 // Insertions the builder left out (a path outside its root, or the root's own).
 std::uint64_t ledgerIgnoredInsertions(const ScanBuilder& builder) {
   const ScanBuilderIgnoredInputCounts& ignored = builder.ignoredInputCounts();
@@ -250,16 +256,21 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const Scan
 }
 
 bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
-  const auto insert = [&](std::int64_t charge) {
-    builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                   record.metadataCaptureDisposition, record.fileLinkMultiplicity());
-  };
   // Nearly every record, settled before anything else is asked (a file known already goes on to
-  // registerScanRecord below, which finds out how).
+  // registerScanRecord, which finds out how).
   if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
-    insert(ledgerCharges(record).plain);
+    insertNewCompactedOwner(record, builder);
     return true;
   }
+  return admitOtherScanRecord(record, builder, compactsSingleLinks);
+}
+
+void VolumeIdentityLedger::insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder) {
+  ledgerInsert(builder, record, ledgerCharges(record).plain);
+}
+
+bool VolumeIdentityLedger::admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
+  const auto insert = [&](std::int64_t charge) { ledgerInsert(builder, record, charge); };
   if (record.kind == NodeKind::directory) {
     insert(ledgerCharges(record).stored);
     ledgerStoreScannedFolder(directoryPaths_, record, builder);
@@ -290,16 +301,6 @@ bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& buil
     insert(*charge);
   }
   return charge.has_value();
-}
-
-const void* VolumeIdentityLedger::probeStart(const ScanRecord& record) const noexcept {
-  if (!record.hardlink) {
-    return nullptr;
-  }
-  if (record.kind == NodeKind::directory) {
-    return directoryPaths_.probeStart(*record.hardlink);
-  }
-  return record.kind == NodeKind::file ? registry_.ownerProbeStart(*record.hardlink) : nullptr;
 }
 
 std::optional<FileIdentityRegistry::FirstOwnerClaim> VolumeIdentityLedger::claimFirstName(

@@ -102,10 +102,16 @@ class VolumeIdentityLedger {
           __builtin_prefetch(path.data() + offset);
         }
       }
-      if (const void* slot = ahead < records.size() ? probeStart(records[ahead]) : nullptr) {
+      if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
       }
-      if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
+      ScanRecord& record = records[index];
+      if (skips(record)) {
+        continue;
+      }
+      if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
+        insertNewCompactedOwner(record, builder);
+      } else if (!admitOtherScanRecord(record, builder, compactsSingleLinks)) {
         settled = false;
       }
     }
@@ -165,7 +171,20 @@ class VolumeIdentityLedger {
   // fraction of a record's microseconds, and a few records leave room for quick ones.
   static constexpr std::size_t kPrefetchDistance = 4;
   // The table slot admitting `record` probes first, where it is worth loading ahead; else null.
-  const void* probeStart(const ScanRecord& record) const noexcept;
+  const void* probeStart(const ScanRecord& record, bool compactsSingleLinks) const noexcept {
+    if (!record.hardlink) {
+      return nullptr;
+    }
+    if (record.kind == NodeKind::directory) {
+      return directoryPaths_.probeStart(*record.hardlink);
+    }
+    // A file that becomes a compacted owner probes the owners' table only in the rare run of
+    // inodes that holds an owner kept by its folder: not worth a load ahead.
+    const bool probesOwners =
+        record.kind == NodeKind::file &&
+        !(compactsSingleLinks && record.fileLinkMultiplicity() == ScanFileLinkMultiplicity::single);
+    return probesOwners ? registry_.ownerProbeStart(*record.hardlink) : nullptr;
+  }
 
   FileIdentityRegistry::PathReference pathReference(Tree& tree, std::string_view path) const;
   std::optional<std::string> resolve(const FileIdentityRegistry::PathReference& reference) const;
@@ -174,6 +193,10 @@ class VolumeIdentityLedger {
   // The inode of the folder at `path` in `builder` when names below it are kept by it: the folder
   // is on the primary device and where the folder table has it.
   std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
+  // Inserts a record registeredNewCompactedOwner took, charged as the owner of its file.
+  void insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder);
+  // admitScanRecord for a record registeredNewCompactedOwner did not take.
+  bool admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks);
   // Registers a file with one link, met for the first time, as an owner that keeps no name (one
   // insertion, as for nearly every record of a scan); false, with nothing changed, for any other
   // record or a file met before. Inline: asked for nearly every record of a scan.

@@ -241,6 +241,37 @@ TEST_F(FileIdentityRegistryTest, AClaimedFirstOwnerIsSettledInTheFormItsPathTake
   EXPECT_EQ(scoped.fullPathReferenceCount(), 1);
 }
 
+TEST_F(FileIdentityRegistryTest, AnOwnerKeptByItsFolderIsFoundHoweverItWasMadeAndWhateverItsNeighbours) {
+  // Owners kept by their folder's inode are asked of a hint by runs of inodes before the table: an
+  // owner made in any way is found, and its neighbours, in its run or in a run the hint shares
+  // with it, are not taken for it.
+  FileIdentityRegistry scoped(FilesystemIdentityDomain{5}, {});
+  const auto byFolder = [](std::uint64_t leaf) {
+    return PathReference::localDirectory(2, NodeName(std::to_string(leaf)));
+  };
+  constexpr std::uint64_t kHintSpan = std::uint64_t{8} << 18;  // inodes apart that share a bit of the hint
+  ASSERT_TRUE(scoped.registerFirstOwner({5, 1000}, byFolder(1), true));
+  const auto claimed = scoped.claimFirstOwner({5, 2000});
+  ASSERT_TRUE(claimed.has_value());
+  scoped.settleFirstOwner(*claimed, byFolder(2));
+  const auto claimedByLeaf = scoped.claimFirstOwner({5, 3000});
+  ASSERT_TRUE(claimedByLeaf.has_value());
+  scoped.settleFirstOwner(*claimedByLeaf, 2, "3");
+  ASSERT_TRUE(scoped.registerCompactedOwner({5, 4000}));
+  ASSERT_TRUE(scoped.restoreOwnerPath({5, 4000}, byFolder(4)));
+
+  for (const std::uint64_t inode : {1000, 2000, 3000, 4000}) {
+    EXPECT_FALSE(scoped.registerCompactedOwner({5, inode})) << inode;
+    EXPECT_EQ(scoped.retainedOwnerLeaf({5, inode}), std::to_string(inode / 1000)) << inode;
+    EXPECT_TRUE(scoped.registerCompactedOwner({5, inode + 1})) << inode;
+    EXPECT_TRUE(scoped.registerCompactedOwner({5, inode + kHintSpan})) << inode;
+    EXPECT_EQ(scoped.retainedOwnerLeaf({5, inode + 2}), std::nullopt) << inode;
+  }
+  EXPECT_EQ(scoped.removeReference({5, 1000}, byFolder(1), resolver()).kind, Outcome::Kind::ownerRemoved);
+  EXPECT_TRUE(scoped.registerCompactedOwner({5, 1000}));
+  EXPECT_EQ(scoped.retainedOwnerCount(), 3U);
+}
+
 TEST_F(FileIdentityRegistryTest, FullPathsAreAccountedByTheStringRule) {
   registry.registerFirstOwner(kFile, full("/fifteen-bytes-"), true);
   EXPECT_EQ(registry.fullPathReferenceUTF8ByteCount(), 15U);
