@@ -233,7 +233,13 @@ TEST_F(QuorrelServiceCommandsTest, ReportsAndActionsAnswerForTheExactRoot) {
   EXPECT_EQ(watched["volumes"][0].value("rootPath", ""), scanned);
   EXPECT_EQ(ask(rawRequest("watch.performance", path("other")))["volumes"].size(), 1u) << "its root is ignored";
 
-  const Json rescan = ask(std::vector<std::string>{"rescan", scanned});
+  // Starting the watch reconciles what changed unwatched by a full recovery, which covers a rescan
+  // asked while it runs (on a loaded machine it may still run here).
+  Json rescan;
+  ASSERT_TRUE(eventually([&] {
+    rescan = ask(std::vector<std::string>{"rescan", scanned});
+    return rescan.value("code", "") != "covered_by_in_flight_rescan";
+  })) << "the volume becomes idle";
   EXPECT_EQ(rescan.value("ok", false), true) << rescan.dump();
   EXPECT_EQ(rescan.value("code", ""), "escalated_to_full_rescan");
   EXPECT_EQ(rescan.value("message", ""), scanned + " is the scan root, so a full re-scan was started.");
