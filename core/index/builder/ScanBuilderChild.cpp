@@ -34,15 +34,6 @@ void ScanBuilderChild::copyContentFrom(const ScanBuilderChild& other) noexcept {
   }
 }
 
-void ScanBuilderChild::moveContentFrom(ScanBuilderChild&& other) noexcept {
-  isShell_ = other.isShell_;
-  if (isShell_) {
-    shell_ = std::exchange(other.shell_, nullptr);
-  } else {
-    new (&sealed_) IndexNode(std::move(other.sealed_));
-  }
-}
-
 ScanBuilderChild::ScanBuilderChild(const ScanBuilderChild& other) noexcept { copyContentFrom(other); }
 
 ScanBuilderChild& ScanBuilderChild::operator=(const ScanBuilderChild& other) noexcept {
@@ -61,7 +52,6 @@ ScanBuilderChild& ScanBuilderChild::operator=(ScanBuilderChild&& other) noexcept
   }
   return *this;
 }
-
 
 ScanBuilderNodeRef ScanBuilderChild::shellRef() const noexcept { return ScanBuilderNodeRef(shell_); }
 

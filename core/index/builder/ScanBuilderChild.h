@@ -34,12 +34,8 @@ class ScanBuilderChild {
   // Inline, with the destructor: a child is moved into its map and when the map grows, and the
   // place moved from is destroyed, which for it costs no more than a check.
   ScanBuilderChild(ScanBuilderChild&& other) noexcept
-      : isShell_(other.isShell_), markedChanged_(other.markedChanged_), nameHash_(other.nameHash_) {
-    if (isShell_) {
-      shell_ = std::exchange(other.shell_, nullptr);
-    } else {
-      new (&sealed_) IndexNode(std::move(other.sealed_));
-    }
+      : markedChanged_(other.markedChanged_), nameHash_(other.nameHash_) {
+    moveContentFrom(std::move(other));
   }
   ScanBuilderChild& operator=(const ScanBuilderChild& other) noexcept;
   ScanBuilderChild& operator=(ScanBuilderChild&& other) noexcept;
@@ -77,7 +73,14 @@ class ScanBuilderChild {
   ScanBuilderChild() noexcept : shell_(nullptr), isShell_(true) {}
   void releaseShell() noexcept;
   void copyContentFrom(const ScanBuilderChild& other) noexcept;
-  void moveContentFrom(ScanBuilderChild&& other) noexcept;
+  void moveContentFrom(ScanBuilderChild&& other) noexcept {
+    isShell_ = other.isShell_;
+    if (isShell_) {
+      shell_ = std::exchange(other.shell_, nullptr);
+    } else {
+      new (&sealed_) IndexNode(std::move(other.sealed_));
+    }
+  }
 
   union {
     IndexNode sealed_;

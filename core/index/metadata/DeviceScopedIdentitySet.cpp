@@ -25,9 +25,6 @@ bool DeviceScopedIdentitySet::insertForeign(const HardlinkID& identity) {
 }
 
 std::uint32_t DeviceScopedIdentitySet::blockIndexMaking(std::uint64_t number) {
-  if (lastBlockIndex_ < blocks_.size() && blocks_[lastBlockIndex_].number == number) {
-    return lastBlockIndex_;
-  }
   const auto [slot, made] = blockIndexByNumber_.emplace(number, static_cast<std::uint32_t>(blocks_.size()));
   if (made) {
     blocks_.push_back(Block{number, {}});

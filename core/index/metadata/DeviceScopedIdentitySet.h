@@ -64,7 +64,7 @@ class DeviceScopedIdentitySet {
   }
   bool insertForeign(const HardlinkID& identity);
   const Block* blockOf(std::uint64_t inode) const noexcept;
-  // The index of the block numbered `number`, made when there is none.
+  // The index of the block numbered `number`, made when there is none; it becomes the last block.
   std::uint32_t blockIndexMaking(std::uint64_t number);
   void removeBlock(std::uint64_t number, std::uint32_t index);
 

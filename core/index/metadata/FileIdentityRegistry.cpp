@@ -69,7 +69,7 @@ void FileIdentityRegistry::noteLocalOwner(std::uint64_t inode) {
   if (localOwnerRuns_.empty()) {
     localOwnerRuns_.resize(kLocalOwnerRunCount / 64);
   }
-  const std::uint64_t run = (inode >> kLocalOwnerRunBits) & (kLocalOwnerRunCount - 1);
+  const std::uint64_t run = localOwnerRun(inode);
   localOwnerRuns_[run / 64] |= std::uint64_t{1} << (run % 64);
 }
 

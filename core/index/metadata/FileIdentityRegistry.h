@@ -234,8 +234,11 @@ class FileIdentityRegistry {
     if (localOwnerRuns_.empty()) {
       return false;
     }
-    const std::uint64_t run = (inode >> kLocalOwnerRunBits) & (kLocalOwnerRunCount - 1);
+    const std::uint64_t run = localOwnerRun(inode);
     return ((localOwnerRuns_[run / 64] >> (run % 64)) & 1) != 0;
+  }
+  static std::uint64_t localOwnerRun(std::uint64_t inode) noexcept {
+    return (inode >> kLocalOwnerRunBits) & (kLocalOwnerRunCount - 1);
   }
   // Every owner that goes into localOwners_ is noted here first.
   void noteLocalOwner(std::uint64_t inode);

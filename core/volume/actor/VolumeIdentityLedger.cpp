@@ -255,16 +255,6 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const Scan
   return 0;
 }
 
-bool VolumeIdentityLedger::admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
-  // Nearly every record, settled before anything else is asked (a file known already goes on to
-  // registerScanRecord, which finds out how).
-  if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
-    insertNewCompactedOwner(record, builder);
-    return true;
-  }
-  return admitOtherScanRecord(record, builder, compactsSingleLinks);
-}
-
 void VolumeIdentityLedger::insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder) {
   ledgerInsert(builder, record, ledgerCharges(record).plain);
 }

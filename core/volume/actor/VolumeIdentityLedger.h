@@ -86,8 +86,17 @@ class VolumeIdentityLedger {
   // Registers a scanned record and inserts it into `builder` with the size to charge it; false,
   // leaving it out, when its identity cannot be settled. A folder, or a file whose identity the
   // ledger has not met and whose name it keeps, goes in first: registered once it is in, it finds
-  // its folder at the builder's cursor rather than by a walk from the root.
-  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks);
+  // its folder at the builder's cursor rather than by a walk from the root. Inline: a scan's batch
+  // admits every record through it.
+  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
+    // Nearly every record, settled before anything else is asked (a file known already goes on to
+    // registerScanRecord, which finds out how).
+    if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
+      insertNewCompactedOwner(record, builder);
+      return true;
+    }
+    return admitOtherScanRecord(record, builder, compactsSingleLinks);
+  }
   // Admits a batch of scanned records in order, as admitScanRecord does, leaving out each record
   // for which `skips(record)` holds; false when some record's identity could not be settled.
   template <class Skips>
@@ -105,13 +114,7 @@ class VolumeIdentityLedger {
       if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
       }
-      ScanRecord& record = records[index];
-      if (skips(record)) {
-        continue;
-      }
-      if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
-        insertNewCompactedOwner(record, builder);
-      } else if (!admitOtherScanRecord(record, builder, compactsSingleLinks)) {
+      if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
         settled = false;
       }
     }
