@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "core/scanner/FilesystemEnumerationEntry.h"
 
@@ -12,6 +16,40 @@ namespace quorrel {
 // The caller's settle decision for an entry, given its path (as the enumerator formed it) and its
 // lstat record. The fast enumerator asks it on its worker, while the walk can still skip the
 // entry; it must not block and must be safe to call from that thread.
-using EntrySettlePolicy = std::function<EntrySettlement(std::string_view path, const struct stat& statBuffer)>;
+//
+// Either any callable, or the plain rule of a scan without exclusions or device hook, decided
+// inline: walkers ask it for every entry, and a call through a std::function cost them more
+// than the decision itself.
+class EntrySettlePolicy {
+ public:
+  using Decide = std::function<EntrySettlement(std::string_view path, const struct stat& statBuffer)>;
+
+  template <typename Callable>
+    requires(!std::same_as<std::remove_cvref_t<Callable>, EntrySettlePolicy> &&
+             std::is_constructible_v<Decide, Callable>)
+  EntrySettlePolicy(Callable&& decide) : decide_(std::forward<Callable>(decide)) {}  // NOLINT: a callable is a policy
+
+  // A directory is tracked with its identity and walked only on `rootDevice`; anything else is a
+  // tracked leaf; nothing is excluded.
+  static EntrySettlePolicy plain(std::uint64_t rootDevice) { return EntrySettlePolicy(rootDevice); }
+
+  EntrySettlement operator()(std::string_view path, const struct stat& statBuffer) const {
+    if (decide_) {
+      return decide_(path, statBuffer);
+    }
+    if (S_ISDIR(statBuffer.st_mode)) {
+      return {.descend = static_cast<std::uint64_t>(statBuffer.st_dev) == rootDevice_,
+              .tracksCompletion = true,
+              .filesystemIdentity = HardlinkID::fromStat(statBuffer)};
+    }
+    return {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt};
+  }
+
+ private:
+  explicit EntrySettlePolicy(std::uint64_t rootDevice) : rootDevice_(rootDevice) {}
+
+  Decide decide_;  // empty for the plain rule
+  std::uint64_t rootDevice_ = 0;
+};
 
 }  // namespace quorrel

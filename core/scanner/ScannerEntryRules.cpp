@@ -37,6 +37,9 @@ EntrySettlement ScannerEntryRules::settlement(std::string_view path, const struc
 }
 
 EntrySettlePolicy ScannerEntryRules::policy(std::shared_ptr<const ScannerEntryRules> rules) {
+  if (rules->exclusions_->predicates().empty() && !rules->deviceHook_ && rules->rootDeviceID_) {
+    return EntrySettlePolicy::plain(*rules->rootDeviceID_);  // what settlement() gives then, without a call
+  }
   return [rules = std::move(rules)](std::string_view path, const struct stat& statBuffer) {
     return rules->settlement(path, statBuffer);
   };

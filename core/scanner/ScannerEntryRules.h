@@ -58,7 +58,7 @@ class ScannerEntryRules {
   // The whole decision for an entry; an excluded one is settled with everything off.
   EntrySettlement settlement(std::string_view path, const struct stat& statBuffer) const;
 
-  // settlement() as the fast walk takes it; keeps these rules alive.
+  // settlement() as the fast walk takes it; keeps these rules alive when it needs them.
   static EntrySettlePolicy policy(std::shared_ptr<const ScannerEntryRules> rules);
 
  private:
