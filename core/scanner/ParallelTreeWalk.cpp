@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <expected>
 #include <limits>
 #include <new>
@@ -16,6 +15,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/DirectoryDescriptor.h"
+#include "core/scanner/DirectoryListing.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
@@ -112,8 +112,7 @@ class ParallelTreeWalk::Walker {
         handover_(handover),
         progress_(handover.progress),
         index_(index),
-        page_(handover.takeSparePage()),
-        readBuffer_(new char[directoryReadBufferSize]) {}
+        page_(handover.takeSparePage()) {}
   // Drops the parts it still holds, when the walk was abandoned.
   ~Walker();
   Walker(const Walker&) = delete;
@@ -154,10 +153,9 @@ class ParallelTreeWalk::Walker {
   // Parts finished by steps in page_.
   std::vector<Settle> waiting_;
   std::vector<Settle> due_;
-  std::string names_;
+  DirectoryListing entries_;
   std::string path_;
   std::uint64_t listing_ = 0;  // counts this walker's listings: the page's key for path_'s folder
-  std::unique_ptr<char[]> readBuffer_;
 };
 
 ParallelTreeWalk::Walker::~Walker() {
@@ -205,8 +203,7 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
   if (directory.parent) {
     walk_.folderWillBeListed(directory.path(), directory.descriptor);
   }
-  names_.clear();
-  if (const int error = readDirectoryNames(directory.descriptor, names_, readBuffer_.get(), progress_, index_)) {
+  if (const int error = entries_.read(directory.descriptor, progress_, index_)) {
     page_->addIssue(directory.path(), error);
   }
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
@@ -216,18 +213,14 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
   path_ += '/';
   listing_ += 1;  // path_ holds this listing's folder from here on
   const std::size_t prefixLength = path_.size();
-  for (std::size_t next = 0; next < names_.size();) {
+  for (DirectoryListing::Entry entry; entries_.next(entry);) {
     if (progress_.isAbandoned() || !makeRoom()) {
       walk_.releaseDescriptor(directory);
       return walk_.dropPart(&directory);
     }
-    const auto type = static_cast<unsigned char>(names_[next]);
-    const char* name = names_.data() + next + 1;
-    const std::size_t nameLength = std::strlen(name);
-    next += nameLength + 2;
     path_.resize(prefixLength);
-    path_.append(name, nameLength);
-    visit(directory, type, std::string_view(name, nameLength), keepsDescriptor, credit);
+    path_.append(entry.name);
+    visit(directory, entry.type, entry.name, keepsDescriptor, credit);
     progress_.note(index_);
   }
   // Before its listing may finish its last part, which frees it.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/scanner/DirectoryDescriptor.h"
+#include "core/scanner/WalkProgress.h"
+
+namespace quorrel {
+
+// A directory's entries as getdents64 writes them, read in full before any is looked at, so that a
+// failed read is reported ahead of the entries. Most directories fit in the read buffer: their
+// entries are handed out where the kernel wrote them, neither copied nor measured twice. A longer
+// one is gathered a read at a time in a block kept for the next.
+class DirectoryListing {
+ public:
+  struct Entry {
+    unsigned char type = DT_UNKNOWN;  // DT_UNKNOWN when the file system gives none
+    std::string_view name;            // followed by a NUL
+  };
+
+  DirectoryListing() : buffer_(new char[directoryReadBufferSize]) {}
+
+  // Reads every entry of `directory`, noting progress as `walker` after every read. The errno of
+  // a failed read, else 0; the entries read until then are handed out either way.
+  int read(int directory, WalkProgress& progress, std::size_t walker);
+
+  // The next entry but "." and "..", or false after the last.
+  bool next(Entry& entry) {
+    while (next_ < end_) {
+      const auto* record = reinterpret_cast<const struct dirent64*>(next_);
+      next_ += record->d_reclen;
+      const char* name = record->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+        continue;
+      }
+      entry = {record->d_type, {name, nameLength(*record)}};
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // The kernel pads a record to 8 bytes past its name's NUL, so the name ends in its last 8 bytes.
+  static std::size_t nameLength(const struct dirent64& record) {
+    const std::size_t room = record.d_reclen - offsetof(struct dirent64, d_name);
+    std::size_t length = room > 8 ? room - 8 : 0;
+    while (record.d_name[length] != '\0') {
+      ++length;
+    }
+    return length;
+  }
+
+  std::unique_ptr<char[]> buffer_;
+  std::string gathered_;  // a listing longer than buffer_
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+}  // namespace quorrel
