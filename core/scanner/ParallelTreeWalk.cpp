@@ -209,7 +209,7 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
   // Shared with the subdirectories while few descriptors are open; else they open from the root.
   const bool keepsDescriptor = walk_.mayKeepDescriptors();
   std::int64_t credit = 0;
-  path_.assign(directory.path().substr(0, directory.childPathLength));
+  path_.assign(directory.path().data(), directory.childPathLength);
   path_ += '/';
   listing_ += 1;  // path_ holds this listing's folder from here on
   const std::size_t prefixLength = path_.size();
@@ -276,7 +276,7 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
     return;
   }
   const EntrySettlement settlement = walk_.settlePolicy_(path_, statBuffer);
-  page_->addListedEntry(listing_, std::string_view(path_).substr(0, path_.size() - name.size()), name, statBuffer,
+  page_->addListedEntry(listing_, std::string_view(path_.data(), path_.size() - name.size()), name, statBuffer,
                         settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");

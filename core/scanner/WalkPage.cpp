@@ -77,7 +77,7 @@ void WalkPage::KeptStat::writeTo(FileStat& fileStat) const noexcept {
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   const std::size_t nameStart = nameStartOf(path);
-  return add(kind, path.substr(0, nameStart), path.substr(nameStart));
+  return add(kind, {path.data(), nameStart}, {path.data() + nameStart, path.size() - nameStart});
 }
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name, std::uint64_t listing) {
@@ -88,7 +88,7 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_
   record.tracksCompletion = false;
   record.hasSettledIdentity = false;
   if (listing == 0 || listing != folderListing_) {
-    if (folder != std::string_view(paths_).substr(folder_.offset, folder_.length)) {
+    if (folder != std::string_view(paths_.data() + folder_.offset, folder_.length)) {
       folder_ = {paths_.size(), folder.size()};
       paths_.append(folder);
       folderListing_ = 0;
@@ -117,7 +117,7 @@ std::string WalkPage::pathOf(const Record& record) const {
 
 void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, const EntrySettlement& settlement) {
   const std::size_t nameStart = nameStartOf(path);
-  addEntry(path.substr(0, nameStart), path.substr(nameStart), statBuffer, settlement);
+  addEntry({path.data(), nameStart}, {path.data() + nameStart, path.size() - nameStart}, statBuffer, settlement);
 }
 
 void WalkPage::addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
