@@ -80,27 +80,39 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   return add(kind, {path.data(), nameStart}, {path.data() + nameStart, path.size() - nameStart});
 }
 
-WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name, std::uint64_t listing) {
+void WalkPage::holdFolder(std::string_view folder) {
+  if (folder != std::string_view(paths_.data() + folder_.offset, folder_.length)) {
+    folder_ = {paths_.size(), folder.size()};
+    paths_.append(folder);
+    folderListing_ = 0;
+  }
+}
+
+inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
   requireInvariant(size_ < capacity, "a walk page overflowed");
   Record& record = records_[size_++];
   record.kind = kind;
-  record.descend = false;
-  record.tracksCompletion = false;
-  record.hasSettledIdentity = false;
-  if (listing == 0 || listing != folderListing_) {
-    if (folder != std::string_view(paths_.data() + folder_.offset, folder_.length)) {
-      folder_ = {paths_.size(), folder.size()};
-      paths_.append(folder);
-      folderListing_ = 0;
-    }
-    if (listing != 0) {
-      folderListing_ = listing;
-    }
-  }
   record.folder = folder_;
   record.name = {paths_.size(), name.size()};
   paths_.append(name);
   return record;
+}
+
+WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name) {
+  holdFolder(folder);
+  Record& record = place(kind, name);
+  record.descend = false;
+  record.tracksCompletion = false;
+  record.hasSettledIdentity = false;
+  return record;
+}
+
+inline void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
+  record.descend = settlement.descend;
+  record.tracksCompletion = settlement.tracksCompletion;
+  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
+  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
+  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
 }
 
 std::string WalkPage::pathOf(const Record& record) const {
@@ -122,20 +134,17 @@ void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, co
 
 void WalkPage::addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
                         const EntrySettlement& settlement) {
-  setEntry(add(Kind::entry, folder, name), statBuffer, settlement);
+  holdFolder(folder);
+  setEntry(place(Kind::entry, name), statBuffer, settlement);
 }
 
 void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
                               const struct stat& statBuffer, const EntrySettlement& settlement) {
-  setEntry(add(Kind::entry, folder, name, listing), statBuffer, settlement);
-}
-
-void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
-  record.descend = settlement.descend;
-  record.tracksCompletion = settlement.tracksCompletion;
-  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
-  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
-  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
+  if (listing != folderListing_) {
+    holdFolder(folder);
+    folderListing_ = listing;
+  }
+  setEntry(place(Kind::entry, name), statBuffer, settlement);
 }
 
 void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {

@@ -120,7 +120,11 @@ class WalkPage {
   };
 
   Record& add(Kind kind, std::string_view path);
-  Record& add(Kind kind, std::string_view folder, std::string_view name, std::uint64_t listing = 0);
+  Record& add(Kind kind, std::string_view folder, std::string_view name);
+  // Makes `folder` the folder part the next steps share, unless it is already.
+  void holdFolder(std::string_view folder);
+  // The next record, of the folder part held and `name`; an entry's settlement is set after.
+  Record& place(Kind kind, std::string_view name);
   void setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement);
   std::string pathOf(const Record& record) const;
 
