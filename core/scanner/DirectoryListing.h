@@ -34,17 +34,19 @@ class DirectoryListing {
     while (next_ < end_) {
       const auto* record = reinterpret_cast<const struct dirent64*>(next_);
       next_ += record->d_reclen;
-      const char* name = record->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+      if (isDotOrDotDot(record->d_name)) {
         continue;
       }
-      entry = {record->d_type, {name, nameLength(*record)}};
+      entry = {record->d_type, {record->d_name, nameLength(*record)}};
       return true;
     }
     return false;
   }
 
  private:
+  static bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+  }
   // The kernel pads a record to 8 bytes past its name's NUL, so the name ends in its last 8 bytes.
   static std::size_t nameLength(const struct dirent64& record) {
     const std::size_t room = record.d_reclen - offsetof(struct dirent64, d_name);

@@ -33,6 +33,9 @@ class EntrySettlePolicy {
   // tracked leaf; nothing is excluded.
   static EntrySettlePolicy plain(std::uint64_t rootDevice) { return EntrySettlePolicy(rootDevice); }
 
+  // Whether the decision reads the path: the plain rule does not, so a walk need not form it.
+  bool readsPath() const { return static_cast<bool>(decide_); }
+
   EntrySettlement operator()(std::string_view path, const struct stat& statBuffer) const {
     if (decide_) {
       return decide_(path, statBuffer);

@@ -132,7 +132,7 @@ class ParallelTreeWalk::Walker {
   int open(Directory& directory);
   std::expected<int, int> openFromParent(Directory& directory);
   static std::expected<int, int> openFromRoot(const Directory& directory);
-  // `name` is NUL-terminated, and ends path_.
+  // `name` is NUL-terminated; path_ starts with its folder.
   void visit(Directory& directory, unsigned char type, std::string_view name, bool keepsDescriptor,
              std::int64_t& credit);
   void finishListing(Directory& directory, std::int64_t credit);
@@ -142,6 +142,12 @@ class ParallelTreeWalk::Walker {
   bool drain();
   bool makeRoom() { return page_->hasRoomForAnItem() || sendPage(); }
   bool isBeingWalked(const Directory& directory, const HardlinkID& identity) const;
+  // path_ through `name`, an entry of the folder being listed.
+  std::string_view pathTo(std::string_view name) {
+    path_.resize(folderLength_);
+    path_.append(name);
+    return path_;
+  }
 
   ParallelTreeWalk& walk_;
   WalkHandover& handover_;
@@ -154,7 +160,8 @@ class ParallelTreeWalk::Walker {
   std::vector<Settle> waiting_;
   std::vector<Settle> due_;
   DirectoryListing entries_;
-  std::string path_;
+  std::string path_;  // the folder being listed, "/", and the name of an entry when it was needed
+  std::size_t folderLength_ = 0;  // the folder's part of path_, its "/" included
   std::uint64_t listing_ = 0;  // counts this walker's listings: the page's key for path_'s folder
 };
 
@@ -212,14 +219,12 @@ void ParallelTreeWalk::Walker::list(Directory& directory) {
   path_.assign(directory.path().data(), directory.childPathLength);
   path_ += '/';
   listing_ += 1;  // path_ holds this listing's folder from here on
-  const std::size_t prefixLength = path_.size();
+  folderLength_ = path_.size();
   for (DirectoryListing::Entry entry; entries_.next(entry);) {
     if (progress_.isAbandoned() || !makeRoom()) {
       walk_.releaseDescriptor(directory);
       return walk_.dropPart(&directory);
     }
-    path_.resize(prefixLength);
-    path_.append(entry.name);
     visit(directory, entry.type, entry.name, keepsDescriptor, credit);
     progress_.note(index_);
   }
@@ -267,22 +272,24 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
     opened = FileDescriptor(openDirectoryEntry(directory.descriptor, name.data(), statBuffer));
   }
   if (!opened.isOpen() && ::fstatat(directory.descriptor, name.data(), &statBuffer, AT_SYMLINK_NOFOLLOW) != 0) {
-    page_->addUnstattableEntry(path_, errno);
+    page_->addUnstattableEntry(pathTo(name), errno);
     return;
   }
   const bool isDirectory = S_ISDIR(statBuffer.st_mode);
   if (isDirectory && isBeingWalked(directory, HardlinkID::fromStat(statBuffer))) {
-    page_->addIssue(path_, ELOOP);
+    page_->addIssue(pathTo(name), ELOOP);
     return;
   }
-  const EntrySettlement settlement = walk_.settlePolicy_(path_, statBuffer);
-  page_->addListedEntry(listing_, std::string_view(path_.data(), path_.size() - name.size()), name, statBuffer,
+  const EntrySettlePolicy& policy = walk_.settlePolicy_;
+  const EntrySettlement settlement = policy(policy.readsPath() ? pathTo(name) : std::string_view(), statBuffer);
+  page_->addListedEntry(listing_, std::string_view(path_.data(), folderLength_), name, statBuffer,
                         settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {
       // Counted when it completes, with everything below it.
-      Directory* child = Directory::make(&directory, path_, path_.size(), HardlinkID::fromStat(statBuffer));
+      Directory* child =
+          Directory::make(&directory, pathTo(name), folderLength_ + name.size(), HardlinkID::fromStat(statBuffer));
       if (opened.isOpen()) {
         walk_.adoptDescriptor(*child, opened.release());
       } else if (keepsDescriptor) {
@@ -299,9 +306,9 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
   }
   credit += 1;
   if (isDirectory) {
-    page_->addCompletion(path_, HardlinkID::fromStat(statBuffer), 1);
+    page_->addCompletion(pathTo(name), HardlinkID::fromStat(statBuffer), 1);
   } else if (settlement.filesystemIdentity) {
-    page_->addCompletion(path_, *settlement.filesystemIdentity, 1);
+    page_->addCompletion(pathTo(name), *settlement.filesystemIdentity, 1);
   }
 }
 
