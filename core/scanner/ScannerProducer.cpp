@@ -293,7 +293,7 @@ ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedStep& entry
   if (entry.tracksCompletion) {
     ScanRecord& record = events_.newRecord();
     assignSelectedPath(record.path, entry.folder, entry.name);
-    records_->fill(record, entry.stat, entry.descend);
+    records_->fill(record, *entry.stat, entry.descend);
     currentPathIsLastRecord_ = true;
     progressDue = isProgressDue();
   } else {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/index/tree/HardlinkID.h"
+#include "core/scanner/KeptStat.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 #include "core/scanner/WalkedStep.h"
@@ -71,26 +72,6 @@ class WalkPage {
   struct Span {
     std::size_t offset = 0;
     std::size_t length = 0;
-  };
-  // The fields of an lstat record that a scan reads; the record handed out has the others zero.
-  struct KeptStat {
-    std::uint64_t device;
-    std::uint64_t inode;
-    std::uint64_t linkCount;
-    std::int64_t size;
-    std::int64_t blocks;
-    std::int64_t accessSeconds;
-    std::int64_t modificationSeconds;
-    std::uint32_t accessNanoseconds;
-    std::uint32_t modificationNanoseconds;
-    std::uint32_t mode;
-    std::uint32_t userID;
-    std::uint32_t groupID;
-
-    static KeptStat of(const struct stat& statBuffer) noexcept;
-    struct stat toStat() const noexcept;
-    // Writes FileStat::fromStat(toStat()) over `fileStat`, without the record between.
-    void writeTo(FileStat& fileStat) const noexcept;
   };
   // Plain fields only (an identity as its two numbers), so that they can share a union.
   struct EntryFields {
