@@ -381,9 +381,10 @@ void ScannerProducer::assignSelectedPath(std::string& path, std::string_view fol
   // whatever its size each record that goes round would end up holding the longest path it ever
   // had (on a real tree some 50% more than the paths it holds, over the batches in flight).
   if (length > path.capacity() || path.capacity() > length + length / 4 + 16) {
-    std::string fitted;
-    fitted.reserve(length);
-    path = std::move(fitted);
+    // Emptied, its room handed back and a fitted one taken: no string between to move over.
+    path.clear();
+    path.shrink_to_fit();
+    path.reserve(length);
   }
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
     folder.copy(text, folder.size());
