@@ -310,7 +310,7 @@ ScannerProducer::Flow ScannerProducer::handleWalkedCompletion(const WalkedStep& 
   return !events_.hasFullCompletionBatch() || events_.flushBatches() ? Flow::proceed : Flow::ended;
 }
 
-ScannerProducer::Flow ScannerProducer::sendAfterEntry(bool progressDue) {
+ScannerProducer::Flow ScannerProducer::sendDueAfterEntry(bool progressDue) {
   if (!events_.flushUnreadable()) {
     return Flow::ended;
   }

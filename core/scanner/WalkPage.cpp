@@ -132,27 +132,4 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
   return EnumerationFinished{};
 }
 
-bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
-  const Record& record = records_[index];
-  switch (record.kind) {
-    case Kind::entry:
-      step.kind = WalkedStep::Kind::entry;
-      step.stat = &record.entry.stat;
-      step.descend = record.descend;
-      step.tracksCompletion = record.tracksCompletion;
-      break;
-    case Kind::completion:
-      step.kind = WalkedStep::Kind::completion;
-      step.identity = HardlinkID{record.completion.device, record.completion.inode};
-      step.representedNodeCount = record.completion.representedNodeCount;
-      break;
-    case Kind::unstattableEntry:
-    case Kind::issue:
-    case Kind::finished: return false;
-  }
-  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
-  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
-  return true;
-}
-
 }  // namespace quorrel

@@ -63,7 +63,7 @@ class WalkPage {
 
   OrderedFilesystemEnumerationStep step(std::size_t index) const;
   // Whether the step at `index` is an entry with its lstat record or a completion; if so, `step`
-  // now reads it in place, valid while the page is neither cleared nor added to.
+  // now reads it in place, valid while the page is neither cleared nor added to. Defined below.
   bool readStep(std::size_t index, WalkedStep& step) const;
 
  private:
@@ -113,5 +113,29 @@ class WalkPage {
   Span folder_;  // the folder part of the last path added
   std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
 };
+
+// Inline: the producer reads every entry of a walk through it.
+inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
+  const Record& record = records_[index];
+  switch (record.kind) {
+    case Kind::entry:
+      step.kind = WalkedStep::Kind::entry;
+      step.stat = &record.entry.stat;
+      step.descend = record.descend;
+      step.tracksCompletion = record.tracksCompletion;
+      break;
+    case Kind::completion:
+      step.kind = WalkedStep::Kind::completion;
+      step.identity = HardlinkID{record.completion.device, record.completion.inode};
+      step.representedNodeCount = record.completion.representedNodeCount;
+      break;
+    case Kind::unstattableEntry:
+    case Kind::issue:
+    case Kind::finished: return false;
+  }
+  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
+  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
+  return true;
+}
 
 }  // namespace quorrel
