@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 
 #include "core/index/tree/HardlinkID.h"
+#include "core/scanner/KeptStat.h"
 #include "platform/fs/FileError.h"
 #include "platform/fs/FileStat.h"
 
@@ -25,6 +27,10 @@ struct FileSizePolicy {
   // The bytes the item occupies on disk: st_blocks × 512, at most maximumItemSize.
   static std::int64_t allocatedSize(const struct stat& statBuffer) noexcept;
   static std::int64_t allocatedSize(const FileStat& stat) noexcept;
+  // Inline: a scan's producer asks it for every entry.
+  static std::int64_t allocatedSize(const KeptStat& stat) noexcept {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(stat.allocatedBytes(), maximumItemSize));
+  }
 
   // The allocated size of the item at `path` (a final symbolic link describes itself), at most
   // maximumItemSize.
@@ -34,6 +40,9 @@ struct FileSizePolicy {
   // than two links.
   static std::optional<HardlinkID> hardlinkID(const struct stat& statBuffer) noexcept;
   static std::optional<HardlinkID> hardlinkID(const FileStat& stat) noexcept;
+  static std::optional<HardlinkID> hardlinkID(const KeptStat& stat) noexcept {
+    return stat.linkCount < 2 ? std::nullopt : std::optional(HardlinkID{stat.device, stat.inode});
+  }
 };
 
 }  // namespace quorrel

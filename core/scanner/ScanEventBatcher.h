@@ -53,6 +53,8 @@ class ScanEventBatcher {
     return pendingRecordCount_ > 0 ? pendingRecords_[pendingRecordCount_ - 1].path : lastSentRecordPath_;
   }
   bool hasFullCompletionBatch() const { return pendingCompletionCount_ >= batchSize; }
+  // Whether an unreadable update is pending or the record batch is full.
+  bool hasEventsDue() const { return !pendingUnreadable_.empty() || hasFullRecordBatch(); }
   // Whether the consumer has as many events waiting as the buffer holds.
   bool consumerHasBacklog() const { return buffer_->isFull(); }
 

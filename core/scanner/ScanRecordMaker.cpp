@@ -27,7 +27,7 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
   ScanRecord& record = made.record.emplace();
   record.path = std::move(path);
   const ScanFilesystemBoundary comparison =
-      fill(record, FileStat::fromStat(statBuffer), presettled && presettled->descend);
+      fill(record, KeptStat::of(statBuffer), presettled && presettled->descend);
   if (presettled) {
     made.settlement = *presettled;
   } else {
@@ -38,12 +38,12 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
   return made;
 }
 
-ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat& stat, bool descended) {
+ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const KeptStat& stat, bool descended) {
   // Each field is written where it is worked out: a record filled for every entry through
   // temporaries took the producer's longest stall, copying them over.
   const NodeKind kind = ScannerEntryRules::kind(stat.mode);
   record.kind = kind;
-  record.mtime = stat.modificationTime;
+  record.mtime = stat.modificationTime();
   observeMetadata(record, stat);
   ScanFilesystemBoundary comparison = ScanFilesystemBoundary::sameFilesystem;
   if (kind == NodeKind::directory) {
@@ -86,29 +86,16 @@ ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const FileStat&
   return comparison;
 }
 
-void ScanRecordMaker::observeMetadata(ScanRecord& record, const FileStat& fileStat) {
-  const std::int64_t observationsBefore = metadataObservationCount_++;
-  switch (capturePolicy_.type) {
-    case FilesystemMetadataCapturePolicy::Type::disabled:
-      return setNoMetadata(record, FilesystemMetadataCaptureDisposition::policyDisabled);
-    case FilesystemMetadataCapturePolicy::Type::bounded:
-      if (metadataItemOffset_ + observationsBefore >= capturePolicy_.maximumItems) {
-        return setNoMetadata(record, FilesystemMetadataCaptureDisposition::budgetExceeded);
-      }
-      break;
-    case FilesystemMetadataCapturePolicy::Type::unbounded: break;
+void ScanRecordMaker::captureMetadata(ScanRecord& record, const KeptStat& stat, std::int64_t observationsBefore) {
+  if (capturePolicy_.type == FilesystemMetadataCapturePolicy::Type::bounded &&
+      metadataItemOffset_ + observationsBefore >= capturePolicy_.maximumItems) {
+    return setNoMetadata(record, FilesystemMetadataCaptureDisposition::budgetExceeded);
   }
+  FileStat fileStat;
+  stat.writeTo(fileStat);
   record.metadata = FilesystemItemMetadata::capture(&fileStat, record.path, record.kind, metadataRootIdentity_,
                                                     metadataObservationGeneration_);
   record.metadataCaptureDisposition = FilesystemMetadataCaptureDisposition::captured;
-}
-
-void ScanRecordMaker::setNoMetadata(ScanRecord& record, FilesystemMetadataCaptureDisposition disposition) {
-  // A record written over in place mostly holds none already: no shared pointer to drop then.
-  if (record.metadata) {
-    record.metadata.reset();
-  }
-  record.metadataCaptureDisposition = disposition;
 }
 
 }  // namespace quorrel

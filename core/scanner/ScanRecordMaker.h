@@ -16,7 +16,7 @@
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/ScanRecord.h"
 #include "core/scanner/ScannerEntryRules.h"
-#include "platform/fs/FileStat.h"
+#include "core/scanner/KeptStat.h"
 
 namespace quorrel {
 
@@ -54,7 +54,7 @@ class ScanRecordMaker {
   // the scan's form already, and every other field is written. `descended` says the walk settled
   // the directory to be walked, which it does only on the root's file system. Answers where a
   // directory stands against the root's file system (sameFilesystem for any other entry).
-  ScanFilesystemBoundary fill(ScanRecord& record, const FileStat& stat, bool descended);
+  ScanFilesystemBoundary fill(ScanRecord& record, const KeptStat& stat, bool descended);
   // An entry the walk settled as excluded.
   void countExcluded() { counts_.excluded += 1; }
 
@@ -62,9 +62,23 @@ class ScanRecordMaker {
 
  private:
   // Counts the observation against the capture policy and writes the record's metadata (only when
-  // the policy admits it) and disposition; its path and kind are written already.
-  void observeMetadata(ScanRecord& record, const FileStat& fileStat);
-  static void setNoMetadata(ScanRecord& record, FilesystemMetadataCaptureDisposition disposition);
+  // the policy admits it) and disposition; its path and kind are written already. Inline for a
+  // scan that captures none, which is done with it at once.
+  void observeMetadata(ScanRecord& record, const KeptStat& stat) {
+    const std::int64_t observationsBefore = metadataObservationCount_++;
+    if (capturePolicy_.type == FilesystemMetadataCapturePolicy::Type::disabled) {
+      return setNoMetadata(record, FilesystemMetadataCaptureDisposition::policyDisabled);
+    }
+    captureMetadata(record, stat, observationsBefore);
+  }
+  void captureMetadata(ScanRecord& record, const KeptStat& stat, std::int64_t observationsBefore);
+  static void setNoMetadata(ScanRecord& record, FilesystemMetadataCaptureDisposition disposition) {
+    // A record written over in place mostly holds none already: no shared pointer to drop then.
+    if (record.metadata) {
+      record.metadata.reset();
+    }
+    record.metadataCaptureDisposition = disposition;
+  }
 
   const std::shared_ptr<const ScannerEntryRules> rules_;
   const FilesystemMetadataCapturePolicy capturePolicy_;

@@ -293,7 +293,7 @@ ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedStep& entry
   if (entry.tracksCompletion) {
     ScanRecord& record = events_.newRecord();
     assignSelectedPath(record.path, entry.folder, entry.name);
-    records_->fill(record, entry.stat, entry.descend);
+    records_->fill(record, *entry.stat, entry.descend);
     currentPathIsLastRecord_ = true;
     progressDue = isProgressDue();
   } else {
@@ -310,7 +310,7 @@ ScannerProducer::Flow ScannerProducer::handleWalkedCompletion(const WalkedStep& 
   return !events_.hasFullCompletionBatch() || events_.flushBatches() ? Flow::proceed : Flow::ended;
 }
 
-ScannerProducer::Flow ScannerProducer::sendAfterEntry(bool progressDue) {
+ScannerProducer::Flow ScannerProducer::sendDueAfterEntry(bool progressDue) {
   if (!events_.flushUnreadable()) {
     return Flow::ended;
   }
@@ -381,9 +381,10 @@ void ScannerProducer::assignSelectedPath(std::string& path, std::string_view fol
   // whatever its size each record that goes round would end up holding the longest path it ever
   // had (on a real tree some 50% more than the paths it holds, over the batches in flight).
   if (length > path.capacity() || path.capacity() > length + length / 4 + 16) {
-    std::string fitted;
-    fitted.reserve(length);
-    path = std::move(fitted);
+    // Emptied, its room handed back and a fitted one taken: no string between to move over.
+    path.clear();
+    path.shrink_to_fit();
+    path.reserve(length);
   }
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
     folder.copy(text, folder.size());

@@ -58,8 +58,11 @@ class ScannerProducer {
   Flow handleWalkedEntry(const WalkedStep& entry, const std::stop_token& stop);
   Flow handleWalkedCompletion(const WalkedStep& completion);
   // What follows a record or an excluded entry: pending unreadable updates, a full batch, and a
-  // progress snapshot when one is due.
-  Flow sendAfterEntry(bool progressDue);
+  // progress snapshot when one is due. Inline: asked after every entry, mostly with none of them.
+  Flow sendAfterEntry(bool progressDue) {
+    return progressDue || events_.hasEventsDue() ? sendDueAfterEntry(progressDue) : Flow::proceed;
+  }
+  Flow sendDueAfterEntry(bool progressDue);
   // Counts an entry and, every few entries, looks for a stop (true: stopped) and hands freed memory
   // back when due.
   bool countEntry(const std::stop_token& stop);

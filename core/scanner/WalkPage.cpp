@@ -27,54 +27,6 @@ std::size_t nameStartOf(std::string_view path) {
 
 }  // namespace
 
-WalkPage::KeptStat WalkPage::KeptStat::of(const struct stat& statBuffer) noexcept {
-  return {.device = statBuffer.st_dev,
-          .inode = statBuffer.st_ino,
-          .linkCount = statBuffer.st_nlink,
-          .size = statBuffer.st_size,
-          .blocks = statBuffer.st_blocks,
-          .accessSeconds = statBuffer.st_atim.tv_sec,
-          .modificationSeconds = statBuffer.st_mtim.tv_sec,
-          .accessNanoseconds = static_cast<std::uint32_t>(statBuffer.st_atim.tv_nsec),
-          .modificationNanoseconds = static_cast<std::uint32_t>(statBuffer.st_mtim.tv_nsec),
-          .mode = statBuffer.st_mode,
-          .userID = statBuffer.st_uid,
-          .groupID = statBuffer.st_gid};
-}
-
-struct stat WalkPage::KeptStat::toStat() const noexcept {
-  // Zero-filled first, padding included: entries' records are compared byte for byte.
-  struct stat statBuffer;
-  std::memset(&statBuffer, 0, sizeof statBuffer);
-  statBuffer.st_dev = device;
-  statBuffer.st_ino = inode;
-  statBuffer.st_nlink = linkCount;
-  statBuffer.st_size = size;
-  statBuffer.st_blocks = blocks;
-  statBuffer.st_atim.tv_sec = accessSeconds;
-  statBuffer.st_atim.tv_nsec = accessNanoseconds;
-  statBuffer.st_mtim.tv_sec = modificationSeconds;
-  statBuffer.st_mtim.tv_nsec = modificationNanoseconds;
-  statBuffer.st_mode = mode;
-  statBuffer.st_uid = userID;
-  statBuffer.st_gid = groupID;
-  return statBuffer;
-}
-
-void WalkPage::KeptStat::writeTo(FileStat& fileStat) const noexcept {
-  fileStat.size = static_cast<std::uint64_t>(size);
-  fileStat.allocatedBytes = bytesInBlocks(static_cast<std::uint64_t>(blocks));
-  fileStat.modificationTime = FileStat::timestampFrom(modificationSeconds, modificationNanoseconds);
-  fileStat.accessTime = FileStat::timestampFrom(accessSeconds, accessNanoseconds);
-  fileStat.birthTime.reset();
-  fileStat.device = device;
-  fileStat.inode = inode;
-  fileStat.mode = mode;
-  fileStat.linkCount = linkCount;
-  fileStat.uid = userID;
-  fileStat.gid = groupID;
-}
-
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
   const std::size_t nameStart = nameStartOf(path);
   return add(kind, {path.data(), nameStart}, {path.data() + nameStart, path.size() - nameStart});
@@ -187,29 +139,6 @@ OrderedFilesystemEnumerationStep WalkPage::step(std::size_t index) const {
     case Kind::finished: break;
   }
   return EnumerationFinished{};
-}
-
-bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
-  const Record& record = records_[index];
-  switch (record.kind) {
-    case Kind::entry:
-      step.kind = WalkedStep::Kind::entry;
-      record.entry.stat.writeTo(step.stat);
-      step.descend = record.descend;
-      step.tracksCompletion = record.tracksCompletion;
-      break;
-    case Kind::completion:
-      step.kind = WalkedStep::Kind::completion;
-      step.identity = HardlinkID{record.completion.device, record.completion.inode};
-      step.representedNodeCount = record.completion.representedNodeCount;
-      break;
-    case Kind::unstattableEntry:
-    case Kind::issue:
-    case Kind::finished: return false;
-  }
-  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
-  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
-  return true;
 }
 
 }  // namespace quorrel

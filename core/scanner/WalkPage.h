@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/index/tree/HardlinkID.h"
+#include "core/scanner/KeptStat.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 #include "core/scanner/WalkedStep.h"
@@ -62,7 +63,7 @@ class WalkPage {
 
   OrderedFilesystemEnumerationStep step(std::size_t index) const;
   // Whether the step at `index` is an entry with its lstat record or a completion; if so, `step`
-  // now reads it in place, valid while the page is neither cleared nor added to.
+  // now reads it in place, valid while the page is neither cleared nor added to. Defined below.
   bool readStep(std::size_t index, WalkedStep& step) const;
 
  private:
@@ -71,26 +72,6 @@ class WalkPage {
   struct Span {
     std::size_t offset = 0;
     std::size_t length = 0;
-  };
-  // The fields of an lstat record that a scan reads; the record handed out has the others zero.
-  struct KeptStat {
-    std::uint64_t device;
-    std::uint64_t inode;
-    std::uint64_t linkCount;
-    std::int64_t size;
-    std::int64_t blocks;
-    std::int64_t accessSeconds;
-    std::int64_t modificationSeconds;
-    std::uint32_t accessNanoseconds;
-    std::uint32_t modificationNanoseconds;
-    std::uint32_t mode;
-    std::uint32_t userID;
-    std::uint32_t groupID;
-
-    static KeptStat of(const struct stat& statBuffer) noexcept;
-    struct stat toStat() const noexcept;
-    // Writes FileStat::fromStat(toStat()) over `fileStat`, without the record between.
-    void writeTo(FileStat& fileStat) const noexcept;
   };
   // Plain fields only (an identity as its two numbers), so that they can share a union.
   struct EntryFields {
@@ -136,5 +117,29 @@ class WalkPage {
   Span folder_;  // the folder part of the last path added
   std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
 };
+
+// Inline: the producer reads every entry of a walk through it.
+inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
+  const Record& record = records_[index];
+  switch (record.kind) {
+    case Kind::entry:
+      step.kind = WalkedStep::Kind::entry;
+      step.stat = &record.entry.stat;
+      step.descend = record.descend;
+      step.tracksCompletion = record.tracksCompletion;
+      break;
+    case Kind::completion:
+      step.kind = WalkedStep::Kind::completion;
+      step.identity = HardlinkID{record.completion.device, record.completion.inode};
+      step.representedNodeCount = record.completion.representedNodeCount;
+      break;
+    case Kind::unstattableEntry:
+    case Kind::issue:
+    case Kind::finished: return false;
+  }
+  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
+  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
+  return true;
+}
 
 }  // namespace quorrel

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/index/tree/HardlinkID.h"
-#include "platform/fs/FileStat.h"
+#include "core/scanner/KeptStat.h"
 
 namespace quorrel {
 
@@ -18,8 +18,9 @@ struct WalkedStep {
   Kind kind = Kind::entry;
   std::string_view folder;
   std::string_view name;
-  // An entry's: its lstat record and settlement (an excluded entry has tracksCompletion off).
-  FileStat stat;
+  // An entry's: its lstat record, in the page, and settlement (an excluded entry has
+  // tracksCompletion off).
+  const KeptStat* stat = nullptr;
   bool descend = false;
   bool tracksCompletion = false;
   // A completion's, as in FilesystemDirectoryCompletionCandidate.
