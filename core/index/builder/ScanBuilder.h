@@ -249,12 +249,15 @@ class ScanBuilder {
   void countChildDictionaryResize(std::uint64_t from, std::uint64_t to);
 
   // Insertion (ScanBuilderInsert.cpp).
-  // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it);
-  // `terminal` becomes the shell that received the item as a direct child, if one did. With
-  // `defersAncestors` (an item of the cursor's directory, whose ancestors are marked already) the
-  // item's change of size and count is owed to the shells above `start` rather than added to them.
-  void insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, Node*& terminal,
-                       std::optional<IndexNode>& displaced, bool defersAncestors);
+  // From `start` (the root, or the cursor's shell with pathSteps_ holding the shells above it),
+  // where `lookup` looked up the first component; `terminal` becomes the shell that received the
+  // item as a direct child, if one did.
+  void insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, ScanBuilderChildMap::Lookup lookup,
+                       Node*& terminal, std::optional<IndexNode>& displaced, bool defersAncestors);
+  // Adds an insertion's change of size and count to the shells on pathSteps_, or with
+  // `defersAncestors` (an item of the cursor's directory, whose ancestors are marked already) owes
+  // it to them.
+  void addToAncestors(const ScanBuilderInsertResult& result, bool defersAncestors);
   // Adds what the cursor's ancestors are owed to them. Every operation but an insertion at the
   // cursor does so first, and so does every read of the shells through root().
   void settleAncestorTotals() const noexcept;
@@ -287,6 +290,8 @@ class ScanBuilder {
                         std::optional<std::size_t> nameHash);
   Child buildOneNode(Node& parent, const ScanBuilderInsertion& insertion, std::size_t index,
                      std::optional<std::size_t> nameHash);
+  // The file or link `insertion` makes under `name`, counted and filed as new.
+  IndexNode newLeaf(const ScanBuilderInsertion& insertion, std::string_view name, std::optional<std::size_t> nameHash);
   // A child just stored in `parent`: a shell learns its parent and is entered by identity.
   void attachChild(Node& parent, Child& entry);
   // What a leaving child owned goes from the ownership tracker; `nodeBound` is its node count.

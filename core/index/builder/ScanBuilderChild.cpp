@@ -15,13 +15,6 @@ ScanBuilderChild ScanBuilderChild::mutableShell(ScanBuilderNodeRef shell) noexce
   return child;
 }
 
-ScanBuilderChild ScanBuilderChild::immutable(IndexNode node) noexcept {
-  ScanBuilderChild child;
-  child.isShell_ = false;
-  new (&child.sealed_) IndexNode(std::move(node));
-  return child;
-}
-
 void ScanBuilderChild::releaseShell() noexcept { ScanBuilderNode::release(shell_); }
 
 void ScanBuilderChild::copyContentFrom(const ScanBuilderChild& other) noexcept {

@@ -28,7 +28,13 @@ class ScanBuilderNodeRef;
 class ScanBuilderChild {
  public:
   static ScanBuilderChild mutableShell(ScanBuilderNodeRef shell) noexcept;
-  static ScanBuilderChild immutable(IndexNode node) noexcept;
+  // Inline: nearly every child of a scan is a new sealed node.
+  static ScanBuilderChild immutable(IndexNode node) noexcept {
+    ScanBuilderChild child;
+    child.isShell_ = false;
+    new (&child.sealed_) IndexNode(std::move(node));
+    return child;
+  }
 
   ScanBuilderChild(const ScanBuilderChild& other) noexcept;
   // Inline, with the destructor: a child is moved into its map and when the map grows, and the

@@ -62,6 +62,18 @@ ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child, const Look
   return entries_.back();
 }
 
+ScanBuilderChild& ScanBuilderChildMap::insert(IndexNode node, const Lookup& absent) {
+  if (entries_.size() == entries_.capacity()) {
+    grow();
+  }
+  ScanBuilderChild& entry = entries_.emplace_back(ScanBuilderChild::immutable(std::move(node)));
+  entry.nameHash_ = absent.hash;
+  if (!index_.empty()) {
+    indexPosition(entries_.size() - 1);
+  }
+  return entry;
+}
+
 ScanBuilderChild ScanBuilderChildMap::remove(ScanBuilderChild& entry) {
   const auto position = static_cast<std::size_t>(&entry - entries_.data());
   requireInvariant(position < entries_.size(), "removing a child that is not in the map");

@@ -49,6 +49,8 @@ class ScanBuilderChildMap {
   // where it now lives (valid until the next insertion or removal).
   ScanBuilderChild& insert(ScanBuilderChild child, const Lookup& absent);
   ScanBuilderChild& insert(ScanBuilderChild child);
+  // The same for a new sealed node, made a child where it is stored.
+  ScanBuilderChild& insert(IndexNode node, const Lookup& absent);
   // Takes out the child stored at `entry`, which must be one of this map's entries; it comes out
   // unmarked.
   ScanBuilderChild remove(ScanBuilderChild& entry);

@@ -66,7 +66,21 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
   const bool defersAncestors = start != nullptr && cursorAncestorsMarked_;
   std::size_t depth = 0;
   bool plain = false;
-  if (start == nullptr) {
+  ScanBuilderChildMap::Lookup lookup;
+  if (start != nullptr) {
+    lookup = start->children.lookup(componentViews_.front());
+    if (lookup.entry == nullptr && kind != NodeKind::directory) {
+      // A new file or link of the cursor's directory, as nearly every record of a scan is: made
+      // there without a walk, and no shell, cursor or displaced item to see to after it.
+      const ScanBuilderInsertion insertion{componentViews_, size, mtime, kind, std::move(metadata), filesystemIdentity,
+                                           componentNamePool_.get(), linkMultiplicity};
+      addToAncestors(createLeaf(*start, insertion, 0, lookup), defersAncestors);
+      if (metadataCaptureDisposition) {
+        metadataStore_.recordObservation(*metadataCaptureDisposition);
+      }
+      return;
+    }
+  } else {
     settleAncestorTotals();  // pathSteps_ is about to change
     cursorAncestorsMarked_ = false;
     Node* const previous = std::exchange(cursor_.shell, nullptr);
@@ -86,12 +100,13 @@ void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mti
       start = root_.get();
     }
     pathSteps_.resize(depth);
+    lookup = start->children.lookup(componentViews_.front());
   }
   const ScanBuilderInsertion insertion{componentViews_, size, mtime, kind, std::move(metadata), filesystemIdentity,
                                        componentNamePool_.get(), linkMultiplicity};
   std::optional<IndexNode> displaced;
   Node* terminal = nullptr;
-  insertAlongPath(insertion, *start, terminal, displaced, defersAncestors);
+  insertAlongPath(insertion, *start, lookup, terminal, displaced, defersAncestors);
   if (plain && terminal != nullptr) {
     placeCursor(path, *terminal, depth);
     // The walk that placed it marked every shell above it.
@@ -181,15 +196,13 @@ void ScanBuilder::placeCursor(std::string_view path, Node& shell, std::size_t de
   }
 }
 
-void ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start,
-                                                     Node*& terminal, std::optional<IndexNode>& displaced,
-                                                     bool defersAncestors) {
+void ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& start, ScanBuilderChildMap::Lookup lookup,
+                                  Node*& terminal, std::optional<IndexNode>& displaced, bool defersAncestors) {
   // Down through the existing directory shells to the shell that handles the item, then back up
   // adding the result's size and count to every shell passed (pathSteps_ holds those above
   // `start` already).
   Node* shell = &start;
   std::size_t index = 0;
-  ScanBuilderChildMap::Lookup lookup = shell->children.lookup(insertion.components[index]);
   while (lookup.entry != nullptr && !insertion.isLast(index) && lookup.entry->kind() == NodeKind::directory &&
          lookup.entry->isMutable()) {
     pathSteps_.push_back({shell, lookup.entry});
@@ -199,6 +212,10 @@ void ScanBuilder::insertAlongPath(const ScanBuilderInsertion& insertion, Node& s
   }
   const ScanBuilderInsertResult result = insertAt(*shell, insertion, index, lookup, displaced);
   terminal = insertion.isLast(index) ? shell : nullptr;
+  addToAncestors(result, defersAncestors);
+}
+
+void ScanBuilder::addToAncestors(const ScanBuilderInsertResult& result, bool defersAncestors) {
   if (defersAncestors) {
     owedToCursorAncestors_.size = checkedAdd(owedToCursorAncestors_.size, result.delta, "node size overflow");
     owedToCursorAncestors_.fileCount += result.fileCountDelta;
@@ -244,13 +261,21 @@ ScanBuilderInsertResult ScanBuilder::createLeaf(Node& shell, const ScanBuilderIn
                                                 const ScanBuilderChildMap::Lookup& absent) {
   const bool wasEmpty = shell.children.empty();
   const std::uint64_t capacityBefore = shell.children.capacity();
-  Child& entry = shell.children.insert(buildOneNode(shell, insertion, index, absent.nameHash), absent);
-  const std::int64_t size = entry.size();
-  const auto fileCount = static_cast<std::int64_t>(entry.fileCount());
-  shell.applyChildChange(entry, size, fileCount);
+  const std::string_view name = insertion.components[index];
+  Child* entry = nullptr;
+  std::int64_t size = insertion.size;
+  std::int64_t fileCount = 1;
+  if (shell.retainedCounterpart) {  // the node may be adopted, with figures of its own
+    entry = &shell.children.insert(buildOneNode(shell, insertion, index, absent.nameHash), absent);
+    size = entry->size();
+    fileCount = static_cast<std::int64_t>(entry->fileCount());
+  } else {
+    entry = &shell.children.insert(newLeaf(insertion, name, absent.nameHash), absent);
+  }
+  shell.applyChildChange(*entry, size, fileCount);
 
   countChildDictionaryResize(capacityBefore, shell.children.capacity());
-  countNewLeaf(insertion.components[index].size(), wasEmpty && shell.kind() == NodeKind::directory);
+  countNewLeaf(name.size(), wasEmpty && shell.kind() == NodeKind::directory);
   return {size, fileCount};
 }
 
@@ -336,6 +361,11 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     }
     parent.allChildrenAdopted = false;
   }
+  return Child::immutable(newLeaf(insertion, name, nameHash));
+}
+
+IndexNode ScanBuilder::newLeaf(const ScanBuilderInsertion& insertion, std::string_view name,
+                               std::optional<std::size_t> nameHash) {
   // The node keeps its name's bytes; the pool only counts the name, holding the node for it.
   IndexNode leaf(name, insertion.size, insertion.mtime, insertion.kind, insertion.filesystemIdentity);
   insertion.componentNamePool->observe(leaf, nameHash);
@@ -343,7 +373,7 @@ ScanBuilder::Child ScanBuilder::buildOneNode(Node& parent, const ScanBuilderInse
     metadataStore_.associate(insertion.metadata, leaf);
   }
   ownershipTracker_.recordLeaf();
-  return Child::immutable(std::move(leaf));
+  return leaf;
 }
 
 void ScanBuilder::attachChild(Node& parent, Child& entry) {

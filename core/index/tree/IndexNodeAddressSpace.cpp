@@ -7,10 +7,14 @@
 
 namespace quorrel {
 
-std::uint32_t IndexNodeAddressSpace::referenceOf(const void* block) noexcept {
+std::uint32_t IndexNodeAddressSpace::referenceOfChecked(const void* block) noexcept {
   static const std::span<std::byte> range = [] {
     const std::span<std::byte> reserved = PrefaultedChunkSource::shared().range();
     origin_.store(reinterpret_cast<char*>(reserved.data()) - kUnitBytes, std::memory_order_relaxed);
+    if (reserved.size() >= 2 * kUnitBytes) {
+      rangeBegin_.store(reinterpret_cast<std::uintptr_t>(reserved.data()), std::memory_order_relaxed);
+      rangeBlockStarts_.store(reserved.size() - 2 * kUnitBytes + 1, std::memory_order_release);
+    }
     return reserved;
   }();
   static_assert(PrefaultedChunkSource::kSharedRangeBytes / kUnitBytes <= std::uint64_t{1} << 32,

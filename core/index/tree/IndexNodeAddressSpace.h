@@ -19,7 +19,16 @@ class IndexNodeAddressSpace {
   // The reference of a block of at least 8 bytes in the range. A block outside it (the process's
   // trees outgrew the range, or the system refused to reserve it) stops the process with that
   // message before anything refers to the block.
-  static std::uint32_t referenceOf(const void* block) noexcept;
+  // Inline: every new node takes one; the first call, and a block outside, take the slow path.
+  static std::uint32_t referenceOf(const void* block) noexcept {
+    // Acquired first: who sees the range known sees the origin set, which was stored before it.
+    const std::uintptr_t blockStarts = rangeBlockStarts_.load(std::memory_order_acquire);
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) - rangeBegin_.load(std::memory_order_relaxed);
+    if (offset < blockStarts) [[likely]] {
+      return static_cast<std::uint32_t>(offset / kUnitBytes + 1);
+    }
+    return referenceOfChecked(block);
+  }
   // The reference of a block that was reached through one, so lies in the range: no check.
   static std::uint32_t referenceOfReached(const void* block) noexcept {
     const auto offset = static_cast<const char*>(block) - origin_.load(std::memory_order_relaxed);
@@ -37,6 +46,11 @@ class IndexNodeAddressSpace {
   // Set once, before the first reference is handed out; a reference reaches another thread only
   // through the synchronisation that hands over its tree, so relaxed loads see it.
   static inline constinit std::atomic<char*> origin_{nullptr};
+  // The range's start, and how many of its bytes may start a block, once known (0 before).
+  static inline constinit std::atomic<std::uintptr_t> rangeBegin_{0};
+  static inline constinit std::atomic<std::uintptr_t> rangeBlockStarts_{0};
+
+  static std::uint32_t referenceOfChecked(const void* block) noexcept;
 };
 
 }  // namespace quorrel

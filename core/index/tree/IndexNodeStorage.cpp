@@ -220,14 +220,17 @@ IndexNodeStorage* IndexNodeStorage::createLeaf(std::string_view name, std::int64
                                                                     : kWideIdentityFlag);
   }
   const std::size_t length = name.size();
-  if (!keepsNameInBlock(flags, length)) [[unlikely]] {
+  const SlotOffsets& offsets = slotOffsets(flags);
+  // keepsNameInBlock and blockBytes at once, from the offsets looked up once.
+  const std::size_t withName = roundedBlockBytes(sizeof(IndexNodeStorage) + offsets.name + length);
+  if (length >= kLongNameMarker || withName > IndexNodeStorageAllocator::kLargestBlockBytes) [[unlikely]] {
     const Fields fields{name,         size, mtime, PackedNodeKindAndFileCount::make(kind, identity.has_value(), 1),
                         identity ? identity->dev : 0, identity ? identity->ino : 0};
     return create(fields, {}, false);
   }
-  void* memory = IndexNodeStorageAllocator::Leaves::allocate(blockBytes(flags, length));
+  const std::size_t sizeRead = sizeof(IndexNodeStorage) + offsets.size + sizeof(std::uint32_t);
+  void* memory = IndexNodeStorageAllocator::Leaves::allocate(std::max(withName, sizeRead));
   auto* storage = new (memory) IndexNodeStorage(flags | static_cast<std::uint32_t>(length) << kNameLengthShift, mtime);
-  const SlotOffsets& offsets = slotOffsets(flags);
   // The size's width is known here: stored without setSize's checks of it.
   void* sizeSlot = storage->trailingSlot(offsets.size);
   if ((flags & kSizeWidthFlags) == kShortSizeFlag) {
