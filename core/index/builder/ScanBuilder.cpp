@@ -18,6 +18,39 @@
 namespace quorrel {
 namespace {
 
+// Whether `path` ends with `name`, which is no longer. A completed folder's path is checked one
+// name per shell up to the root, and names are short: a word at a time from the end, the rest in
+// one overlapping load, with no call to compare a few bytes.
+bool endsWithName(std::string_view path, std::string_view name) noexcept {
+  const char* tail = path.data() + (path.size() - name.size());
+  const char* bytes = name.data();
+  const std::size_t size = name.size();
+  const auto sameAt = [tail, bytes]<typename Word>(std::size_t offset, Word) {
+    Word left = 0;
+    Word right = 0;
+    std::memcpy(&left, tail + offset, sizeof left);
+    std::memcpy(&right, bytes + offset, sizeof right);
+    return left == right;
+  };
+  if (size < sizeof(std::uint32_t)) {
+    for (std::size_t index = 0; index < size; ++index) {
+      if (tail[index] != bytes[index]) {
+        return false;
+      }
+    }
+    return true;
+  }
+  if (size < sizeof(std::uint64_t)) {
+    return sameAt(0, std::uint32_t{}) && sameAt(size - sizeof(std::uint32_t), std::uint32_t{});
+  }
+  for (std::size_t end = size; end >= sizeof(std::uint64_t); end -= sizeof(std::uint64_t)) {
+    if (!sameAt(end - sizeof(std::uint64_t), std::uint64_t{})) {
+      return false;
+    }
+  }
+  return sameAt(0, std::uint64_t{});
+}
+
 // Which counters real input may ask to drop below zero, by field position: the children-map
 // figures that an adopted directory brings without counting them.
 constexpr std::array<bool, 9> kSaturatingLogicalFields{false, false, false, false, true, true, true, false, false};
@@ -190,7 +223,8 @@ bool ScanBuilder::namesLocation(std::string_view path, const MutableDirectoryLoc
   const Node* parent = location.parent.get();
   std::string_view name = location.name.view();
   for (;;) {
-    if (path.size() <= name.size() || !path.ends_with(name) || path[path.size() - name.size() - 1] != '/') {
+    if (path.size() <= name.size() || path[path.size() - name.size() - 1] != '/' ||
+        !endsWithName(path, name)) {
       return false;
     }
     path.remove_suffix(name.size() + 1);

@@ -410,9 +410,9 @@ class ScanBuilder {
     };
     std::vector<Named> named;
     std::vector<IndexNode> added;  // in the order they were added
-    std::vector<IndexNode> nodes;  // in name order
+    std::vector<IndexNode> nodes;  // in name order, when `added` is not
 
-    void add(IndexNode node);
+    void add(IndexNode&& node);
   } sortScratch_;
   std::vector<IndexNodeChildren::Change> childChanges_;
 };

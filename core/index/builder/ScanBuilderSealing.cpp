@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <utility>
@@ -28,51 +29,72 @@ bool rebuildsFromScratch(std::size_t changedCount, std::size_t childCount) {
   return changedCount > 8 * static_cast<std::size_t>(std::bit_width(childCount));
 }
 
+// A name's first 8 bytes as a big-endian number, zero bytes past a short name: so a name sorts
+// after every proper prefix of it. A short name is read in two overlapping loads, not byte by byte.
+std::uint64_t namePrefix(std::string_view name) noexcept {
+  const auto bigEndian = [](auto value) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return std::byteswap(value);
+    }
+    return value;
+  };
+  const std::size_t size = name.size();
+  const char* bytes = name.data();
+  if (size >= sizeof(std::uint64_t)) {
+    std::uint64_t prefix = 0;
+    std::memcpy(&prefix, bytes, sizeof prefix);
+    return bigEndian(prefix);
+  }
+  if (size >= sizeof(std::uint32_t)) {
+    std::uint32_t front = 0;
+    std::uint32_t back = 0;
+    std::memcpy(&front, bytes, sizeof front);
+    std::memcpy(&back, bytes + size - sizeof back, sizeof back);
+    return (std::uint64_t{bigEndian(front)} << 32) | (std::uint64_t{bigEndian(back)} << (64 - 8 * size));
+  }
+  if (size == 0) {
+    return 0;
+  }
+  const auto byteAt = [bytes](std::size_t index) {
+    return std::uint64_t{static_cast<unsigned char>(bytes[index])} << (56 - 8 * index);
+  };
+  return byteAt(0) | byteAt(size / 2) | byteAt(size - 1);
+}
+
 }  // namespace
 
-void ScanBuilder::ChildSortScratch::add(IndexNode node) {
+void ScanBuilder::ChildSortScratch::add(IndexNode&& node) {
   const std::string_view name = node.name();
-  // Zero bytes past a short name keep the order: a name sorts after every proper prefix of it.
-  std::uint64_t prefix = 0;
-  if (name.size() >= sizeof prefix) {
-    std::memcpy(&prefix, name.data(), sizeof prefix);
-    if constexpr (std::endian::native == std::endian::little) {
-      prefix = std::byteswap(prefix);
-    }
-  } else {
-    for (std::size_t index = 0; index < sizeof prefix; ++index) {
-      prefix = (prefix << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
-    }
-  }
-  named.push_back({prefix, name, static_cast<std::uint32_t>(added.size())});
+  named.push_back({namePrefix(name), name, static_cast<std::uint32_t>(added.size())});
   added.push_back(std::move(node));
 }
 
 IndexNodeChildren ScanBuilder::childrenInNameOrder() {
   auto& named = sortScratch_.named;
+  auto& added = sortScratch_.added;
   const auto inNameOrder = [](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
     return left.prefix != right.prefix ? left.prefix < right.prefix : left.name < right.name;
   };
-  // A folder listed in name order needs no sort; where it is not, the check stops at the first
-  // pair out of order. The same check, by prefix first, finds two children of one name, so the
-  // children block need not compare the names again.
-  const auto outOfOrder = [&](const ChildSortScratch::Named& left, const ChildSortScratch::Named& right) {
-    return !inNameOrder(left, right);
-  };
-  if (std::adjacent_find(named.begin(), named.end(), outOfOrder) != named.end()) {
+  // A folder listed in name order (so with no two children of one name) needs no sort, and its
+  // nodes go as they were added; where it is not, the check stops at the first pair out of order.
+  IndexNodeChildren children;
+  if (std::adjacent_find(named.begin(), named.end(), std::not_fn(inNameOrder)) == named.end()) {
+    children = IndexNodeChildren::fromCheckedSortedNodes(added);
+  } else {
     std::sort(named.begin(), named.end(), inNameOrder);
-    requireInvariant(std::adjacent_find(named.begin(), named.end(), outOfOrder) == named.end(),
-                     "two children of one name");
-  }
-  auto& nodes = sortScratch_.nodes;
-  auto& added = sortScratch_.added;
-  for (const auto& entry : named) {
-    nodes.push_back(std::move(added[entry.position]));
+    // Sorted, neighbours are in order or of one name: the children block need not compare names.
+    auto& nodes = sortScratch_.nodes;
+    for (std::size_t index = 0; index < named.size(); ++index) {
+      requireInvariant(index == 0 || named[index - 1].prefix != named[index].prefix ||
+                           named[index - 1].name != named[index].name,
+                       "two children of one name");
+      nodes.push_back(std::move(added[named[index].position]));
+    }
+    children = IndexNodeChildren::fromCheckedSortedNodes(nodes);
+    nodes.clear();
   }
   named.clear();
   added.clear();
-  IndexNodeChildren children = IndexNodeChildren::fromCheckedSortedNodes(nodes);
-  nodes.clear();
   return children;
 }
 
@@ -87,7 +109,7 @@ IndexNodeChildren ScanBuilder::takeChildren(Node& shell) {
     }
   }
   for (Child& child : shell.children.entries()) {
-    sortScratch_.add(child.isMutable() ? *child.shell().cachedSnapshot : child.releaseSealed());
+    sortScratch_.add(child.isMutable() ? IndexNode(*child.shell().cachedSnapshot) : child.releaseSealed());
   }
   shell.children.clear();
   return childrenInNameOrder();
@@ -115,7 +137,7 @@ IndexNodeChildren ScanBuilder::withChangedChildren(const Node& shell, std::span<
 
 IndexNodeChildren ScanBuilder::freshChildren(const Node& shell) {
   for (const Child& child : shell.children.entries()) {
-    sortScratch_.add(storageOf(child));
+    sortScratch_.add(IndexNode(storageOf(child)));
   }
   return childrenInNameOrder();
 }

@@ -62,8 +62,13 @@ using ChildrenBlockAllocator = FixedBlockAllocator<ChildrenBlockSizes>;
 static_assert(kOutOfLineBytes % kCarvedStepBytes == 0 && kOutOfLineBytes >= kSmallestCarvedBytes);
 
 IndexNodeStorage* storageAt(std::uint32_t reference) noexcept { return IndexNodeAddressSpace::storageAt(reference); }
+// An IndexNode is its reference and nothing else: its bytes are the reference, read without a
+// round trip through the storage's address.
 std::uint32_t referenceOf(const IndexNode& node) noexcept {
-  return IndexNodeAddressSpace::referenceOfReached(&node.storage());
+  static_assert(sizeof(IndexNode) == sizeof(std::uint32_t));
+  std::uint32_t reference = 0;
+  std::memcpy(&reference, reinterpret_cast<const std::byte*>(&node), sizeof reference);
+  return reference;
 }
 
 // Takes over the reference `node` holds without counting it again: an IndexNode is its reference
