@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kDescriptorWalkOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 }  // namespace
 
 std::expected<int, int> openDirectoryAt(int directory, const char* name, const HardlinkID& expected) {

@@ -9,6 +9,7 @@
 
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/WalkProgress.h"
+#include "platform/fs/DirectoryListing.h"
 
 namespace quorrel {
 

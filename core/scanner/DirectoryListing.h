@@ -46,9 +46,6 @@ class DirectoryListing {
   }
 
  private:
-  static bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-  }
   // The kernel pads a record to 8 bytes past its name's NUL, so the name ends in its last 8 bytes.
   static std::size_t nameLength(const struct dirent64& record) {
     const std::size_t room = record.d_reclen - offsetof(struct dirent64, d_name);

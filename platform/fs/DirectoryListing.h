@@ -17,6 +17,11 @@ struct DirectoryListingEntry {
   std::optional<FileStat> stat;
 };
 
+// Whether a listed name is "." or "..", which no listing hands out.
+inline bool isDotOrDotDot(const char* name) noexcept {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 // Every item of the folder at `path` (hidden ones included, "." and ".." not), in the order the
 // file system hands them out, each described relative to the open folder. Fails only when the
 // folder cannot be opened or read; one odd item never fails the listing.
