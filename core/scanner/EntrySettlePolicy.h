@@ -40,12 +40,9 @@ class EntrySettlePolicy {
     if (decide_) {
       return decide_(path, statBuffer);
     }
-    if (S_ISDIR(statBuffer.st_mode)) {
-      return {.descend = static_cast<std::uint64_t>(statBuffer.st_dev) == rootDevice_,
-              .tracksCompletion = true,
-              .filesystemIdentity = HardlinkID::fromStat(statBuffer)};
-    }
-    return {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt};
+    return S_ISDIR(statBuffer.st_mode)
+               ? EntrySettlement::directory(static_cast<std::uint64_t>(statBuffer.st_dev) == rootDevice_, statBuffer)
+               : EntrySettlement::leaf();
   }
 
  private:

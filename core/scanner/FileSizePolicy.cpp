@@ -1,17 +1,8 @@
 #include "core/scanner/FileSizePolicy.h"
 
-#include <algorithm>
-
 #include "platform/fs/FileStat.h"
 
 namespace quorrel {
-namespace {
-
-std::int64_t cappedItemSize(std::uint64_t bytes) noexcept {
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, FileSizePolicy::maximumItemSize));
-}
-
-}  // namespace
 
 std::int64_t FileSizePolicy::allocatedSize(const struct stat& statBuffer) noexcept {
   return cappedItemSize(bytesInBlocks(static_cast<std::uint64_t>(statBuffer.st_blocks)));
@@ -30,17 +21,11 @@ std::expected<std::int64_t, FileError> FileSizePolicy::allocatedSize(const std::
 }
 
 std::optional<HardlinkID> FileSizePolicy::hardlinkID(const struct stat& statBuffer) noexcept {
-  if (statBuffer.st_nlink < 2) {
-    return std::nullopt;
-  }
-  return HardlinkID::fromStat(statBuffer);
+  return linkedIdentity(statBuffer.st_nlink, statBuffer.st_dev, statBuffer.st_ino);
 }
 
 std::optional<HardlinkID> FileSizePolicy::hardlinkID(const FileStat& stat) noexcept {
-  if (stat.linkCount < 2) {
-    return std::nullopt;
-  }
-  return HardlinkID{stat.device, stat.inode};
+  return linkedIdentity(stat.linkCount, stat.device, stat.inode);
 }
 
 }  // namespace quorrel

@@ -28,9 +28,7 @@ struct FileSizePolicy {
   static std::int64_t allocatedSize(const struct stat& statBuffer) noexcept;
   static std::int64_t allocatedSize(const FileStat& stat) noexcept;
   // Inline: a scan's producer asks it for every entry.
-  static std::int64_t allocatedSize(const KeptStat& stat) noexcept {
-    return static_cast<std::int64_t>(std::min<std::uint64_t>(stat.allocatedBytes(), maximumItemSize));
-  }
+  static std::int64_t allocatedSize(const KeptStat& stat) noexcept { return cappedItemSize(stat.allocatedBytes()); }
 
   // The allocated size of the item at `path` (a final symbolic link describes itself), at most
   // maximumItemSize.
@@ -41,7 +39,16 @@ struct FileSizePolicy {
   static std::optional<HardlinkID> hardlinkID(const struct stat& statBuffer) noexcept;
   static std::optional<HardlinkID> hardlinkID(const FileStat& stat) noexcept;
   static std::optional<HardlinkID> hardlinkID(const KeptStat& stat) noexcept {
-    return stat.linkCount < 2 ? std::nullopt : std::optional(HardlinkID{stat.device, stat.inode});
+    return linkedIdentity(stat.linkCount, stat.device, stat.inode);
+  }
+
+ private:
+  static std::int64_t cappedItemSize(std::uint64_t bytes) noexcept {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, maximumItemSize));
+  }
+  static std::optional<HardlinkID> linkedIdentity(std::uint64_t linkCount, std::uint64_t device,
+                                                  std::uint64_t inode) noexcept {
+    return linkCount < 2 ? std::nullopt : std::optional(HardlinkID{device, inode});
   }
 };
 

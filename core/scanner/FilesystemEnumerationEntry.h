@@ -17,6 +17,15 @@ struct EntrySettlement {
   bool tracksCompletion = false;
   std::optional<HardlinkID> filesystemIdentity;
 
+  // A directory is tracked, identified by its device and inode, and walked only when `walked`
+  // (on the root's file system); any other kept entry is a tracked leaf.
+  static EntrySettlement directory(bool walked, const struct stat& statBuffer) noexcept {
+    return {.descend = walked, .tracksCompletion = true, .filesystemIdentity = HardlinkID::fromStat(statBuffer)};
+  }
+  static EntrySettlement leaf() noexcept {
+    return {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt};
+  }
+
   friend bool operator==(const EntrySettlement&, const EntrySettlement&) = default;
 };
 

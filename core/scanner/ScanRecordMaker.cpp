@@ -32,8 +32,8 @@ ScanRecordMaker::Made ScanRecordMaker::make(std::string&& path, const struct sta
     made.settlement = *presettled;
   } else {
     made.settlement = record.kind == NodeKind::directory
-                          ? ScannerEntryRules::directorySettlement(comparison, statBuffer)
-                          : ScannerEntryRules::leafSettlement();
+                          ? EntrySettlement::directory(comparison == ScanFilesystemBoundary::sameFilesystem, statBuffer)
+                          : EntrySettlement::leaf();
   }
   return made;
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/index/tree/HardlinkID.h"
-
 namespace quorrel {
 
 ScannerEntryRules::ScannerEntryRules(std::shared_ptr<const ExclusionRules> exclusions,
@@ -19,21 +17,14 @@ ScanFilesystemBoundary ScannerEntryRules::boundary(std::string_view path, std::u
                                      : ScanFilesystemBoundary::differentFilesystem;
 }
 
-EntrySettlement ScannerEntryRules::directorySettlement(ScanFilesystemBoundary boundary,
-                                                       const struct stat& statBuffer) noexcept {
-  return {.descend = boundary == ScanFilesystemBoundary::sameFilesystem,
-          .tracksCompletion = true,
-          .filesystemIdentity = HardlinkID::fromStat(statBuffer)};
-}
-
 EntrySettlement ScannerEntryRules::settlement(std::string_view path, const struct stat& statBuffer) const {
   if (isExcluded(path)) {
     return {};
   }
   if (kind(statBuffer) == NodeKind::directory) {
-    return directorySettlement(boundary(path, statBuffer), statBuffer);
+    return EntrySettlement::directory(boundary(path, statBuffer) == ScanFilesystemBoundary::sameFilesystem, statBuffer);
   }
-  return leafSettlement();
+  return EntrySettlement::leaf();
 }
 
 EntrySettlePolicy ScannerEntryRules::policy(std::shared_ptr<const ScannerEntryRules> rules) {

@@ -48,13 +48,6 @@ class ScannerEntryRules {
   }
   ScanFilesystemBoundary boundary(std::string_view path, std::uint64_t device) const;
 
-  // A directory is tracked, identified by its device and inode, and walked only on the root's
-  // file system; any other kept entry is a tracked leaf.
-  static EntrySettlement directorySettlement(ScanFilesystemBoundary boundary, const struct stat& statBuffer) noexcept;
-  static EntrySettlement leafSettlement() noexcept {
-    return {.descend = false, .tracksCompletion = true, .filesystemIdentity = std::nullopt};
-  }
-
   // The whole decision for an entry; an excluded one is settled with everything off.
   EntrySettlement settlement(std::string_view path, const struct stat& statBuffer) const;
 

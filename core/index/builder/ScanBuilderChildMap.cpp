@@ -54,20 +54,21 @@ ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child, const Look
     grow();
   }
   entries_.push_back(std::move(child));
-  entries_.back().nameHash_ = absent.hash;
-  markedCount_ += entries_.back().markedChanged_ ? 1 : 0;
-  if (!index_.empty()) {
-    indexPosition(entries_.size() - 1);
-  }
-  return entries_.back();
+  return fileLast(absent);
 }
 
 ScanBuilderChild& ScanBuilderChildMap::insert(IndexNode node, const Lookup& absent) {
   if (entries_.size() == entries_.capacity()) {
     grow();
   }
-  ScanBuilderChild& entry = entries_.emplace_back(ScanBuilderChild::immutable(std::move(node)));
+  entries_.emplace_back(ScanBuilderChild::immutable(std::move(node)));
+  return fileLast(absent);
+}
+
+ScanBuilderChild& ScanBuilderChildMap::fileLast(const Lookup& absent) noexcept {
+  ScanBuilderChild& entry = entries_.back();
   entry.nameHash_ = absent.hash;
+  markedCount_ += entry.markedChanged_ ? 1 : 0;
   if (!index_.empty()) {
     indexPosition(entries_.size() - 1);
   }

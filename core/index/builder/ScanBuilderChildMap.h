@@ -67,6 +67,8 @@ class ScanBuilderChildMap {
  private:
   static std::uint32_t folded(std::size_t nameHash) noexcept;
   void grow();
+  // Files the entry just added at the end under `absent`'s hash, and counts its mark.
+  ScanBuilderChild& fileLast(const Lookup& absent) noexcept;
   void rebuildIndex();
   void indexPosition(std::size_t position) noexcept;
   std::size_t indexSlotOf(std::size_t position) const noexcept;
