@@ -115,11 +115,15 @@ class FixedBlockAllocator {
     return static_cast<FreeRun*>(static_cast<void*>(begin));
   }
 
-  // The live blocks are counted in parts, each thread in its own while there are no more threads
-  // than parts, so that threads freeing a tree side by side do not all write one count.
-  static constexpr std::size_t kLiveCountParts = 16;
+  // The live blocks are counted in parts. A thread claims a part of its own for as long as it runs
+  // and adds to it with a plain store, as its only writer: every allocation counts, and a locked
+  // add on each would cost more than the rest of taking a block from the cache. Threads that find
+  // every part claimed, and threads that have begun to exit, share the last part, with locked adds.
+  static constexpr std::size_t kOwnedLiveCountParts = 16;
+  static constexpr std::size_t kSharedLiveCountPart = kOwnedLiveCountParts;
   struct alignas(64) LiveCountPart {
     std::atomic<std::int64_t> blocks{0};
+    std::atomic<bool> claimed{false};
   };
 
   // Free lists per size and unused runs of ended threads.
@@ -128,8 +132,7 @@ class FixedBlockAllocator {
     std::array<FreeBlock*, kClassCount> freeLists{};
     FreeRun* freeRuns = nullptr;
     std::atomic<std::uint64_t> reservedBytes{0};
-    std::atomic<std::size_t> threadsCounting{0};
-    std::array<LiveCountPart, kLiveCountParts> liveBlocks;
+    std::array<LiveCountPart, kOwnedLiveCountParts + 1> liveBlocks;
   };
 
   // Each thread's cache of free blocks. Trivially destructible, so it can still be consulted
@@ -146,12 +149,18 @@ class FixedBlockAllocator {
     std::array<std::uint32_t, kClassCount> freshAllowance{};
     char* carveCursor = nullptr;
     char* carveEnd = nullptr;
-    std::size_t liveCountPart = kLiveCountParts;  // none yet
+    LiveCountPart* liveCountPart = nullptr;  // none yet
+    bool ownsLiveCountPart = false;
     bool retired = false;
   };
 
   struct ThreadCacheRetirer {
     ~ThreadCacheRetirer() {
+      if (threadCache.ownsLiveCountPart) {
+        // What the thread counted stays in the part for the next thread that claims it.
+        // From here on the thread counts in the shared part (cacheOfThisThread answers nothing).
+        threadCache.liveCountPart->claimed.store(false, std::memory_order_release);
+      }
       giveRunShared(threadCache);
       for (std::size_t index = 0; index < kClassCount; ++index) {
         giveShared(index, threadCache.heads[index], threadCache.counts[index]);
@@ -179,8 +188,10 @@ class FixedBlockAllocator {
     return threadCache.retired ? nullptr : &threadCache;
   }
 
-  // Adds `change` to the live count, in the calling thread's part.
-  static void countLive(std::int64_t change) noexcept;
+  // Adds `change` to the live count, in the part of the thread whose cache `cache` is (null for
+  // a thread that has begun to exit).
+  static void countLive(ThreadCache* cache, std::int64_t change) noexcept;
+  static void claimLiveCountPart(ThreadCache& cache) noexcept;
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
   // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run
   // or the chunk source: where it starts and ends.
@@ -193,7 +204,7 @@ class FixedBlockAllocator {
   // Turns the cache's fresh run into free blocks on its lists.
   static void linkUncarved(ThreadCache& cache) noexcept;
   static void giveShared(std::size_t index, FreeBlock*& head, std::uint32_t count);
-  static void* takeBlock(std::size_t index, std::size_t bytes);
+  static void* takeBlock(ThreadCache* cache, std::size_t index, std::size_t bytes);
   static void* takeBlockWithoutCache(std::size_t index, std::size_t bytes);
 
   static inline thread_local constinit ThreadCache threadCache{};
@@ -210,17 +221,35 @@ std::int64_t FixedBlockAllocator<Sizes>::liveBlockCount() noexcept {
 }
 
 template <typename Sizes>
-void FixedBlockAllocator<Sizes>::countLive(std::int64_t change) noexcept {
-  SharedState& state = shared();
-  ThreadCache* cache = cacheOfThisThread();
-  std::size_t part = 0;  // a thread that has begun to exit
-  if (cache != nullptr) {
-    if (cache->liveCountPart == kLiveCountParts) {
-      cache->liveCountPart = state.threadsCounting.fetch_add(1, std::memory_order_relaxed) % kLiveCountParts;
+void FixedBlockAllocator<Sizes>::claimLiveCountPart(ThreadCache& cache) noexcept {
+  auto& parts = shared().liveBlocks;
+  for (std::size_t index = 0; index < kOwnedLiveCountParts; ++index) {
+    // Acquire: the thread that gave the part up wrote its count before it did.
+    if (!parts[index].claimed.load(std::memory_order_relaxed) &&
+        !parts[index].claimed.exchange(true, std::memory_order_acquire)) {
+      cache.liveCountPart = &parts[index];
+      cache.ownsLiveCountPart = true;
+      return;
     }
-    part = cache->liveCountPart;
   }
-  state.liveBlocks[part].blocks.fetch_add(change, std::memory_order_relaxed);
+  cache.liveCountPart = &parts[kSharedLiveCountPart];
+}
+
+template <typename Sizes>
+void FixedBlockAllocator<Sizes>::countLive(ThreadCache* cache, std::int64_t change) noexcept {
+  if (cache == nullptr) {
+    shared().liveBlocks[kSharedLiveCountPart].blocks.fetch_add(change, std::memory_order_relaxed);
+    return;
+  }
+  if (cache->liveCountPart == nullptr) [[unlikely]] {
+    claimLiveCountPart(*cache);
+  }
+  std::atomic<std::int64_t>& blocks = cache->liveCountPart->blocks;
+  if (cache->ownsLiveCountPart) [[likely]] {
+    blocks.store(blocks.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+  } else {
+    blocks.fetch_add(change, std::memory_order_relaxed);
+  }
 }
 
 // Moves up to `count` freed blocks of class `index` from the shared free list onto `head`.
@@ -338,13 +367,12 @@ void* FixedBlockAllocator<Sizes>::takeBlockWithoutCache(std::size_t index, std::
 }
 
 template <typename Sizes>
-void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes) {
+void* FixedBlockAllocator<Sizes>::takeBlock(ThreadCache* cache, std::size_t index, std::size_t bytes) {
   if constexpr (kUseSystemAllocator && kInSharedRange) {
     return carveShared(bytes, bytes).first;
   } else if constexpr (kUseSystemAllocator) {
     return ::operator new(bytes);
   }
-  ThreadCache* cache = cacheOfThisThread();
   if (cache == nullptr) {
     return takeBlockWithoutCache(index, bytes);
   }
@@ -377,16 +405,18 @@ void* FixedBlockAllocator<Sizes>::takeBlock(std::size_t index, std::size_t bytes
 
 template <typename Sizes>
 void* FixedBlockAllocator<Sizes>::allocate(std::size_t bytes) {
-  void* block = takeBlock(classIndex(bytes), bytes);
+  ThreadCache* cache = cacheOfThisThread();
+  void* block = takeBlock(cache, classIndex(bytes), bytes);
   // Counted once the block is had, so a failed allocation leaves the count true.
-  countLive(1);
+  countLive(cache, 1);
   return block;
 }
 
 template <typename Sizes>
 void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noexcept {
   const std::size_t index = classIndex(bytes);
-  countLive(-1);
+  ThreadCache* cache = cacheOfThisThread();
+  countLive(cache, -1);
   if constexpr (kUseSystemAllocator && kInSharedRange) {
 #if defined(__SANITIZE_ADDRESS__)
     // The leak checker scans the chunks (PrefaultedChunkSource): a dead block keeps nothing alive.
@@ -399,7 +429,6 @@ void FixedBlockAllocator<Sizes>::deallocate(void* block, std::size_t bytes) noex
     return;
   }
   auto* freed = static_cast<FreeBlock*>(block);
-  ThreadCache* cache = cacheOfThisThread();
   if (cache == nullptr) {
     setNext(freed, nullptr);
     giveShared(index, freed, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,9 @@ struct BlockTestSizesForOverlapInStepsOf4 {
 };
 struct BlockTestSizesForThreadExit {
   static constexpr std::array<std::size_t, 3> values{16, 24, 32};
+};
+struct BlockTestSizesForLiveCount {
+  static constexpr std::array<std::size_t, 1> values{16};
 };
 struct BlockTestSizesForOneStream {
   static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
@@ -114,6 +118,56 @@ TEST(FixedBlockAllocatorTest, ThreadsThatEndHandBackTheMemoryTheyHeldInReserve) 
   }
   EXPECT_EQ(Allocator::liveBlockCount(), 0);
   EXPECT_LE(Allocator::reservedBytes() - reservedBefore, kept.size() * 16 + Allocator::kRunBytes);
+}
+
+TEST(FixedBlockAllocatorTest, TheLiveCountHoldsWithMoreThreadsThanCountsAndBlocksFreedOnOtherThreads) {
+  using Allocator = FixedBlockAllocator<BlockTestSizesForLiveCount>;
+  // Forty threads at once, more than have a count of their own, each take blocks and free some of
+  // them and some the test thread took; twice over, so the second round's threads take up counts
+  // the first round's gave up, with what those hold.
+  constexpr std::size_t kThreads = 40;
+  constexpr std::size_t kTaken = 300;
+  constexpr std::size_t kFreedOwn = 100;
+  constexpr std::size_t kFreedForeign = 50;
+  std::vector<void*> kept;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<void*> foreign(kThreads * kFreedForeign);
+    for (void*& block : foreign) {
+      block = Allocator::allocate(16);
+    }
+    std::vector<std::vector<void*>> held(kThreads);
+    std::atomic<std::size_t> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < kThreads; ++thread) {
+      threads.emplace_back([&, thread] {
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) {
+          std::this_thread::yield();
+        }
+        for (std::size_t block = 0; block < kTaken; ++block) {
+          held[thread].push_back(Allocator::allocate(16));
+        }
+        for (std::size_t block = 0; block < kFreedOwn; ++block) {
+          Allocator::deallocate(held[thread].back(), 16);
+          held[thread].pop_back();
+        }
+        for (std::size_t block = 0; block < kFreedForeign; ++block) {
+          Allocator::deallocate(foreign[thread * kFreedForeign + block], 16);
+        }
+      });
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    for (const std::vector<void*>& blocks : held) {
+      kept.insert(kept.end(), blocks.begin(), blocks.end());
+    }
+    EXPECT_EQ(Allocator::liveBlockCount(), static_cast<std::int64_t>(kept.size()));
+  }
+  for (void* block : kept) {
+    Allocator::deallocate(block, 16);
+  }
+  EXPECT_EQ(Allocator::liveBlockCount(), 0);
 }
 
 TEST(FixedBlockAllocatorTest, EverySizeIsCarvedFromOneStreamOfMemory) {
