@@ -320,7 +320,7 @@ ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t&
     const std::uint64_t capacity = storage.children().capacity();
     immutableMaps = immutableMaps.adding(ScanBuilderLogicalStructureCounts::ofChildDictionary(capacity));
     if (!reused) {
-      ownershipTracker_.recordNode(storage, capacity > 0);
+      ownershipTracker_.recordNewNode(storage);
     }
   }
   return {*shell.cachedSnapshot, mutableStructure, immutableMaps.childDictionaryCapacity,

@@ -55,6 +55,15 @@ void IndexNodeAllocationOwnershipTracker::recordNode(IndexNodeView node, bool ha
   apply({{}, added});
 }
 
+void IndexNodeAllocationOwnershipTracker::recordNewNode(IndexNodeView node) {
+  IndexNodeAllocationShape added{1, 0, 0, 0};
+  if (node.children().capacity() != 0) {
+    dictionaryOwners_.insertNew(node);
+    added = added.adding(IndexNodeAllocationShape::childMapOf(node));
+  }
+  apply({{}, added});
+}
+
 void IndexNodeAllocationOwnershipTracker::recordSubtree(IndexNodeView node) {
   std::vector<IndexNodeView> pending{node};
   while (!pending.empty()) {

@@ -36,6 +36,9 @@ class IndexNodeAllocationOwnershipTracker {
   }
   // One node; with `hasChildDictionary` and a non-zero map capacity, also its map as owned.
   void recordNode(IndexNodeView node, bool hasChildDictionary);
+  // The same for a storage just built, which no storage in the owner set can be, with its map as
+  // owned when it has a non-zero capacity: nothing is looked up for it.
+  void recordNewNode(IndexNodeView node);
   // The node and every node below it, maps with a non-zero capacity as owned.
   void recordSubtree(IndexNodeView node);
   // A subtree leaves the tree: subtracts the nodes that are not the reference tree's own

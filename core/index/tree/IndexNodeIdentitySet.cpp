@@ -7,6 +7,7 @@
 
 #include "core/index/tree/IndexNodeAddressSpace.h"
 #include "core/index/tree/LinearProbing.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 namespace {
@@ -27,22 +28,27 @@ const IndexNodeStorage* storageOf(std::uint32_t reference) noexcept {
 }  // namespace
 
 IndexNodeIdentitySet::IndexNodeIdentitySet(const IndexNodeIdentitySet& other)
-    : slots_(other.slots_), size_(other.size_) {
+    : slots_(other.slots_), size_(other.size_), pending_(other.pending_) {
   for (const std::uint32_t reference : slots_) {
     if (reference != 0) {
       storageOf(reference)->retain();
     }
   }
+  for (const std::uint32_t reference : pending_) {
+    storageOf(reference)->retain();
+  }
 }
 
 IndexNodeIdentitySet::IndexNodeIdentitySet(IndexNodeIdentitySet&& other) noexcept
-    : slots_(std::move(other.slots_)), size_(std::exchange(other.size_, 0)) {
+    : slots_(std::move(other.slots_)), size_(std::exchange(other.size_, 0)), pending_(std::move(other.pending_)) {
   other.slots_.clear();
+  other.pending_.clear();
 }
 
 IndexNodeIdentitySet& IndexNodeIdentitySet::operator=(IndexNodeIdentitySet other) noexcept {
   std::swap(slots_, other.slots_);
   std::swap(size_, other.size_);
+  std::swap(pending_, other.pending_);
   return *this;
 }
 
@@ -59,12 +65,14 @@ std::size_t IndexNodeIdentitySet::slotFor(std::uint32_t reference) const noexcep
                      [reference](std::uint32_t held) { return held == reference; });
 }
 
-bool IndexNodeIdentitySet::contains(const IndexNodeStorage* storage) const noexcept {
+bool IndexNodeIdentitySet::contains(const IndexNodeStorage* storage) const {
+  fileWaiting();
   const std::uint32_t reference = referenceOf(storage);
   return !slots_.empty() && slots_[slotFor(reference)] == reference;
 }
 
 bool IndexNodeIdentitySet::insert(IndexNodeView node) {
+  fileWaiting();
   if (2 * (size_ + 1) > slots_.size()) {
     grow();
   }
@@ -79,7 +87,29 @@ bool IndexNodeIdentitySet::insert(IndexNodeView node) {
   return true;
 }
 
-bool IndexNodeIdentitySet::erase(const IndexNodeStorage* storage) noexcept {
+void IndexNodeIdentitySet::insertNew(IndexNodeView node) {
+  pending_.push_back(referenceOf(&node.storage()));
+  node.storage().retain();
+}
+
+void IndexNodeIdentitySet::fileWaiting() const {
+  if (pending_.empty()) {
+    return;
+  }
+  while (2 * (size_ + pending_.size()) > slots_.size()) {
+    const_cast<IndexNodeIdentitySet*>(this)->grow();
+  }
+  for (const std::uint32_t reference : pending_) {
+    const std::size_t slot = slotFor(reference);
+    requireInvariant(slots_[slot] != reference, "a node added as new is in the set already");
+    slots_[slot] = reference;
+  }
+  size_ += pending_.size();
+  pending_.clear();
+}
+
+bool IndexNodeIdentitySet::erase(const IndexNodeStorage* storage) {
+  fileWaiting();
   if (slots_.empty()) {
     return false;
   }
@@ -102,7 +132,11 @@ void IndexNodeIdentitySet::clear() noexcept {
       IndexNodeStorage::release(storageOf(reference));
     }
   }
+  for (const std::uint32_t reference : pending_) {
+    IndexNodeStorage::release(storageOf(reference));
+  }
   std::vector<std::uint32_t>().swap(slots_);
+  std::vector<std::uint32_t>().swap(pending_);
   size_ = 0;
 }
 

@@ -32,6 +32,17 @@ TEST(IndexNodeAllocationOwnershipTrackerTest, RecordingANodeCountsItsMapOnlyWhen
   const std::uint64_t capacity = three.children().capacity();
   EXPECT_EQ(tracker.shape(), (Shape{2, capacity, 1, static_cast<std::uint64_t>(estimatedChildDictionaryBytes(static_cast<std::int64_t>(capacity)))}));
   EXPECT_TRUE(tracker.ownsChildMap(three));
+
+  // A node recorded as new counts alike, and owns its map when it has one.
+  const IndexNode two = directoryWith("two", 2);
+  tracker.recordNewNode(two);
+  tracker.recordNewNode(directory("none"));
+  EXPECT_EQ(tracker.shape(), (Shape{4, 0, 0, 0}.adding(mapOf(three)).adding(mapOf(two))));
+  EXPECT_TRUE(tracker.ownsChildMap(two));
+  EXPECT_EQ(tracker.childMapOwnerCount(), 2U);
+  tracker.recordReplacement(two, std::nullopt);
+  EXPECT_FALSE(tracker.ownsChildMap(two));
+  EXPECT_EQ(tracker.shape(), (Shape{1, 0, 0, 0}.adding(mapOf(three))));  // its two leaves leave with it
 }
 
 TEST(IndexNodeAllocationOwnershipTrackerTest, ReplacingTheReferenceTreesOwnNodeSubtractsNoNodes) {
