@@ -263,6 +263,38 @@ void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t t
   saturatedCounterChangeCount_ += moveMapFigures(representation_, kMutableMapFields, false, before, after) ? 1 : 0;
 }
 
+void ScanBuilder::applySealFigures(const SealFigures& figures) {
+  // The shells' nodes and names become sealed ones, and their maps give way to the new maps: only
+  // those fields move, each as applyChange would move it, without a pass over every counter. Of
+  // the shells' own figures none may drop below zero; the new maps' are only added.
+  const ScanBuilderLogicalStructureCounts& leaving = figures.leaving;
+  const ScanBuilderLogicalStructureCounts leavingMaps = leaving.childDictionaryFigures();
+  const ScanBuilderLogicalStructureCounts enteringMaps = figures.entering.childDictionaryFigures();
+  saturatedCounterChangeCount_ += moveMapFigures(logical_, kLogicalMapFields, true, leavingMaps, enteringMaps) ? 1 : 0;
+  ScanBuilderRepresentationCounts& counts = representation_;
+  const ScanBuilderLogicalStructureCounts& entering = figures.entering;
+  bool below = __builtin_sub_overflow(counts.mutableNodeShellCount, leaving.nodeCount, &counts.mutableNodeShellCount);
+  below |= __builtin_sub_overflow(counts.mutableNodeShellNameUTF8ByteCount, leaving.nameUTF8ByteCount,
+                                  &counts.mutableNodeShellNameUTF8ByteCount);
+  below |= __builtin_sub_overflow(counts.mutableChildDictionaryCapacity, leaving.childDictionaryCapacity,
+                                  &counts.mutableChildDictionaryCapacity);
+  below |= __builtin_sub_overflow(counts.mutableAllocatedChildDictionaryCount, leaving.allocatedChildDictionaryCount,
+                                  &counts.mutableAllocatedChildDictionaryCount);
+  below |= __builtin_sub_overflow(counts.mutableChildDictionaryEstimatedBytes, leaving.childDictionaryEstimatedBytes,
+                                  &counts.mutableChildDictionaryEstimatedBytes);
+  requireInvariant(!below, "scan builder counter below zero");
+  bool overflow = __builtin_add_overflow(counts.sealedImmutableNodeCount, leaving.nodeCount, &counts.sealedImmutableNodeCount);
+  overflow |= __builtin_add_overflow(counts.sealedImmutableNameUTF8ByteCount, leaving.nameUTF8ByteCount,
+                                     &counts.sealedImmutableNameUTF8ByteCount);
+  overflow |= __builtin_add_overflow(counts.sealedChildDictionaryCapacity, entering.childDictionaryCapacity,
+                                     &counts.sealedChildDictionaryCapacity);
+  overflow |= __builtin_add_overflow(counts.sealedAllocatedChildDictionaryCount, entering.allocatedChildDictionaryCount,
+                                     &counts.sealedAllocatedChildDictionaryCount);
+  overflow |= __builtin_add_overflow(counts.sealedChildDictionaryEstimatedBytes, entering.childDictionaryEstimatedBytes,
+                                     &counts.sealedChildDictionaryEstimatedBytes);
+  requireInvariant(!overflow, "scan builder counter overflow");
+}
+
 void ScanBuilder::countNewLeaf(std::size_t nameByteCount, bool parentWasEmpty) {
   const std::uint64_t bytes = nameByteCount;
   const bool heapBacked = NodeName::isHeapBackedLength(nameByteCount);

@@ -275,16 +275,6 @@ void ScanBuilder::markAncestorsChanged(Node& shell) {
   }
 }
 
-void ScanBuilder::applySealFigures(const SealFigures& figures) {
-  // The shells' nodes and names become sealed ones; their maps give way to the new maps.
-  ScanBuilderLogicalStructureCounts entered = figures.entering;
-  entered.nodeCount = figures.leaving.nodeCount;
-  entered.nameUTF8ByteCount = figures.leaving.nameUTF8ByteCount;
-  applyRepresentationChange({ScanBuilderRepresentationCounts::asMutable(figures.leaving),
-                             ScanBuilderRepresentationCounts::asSealed(entered)});
-  applyLogicalStructureChange({figures.leaving.childDictionaryFigures(), figures.entering});
-}
-
 ScanBuilder::SettlementConversion ScanBuilder::settle(Node& shell, std::int64_t& rebuiltNodeCount,
                                                       std::int64_t& childReservationCount) {
   // Every shell of the subtree, parents before children; converted in reverse, so that each
