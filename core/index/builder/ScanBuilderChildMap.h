@@ -7,8 +7,47 @@
 #include <vector>
 
 #include "core/index/builder/ScanBuilderChild.h"
+#include "core/index/builder/ScanBuilderRecycledBlocks.h"
 
 namespace quorrel {
+
+// A standard allocator for the children map's arrays: the sizes a folder of a scan needs most (the
+// first two sizes of its array of children, and the first index) are recycled, others are not.
+template <typename T>
+struct ScanBuilderChildMapAllocator {
+  using value_type = T;
+
+  ScanBuilderChildMapAllocator() noexcept = default;
+  template <typename Other>
+  ScanBuilderChildMapAllocator(const ScanBuilderChildMapAllocator<Other>&) noexcept {}  // NOLINT: as std::allocator
+
+  T* allocate(std::size_t count) {
+    switch (count * sizeof(T)) {
+      case 128:
+        return static_cast<T*>(ScanBuilderRecycledBlocks<128>::take());
+      case 256:
+        return static_cast<T*>(ScanBuilderRecycledBlocks<256>::take());
+      default:
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+  }
+  void deallocate(T* block, std::size_t count) noexcept {
+    switch (count * sizeof(T)) {
+      case 128:
+        ScanBuilderRecycledBlocks<128>::give(block);
+        return;
+      case 256:
+        ScanBuilderRecycledBlocks<256>::give(block);
+        return;
+      default:
+        ::operator delete(block, count * sizeof(T));
+    }
+  }
+
+  friend bool operator==(const ScanBuilderChildMapAllocator&, const ScanBuilderChildMapAllocator&) noexcept {
+    return true;
+  }
+};
 
 // The children of a scan builder shell by name (bytes compared as they are), in no particular
 // order. Children sit in one dense array, each with a hash of its name; past kLinearLimit entries a
@@ -74,10 +113,10 @@ class ScanBuilderChildMap {
   std::size_t indexSlotOf(std::size_t position) const noexcept;
   void eraseIndexSlot(std::size_t slot) noexcept;
 
-  std::vector<ScanBuilderChild> entries_;
+  std::vector<ScanBuilderChild, ScanBuilderChildMapAllocator<ScanBuilderChild>> entries_;
   // Open addressing with linear probing: position + 1, 0 for a free slot. Empty while the
   // capacity is at most kLinearLimit.
-  std::vector<std::uint32_t> index_;
+  std::vector<std::uint32_t, ScanBuilderChildMapAllocator<std::uint32_t>> index_;
   std::size_t markedCount_ = 0;
 };
 

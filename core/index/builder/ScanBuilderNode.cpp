@@ -96,6 +96,13 @@ const IndexNode& ScanBuilderNode::makeStorage(IndexNodeChildren storageChildren,
   return *cachedSnapshot;
 }
 
+void* ScanBuilderNode::operator new(std::size_t bytes) {
+  requireInvariant(bytes == sizeof(ScanBuilderNode), "a shell of another size");
+  return ScanBuilderRecycledBlocks<sizeof(ScanBuilderNode)>::take();
+}
+
+void ScanBuilderNode::operator delete(void* block) noexcept { ScanBuilderRecycledBlocks<sizeof(ScanBuilderNode)>::give(block); }
+
 void ScanBuilderNode::retain(ScanBuilderNode* node) noexcept {
   requireInvariant(node->references_ < std::numeric_limits<std::uint32_t>::max(), "shell reference count overflow");
   ++node->references_;

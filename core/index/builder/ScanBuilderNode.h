@@ -96,6 +96,10 @@ class ScanBuilderNode {
   // Stops the process on kind bits 3.
   const IndexNode& makeStorage(IndexNodeChildren storageChildren, FilesystemMetadataStore& metadataStore);
 
+  // Shells come and go once per folder of a scan: their memory is recycled (ScanBuilderRecycledBlocks).
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* block) noexcept;
+
   static void retain(ScanBuilderNode* node) noexcept;
   // Drops one reference. The last one frees the shell and, without recursion, every shell that
   // only it kept alive.
