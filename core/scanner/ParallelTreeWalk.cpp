@@ -69,7 +69,7 @@ class ParallelTreeWalk::SpareBlocks {
   struct Link {
     Link* next;
   };
-  static constexpr std::size_t mostKept = 32;
+  static constexpr std::size_t mostKept = 8;
 
   std::array<Link*, 16> kept_{};  // by size in steps: blocks up to 480 bytes
   std::size_t count_ = 0;
