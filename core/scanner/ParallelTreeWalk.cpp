@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <expected>
 #include <limits>
@@ -22,8 +23,61 @@
 
 namespace quorrel {
 
+// Blocks of directories a walker freed, kept for the next ones it makes: walkers run without a
+// heap cache, so each allocation and each free would take a lock of the heap, one that the walker
+// which made the directory (often another) shares. Kept by size, and few: what they hold is held
+// through the scan.
+class ParallelTreeWalk::SpareBlocks {
+ public:
+  SpareBlocks() = default;
+  ~SpareBlocks() {
+    for (std::size_t index = 0; index < kept_.size(); ++index) {
+      while (Link* link = kept_[index]) {
+        kept_[index] = link->next;
+        ::operator delete(link, index * step);
+      }
+    }
+  }
+  SpareBlocks(const SpareBlocks&) = delete;
+  SpareBlocks& operator=(const SpareBlocks&) = delete;
+
+  // A kept block of `size` bytes (a multiple of `step`), or nothing.
+  void* take(std::size_t size) {
+    const std::size_t index = size / step;
+    if (index >= kept_.size() || !kept_[index]) {
+      return nullptr;
+    }
+    Link* link = kept_[index];
+    kept_[index] = link->next;
+    count_ -= 1;
+    return link;
+  }
+  // Keeps the block, or frees it when enough are kept.
+  void keep(void* block, std::size_t size) {
+    const std::size_t index = size / step;
+    if (index >= kept_.size() || count_ == mostKept) {
+      ::operator delete(block, size);
+      return;
+    }
+    kept_[index] = ::new (block) Link{kept_[index]};
+    count_ += 1;
+  }
+
+  static constexpr std::size_t step = 32;
+
+ private:
+  struct Link {
+    Link* next;
+  };
+  static constexpr std::size_t mostKept = 8;
+
+  std::array<Link*, 16> kept_{};  // by size in steps: blocks up to 480 bytes
+  std::size_t count_ = 0;
+};
+
 // A directory to walk or being walked, made when its entry is listed. Walkers run without a heap
-// cache, so it takes a single allocation: its full path follows it in the same block, and the
+// cache, so it takes a single block (a walker's spare one when it has one): its full path follows
+// it in the block, and the
 // descriptor it shares with its subdirectories is kept in place. From then on its path and
 // identity never change, and only its counters are shared between walkers. It lives until its last
 // part is finished, so that everything below it can reach it.
@@ -42,9 +96,18 @@ struct ParallelTreeWalk::Directory {
   // Its own listing and every subdirectory not yet completed.
   std::atomic<std::int64_t> unfinishedParts{1};
 
+  // The block a directory of a path this long takes; rounded, so that blocks of near lengths serve
+  // one another.
+  static std::size_t blockSize(std::size_t pathLength) {
+    constexpr std::size_t step = SpareBlocks::step;
+    return (sizeof(Directory) + pathLength + 1 + step - 1) / step * step;
+  }
+
   static Directory* make(Directory* parent, std::string_view path, std::size_t childPathLength,
-                         HardlinkID identity) {
-    void* block = ::operator new(sizeof(Directory) + path.size() + 1);
+                         HardlinkID identity, void* block = nullptr) {
+    if (!block) {
+      block = ::operator new(blockSize(path.size()));
+    }
     auto* directory = ::new (block) Directory{
         .parent = parent, .pathLength = path.size(), .childPathLength = childPathLength, .identity = identity};
     char* text = reinterpret_cast<char*>(directory + 1);
@@ -52,10 +115,14 @@ struct ParallelTreeWalk::Directory {
     text[path.size()] = '\0';
     return directory;
   }
-  static void destroy(Directory* directory) {
-    const std::size_t size = sizeof(Directory) + directory->pathLength + 1;
+  // Its block, for a walker to make another directory in.
+  static void* end(Directory* directory) {
     directory->~Directory();
-    ::operator delete(directory, size);
+    return directory;
+  }
+  static void destroy(Directory* directory) {
+    const std::size_t size = blockSize(directory->pathLength);
+    ::operator delete(end(directory), size);
   }
 
   std::string_view path() const { return {text(), pathLength}; }
@@ -137,6 +204,8 @@ class ParallelTreeWalk::Walker {
              std::int64_t& credit);
   void finishListing(Directory& directory, std::int64_t credit);
   void settle(const Settle& due);
+  // Frees a directory whose parts are all finished, keeping its block for the next one.
+  void free(Directory& directory);
   bool send();
   bool sendPage();
   bool drain();
@@ -159,6 +228,7 @@ class ParallelTreeWalk::Walker {
   // Parts finished by steps in page_.
   std::vector<Settle> waiting_;
   std::vector<Settle> due_;
+  SpareBlocks spareBlocks_;
   DirectoryListing entries_;
   std::string path_;  // the folder being listed, "/", and the name of an entry when it was needed
   std::size_t folderLength_ = 0;  // the folder's part of path_, its "/" included
@@ -288,8 +358,9 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {
       // Counted when it completes, with everything below it.
-      Directory* child =
-          Directory::make(&directory, pathTo(name), folderLength_ + name.size(), HardlinkID::fromStat(statBuffer));
+      const std::string_view path = pathTo(name);
+      Directory* child = Directory::make(&directory, path, folderLength_ + name.size(), HardlinkID::fromStat(statBuffer),
+                                         spareBlocks_.take(Directory::blockSize(path.size())));
       if (opened.isOpen()) {
         walk_.adoptDescriptor(*child, opened.release());
       } else if (keepsDescriptor) {
@@ -328,7 +399,7 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   if (!directory.parent) {
     page_->addFinished();
-    walk_.free(&directory);
+    free(directory);
     walk_.close();
     return;
   }
@@ -336,7 +407,13 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
   page_->addCompletion(directory.path(), directory.identity, total);
   waiting_.push_back({directory.parent, total});
-  walk_.free(&directory);
+  free(directory);
+}
+
+void ParallelTreeWalk::Walker::free(Directory& directory) {
+  walk_.letGo(directory);
+  const std::size_t size = Directory::blockSize(directory.pathLength);
+  spareBlocks_.keep(Directory::end(&directory), size);
 }
 
 bool ParallelTreeWalk::Walker::send() {
@@ -552,11 +629,15 @@ void ParallelTreeWalk::releaseDescriptor(Directory& directory) {
   }
 }
 
-void ParallelTreeWalk::free(Directory* directory) {
-  if (directory->opensFromParent) {  // never opened: dropped with an abandoned walk
-    releaseDescriptor(*directory->parent);
+void ParallelTreeWalk::letGo(Directory& directory) {
+  if (directory.opensFromParent) {  // never opened: dropped with an abandoned walk
+    releaseDescriptor(*directory.parent);
   }
-  closeDescriptor(*directory);
+  closeDescriptor(directory);
+}
+
+void ParallelTreeWalk::free(Directory* directory) {
+  letGo(*directory);
   Directory::destroy(directory);
 }
 

@@ -65,6 +65,7 @@ class ParallelTreeWalk final : public LocalTreeWalk {
 
  private:
   struct Directory;
+  class SpareBlocks;
   class Walker;
 
   ParallelTreeWalk(std::string rootPath, EntrySettlePolicy settlePolicy, std::size_t walkers,
@@ -92,6 +93,8 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   // Gives back one use of a directory's descriptor; the last closes it, but for the root's, which
   // stays open until the root is freed, to open from it what has no descriptor of its parent.
   void releaseDescriptor(Directory& directory);
+  // Closes what a directory whose parts are all finished still holds open.
+  void letGo(Directory& directory);
   // Frees a directory whose parts are all finished, closing what it still holds open.
   void free(Directory* directory);
   // Finishes a part of `directory` without reporting it, as an abandoned walk does: frees it when

@@ -1,11 +1,12 @@
 // The parallel walk beyond what every road shares: opening from the root when it keeps no
-// descriptors for later, a tree that changes under its walkers, and walkers that stop, get
-// stuck or find few permits.
+// descriptors for later, a tree that changes under its walkers, a tree bound into itself, and
+// walkers that stop, get stuck or find few permits.
 
 #include "core/scanner/ParallelTreeWalk.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,16 +18,19 @@
 #include <limits>
 #include <latch>
 #include <memory>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/scanner/FastLocalFilesystemEnumerator.h"
 #include "platform/dispatch/BlockingWorkExecutor.h"
 #include "platform/dispatch/ManualClock.h"
 #include "tests/core/scanner/BackgroundCall.h"
+#include "tests/core/scanner/ChildProcess.h"
 #include "tests/core/scanner/EnumerationWalk.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -113,6 +117,36 @@ TEST(ParallelTreeWalkTest, ATreeChangingUnderItsWalkersStillEndsInOrder) {
   }
   done = true;
   mutator.join();
+}
+
+// Bind mounts of ancestors below themselves, one and three levels down, among siblings listed on
+// other walkers: each is reported where it is met again and nothing else is, as the walk on one
+// thread reports them.
+TEST(ParallelTreeWalkTest, ReportsEachDirectoryMetAgainBelowItselfAsOneWalkerDoes) {
+  if (const auto root = testing::childArgument()) {
+    testing::enterPrivateMountNamespace();
+    for (const auto& [target, mountPoint] : {std::pair{"/d1", "/d1/d0/loop"}, std::pair{"", "/d2/d1/d0/loop"}}) {
+      if (mount((*root + target).c_str(), (*root + mountPoint).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        testing::childCannotSetUp("could not bind-mount the tree into itself");
+      }
+    }
+    const EntrySettlePolicy policy = testing::scannerLikePolicy(testing::deviceOf(*root));
+    const WalkLog log = walkInParallel(*root, policy, ParallelTreeWalk::defaultSharedDescriptorLimit());
+    const std::unique_ptr<FastLocalFilesystemEnumerator> oneWalker = FastLocalFilesystemEnumerator::open(*root, policy);
+    EXPECT_EQ(log, testing::walk(*oneWalker, policy, FilesystemPathNamespace::forRoot(*root)));
+    std::set<std::string> reported;
+    for (const testing::IssueRecord& issue : log.issues) {
+      EXPECT_EQ(issue.errorNumber, ELOOP) << issue.path;
+      reported.insert(issue.path);
+    }
+    EXPECT_EQ(reported, (std::set<std::string>{*root + "/d1/d0/loop", *root + "/d2/d1/d0/loop"}));
+    testing::finishChild();
+  }
+  TemporaryDirectory root;
+  makeBushyTree(root, 3, 3);
+  makeDirectory(root / "d1/d0/loop");
+  makeDirectory(root / "d2/d1/d0/loop");
+  testing::expectChildPassed(testing::runCurrentTestInChild(root.path()));
 }
 
 // Descriptors the process holds open on `root` or anything below it.
