@@ -1,5 +1,6 @@
 #include "core/index/tree/ScanComponentNameTable.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -87,12 +88,56 @@ ScanComponentNameTable::Entry& ScanComponentNameTable::insert(std::size_t hash, 
   return claimed;
 }
 
-ScanComponentNameTable::Entry& ScanComponentNameTable::insertHeld(std::size_t hash, const IndexNode& holder) {
-  // A free slot's entry was left empty by clear, erase or the allocation.
+ScanComponentNameTable::Entry& ScanComponentNameTable::insertCopy(std::size_t hash, std::string_view name) {
+  requireInvariant(name.size() <= std::numeric_limits<std::uint32_t>::max(), "a copied name longer than 4 GiB");
+  if (erasedCopyCount_ >= limit_) {
+    compactCopies();
+  }
   Entry& claimed = entries_[claimSlot(hash)];
+  // A free slot's entry was left empty by clear, erase or the allocation.
   claimed.observations = 1;
-  claimed.nameHolder.emplace(holder);
+  claimed.copyOffset = appendCopy(name);
   return claimed;
+}
+
+std::uint32_t ScanComponentNameTable::appendCopy(std::string_view name) {
+  const auto length = static_cast<std::uint32_t>(name.size());
+  const std::size_t offset = copyBytes_;
+  const std::size_t end = offset + sizeof length + name.size();
+  if (end > copyCapacity_) [[unlikely]] {
+    growCopies(end);
+  }
+  std::memcpy(&copies_[offset], &length, sizeof length);
+  std::memcpy(&copies_[offset + sizeof length], name.data(), name.size());
+  copyBytes_ = end;
+  return static_cast<std::uint32_t>(offset);
+}
+
+void ScanComponentNameTable::growCopies(std::size_t byteCount) {
+  requireInvariant(byteCount < Entry::kNoCopy, "a name table's copies beyond their offsets' reach");
+  const std::size_t capacity = std::max(byteCount, std::max<std::size_t>(2 * copyCapacity_, 4096));
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (copyBytes_ > 0) {
+    std::memcpy(grown.get(), copies_.get(), copyBytes_);
+  }
+  copies_ = std::move(grown);
+  copyCapacity_ = capacity;
+}
+
+// Erased names leave their copies behind until the table is emptied; a table whose names are
+// mostly promoted away, and so never fills, would grow without end without this. Waiting for as
+// many erased copies as the table holds names bounds the buffer to twice that many, and pays for
+// the pass over every slot.
+void ScanComponentNameTable::compactCopies() {
+  const std::unique_ptr<char[]> kept = std::exchange(copies_, std::make_unique_for_overwrite<char[]>(copyCapacity_));
+  copyBytes_ = 0;
+  for (std::size_t index = 0; index <= mask_; ++index) {
+    Entry& entry = entries_[index];
+    if (tags_[index] != 0 && entry.hasCopy()) {
+      entry.copyOffset = appendCopy(copyAt(kept.get(), entry.copyOffset));
+    }
+  }
+  erasedCopyCount_ = 0;
 }
 
 // Backward-shift deletion: later slots of the same probe run move up into the gap, so that every
@@ -101,6 +146,9 @@ void ScanComponentNameTable::erase(std::string_view name, std::size_t hash) noex
   std::size_t gap = slotOf(name, hash);
   if (gap == npos) {
     return;
+  }
+  if (entries_[gap].hasCopy()) {
+    erasedCopyCount_ += 1;
   }
   for (std::size_t next = (gap + 1) & mask_; tags_[next] != 0; next = (next + 1) & mask_) {
     // The slot may fill the gap when its home is not cyclically within (gap, next].
@@ -124,10 +172,11 @@ void ScanComponentNameTable::clear() noexcept {
   for (std::size_t index = 0; index <= mask_; ++index) {
     if (tags_[index] != 0) {
       tags_[index] = 0;
-      entries_[index].name = NodeName();
-      entries_[index].nameHolder.reset();
+      entries_[index] = Entry{};
     }
   }
+  copyBytes_ = 0;
+  erasedCopyCount_ = 0;
   size_ = 0;
 }
 

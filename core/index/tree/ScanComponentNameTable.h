@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,17 +17,24 @@ namespace quorrel {
 // and an entry costs no allocation of its own. Probes read a compact array of 4-byte hash tags
 // (most lookups miss, and then touch nothing else: a scan's builder misses on nearly every name,
 // so the smaller the tags the more of them stay in the cache); the entries sit in an array of
-// their own. The arrays are allocated on the first insertion.
+// their own. The arrays are allocated on the first insertion. A name met once as a node's name is
+// copied into the table's own byte buffer, which emptying the table empties whole: holding the
+// node instead would cost an atomic retain when the name comes and a release when it goes, on a
+// node long out of the cache by then, for names that nearly all are never met again.
 class ScanComponentNameTable {
  public:
-  // The name's bytes are those of `name`, or of `nameHolder`'s node when one is set (a name met as
-  // the name of a finished node is kept by holding that node rather than by a copy).
+  // The name's bytes are the table's copy when it has one, else those of `nameHolder`'s node when
+  // one is set (a name met as the name of a finished node may be kept by holding that node), else
+  // those of `name`.
   struct Entry {
+    static constexpr std::uint32_t kNoCopy = static_cast<std::uint32_t>(-1);
+
     NodeName name;
     std::uint8_t observations = 0;
     std::optional<IndexNode> nameHolder;
+    std::uint32_t copyOffset = kNoCopy;  // where the table's copy starts in its buffer
 
-    std::string_view view() const noexcept { return nameHolder ? nameHolder->name() : name.view(); }
+    bool hasCopy() const noexcept { return copyOffset != kNoCopy; }
   };
 
   explicit ScanComponentNameTable(std::size_t limit);
@@ -43,8 +51,16 @@ class ScanComponentNameTable {
   bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
   // Adds a name that is not in the table and returns its entry; the table must not be full.
   Entry& insert(std::size_t hash, Entry&& entry);
-  // The same for a name kept by `holder`'s node, seen once: the entry is filled in place.
-  Entry& insertHeld(std::size_t hash, const IndexNode& holder);
+  // The same for a name seen once, kept by the table's own copy: the entry is filled in place.
+  Entry& insertCopy(std::size_t hash, std::string_view name);
+  // The bytes of an entry's name; a copy's stay valid until the table is emptied, though a later
+  // copy may move them.
+  std::string_view nameOf(const Entry& entry) const noexcept {
+    if (entry.hasCopy()) {
+      return copyAt(copies_.get(), entry.copyOffset);
+    }
+    return entry.nameHolder ? entry.nameHolder->name() : entry.name.view();
+  }
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
   void clear() noexcept;
@@ -70,7 +86,7 @@ class ScanComponentNameTable {
       if (tags_[index] == 0) {
         return npos;
       }
-      if (tags_[index] == tag && entries_[index].view() == name) {
+      if (tags_[index] == tag && nameOf(entries_[index]) == name) {
         return index;
       }
     }
@@ -79,11 +95,26 @@ class ScanComponentNameTable {
   // The free slot a new name of that hash takes, with its tag set and the table counting it; its
   // entry is empty.
   std::size_t claimSlot(std::size_t hash);
+  static std::string_view copyAt(const char* copies, std::uint32_t offset) noexcept {
+    std::uint32_t length = 0;
+    std::memcpy(&length, copies + offset, sizeof length);
+    return {copies + offset + sizeof length, length};
+  }
+  // Appends a copy of `name` to the buffer and answers its offset.
+  std::uint32_t appendCopy(std::string_view name);
+  // Makes room for `byteCount` bytes of copies.
+  void growCopies(std::size_t byteCount);
+  void compactCopies();
 
   const std::size_t limit_;
   const std::size_t mask_;
   std::unique_ptr<std::uint32_t[]> tags_;
   std::unique_ptr<Entry[]> entries_;
+  // The copied names, each its 4-byte length and then its bytes; kept at its largest size.
+  std::unique_ptr<char[]> copies_;
+  std::size_t copyBytes_ = 0;
+  std::size_t copyCapacity_ = 0;
+  std::size_t erasedCopyCount_ = 0;  // copies left behind by erased names
   std::size_t size_ = 0;
 };
 
