@@ -47,7 +47,7 @@ NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry,
   // answer shares: the caller's own when it holds one, else a new one.
   if (!entry.name.isHeapBacked()) {
     entry.name = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
-    entry.nameHolder.reset();
+    entry.dropHolder();
   }
   return entry.name;
 }
@@ -112,10 +112,9 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
     }
     // The canonical table keeps no copies: a name still unanswered is promoted by a node's
     // sighting, and holds that node instead.
-    ScanComponentNameTable::Entry promoted{candidate->name, 0, std::nullopt};  // erase finds it by its bytes
-    if (!promoted.name.isHeapBacked()) {
-      promoted.nameHolder.emplace(*holder);
-    }
+    const bool unanswered = !candidate->name.isHeapBacked();
+    ScanComponentNameTable::Entry promoted{candidate->name, 0,
+                                           unanswered ? std::optional<IndexNode>(*holder) : std::nullopt};
     candidates_.erase(name, hash);
     counters_.candidateRetainedUTF8ByteCount -= byteCount;
     if (canonicalByValue_.isFull()) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "platform/invariant/Invariant.h"
@@ -61,6 +62,44 @@ std::size_t ScanComponentNameTable::hashOf(std::string_view name) noexcept {
   return hash;
 }
 
+static_assert(sizeof(ScanComponentNameTable::Entry) == 16);
+
+ScanComponentNameTable::Entry::Entry(NodeName keptName, std::uint8_t sightings, std::optional<IndexNode> holder) noexcept
+    : name(std::move(keptName)), copyOffset_(kNoCopy), observations(sightings) {
+  if (holder) {
+    new (&nameHolder_) IndexNode(std::move(*holder));
+    holdsNode_ = true;
+  }
+}
+
+ScanComponentNameTable::Entry& ScanComponentNameTable::Entry::operator=(Entry&& other) noexcept {
+  if (this != &other) {
+    dropHolder();
+    name = std::move(other.name);
+    observations = other.observations;
+    take(other);
+  }
+  return *this;
+}
+
+void ScanComponentNameTable::Entry::dropHolder() noexcept {
+  if (holdsNode_) {
+    nameHolder_.~IndexNode();
+    copyOffset_ = kNoCopy;
+    holdsNode_ = false;
+  }
+}
+
+void ScanComponentNameTable::Entry::take(Entry& other) noexcept {
+  if (other.holdsNode_) {
+    new (&nameHolder_) IndexNode(std::move(other.nameHolder_));
+    holdsNode_ = true;
+    other.dropHolder();
+  } else {
+    copyOffset_ = std::exchange(other.copyOffset_, kNoCopy);
+  }
+}
+
 ScanComponentNameTable::ScanComponentNameTable(std::size_t limit)
     : limit_(limit), mask_(std::bit_ceil(2 * limit) - 1) {
   requireInvariant(mask_ <= std::numeric_limits<std::uint32_t>::max(), "a name table beyond its tags' reach");
@@ -71,11 +110,17 @@ std::size_t ScanComponentNameTable::claimSlot(std::size_t hash) {
   if (!tags_) {
     tags_ = std::make_unique<std::uint32_t[]>(mask_ + 1);
     entries_ = std::make_unique<Entry[]>(mask_ + 1);
+    freeSlotTag_ = 0;  // a find before the arrays ended at no slot
   }
   const std::uint32_t tag = tagOf(hash);
-  std::size_t index = home(tag);
-  while (tags_[index] != 0) {
-    index = (index + 1) & mask_;
+  std::size_t index = freeSlot_;
+  // Inserting only fills slots: the slot a find for this tag ended at, while still free, is still
+  // the first free one of the run.
+  if (freeSlotTag_ != tag || tags_[index] != 0) {
+    index = home(tag);
+    while (tags_[index] != 0) {
+      index = (index + 1) & mask_;
+    }
   }
   tags_[index] = tag;
   size_ += 1;
@@ -96,7 +141,7 @@ ScanComponentNameTable::Entry& ScanComponentNameTable::insertCopy(std::size_t ha
   Entry& claimed = entries_[claimSlot(hash)];
   // A free slot's entry was left empty by clear, erase or the allocation.
   claimed.observations = 1;
-  claimed.copyOffset = appendCopy(name);
+  claimed.copyOffset_ = appendCopy(name);
   return claimed;
 }
 
@@ -134,7 +179,7 @@ void ScanComponentNameTable::compactCopies() {
   for (std::size_t index = 0; index <= mask_; ++index) {
     Entry& entry = entries_[index];
     if (tags_[index] != 0 && entry.hasCopy()) {
-      entry.copyOffset = appendCopy(copyAt(kept.get(), entry.copyOffset));
+      entry.copyOffset_ = appendCopy(copyAt(kept.get(), entry.copyOffset_));
     }
   }
   erasedCopyCount_ = 0;
@@ -143,10 +188,12 @@ void ScanComponentNameTable::compactCopies() {
 // Backward-shift deletion: later slots of the same probe run move up into the gap, so that every
 // name stays reachable from its home slot without tombstones.
 void ScanComponentNameTable::erase(std::string_view name, std::size_t hash) noexcept {
-  std::size_t gap = slotOf(name, hash);
-  if (gap == npos) {
+  const Probe probe = probeFor(name, hash);
+  if (!probe.found) {
     return;
   }
+  std::size_t gap = probe.slot;
+  freeSlotTag_ = 0;
   if (entries_[gap].hasCopy()) {
     erasedCopyCount_ += 1;
   }
@@ -165,6 +212,10 @@ void ScanComponentNameTable::erase(std::string_view name, std::size_t hash) noex
   size_ -= 1;
 }
 
+bool ScanComponentNameTable::holdsAt(std::size_t index, std::string_view name) const noexcept {
+  return nameOf(entries_[index]) == name;
+}
+
 void ScanComponentNameTable::clear() noexcept {
   if (size_ == 0) {
     return;
@@ -172,9 +223,13 @@ void ScanComponentNameTable::clear() noexcept {
   for (std::size_t index = 0; index <= mask_; ++index) {
     if (tags_[index] != 0) {
       tags_[index] = 0;
-      entries_[index] = Entry{};
+      Entry& entry = entries_[index];
+      entry.dropHolder();
+      entry.name = NodeName();
+      entry.copyOffset_ = Entry::kNoCopy;
     }
   }
+  freeSlotTag_ = 0;
   copyBytes_ = 0;
   erasedCopyCount_ = 0;
   size_ = 0;

@@ -23,18 +23,43 @@ namespace quorrel {
 // node long out of the cache by then, for names that nearly all are never met again.
 class ScanComponentNameTable {
  public:
-  // The name's bytes are the table's copy when it has one, else those of `nameHolder`'s node when
-  // one is set (a name met as the name of a finished node may be kept by holding that node), else
-  // those of `name`.
-  struct Entry {
+  // The name's bytes are the table's copy when it has one, else those of the held node when it
+  // holds one (a name met as the name of a finished node may be kept by holding that node), else
+  // those of `name`. 16 bytes: a copy and a held node never meet in one entry, so they share a
+  // word, as the table has two entries for each name it may hold.
+  class Entry {
+   public:
+    Entry() noexcept : copyOffset_(kNoCopy) {}
+    Entry(NodeName keptName, std::uint8_t sightings, std::optional<IndexNode> holder) noexcept;
+    Entry(Entry&& other) noexcept : name(std::move(other.name)), copyOffset_(kNoCopy), observations(other.observations) {
+      take(other);
+    }
+    Entry& operator=(Entry&& other) noexcept;
+    ~Entry() { dropHolder(); }
+
+    bool hasCopy() const noexcept { return !holdsNode_ && copyOffset_ != kNoCopy; }
+    void dropHolder() noexcept;
+
+    // The fields in this order keep the entry at 16 bytes.
+    NodeName name;
+
+   private:
+    union {
+      std::uint32_t copyOffset_;  // where the table's copy starts in its buffer, or kNoCopy
+      IndexNode nameHolder_;
+    };
+
+   public:
+    std::uint8_t observations = 0;
+
+   private:
+    friend class ScanComponentNameTable;
     static constexpr std::uint32_t kNoCopy = static_cast<std::uint32_t>(-1);
 
-    NodeName name;
-    std::uint8_t observations = 0;
-    std::optional<IndexNode> nameHolder;
-    std::uint32_t copyOffset = kNoCopy;  // where the table's copy starts in its buffer
+    // Takes `other`'s copy or held node, leaving it neither.
+    void take(Entry& other) noexcept;
 
-    bool hasCopy() const noexcept { return copyOffset != kNoCopy; }
+    bool holdsNode_ = false;
   };
 
   explicit ScanComponentNameTable(std::size_t limit);
@@ -43,12 +68,18 @@ class ScanComponentNameTable {
   // is hashed once: cheaper than std::hash, as a scan hashes every name it meets.
   static std::size_t hashOf(std::string_view name) noexcept;
 
-  // The entry holding `name` (whose hash is `hash`), or nothing.
+  // The entry holding `name` (whose hash is `hash`), or nothing. A miss remembers the free slot it
+  // ended at, where the name goes should it be inserted next.
   Entry* find(std::string_view name, std::size_t hash) noexcept {
-    const std::size_t index = slotOf(name, hash);
-    return index == npos ? nullptr : &entries_[index];
+    const Probe probe = probeFor(name, hash);
+    if (!probe.found) {
+      freeSlot_ = probe.slot;
+      freeSlotTag_ = tagOf(hash);
+      return nullptr;
+    }
+    return &entries_[probe.slot];
   }
-  bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
+  bool contains(std::string_view name) const noexcept { return probeFor(name, hashOf(name)).found; }
   // Adds a name that is not in the table and returns its entry; the table must not be full.
   Entry& insert(std::size_t hash, Entry&& entry);
   // The same for a name seen once, kept by the table's own copy: the entry is filled in place.
@@ -57,9 +88,9 @@ class ScanComponentNameTable {
   // copy may move them.
   std::string_view nameOf(const Entry& entry) const noexcept {
     if (entry.hasCopy()) {
-      return copyAt(copies_.get(), entry.copyOffset);
+      return copyAt(copies_.get(), entry.copyOffset_);
     }
-    return entry.nameHolder ? entry.nameHolder->name() : entry.name.view();
+    return entry.holdsNode_ ? entry.nameHolder_.name() : entry.name.view();
   }
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
@@ -75,22 +106,31 @@ class ScanComponentNameTable {
   // slot; a table has far fewer than 2^32 slots, so the tag still holds every bit of the home slot.
   static std::uint32_t tagOf(std::size_t hash) noexcept { return static_cast<std::uint32_t>(hash) | 1U; }
   std::size_t home(std::uint32_t tag) const noexcept { return tag & mask_; }
-  // Inline: the pool probes both tables for nearly every name a scan meets, and most probes end
-  // at the first tag.
-  std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept {
+  // Where a probe for a name ended: at its slot, or else at the free slot that ends its run (none
+  // before the arrays are allocated).
+  struct Probe {
+    std::size_t slot = npos;
+    bool found = false;
+  };
+  // Inline, forced (the compiler keeps one of the pool's two probes out of line otherwise): the
+  // pool probes both tables for nearly every name a scan meets, and most probes end at the first
+  // tag.
+  [[gnu::always_inline]] Probe probeFor(std::string_view name, std::size_t hash) const noexcept {
     if (!tags_) {
-      return npos;
+      return {};
     }
     const std::uint32_t tag = tagOf(hash);
     for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
       if (tags_[index] == 0) {
-        return npos;
+        return {index, false};
       }
-      if (tags_[index] == tag && nameOf(entries_[index]) == name) {
-        return index;
+      if (tags_[index] == tag && holdsAt(index, name)) {
+        return {index, true};
       }
     }
   }
+  // Out of line, so that the probe stays small: only a probe whose tag matches compares names.
+  [[gnu::noinline]] bool holdsAt(std::size_t index, std::string_view name) const noexcept;
 
   // The free slot a new name of that hash takes, with its tag set and the table counting it; its
   // entry is empty.
@@ -115,6 +155,10 @@ class ScanComponentNameTable {
   std::size_t copyBytes_ = 0;
   std::size_t copyCapacity_ = 0;
   std::size_t erasedCopyCount_ = 0;  // copies left behind by erased names
+  // The free slot the last missing find ended at, for a name of that tag; 0 when a change may have
+  // freed a slot before it.
+  std::size_t freeSlot_ = 0;
+  std::uint32_t freeSlotTag_ = 0;
   std::size_t size_ = 0;
 };
 
