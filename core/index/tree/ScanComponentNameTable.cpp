@@ -12,6 +12,8 @@
 namespace quorrel {
 namespace {
 
+constexpr std::size_t kFirstCopyBytesPerName = 32;
+
 std::uint64_t wordAt(const char* bytes) noexcept {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
@@ -160,7 +162,9 @@ std::uint32_t ScanComponentNameTable::appendCopy(std::string_view name) {
 
 void ScanComponentNameTable::growCopies(std::size_t byteCount) {
   requireInvariant(byteCount < Entry::kNoCopy, "a name table's copies beyond their offsets' reach");
-  const std::size_t capacity = std::max(byteCount, std::max<std::size_t>(2 * copyCapacity_, 4096));
+  // Room at first for as many names as the table holds, of about the length of most long names,
+  // so that a scan's table rarely leaves outgrown buffers behind; untouched, the room costs nothing.
+  const std::size_t capacity = std::max(byteCount, std::max(2 * copyCapacity_, limit_ * kFirstCopyBytesPerName));
   auto grown = std::make_unique_for_overwrite<char[]>(capacity);
   if (copyBytes_ > 0) {
     std::memcpy(grown.get(), copies_.get(), copyBytes_);
