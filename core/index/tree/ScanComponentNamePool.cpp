@@ -30,7 +30,7 @@ void ScanComponentNamePool::observe(const IndexNode& leaf, std::optional<std::si
   }
   // A name met for the first time, as nearly every name of a scan is.
   countObservation(name.size());
-  lastSighting_ = LastSighting{hash, addHeldCandidate(hash, leaf, name.size())};
+  lastSighting_ = LastSighting{hash, addCopiedCandidate(hash, name)};
 }
 
 NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std::size_t> nameHash,
@@ -41,19 +41,20 @@ NodeName ScanComponentNamePool::intern(std::string_view name, std::optional<std:
   return internLong(name, nameHash, callerCopy);
 }
 
-NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy) {
-  // The first answer from a name kept by its node gives the copy every later answer shares: the
-  // caller's own when it holds one, else a new one.
-  if (entry.nameHolder) {
-    entry.name = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(entry.nameHolder->name());
-    entry.nameHolder.reset();
+NodeName ScanComponentNamePool::answerFrom(ScanComponentNameTable::Entry& entry, std::string_view name,
+                                           const NodeName* callerCopy) {
+  // The first answer from a name kept by a node or a table's copy gives the copy every later
+  // answer shares: the caller's own when it holds one, else a new one.
+  if (!entry.name.isHeapBacked()) {
+    entry.name = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
+    entry.dropHolder();
   }
   return entry.name;
 }
 
 NodeName ScanComponentNamePool::internLong(std::string_view name, std::optional<std::size_t> nameHash,
                                            const NodeName* callerCopy) {
-  const bool metLast = lastSighting_ && lastSighting_->place.view() == name;
+  const bool metLast = lastSighting_ && viewOf(lastSighting_->place) == name;
   if (metLast) {
     nameHash = lastSighting_->hash;
   }
@@ -95,21 +96,25 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
   if (place.entry != nullptr && place.canonical) {
     countReuse(byteCount);
     if (answers) {
-      answer = answerFrom(*place.entry, callerCopy);
+      answer = answerFrom(*place.entry, name, callerCopy);
     }
     return place;
   }
   if (ScanComponentNameTable::Entry* candidate = place.entry) {
     const auto sightings = static_cast<std::uint8_t>(candidate->observations + 1);
     if (answers) {
-      answer = answerFrom(*candidate, callerCopy);
+      answer = answerFrom(*candidate, name, callerCopy);
     }
     countReuse(byteCount);
     if (sightings < 3) {
       candidate->observations = sightings;
       return place;
     }
-    ScanComponentNameTable::Entry promoted{candidate->name, 0, candidate->nameHolder};  // erase finds it by its bytes
+    // The canonical table keeps no copies: a name still unanswered is promoted by a node's
+    // sighting, and holds that node instead.
+    const bool unanswered = !candidate->name.isHeapBacked();
+    ScanComponentNameTable::Entry promoted{candidate->name, 0,
+                                           unanswered ? std::optional<IndexNode>(*holder) : std::nullopt};
     candidates_.erase(name, hash);
     counters_.candidateRetainedUTF8ByteCount -= byteCount;
     if (canonicalByValue_.isFull()) {
@@ -120,7 +125,7 @@ ScanComponentNamePool::Place ScanComponentNamePool::countSighting(std::string_vi
     return {{}, &canonicalByValue_.insert(hash, std::move(promoted)), true};
   }
   if (!answers) {
-    return addHeldCandidate(hash, *holder, byteCount);
+    return addCopiedCandidate(hash, name);
   }
   answer = callerCopy != nullptr ? *callerCopy : NodeName::inMallocBlock(name);
   return addCandidate(hash, {answer, 1, std::nullopt}, byteCount);
@@ -132,10 +137,16 @@ ScanComponentNamePool::Place ScanComponentNamePool::addCandidate(std::size_t has
   return {{}, &candidates_.insert(hash, std::move(entry)), false};
 }
 
-ScanComponentNamePool::Place ScanComponentNamePool::addHeldCandidate(std::size_t hash, const IndexNode& holder,
-                                                                     std::size_t byteCount) {
-  makeRoomForCandidate(byteCount);
-  return {{}, &candidates_.insertHeld(hash, holder), false};
+ScanComponentNamePool::Place ScanComponentNamePool::addCopiedCandidate(std::size_t hash, std::string_view name) {
+  makeRoomForCandidate(name.size());
+  return {{}, &candidates_.insertCopy(hash, name), false};
+}
+
+std::string_view ScanComponentNamePool::viewOf(const Place& place) const noexcept {
+  if (place.entry == nullptr) {
+    return place.seeded;
+  }
+  return (place.canonical ? canonicalByValue_ : candidates_).nameOf(*place.entry);
 }
 
 void ScanComponentNamePool::makeRoomForCandidate(std::size_t byteCount) noexcept {

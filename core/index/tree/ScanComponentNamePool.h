@@ -57,8 +57,8 @@ class ScanComponentNamePool {
   // kept and returned.
   NodeName intern(const NodeName& name);
   // Counts and remembers the name of `leaf` exactly as intern does, for a caller that keeps the
-  // name in that node. The pool holds the node instead of a copy of its name until it forgets
-  // the name or first answers it.
+  // name in that node. A candidate the pool has not answered yet is kept as a copy of its bytes in
+  // the candidate table's buffer; one promoted unanswered holds the node.
   void observe(const IndexNode& leaf);
   void observe(const IndexNode& leaf, std::optional<std::size_t> nameHash);
 
@@ -82,8 +82,6 @@ class ScanComponentNamePool {
     std::string_view seeded;  // the seeded copy, when the name is one
     ScanComponentNameTable::Entry* entry = nullptr;
     bool canonical = false;
-
-    std::string_view view() const noexcept { return entry != nullptr ? entry->view() : seeded; }
   };
   // The long name met last and where it was left, while the tables hold as they were then: the
   // registry asks for the name of the file the builder has just observed, and finds it here
@@ -101,14 +99,16 @@ class ScanComponentNamePool {
   Place countSighting(std::string_view name, std::size_t hash, Place place, const NodeName* callerCopy,
                       const IndexNode* holder, NodeName& answer);
   Place locate(std::string_view name, std::size_t hash) noexcept;
+  std::string_view viewOf(const Place& place) const noexcept;
   // Stores a name met for the first time as a candidate, emptying the full table first.
   Place addCandidate(std::size_t hash, ScanComponentNameTable::Entry&& entry, std::size_t byteCount);
-  // The same for a name kept by `holder`'s node.
-  Place addHeldCandidate(std::size_t hash, const IndexNode& holder, std::size_t byteCount);
+  // The same for a name kept by a node, which the table copies.
+  Place addCopiedCandidate(std::size_t hash, std::string_view name);
   // Counts a new candidate's bytes, emptying the full table first.
   void makeRoomForCandidate(std::size_t byteCount) noexcept;
   void countObservation(std::size_t byteCount) noexcept;
-  static NodeName answerFrom(ScanComponentNameTable::Entry& entry, const NodeName* callerCopy);
+  // The entry's shared copy of `name`, made on its first answer.
+  static NodeName answerFrom(ScanComponentNameTable::Entry& entry, std::string_view name, const NodeName* callerCopy);
   // The seeded copy of `name`, or the empty view.
   std::string_view seededCopy(std::string_view name) const noexcept;
   void countReuse(std::size_t byteCount) noexcept;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,17 +17,49 @@ namespace quorrel {
 // and an entry costs no allocation of its own. Probes read a compact array of 4-byte hash tags
 // (most lookups miss, and then touch nothing else: a scan's builder misses on nearly every name,
 // so the smaller the tags the more of them stay in the cache); the entries sit in an array of
-// their own. The arrays are allocated on the first insertion.
+// their own. The arrays are allocated on the first insertion. A name met once as a node's name is
+// copied into the table's own byte buffer, which emptying the table empties whole: holding the
+// node instead would cost an atomic retain when the name comes and a release when it goes, on a
+// node long out of the cache by then, for names that nearly all are never met again.
 class ScanComponentNameTable {
  public:
-  // The name's bytes are those of `name`, or of `nameHolder`'s node when one is set (a name met as
-  // the name of a finished node is kept by holding that node rather than by a copy).
-  struct Entry {
-    NodeName name;
-    std::uint8_t observations = 0;
-    std::optional<IndexNode> nameHolder;
+  // The name's bytes are the table's copy when it has one, else those of the held node when it
+  // holds one (a name met as the name of a finished node may be kept by holding that node), else
+  // those of `name`. 16 bytes: a copy and a held node never meet in one entry, so they share a
+  // word, as the table has two entries for each name it may hold.
+  class Entry {
+   public:
+    Entry() noexcept : copyOffset_(kNoCopy) {}
+    Entry(NodeName keptName, std::uint8_t sightings, std::optional<IndexNode> holder) noexcept;
+    Entry(Entry&& other) noexcept : name(std::move(other.name)), copyOffset_(kNoCopy), observations(other.observations) {
+      take(other);
+    }
+    Entry& operator=(Entry&& other) noexcept;
+    ~Entry() { dropHolder(); }
 
-    std::string_view view() const noexcept { return nameHolder ? nameHolder->name() : name.view(); }
+    bool hasCopy() const noexcept { return !holdsNode_ && copyOffset_ != kNoCopy; }
+    void dropHolder() noexcept;
+
+    // The fields in this order keep the entry at 16 bytes.
+    NodeName name;
+
+   private:
+    union {
+      std::uint32_t copyOffset_;  // where the table's copy starts in its buffer, or kNoCopy
+      IndexNode nameHolder_;
+    };
+
+   public:
+    std::uint8_t observations = 0;
+
+   private:
+    friend class ScanComponentNameTable;
+    static constexpr std::uint32_t kNoCopy = static_cast<std::uint32_t>(-1);
+
+    // Takes `other`'s copy or held node, leaving it neither.
+    void take(Entry& other) noexcept;
+
+    bool holdsNode_ = false;
   };
 
   explicit ScanComponentNameTable(std::size_t limit);
@@ -35,16 +68,30 @@ class ScanComponentNameTable {
   // is hashed once: cheaper than std::hash, as a scan hashes every name it meets.
   static std::size_t hashOf(std::string_view name) noexcept;
 
-  // The entry holding `name` (whose hash is `hash`), or nothing.
+  // The entry holding `name` (whose hash is `hash`), or nothing. A miss remembers the free slot it
+  // ended at, where the name goes should it be inserted next.
   Entry* find(std::string_view name, std::size_t hash) noexcept {
-    const std::size_t index = slotOf(name, hash);
-    return index == npos ? nullptr : &entries_[index];
+    const Probe probe = probeFor(name, hash);
+    if (!probe.found) {
+      freeSlot_ = probe.slot;
+      freeSlotTag_ = tagOf(hash);
+      return nullptr;
+    }
+    return &entries_[probe.slot];
   }
-  bool contains(std::string_view name) const noexcept { return slotOf(name, hashOf(name)) != npos; }
+  bool contains(std::string_view name) const noexcept { return probeFor(name, hashOf(name)).found; }
   // Adds a name that is not in the table and returns its entry; the table must not be full.
   Entry& insert(std::size_t hash, Entry&& entry);
-  // The same for a name kept by `holder`'s node, seen once: the entry is filled in place.
-  Entry& insertHeld(std::size_t hash, const IndexNode& holder);
+  // The same for a name seen once, kept by the table's own copy: the entry is filled in place.
+  Entry& insertCopy(std::size_t hash, std::string_view name);
+  // The bytes of an entry's name; a copy's stay valid until the table is emptied, though a later
+  // copy may move them.
+  std::string_view nameOf(const Entry& entry) const noexcept {
+    if (entry.hasCopy()) {
+      return copyAt(copies_.get(), entry.copyOffset_);
+    }
+    return entry.holdsNode_ ? entry.nameHolder_.name() : entry.name.view();
+  }
   // Takes `name` out, when it is there.
   void erase(std::string_view name, std::size_t hash) noexcept;
   void clear() noexcept;
@@ -59,31 +106,59 @@ class ScanComponentNameTable {
   // slot; a table has far fewer than 2^32 slots, so the tag still holds every bit of the home slot.
   static std::uint32_t tagOf(std::size_t hash) noexcept { return static_cast<std::uint32_t>(hash) | 1U; }
   std::size_t home(std::uint32_t tag) const noexcept { return tag & mask_; }
-  // Inline: the pool probes both tables for nearly every name a scan meets, and most probes end
-  // at the first tag.
-  std::size_t slotOf(std::string_view name, std::size_t hash) const noexcept {
+  // Where a probe for a name ended: at its slot, or else at the free slot that ends its run (none
+  // before the arrays are allocated).
+  struct Probe {
+    std::size_t slot = npos;
+    bool found = false;
+  };
+  // Inline, forced (the compiler keeps one of the pool's two probes out of line otherwise): the
+  // pool probes both tables for nearly every name a scan meets, and most probes end at the first
+  // tag.
+  [[gnu::always_inline]] Probe probeFor(std::string_view name, std::size_t hash) const noexcept {
     if (!tags_) {
-      return npos;
+      return {};
     }
     const std::uint32_t tag = tagOf(hash);
     for (std::size_t index = home(tag);; index = (index + 1) & mask_) {
       if (tags_[index] == 0) {
-        return npos;
+        return {index, false};
       }
-      if (tags_[index] == tag && entries_[index].view() == name) {
-        return index;
+      if (tags_[index] == tag && holdsAt(index, name)) {
+        return {index, true};
       }
     }
   }
+  // Out of line, so that the probe stays small: only a probe whose tag matches compares names.
+  [[gnu::noinline]] bool holdsAt(std::size_t index, std::string_view name) const noexcept;
 
   // The free slot a new name of that hash takes, with its tag set and the table counting it; its
   // entry is empty.
   std::size_t claimSlot(std::size_t hash);
+  static std::string_view copyAt(const char* copies, std::uint32_t offset) noexcept {
+    std::uint32_t length = 0;
+    std::memcpy(&length, copies + offset, sizeof length);
+    return {copies + offset + sizeof length, length};
+  }
+  // Appends a copy of `name` to the buffer and answers its offset.
+  std::uint32_t appendCopy(std::string_view name);
+  // Makes room for `byteCount` bytes of copies.
+  void growCopies(std::size_t byteCount);
+  void compactCopies();
 
   const std::size_t limit_;
   const std::size_t mask_;
   std::unique_ptr<std::uint32_t[]> tags_;
   std::unique_ptr<Entry[]> entries_;
+  // The copied names, each its 4-byte length and then its bytes; kept at its largest size.
+  std::unique_ptr<char[]> copies_;
+  std::size_t copyBytes_ = 0;
+  std::size_t copyCapacity_ = 0;
+  std::size_t erasedCopyCount_ = 0;  // copies left behind by erased names
+  // The free slot the last missing find ended at, for a name of that tag; 0 when a change may have
+  // freed a slot before it.
+  std::size_t freeSlot_ = 0;
+  std::uint32_t freeSlotTag_ = 0;
   std::size_t size_ = 0;
 };
 

@@ -13,7 +13,9 @@ namespace {
 std::string tableName(int number) { return "a-table-name-" + std::to_string(number); }
 
 // Every hash lands on a few home slots, so probe runs wrap and overlap and every erasure has to
-// move later entries up: the table must keep agreeing with a plain set.
+// move later entries up: the table must keep agreeing with a plain set. Half the names are the
+// table's own copies, whose buffer is compacted as erasures leave copies behind; an insertion
+// may take the free slot a missing lookup found, unless a change freed one before it.
 TEST(ScanComponentNameTableTest, CollidingNamesStayFindableThroughErasuresAndWraparound) {
   constexpr int kNames = 24;
   ScanComponentNameTable table(kNames);
@@ -21,19 +23,28 @@ TEST(ScanComponentNameTableTest, CollidingNamesStayFindableThroughErasuresAndWra
   std::mt19937 random(7);
   const auto crowdedHash = [](int number) { return static_cast<std::size_t>(62 + number % 3); };
   for (int step = 0; step < 4000; ++step) {
-    const int number = static_cast<int>(random() % kNames);
-    const std::string name = tableName(number);
-    if (reference.contains(number)) {
-      table.erase(name, crowdedHash(number));
-      reference.erase(number);
-    } else {
-      table.insert(crowdedHash(number), {NodeName(name), 1, std::nullopt});
-      reference.insert(number);
+    // A few changes between the checks, as the checks' own lookups leave the table state behind.
+    for (int change = 0; change <= step % 3; ++change) {
+      const int number = static_cast<int>(random() % kNames);
+      const std::string name = tableName(number);
+      if (reference.contains(number)) {
+        table.erase(name, crowdedHash(number));
+        reference.erase(number);
+      } else if (number % 2 == 0) {
+        table.insert(crowdedHash(number), {NodeName(name), 1, std::nullopt});
+        reference.insert(number);
+      } else {
+        table.insertCopy(crowdedHash(number), name);
+        reference.insert(number);
+      }
     }
     ASSERT_EQ(table.size(), reference.size());
     for (int probe = 0; probe < kNames; ++probe) {
-      ASSERT_EQ(table.find(tableName(probe), crowdedHash(probe)) != nullptr, reference.contains(probe))
-          << "step " << step << ", name " << probe;
+      const ScanComponentNameTable::Entry* entry = table.find(tableName(probe), crowdedHash(probe));
+      ASSERT_EQ(entry != nullptr, reference.contains(probe)) << "step " << step << ", name " << probe;
+      if (entry != nullptr) {
+        ASSERT_EQ(table.nameOf(*entry), tableName(probe)) << "step " << step;
+      }
     }
   }
 }
