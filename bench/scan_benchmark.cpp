@@ -180,7 +180,8 @@ void consume(ScanEventStream& stream, ScanBuilder* builder, Totals& totals,
         }
         if (builder != nullptr) {
           builder->insert(record.path, record.logicalSize(), record.mtime, record.kind, std::move(record.metadata),
-                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+                          record.hardlink, record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
+                          record.isInPreviousRecordsFolder());
         }
       }
     } else if (const auto* completions = std::get_if<std::vector<ScanDirectoryCompletion>>(&*event);

@@ -148,6 +148,7 @@ FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(c
     if (page) {
       page_ = std::move(*page);
       nextStep_ = 0;
+      walkedStep_.folderIdentity.page += 1;  // numbers the pages, from 1
       return Wait::page;
     }
     if (stop.stop_requested() || handover_->pages.isCancelled()) {

@@ -25,7 +25,7 @@ bool operator==(const ScanRecord& left, const ScanRecord& right) {
   return left.path == right.path && left.storedSize == right.storedSize && left.mtime == right.mtime &&
          left.kind == right.kind && left.hardlink == right.hardlink && sameMetadata &&
          left.metadataCaptureDisposition == right.metadataCaptureDisposition &&
-         left.filesystemBoundary == right.filesystemBoundary && left.packedFlags == right.packedFlags;
+         left.filesystemBoundary == right.filesystemBoundary && (left.packedFlags & ~ScanRecord::inPreviousRecordsFolderFlag) == (right.packedFlags & ~ScanRecord::inPreviousRecordsFolderFlag);
 }
 
 }  // namespace quorrel

@@ -18,13 +18,15 @@ namespace quorrel {
 //   bits 0-1  size mode: 0 the logical size (no allocated size asked for), 1 the logical size
 //             (the allocated size was asked for but is unknown), 3 the allocated size; never 2
 //   bits 2-3  the ScanFileLinkMultiplicity raw value
-//   bits 4-7  zero
+//   bit 4     set when the record lies in the folder of the record its scanner sent just before
+//   bits 5-7  zero
 // A record with bit 0 set adds no logical size of its own: a further name of a multiply linked
 // file reports a logical size of 0 while still carrying the file's allocated size.
 struct ScanRecord {
   static constexpr std::uint8_t logicalSizeMode = 0;
   static constexpr std::uint8_t unknownAllocatedSizeMode = 1;
   static constexpr std::uint8_t allocatedSizeMode = 3;
+  static constexpr std::uint8_t inPreviousRecordsFolderFlag = 0b1'0000;
 
   std::string path;
   std::int64_t storedSize = 0;
@@ -68,7 +70,14 @@ struct ScanRecord {
     return scanFileLinkMultiplicityFromRawValue((packedFlags >> 2) & 0b11).value_or(ScanFileLinkMultiplicity::unknown);
   }
 
-  // Field by field; metadata compares by value, not by reference.
+  // Whether the record's path is the previous record's folder and a name, as its scanner marks
+  // it: true only of the record's place in that scanner's stream, so a consumer may take it only
+  // while it inserts that stream in order. Cleared by setSize().
+  bool isInPreviousRecordsFolder() const noexcept { return (packedFlags & inPreviousRecordsFolderFlag) != 0; }
+  void markInPreviousRecordsFolder() noexcept { packedFlags |= inPreviousRecordsFolderFlag; }
+
+  // Field by field; metadata compares by value, not by reference. The folder mark is left out:
+  // it says where the record stood in a stream, not what it describes.
   friend bool operator==(const ScanRecord& left, const ScanRecord& right);
 };
 

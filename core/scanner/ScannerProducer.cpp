@@ -270,6 +270,7 @@ ScannerProducer::Flow ScannerProducer::handleRecord(FilesystemEnumerating& enume
   std::string path = selectedPath(std::move(entry.path));
   currentPath_ = path;
   currentPathIsLastRecord_ = false;
+  lastRecordFolder_ = {};  // a record made here is of no walked folder
   ScanRecordMaker::Made made = records_->make(std::move(path), statBuffer, entry.presettled);
   const EntrySettlement& settlement = made.settlement;
   if (settlement.descend && !entry.presettled && configuration_.folderWillBeListed) {
@@ -294,6 +295,11 @@ ScannerProducer::Flow ScannerProducer::handleWalkedEntry(const WalkedStep& entry
     ScanRecord& record = events_.newRecord();
     assignSelectedPath(record.path, entry.folder, entry.name);
     records_->fill(record, *entry.stat, entry.descend);
+    if (entry.folderIdentity == lastRecordFolder_) {
+      record.markInPreviousRecordsFolder();
+    } else {
+      lastRecordFolder_ = entry.folderIdentity;
+    }
     currentPathIsLastRecord_ = true;
     progressDue = isProgressDue();
   } else {

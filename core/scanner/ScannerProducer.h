@@ -121,6 +121,9 @@ class ScannerProducer {
   // currentPathIsLastRecord_, else this one (the root's before any).
   std::string currentPath_;
   bool currentPathIsLastRecord_ = false;
+  // The walked folder of the last record, when it was one: the next record of that folder is
+  // marked as lying in it.
+  WalkedStep::FolderIdentity lastRecordFolder_;
   std::int64_t lastProgressFilesSeen_ = 0;
   Clock::TimePoint lastProgressAt_{};
   std::int64_t entryCount_ = 0;

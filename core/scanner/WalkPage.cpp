@@ -37,6 +37,7 @@ void WalkPage::holdFolder(std::string_view folder) {
     folder_ = {paths_.size(), folder.size()};
     paths_.append(folder);
     folderListing_ = 0;
+    folderRun_ += 1;
   }
 }
 
@@ -44,6 +45,7 @@ inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
   requireInvariant(size_ < capacity, "a walk page overflowed");
   Record& record = records_[size_++];
   record.kind = kind;
+  record.folderRun = folderRun_;
   record.folder = folder_;
   record.name = {paths_.size(), name.size()};
   paths_.append(name);

@@ -37,6 +37,7 @@ class WalkPage {
     paths_.clear();
     folder_ = {};
     folderListing_ = 0;
+    folderRun_ = 0;
   }
   std::size_t size() const noexcept { return size_; }
   bool hasRoomForAnItem() const noexcept { return size_ + mostStepsPerItem <= capacity; }
@@ -63,7 +64,8 @@ class WalkPage {
 
   OrderedFilesystemEnumerationStep step(std::size_t index) const;
   // Whether the step at `index` is an entry with its lstat record or a completion; if so, `step`
-  // now reads it in place, valid while the page is neither cleared nor added to. Defined below.
+  // now reads it in place, valid while the page is neither cleared nor added to. Of its folder
+  // identity only the run is set: the reader numbers the pages. Defined below.
   bool readStep(std::size_t index, WalkedStep& step) const;
 
  private:
@@ -91,6 +93,7 @@ class WalkPage {
     bool descend = false;  // an entry's settlement, with settledIdentity
     bool tracksCompletion = false;
     bool hasSettledIdentity = false;
+    std::uint32_t folderRun = 0;  // which run of steps of one folder part it is in
     Span folder;
     Span name;
     union {
@@ -116,6 +119,7 @@ class WalkPage {
   std::string paths_;
   Span folder_;  // the folder part of the last path added
   std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
+  std::uint32_t folderRun_ = 0;  // counts the folder parts held since the page was cleared
 };
 
 // Inline: the producer reads every entry of a walk through it.
@@ -138,6 +142,7 @@ inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
     case Kind::finished: return false;
   }
   step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
+  step.folderIdentity.run = record.folderRun;
   step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
   return true;
 }

@@ -15,9 +15,20 @@ namespace quorrel {
 struct WalkedStep {
   enum class Kind { entry, completion };
 
+  // Which run of steps of one folder part, on which page, a step is in. Steps in a row of one
+  // folder share it, so an entry whose identity is the last record's lies in that record's folder;
+  // the same folder met again after another, or on another page, has another. Page 0 is none.
+  struct FolderIdentity {
+    std::uint64_t page = 0;
+    std::uint32_t run = 0;
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+  };
+
   Kind kind = Kind::entry;
   std::string_view folder;
   std::string_view name;
+  FolderIdentity folderIdentity;
   // An entry's: its lstat record, in the page, and settlement (an excluded entry has
   // tracksCompletion off).
   const KeptStat* stat = nullptr;

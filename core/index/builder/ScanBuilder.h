@@ -96,10 +96,14 @@ class ScanBuilder {
   // Inserts or updates the item at `path`: missing directories become shells dated `mtime`, an
   // item of another kind in the way is replaced, and a file or symbolic link that matches the
   // predecessor's node is adopted. Records the capture disposition when one is given.
+  // `inLastInsertionFolder` is the caller's word that `path` is the folder of the path inserted
+  // last followed by a name (a scanner marks such records): the name is then taken as what follows
+  // the cursor's directory, without comparing the two, while the cursor is still where that
+  // insertion left it.
   void insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind, SharedItemMetadata metadata,
               const std::optional<HardlinkID>& filesystemIdentity,
               std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
-              ScanFileLinkMultiplicity linkMultiplicity);
+              ScanFileLinkMultiplicity linkMultiplicity, bool inLastInsertionFolder = false);
   // Takes out the item at `path` with everything below it; false when nothing is there. Emptied
   // directories stay.
   bool remove(std::string_view path);
@@ -264,6 +268,9 @@ class ScanBuilder {
   // The cursor's shell when `path` names a direct child of the cursor's directory (the child's
   // name then becomes the only component); else nothing.
   Node* cursorShellFor(std::string_view path);
+  // The same for a `path` known to be the last insertion's folder and a name, while the cursor
+  // still holds that folder.
+  Node* lastInsertionFolderShellFor(std::string_view path);
   // For a plain `path` that shares upper folders with the last cursor's directory (whose steps
   // pathSteps_ still holds): how many of those steps lead to the deepest shared shell, with
   // componentViews_ set to the path's names below it (at least one). Nothing otherwise, and for a
@@ -366,6 +373,7 @@ class ScanBuilder {
   // The directory that received the last inserted item, and its shell; pathSteps_ then holds
   // the shells above it. A walk moves it to its item's directory (and clears it for a path that
   // is not plain or a walk that ends below a sealed node); every removal and every seal clears it.
+  // Only an insertion places it, so while it is set it holds the last insertion's folder.
   struct InsertionCursor {
     std::string directoryPath;
     Node* shell = nullptr;

@@ -57,12 +57,15 @@ std::size_t commonPrefixLength(std::string_view left, std::string_view right) no
 void ScanBuilder::insert(std::string_view path, std::int64_t size, Timestamp mtime, NodeKind kind,
                          SharedItemMetadata metadata, const std::optional<HardlinkID>& filesystemIdentity,
                          std::optional<FilesystemMetadataCaptureDisposition> metadataCaptureDisposition,
-                         ScanFileLinkMultiplicity linkMultiplicity) {
+                         ScanFileLinkMultiplicity linkMultiplicity, bool inLastInsertionFolder) {
   requireInvariant(!isFinalized_, "insertion into a finalized scan builder");
   // In scan order most records sit in the directory of the record before them: the cursor then
   // gives the shell and its ancestors without resolving the path or walking from the root; the
   // others mostly walk from a shell the cursor passed through.
-  Node* start = cursorShellFor(path);
+  Node* start = inLastInsertionFolder ? lastInsertionFolderShellFor(path) : nullptr;
+  if (start == nullptr) {
+    start = cursorShellFor(path);
+  }
   const bool defersAncestors = start != nullptr && cursorAncestorsMarked_;
   std::size_t depth = 0;
   bool plain = false;
@@ -132,6 +135,17 @@ ScanBuilder::Node* ScanBuilder::cursorShellFor(std::string_view path) {
     return nullptr;
   }
   componentViews_.assign(1, name);
+  return cursor_.shell;
+}
+
+ScanBuilder::Node* ScanBuilder::lastInsertionFolderShellFor(std::string_view path) {
+  // The path was just written on another thread: comparing its folder with the cursor's would
+  // fetch every byte of it, where the name alone is read from here on.
+  const std::size_t nameStart = cursor_.directoryPath.size() + 1;
+  if (cursor_.shell == nullptr || path.size() <= nameStart) {
+    return nullptr;
+  }
+  componentViews_.assign(1, path.substr(nameStart));
   return cursor_.shell;
 }
 

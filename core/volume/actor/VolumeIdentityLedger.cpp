@@ -57,9 +57,9 @@ std::optional<HardlinkID> ledgerBuilderIdentity(ScanBuilder& builder, std::strin
 }
 
 // Inserts a scanned record into `builder`, charged `charge`; its metadata goes with it.
-void ledgerInsert(ScanBuilder& builder, ScanRecord& record, std::int64_t charge) {
+void ledgerInsert(ScanBuilder& builder, ScanRecord& record, std::int64_t charge, bool inLastInsertionFolder) {
   builder.insert(record.path, charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                 record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+                 record.metadataCaptureDisposition, record.fileLinkMultiplicity(), inLastInsertionFolder);
 }
 
 // Insertions the builder left out (a path outside its root, or the root's own).
@@ -255,12 +255,14 @@ std::optional<std::int64_t> VolumeIdentityLedger::registerFurtherName(const Scan
   return 0;
 }
 
-void VolumeIdentityLedger::insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder) {
-  ledgerInsert(builder, record, ledgerCharges(record).plain);
+void VolumeIdentityLedger::insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder,
+                                                   bool inLastInsertionFolder) {
+  ledgerInsert(builder, record, ledgerCharges(record).plain, inLastInsertionFolder);
 }
 
-bool VolumeIdentityLedger::admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
-  const auto insert = [&](std::int64_t charge) { ledgerInsert(builder, record, charge); };
+bool VolumeIdentityLedger::admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks,
+                                                bool inLastInsertionFolder) {
+  const auto insert = [&](std::int64_t charge) { ledgerInsert(builder, record, charge, inLastInsertionFolder); };
   if (record.kind == NodeKind::directory) {
     insert(ledgerCharges(record).stored);
     ledgerStoreScannedFolder(directoryPaths_, record, builder);

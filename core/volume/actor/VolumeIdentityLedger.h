@@ -87,21 +87,25 @@ class VolumeIdentityLedger {
   // leaving it out, when its identity cannot be settled. A folder, or a file whose identity the
   // ledger has not met and whose name it keeps, goes in first: registered once it is in, it finds
   // its folder at the builder's cursor rather than by a walk from the root. Inline: a scan's batch
-  // admits every record through it.
-  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks) {
+  // admits every record through it. `inLastInsertionFolder` as for ScanBuilder::insert.
+  bool admitScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks,
+                       bool inLastInsertionFolder = false) {
     // Nearly every record, settled before anything else is asked (a file known already goes on to
     // registerScanRecord, which finds out how).
     if (registeredNewCompactedOwner(record, compactsSingleLinks)) {
-      insertNewCompactedOwner(record, builder);
+      insertNewCompactedOwner(record, builder, inLastInsertionFolder);
       return true;
     }
-    return admitOtherScanRecord(record, builder, compactsSingleLinks);
+    return admitOtherScanRecord(record, builder, compactsSingleLinks, inLastInsertionFolder);
   }
   // Admits a batch of scanned records in order, as admitScanRecord does, leaving out each record
-  // for which `skips(record)` holds; false when some record's identity could not be settled.
+  // for which `skips(record)` holds; false when some record's identity could not be settled. A
+  // record marked as lying in its predecessor's folder is inserted as such when that predecessor
+  // went in just before it: not the first of the batch, which may follow any other edit.
   template <class Skips>
   bool admitScanRecords(std::span<ScanRecord> records, ScanBuilder& builder, bool compactsSingleLinks, Skips skips) {
     bool settled = true;
+    bool previousInserted = false;
     for (std::size_t index = 0; index < records.size(); ++index) {
       const std::size_t ahead = index + kPrefetchDistance;
       if (ahead < records.size()) {
@@ -114,7 +118,11 @@ class VolumeIdentityLedger {
       if (const void* slot = ahead < records.size() ? probeStart(records[ahead], compactsSingleLinks) : nullptr) {
         __builtin_prefetch(slot);
       }
-      if (!skips(records[index]) && !admitScanRecord(records[index], builder, compactsSingleLinks)) {
+      ScanRecord& record = records[index];
+      const bool skipped = skips(record);
+      const bool inLastInsertionFolder = previousInserted && record.isInPreviousRecordsFolder();
+      previousInserted = !skipped && admitScanRecord(record, builder, compactsSingleLinks, inLastInsertionFolder);
+      if (!skipped && !previousInserted) {
         settled = false;
       }
     }
@@ -197,9 +205,10 @@ class VolumeIdentityLedger {
   // is on the primary device and where the folder table has it.
   std::optional<std::uint64_t> builderFolderInode(std::string_view path, ScanBuilder& builder);
   // Inserts a record registeredNewCompactedOwner took, charged as the owner of its file.
-  void insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder);
+  void insertNewCompactedOwner(ScanRecord& record, ScanBuilder& builder, bool inLastInsertionFolder);
   // admitScanRecord for a record registeredNewCompactedOwner did not take.
-  bool admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks);
+  bool admitOtherScanRecord(ScanRecord& record, ScanBuilder& builder, bool compactsSingleLinks,
+                            bool inLastInsertionFolder);
   // Registers a file with one link, met for the first time, as an owner that keeps no name (one
   // insertion, as for nearly every record of a scan); false, with nothing changed, for any other
   // record or a file met before. Inline: asked for nearly every record of a scan.

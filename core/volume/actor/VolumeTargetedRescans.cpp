@@ -364,8 +364,11 @@ void VolumeTargetedRescans::handleRecord(Rescan& rescan, ScanRecord record) {
   if (host_.initialScanIsBuilding()) {
     host_.recordInitialScanIdentity(record);
   }
+  // The rescan's records go in as they came, every one of them (the first it leaves out ends the
+  // rescan), so a record's folder mark holds in its builder.
   rescan.builder->insert(record.path, *charge, record.mtime, record.kind, std::move(record.metadata), record.hardlink,
-                         record.metadataCaptureDisposition, record.fileLinkMultiplicity());
+                         record.metadataCaptureDisposition, record.fileLinkMultiplicity(),
+                         record.isInPreviousRecordsFolder());
 }
 
 void VolumeTargetedRescans::decide(const std::shared_ptr<Rescan>& rescan) {

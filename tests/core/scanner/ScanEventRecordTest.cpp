@@ -65,6 +65,19 @@ TEST(ScanRecordTest, ComparesMetadataByValue) {
   EXPECT_EQ(record(false, std::nullopt), record(false, std::nullopt));
 }
 
+TEST(ScanRecordTest, TheFolderMarkChangesNeitherTheSizeNorTheRecordsValue) {
+  const ScanRecord plain = record(true, 4096, Multiplicity::multiple);
+  ScanRecord marked = plain;
+  marked.markInPreviousRecordsFolder();
+  EXPECT_TRUE(marked.isInPreviousRecordsFolder());
+  EXPECT_FALSE(plain.isInPreviousRecordsFolder());
+  EXPECT_EQ(marked.allocatedSize(), 4096);
+  EXPECT_EQ(marked.fileLinkMultiplicity(), Multiplicity::multiple);
+  EXPECT_EQ(marked, plain);
+  marked.setSize(100, false, std::nullopt, Multiplicity::single);
+  EXPECT_FALSE(marked.isInPreviousRecordsFolder()) << "a record written over starts unmarked";
+}
+
 TEST(ScanEventTest, CarriesEachKindOfPayload) {
   const ScanEvent batch = std::vector<ScanRecord>{record(false, std::nullopt)};
   const ScanEvent finished = ScanCompletion::failed("The volume disappeared.");

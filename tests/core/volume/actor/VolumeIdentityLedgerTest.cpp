@@ -114,6 +114,42 @@ TEST(VolumeIdentityLedgerTest, AdmittedRecordsEnterTheTreeChargedOnceWithTheirFo
   }
 }
 
+// A record marked as lying in its predecessor's folder goes where its path says when that
+// predecessor did not go in just before it: left out, or in another batch with other edits between.
+TEST(VolumeIdentityLedgerTest, AFolderMarkIsTakenOnlyAfterItsPredecessorWentIn) {
+  auto pool = std::make_shared<ScanComponentNamePool>();
+  ScanBuilder builder("/r", std::nullopt, nullptr, inode(1), FilesystemMetadataCapturePolicy::disabled(), pool,
+                      std::nullopt);
+  VolumeIdentityLedger ledger(1, pool, "/r", inode(1));
+  const auto record = [](const std::string& path, std::uint64_t number, bool marked,
+                          NodeKind kind = NodeKind::file) {
+    ScanRecord made = scannedRecord(path, kind, inode(number), 100, ScanFileLinkMultiplicity::single);
+    if (marked) {
+      made.markInPreviousRecordsFolder();
+    }
+    return made;
+  };
+  std::vector<ScanRecord> batch{record("/r/a", 2, false, NodeKind::directory),
+                                record("/r/b", 3, true, NodeKind::directory),
+                                record("/r/c", 4, true, NodeKind::directory),
+                                record("/r/a/x", 10, false),
+                                record("/r/b/fenced", 11, false),
+                                record("/r/b/y", 12, true),
+                                record("/r/b/z", 13, true)};
+  EXPECT_TRUE(ledger.admitScanRecords(batch, builder, true,
+                                      [](const ScanRecord& scanned) { return scanned.path == "/r/b/fenced"; }));
+  builder.insert("/r/c/w", 1, Timestamp{}, NodeKind::file, nullptr, std::nullopt, std::nullopt,
+                 ScanFileLinkMultiplicity::single);
+  std::vector<ScanRecord> next{record("/r/b/v", 14, true)};
+  EXPECT_TRUE(ledger.admitScanRecords(next, builder, true, [](const ScanRecord&) { return false; }));
+  for (const char* path : {"/r/a/x", "/r/b/y", "/r/b/z", "/r/b/v", "/r/c/w"}) {
+    EXPECT_TRUE(builder.mtime(path).has_value()) << path;
+  }
+  for (const char* path : {"/r/a/y", "/r/c/v", "/r/b/fenced"}) {
+    EXPECT_FALSE(builder.mtime(path).has_value()) << path;
+  }
+}
+
 // A scan that has admitted the folder /r/d and, in it, the first name /r/d/a of a hard-linked file.
 struct ScanOfOneHardLinkedFile {
   std::shared_ptr<ScanComponentNamePool> pool = std::make_shared<ScanComponentNamePool>();
