@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,26 @@ TEST(ScanBuilderFolderMarkTest, MarkedRecordsMakeTheTreeTheirPathsMake) {
     applyStream(marked, stream.edits, true);
     applyStream(plain, stream.edits, false);
     expectSameBuiltTree(marked.snapshot(), plain.snapshot(), "");
-    EXPECT_EQ(marked.logicalStructureCounts(), plain.logicalStructureCounts());
-    EXPECT_EQ(marked.representationCounts(), plain.representationCounts());
+    // A sealed children map's capacity follows where its children's blocks were carved, which
+    // differs between two builders: the maps' figures are checked against each builder's own tree.
+    const auto structure = [](const ScanBuilder& builder) {
+      const ScanBuilderLogicalStructureCounts logical = builder.logicalStructureCounts();
+      const ScanBuilderRepresentationCounts representation = builder.representationCounts();
+      return std::array{logical.nodeCount,
+                        logical.nameUTF8ByteCount,
+                        logical.directoryNodeCount,
+                        logical.nonEmptyDirectoryNodeCount,
+                        logical.heapBackedNameCount,
+                        logical.heapBackedNameUTF8ByteCount,
+                        representation.mutableNodeShellCount,
+                        representation.mutableNodeShellNameUTF8ByteCount,
+                        representation.sealedImmutableNodeCount,
+                        representation.sealedImmutableNameUTF8ByteCount};
+    };
+    EXPECT_EQ(structure(marked), structure(plain));
     EXPECT_EQ(marked.ignoredInputCounts(), plain.ignoredInputCounts());
-    const auto counted = recount(marked);
-    EXPECT_EQ(marked.logicalStructureCounts(), counted.logical);
+    EXPECT_EQ(marked.logicalStructureCounts(), recount(marked).logical);
+    EXPECT_EQ(plain.logicalStructureCounts(), recount(plain).logical);
   }
 }
 
