@@ -273,25 +273,23 @@ void ScanBuilder::applySealFigures(const SealFigures& figures) {
   saturatedCounterChangeCount_ += moveMapFigures(logical_, kLogicalMapFields, true, leavingMaps, enteringMaps) ? 1 : 0;
   ScanBuilderRepresentationCounts& counts = representation_;
   const ScanBuilderLogicalStructureCounts& entering = figures.entering;
-  bool below = __builtin_sub_overflow(counts.mutableNodeShellCount, leaving.nodeCount, &counts.mutableNodeShellCount);
-  below |= __builtin_sub_overflow(counts.mutableNodeShellNameUTF8ByteCount, leaving.nameUTF8ByteCount,
-                                  &counts.mutableNodeShellNameUTF8ByteCount);
-  below |= __builtin_sub_overflow(counts.mutableChildDictionaryCapacity, leaving.childDictionaryCapacity,
-                                  &counts.mutableChildDictionaryCapacity);
-  below |= __builtin_sub_overflow(counts.mutableAllocatedChildDictionaryCount, leaving.allocatedChildDictionaryCount,
-                                  &counts.mutableAllocatedChildDictionaryCount);
-  below |= __builtin_sub_overflow(counts.mutableChildDictionaryEstimatedBytes, leaving.childDictionaryEstimatedBytes,
-                                  &counts.mutableChildDictionaryEstimatedBytes);
+  bool below = false;
+  bool overflow = false;
+  // Takes `left` from a shells' figure and adds `added` to its sealed twin.
+  const auto move = [&](std::uint64_t& shells, std::uint64_t left, std::uint64_t& sealed, std::uint64_t added) {
+    below |= __builtin_sub_overflow(shells, left, &shells);
+    overflow |= __builtin_add_overflow(sealed, added, &sealed);
+  };
+  move(counts.mutableNodeShellCount, leaving.nodeCount, counts.sealedImmutableNodeCount, leaving.nodeCount);
+  move(counts.mutableNodeShellNameUTF8ByteCount, leaving.nameUTF8ByteCount, counts.sealedImmutableNameUTF8ByteCount,
+       leaving.nameUTF8ByteCount);
+  move(counts.mutableChildDictionaryCapacity, leaving.childDictionaryCapacity, counts.sealedChildDictionaryCapacity,
+       entering.childDictionaryCapacity);
+  move(counts.mutableAllocatedChildDictionaryCount, leaving.allocatedChildDictionaryCount,
+       counts.sealedAllocatedChildDictionaryCount, entering.allocatedChildDictionaryCount);
+  move(counts.mutableChildDictionaryEstimatedBytes, leaving.childDictionaryEstimatedBytes,
+       counts.sealedChildDictionaryEstimatedBytes, entering.childDictionaryEstimatedBytes);
   requireInvariant(!below, "scan builder counter below zero");
-  bool overflow = __builtin_add_overflow(counts.sealedImmutableNodeCount, leaving.nodeCount, &counts.sealedImmutableNodeCount);
-  overflow |= __builtin_add_overflow(counts.sealedImmutableNameUTF8ByteCount, leaving.nameUTF8ByteCount,
-                                     &counts.sealedImmutableNameUTF8ByteCount);
-  overflow |= __builtin_add_overflow(counts.sealedChildDictionaryCapacity, entering.childDictionaryCapacity,
-                                     &counts.sealedChildDictionaryCapacity);
-  overflow |= __builtin_add_overflow(counts.sealedAllocatedChildDictionaryCount, entering.allocatedChildDictionaryCount,
-                                     &counts.sealedAllocatedChildDictionaryCount);
-  overflow |= __builtin_add_overflow(counts.sealedChildDictionaryEstimatedBytes, entering.childDictionaryEstimatedBytes,
-                                     &counts.sealedChildDictionaryEstimatedBytes);
   requireInvariant(!overflow, "scan builder counter overflow");
 }
 
