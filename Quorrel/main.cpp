@@ -72,6 +72,7 @@
 #include "Quorrel/viewer/ui/SavedScanWindowController.h"
 #include "Quorrel/viewer/ui/ViewerWindowFactory.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
+#include "core/scanner/ParallelTreeWalk.h"
 #include "platform/bundle/BundleInfo.h"
 #include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/MainQueue.h"
@@ -513,4 +514,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorrel
 
-int main(int argc, char** argv) { return quorrel::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorrel::ParallelTreeWalk::reserveDescriptorsForWalks();  // while the process has one thread
+  return quorrel::run(argc, argv);
+}

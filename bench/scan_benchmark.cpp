@@ -60,6 +60,7 @@
 #include "platform/dispatch/ComputeExecutor.h"
 #include "bench/BenchWorkFolder.h"
 #include "bench/ProcessMemory.h"
+#include "core/scanner/ParallelTreeWalk.h"
 #include "core/scanner/Scanner.h"
 #include "core/volume/actor/ScanBuilderPublication.h"
 #include "platform/json/FileNameJson.h"
@@ -411,4 +412,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorrel
 
-int main(int argc, char** argv) { return quorrel::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorrel::ParallelTreeWalk::reserveDescriptorsForWalks();  // while the process has one thread
+  return quorrel::run(argc, argv);
+}

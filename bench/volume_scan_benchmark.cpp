@@ -48,6 +48,7 @@
 #include "Quorrel/coordinator/VolumeActorAdapter.h"
 #include "bench/BenchWorkFolder.h"
 #include "bench/ProcessMemory.h"
+#include "core/scanner/ParallelTreeWalk.h"
 #include "core/volume/actor/VolumeActor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/fs/FilePath.h"
@@ -403,4 +404,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorrel
 
-int main(int argc, char** argv) { return quorrel::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorrel::ParallelTreeWalk::reserveDescriptorsForWalks();  // while the process has one thread
+  return quorrel::run(argc, argv);
+}

@@ -20,6 +20,7 @@
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
+#include "platform/process/DescriptorTable.h"
 
 namespace quorrel {
 
@@ -476,6 +477,11 @@ int ParallelTreeWalk::defaultSharedDescriptorLimit() {
   }
   return sharedDescriptorLimitFor(limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max()
                                                                    : limit.rlim_cur);
+}
+
+void ParallelTreeWalk::reserveDescriptorsForWalks() {
+  constexpr int besideKept = 256;  // each walker's open directory, and the process's other files
+  reserveDescriptorTable(defaultSharedDescriptorLimit() + besideKept);
 }
 
 std::unique_ptr<ParallelTreeWalk> ParallelTreeWalk::open(std::string rootPath, EntrySettlePolicy settlePolicy,

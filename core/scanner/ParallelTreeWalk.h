@@ -46,6 +46,9 @@ class ParallelTreeWalk final : public LocalTreeWalk {
   // 256 and 4096.
   static int sharedDescriptorLimitFor(std::uint64_t openFileLimit);
   static int defaultSharedDescriptorLimit();
+  // Grows the process's descriptor table to what a walk may hold open, so that no walk waits for
+  // it to grow (see reserveDescriptorTable): for main, before the process starts a thread.
+  static void reserveDescriptorsForWalks();
 
   // Looks at the root (lstat, then open when it is a directory) on the calling thread; what it
   // finds there comes out of the walk. Nothing for a path no call can take: empty, or holding a

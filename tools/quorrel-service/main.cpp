@@ -25,6 +25,7 @@
 #include "Quorrel/preferences/PreferenceSession.h"
 #include "Quorrel/preferences/StandardUserDefaults.h"
 #include "core/cliprotocol/QuorrelCLIEndpoint.h"
+#include "core/scanner/ParallelTreeWalk.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tools/quorrel-service/HeadlessService.h"
 
@@ -105,4 +106,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace quorrel
 
-int main(int argc, char** argv) { return quorrel::run(argc, argv); }
+int main(int argc, char** argv) {
+  quorrel::ParallelTreeWalk::reserveDescriptorsForWalks();  // while the process has one thread
+  return quorrel::run(argc, argv);
+}
