@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/invariant/CheckedArithmetic.h"
+#include "core/index/tree/IndexNodeChildren.h"
 #include "core/index/tree/PathContainment.h"
 #include "core/index/tree/ScanComponentNamePool.h"
 #include "platform/fs/FilePath.h"
@@ -129,16 +130,29 @@ static_assert(kSaturatingLogicalFields[kLogicalMapFields] && kSaturatingLogicalF
 static_assert(!kSaturatingRepresentationFields[kMutableMapFields] &&
               !kSaturatingRepresentationFields[kMutableMapFields + 2]);
 
-// Moves the three map figures at `first` from `before` to `after` as applyChange does with a change
+// The three map figures (capacity, allocated maps, estimated bytes), in the order of both records.
+using MapFigures = std::array<std::uint64_t, 3>;
+
+MapFigures mapFiguresOf(const ScanBuilderLogicalStructureCounts& counts) noexcept {
+  return {counts.childDictionaryCapacity, counts.allocatedChildDictionaryCount, counts.childDictionaryEstimatedBytes};
+}
+
+// Those of one children map of that capacity, as ScanBuilderLogicalStructureCounts::ofChildDictionary
+// gives them, without a whole record: a shell's map grows once or twice per folder.
+MapFigures mapFiguresOf(std::uint64_t capacity) noexcept {
+  if (capacity == 0) {
+    return {};
+  }
+  const std::int64_t estimate = estimatedChildDictionaryBytes(static_cast<std::int64_t>(capacity));
+  requireInvariant(estimate >= 0, "children map estimate beyond 64 bits");
+  return {capacity, 1, static_cast<std::uint64_t>(estimate)};
+}
+
+// Moves the three map figures at `first` from `removed` to `added` as applyChange does with a change
 // of only those (every other field takes 0 away and adds 0). Answers whether one stopped at zero.
 template <typename Counts>
-bool moveMapFigures(Counts& counters, std::size_t first, bool saturating,
-                    const ScanBuilderLogicalStructureCounts& before,
-                    const ScanBuilderLogicalStructureCounts& after) noexcept {
-  const std::uint64_t removed[] = {before.childDictionaryCapacity, before.allocatedChildDictionaryCount,
-                                   before.childDictionaryEstimatedBytes};
-  const std::uint64_t added[] = {after.childDictionaryCapacity, after.allocatedChildDictionaryCount,
-                                 after.childDictionaryEstimatedBytes};
+bool moveMapFigures(Counts& counters, std::size_t first, bool saturating, const MapFigures& removed,
+                    const MapFigures& added) noexcept {
   bool below = false;
   bool overflow = false;
   for (std::size_t field = 0; field < 3; ++field) {
@@ -256,8 +270,8 @@ void ScanBuilder::countChildDictionaryResize(std::uint64_t from, std::uint64_t t
   if (from == to) {
     return;
   }
-  const auto before = ScanBuilderLogicalStructureCounts::ofChildDictionary(from);
-  const auto after = ScanBuilderLogicalStructureCounts::ofChildDictionary(to);
+  const MapFigures before = mapFiguresOf(from);
+  const MapFigures after = mapFiguresOf(to);
   // The logical change, then the representation one, each counted when it saturates.
   saturatedCounterChangeCount_ += moveMapFigures(logical_, kLogicalMapFields, true, before, after) ? 1 : 0;
   saturatedCounterChangeCount_ += moveMapFigures(representation_, kMutableMapFields, false, before, after) ? 1 : 0;
@@ -268,9 +282,8 @@ void ScanBuilder::applySealFigures(const SealFigures& figures) {
   // those fields move, each as applyChange would move it, without a pass over every counter. Of
   // the shells' own figures none may drop below zero; the new maps' are only added.
   const ScanBuilderLogicalStructureCounts& leaving = figures.leaving;
-  const ScanBuilderLogicalStructureCounts leavingMaps = leaving.childDictionaryFigures();
-  const ScanBuilderLogicalStructureCounts enteringMaps = figures.entering.childDictionaryFigures();
-  saturatedCounterChangeCount_ += moveMapFigures(logical_, kLogicalMapFields, true, leavingMaps, enteringMaps) ? 1 : 0;
+  saturatedCounterChangeCount_ +=
+      moveMapFigures(logical_, kLogicalMapFields, true, mapFiguresOf(leaving), mapFiguresOf(figures.entering)) ? 1 : 0;
   ScanBuilderRepresentationCounts& counts = representation_;
   const ScanBuilderLogicalStructureCounts& entering = figures.entering;
   bool below = false;

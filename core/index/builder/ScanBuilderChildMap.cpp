@@ -43,6 +43,13 @@ ScanBuilderChildMap::Lookup ScanBuilderChildMap::lookup(std::string_view name) n
   return result;
 }
 
+ScanBuilderChild* ScanBuilderChildMap::find(std::string_view name, std::size_t position) noexcept {
+  if (position < entries_.size() && entries_[position].name() == name) {
+    return &entries_[position];
+  }
+  return find(name);
+}
+
 ScanBuilderChild& ScanBuilderChildMap::insert(ScanBuilderChild child) {
   const std::size_t nameHash = ScanComponentNameTable::hashOf(child.name());
   const Lookup absent{nameHash, folded(nameHash), nullptr};

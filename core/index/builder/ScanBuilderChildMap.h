@@ -81,6 +81,13 @@ class ScanBuilderChildMap {
 
   Lookup lookup(std::string_view name) noexcept;
   ScanBuilderChild* find(std::string_view name) noexcept { return lookup(name).entry; }
+  // The same, first trying the child at `position`, where the caller saw it stored: a folder being
+  // sealed is found so without hashing its name or probing the index.
+  ScanBuilderChild* find(std::string_view name, std::size_t position) noexcept;
+  // Where `entry`, one of this map's entries, is stored.
+  std::uint32_t positionOf(const ScanBuilderChild& entry) const noexcept {
+    return static_cast<std::uint32_t>(&entry - entries_.data());
+  }
   const ScanBuilderChild* find(std::string_view name) const noexcept {
     return const_cast<ScanBuilderChildMap*>(this)->lookup(name).entry;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/index/builder/ScanBuilderNode.h"
@@ -9,10 +10,12 @@
 
 namespace quorrel {
 
-// Where a directory shell with an identity lives: the shell whose children hold it, and its name.
+// Where a directory shell with an identity lives: the shell whose children hold it, its name, and
+// where among those children it was stored (a hint: a removal may move it since).
 struct MutableDirectoryLocation {
   ScanBuilderNodeRef parent;
   NodeName name;
+  std::uint32_t position = 0;
 };
 
 // The scan builder's directory shells by identity, the way from a completion to its shell. It

@@ -397,7 +397,8 @@ void ScanBuilder::attachChild(Node& parent, Child& entry) {
   entry.shell().parent = &parent;
   if (const std::optional<HardlinkID> identity = entry.shell().filesystemIdentity()) {
     mutableDirectoryByIdentity_.insert_or_assign(
-        *identity, MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name});
+        *identity,
+        MutableDirectoryLocation{ScanBuilderNodeRef(&parent), entry.shell().name, parent.children.positionOf(entry)});
   }
 }
 
@@ -419,7 +420,8 @@ ScanBuilderInsertResult ScanBuilder::updateInPlace(Node& shell, Child& entry, co
     directory.needsSnapshot = true;
     if (insertion.filesystemIdentity) {
       mutableDirectoryByIdentity_.insert_or_assign(
-          *insertion.filesystemIdentity, MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name});
+          *insertion.filesystemIdentity,
+          MutableDirectoryLocation{ScanBuilderNodeRef(&shell), directory.name, shell.children.positionOf(entry)});
     }
   } else {
     const std::optional<IndexNodeView> counterpart = cachedCounterpart(shell, entry.name());

@@ -34,13 +34,6 @@ struct ScanBuilderLogicalStructureCounts {
   // Only the three map figures of an allocation shape.
   static ScanBuilderLogicalStructureCounts ofChildDictionaries(const IndexNodeAllocationShape& shape) noexcept;
 
-  // These counts with everything but the three map figures set to 0.
-  ScanBuilderLogicalStructureCounts childDictionaryFigures() const noexcept {
-    return {.childDictionaryCapacity = childDictionaryCapacity,
-            .allocatedChildDictionaryCount = allocatedChildDictionaryCount,
-            .childDictionaryEstimatedBytes = childDictionaryEstimatedBytes};
-  }
-
   // Field by field; an overflow stops the process.
   ScanBuilderLogicalStructureCounts adding(const ScanBuilderLogicalStructureCounts& other) const noexcept;
   bool isZero() const noexcept { return *this == zero(); }

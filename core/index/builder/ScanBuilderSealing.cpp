@@ -153,7 +153,7 @@ bool ScanBuilder::completeDirectory(std::string_view path, const HardlinkID& fil
   if (const MutableDirectoryLocation* location = mutableDirectoryByIdentity_.find(filesystemIdentity);
       location != nullptr && namesLocation(path, *location)) {
     const ScanBuilderNodeRef parent = location->parent;
-    Child* entry = parent->children.find(location->name.view());
+    Child* entry = parent->children.find(location->name.view(), location->position);
     if (entry != nullptr && entry->isMutable() && entry->shell().filesystemIdentity() == filesystemIdentity) {
       applySealFigures(seal(*parent, *entry));
       return true;

@@ -189,8 +189,18 @@ class FixedBlockAllocator {
   }
 
   // Adds `change` to the live count, in the part of the thread whose cache `cache` is (null for
-  // a thread that has begun to exit).
-  static void countLive(ThreadCache* cache, std::int64_t change) noexcept;
+  // a thread that has begun to exit). Inline for a thread that owns its part, as nearly every
+  // allocation's does: the count is a plain store then.
+  static void countLive(ThreadCache* cache, std::int64_t change) noexcept {
+    if (cache != nullptr && cache->ownsLiveCountPart) [[likely]] {
+      std::atomic<std::int64_t>& blocks = cache->liveCountPart->blocks;
+      blocks.store(blocks.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+      return;
+    }
+    countLiveShared(cache, change);
+  }
+  // The same for a thread that owns no part (yet).
+  [[gnu::noinline]] static void countLiveShared(ThreadCache* cache, std::int64_t change) noexcept;
   static void claimLiveCountPart(ThreadCache& cache) noexcept;
   static std::uint32_t takeSharedFreeBlocks(std::size_t index, FreeBlock*& head, std::uint32_t count);
   // Never-used memory for at least `bytes` and at most `wanted` bytes, from an ended thread's run
@@ -236,16 +246,16 @@ void FixedBlockAllocator<Sizes>::claimLiveCountPart(ThreadCache& cache) noexcept
 }
 
 template <typename Sizes>
-void FixedBlockAllocator<Sizes>::countLive(ThreadCache* cache, std::int64_t change) noexcept {
+void FixedBlockAllocator<Sizes>::countLiveShared(ThreadCache* cache, std::int64_t change) noexcept {
   if (cache == nullptr) {
     shared().liveBlocks[kSharedLiveCountPart].blocks.fetch_add(change, std::memory_order_relaxed);
     return;
   }
-  if (cache->liveCountPart == nullptr) [[unlikely]] {
+  if (cache->liveCountPart == nullptr) {
     claimLiveCountPart(*cache);
   }
   std::atomic<std::int64_t>& blocks = cache->liveCountPart->blocks;
-  if (cache->ownsLiveCountPart) [[likely]] {
+  if (cache->ownsLiveCountPart) {
     blocks.store(blocks.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
   } else {
     blocks.fetch_add(change, std::memory_order_relaxed);

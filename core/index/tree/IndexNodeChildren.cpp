@@ -29,6 +29,8 @@ constexpr std::size_t kSmallestCarvedBytes = 12;
 constexpr std::size_t kCarvedStepBytes = 4;
 constexpr std::size_t kLargestWideCapacity = (std::size_t{1} << 29) - 1;
 constexpr std::size_t kLargestNarrowCapacity = 0xFFFF;  // a free entry of 2 bytes holds the capacity
+// The most children whose references a layout plan sorts without allocating.
+constexpr std::size_t kStackSortedReferences = 64;
 
 std::size_t headerBytes(Layout layout) noexcept { return layout == Layout::narrow ? sizeof(std::uint32_t) : kHeaderBytes; }
 std::size_t bytesPerEntry(Layout layout) noexcept { return layout == Layout::wide ? 4 : 2; }
@@ -245,10 +247,13 @@ IndexNodeChildren::Plan IndexNodeChildren::planFor(ForEach&& forEach, std::size_
       return placedWherePays({Layout::narrowWithBase, formerBase, far}, wanted, window == formerBase ? far : farFrom(window));
     }
   }
-  // Rare (a folder whose children were carved far apart): worth a sort to keep it narrow.
-  std::vector<std::uint32_t> ascending;
-  ascending.reserve(count);
-  forEach([&](std::uint32_t reference) { ascending.push_back(reference); });
+  // A folder whose children were carved far apart (one with subfolders, sealed after their
+  // subtrees): worth a sort to keep it narrow. Most such folders are small, and sort on the stack.
+  std::array<std::uint32_t, kStackSortedReferences> onStack;
+  std::vector<std::uint32_t> onHeap(count > onStack.size() ? count : 0);
+  const std::span<std::uint32_t> ascending = onHeap.empty() ? std::span(onStack).first(count) : std::span(onHeap);
+  std::size_t filled = 0;
+  forEach([&](std::uint32_t reference) { ascending[filled++] = reference; });
   std::ranges::sort(ascending);
   const auto [base, far] = busiestWindow(ascending);
   if (narrowPays(far)) {

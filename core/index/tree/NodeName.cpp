@@ -16,7 +16,7 @@ static_assert(sizeof(NodeName) == 8);
 
 namespace {
 
-constexpr std::size_t kBlockHeaderBytes = 8;
+constexpr std::size_t kBlockHeaderBytes = NodeName::kHeapBlockHeaderBytes;
 
 // Most long names are short enough for a block of their own size class, carved without a
 // malloc header or rounding to 16; longer ones come from malloc.
@@ -25,6 +25,7 @@ struct NodeNameBlockSizes {
 };
 using NodeNameBlockAllocator = FixedBlockAllocator<NodeNameBlockSizes>;
 constexpr std::size_t kLargestCarvedBlock = NodeNameBlockSizes::values.back();
+static_assert(kLargestCarvedBlock == NodeName::kLargestCarvedHeapBlockBytes);
 
 // The carved block a name of `byteCount` bytes takes, or 0 when it comes from malloc.
 constexpr std::size_t carvedBlockBytes(std::size_t byteCount) noexcept {
@@ -71,12 +72,9 @@ NodeName::NodeName(std::string_view bytes, bool inMallocBlock) : word_(1) {
   word_ = reinterpret_cast<std::uintptr_t>(newBlock) | (inMallocBlock ? kMallocBlockTag : 0);
 }
 
-std::uint64_t NodeName::estimatedHeapBytes(std::size_t byteCount) noexcept {
-  if (!isHeapBackedLength(byteCount)) {
-    return 0;
-  }
-  const std::size_t carved = carvedBlockBytes(byteCount);
-  return carved != 0 ? carved : mallocGoodSize(kBlockHeaderBytes + byteCount);
+std::uint64_t NodeName::mallocBlockBytes(std::size_t byteCount) noexcept {
+  static_assert(sizeof(Block) == kHeapBlockHeaderBytes);
+  return mallocGoodSize(kBlockHeaderBytes + byteCount);
 }
 
 void NodeName::retainBlock() const noexcept {

@@ -69,8 +69,17 @@ class NodeName {
   // of n bytes is heap-backed when n > kInlineCapacity and then costs its block (an 8-byte header
   // plus the bytes): rounded up to 8 when that is at most 64 bytes (carved from chunks), else
   // malloc's good size; an inline name costs nothing.
+  static constexpr std::size_t kHeapBlockHeaderBytes = 8;
+  static constexpr std::size_t kLargestCarvedHeapBlockBytes = 64;
   static bool isHeapBackedLength(std::size_t byteCount) noexcept { return byteCount > kInlineCapacity; }
-  static std::uint64_t estimatedHeapBytes(std::size_t byteCount) noexcept;
+  // Inline for a carved block: a scan's name pool prices nearly every name it meets.
+  static std::uint64_t estimatedHeapBytes(std::size_t byteCount) noexcept {
+    if (!isHeapBackedLength(byteCount)) {
+      return 0;
+    }
+    const std::size_t carved = (kHeapBlockHeaderBytes + byteCount + 7) & ~std::size_t{7};
+    return carved <= kLargestCarvedHeapBlockBytes ? carved : mallocBlockBytes(byteCount);
+  }
 
   friend bool operator==(const NodeName& left, const NodeName& right) noexcept { return left.view() == right.view(); }
   friend bool operator==(const NodeName& left, std::string_view right) noexcept { return left.view() == right; }
@@ -90,6 +99,8 @@ class NodeName {
 
   // Set in a heap handle whose block is malloc's whatever its size (blocks are 8-byte aligned).
   static constexpr std::uintptr_t kMallocBlockTag = 2;
+  // What malloc takes for the block of a name of `byteCount` bytes.
+  static std::uint64_t mallocBlockBytes(std::size_t byteCount) noexcept;
 
   NodeName(std::string_view bytes, bool inMallocBlock);
   bool isInline() const noexcept { return (word_ & 1U) != 0; }

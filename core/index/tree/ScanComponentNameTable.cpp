@@ -14,55 +14,8 @@ namespace {
 
 constexpr std::size_t kFirstCopyBytesPerName = 32;
 
-std::uint64_t wordAt(const char* bytes) noexcept {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-std::uint64_t halfWordAt(const char* bytes) noexcept {
-  std::uint32_t half = 0;
-  std::memcpy(&half, bytes, sizeof half);
-  return half;
-}
-
-// The last `count` (1 to 8) bytes of a name of `size` bytes, which end at `end`, read without
-// going past either end of the name: as whole words that may take in bytes hashed already (the
-// hash starts from the size, so two names of different sizes do not meet through those).
-std::uint64_t tailWord(const char* end, std::size_t count, std::size_t size) noexcept {
-  if (size >= 8) {
-    return wordAt(end - 8);
-  }
-  if (count >= 4) {
-    return halfWordAt(end - count) << 32 | halfWordAt(end - 4);
-  }
-  const char* const start = end - count;
-  const auto byteAt = [&](std::size_t index) { return std::uint64_t{static_cast<unsigned char>(start[index])}; };
-  return byteAt(0) << 16 | byteAt(count / 2) << 8 | byteAt(count - 1);
-}
-
 }  // namespace
 
-std::size_t ScanComponentNameTable::hashOf(std::string_view name) noexcept {
-  // Eight bytes at a time, each word folded in by a multiply, then mixed (MurmurHash3's
-  // finaliser) so that every byte reaches the low bits the tables index by.
-  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15;
-  const char* bytes = name.data();
-  std::size_t left = name.size();
-  std::uint64_t hash = left * kOdd;
-  for (; left > 8; left -= 8, bytes += 8) {
-    hash = (std::rotl(hash, 23) ^ wordAt(bytes)) * kOdd;
-  }
-  if (left > 0) {
-    hash = (std::rotl(hash, 23) ^ tailWord(bytes + left, left, name.size())) * kOdd;
-  }
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCD;
-  hash ^= hash >> 33;
-  hash *= 0xC4CEB9FE1A85EC53;
-  hash ^= hash >> 33;
-  return hash;
-}
 
 static_assert(sizeof(ScanComponentNameTable::Entry) == 16);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,8 +66,29 @@ class ScanComponentNameTable {
   explicit ScanComponentNameTable(std::size_t limit);
 
   // A name's hash, which the scan builder's children maps share with this table so that a name
-  // is hashed once: cheaper than std::hash, as a scan hashes every name it meets.
-  static std::size_t hashOf(std::string_view name) noexcept;
+  // is hashed once: cheaper than std::hash, as a scan hashes every name it meets. Inline: a
+  // children map's lookup hashes the name first, and a call there makes the lookup save and
+  // restore registers for it.
+  static std::size_t hashOf(std::string_view name) noexcept {
+    // Eight bytes at a time, each word folded in by a multiply, then mixed (MurmurHash3's
+    // finaliser) so that every byte reaches the low bits the tables index by.
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15;
+    const char* bytes = name.data();
+    std::size_t left = name.size();
+    std::uint64_t hash = left * kOdd;
+    for (; left > 8; left -= 8, bytes += 8) {
+      hash = (std::rotl(hash, 23) ^ wordAt(bytes)) * kOdd;
+    }
+    if (left > 0) {
+      hash = (std::rotl(hash, 23) ^ tailWord(bytes + left, left, name.size())) * kOdd;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCD;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53;
+    hash ^= hash >> 33;
+    return hash;
+  }
 
   // The entry holding `name` (whose hash is `hash`), or nothing. A miss remembers the free slot it
   // ended at, where the name goes should it be inserted next.
@@ -101,6 +123,31 @@ class ScanComponentNameTable {
 
  private:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  static std::uint64_t wordAt(const char* bytes) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  static std::uint64_t halfWordAt(const char* bytes) noexcept {
+    std::uint32_t half = 0;
+    std::memcpy(&half, bytes, sizeof half);
+    return half;
+  }
+  // The last `count` (1 to 8) bytes of a name of `size` bytes, which end at `end`, read without
+  // going past either end of the name: as whole words that may take in bytes hashed already (the
+  // hash starts from the size, so two names of different sizes do not meet through those).
+  static std::uint64_t tailWord(const char* end, std::size_t count, std::size_t size) noexcept {
+    if (size >= 8) {
+      return wordAt(end - 8);
+    }
+    if (count >= 4) {
+      return halfWordAt(end - count) << 32 | halfWordAt(end - 4);
+    }
+    const char* const start = end - count;
+    const auto byteAt = [&](std::size_t index) { return std::uint64_t{static_cast<unsigned char>(start[index])}; };
+    return byteAt(0) << 16 | byteAt(count / 2) << 8 | byteAt(count - 1);
+  }
 
   // A slot's tag is the low half of its name's hash with the low bit set, so that 0 marks a free
   // slot; a table has far fewer than 2^32 slots, so the tag still holds every bit of the home slot.

@@ -388,6 +388,21 @@ TEST_F(ScanBuilderTest, CompletionsThatMatchNoDirectoryChangeNothing) {
   EXPECT_FALSE(child({"e"})->isMutable());
 }
 
+TEST_F(ScanBuilderTest, ACompletionSealsItsFolderAfterARemovalMovedItAmongItsSiblings) {
+  directory("/r/a", id(2));
+  directory("/r/b", id(3));
+  directory("/r/c", id(4));
+  EXPECT_TRUE(builder.remove("/r/a"));  // c takes the place a leaves
+  directory("/r/d", id(5));             // and d the one c left
+  EXPECT_TRUE(builder.completeDirectory("/r/c", id(4)));
+  EXPECT_FALSE(child({"c"})->isMutable());
+  EXPECT_TRUE(child({"d"})->isMutable());
+  EXPECT_TRUE(builder.completeDirectory("/r/d", id(5)));
+  EXPECT_FALSE(child({"d"})->isMutable());
+  EXPECT_TRUE(child({"b"})->isMutable());
+  expectCountersExact();
+}
+
 TEST(ScanBuilderCompletionTest, ACompletionSealsOnlyTheDirectoryAtItsOwnPathWhateverTheRootsForm) {
   for (const std::string root : {"/", "/r", "/r/"}) {
     const std::string below = root.ends_with('/') ? root : root + "/";
