@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "core/scanner/ScanIOBroker.h"
@@ -404,8 +405,9 @@ void ScannerProducer::assignSelectedPath(std::string& path, std::string_view fol
     path.reserve(heapRoomCapacity(length));
   }
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
-    folder.copy(text, folder.size());
-    name.copy(text + folder.size(), name.size());
+    // Copied as they are: string_view::copy checks its bounds and an empty part besides.
+    std::memcpy(text, folder.data(), folder.size());
+    std::memcpy(text + folder.size(), name.data(), name.size());
     return length;
   });
   if (!isSelectedForm(path)) {
