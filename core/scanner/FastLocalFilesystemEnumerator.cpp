@@ -41,7 +41,9 @@ FastLocalFilesystemEnumerator::FastLocalFilesystemEnumerator(std::shared_ptr<Loc
           std::max(readTimeoutSeconds, ScanIOPolicy::minimumTimeoutSeconds)))),
       walk_(std::move(walk)),
       handover_(std::make_shared<WalkHandover>(
-          walk_->mostWalkers(), std::min(queuedPageCapacity * walk_->mostWalkers(), mostQueuedPages))) {}
+          walk_->mostWalkers(), std::min(queuedPageCapacity * walk_->mostWalkers(), mostQueuedPages))) {
+  noWait_.request_stop();
+}
 
 FastLocalFilesystemEnumerator::~FastLocalFilesystemEnumerator() {
   abandonOnStop_.reset();
@@ -125,6 +127,11 @@ bool FastLocalFilesystemEnumerator::startWalk(const std::stop_token& stop) {
 // looks only move later, so a timer armed for an earlier wait fires early, if at all, and the wait
 // then looks again and re-arms it.
 FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(const std::stop_token& stop) {
+  // A page the walk queued already is taken without a wait, so without the clock's readings and
+  // the timer a wait needs: the walkers run ahead of the caller, and mostly have one queued.
+  if (std::optional<std::unique_ptr<WalkPage>> page = handover_->pages.receive(noWait_.get_token())) {
+    return takePage(std::move(*page));
+  }
   const WalkProgress& progress = handover_->progress;
   std::uint64_t itemsSeen = progress.itemsNoted();
   Clock::TimePoint lastProgress = clock_.now();
@@ -146,15 +153,19 @@ FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::waitForPage(c
     const std::stop_callback wakeOnStop(stop, [wake = timerWake_]() mutable { wake.request_stop(); });
     std::optional<std::unique_ptr<WalkPage>> page = handover_->pages.receive(timerWake_.get_token());
     if (page) {
-      page_ = std::move(*page);
-      nextStep_ = 0;
-      walkedStep_.folderIdentity.page += 1;  // numbers the pages, from 1
-      return Wait::page;
+      return takePage(std::move(*page));
     }
     if (stop.stop_requested() || handover_->pages.isCancelled()) {
       return Wait::cancelled;
     }
   }
+}
+
+FastLocalFilesystemEnumerator::Wait FastLocalFilesystemEnumerator::takePage(std::unique_ptr<WalkPage> page) {
+  page_ = std::move(page);
+  nextStep_ = 0;
+  walkedStep_.folderIdentity.page += 1;  // numbers the pages, from 1
+  return Wait::page;
 }
 
 OrderedFilesystemEnumerationStep FastLocalFilesystemEnumerator::takeStep(const std::stop_token& stop) {

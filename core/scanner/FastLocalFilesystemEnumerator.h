@@ -87,6 +87,7 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   bool startWalk(const std::stop_token& stop);
   void abandonWalk();
   Wait waitForPage(const std::stop_token& stop);
+  Wait takePage(std::unique_ptr<WalkPage> page);
   OrderedFilesystemEnumerationStep takeStep(const std::stop_token& stop);
   void awaitWalkersEnded(const std::stop_token& stop);
 
@@ -104,6 +105,8 @@ class FastLocalFilesystemEnumerator final : public FilesystemEnumerating {
   // The timer that wakes a wait for a page to look at the walk's progress; its source is
   // requested when it fires.
   std::stop_source timerWake_{std::nostopstate};
+  // Requested from the start: a receive given its token takes a queued page or none, at once.
+  std::stop_source noWait_;
   DelayedTask timer_;
   bool finished_ = false;
 };

@@ -70,7 +70,7 @@ ScanFilesystemBoundary ScanRecordMaker::fill(ScanRecord& record, const KeptStat&
                    : stat.linkCount == 1 ? ScanFileLinkMultiplicity::single
                                          : ScanFileLinkMultiplicity::multiple;
     if (const auto linkedIdentity = FileSizePolicy::hardlinkID(stat)) {
-      isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity).second;
+      isRepeatedLink = !seenHardlinks_.insert(*linkedIdentity);
     }
   } else {
     record.hardlink.reset();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
@@ -16,6 +15,7 @@
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/ScanRecord.h"
 #include "core/scanner/ScannerEntryRules.h"
+#include "core/scanner/SeenHardlinks.h"
 #include "core/scanner/KeptStat.h"
 
 namespace quorrel {
@@ -88,7 +88,7 @@ class ScanRecordMaker {
 
   ScanRecordCounts counts_;
   std::int64_t metadataObservationCount_ = 0;
-  std::unordered_set<HardlinkID> seenHardlinks_;
+  SeenHardlinks seenHardlinks_;
 };
 
 }  // namespace quorrel

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "core/scanner/ScanIOBroker.h"
@@ -33,6 +35,14 @@ int knownErrorOrIO(std::optional<int> errorNumber) {
 }
 
 bool isVolumeGoneError(int errorNumber) { return errorNumber == EIO || errorNumber == ENXIO || errorNumber == ENODEV; }
+
+// The capacity of the block the heap hands out for a string of `length` (and its terminator):
+// its size classes go in 16-byte steps to 128 bytes, then four a doubling.
+std::size_t heapRoomCapacity(std::size_t length) {
+  const std::size_t bytes = length + 1;
+  const std::size_t step = bytes <= 128 ? 16 : std::bit_ceil(bytes) / 8;
+  return (bytes + step - 1) / step * step - 1;
+}
 
 // An entry's lstat record, or why there is none.
 struct MetadataResolution {
@@ -385,16 +395,19 @@ void ScannerProducer::assignSelectedPath(std::string& path, std::string_view fol
   const std::size_t length = folder.size() + name.size();
   // The room is kept only when the path nearly fills it: grown in place it would double, and kept
   // whatever its size each record that goes round would end up holding the longest path it ever
-  // had (on a real tree some 50% more than the paths it holds, over the batches in flight).
-  if (length > path.capacity() || path.capacity() > length + length / 4 + 16) {
+  // had (on a real tree some 50% more than the paths it holds, over the batches in flight). Taken
+  // at the heap's size, a room holds no more memory than one of the path's length yet fits more
+  // of the paths the record is written with later, which pays for the wider margin kept.
+  if (length > path.capacity() || path.capacity() > length + length * 3 / 10 + 32) {
     // Emptied, its room handed back and a fitted one taken: no string between to move over.
     path.clear();
     path.shrink_to_fit();
-    path.reserve(length);
+    path.reserve(heapRoomCapacity(length));
   }
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
-    folder.copy(text, folder.size());
-    name.copy(text + folder.size(), name.size());
+    // Copied as they are: string_view::copy checks its bounds and an empty part besides.
+    std::memcpy(text, folder.data(), folder.size());
+    std::memcpy(text + folder.size(), name.data(), name.size());
     return length;
   });
   if (!isSelectedForm(path)) {
