@@ -24,17 +24,10 @@ struct NodeNameBlockSizes {
   static constexpr std::array<std::size_t, 7> values{16, 24, 32, 40, 48, 56, 64};
 };
 using NodeNameBlockAllocator = FixedBlockAllocator<NodeNameBlockSizes>;
-constexpr std::size_t kLargestCarvedBlock = NodeNameBlockSizes::values.back();
-static_assert(kLargestCarvedBlock == NodeName::kLargestCarvedHeapBlockBytes);
-
-// The carved block a name of `byteCount` bytes takes, or 0 when it comes from malloc.
-constexpr std::size_t carvedBlockBytes(std::size_t byteCount) noexcept {
-  const std::size_t rounded = (kBlockHeaderBytes + byteCount + 7) & ~std::size_t{7};
-  return rounded <= kLargestCarvedBlock ? rounded : 0;
-}
+static_assert(NodeNameBlockSizes::values.back() == NodeName::kLargestCarvedHeapBlockBytes);
 
 void* allocateNameBlock(std::size_t byteCount, bool inMallocBlock) {
-  if (const std::size_t carved = carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
+  if (const std::size_t carved = NodeName::carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
     return NodeNameBlockAllocator::allocate(carved);
   }
   void* memory = std::malloc(kBlockHeaderBytes + byteCount);
@@ -45,7 +38,7 @@ void* allocateNameBlock(std::size_t byteCount, bool inMallocBlock) {
 }
 
 void freeNameBlock(void* block, std::size_t byteCount, bool inMallocBlock) noexcept {
-  if (const std::size_t carved = carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
+  if (const std::size_t carved = NodeName::carvedBlockBytes(byteCount); carved != 0 && !inMallocBlock) {
     NodeNameBlockAllocator::deallocate(block, carved);
   } else {
     std::free(block);

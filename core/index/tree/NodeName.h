@@ -72,13 +72,18 @@ class NodeName {
   static constexpr std::size_t kHeapBlockHeaderBytes = 8;
   static constexpr std::size_t kLargestCarvedHeapBlockBytes = 64;
   static bool isHeapBackedLength(std::size_t byteCount) noexcept { return byteCount > kInlineCapacity; }
+  // The carved block a name of `byteCount` bytes takes, or 0 when it comes from malloc.
+  static constexpr std::size_t carvedBlockBytes(std::size_t byteCount) noexcept {
+    const std::size_t rounded = (kHeapBlockHeaderBytes + byteCount + 7) & ~std::size_t{7};
+    return rounded <= kLargestCarvedHeapBlockBytes ? rounded : 0;
+  }
   // Inline for a carved block: a scan's name pool prices nearly every name it meets.
   static std::uint64_t estimatedHeapBytes(std::size_t byteCount) noexcept {
     if (!isHeapBackedLength(byteCount)) {
       return 0;
     }
-    const std::size_t carved = (kHeapBlockHeaderBytes + byteCount + 7) & ~std::size_t{7};
-    return carved <= kLargestCarvedHeapBlockBytes ? carved : mallocBlockBytes(byteCount);
+    const std::size_t carved = carvedBlockBytes(byteCount);
+    return carved != 0 ? carved : mallocBlockBytes(byteCount);
   }
 
   friend bool operator==(const NodeName& left, const NodeName& right) noexcept { return left.view() == right.view(); }
