@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "core/coverage/records/FilesystemMetadataCapturePolicy.h"
+#include "core/index/metadata/DeviceScopedIdentitySet.h"
 #include "core/index/metadata/FilesystemRootIdentity.h"
 #include "core/index/tree/HardlinkID.h"
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/ScanRecord.h"
 #include "core/scanner/ScannerEntryRules.h"
-#include "core/scanner/SeenHardlinks.h"
 #include "core/scanner/KeptStat.h"
 
 namespace quorrel {
@@ -88,7 +88,10 @@ class ScanRecordMaker {
 
   ScanRecordCounts counts_;
   std::int64_t metadataObservationCount_ = 0;
-  SeenHardlinks seenHardlinks_;
+  // The multiply linked files met, to tell a file's first name from its further ones. Without a
+  // primary device each identity sits whole in one flat table: such files are few, their inode
+  // numbers far apart.
+  DeviceScopedIdentitySet seenHardlinks_;
 };
 
 }  // namespace quorrel
