@@ -57,29 +57,6 @@ Result<Timestamp> readHeaderDate(std::string_view bytes) {
   return std::unexpected(Error::malformed(Malformation::invalidDate));
 }
 
-// The item records of one file, made in blocks rather than one allocation each: a starting scan
-// holds a record per item, often a million. Each record handed out shares the ownership of all
-// (an aliasing pointer), so they live as long as any of them is held.
-class RecordArena {
- public:
-  FilesystemItemMetadata& add() {
-    std::vector<std::vector<FilesystemItemMetadata>>& blocks = *blocks_;
-    if (blocks.empty() || blocks.back().size() == kBlockSize) {
-      std::vector<FilesystemItemMetadata>& block = blocks.emplace_back();
-      block.reserve(kBlockSize);
-      adviseHugePages(block.data(), block.capacity() * sizeof(FilesystemItemMetadata));
-    }
-    return blocks.back().emplace_back();  // within the reserved room: earlier records never move
-  }
-
-  SharedItemMetadata share(const FilesystemItemMetadata& record) const { return {blocks_, &record}; }
-
- private:
-  static constexpr std::size_t kBlockSize = 16384;  // about 3 MB: room for a huge page
-  std::shared_ptr<std::vector<std::vector<FilesystemItemMetadata>>> blocks_ =
-      std::make_shared<std::vector<std::vector<FilesystemItemMetadata>>>();
-};
-
 // Items of a file that may carry metadata, for reserving the tables once: the header's file count
 // and a little for the folders, but never more than the bytes left could describe (six bytes at
 // least per item with a record), so a false count cannot make the reader reserve much.
@@ -128,7 +105,7 @@ class BodyReader {
       return std::unexpected(read.error());
     }
     document.integrity = {document.fileCount, decodedFileCount_, document.totalBytes, decodedTotalBytes_};
-    document.metadata.metadataByKey = std::move(metadataByKey_);
+    document.metadata.metadataByKey = std::move(records_);
     document.metadata.keyByDepthFirstIndex = std::move(keyByDepthFirstIndex_);
     if (withMetadata_ && !rootIdentity.empty()) {
       document.metadata.rootIdentityValue = std::move(rootIdentity);
@@ -299,16 +276,12 @@ class BodyReader {
       const std::size_t expected = expectedRecordCount(headerFileCount_, remaining());
       keyByDepthFirstIndex_.reserve(expected);
       adviseHugePages(keyByDepthFirstIndex_.data(), keyByDepthFirstIndex_.capacity() * sizeof(KeyBinding));
-      metadataByKey_.reserve(expected);
+      records_.reserve(expected);
     }
     FilesystemItemMetadata& record = records_.add();
     if (auto read = recordFields(*flags, record); !read) return read;
-    FilesystemMetadataKey key = record.identity.metadataKey();
-    keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
-    // One hashing of the key; a later hard link of the same key takes the record's place.
-    if (auto [entry, added] = metadataByKey_.try_emplace(std::move(key), records_.share(record)); !added) {
-      entry->second = records_.share(record);
-    }
+    keyByDepthFirstIndex_.emplace_back(depthFirstIndex, record.identity.metadataKey());
+    records_.fileLast(keyByDepthFirstIndex_.back().second);  // a later hard link takes the record's place
     return {};
   }
 
@@ -401,9 +374,8 @@ class BodyReader {
   std::int64_t decodedFileCount_ = 0;
   std::int64_t decodedTotalBytes_ = 0;
   std::int64_t recordCount_ = 0;
-  RecordArena records_;
+  BaselineRecordTable records_;
   FilesystemItemMetadata checkedRecord_;  // the records read but not kept
-  MetadataByKey metadataByKey_;
   BaselineMetadataSnapshot::KeyByDepthFirstIndex keyByDepthFirstIndex_;
 };
 
