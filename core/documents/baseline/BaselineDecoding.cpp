@@ -105,6 +105,7 @@ class BodyReader {
       return std::unexpected(read.error());
     }
     document.integrity = {document.fileCount, decodedFileCount_, document.totalBytes, decodedTotalBytes_};
+    records_.fileKeyed();  // a later hard link takes the earlier one's place
     document.metadata.metadataByKey = std::move(records_);
     document.metadata.keyByDepthFirstIndex = std::move(keyByDepthFirstIndex_);
     if (withMetadata_ && !rootIdentity.empty()) {
@@ -281,7 +282,7 @@ class BodyReader {
     FilesystemItemMetadata& record = records_.add();
     if (auto read = recordFields(*flags, record); !read) return read;
     keyByDepthFirstIndex_.emplace_back(depthFirstIndex, record.identity.metadataKey());
-    records_.fileLast(keyByDepthFirstIndex_.back().second);  // a later hard link takes the record's place
+    records_.keyLast(keyByDepthFirstIndex_.back().second);
     return {};
   }
 

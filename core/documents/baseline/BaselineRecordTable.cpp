@@ -9,11 +9,23 @@
 
 namespace quorrel {
 
+template <typename Matches>
+std::size_t BaselineRecordTable::slotWhere(std::uint32_t tag, const Matches& matches) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = homeOf(tag, slots_.size());
+  while (slots_[at].record != kNoRecord && (slots_[at].tag != tag || !matches(record(slots_[at].record)))) {
+    at = (at + 1) & mask;
+  }
+  return at;
+}
+
 void BaselineRecordTable::reserve(std::size_t expected) {
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(expected + expected / 3 + 1, 16));
   if (capacity > slots_.size()) {
     growSlots(capacity);
   }
+  keyed_.reserve(expected);
+  adviseHugePages(keyed_.data(), keyed_.capacity() * sizeof(Slot));
 }
 
 FilesystemItemMetadata& BaselineRecordTable::add() {
@@ -27,23 +39,38 @@ FilesystemItemMetadata& BaselineRecordTable::add() {
   return blocks.back().emplace_back();  // within the reserved room: earlier records never move
 }
 
-void BaselineRecordTable::fileLast(const FilesystemMetadataKey& key) {
-  if ((filedCount_ + 1) * 4 > slots_.size() * 3) {
-    growSlots(std::max<std::size_t>(slots_.size() * 2, 16));
+void BaselineRecordTable::keyLast(const FilesystemMetadataKey& key) { keyed_.push_back({tagOf(key), recordCount_ - 1}); }
+
+void BaselineRecordTable::fileKeyed() {
+  if ((filedCount_ + keyed_.size()) * 4 > slots_.size() * 3) {
+    growSlots(std::bit_ceil((filedCount_ + keyed_.size()) * 4 / 3 + 1));
   }
-  const std::uint32_t tag = tagOf(key);
-  Slot& slot = slots_[slotOf(key, tag)];
-  if (slot.record == kNoRecord) {
-    filedCount_ += 1;
+  // The table is far larger than a cache: each filing would wait for its slot's memory, so the
+  // slots a few records ahead are asked for first.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t index = 0; index < keyed_.size(); ++index) {
+    if (index + kAhead < keyed_.size()) {
+      __builtin_prefetch(&slots_[homeOf(keyed_[index + kAhead].tag, slots_.size())]);
+    }
+    const Slot keyed = keyed_[index];
+    const FilesystemItemIdentity& identity = record(keyed.record).identity;
+    Slot& slot = slots_[slotWhere(keyed.tag, [&](const FilesystemItemMetadata& filed) {
+      return filed.identity.metadataKey() == identity.metadataKey();
+    })];
+    if (slot.record == kNoRecord) {
+      filedCount_ += 1;
+    }
+    slot = keyed;
   }
-  slot = {tag, recordCount_ - 1};
+  keyed_ = {};
 }
 
 SharedItemMetadata BaselineRecordTable::find(const FilesystemMetadataKey& key) const {
   if (slots_.empty()) {
     return nullptr;
   }
-  const Slot& slot = slots_[slotOf(key, tagOf(key))];
+  const Slot& slot =
+      slots_[slotWhere(tagOf(key), [&](const FilesystemItemMetadata& filed) { return filed.identity.metadataKey() == key; })];
   if (slot.record == kNoRecord) {
     return nullptr;
   }
@@ -76,16 +103,6 @@ std::uint32_t BaselineRecordTable::tagOf(const FilesystemMetadataKey& key) noexc
 
 std::size_t BaselineRecordTable::homeOf(std::uint32_t tag, std::size_t capacity) noexcept {
   return tag >> (32 - std::countr_zero(capacity));
-}
-
-std::size_t BaselineRecordTable::slotOf(const FilesystemMetadataKey& key, std::uint32_t tag) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = homeOf(tag, slots_.size());
-  while (slots_[at].record != kNoRecord &&
-         (slots_[at].tag != tag || !(record(slots_[at].record).identity.metadataKey() == key))) {
-    at = (at + 1) & mask;
-  }
-  return at;
 }
 
 void BaselineRecordTable::growSlots(std::size_t capacity) {

@@ -24,8 +24,12 @@ class BaselineRecordTable {
 
   // A new record, empty, to be filled and then filed: it never moves.
   FilesystemItemMetadata& add();
-  // Files the record add() made last under `key`, its identity's key.
-  void fileLast(const FilesystemMetadataKey& key);
+  // Gives the record add() made last its key, its identity's key, for fileKeyed().
+  void keyLast(const FilesystemMetadataKey& key);
+  // Files every record keyed since, in the order they were added: a later record of a key takes
+  // the earlier one's place. All at once, so that the slots of the records a few ahead are
+  // fetched from memory while one is filed.
+  void fileKeyed();
 
   // The number of keys filed.
   std::size_t size() const noexcept { return filedCount_; }
@@ -56,12 +60,14 @@ class BaselineRecordTable {
   static std::uint32_t tagOf(const FilesystemMetadataKey& key) noexcept;
   // Where a tag's probe starts: its top bits, so the table regrows without hashing a key again.
   static std::size_t homeOf(std::uint32_t tag, std::size_t capacity) noexcept;
-  // The slot holding `key`'s record, else the empty slot where it belongs.
-  std::size_t slotOf(const FilesystemMetadataKey& key, std::uint32_t tag) const noexcept;
+  // The slot of the tag's record that `matches`, else the empty slot where it belongs.
+  template <typename Matches>
+  std::size_t slotWhere(std::uint32_t tag, const Matches& matches) const;
   void growSlots(std::size_t capacity);
 
   std::shared_ptr<Blocks> blocks_ = std::make_shared<Blocks>();
   std::uint32_t recordCount_ = 0;
+  std::vector<Slot> keyed_;  // keyed, not yet filed
   std::vector<Slot> slots_;  // a power of two of them (up to 2^32), at most three quarters filed
   std::size_t filedCount_ = 0;
 };
