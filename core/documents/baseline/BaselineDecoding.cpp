@@ -141,15 +141,20 @@ class BodyReader {
   }
 
   Result<std::string> string() {
+    std::string text;
+    if (auto read = stringInto(text); !read) return std::unexpected(read.error());
+    return text;
+  }
+
+  // A string read straight into its place: a name is not moved again after it is read.
+  Result<void> stringInto(std::string& out) {
     auto length = signedVarint();
     if (!length) return std::unexpected(length.error());
     if (remaining() < static_cast<std::uint64_t>(*length)) return std::unexpected(Error::truncated());
     const std::string_view stored = bytes_.substr(cursor_, static_cast<std::size_t>(*length));
     cursor_ += stored.size();
-    if (auto text = baselineStringBytes(stored)) {
-      return std::move(*text);
-    }
-    return std::unexpected(Error::malformed(Malformation::invalidText));
+    if (!readBaselineString(stored, out)) return std::unexpected(Error::malformed(Malformation::invalidText));
+    return {};
   }
 
   Result<Timestamp> date() {
@@ -228,15 +233,13 @@ class BodyReader {
 
   // One node's own fields and metadata record, and room for its children; answers their count.
   Result<std::size_t> nodeFields(BaselineNode& out) {
-    auto name = string();
-    if (!name) return std::unexpected(name.error());
+    if (auto name = stringInto(out.name); !name) return std::unexpected(name.error());
     auto kindByte = byte();
     if (!kindByte) return std::unexpected(kindByte.error());
     const std::optional<NodeKind> kind = format::kindFromByte(*kindByte);
     if (!kind) return std::unexpected(Error::malformed(Malformation::invalidKind));
     auto size = varint();
     if (!size) return std::unexpected(size.error());
-    out.name = std::move(*name);
     out.kind = *kind;
     out.size = clampedToSigned(*size);
     if (out.kind != NodeKind::directory) {
