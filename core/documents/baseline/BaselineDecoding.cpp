@@ -118,7 +118,9 @@ class BodyReader {
  private:
   std::size_t remaining() const noexcept { return bytes_.size() - cursor_; }
 
-  Result<std::uint64_t> varint() {
+  // Inline in every caller, like byte(): a node's fields are a dozen of them, and a result made
+  // out of line is handed back through memory.
+  [[gnu::always_inline]] Result<std::uint64_t> varint() {
     auto value = readVarint(bytes_, cursor_);
     if (!value) {
       return std::unexpected(value.error() == VarintError::truncated ? Error::truncated()
@@ -135,7 +137,7 @@ class BodyReader {
     return static_cast<std::int64_t>(*value);
   }
 
-  Result<std::uint8_t> byte() {
+  [[gnu::always_inline]] Result<std::uint8_t> byte() {
     if (remaining() < 1) return std::unexpected(Error::truncated());
     return static_cast<std::uint8_t>(bytes_[cursor_++]);
   }
