@@ -159,7 +159,7 @@ class BodyReader {
     return {};
   }
 
-  Result<Timestamp> date() {
+  [[gnu::always_inline]] Result<Timestamp> date() {
     if (remaining() < sizeof(double)) return std::unexpected(Error::truncated());
     const auto date = format::dateFromBytes(bytes_.data() + cursor_);
     cursor_ += sizeof(double);
