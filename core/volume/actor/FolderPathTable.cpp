@@ -1,5 +1,7 @@
 #include "core/volume/actor/FolderPathTable.h"
 
+#include <string.h>
+
 #include <bit>
 #include <vector>
 
@@ -19,16 +21,21 @@ std::optional<std::string_view> folderPathAbove(std::string_view path, std::stri
   return above.ends_with('/') ? std::nullopt : std::optional(above);
 }
 
-// The item's own name when its path is its parent's path and that name joined by one slash.
-std::optional<std::string_view> folderLeafName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
+}  // namespace
+
+std::optional<FolderPathTable::PathSplit> FolderPathTable::splitPath(std::string_view path) noexcept {
+  // Searched by the C library, many bytes at a time: a scan splits the path of every folder.
+  const void* found = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  if (found == nullptr) {
     return std::nullopt;
   }
-  return path.substr(slash + 1);
+  const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+  // The item's own name when its path is its parent's path and that name joined by one slash.
+  if (slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
+    return std::nullopt;
+  }
+  return PathSplit{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
-
-}  // namespace
 
 std::optional<std::string> FolderPathTable::path(const HardlinkID& identity) const {
   std::vector<std::string_view> names;
@@ -144,22 +151,22 @@ bool FolderPathTable::parentChainHolds(const HardlinkID& start, const HardlinkID
   return false;
 }
 
-void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent) {
+void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<PathSplit>& split,
+                            const std::optional<HardlinkID>& parent) {
   // A folder the table does not hold is nowhere yet (every confirmed place is of a held folder):
   // a scan's new folder costs one probe before it is stored.
   const bool replaces = places_.contains(identity);
   if (replaces && isAt(identity, path)) {
     return;
   }
-  const std::optional<std::string_view> leaf = folderLeafName(path);
   const auto& primaryDevice = places_.domain().primaryDevice;
-  const bool belowParent = leaf && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
-                           isAt(*parent, *folderPathAbove(path, *leaf)) &&
-                           !(replaces && parentChainHolds(*parent, identity));
+  const bool belowParent = split && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
+                           isAt(*parent, split->above) && !(replaces && parentChainHolds(*parent, identity));
   if (replaces) {
     placesMoved();
   }
-  *places_.emplace(identity).first = belowParent ? Place{parent->ino, NodeName(*leaf)} : Place{kWholePath, NodeName(path)};
+  *places_.emplace(identity).first =
+      belowParent ? Place{parent->ino, NodeName(split->leaf)} : Place{kWholePath, NodeName(path)};
   confirm(identity, path);
 }
 
