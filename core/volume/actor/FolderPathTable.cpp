@@ -153,20 +153,23 @@ bool FolderPathTable::parentChainHolds(const HardlinkID& start, const HardlinkID
 
 void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<PathSplit>& split,
                             const std::optional<HardlinkID>& parent) {
-  // A folder the table does not hold is nowhere yet (every confirmed place is of a held folder):
-  // a scan's new folder costs one probe before it is stored.
-  const bool replaces = places_.contains(identity);
-  if (replaces && isAt(identity, path)) {
-    return;
-  }
+  // The parent is asked about first: nothing after it changes the table until the folder's place
+  // is set, so a scan's new folder costs one probe of the table, its emplacement.
   const auto& primaryDevice = places_.domain().primaryDevice;
   const bool belowParent = split && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
-                           isAt(*parent, split->above) && !(replaces && parentChainHolds(*parent, identity));
+                           isAt(*parent, split->above);
+  const auto [place, made] = places_.emplace(identity);
+  const bool replaces = !made;
   if (replaces) {
+    if (isAt(identity, path)) {
+      return;
+    }
     placesMoved();
   }
-  *places_.emplace(identity).first =
-      belowParent ? Place{parent->ino, NodeName(split->leaf)} : Place{kWholePath, NodeName(path)};
+  // A folder put below one of its own descendants keeps its whole path: following parents from
+  // any entry never comes back to it.
+  const bool namedByParent = belowParent && !(replaces && parentChainHolds(*parent, identity));
+  *place = namedByParent ? Place{parent->ino, NodeName(split->leaf)} : Place{kWholePath, NodeName(path)};
   confirm(identity, path);
 }
 
