@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace quorrel {
@@ -133,7 +134,12 @@ void FolderPathTable::confirm(const HardlinkID& identity, std::string_view path)
   Confirmed& confirmed = confirmed_[confirmedSlot(identity)];
   confirmed.held = true;
   confirmed.identity = identity;
-  confirmed.path.assign(path);
+  // Over the path the slot held, in its room: a scan confirms every folder it stores. The length
+  // the call is given may exceed the one asked for (g++ 12 passes the new capacity).
+  confirmed.path.resize_and_overwrite(path.size(), [path](char* bytes, std::size_t) {
+    std::memcpy(bytes, path.data(), path.size());
+    return path.size();
+  });
   confirmed.changeCount = changeCount_;
 }
 
