@@ -42,23 +42,41 @@ class ParallelTreeWalk::SpareBlocks {
   SpareBlocks(const SpareBlocks&) = delete;
   SpareBlocks& operator=(const SpareBlocks&) = delete;
 
-  // A kept block of `size` bytes (a multiple of `step`), or nothing.
-  void* take(std::size_t size) {
-    const std::size_t index = size / step;
-    if (index >= kept_.size() || !kept_[index]) {
-      return nullptr;
+  struct Block {
+    void* start = nullptr;
+    std::size_t size = 0;
+  };
+  // The smallest kept block of at least `size` bytes (a multiple of `step`), or nothing. Larger
+  // ones serve too: paths' lengths spread over many sizes, and few blocks are kept.
+  Block take(std::size_t size) {
+    for (std::size_t index = size / step; index < kept_.size(); ++index) {
+      if (Link* link = kept_[index]) {
+        kept_[index] = link->next;
+        count_ -= 1;
+        return {link, index * step};
+      }
     }
-    Link* link = kept_[index];
-    kept_[index] = link->next;
-    count_ -= 1;
-    return link;
+    return {};
   }
-  // Keeps the block, or frees it when enough are kept.
+  // Keeps the block; when enough are kept, frees the smallest of them and it. A walker frees the
+  // directories it listed and makes their subdirectories, of longer paths: small blocks kept for
+  // good would serve none of them.
   void keep(void* block, std::size_t size) {
     const std::size_t index = size / step;
-    if (index >= kept_.size() || count_ == mostKept) {
+    if (index >= kept_.size()) {
       ::operator delete(block, size);
       return;
+    }
+    if (count_ == mostKept) {
+      const std::size_t smallest = smallestKept();
+      if (smallest >= index) {
+        ::operator delete(block, size);
+        return;
+      }
+      Link* link = kept_[smallest];
+      kept_[smallest] = link->next;
+      count_ -= 1;
+      ::operator delete(link, smallest * step);
     }
     kept_[index] = ::new (block) Link{kept_[index]};
     count_ += 1;
@@ -70,7 +88,16 @@ class ParallelTreeWalk::SpareBlocks {
   struct Link {
     Link* next;
   };
-  static constexpr std::size_t mostKept = 8;
+  static constexpr std::size_t mostKept = 16;
+
+  // The index of the smallest kept block; some are kept.
+  std::size_t smallestKept() const {
+    std::size_t index = 0;
+    while (!kept_[index]) {
+      ++index;
+    }
+    return index;
+  }
 
   std::array<Link*, 16> kept_{};  // by size in steps: blocks up to 480 bytes
   std::size_t count_ = 0;
@@ -92,25 +119,31 @@ struct ParallelTreeWalk::Directory {
   int descriptor = -1;
   std::atomic<int> descriptorUsers{0};
   bool opensFromParent = false;  // its parent's descriptor is kept open until it opens from it
+  std::uint32_t blockSize = 0;  // of the block it was made in, which may be larger than it needs
   // Itself and every tracked item below it found so far.
   std::atomic<std::int64_t> representedNodeCount{1};
   // Its own listing and every subdirectory not yet completed.
   std::atomic<std::int64_t> unfinishedParts{1};
 
-  // The block a directory of a path this long takes; rounded, so that blocks of near lengths serve
-  // one another.
-  static std::size_t blockSize(std::size_t pathLength) {
+  // The block a directory of a path this long takes at least; rounded, so that blocks of near
+  // lengths serve one another.
+  static std::size_t blockSizeFor(std::size_t pathLength) {
     constexpr std::size_t step = SpareBlocks::step;
     return (sizeof(Directory) + pathLength + 1 + step - 1) / step * step;
   }
 
+  // In `block` when it has one (of at least blockSizeFor the path), else in a new block.
   static Directory* make(Directory* parent, std::string_view path, std::size_t childPathLength,
-                         HardlinkID identity, void* block = nullptr) {
-    if (!block) {
-      block = ::operator new(blockSize(path.size()));
+                         HardlinkID identity, SpareBlocks::Block block = {}) {
+    if (!block.start) {
+      block.size = blockSizeFor(path.size());
+      block.start = ::operator new(block.size);
     }
-    auto* directory = ::new (block) Directory{
-        .parent = parent, .pathLength = path.size(), .childPathLength = childPathLength, .identity = identity};
+    auto* directory = ::new (block.start) Directory{.parent = parent,
+                                                    .pathLength = path.size(),
+                                                    .childPathLength = childPathLength,
+                                                    .identity = identity,
+                                                    .blockSize = static_cast<std::uint32_t>(block.size)};
     char* text = reinterpret_cast<char*>(directory + 1);
     path.copy(text, path.size());
     text[path.size()] = '\0';
@@ -122,7 +155,7 @@ struct ParallelTreeWalk::Directory {
     return directory;
   }
   static void destroy(Directory* directory) {
-    const std::size_t size = blockSize(directory->pathLength);
+    const std::size_t size = directory->blockSize;
     ::operator delete(end(directory), size);
   }
 
@@ -361,7 +394,7 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
       // Counted when it completes, with everything below it.
       const std::string_view path = pathTo(name);
       Directory* child = Directory::make(&directory, path, folderLength_ + name.size(), HardlinkID::fromStat(statBuffer),
-                                         spareBlocks_.take(Directory::blockSize(path.size())));
+                                         spareBlocks_.take(Directory::blockSizeFor(path.size())));
       if (opened.isOpen()) {
         walk_.adoptDescriptor(*child, opened.release());
       } else if (keepsDescriptor) {
@@ -413,7 +446,7 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
 
 void ParallelTreeWalk::Walker::free(Directory& directory) {
   walk_.letGo(directory);
-  const std::size_t size = Directory::blockSize(directory.pathLength);
+  const std::size_t size = directory.blockSize;
   spareBlocks_.keep(Directory::end(&directory), size);
 }
 
