@@ -41,17 +41,6 @@ void WalkPage::holdFolder(std::string_view folder) {
   }
 }
 
-inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
-  requireInvariant(size_ < capacity, "a walk page overflowed");
-  Record& record = records_[size_++];
-  record.kind = kind;
-  record.folderRun = folderRun_;
-  record.folder = folder_;
-  record.name = {paths_.size(), name.size()};
-  paths_.append(name);
-  return record;
-}
-
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name) {
   holdFolder(folder);
   Record& record = place(kind, name);
@@ -59,14 +48,6 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_
   record.tracksCompletion = false;
   record.hasSettledIdentity = false;
   return record;
-}
-
-inline void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
-  record.descend = settlement.descend;
-  record.tracksCompletion = settlement.tracksCompletion;
-  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
-  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
-  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
 }
 
 std::string WalkPage::pathOf(const Record& record) const {
@@ -89,15 +70,6 @@ void WalkPage::addEntry(std::string_view path, const struct stat& statBuffer, co
 void WalkPage::addEntry(std::string_view folder, std::string_view name, const struct stat& statBuffer,
                         const EntrySettlement& settlement) {
   holdFolder(folder);
-  setEntry(place(Kind::entry, name), statBuffer, settlement);
-}
-
-void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
-                              const struct stat& statBuffer, const EntrySettlement& settlement) {
-  if (listing != folderListing_) {
-    holdFolder(folder);
-    folderListing_ = listing;
-  }
   setEntry(place(Kind::entry, name), statBuffer, settlement);
 }
 

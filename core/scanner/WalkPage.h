@@ -13,6 +13,7 @@
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 #include "core/scanner/WalkedStep.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 
@@ -121,6 +122,35 @@ class WalkPage {
   std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
   std::uint32_t folderRun_ = 0;  // counts the folder parts held since the page was cleared
 };
+
+inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
+  requireInvariant(size_ < capacity, "a walk page overflowed");
+  Record& record = records_[size_++];
+  record.kind = kind;
+  record.folderRun = folderRun_;
+  record.folder = folder_;
+  record.name = {paths_.size(), name.size()};
+  paths_.append(name);
+  return record;
+}
+
+inline void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
+  record.descend = settlement.descend;
+  record.tracksCompletion = settlement.tracksCompletion;
+  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
+  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
+  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
+}
+
+// Inline: walkers add every entry of a walk through it.
+inline void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
+                                     const struct stat& statBuffer, const EntrySettlement& settlement) {
+  if (listing != folderListing_) {
+    holdFolder(folder);
+    folderListing_ = listing;
+  }
+  setEntry(place(Kind::entry, name), statBuffer, settlement);
+}
 
 // Inline: the producer reads every entry of a walk through it.
 inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
