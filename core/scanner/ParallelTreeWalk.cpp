@@ -132,21 +132,24 @@ struct ParallelTreeWalk::Directory {
     return (sizeof(Directory) + pathLength + 1 + step - 1) / step * step;
   }
 
-  // In `block` when it has one (of at least blockSizeFor the path), else in a new block.
-  static Directory* make(Directory* parent, std::string_view path, std::size_t childPathLength,
-                         HardlinkID identity, SpareBlocks::Block block = {}) {
+  // Of the path `folder` then `name`, in `block` when it has one (of at least blockSizeFor the
+  // path), else in a new block.
+  static Directory* make(Directory* parent, std::string_view folder, std::string_view name,
+                         std::size_t childPathLength, HardlinkID identity, SpareBlocks::Block block = {}) {
+    const std::size_t pathLength = folder.size() + name.size();
     if (!block.start) {
-      block.size = blockSizeFor(path.size());
+      block.size = blockSizeFor(pathLength);
       block.start = ::operator new(block.size);
     }
     auto* directory = ::new (block.start) Directory{.parent = parent,
-                                                    .pathLength = path.size(),
+                                                    .pathLength = pathLength,
                                                     .childPathLength = childPathLength,
                                                     .identity = identity,
                                                     .blockSize = static_cast<std::uint32_t>(block.size)};
     char* text = reinterpret_cast<char*>(directory + 1);
-    path.copy(text, path.size());
-    text[path.size()] = '\0';
+    folder.copy(text, folder.size());
+    name.copy(text + folder.size(), name.size());
+    text[pathLength] = '\0';
     return directory;
   }
   // Its block, for a walker to make another directory in.
@@ -245,6 +248,8 @@ class ParallelTreeWalk::Walker {
   bool drain();
   bool makeRoom() { return page_->hasRoomForAnItem() || sendPage(); }
   bool isBeingWalked(const Directory& directory, const HardlinkID& identity) const;
+  // The folder being listed, through its '/'.
+  std::string_view folder() const { return {path_.data(), folderLength_}; }
   // path_ through `name`, an entry of the folder being listed.
   std::string_view pathTo(std::string_view name) {
     path_.resize(folderLength_);
@@ -386,15 +391,14 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
   }
   const EntrySettlePolicy& policy = walk_.settlePolicy_;
   const EntrySettlement settlement = policy(policy.readsPath() ? pathTo(name) : std::string_view(), statBuffer);
-  page_->addListedEntry(listing_, std::string_view(path_.data(), folderLength_), name, statBuffer,
-                        settlement);
+  page_->addListedEntry(listing_, folder(), name, statBuffer, settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {
       // Counted when it completes, with everything below it.
-      const std::string_view path = pathTo(name);
-      Directory* child = Directory::make(&directory, path, folderLength_ + name.size(), HardlinkID::fromStat(statBuffer),
-                                         spareBlocks_.take(Directory::blockSizeFor(path.size())));
+      const std::size_t pathLength = folderLength_ + name.size();
+      Directory* child = Directory::make(&directory, folder(), name, pathLength, HardlinkID::fromStat(statBuffer),
+                                         spareBlocks_.take(Directory::blockSizeFor(pathLength)));
       if (opened.isOpen()) {
         walk_.adoptDescriptor(*child, opened.release());
       } else if (keepsDescriptor) {
@@ -411,9 +415,9 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
   }
   credit += 1;
   if (isDirectory) {
-    page_->addCompletion(pathTo(name), HardlinkID::fromStat(statBuffer), 1);
+    page_->addCompletion(folder(), name, HardlinkID::fromStat(statBuffer), 1);
   } else if (settlement.filesystemIdentity) {
-    page_->addCompletion(pathTo(name), *settlement.filesystemIdentity, 1);
+    page_->addCompletion(folder(), name, *settlement.filesystemIdentity, 1);
   }
 }
 
@@ -439,7 +443,9 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   // The last part: every other part's count was added before its part was finished.
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
-  page_->addCompletion(directory.path(), directory.identity, total);
+  const std::string_view path = directory.path();
+  const std::size_t nameStart = directory.parent->childPathLength + 1;
+  page_->addCompletion(path.substr(0, nameStart), path.substr(nameStart), directory.identity, total);
   waiting_.push_back({directory.parent, total});
   free(directory);
 }
@@ -553,7 +559,7 @@ void ParallelTreeWalk::lookAtRoot() {
     return;
   }
   Directory* root =
-      Directory::make(nullptr, rootPath_, childPathPrefixLength(rootPath_), HardlinkID::fromStat(rootStat_));
+      Directory::make(nullptr, rootPath_, {}, childPathPrefixLength(rootPath_), HardlinkID::fromStat(rootStat_));
   adoptDescriptor(*root, descriptor);
   stack_.push_back(root);
 }

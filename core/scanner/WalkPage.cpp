@@ -2,8 +2,10 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/scanner/DirectoryReadIssue.h"
@@ -33,9 +35,9 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
 }
 
 void WalkPage::holdFolder(std::string_view folder) {
-  if (folder != std::string_view(paths_.data() + folder_.offset, folder_.length)) {
-    folder_ = {paths_.size(), folder.size()};
-    paths_.append(folder);
+  if (folder != pathText(folder_)) {
+    folder_ = {pathsSize_, folder.size()};
+    appendPath(folder);
     folderListing_ = 0;
     folderRun_ += 1;
   }
@@ -50,13 +52,22 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_
   return record;
 }
 
+void WalkPage::growPaths(std::size_t more) {
+  constexpr std::size_t fewest = 4096;  // a page's names and a few folders
+  const std::size_t grownCapacity = std::max({fewest, pathsCapacity_ * 2, pathsSize_ + more});
+  auto grown = std::make_unique_for_overwrite<char[]>(grownCapacity);
+  std::char_traits<char>::copy(grown.get(), paths_.get(), pathsSize_);
+  paths_ = std::move(grown);
+  pathsCapacity_ = grownCapacity;
+}
+
 std::string WalkPage::pathOf(const Record& record) const {
   // The length the call is given may exceed the one asked for (g++ 12 passes the new capacity).
   const std::size_t length = record.folder.length + record.name.length;
   std::string path;
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
-    std::memcpy(text, paths_.data() + record.folder.offset, record.folder.length);
-    std::memcpy(text + record.folder.length, paths_.data() + record.name.offset, record.name.length);
+    std::char_traits<char>::copy(text, paths_.get() + record.folder.offset, record.folder.length);
+    std::char_traits<char>::copy(text + record.folder.length, paths_.get() + record.name.offset, record.name.length);
     return length;
   });
   return path;
@@ -79,6 +90,11 @@ void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {
 
 void WalkPage::addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount) {
   add(Kind::completion, path).completion = {identity.dev, identity.ino, representedNodeCount};
+}
+
+void WalkPage::addCompletion(std::string_view folder, std::string_view name, HardlinkID identity,
+                             std::int64_t representedNodeCount) {
+  add(Kind::completion, folder, name).completion = {identity.dev, identity.ino, representedNodeCount};
 }
 
 void WalkPage::addIssue(std::string_view path, int errorNumber) {
