@@ -236,9 +236,10 @@ class ParallelTreeWalk::Walker {
   int open(Directory& directory);
   std::expected<int, int> openFromParent(Directory& directory);
   static std::expected<int, int> openFromRoot(const Directory& directory);
-  // `name` is NUL-terminated; path_ starts with its folder.
-  void visit(Directory& directory, unsigned char type, std::string_view name, bool keepsDescriptor,
-             std::int64_t& credit);
+  // `name` is NUL-terminated; path_ starts with its folder. Inline in the listing's loop: it runs
+  // for every entry, and its call and frame took a fifteenth of a walker's own instructions.
+  [[gnu::always_inline]] inline void visit(Directory& directory, unsigned char type, std::string_view name,
+                                           bool keepsDescriptor, std::int64_t& credit);
   void finishListing(Directory& directory, std::int64_t credit);
   void settle(const Settle& due);
   // Frees a directory whose parts are all finished, keeping its block for the next one.
