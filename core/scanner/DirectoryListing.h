@@ -3,8 +3,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,14 +49,22 @@ class DirectoryListing {
   }
 
  private:
-  // The kernel pads a record to 8 bytes past its name's NUL, so the name ends in its last 8 bytes.
+  // The kernel pads a record to 8 bytes past its name's NUL, so the name ends in its last 8 bytes,
+  // at their first zero byte: found in one word, not byte by byte. A record is at least 24 bytes,
+  // so those 8 start past its inode; the ones before its name are taken as non-zero.
   static std::size_t nameLength(const struct dirent64& record) {
-    const std::size_t room = record.d_reclen - offsetof(struct dirent64, d_name);
-    std::size_t length = room > 8 ? room - 8 : 0;
-    while (record.d_name[length] != '\0') {
-      ++length;
+    static_assert(std::endian::native == std::endian::little, "the word's first byte is its lowest");
+    constexpr std::size_t nameStart = offsetof(struct dirent64, d_name);
+    const std::size_t lastWord = record.d_reclen - 8;
+    std::uint64_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const char*>(&record) + lastWord, sizeof word);
+    if (lastWord < nameStart) {
+      word |= (std::uint64_t{1} << (8 * (nameStart - lastWord))) - 1;
     }
-    return length;
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const std::uint64_t zeroBytes = (word - ones) & ~word & highs;  // exact up to the first zero byte
+    return lastWord + static_cast<std::size_t>(std::countr_zero(zeroBytes)) / 8 - nameStart;
   }
 
   std::unique_ptr<char[]> buffer_;

@@ -42,23 +42,41 @@ class ParallelTreeWalk::SpareBlocks {
   SpareBlocks(const SpareBlocks&) = delete;
   SpareBlocks& operator=(const SpareBlocks&) = delete;
 
-  // A kept block of `size` bytes (a multiple of `step`), or nothing.
-  void* take(std::size_t size) {
-    const std::size_t index = size / step;
-    if (index >= kept_.size() || !kept_[index]) {
-      return nullptr;
+  struct Block {
+    void* start = nullptr;
+    std::size_t size = 0;
+  };
+  // The smallest kept block of at least `size` bytes (a multiple of `step`), or nothing. Larger
+  // ones serve too: paths' lengths spread over many sizes, and few blocks are kept.
+  Block take(std::size_t size) {
+    for (std::size_t index = size / step; index < kept_.size(); ++index) {
+      if (Link* link = kept_[index]) {
+        kept_[index] = link->next;
+        count_ -= 1;
+        return {link, index * step};
+      }
     }
-    Link* link = kept_[index];
-    kept_[index] = link->next;
-    count_ -= 1;
-    return link;
+    return {};
   }
-  // Keeps the block, or frees it when enough are kept.
+  // Keeps the block; when enough are kept, frees the smallest of them and it. A walker frees the
+  // directories it listed and makes their subdirectories, of longer paths: small blocks kept for
+  // good would serve none of them.
   void keep(void* block, std::size_t size) {
     const std::size_t index = size / step;
-    if (index >= kept_.size() || count_ == mostKept) {
+    if (index >= kept_.size()) {
       ::operator delete(block, size);
       return;
+    }
+    if (count_ == mostKept) {
+      const std::size_t smallest = smallestKept();
+      if (smallest >= index) {
+        ::operator delete(block, size);
+        return;
+      }
+      Link* link = kept_[smallest];
+      kept_[smallest] = link->next;
+      count_ -= 1;
+      ::operator delete(link, smallest * step);
     }
     kept_[index] = ::new (block) Link{kept_[index]};
     count_ += 1;
@@ -70,7 +88,16 @@ class ParallelTreeWalk::SpareBlocks {
   struct Link {
     Link* next;
   };
-  static constexpr std::size_t mostKept = 8;
+  static constexpr std::size_t mostKept = 16;
+
+  // The index of the smallest kept block; some are kept.
+  std::size_t smallestKept() const {
+    std::size_t index = 0;
+    while (!kept_[index]) {
+      ++index;
+    }
+    return index;
+  }
 
   std::array<Link*, 16> kept_{};  // by size in steps: blocks up to 480 bytes
   std::size_t count_ = 0;
@@ -92,28 +119,37 @@ struct ParallelTreeWalk::Directory {
   int descriptor = -1;
   std::atomic<int> descriptorUsers{0};
   bool opensFromParent = false;  // its parent's descriptor is kept open until it opens from it
+  std::uint32_t blockSize = 0;  // of the block it was made in, which may be larger than it needs
   // Itself and every tracked item below it found so far.
   std::atomic<std::int64_t> representedNodeCount{1};
   // Its own listing and every subdirectory not yet completed.
   std::atomic<std::int64_t> unfinishedParts{1};
 
-  // The block a directory of a path this long takes; rounded, so that blocks of near lengths serve
-  // one another.
-  static std::size_t blockSize(std::size_t pathLength) {
+  // The block a directory of a path this long takes at least; rounded, so that blocks of near
+  // lengths serve one another.
+  static std::size_t blockSizeFor(std::size_t pathLength) {
     constexpr std::size_t step = SpareBlocks::step;
     return (sizeof(Directory) + pathLength + 1 + step - 1) / step * step;
   }
 
-  static Directory* make(Directory* parent, std::string_view path, std::size_t childPathLength,
-                         HardlinkID identity, void* block = nullptr) {
-    if (!block) {
-      block = ::operator new(blockSize(path.size()));
+  // Of the path `folder` then `name`, in `block` when it has one (of at least blockSizeFor the
+  // path), else in a new block.
+  static Directory* make(Directory* parent, std::string_view folder, std::string_view name,
+                         std::size_t childPathLength, HardlinkID identity, SpareBlocks::Block block = {}) {
+    const std::size_t pathLength = folder.size() + name.size();
+    if (!block.start) {
+      block.size = blockSizeFor(pathLength);
+      block.start = ::operator new(block.size);
     }
-    auto* directory = ::new (block) Directory{
-        .parent = parent, .pathLength = path.size(), .childPathLength = childPathLength, .identity = identity};
+    auto* directory = ::new (block.start) Directory{.parent = parent,
+                                                    .pathLength = pathLength,
+                                                    .childPathLength = childPathLength,
+                                                    .identity = identity,
+                                                    .blockSize = static_cast<std::uint32_t>(block.size)};
     char* text = reinterpret_cast<char*>(directory + 1);
-    path.copy(text, path.size());
-    text[path.size()] = '\0';
+    folder.copy(text, folder.size());
+    name.copy(text + folder.size(), name.size());
+    text[pathLength] = '\0';
     return directory;
   }
   // Its block, for a walker to make another directory in.
@@ -122,7 +158,7 @@ struct ParallelTreeWalk::Directory {
     return directory;
   }
   static void destroy(Directory* directory) {
-    const std::size_t size = blockSize(directory->pathLength);
+    const std::size_t size = directory->blockSize;
     ::operator delete(end(directory), size);
   }
 
@@ -200,9 +236,10 @@ class ParallelTreeWalk::Walker {
   int open(Directory& directory);
   std::expected<int, int> openFromParent(Directory& directory);
   static std::expected<int, int> openFromRoot(const Directory& directory);
-  // `name` is NUL-terminated; path_ starts with its folder.
-  void visit(Directory& directory, unsigned char type, std::string_view name, bool keepsDescriptor,
-             std::int64_t& credit);
+  // `name` is NUL-terminated; path_ starts with its folder. Inline in the listing's loop: it runs
+  // for every entry, and its call and frame took a fifteenth of a walker's own instructions.
+  [[gnu::always_inline]] inline void visit(Directory& directory, unsigned char type, std::string_view name,
+                                           bool keepsDescriptor, std::int64_t& credit);
   void finishListing(Directory& directory, std::int64_t credit);
   void settle(const Settle& due);
   // Frees a directory whose parts are all finished, keeping its block for the next one.
@@ -212,6 +249,8 @@ class ParallelTreeWalk::Walker {
   bool drain();
   bool makeRoom() { return page_->hasRoomForAnItem() || sendPage(); }
   bool isBeingWalked(const Directory& directory, const HardlinkID& identity) const;
+  // The folder being listed, through its '/'.
+  std::string_view folder() const { return {path_.data(), folderLength_}; }
   // path_ through `name`, an entry of the folder being listed.
   std::string_view pathTo(std::string_view name) {
     path_.resize(folderLength_);
@@ -353,15 +392,14 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
   }
   const EntrySettlePolicy& policy = walk_.settlePolicy_;
   const EntrySettlement settlement = policy(policy.readsPath() ? pathTo(name) : std::string_view(), statBuffer);
-  page_->addListedEntry(listing_, std::string_view(path_.data(), folderLength_), name, statBuffer,
-                        settlement);
+  page_->addListedEntry(listing_, folder(), name, statBuffer, settlement);
   if (isDirectory && settlement.descend) {
     requireInvariant(settlement.tracksCompletion, "an entry was descended without tracking its completion");
     if (statBuffer.st_dev == walk_.rootStat_.st_dev) {
       // Counted when it completes, with everything below it.
-      const std::string_view path = pathTo(name);
-      Directory* child = Directory::make(&directory, path, folderLength_ + name.size(), HardlinkID::fromStat(statBuffer),
-                                         spareBlocks_.take(Directory::blockSize(path.size())));
+      const std::size_t pathLength = folderLength_ + name.size();
+      Directory* child = Directory::make(&directory, folder(), name, pathLength, HardlinkID::fromStat(statBuffer),
+                                         spareBlocks_.take(Directory::blockSizeFor(pathLength)));
       if (opened.isOpen()) {
         walk_.adoptDescriptor(*child, opened.release());
       } else if (keepsDescriptor) {
@@ -378,9 +416,9 @@ void ParallelTreeWalk::Walker::visit(Directory& directory, unsigned char type, s
   }
   credit += 1;
   if (isDirectory) {
-    page_->addCompletion(pathTo(name), HardlinkID::fromStat(statBuffer), 1);
+    page_->addCompletion(folder(), name, HardlinkID::fromStat(statBuffer), 1);
   } else if (settlement.filesystemIdentity) {
-    page_->addCompletion(pathTo(name), *settlement.filesystemIdentity, 1);
+    page_->addCompletion(folder(), name, *settlement.filesystemIdentity, 1);
   }
 }
 
@@ -406,14 +444,16 @@ void ParallelTreeWalk::Walker::settle(const Settle& due) {
   }
   // The last part: every other part's count was added before its part was finished.
   const std::int64_t total = directory.representedNodeCount.load(std::memory_order_relaxed);
-  page_->addCompletion(directory.path(), directory.identity, total);
+  const std::string_view path = directory.path();
+  const std::size_t nameStart = directory.parent->childPathLength + 1;
+  page_->addCompletion(path.substr(0, nameStart), path.substr(nameStart), directory.identity, total);
   waiting_.push_back({directory.parent, total});
   free(directory);
 }
 
 void ParallelTreeWalk::Walker::free(Directory& directory) {
   walk_.letGo(directory);
-  const std::size_t size = Directory::blockSize(directory.pathLength);
+  const std::size_t size = directory.blockSize;
   spareBlocks_.keep(Directory::end(&directory), size);
 }
 
@@ -520,7 +560,7 @@ void ParallelTreeWalk::lookAtRoot() {
     return;
   }
   Directory* root =
-      Directory::make(nullptr, rootPath_, childPathPrefixLength(rootPath_), HardlinkID::fromStat(rootStat_));
+      Directory::make(nullptr, rootPath_, {}, childPathPrefixLength(rootPath_), HardlinkID::fromStat(rootStat_));
   adoptDescriptor(*root, descriptor);
   stack_.push_back(root);
 }

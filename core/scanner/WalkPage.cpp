@@ -2,8 +2,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/scanner/DirectoryReadIssue.h"
@@ -33,23 +34,12 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view path) {
 }
 
 void WalkPage::holdFolder(std::string_view folder) {
-  if (folder != std::string_view(paths_.data() + folder_.offset, folder_.length)) {
-    folder_ = {paths_.size(), folder.size()};
-    paths_.append(folder);
+  if (folder != pathText(folder_)) {
+    folder_ = {pathsSize_, folder.size()};
+    appendPath(folder);
     folderListing_ = 0;
     folderRun_ += 1;
   }
-}
-
-inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
-  requireInvariant(size_ < capacity, "a walk page overflowed");
-  Record& record = records_[size_++];
-  record.kind = kind;
-  record.folderRun = folderRun_;
-  record.folder = folder_;
-  record.name = {paths_.size(), name.size()};
-  paths_.append(name);
-  return record;
 }
 
 WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_view name) {
@@ -61,12 +51,13 @@ WalkPage::Record& WalkPage::add(Kind kind, std::string_view folder, std::string_
   return record;
 }
 
-inline void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
-  record.descend = settlement.descend;
-  record.tracksCompletion = settlement.tracksCompletion;
-  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
-  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
-  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
+void WalkPage::growPaths(std::size_t more) {
+  constexpr std::size_t fewest = 4096;  // a page's names and a few folders
+  const std::size_t grownCapacity = std::max({fewest, pathsCapacity_ * 2, pathsSize_ + more});
+  auto grown = std::make_unique_for_overwrite<char[]>(grownCapacity);
+  std::char_traits<char>::copy(grown.get(), paths_.get(), pathsSize_);
+  paths_ = std::move(grown);
+  pathsCapacity_ = grownCapacity;
 }
 
 std::string WalkPage::pathOf(const Record& record) const {
@@ -74,8 +65,8 @@ std::string WalkPage::pathOf(const Record& record) const {
   const std::size_t length = record.folder.length + record.name.length;
   std::string path;
   path.resize_and_overwrite(length, [&](char* text, std::size_t) {
-    std::memcpy(text, paths_.data() + record.folder.offset, record.folder.length);
-    std::memcpy(text + record.folder.length, paths_.data() + record.name.offset, record.name.length);
+    std::char_traits<char>::copy(text, paths_.get() + record.folder.offset, record.folder.length);
+    std::char_traits<char>::copy(text + record.folder.length, paths_.get() + record.name.offset, record.name.length);
     return length;
   });
   return path;
@@ -92,21 +83,17 @@ void WalkPage::addEntry(std::string_view folder, std::string_view name, const st
   setEntry(place(Kind::entry, name), statBuffer, settlement);
 }
 
-void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
-                              const struct stat& statBuffer, const EntrySettlement& settlement) {
-  if (listing != folderListing_) {
-    holdFolder(folder);
-    folderListing_ = listing;
-  }
-  setEntry(place(Kind::entry, name), statBuffer, settlement);
-}
-
 void WalkPage::addUnstattableEntry(std::string_view path, int errorNumber) {
   add(Kind::unstattableEntry, path).errorNumber = errnoOrIO(errorNumber);
 }
 
 void WalkPage::addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount) {
   add(Kind::completion, path).completion = {identity.dev, identity.ino, representedNodeCount};
+}
+
+void WalkPage::addCompletion(std::string_view folder, std::string_view name, HardlinkID identity,
+                             std::int64_t representedNodeCount) {
+  add(Kind::completion, folder, name).completion = {identity.dev, identity.ino, representedNodeCount};
 }
 
 void WalkPage::addIssue(std::string_view path, int errorNumber) {

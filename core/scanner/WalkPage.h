@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <array>
@@ -13,6 +14,7 @@
 #include "core/scanner/FilesystemEnumerationEntry.h"
 #include "core/scanner/OrderedFilesystemEnumerationStep.h"
 #include "core/scanner/WalkedStep.h"
+#include "platform/invariant/Invariant.h"
 
 namespace quorrel {
 
@@ -34,7 +36,7 @@ class WalkPage {
 
   void clear() noexcept {
     size_ = 0;
-    paths_.clear();
+    pathsSize_ = 0;
     folder_ = {};
     folderListing_ = 0;
     folderRun_ = 0;
@@ -58,6 +60,9 @@ class WalkPage {
   // with nothing, as a directory reader reports it.
   void addUnstattableEntry(std::string_view path, int errorNumber);
   void addCompletion(std::string_view path, HardlinkID identity, std::int64_t representedNodeCount);
+  // The same for the folder at `folder` (through its last '/') followed by `name`.
+  void addCompletion(std::string_view folder, std::string_view name, HardlinkID identity,
+                     std::int64_t representedNodeCount);
   // A directory that could not be listed; EIO when there is no errno.
   void addIssue(std::string_view path, int errorNumber);
   void addFinished();
@@ -111,16 +116,57 @@ class WalkPage {
   Record& place(Kind kind, std::string_view name);
   void setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement);
   std::string pathOf(const Record& record) const;
+  // Appends to paths_ without a call, but for the rare growth: a walker adds every name through it.
+  void appendPath(std::string_view text) {
+    if (text.size() > pathsCapacity_ - pathsSize_) {
+      growPaths(text.size());
+    }
+    std::char_traits<char>::copy(paths_.get() + pathsSize_, text.data(), text.size());
+    pathsSize_ += text.size();
+  }
+  void growPaths(std::size_t more);
+  std::string_view pathText(Span span) const { return {paths_.get() + span.offset, span.length}; }
 
   // Written over in place, only with what a step's kind reads: a record cleared for each item
   // took a tenth of adding it.
   std::array<Record, capacity> records_;
   std::size_t size_ = 0;
-  std::string paths_;
+  std::unique_ptr<char[]> paths_;
+  std::size_t pathsSize_ = 0;
+  std::size_t pathsCapacity_ = 0;
   Span folder_;  // the folder part of the last path added
   std::uint64_t folderListing_ = 0;  // the listing whose folder folder_ is, when known
   std::uint32_t folderRun_ = 0;  // counts the folder parts held since the page was cleared
 };
+
+inline WalkPage::Record& WalkPage::place(Kind kind, std::string_view name) {
+  requireInvariant(size_ < capacity, "a walk page overflowed");
+  Record& record = records_[size_++];
+  record.kind = kind;
+  record.folderRun = folderRun_;
+  record.folder = folder_;
+  record.name = {pathsSize_, name.size()};
+  appendPath(name);
+  return record;
+}
+
+inline void WalkPage::setEntry(Record& record, const struct stat& statBuffer, const EntrySettlement& settlement) {
+  record.descend = settlement.descend;
+  record.tracksCompletion = settlement.tracksCompletion;
+  record.hasSettledIdentity = settlement.filesystemIdentity.has_value();
+  const HardlinkID identity = settlement.filesystemIdentity.value_or(HardlinkID{});
+  record.entry = {KeptStat::of(statBuffer), identity.dev, identity.ino};
+}
+
+// Inline: walkers add every entry of a walk through it.
+inline void WalkPage::addListedEntry(std::uint64_t listing, std::string_view folder, std::string_view name,
+                                     const struct stat& statBuffer, const EntrySettlement& settlement) {
+  if (listing != folderListing_) {
+    holdFolder(folder);
+    folderListing_ = listing;
+  }
+  setEntry(place(Kind::entry, name), statBuffer, settlement);
+}
 
 // Inline: the producer reads every entry of a walk through it.
 inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
@@ -141,9 +187,9 @@ inline bool WalkPage::readStep(std::size_t index, WalkedStep& step) const {
     case Kind::issue:
     case Kind::finished: return false;
   }
-  step.folder = std::string_view(paths_.data() + record.folder.offset, record.folder.length);
+  step.folder = pathText(record.folder);
   step.folderIdentity.run = record.folderRun;
-  step.name = std::string_view(paths_.data() + record.name.offset, record.name.length);
+  step.name = pathText(record.name);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -177,8 +178,9 @@ bool hasEmbeddedNul(std::string_view path) {
 }
 
 bool isSinglePathComponent(std::string_view name) {
+  // One pass over the bytes: find_first_of would search the two characters once per byte.
   return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+         std::ranges::none_of(name, [](char c) { return c == '/' || c == '\0'; });
 }
 
 }  // namespace quorrel

@@ -59,15 +59,12 @@ void appendName(std::string& path, std::string_view name) {
 InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
   const PathKeys keys = pathKeys(path);
   Arrival made;
+  made.watch_ = watch;
   made.path_ = path;
   made.name_ = keys.name;
+  made.ownName_ = keys.name;
+  made.pathKey_ = keys.path;
   made.parentKey_ = keys.parent;
-  std::unordered_map<int, Folder> folder;
-  folder.emplace(watch, Folder{.pathKey = keys.path, .name = std::string(keys.name.empty() ? path : keys.name)});
-  made.folder_ = folder.extract(folder.begin());
-  std::unordered_map<std::uint64_t, int> key;
-  key.emplace(keys.path, watch);
-  made.key_ = key.extract(key.begin());
   return made;
 }
 
@@ -76,7 +73,7 @@ void InotifyWatchedFolders::place(int watch, std::string_view path, bool replace
 }
 
 void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
-  const int watch = arrival.folder_.key();
+  const int watch = arrival.watch_;
   const auto stored = folders_.find(watch);
   if (stored != folders_.end() && !replaces) {
     return;
@@ -85,7 +82,7 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
   if (!arrival.name_.empty()) {
     parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
   }
-  const std::uint64_t pathKey = arrival.key_.key();
+  const std::uint64_t pathKey = arrival.pathKey_;
   if (stored != folders_.end()) {
     // A parent below the folder itself can only come of stale paths: it keeps its whole path.
     if (parent && !isWithin(*parent, watch)) {
@@ -95,16 +92,17 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
     }
     return;
   }
-  Folder& made = arrival.folder_.mapped();
+  Folder& folder = folders_[watch];
+  folder.pathKey = pathKey;
   if (parent) {
-    made.parent = *parent;
+    folder.parent = *parent;
+    folder.name = std::move(arrival.ownName_);
   } else {
-    made.name = arrival.path_;
+    folder.name = arrival.path_;
   }
-  Folder& folder = folders_.insert(std::move(arrival.folder_)).position->second;
-  const auto indexed = watchByPathKey_.insert(std::move(arrival.key_));
-  if (!indexed.inserted) {
-    indexed.position->second = watch;  // see index()
+  const auto indexed = watchByPathKey_.emplace(pathKey, watch);
+  if (!indexed.second) {
+    indexed.first->second = watch;  // see index()
   }
   link(watch, folder);
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,14 @@ class InotifyWatchedFolders {
  public:
   class Arrival;
 
-  // Makes the entry of `watch`, the folder at `path` (which must outlive it), without touching
-  // the store: its owner makes it before taking its lock, so that hashing the path and allocating
-  // hold no one else back.
+  InotifyWatchedFolders() = default;
+  InotifyWatchedFolders(InotifyWatchedFolders&&) noexcept = default;
+  // The tables' memory goes with them: one store never takes another's place.
+  InotifyWatchedFolders& operator=(InotifyWatchedFolders&&) = delete;
+
+  // Makes what storing the folder at `path` (which must outlive it) as `watch` takes but the
+  // store itself: its owner makes it before taking its lock, so that hashing the path and naming
+  // the folder hold no one else back.
   static Arrival arrival(int watch, std::string_view path);
   // Stores a folder. A folder already stored stays where it is unless `replaces`. A folder whose
   // parent is not stored is kept by its whole path.
@@ -70,18 +77,23 @@ class InotifyWatchedFolders {
   void unlink(int watch, Folder& folder);
   Folder& at(int watch) { return folders_.at(watch); }
 
-  std::unordered_map<int, Folder> folders_;
-  std::unordered_map<std::uint64_t, int> watchByPathKey_;
+  // Both tables' nodes come from a pool of their own rather than the process's allocator, a
+  // call per folder that a scan's walkers would make side by side; the pool moves with them.
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> memory_ =
+      std::make_unique<std::pmr::unsynchronized_pool_resource>();
+  std::pmr::unordered_map<int, Folder> folders_{memory_.get()};
+  std::pmr::unordered_map<std::uint64_t, int> watchByPathKey_{memory_.get()};
 };
 
 class InotifyWatchedFolders::Arrival {
  private:
   friend class InotifyWatchedFolders;
 
-  std::unordered_map<int, Folder>::node_type folder_;
-  std::unordered_map<std::uint64_t, int>::node_type key_;
+  int watch_ = kNone;
   std::string_view path_;
   std::string_view name_;  // the last in path_
+  std::string ownName_;  // name_, made outside the lock
+  std::uint64_t pathKey_ = 0;
   std::uint64_t parentKey_ = 0;
 };
 

@@ -57,29 +57,6 @@ Result<Timestamp> readHeaderDate(std::string_view bytes) {
   return std::unexpected(Error::malformed(Malformation::invalidDate));
 }
 
-// The item records of one file, made in blocks rather than one allocation each: a starting scan
-// holds a record per item, often a million. Each record handed out shares the ownership of all
-// (an aliasing pointer), so they live as long as any of them is held.
-class RecordArena {
- public:
-  FilesystemItemMetadata& add() {
-    std::vector<std::vector<FilesystemItemMetadata>>& blocks = *blocks_;
-    if (blocks.empty() || blocks.back().size() == kBlockSize) {
-      std::vector<FilesystemItemMetadata>& block = blocks.emplace_back();
-      block.reserve(kBlockSize);
-      adviseHugePages(block.data(), block.capacity() * sizeof(FilesystemItemMetadata));
-    }
-    return blocks.back().emplace_back();  // within the reserved room: earlier records never move
-  }
-
-  SharedItemMetadata share(const FilesystemItemMetadata& record) const { return {blocks_, &record}; }
-
- private:
-  static constexpr std::size_t kBlockSize = 16384;  // about 3 MB: room for a huge page
-  std::shared_ptr<std::vector<std::vector<FilesystemItemMetadata>>> blocks_ =
-      std::make_shared<std::vector<std::vector<FilesystemItemMetadata>>>();
-};
-
 // Items of a file that may carry metadata, for reserving the tables once: the header's file count
 // and a little for the folders, but never more than the bytes left could describe (six bytes at
 // least per item with a record), so a false count cannot make the reader reserve much.
@@ -128,7 +105,8 @@ class BodyReader {
       return std::unexpected(read.error());
     }
     document.integrity = {document.fileCount, decodedFileCount_, document.totalBytes, decodedTotalBytes_};
-    document.metadata.metadataByKey = std::move(metadataByKey_);
+    records_.fileKeyed();  // a later hard link takes the earlier one's place
+    document.metadata.metadataByKey = std::move(records_);
     document.metadata.keyByDepthFirstIndex = std::move(keyByDepthFirstIndex_);
     if (withMetadata_ && !rootIdentity.empty()) {
       document.metadata.rootIdentityValue = std::move(rootIdentity);
@@ -140,7 +118,9 @@ class BodyReader {
  private:
   std::size_t remaining() const noexcept { return bytes_.size() - cursor_; }
 
-  Result<std::uint64_t> varint() {
+  // Inline in every caller, like byte(): a node's fields are a dozen of them, and a result made
+  // out of line is handed back through memory.
+  [[gnu::always_inline]] Result<std::uint64_t> varint() {
     auto value = readVarint(bytes_, cursor_);
     if (!value) {
       return std::unexpected(value.error() == VarintError::truncated ? Error::truncated()
@@ -157,24 +137,29 @@ class BodyReader {
     return static_cast<std::int64_t>(*value);
   }
 
-  Result<std::uint8_t> byte() {
+  [[gnu::always_inline]] Result<std::uint8_t> byte() {
     if (remaining() < 1) return std::unexpected(Error::truncated());
     return static_cast<std::uint8_t>(bytes_[cursor_++]);
   }
 
   Result<std::string> string() {
+    std::string text;
+    if (auto read = stringInto(text); !read) return std::unexpected(read.error());
+    return text;
+  }
+
+  // A string read straight into its place: a name is not moved again after it is read.
+  Result<void> stringInto(std::string& out) {
     auto length = signedVarint();
     if (!length) return std::unexpected(length.error());
     if (remaining() < static_cast<std::uint64_t>(*length)) return std::unexpected(Error::truncated());
     const std::string_view stored = bytes_.substr(cursor_, static_cast<std::size_t>(*length));
     cursor_ += stored.size();
-    if (auto text = baselineStringBytes(stored)) {
-      return std::move(*text);
-    }
-    return std::unexpected(Error::malformed(Malformation::invalidText));
+    if (!readBaselineString(stored, out)) return std::unexpected(Error::malformed(Malformation::invalidText));
+    return {};
   }
 
-  Result<Timestamp> date() {
+  [[gnu::always_inline]] Result<Timestamp> date() {
     if (remaining() < sizeof(double)) return std::unexpected(Error::truncated());
     const auto date = format::dateFromBytes(bytes_.data() + cursor_);
     cursor_ += sizeof(double);
@@ -250,15 +235,13 @@ class BodyReader {
 
   // One node's own fields and metadata record, and room for its children; answers their count.
   Result<std::size_t> nodeFields(BaselineNode& out) {
-    auto name = string();
-    if (!name) return std::unexpected(name.error());
+    if (auto name = stringInto(out.name); !name) return std::unexpected(name.error());
     auto kindByte = byte();
     if (!kindByte) return std::unexpected(kindByte.error());
     const std::optional<NodeKind> kind = format::kindFromByte(*kindByte);
     if (!kind) return std::unexpected(Error::malformed(Malformation::invalidKind));
     auto size = varint();
     if (!size) return std::unexpected(size.error());
-    out.name = std::move(*name);
     out.kind = *kind;
     out.size = clampedToSigned(*size);
     if (out.kind != NodeKind::directory) {
@@ -299,16 +282,12 @@ class BodyReader {
       const std::size_t expected = expectedRecordCount(headerFileCount_, remaining());
       keyByDepthFirstIndex_.reserve(expected);
       adviseHugePages(keyByDepthFirstIndex_.data(), keyByDepthFirstIndex_.capacity() * sizeof(KeyBinding));
-      metadataByKey_.reserve(expected);
+      records_.reserve(expected);
     }
     FilesystemItemMetadata& record = records_.add();
     if (auto read = recordFields(*flags, record); !read) return read;
-    FilesystemMetadataKey key = record.identity.metadataKey();
-    keyByDepthFirstIndex_.emplace_back(depthFirstIndex, key);
-    // One hashing of the key; a later hard link of the same key takes the record's place.
-    if (auto [entry, added] = metadataByKey_.try_emplace(std::move(key), records_.share(record)); !added) {
-      entry->second = records_.share(record);
-    }
+    keyByDepthFirstIndex_.emplace_back(depthFirstIndex, record.identity.metadataKey());
+    records_.keyLast(keyByDepthFirstIndex_.back().second);
     return {};
   }
 
@@ -401,9 +380,8 @@ class BodyReader {
   std::int64_t decodedFileCount_ = 0;
   std::int64_t decodedTotalBytes_ = 0;
   std::int64_t recordCount_ = 0;
-  RecordArena records_;
+  BaselineRecordTable records_;
   FilesystemItemMetadata checkedRecord_;  // the records read but not kept
-  MetadataByKey metadataByKey_;
   BaselineMetadataSnapshot::KeyByDepthFirstIndex keyByDepthFirstIndex_;
 };
 

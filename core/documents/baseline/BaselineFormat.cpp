@@ -1,7 +1,6 @@
 #include "core/documents/baseline/BaselineFormat.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 namespace quorrel::baselineformat {
@@ -56,29 +55,6 @@ char* writeDate(char* at, Timestamp date) noexcept {
   static_assert(sizeof(double) == kDateLength);
   std::memcpy(at, &value, sizeof(double));
   return at + sizeof(double);
-}
-
-std::optional<Timestamp> dateFromBytes(const char* bytes) noexcept {
-  double value = 0;
-  std::memcpy(&value, bytes, sizeof(double));
-  if (!std::isfinite(value)) {
-    return std::nullopt;
-  }
-  const double whole = std::floor(value);
-  // Beyond ±9.2e9 seconds the nanosecond count cannot be held; the check on the sum below
-  // catches the edge.
-  if (std::fabs(whole) > 9.3e9) {
-    return std::nullopt;
-  }
-  const auto seconds = static_cast<std::int64_t>(whole);
-  const auto fraction = static_cast<std::int64_t>(std::llround((value - whole) * kNanosecondsPerSecond));
-  std::int64_t scaled = 0;
-  std::int64_t nanoseconds = 0;
-  if (__builtin_mul_overflow(seconds, kNanosecondsPerSecond, &scaled) ||
-      __builtin_add_overflow(scaled, fraction, &nanoseconds)) {
-    return std::nullopt;
-  }
-  return Timestamp(std::chrono::nanoseconds(nanoseconds));
 }
 
 }  // namespace quorrel::baselineformat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,35 @@ void appendDate(std::string& out, Timestamp date);
 // Writes the date's kDateLength bytes at `at` and answers their end.
 char* writeDate(char* at, Timestamp date) noexcept;
 // The date in the 8 bytes at `bytes`; nothing for a value that is not finite or that a Timestamp
-// cannot hold (about 292 years either side of 1970).
-std::optional<Timestamp> dateFromBytes(const char* bytes) noexcept;
+// cannot hold (about 292 years either side of 1970). Inline, without calls into the maths library
+// (the rounding is done by hand, exactly as floor and llround would), for the reader of a tree,
+// which calls it twice an item.
+inline std::optional<Timestamp> dateFromBytes(const char* bytes) noexcept {
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  double value = 0;
+  std::memcpy(&value, bytes, sizeof(double));
+  // Whole seconds beyond ±9.3e9 cannot be held as nanoseconds (the check on the sum below
+  // catches the edge); this also keeps NaN and the infinities out.
+  if (!(value >= -9.3e9 && value < 9.3e9 + 1)) {
+    return std::nullopt;
+  }
+  auto seconds = static_cast<std::int64_t>(value);  // toward zero; then down, for the floor
+  if (static_cast<double>(seconds) > value) {
+    seconds -= 1;
+  }
+  // In [0, 1e9): a value and its truncation differ exactly, so the half is rounded away from 0.
+  const double scaledFraction = (value - static_cast<double>(seconds)) * kNanosecondsPerSecond;
+  auto fraction = static_cast<std::int64_t>(scaledFraction);
+  if (scaledFraction - static_cast<double>(fraction) >= 0.5) {
+    fraction += 1;
+  }
+  std::int64_t scaled = 0;
+  std::int64_t nanoseconds = 0;
+  if (__builtin_mul_overflow(seconds, kNanosecondsPerSecond, &scaled) ||
+      __builtin_add_overflow(scaled, fraction, &nanoseconds)) {
+    return std::nullopt;
+  }
+  return Timestamp(std::chrono::nanoseconds(nanoseconds));
+}
 
 }  // namespace quorrel::baselineformat

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/documents/baseline/BaselineRecordTable.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
 #include "core/coverage/records/FilesystemMetadataCoverage.h"
 #include "core/index/metadata/FilesystemMetadataKey.h"
-#include "core/index/metadata/FilesystemMetadataSnapshot.h"
 
 namespace quorrel {
 
@@ -22,7 +22,7 @@ struct BaselineMetadataSnapshot {
   // filled in reading order, that costs no node allocation per item.
   using KeyByDepthFirstIndex = std::vector<std::pair<std::uint64_t, FilesystemMetadataKey>>;
 
-  MetadataByKey metadataByKey;
+  BaselineRecordTable metadataByKey;
   KeyByDepthFirstIndex keyByDepthFirstIndex;
   std::optional<std::string> rootIdentityValue;  // absent in version 1 files and when stored empty
   FilesystemMetadataCoverage coverage;
@@ -31,7 +31,7 @@ struct BaselineMetadataSnapshot {
   SharedItemMetadata metadata(std::uint64_t depthFirstIndex) const;
 
   // Records compare by value, not by their shared instances.
-  friend bool operator==(const BaselineMetadataSnapshot& left, const BaselineMetadataSnapshot& right);
+  friend bool operator==(const BaselineMetadataSnapshot&, const BaselineMetadataSnapshot&) = default;
 };
 
 }  // namespace quorrel

@@ -35,8 +35,8 @@ std::string escaped(std::string_view bytes) {
   return stored;
 }
 
-std::optional<std::string> unescaped(std::string_view stored) {
-  std::string bytes;
+bool unescapeInto(std::string_view stored, std::string& bytes) {
+  bytes.clear();
   bytes.reserve(stored.size());
   for (std::size_t at = 0; at < stored.size(); ++at) {
     if (stored[at] != kEscape) {
@@ -45,17 +45,17 @@ std::optional<std::string> unescaped(std::string_view stored) {
     }
     // An escape is NUL and one two-byte sequence from U+0080 to U+017F.
     if (at + 2 >= stored.size() || wellFormedUTF8Length(stored, at + 1) != 2) {
-      return std::nullopt;
+      return false;
     }
     const unsigned codePoint = ((static_cast<std::uint8_t>(stored[at + 1]) & 0x1F) << 6) |
                                (static_cast<std::uint8_t>(stored[at + 2]) & 0x3F);
     if (codePoint < kEscapeBase || codePoint > kEscapeBase + 0xFF) {
-      return std::nullopt;
+      return false;
     }
     bytes.push_back(static_cast<char>(codePoint - kEscapeBase));
     at += 2;
   }
-  return bytes;
+  return true;
 }
 
 }  // namespace
@@ -71,14 +71,15 @@ void appendBaselineString(std::string& out, std::string_view bytes) {
   out.append(stored);
 }
 
-std::optional<std::string> baselineStringBytes(std::string_view stored) {
+bool readBaselineString(std::string_view stored, std::string& out) {
   if (!isValidUTF8(stored)) {
-    return std::nullopt;
+    return false;
   }
   if (stored.find(kEscape) == std::string_view::npos) {
-    return std::string(stored);
+    out = std::string(stored);  // room for exactly its bytes, where assign could take twice the inline room
+    return true;
   }
-  return unescaped(stored);
+  return unescapeInto(stored, out);
 }
 
 }  // namespace quorrel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,8 @@ namespace quorrel {
 // Appends the stored form of `bytes`, its byte count first.
 void appendBaselineString(std::string& out, std::string_view bytes);
 
-// The bytes that a stored form stands for; nothing when the stored bytes are not valid UTF-8 or a
-// NUL is not followed by an escaped byte.
-std::optional<std::string> baselineStringBytes(std::string_view stored);
+// Sets `out` to the bytes that a stored form stands for; false, leaving `out` unspecified, when the
+// stored bytes are not valid UTF-8 or a NUL is not followed by an escaped byte.
+bool readBaselineString(std::string_view stored, std::string& out);
 
 }  // namespace quorrel

@@ -229,9 +229,10 @@ class DeviceScopedIdentityTable {
     const std::optional<std::uint64_t> inode = primaryInode(identity);
     const auto [entry, made] = inode ? emplaceSlot(primary_, *inode, next) : emplaceSlot(foreign_, identity, next);
     if (made) {
-      entries_.push_back({identity, Value{}});
+      // The deque's last value: no index into it is worked out for a new entry.
+      return {&entries_.emplace_back(identity, Value{}).value, true};
     }
-    return {valueAt(entry), made};
+    return {valueAt(entry), false};
   }
 
   void set(const HardlinkID& identity, Value value) { *emplace(identity).first = std::move(value); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "core/index/metadata/CopyOnWrite.h"
 #include "core/index/metadata/FilesystemItemMetadata.h"
@@ -11,8 +10,6 @@
 #include "core/index/tree/IndexNode.h"
 
 namespace quorrel {
-
-using MetadataByKey = std::unordered_map<FilesystemMetadataKey, SharedItemMetadata>;
 
 // A value copy of a metadata store. Later changes to the store do not reach it, and it stays valid
 // after the store is gone; its table is shared with the store until either side writes. It holds

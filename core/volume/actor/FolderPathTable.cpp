@@ -1,6 +1,9 @@
 #include "core/volume/actor/FolderPathTable.h"
 
+#include <string.h>
+
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace quorrel {
@@ -19,16 +22,21 @@ std::optional<std::string_view> folderPathAbove(std::string_view path, std::stri
   return above.ends_with('/') ? std::nullopt : std::optional(above);
 }
 
-// The item's own name when its path is its parent's path and that name joined by one slash.
-std::optional<std::string_view> folderLeafName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
+}  // namespace
+
+std::optional<FolderPathTable::PathSplit> FolderPathTable::splitPath(std::string_view path) noexcept {
+  // Searched by the C library, many bytes at a time: a scan splits the path of every folder.
+  const void* found = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  if (found == nullptr) {
     return std::nullopt;
   }
-  return path.substr(slash + 1);
+  const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+  // The item's own name when its path is its parent's path and that name joined by one slash.
+  if (slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
+    return std::nullopt;
+  }
+  return PathSplit{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
-
-}  // namespace
 
 std::optional<std::string> FolderPathTable::path(const HardlinkID& identity) const {
   std::vector<std::string_view> names;
@@ -126,7 +134,12 @@ void FolderPathTable::confirm(const HardlinkID& identity, std::string_view path)
   Confirmed& confirmed = confirmed_[confirmedSlot(identity)];
   confirmed.held = true;
   confirmed.identity = identity;
-  confirmed.path.assign(path);
+  // Over the path the slot held, in its room: a scan confirms every folder it stores. The length
+  // the call is given may exceed the one asked for (g++ 12 passes the new capacity).
+  confirmed.path.resize_and_overwrite(path.size(), [path](char* bytes, std::size_t) {
+    std::memcpy(bytes, path.data(), path.size());
+    return path.size();
+  });
   confirmed.changeCount = changeCount_;
 }
 
@@ -144,22 +157,25 @@ bool FolderPathTable::parentChainHolds(const HardlinkID& start, const HardlinkID
   return false;
 }
 
-void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent) {
-  // A folder the table does not hold is nowhere yet (every confirmed place is of a held folder):
-  // a scan's new folder costs one probe before it is stored.
-  const bool replaces = places_.contains(identity);
-  if (replaces && isAt(identity, path)) {
-    return;
-  }
-  const std::optional<std::string_view> leaf = folderLeafName(path);
+void FolderPathTable::store(const HardlinkID& identity, std::string_view path, const std::optional<PathSplit>& split,
+                            const std::optional<HardlinkID>& parent) {
+  // The parent is asked about first: nothing after it changes the table until the folder's place
+  // is set, so a scan's new folder costs one probe of the table, its emplacement.
   const auto& primaryDevice = places_.domain().primaryDevice;
-  const bool belowParent = leaf && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
-                           isAt(*parent, *folderPathAbove(path, *leaf)) &&
-                           !(replaces && parentChainHolds(*parent, identity));
+  const bool belowParent = split && parent && primaryDevice == parent->dev && parent->ino != kWholePath &&
+                           isAt(*parent, split->above);
+  const auto [place, made] = places_.emplace(identity);
+  const bool replaces = !made;
   if (replaces) {
+    if (isAt(identity, path)) {
+      return;
+    }
     placesMoved();
   }
-  *places_.emplace(identity).first = belowParent ? Place{parent->ino, NodeName(*leaf)} : Place{kWholePath, NodeName(path)};
+  // A folder put below one of its own descendants keeps its whole path: following parents from
+  // any entry never comes back to it.
+  const bool namedByParent = belowParent && !(replaces && parentChainHolds(*parent, identity));
+  *place = namedByParent ? Place{parent->ino, NodeName(split->leaf)} : Place{kWholePath, NodeName(path)};
   confirm(identity, path);
 }
 

@@ -35,8 +35,22 @@ class FolderPathTable {
   // Whether the folder is known to be at `path`; builds no path.
   bool isAt(const HardlinkID& identity, std::string_view path) const;
 
+  // A folder's path as the path of the folder that holds it and its own name (views into it);
+  // nothing when the path does not end in a name below a folder, and its folder keeps its whole path.
+  struct PathSplit {
+    std::string_view above;
+    std::string_view leaf;
+  };
+  static std::optional<PathSplit> splitPath(std::string_view path) noexcept;
+
   // The folder is at `path`; `parent` is the identity of the folder that holds it, when known.
-  void store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent);
+  void store(const HardlinkID& identity, std::string_view path, const std::optional<HardlinkID>& parent) {
+    store(identity, path, splitPath(path), parent);
+  }
+  // The same for a caller that split the path already (to find the parent by it): `split` is
+  // splitPath(path).
+  void store(const HardlinkID& identity, std::string_view path, const std::optional<PathSplit>& split,
+             const std::optional<HardlinkID>& parent);
   // Forgets the folder when `path` is where the table has it.
   void forget(const HardlinkID& identity, std::string_view path);
 

@@ -1,5 +1,7 @@
 #include "core/volume/actor/VolumeIdentityLedger.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "core/index/builder/ScanBuilderNode.h"
@@ -12,8 +14,13 @@ namespace {
 // Parent and leaf of an absolute path (views into it); nothing when the path has no parent to
 // refer to.
 std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos || slash + 1 == path.size()) {
+  // Searched by the C library, many bytes at a time.
+  const void* found = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+  if (slash + 1 == path.size()) {
     return std::nullopt;
   }
   return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
@@ -71,8 +78,10 @@ std::uint64_t ledgerIgnoredInsertions(const ScanBuilder& builder) {
 // A scanned folder is where it was scanned, below the folder the builder has at its parent path.
 void ledgerStoreScannedFolder(FolderPathTable& folders, const ScanRecord& record, ScanBuilder& builder) {
   if (record.hardlink) {
-    const auto split = ledgerParentAndLeaf(record.path);
-    folders.store(*record.hardlink, record.path, split ? ledgerBuilderIdentity(builder, split->first) : std::nullopt);
+    // Split once: the parent is found by the path above the folder's name, and kept by it.
+    const std::optional<FolderPathTable::PathSplit> split = FolderPathTable::splitPath(record.path);
+    folders.store(*record.hardlink, record.path, split,
+                  split ? ledgerBuilderIdentity(builder, split->above) : std::nullopt);
   }
 }
 

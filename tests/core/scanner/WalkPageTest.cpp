@@ -53,6 +53,22 @@ TEST(WalkPageTest, EveryStepHandsOutItsPathExactly) {
   }
 }
 
+// Far more text than a page starts with room for: what it held before each growth stays whole.
+TEST(WalkPageTest, APageFullOfLongPathsHandsEachOutWhole) {
+  WalkPage page;
+  std::vector<std::string> paths;
+  for (std::size_t index = 0; index < WalkPage::capacity; ++index) {
+    const std::string folder = "/root/" + std::string(200, static_cast<char>('a' + index / 2 % 26)) + "/";
+    const std::string name = std::to_string(index) + std::string(250, 'n');
+    page.addListedEntry(index / 2 + 1, folder, name, {}, EntrySettlement{});
+    paths.push_back(folder + name);
+  }
+  ASSERT_EQ(page.size(), paths.size());
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    EXPECT_EQ(pathOfStep(page.step(index)), paths[index]) << "step " << index;
+  }
+}
+
 TEST(WalkPageTest, AListingsEntriesKeepTheirFolderAcrossOtherStepsAndListings) {
   // Listings 1 and 2 have folders of one length; other steps between them change the folder held.
   struct Step {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorrel {
@@ -72,6 +75,26 @@ TEST(FolderPathTableTest, FoldersAtTheTopOfTheFileSystem) {
   EXPECT_TRUE(table.isAt(folder(2), "/usr"));
   EXPECT_FALSE(table.isAt(folder(2), "usr"));
   EXPECT_FALSE(table.isAt(folder(2), "//usr"));
+}
+
+TEST(FolderPathTableTest, APathSplitsIntoItsFolderAndNameOnlyWhenJoinedByOneSlash) {
+  struct Case {
+    const char* path;
+    std::optional<std::pair<std::string_view, std::string_view>> split;
+  };
+  const Case cases[] = {
+      {"/usr", std::pair{"/", "usr"}}, {"/r/a/b", std::pair{"/r/a", "b"}}, {"r/a", std::pair{"r", "a"}},
+      {"/r//a", std::nullopt},         {"/r/a/", std::nullopt},            {"/", std::nullopt},
+      {"name", std::nullopt},          {"", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    const std::optional<FolderPathTable::PathSplit> split = FolderPathTable::splitPath(test.path);
+    ASSERT_EQ(split.has_value(), test.split.has_value()) << test.path;
+    if (split) {
+      EXPECT_EQ(split->above, test.split->first) << test.path;
+      EXPECT_EQ(split->leaf, test.split->second) << test.path;
+    }
+  }
 }
 
 // Far more folders than the table remembers as confirmed, so that remembered places share slots.
