@@ -1,7 +1,5 @@
 #include "core/scanner/WalkPage.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "core/scanner/DirectoryReadIssue.h"
 #include "platform/fs/FileError.h"
+#include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -16,14 +15,10 @@ namespace {
 
 int errnoOrIO(int errorNumber) { return errorNumber == 0 ? EIO : errorNumber; }
 
-// Where the name starts: after the last '/', else at 0. Searched by the C library, which scans
-// many bytes at a time: a byte-by-byte search took half of adding an item.
+// Where the name starts: after the last '/', else at 0.
 std::size_t nameStartOf(std::string_view path) {
-  if (path.empty()) {
-    return 0;
-  }
-  const void* slash = ::memrchr(path.data(), '/', path.size());
-  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) + 1 : 0;
+  const std::size_t slash = lastSlashIn(path);
+  return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 }  // namespace

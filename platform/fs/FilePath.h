@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,13 @@ std::string appendPathComponent(std::string_view base, std::string_view componen
 // The names of a path: split on "/", empty pieces dropped ("//a//b/" gives "a", "b"). The leading
 // "/" of an absolute path yields no component of its own; test the first byte where it matters.
 std::vector<std::string> pathComponents(std::string_view path);
+
+// Where the last "/" of `path` is, or npos. Searched by the C library, many bytes at a time: the
+// scan splits the path of every item it adds.
+inline std::size_t lastSlashIn(std::string_view path) noexcept {
+  const void* slash = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  return slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - path.data()) : std::string_view::npos;
+}
 
 // The last name of a path, ignoring trailing "/" ("/a/b/" gives "b"); "/" for "/" and "" for "".
 // A view into `path`.

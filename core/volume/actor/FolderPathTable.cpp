@@ -1,10 +1,10 @@
 #include "core/volume/actor/FolderPathTable.h"
 
-#include <string.h>
-
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#include "platform/fs/FilePath.h"
 
 namespace quorrel {
 namespace {
@@ -25,12 +25,10 @@ std::optional<std::string_view> folderPathAbove(std::string_view path, std::stri
 }  // namespace
 
 std::optional<FolderPathTable::PathSplit> FolderPathTable::splitPath(std::string_view path) noexcept {
-  // Searched by the C library, many bytes at a time: a scan splits the path of every folder.
-  const void* found = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
-  if (found == nullptr) {
+  const std::size_t slash = lastSlashIn(path);
+  if (slash == std::string_view::npos) {
     return std::nullopt;
   }
-  const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
   // The item's own name when its path is its parent's path and that name joined by one slash.
   if (slash + 1 == path.size() || (slash > 0 && path[slash - 1] == '/')) {
     return std::nullopt;

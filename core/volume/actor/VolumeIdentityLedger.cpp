@@ -1,11 +1,10 @@
 #include "core/volume/actor/VolumeIdentityLedger.h"
 
-#include <string.h>
-
 #include <algorithm>
 
 #include "core/index/builder/ScanBuilderNode.h"
 #include "core/index/tree/PathContainment.h"
+#include "platform/fs/FilePath.h"
 #include "platform/invariant/Invariant.h"
 
 namespace quorrel {
@@ -14,13 +13,8 @@ namespace {
 // Parent and leaf of an absolute path (views into it); nothing when the path has no parent to
 // refer to.
 std::optional<std::pair<std::string_view, std::string_view>> ledgerParentAndLeaf(std::string_view path) {
-  // Searched by the C library, many bytes at a time.
-  const void* found = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
-  if (found == nullptr) {
-    return std::nullopt;
-  }
-  const auto slash = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
-  if (slash + 1 == path.size()) {
+  const std::size_t slash = lastSlashIn(path);
+  if (slash == std::string_view::npos || slash + 1 == path.size()) {
     return std::nullopt;
   }
   return std::pair{slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
