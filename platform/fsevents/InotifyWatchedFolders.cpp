@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
+#include "platform/fs/FilePath.h"
 #include "platform/hash/HashCombine.h"
 
 namespace quorrel {
@@ -38,6 +40,19 @@ PathKeys pathKeys(std::string_view path) {
   return keys;
 }
 
+// The key of a path's folder part (what precedes its last name), worked out once for a run of
+// paths that share it: a scan's walker watches the folders of one parent one after another.
+// A key follows from the text alone, so the last one may serve any store.
+std::uint64_t parentKeyOf(std::string_view parent) {
+  thread_local std::string lastParent;
+  thread_local std::uint64_t lastKey = pathKeys("").path;
+  if (parent != lastParent) {
+    lastKey = pathKeys(parent).path;
+    lastParent.assign(parent);
+  }
+  return lastKey;
+}
+
 // The path of the folder holding the item `name` ends `path` with.
 std::string_view parentPath(std::string_view path, std::string_view name) {
   std::string_view parent = path.substr(0, static_cast<std::size_t>(name.data() - path.data()));
@@ -57,14 +72,19 @@ void appendName(std::string& path, std::string_view name) {
 }  // namespace
 
 InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
-  const PathKeys keys = pathKeys(path);
+  std::string_view named = path;
+  while (named.ends_with('/')) {
+    named.remove_suffix(1);
+  }
+  const std::size_t slash = lastSlashIn(named);
+  const std::string_view name = slash == std::string_view::npos ? named : named.substr(slash + 1);
   Arrival made;
   made.watch_ = watch;
   made.path_ = path;
-  made.name_ = keys.name;
-  made.ownName_ = keys.name;
-  made.pathKey_ = keys.path;
-  made.parentKey_ = keys.parent;
+  made.name_ = name;
+  made.ownName_ = name;
+  made.parentKey_ = name.empty() ? kEmptyPathKey : parentKeyOf(named.substr(0, named.size() - name.size()));
+  made.pathKey_ = name.empty() ? kEmptyPathKey : extendedKey(made.parentKey_, name);
   return made;
 }
 
@@ -74,8 +94,8 @@ void InotifyWatchedFolders::place(int watch, std::string_view path, bool replace
 
 void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
   const int watch = arrival.watch_;
-  const auto stored = folders_.find(watch);
-  if (stored != folders_.end() && !replaces) {
+  Folder* const stored = folders_.find(watch);
+  if (stored != nullptr && !replaces) {
     return;
   }
   std::optional<int> parent;
@@ -83,16 +103,16 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
     parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
   }
   const std::uint64_t pathKey = arrival.pathKey_;
-  if (stored != folders_.end()) {
+  if (stored != nullptr) {
     // A parent below the folder itself can only come of stale paths: it keeps its whole path.
     if (parent && !isWithin(*parent, watch)) {
-      relocate(watch, stored->second, *parent, arrival.name_, pathKey);
+      relocate(watch, *stored, *parent, arrival.name_, pathKey);
     } else {
-      relocate(watch, stored->second, kNone, arrival.path_, pathKey);
+      relocate(watch, *stored, kNone, arrival.path_, pathKey);
     }
     return;
   }
-  Folder& folder = folders_[watch];
+  Folder& folder = *folders_.insert(watch).first;
   folder.pathKey = pathKey;
   if (parent) {
     folder.parent = *parent;
@@ -100,10 +120,7 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
   } else {
     folder.name = arrival.path_;
   }
-  const auto indexed = watchByPathKey_.emplace(pathKey, watch);
-  if (!indexed.second) {
-    indexed.first->second = watch;  // see index()
-  }
+  *watchByPathKey_.insert(pathKey).first = watch;  // an older folder's key included: see index()
   link(watch, folder);
 }
 
@@ -115,11 +132,11 @@ void InotifyWatchedFolders::move(int moved, int toParent, std::string_view toNam
 }
 
 void InotifyWatchedFolders::erase(int watch) {
-  const auto found = folders_.find(watch);
-  if (found == folders_.end()) {
+  Folder* const found = folders_.find(watch);
+  if (found == nullptr) {
     return;
   }
-  Folder& folder = found->second;
+  Folder& folder = *found;
   if (folder.firstChild != kNone) {
     // Their paths, and so their keys, stay as they were.
     const std::string base = path(watch).value_or(std::string());
@@ -135,7 +152,7 @@ void InotifyWatchedFolders::erase(int watch) {
   }
   unindex(watch, folder);
   unlink(watch, folder);
-  folders_.erase(found);
+  folders_.erase(watch);
 }
 
 std::vector<int> InotifyWatchedFolders::eraseTree(int top) {
@@ -160,12 +177,12 @@ std::vector<int> InotifyWatchedFolders::eraseTree(int top) {
 std::optional<std::string> InotifyWatchedFolders::path(int watch) const {
   std::vector<const Folder*> chain;
   for (int link = watch; link != kNone;) {
-    const auto found = folders_.find(link);
-    if (found == folders_.end()) {
+    const Folder* const found = folders_.find(link);
+    if (found == nullptr) {
       return std::nullopt;
     }
-    chain.push_back(&found->second);
-    link = found->second.parent;
+    chain.push_back(found);
+    link = found->parent;
   }
   std::string path = chain.back()->name;
   for (auto folder = chain.rbegin() + 1; folder != chain.rend(); ++folder) {
@@ -179,15 +196,15 @@ std::optional<int> InotifyWatchedFolders::watchAt(std::string_view path) const {
 }
 
 std::optional<int> InotifyWatchedFolders::find(std::uint64_t pathKey, std::string_view path) const {
-  const auto indexed = watchByPathKey_.find(pathKey);
-  if (indexed == watchByPathKey_.end()) {
+  const int* const indexed = watchByPathKey_.find(pathKey);
+  if (indexed == nullptr) {
     return std::nullopt;
   }
-  const Folder& folder = folders_.at(indexed->second);
+  const Folder& folder = at(*indexed);
   const bool named = folder.parent == kNone ? folder.name == path
                                             : path.size() > folder.name.size() && path.ends_with(folder.name) &&
                                                   path[path.size() - folder.name.size() - 1] == '/';
-  return named ? std::optional(indexed->second) : std::nullopt;
+  return named ? std::optional(*indexed) : std::nullopt;
 }
 
 void InotifyWatchedFolders::relocate(int watch, Folder& folder, int parent, std::string_view name,
@@ -222,7 +239,7 @@ void InotifyWatchedFolders::relocate(int watch, Folder& folder, int parent, std:
 }
 
 bool InotifyWatchedFolders::isWithin(int watch, int ancestor) const {
-  for (int link = watch; link != kNone; link = folders_.at(link).parent) {
+  for (int link = watch; link != kNone; link = at(link).parent) {
     if (link == ancestor) {
       return true;
     }
@@ -231,14 +248,25 @@ bool InotifyWatchedFolders::isWithin(int watch, int ancestor) const {
 }
 
 void InotifyWatchedFolders::index(int watch, const Folder& folder) {
-  watchByPathKey_.insert_or_assign(folder.pathKey, watch);
+  *watchByPathKey_.insert(folder.pathKey).first = watch;
 }
 
 void InotifyWatchedFolders::unindex(int watch, const Folder& folder) {
-  const auto indexed = watchByPathKey_.find(folder.pathKey);
-  if (indexed != watchByPathKey_.end() && indexed->second == watch) {
-    watchByPathKey_.erase(indexed);
+  if (const int* const indexed = watchByPathKey_.find(folder.pathKey); indexed != nullptr && *indexed == watch) {
+    watchByPathKey_.erase(folder.pathKey);
   }
+}
+
+InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(int watch) {
+  return const_cast<Folder&>(std::as_const(*this).at(watch));
+}
+
+const InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(int watch) const {
+  const Folder* const found = folders_.find(watch);
+  if (found == nullptr) {
+    throw std::out_of_range("no watched folder has this watch");
+  }
+  return *found;
 }
 
 void InotifyWatchedFolders::link(int watch, Folder& folder) {

@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "platform/fsevents/LinearProbeTable.h"
 
 namespace quorrel {
 
@@ -20,11 +19,6 @@ namespace quorrel {
 class InotifyWatchedFolders {
  public:
   class Arrival;
-
-  InotifyWatchedFolders() = default;
-  InotifyWatchedFolders(InotifyWatchedFolders&&) noexcept = default;
-  // The tables' memory goes with them: one store never takes another's place.
-  InotifyWatchedFolders& operator=(InotifyWatchedFolders&&) = delete;
 
   // Makes what storing the folder at `path` (which must outlive it) as `watch` takes but the
   // store itself: its owner makes it before taking its lock, so that hashing the path and naming
@@ -50,10 +44,10 @@ class InotifyWatchedFolders {
  private:
   static constexpr int kNone = -1;
 
-  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. With both tables'
-  // nodes and buckets a folder costs about 130 bytes, where its whole path cost about 250. Links
-  // are watches; a folder without parent (the root, or one whose parent was not stored) has its
-  // whole path as its name.
+  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. In both tables'
+  // slots a folder costs about 100 bytes, where its whole path cost about 250. Links are watches;
+  // a folder without parent (the root, or one whose parent was not stored) has its whole path as
+  // its name.
   struct Folder {
     int parent = kNone;
     int firstChild = kNone;       // the children, linked both ways, so that a move or a removal
@@ -75,14 +69,17 @@ class InotifyWatchedFolders {
   void unindex(int watch, const Folder& folder);
   void link(int watch, Folder& folder);
   void unlink(int watch, Folder& folder);
-  Folder& at(int watch) { return folders_.at(watch); }
+  Folder& at(int watch);
+  const Folder& at(int watch) const;
 
-  // Both tables' nodes come from a pool of their own rather than the process's allocator, a
-  // call per folder that a scan's walkers would make side by side; the pool moves with them.
-  std::unique_ptr<std::pmr::unsynchronized_pool_resource> memory_ =
-      std::make_unique<std::pmr::unsynchronized_pool_resource>();
-  std::pmr::unordered_map<int, Folder> folders_{memory_.get()};
-  std::pmr::unordered_map<std::uint64_t, int> watchByPathKey_{memory_.get()};
+  // The kernel numbers an instance's watches one after another, so a watch is its own hash and a
+  // scan's folders fill neighbouring slots; a path key is a hash already.
+  struct OwnValue {
+    std::size_t operator()(std::uint64_t value) const { return static_cast<std::size_t>(value); }
+  };
+
+  LinearProbeTable<int, Folder, OwnValue> folders_;
+  LinearProbeTable<std::uint64_t, int, OwnValue> watchByPathKey_;
 };
 
 class InotifyWatchedFolders::Arrival {
