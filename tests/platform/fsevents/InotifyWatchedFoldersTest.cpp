@@ -86,6 +86,30 @@ TEST(InotifyWatchedFoldersTest, AFolderWhoseParentIsNotStoredKeepsItsWholePath) 
   EXPECT_EQ(folders.path(5), std::nullopt);
 }
 
+// Arrivals one after another whose paths share more or less, with doubled and trailing slashes:
+// each finds its parent, and is found by its plain path.
+TEST(InotifyWatchedFoldersTest, ArrivalsFindTheirParentsWhateverPathCameBefore) {
+  const std::vector<std::pair<std::string, std::string>> arrivals{
+      {"/r", "/r"},           {"/r/ab", "/r/ab"},       {"/r/a", "/r/a"},         {"/r/a//b/", "/r/a/b"},
+      {"/r/abc", "/r/abc"},   {"/r/abc/d", "/r/abc/d"}, {"/r/a/b/c", "/r/a/b/c"}, {"/r/a/bc", "/r/a/bc"},
+      {"//r/ab/e", "/r/ab/e"}};
+  InotifyWatchedFolders folders;
+  int watch = 0;
+  for (const auto& [arrivalPath, plainPath] : arrivals) {
+    folders.place(InotifyWatchedFolders::arrival(++watch, arrivalPath), false);
+  }
+  watch = 0;
+  for (const auto& [arrivalPath, plainPath] : arrivals) {
+    ++watch;
+    EXPECT_EQ(folders.watchAt(plainPath), watch) << arrivalPath;
+  }
+  // Linked to their parents: a move of "/r/a" carries them.
+  folders.move(3, 2, "moved");
+  EXPECT_EQ(folders.path(7), "/r/ab/moved/b/c");
+  EXPECT_EQ(folders.path(8), "/r/ab/moved/bc");
+  EXPECT_EQ(folders.path(9), "/r/ab/e");
+}
+
 TEST(InotifyWatchedFoldersTest, AStoredFolderMovesOnlyWhenReplaced) {
   InotifyWatchedFolders folders;
   folders.place(1, "/r", true);

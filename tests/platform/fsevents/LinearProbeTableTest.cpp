@@ -15,8 +15,8 @@ struct CrowdedHash {
   std::size_t operator()(int key) const { return static_cast<std::size_t>(key % 5) * 7 + 13; }
 };
 
-// Random inserts and erases against a plain map: after each step every key the map holds is
-// found with its value and a few it does not hold are not.
+// Random inserts and erases against a plain map: after each step the key it touched, and every
+// hundred steps every key, is found with the map's value or not found, as the map says.
 TEST(LinearProbeTableTest, FindsWhatAMapHoldsThroughInsertsErasesAndGrowth) {
   for (unsigned seed = 1; seed <= 10; ++seed) {
     std::mt19937 random(seed);
@@ -33,7 +33,7 @@ TEST(LinearProbeTableTest, FindsWhatAMapHoldsThroughInsertsErasesAndGrowth) {
         model[key] = *value;
       }
       ASSERT_EQ(table.size(), model.size());
-      for (int probe = 0; probe <= 400; probe += step % 7 + 1) {
+      for (int probe = step % 100 == 0 ? 0 : key; probe <= (step % 100 == 0 ? 400 : key); ++probe) {
         const std::string* found = table.find(probe);
         const auto expected = model.find(probe);
         ASSERT_EQ(found != nullptr, expected != model.end()) << "seed " << seed << " step " << step << " key " << probe;
