@@ -17,7 +17,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/dispatch/ComputeExecutor.h"
 #include "platform/dispatch/DescriptorReactor.h"
 #include "platform/fs/FileDescriptor.h"
 #include "platform/fsevents/FileEventFlags.h"
@@ -67,7 +66,6 @@ std::string maximumUserWatchesText() {
 class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
   explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
-  ~InotifyTreeWatch();
   InotifyTreeWatch(const InotifyTreeWatch&) = delete;
   InotifyTreeWatch& operator=(const InotifyTreeWatch&) = delete;
 
@@ -153,16 +151,6 @@ class InotifyFileEventStream final : public FileEventStream {
  private:
   std::shared_ptr<InotifyTreeWatch> watch_;
 };
-
-InotifyTreeWatch::~InotifyTreeWatch() {
-  watch_.reset();  // no callback reads the folders from here on
-  // The descriptor's close drops every watch in the kernel, a tenth of a second for a large tree,
-  // and freeing that many folders takes about half as long again: the compute threads free them
-  // meanwhile, so that whoever waits for the watch to end waits for the close alone.
-  ComputeExecutor::shared().post([folders = std::move(folders_)]() mutable {
-    const InotifyWatchedFolders released = std::move(folders);
-  });
-}
 
 FileEventStreamError InotifyTreeWatch::watchLimitError(std::string_view context) const {
   return {FileEventStreamError::Code::watchLimitReached,
