@@ -44,10 +44,10 @@ class InotifyWatchedFolders {
  private:
   static constexpr int kNone = -1;
 
-  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. In both tables'
-  // slots a folder costs about 100 bytes, where its whole path cost about 250. Links are watches;
-  // a folder without parent (the root, or one whose parent was not stored) has its whole path as
-  // its name.
+  // One watched folder: 56 bytes, and its name's own allocation past 15 bytes. Its two slots take
+  // 80 bytes, and the tables are three eighths to three quarters full, so a folder costs 110 to 210
+  // bytes, where its whole path cost about 250. Links are watches; a folder without parent (the
+  // root, or one whose parent was not stored) has its whole path as its name.
   struct Folder {
     int parent = kNone;
     int firstChild = kNone;       // the children, linked both ways, so that a move or a removal
