@@ -4,7 +4,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/fs/FilePath.h"
 #include "platform/hash/HashCombine.h"
 
 namespace quorrel {
@@ -40,19 +39,6 @@ PathKeys pathKeys(std::string_view path) {
   return keys;
 }
 
-// The key of a path's folder part (what precedes its last name), worked out once for a run of
-// paths that share it: a scan's walker watches the folders of one parent one after another.
-// A key follows from the text alone, so the last one may serve any store.
-std::uint64_t parentKeyOf(std::string_view parent) {
-  thread_local std::string lastParent;
-  thread_local std::uint64_t lastKey = pathKeys("").path;
-  if (parent != lastParent) {
-    lastKey = pathKeys(parent).path;
-    lastParent.assign(parent);
-  }
-  return lastKey;
-}
-
 // The path of the folder holding the item `name` ends `path` with.
 std::string_view parentPath(std::string_view path, std::string_view name) {
   std::string_view parent = path.substr(0, static_cast<std::size_t>(name.data() - path.data()));
@@ -72,19 +58,14 @@ void appendName(std::string& path, std::string_view name) {
 }  // namespace
 
 InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
-  std::string_view named = path;
-  while (named.ends_with('/')) {
-    named.remove_suffix(1);
-  }
-  const std::size_t slash = lastSlashIn(named);
-  const std::string_view name = slash == std::string_view::npos ? named : named.substr(slash + 1);
+  const PathKeys keys = pathKeys(path);
   Arrival made;
   made.watch_ = watch;
   made.path_ = path;
-  made.name_ = name;
-  made.ownName_ = name;
-  made.parentKey_ = name.empty() ? kEmptyPathKey : parentKeyOf(named.substr(0, named.size() - name.size()));
-  made.pathKey_ = name.empty() ? kEmptyPathKey : extendedKey(made.parentKey_, name);
+  made.name_ = keys.name;
+  made.ownName_ = keys.name;
+  made.pathKey_ = keys.path;
+  made.parentKey_ = keys.parent;
   return made;
 }
 
