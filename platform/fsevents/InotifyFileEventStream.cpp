@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +46,16 @@ constexpr std::uint32_t kTreeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE
                                     IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_EXCL_UNLINK;
 constexpr std::uint32_t kAncestorMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
+using Watch = InotifyWatchedFolders::Watch;
+
+// A watch's key among all the stream's instances: its descriptor there, and which instance.
+constexpr std::size_t kInstancesAtMost = 4;
+Watch watchKey(std::size_t instance, int descriptor) {
+  return static_cast<Watch>(descriptor) * static_cast<Watch>(kInstancesAtMost) + static_cast<Watch>(instance);
+}
+std::size_t instanceOf(Watch watch) { return static_cast<std::size_t>(watch) % kInstancesAtMost; }
+int descriptorOf(Watch watch) { return static_cast<int>(watch / static_cast<Watch>(kInstancesAtMost)); }
+
 std::string joinedPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') {
@@ -63,9 +75,18 @@ std::string maximumUserWatchesText() {
 // removal of the root itself. Once started, everything runs on the descriptor reactor's thread
 // but watchFolder(), which a scan calls from its walkers (the map of watched folders is locked for
 // them); the batch latency is timed on the options' clock, whose firing posts the batch there.
+//
+// The kernel adds watches to one inotify instance one at a time, and drops them one at a time
+// when it closes, about a microsecond each: for a scan's walkers there are several instances, a
+// walker to each, added to and closed side by side. Their events come in no order between
+// instances, so a folder's move cannot be followed from one side to the other: with several
+// instances, a folder leaving is forgotten with what it holds and a folder arriving is watched and
+// reported anew, to be scanned again. A watch's path so never changes, whatever order its
+// events come in.
 class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWatch> {
  public:
   explicit InotifyTreeWatch(FileEventStreamOptions options) : options_(std::move(options)) {}
+  ~InotifyTreeWatch();
   InotifyTreeWatch(const InotifyTreeWatch&) = delete;
   InotifyTreeWatch& operator=(const InotifyTreeWatch&) = delete;
 
@@ -80,29 +101,36 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
     std::uint32_t cookie = 0;
     // The watch of the folder that moved, if it is one this holds: a departure settled by its
     // path would find a folder made there since, in the same read.
-    std::optional<int> folder;
+    std::optional<Watch> folder;
   };
 
   std::expected<void, FileEventStreamError> watchAncestors();
+  // Opens the instances the walkers add their watches to beside the first, as many as there are
+  // walkers (fewer where the user's limit on instances is near).
+  void openWalkerInstances();
+  // The instance this thread adds a handed folder's watch to: walkers take them in turn.
+  std::size_t walkerInstance();
+  bool followsMoves() const { return instances_.size() == 1; }
   // Watches `directory` and every folder below it on the root's device. With `reportContents`,
   // everything found below is reported as created: it may predate the watch.
   std::expected<void, FileEventStreamError> watchTree(const std::string& directory, bool reportContents);
   void read();
+  void readInstance(std::size_t instance);
   void armBatch();
   void deliverBatch();
   void end();
-  void translate(const inotify_event& event);
+  void translate(Watch watch, const inotify_event& event);
   void watchArrivedDirectory(const std::string& path);
   // Stores where `watch` is; under watchesMutex_.
-  void rememberWatch(int watch, std::string_view path);
-  std::optional<std::string> watchedPath(int watch);
+  void rememberWatch(Watch watch, std::string_view path);
+  std::optional<std::string> watchedPath(Watch watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
   // its own; under watchesMutex_ (held by `lock`, let go while it waits).
-  void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch);
+  void awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, Watch watch);
   void failForLackOfWatches(std::string_view context);
-  std::optional<int> watchAt(const std::string& path);
-  void followMovedFolder(int moved, int destinationWatch, std::string_view name);
-  void forgetWatchesBelow(int top);
+  std::optional<Watch> watchAt(const std::string& path);
+  void followMovedFolder(Watch moved, Watch destinationWatch, std::string_view name);
+  void forgetWatchesBelow(Watch top);
   void settleUnpairedMoves();
   void emit(std::string path, std::uint32_t flags);
   FileEventStreamError watchLimitError(std::string_view context) const;
@@ -111,15 +139,18 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   DescriptorReactor& reactor_ = DescriptorReactor::shared();
   FileEventStream::BatchHandler onBatch_;
   FileEventStream::FailureHandler onFailure_;
-  FileDescriptor inotify_;
+  // The first holds the root, its ancestors and what the stream walks itself; from start on, none
+  // is added or taken away.
+  std::vector<FileDescriptor> instances_;
+  std::atomic<std::size_t> nextWalkerInstance_{0};
   std::mutex watchesMutex_;
   InotifyWatchedFolders folders_;  // under watchesMutex_
   // Walkers add their watches side by side, outside watchesMutex_, each counted from just before
   // it adds a watch until it has stored it, so the reactor can tell when an event of a watch it
   // does not know yet may still become known.
   InFlightWatchRegistrations registrations_;
-  std::unordered_set<int> ancestorWatches_;
-  int rootWatch_ = -1;
+  std::unordered_set<Watch> ancestorWatches_;
+  Watch rootWatch_ = -1;
   std::atomic<bool> acceptsFolders_{false};  // from start until stop
   dev_t rootDevice_ = 0;
   std::vector<PendingMove> pendingMoves_;
@@ -130,7 +161,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   bool batchArmed_ = false;
   bool stopped_ = false;
   std::atomic<std::size_t> watchCount_{0};
-  DescriptorWatch watch_;  // last: ends before what its callback reads
+  std::vector<DescriptorWatch> readers_;  // one per instance; last: they end before what they read
 };
 
 // The stream its owner holds: stops the watch when it goes. Batches armed on the clock hold the
@@ -152,6 +183,19 @@ class InotifyFileEventStream final : public FileEventStream {
   std::shared_ptr<InotifyTreeWatch> watch_;
 };
 
+InotifyTreeWatch::~InotifyTreeWatch() {
+  readers_.clear();  // no callback reads from here on
+  std::vector<std::jthread> closing;
+  for (std::size_t instance = 1; instance < instances_.size(); ++instance) {
+    try {
+      closing.emplace_back([descriptor = std::move(instances_[instance])]() mutable { descriptor.reset(); });
+    } catch (const std::system_error&) {
+      // No thread: the descriptor closed here, with the task that held it.
+    }
+  }
+  instances_.clear();
+}
+
 FileEventStreamError InotifyTreeWatch::watchLimitError(std::string_view context) const {
   return {FileEventStreamError::Code::watchLimitReached,
           fmt::format("The system's limit on watched folders (fs.inotify.max_user_watches = {}) was reached {}; "
@@ -163,8 +207,8 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
                                                                   FileEventStream::FailureHandler onFailure) {
   onBatch_ = std::move(onBatch);
   onFailure_ = std::move(onFailure);
-  inotify_ = FileDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!inotify_.isOpen()) {
+  instances_.emplace_back(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!instances_.front().isOpen()) {
     return std::unexpected(FileEventStreamError{
         FileEventStreamError::Code::unavailable,
         fmt::format("File-system events are unavailable: {} (fs.inotify.max_user_instances may be reached).",
@@ -178,15 +222,17 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
   }
   rootDevice_ = rootStatus.st_dev;
   if (options_.watchesFoldersAsListed) {
-    const int watch = inotify_add_watch(inotify_.get(), options_.rootPath.c_str(), kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
+    const int watch = inotify_add_watch(instances_.front().get(), options_.rootPath.c_str(),
+                                        kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
     if (watch < 0) {
       return std::unexpected(FileEventStreamError{
           errno == ENOSPC ? FileEventStreamError::Code::watchLimitReached : FileEventStreamError::Code::rootUnreadable,
           fmt::format("The folder {} cannot be watched: {}.", options_.rootPath, std::strerror(errno))});
     }
     std::lock_guard lock(watchesMutex_);
-    rootWatch_ = watch;
-    rememberWatch(watch, options_.rootPath);
+    rootWatch_ = watchKey(0, watch);
+    rememberWatch(rootWatch_, options_.rootPath);
+    openWalkerInstances();
   } else if (auto watched = watchTree(options_.rootPath, false); !watched) {
     return watched;
   }
@@ -202,15 +248,18 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
     if (stopped_) {
       return;
     }
-    // The watch belongs to this object and ends before it: the callback may use `this`.
-    auto watched = reactor_.watch(inotify_.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
-    if (watched) {
-      watch_ = std::move(*watched);
-      acceptsFolders_.store(true);
-    } else {
-      refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
-                                     fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
+    // The watches belong to this object and end before it: the callbacks may use `this`.
+    for (const FileDescriptor& instance : instances_) {
+      auto watched = reactor_.watch(instance.get(), DescriptorReadiness::readable, [this](std::uint32_t) { read(); });
+      if (!watched) {
+        readers_.clear();
+        refused = FileEventStreamError{FileEventStreamError::Code::unavailable,
+                                       fmt::format("File-system events are unavailable: {}.", std::strerror(watched.error()))};
+        return;
+      }
+      readers_.push_back(std::move(*watched));
     }
+    acceptsFolders_.store(true);
   });
   if (refused) {
     return std::unexpected(std::move(*refused));
@@ -218,14 +267,37 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
   return {};
 }
 
+void InotifyTreeWatch::openWalkerInstances() {
+  // A few of the user's instances (128 by default, shared with every program the user runs).
+  const std::size_t wanted = std::min(kInstancesAtMost, InotifyTreeRegistration::usableWalkers());
+  while (instances_.size() < wanted) {
+    FileDescriptor instance(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!instance.isOpen()) {
+      return;  // the walkers share the instances there are
+    }
+    instances_.push_back(std::move(instance));
+  }
+}
+
+std::size_t InotifyTreeWatch::walkerInstance() {
+  thread_local const InotifyTreeWatch* owner = nullptr;
+  thread_local std::size_t instance = 0;
+  if (owner != this) {
+    owner = this;
+    instance = nextWalkerInstance_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Kept for another watch made where this one was, it still names one of its instances.
+  return instance % instances_.size();
+}
+
 std::expected<void, FileEventStreamError> InotifyTreeWatch::watchAncestors() {
   std::string path = options_.rootPath;
   while (path.size() > 1) {
     const std::size_t slash = path.find_last_of('/');
     path = slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-    const int watch = inotify_add_watch(inotify_.get(), path.c_str(), kAncestorMask);
+    const int watch = inotify_add_watch(instances_.front().get(), path.c_str(), kAncestorMask);
     if (watch >= 0) {
-      ancestorWatches_.insert(watch);
+      ancestorWatches_.insert(watchKey(0, watch));
     } else if (errno == ENOSPC) {
       return std::unexpected(watchLimitError("while watching " + options_.rootPath));
     }
@@ -236,9 +308,10 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchAncestors() {
 std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std::string& directory,
                                                                       bool reportContents) {
   // Found items are reported in order on this thread, so a folder that arrived is walked alone.
-  const InotifyTreeRegistration registration(inotify_.get(), kTreeMask, rootDevice_,
+  const InotifyTreeRegistration registration(instances_.front().get(), kTreeMask, rootDevice_,
                                              reportContents ? 1 : InotifyTreeRegistration::usableWalkers());
-  const auto watched = [&](int watch, const std::string& path) {
+  const auto watched = [&](int descriptor, const std::string& path) {
+    const Watch watch = watchKey(0, descriptor);
     std::lock_guard lock(watchesMutex_);
     if (path == options_.rootPath) {
       rootWatch_ = watch;
@@ -267,12 +340,12 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
-void InotifyTreeWatch::rememberWatch(int watch, std::string_view path) {
+void InotifyTreeWatch::rememberWatch(Watch watch, std::string_view path) {
   folders_.place(watch, path, true);
   watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
-void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, int watch) {
+void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, Watch watch) {
   // An event read now can only be of a watch whose adding began before now.
   if (folders_.contains(watch)) {
     return;
@@ -282,7 +355,7 @@ void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& l
   lock.lock();
 }
 
-std::optional<std::string> InotifyTreeWatch::watchedPath(int watch) {
+std::optional<std::string> InotifyTreeWatch::watchedPath(Watch watch) {
   std::unique_lock lock(watchesMutex_);
   awaitEarlierRegistrations(lock, watch);
   return folders_.path(watch);
@@ -296,14 +369,16 @@ void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
   // watched scan wait on one call per folder at a time); the reactor that meets an event of this
   // watch before it is stored waits for this registration. Through the folder's descriptor the
   // kernel resolves no component of a long path.
+  const std::size_t instance = walkerInstance();
+  const int inotify = instances_[instance].get();
   const InFlightWatchRegistrations::Registration registration(registrations_);
-  const int watch = descriptor >= 0 ? addInotifyWatchThroughDescriptor(inotify_.get(), descriptor, kTreeMask | IN_ONLYDIR)
-                                    : inotify_add_watch(inotify_.get(), std::string(path).c_str(),
+  const int watch = descriptor >= 0 ? addInotifyWatchThroughDescriptor(inotify, descriptor, kTreeMask | IN_ONLYDIR)
+                                    : inotify_add_watch(inotify, std::string(path).c_str(),
                                                         kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
   if (watch >= 0) {
     // Made before the lock is taken: hashing the path and allocating would otherwise hold every
     // other walker back.
-    InotifyWatchedFolders::Arrival arrival = InotifyWatchedFolders::arrival(watch, path);
+    InotifyWatchedFolders::Arrival arrival = InotifyWatchedFolders::arrival(watchKey(instance, watch), path);
     std::lock_guard lock(watchesMutex_);
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
@@ -338,30 +413,37 @@ void InotifyTreeWatch::stop() {
 void InotifyTreeWatch::end() {
   stopped_ = true;
   acceptsFolders_.store(false);
-  watch_.reset();
+  readers_.clear();
   batchTimer_.tryCancel();  // a firing already under way finds the watch stopped
 }
 
 void InotifyTreeWatch::read() {
-  alignas(inotify_event) char buffer[64 * 1024];
-  while (true) {
-    const ssize_t length = ::read(inotify_.get(), buffer, sizeof buffer);
-    if (length <= 0) {
-      break;
-    }
-    for (ssize_t offset = 0; offset < length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-      translate(*event);
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-    settleUnpairedMoves();
+  // Every instance, whichever is ready: a move's two sides may come to two of them.
+  for (std::size_t instance = 0; instance < instances_.size(); ++instance) {
+    readInstance(instance);
   }
+  settleUnpairedMoves();
   if (failure_) {
     deliverBatch();
     onFailure_(*failure_);
     end();
   } else if (!pending_.empty()) {
     armBatch();
+  }
+}
+
+void InotifyTreeWatch::readInstance(std::size_t instance) {
+  alignas(inotify_event) char buffer[64 * 1024];
+  while (true) {
+    const ssize_t length = ::read(instances_[instance].get(), buffer, sizeof buffer);
+    if (length <= 0) {
+      return;
+    }
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      translate(watchKey(instance, event->wd), *event);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
   }
 }
 
@@ -388,12 +470,12 @@ void InotifyTreeWatch::deliverBatch() {
   }
 }
 
-void InotifyTreeWatch::translate(const inotify_event& event) {
+void InotifyTreeWatch::translate(Watch watch, const inotify_event& event) {
   if ((event.mask & IN_Q_OVERFLOW) != 0) {
     emit(options_.rootPath, FileEventFlags::kernelDropped | FileEventFlags::mustScanSubDirs);
     return;
   }
-  if (ancestorWatches_.contains(event.wd)) {
+  if (ancestorWatches_.contains(watch)) {
     if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) {
       emit(options_.rootPath, FileEventFlags::rootChanged);
     }
@@ -401,17 +483,17 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
   }
   if ((event.mask & IN_IGNORED) != 0) {
     std::unique_lock lock(watchesMutex_);
-    awaitEarlierRegistrations(lock, event.wd);
-    folders_.erase(event.wd);
+    awaitEarlierRegistrations(lock, watch);
+    folders_.erase(watch);
     watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
-  const std::optional<std::string> folder = watchedPath(event.wd);
+  const std::optional<std::string> folder = watchedPath(watch);
   if (!folder) {
     return;
   }
   if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
-    if (event.wd == rootWatch_) {
+    if (watch == rootWatch_) {
       emit(options_.rootPath, FileEventFlags::rootChanged);
     }
     return;  // any other folder's move or removal is reported by its parent
@@ -430,17 +512,22 @@ void InotifyTreeWatch::translate(const inotify_event& event) {
   } else if ((event.mask & IN_DELETE) != 0) {
     emit(std::move(path), FileEventFlags::itemRemoved | kind);
   } else if ((event.mask & IN_MOVED_FROM) != 0) {
-    pendingMoves_.push_back({event.cookie, isDirectory ? watchAt(path) : std::nullopt});
+    const std::optional<Watch> departed = isDirectory ? watchAt(path) : std::nullopt;
+    if (departed && !followsMoves()) {
+      forgetWatchesBelow(*departed);  // now, before the other side may watch the folder again
+    } else {
+      pendingMoves_.push_back({event.cookie, departed});
+    }
     emit(std::move(path), FileEventFlags::itemRenamed | kind);
   } else if ((event.mask & IN_MOVED_TO) != 0) {
-    std::optional<int> moved;
+    std::optional<Watch> moved;
     if (const auto source = std::ranges::find(pendingMoves_, event.cookie, &PendingMove::cookie);
         source != pendingMoves_.end()) {
       moved = source->folder;
       pendingMoves_.erase(source);
     }
     if (moved) {
-      followMovedFolder(*moved, event.wd, name);
+      followMovedFolder(*moved, watch, name);
       emit(std::move(path), FileEventFlags::itemRenamed | kind);
     } else if (isDirectory) {
       // From outside the tree, or a folder never watched here (renamed before its creation was
@@ -466,20 +553,20 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
   }
 }
 
-std::optional<int> InotifyTreeWatch::watchAt(const std::string& path) {
+std::optional<Watch> InotifyTreeWatch::watchAt(const std::string& path) {
   std::lock_guard lock(watchesMutex_);
   return folders_.watchAt(path);
 }
 
-void InotifyTreeWatch::followMovedFolder(int moved, int destinationWatch, std::string_view name) {
+void InotifyTreeWatch::followMovedFolder(Watch moved, Watch destinationWatch, std::string_view name) {
   std::lock_guard lock(watchesMutex_);
   folders_.move(moved, destinationWatch, name);
 }
 
-void InotifyTreeWatch::forgetWatchesBelow(int top) {
+void InotifyTreeWatch::forgetWatchesBelow(Watch top) {
   std::lock_guard lock(watchesMutex_);
-  for (const int watch : folders_.eraseTree(top)) {
-    inotify_rm_watch(inotify_.get(), watch);
+  for (const Watch watch : folders_.eraseTree(top)) {
+    inotify_rm_watch(instances_[instanceOf(watch)].get(), descriptorOf(watch));
   }
   watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }

@@ -57,7 +57,7 @@ void appendName(std::string& path, std::string_view name) {
 
 }  // namespace
 
-InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::string_view path) {
+InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(Watch watch, std::string_view path) {
   const PathKeys keys = pathKeys(path);
   Arrival made;
   made.watch_ = watch;
@@ -69,17 +69,17 @@ InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(int watch, std::st
   return made;
 }
 
-void InotifyWatchedFolders::place(int watch, std::string_view path, bool replaces) {
+void InotifyWatchedFolders::place(Watch watch, std::string_view path, bool replaces) {
   place(arrival(watch, path), replaces);
 }
 
 void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
-  const int watch = arrival.watch_;
+  const Watch watch = arrival.watch_;
   Folder* const stored = folders_.find(watch);
   if (stored != nullptr && !replaces) {
     return;
   }
-  std::optional<int> parent;
+  std::optional<Watch> parent;
   if (!arrival.name_.empty()) {
     parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
   }
@@ -105,14 +105,14 @@ void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
   link(watch, folder);
 }
 
-void InotifyWatchedFolders::move(int moved, int toParent, std::string_view toName) {
+void InotifyWatchedFolders::move(Watch moved, Watch toParent, std::string_view toName) {
   if (!folders_.contains(moved) || !folders_.contains(toParent) || isWithin(toParent, moved)) {
     return;
   }
   relocate(moved, at(moved), toParent, toName, extendedKey(at(toParent).pathKey, toName));
 }
 
-void InotifyWatchedFolders::erase(int watch) {
+void InotifyWatchedFolders::erase(Watch watch) {
   Folder* const found = folders_.find(watch);
   if (found == nullptr) {
     return;
@@ -122,7 +122,7 @@ void InotifyWatchedFolders::erase(int watch) {
     // Their paths, and so their keys, stay as they were.
     const std::string base = path(watch).value_or(std::string());
     while (folder.firstChild != kNone) {
-      const int child = folder.firstChild;
+      const Watch child = folder.firstChild;
       Folder& orphan = at(child);
       unlink(child, orphan);
       std::string whole = base;
@@ -136,28 +136,28 @@ void InotifyWatchedFolders::erase(int watch) {
   folders_.erase(watch);
 }
 
-std::vector<int> InotifyWatchedFolders::eraseTree(int top) {
+std::vector<Watch> InotifyWatchedFolders::eraseTree(Watch top) {
   if (!folders_.contains(top)) {
     return {};
   }
   unlink(top, at(top));
-  std::vector<int> watches{top};
+  std::vector<Watch> watches{top};
   for (std::size_t next = 0; next < watches.size(); ++next) {
     const Folder& folder = at(watches[next]);
     unindex(watches[next], folder);
-    for (int child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
+    for (Watch child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
       watches.push_back(child);
     }
   }
-  for (const int watch : watches) {
+  for (const Watch watch : watches) {
     folders_.erase(watch);
   }
   return watches;
 }
 
-std::optional<std::string> InotifyWatchedFolders::path(int watch) const {
+std::optional<std::string> InotifyWatchedFolders::path(Watch watch) const {
   std::vector<const Folder*> chain;
-  for (int link = watch; link != kNone;) {
+  for (Watch link = watch; link != kNone;) {
     const Folder* const found = folders_.find(link);
     if (found == nullptr) {
       return std::nullopt;
@@ -172,12 +172,12 @@ std::optional<std::string> InotifyWatchedFolders::path(int watch) const {
   return path;
 }
 
-std::optional<int> InotifyWatchedFolders::watchAt(std::string_view path) const {
+std::optional<Watch> InotifyWatchedFolders::watchAt(std::string_view path) const {
   return find(pathKeys(path).path, path);
 }
 
-std::optional<int> InotifyWatchedFolders::find(std::uint64_t pathKey, std::string_view path) const {
-  const int* const indexed = watchByPathKey_.find(pathKey);
+std::optional<Watch> InotifyWatchedFolders::find(std::uint64_t pathKey, std::string_view path) const {
+  const Watch* const indexed = watchByPathKey_.find(pathKey);
   if (indexed == nullptr) {
     return std::nullopt;
   }
@@ -188,7 +188,7 @@ std::optional<int> InotifyWatchedFolders::find(std::uint64_t pathKey, std::strin
   return named ? std::optional(*indexed) : std::nullopt;
 }
 
-void InotifyWatchedFolders::relocate(int watch, Folder& folder, int parent, std::string_view name,
+void InotifyWatchedFolders::relocate(Watch watch, Folder& folder, Watch parent, std::string_view name,
                                      std::uint64_t pathKey) {
   unindex(watch, folder);
   unlink(watch, folder);
@@ -202,25 +202,25 @@ void InotifyWatchedFolders::relocate(int watch, Folder& folder, int parent, std:
     return;
   }
   // What lies below moved with it.
-  std::vector<int> below;
-  for (int child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
+  std::vector<Watch> below;
+  for (Watch child = folder.firstChild; child != kNone; child = at(child).nextSibling) {
     below.push_back(child);
   }
   while (!below.empty()) {
-    const int moved = below.back();
+    const Watch moved = below.back();
     below.pop_back();
     Folder& descendant = at(moved);
     unindex(moved, descendant);
     descendant.pathKey = extendedKey(at(descendant.parent).pathKey, descendant.name);
     index(moved, descendant);
-    for (int child = descendant.firstChild; child != kNone; child = at(child).nextSibling) {
+    for (Watch child = descendant.firstChild; child != kNone; child = at(child).nextSibling) {
       below.push_back(child);
     }
   }
 }
 
-bool InotifyWatchedFolders::isWithin(int watch, int ancestor) const {
-  for (int link = watch; link != kNone; link = at(link).parent) {
+bool InotifyWatchedFolders::isWithin(Watch watch, Watch ancestor) const {
+  for (Watch link = watch; link != kNone; link = at(link).parent) {
     if (link == ancestor) {
       return true;
     }
@@ -228,21 +228,21 @@ bool InotifyWatchedFolders::isWithin(int watch, int ancestor) const {
   return false;
 }
 
-void InotifyWatchedFolders::index(int watch, const Folder& folder) {
+void InotifyWatchedFolders::index(Watch watch, const Folder& folder) {
   *watchByPathKey_.insert(folder.pathKey).first = watch;
 }
 
-void InotifyWatchedFolders::unindex(int watch, const Folder& folder) {
-  if (const int* const indexed = watchByPathKey_.find(folder.pathKey); indexed != nullptr && *indexed == watch) {
+void InotifyWatchedFolders::unindex(Watch watch, const Folder& folder) {
+  if (const Watch* const indexed = watchByPathKey_.find(folder.pathKey); indexed != nullptr && *indexed == watch) {
     watchByPathKey_.erase(folder.pathKey);
   }
 }
 
-InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(int watch) {
+InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(Watch watch) {
   return const_cast<Folder&>(std::as_const(*this).at(watch));
 }
 
-const InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(int watch) const {
+const InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(Watch watch) const {
   const Folder* const found = folders_.find(watch);
   if (found == nullptr) {
     throw std::out_of_range("no watched folder has this watch");
@@ -250,7 +250,7 @@ const InotifyWatchedFolders::Folder& InotifyWatchedFolders::at(int watch) const 
   return *found;
 }
 
-void InotifyWatchedFolders::link(int watch, Folder& folder) {
+void InotifyWatchedFolders::link(Watch watch, Folder& folder) {
   if (folder.parent == kNone) {
     return;
   }
@@ -263,7 +263,7 @@ void InotifyWatchedFolders::link(int watch, Folder& folder) {
   parent.firstChild = watch;
 }
 
-void InotifyWatchedFolders::unlink(int watch, Folder& folder) {
+void InotifyWatchedFolders::unlink(Watch watch, Folder& folder) {
   if (folder.previousSibling != kNone) {
     at(folder.previousSibling).nextSibling = folder.nextSibling;
   } else if (folder.parent != kNone && at(folder.parent).firstChild == watch) {

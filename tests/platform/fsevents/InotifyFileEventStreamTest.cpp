@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "platform/dispatch/ManualClock.h"
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/InotifyTreeRegistration.h"
 #include "platform/fs/FileDescriptor.h"
 #include "tests/platform/fs/TemporaryDirectory.h"
 
@@ -247,6 +249,60 @@ TEST(InotifyFileEventStreamTest, FoldersHandedByWalkersAtOnceLoseNoEvent) {
   for (const FileEvent& event : watched.log.events()) {
     EXPECT_TRUE(event.path.ends_with("/after") || event.path.ends_with("/during")) << event.path;
   }
+}
+
+// How many inotify instances this process holds.
+std::size_t inotifyInstanceCount() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    count += std::filesystem::read_symlink(entry.path(), error) == "anon_inode:inotify" ? 1 : 0;
+  }
+  return count;
+}
+
+// Walkers' watches go to instances of their own, whose events come in no order between them: a
+// folder moved from a folder one walker handed into one another handed is reported leaving and
+// arriving anew, to be scanned again, and is watched at its new place. Every instance closes with
+// the stream.
+TEST(InotifyFileEventStreamTest, AFolderMovedBetweenTwoWalkersFoldersIsWatchedAtItsNewPlace) {
+  TemporaryDirectory root;
+  for (const char* folder : {"from", "from/moving", "from/moving/sub", "to"}) {
+    makeDirectory(root / folder);
+  }
+  const std::size_t instancesBefore = inotifyInstanceCount();
+  StartedStream watched;
+  FileEventStreamOptions options{root.path(), std::chrono::milliseconds(5)};
+  options.watchesFoldersAsListed = true;
+  watched.stream = makeInotifyFileEventStream(options);
+  ASSERT_TRUE(watched.stream->start(watched.log.batchHandler(), watched.log.failureHandler()));
+  const auto hand = [&](std::vector<std::string> folders) {
+    std::thread([&] {
+      for (const std::string& folder : folders) {
+        const FileDescriptor opened(open((root / folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        watched.stream->watchFolder(root / folder, opened.get());
+      }
+    }).join();
+  };
+  hand({"from", "from/moving", "from/moving/sub"});
+  hand({"to"});
+
+  ASSERT_EQ(rename((root / "from/moving").c_str(), (root / "to/moved").c_str()), 0);
+  EXPECT_TRUE(watched.log.waitFor(root / "from/moving", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir));
+  const auto arrived = watched.log.waitFor(root / "to/moved", FileEventFlags::itemRenamed | FileEventFlags::itemIsDir);
+  ASSERT_TRUE(arrived);
+  const bool severalInstances = InotifyTreeRegistration::usableWalkers() > 1;
+  EXPECT_EQ((arrived->flags & FileEventFlags::mustScanSubDirs) != 0, severalInstances);
+  root.writeFile("to/moved/sub/file", "x");
+  EXPECT_TRUE(watched.log.waitFor(root / "to/moved/sub/file", FileEventFlags::itemCreated));
+  for (const FileEvent& event : watched.log.events()) {
+    EXPECT_FALSE(event.path.starts_with(root / "from/moving/")) << event.path;
+  }
+  if (severalInstances) {
+    EXPECT_GT(inotifyInstanceCount(), instancesBefore + 1);
+  }
+  watched.stream.reset();
+  EXPECT_EQ(inotifyInstanceCount(), instancesBefore);
 }
 
 TEST(InotifyFileEventStreamTest, ReportsANewFolderForRescanWithWhatItAlreadyHolds) {

@@ -53,8 +53,8 @@ TEST(InotifyWatchedFoldersTest, PathsFollowRandomPlacementsMovesAndRemovals) {
             }
           }
         } else {
-          std::vector<int> erased = folders.eraseTree(chosen->first);
-          std::vector<int> expected;
+          std::vector<InotifyWatchedFolders::Watch> erased = folders.eraseTree(chosen->first);
+          std::vector<InotifyWatchedFolders::Watch> expected;
           std::erase_if(model, [&](const auto& entry) {
             if (isAtOrBelow(entry.second, from)) {
               expected.push_back(entry.first);
@@ -142,7 +142,7 @@ TEST(InotifyWatchedFoldersTest, AReplacedFolderGivesItsPlaceToTheNewerOne) {
   folders.move(4, 1, "b");
   EXPECT_EQ(folders.path(5), "/r/b/inner");
   EXPECT_EQ(folders.watchAt("/r/missing"), std::nullopt);
-  EXPECT_EQ(folders.eraseTree(9), std::vector<int>{});
+  EXPECT_TRUE(folders.eraseTree(9).empty());
 }
 
 }  // namespace
