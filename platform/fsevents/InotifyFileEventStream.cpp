@@ -24,6 +24,7 @@
 #include "platform/fsevents/FileEventFlags.h"
 #include "platform/fsevents/FileEventIds.h"
 #include "platform/fsevents/FileEventStream.h"
+#include "platform/fsevents/HandedFolderLog.h"
 #include "platform/fsevents/InFlightWatchRegistrations.h"
 #include "platform/fsevents/InotifyTreeRegistration.h"
 #include "platform/fsevents/InotifyWatchThroughDescriptor.h"
@@ -55,6 +56,9 @@ Watch watchKey(std::size_t instance, int descriptor) {
 }
 std::size_t instanceOf(Watch watch) { return static_cast<std::size_t>(watch) % kInstancesAtMost; }
 int descriptorOf(Watch watch) { return static_cast<int>(watch / static_cast<Watch>(kInstancesAtMost)); }
+
+// How many folders a walker writes down before it tries to store what every walker wrote.
+constexpr std::size_t kHandedRound = 1024;
 
 std::string joinedPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -94,7 +98,7 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
                                                   FileEventStream::FailureHandler onFailure);
   void stop();
   void watchFolder(std::string_view path, int descriptor);
-  std::size_t watchCount() const { return watchCount_.load(std::memory_order_relaxed); }
+  std::size_t watchCount();
 
  private:
   struct PendingMove {
@@ -123,6 +127,8 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   void watchArrivedDirectory(const std::string& path);
   // Stores where `watch` is; under watchesMutex_.
   void rememberWatch(Watch watch, std::string_view path);
+  // Stores the folders the walkers wrote down; under watchesMutex_, before anything reads folders_.
+  void storeHandedFolders() { handed_.storeIn(folders_); }
   std::optional<std::string> watchedPath(Watch watch);
   // Waits until `watch` is stored or every walker that began adding a watch before now has stored
   // its own; under watchesMutex_ (held by `lock`, let go while it waits).
@@ -145,9 +151,10 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   std::atomic<std::size_t> nextWalkerInstance_{0};
   std::mutex watchesMutex_;
   InotifyWatchedFolders folders_;  // under watchesMutex_
+  HandedFolderLog handed_{kInstancesAtMost};
   // Walkers add their watches side by side, outside watchesMutex_, each counted from just before
-  // it adds a watch until it has stored it, so the reactor can tell when an event of a watch it
-  // does not know yet may still become known.
+  // it adds a watch until it has written it down, so the reactor can tell when an event of a
+  // watch it does not know yet may still become known.
   InFlightWatchRegistrations registrations_;
   std::unordered_set<Watch> ancestorWatches_;
   Watch rootWatch_ = -1;
@@ -160,7 +167,6 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   DelayedTask batchTimer_;
   bool batchArmed_ = false;
   bool stopped_ = false;
-  std::atomic<std::size_t> watchCount_{0};
   std::vector<DescriptorWatch> readers_;  // one per instance; last: they end before what they read
 };
 
@@ -185,15 +191,17 @@ class InotifyFileEventStream final : public FileEventStream {
 
 InotifyTreeWatch::~InotifyTreeWatch() {
   readers_.clear();  // no callback reads from here on
+  if (instances_.size() < 2) {
+    return;
+  }
   std::vector<std::jthread> closing;
-  for (std::size_t instance = 1; instance < instances_.size(); ++instance) {
+  for (FileDescriptor& instance : instances_) {
     try {
-      closing.emplace_back([descriptor = std::move(instances_[instance])]() mutable { descriptor.reset(); });
+      closing.emplace_back([descriptor = std::move(instance)]() mutable { descriptor.reset(); });
     } catch (const std::system_error&) {
       // No thread: the descriptor closed here, with the task that held it.
     }
   }
-  instances_.clear();
 }
 
 FileEventStreamError InotifyTreeWatch::watchLimitError(std::string_view context) const {
@@ -238,10 +246,6 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::start(FileEventStrea
   }
   if (auto watched = watchAncestors(); !watched) {
     return watched;
-  }
-  {
-    std::lock_guard lock(watchesMutex_);
-    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
   }
   std::optional<FileEventStreamError> refused;
   reactor_.sync([&] {
@@ -340,19 +344,27 @@ std::expected<void, FileEventStreamError> InotifyTreeWatch::watchTree(const std:
   return {};
 }
 
+std::size_t InotifyTreeWatch::watchCount() {
+  std::lock_guard lock(watchesMutex_);
+  storeHandedFolders();
+  return folders_.size() + ancestorWatches_.size();
+}
+
 void InotifyTreeWatch::rememberWatch(Watch watch, std::string_view path) {
+  storeHandedFolders();  // the walkers' are older
   folders_.place(watch, path, true);
-  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::awaitEarlierRegistrations(std::unique_lock<std::mutex>& lock, Watch watch) {
   // An event read now can only be of a watch whose adding began before now.
+  storeHandedFolders();
   if (folders_.contains(watch)) {
     return;
   }
   lock.unlock();
   registrations_.awaitEarlier();
   lock.lock();
+  storeHandedFolders();
 }
 
 std::optional<std::string> InotifyTreeWatch::watchedPath(Watch watch) {
@@ -367,8 +379,8 @@ void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
   }
   // Outside the lock, so the walkers' watches are added side by side (held, the lock made a
   // watched scan wait on one call per folder at a time); the reactor that meets an event of this
-  // watch before it is stored waits for this registration. Through the folder's descriptor the
-  // kernel resolves no component of a long path.
+  // watch before it is written down waits for this registration. Through the folder's descriptor
+  // the kernel resolves no component of a long path.
   const std::size_t instance = walkerInstance();
   const int inotify = instances_[instance].get();
   const InFlightWatchRegistrations::Registration registration(registrations_);
@@ -376,14 +388,14 @@ void InotifyTreeWatch::watchFolder(std::string_view path, int descriptor) {
                                     : inotify_add_watch(inotify, std::string(path).c_str(),
                                                         kTreeMask | IN_ONLYDIR | IN_DONT_FOLLOW);
   if (watch >= 0) {
-    // Made before the lock is taken: hashing the path and allocating would otherwise hold every
-    // other walker back.
-    InotifyWatchedFolders::Arrival arrival = InotifyWatchedFolders::arrival(watchKey(instance, watch), path);
-    std::lock_guard lock(watchesMutex_);
     // Watched again by its path (an arrival or a move seen meanwhile), a folder already known
     // takes that path: it is at least as recent as the one its walker listed it under.
-    folders_.place(std::move(arrival), descriptor < 0);
-    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
+    const std::size_t written = handed_.add(instance, watchKey(instance, watch), path, descriptor < 0);
+    // Stored in rounds by whichever walker finds the store free, so that none waits for it.
+    if (written >= kHandedRound && watchesMutex_.try_lock()) {
+      const std::lock_guard lock(watchesMutex_, std::adopt_lock);
+      storeHandedFolders();
+    }
     return;
   }
   if (errno == ENOSPC && acceptsFolders_.exchange(false)) {
@@ -485,7 +497,6 @@ void InotifyTreeWatch::translate(Watch watch, const inotify_event& event) {
     std::unique_lock lock(watchesMutex_);
     awaitEarlierRegistrations(lock, watch);
     folders_.erase(watch);
-    watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
     return;
   }
   const std::optional<std::string> folder = watchedPath(watch);
@@ -555,20 +566,22 @@ void InotifyTreeWatch::watchArrivedDirectory(const std::string& path) {
 
 std::optional<Watch> InotifyTreeWatch::watchAt(const std::string& path) {
   std::lock_guard lock(watchesMutex_);
+  storeHandedFolders();
   return folders_.watchAt(path);
 }
 
 void InotifyTreeWatch::followMovedFolder(Watch moved, Watch destinationWatch, std::string_view name) {
   std::lock_guard lock(watchesMutex_);
+  storeHandedFolders();
   folders_.move(moved, destinationWatch, name);
 }
 
 void InotifyTreeWatch::forgetWatchesBelow(Watch top) {
   std::lock_guard lock(watchesMutex_);
+  storeHandedFolders();
   for (const Watch watch : folders_.eraseTree(top)) {
     inotify_rm_watch(instances_[instanceOf(watch)].get(), descriptorOf(watch));
   }
-  watchCount_.store(folders_.size() + ancestorWatches_.size(), std::memory_order_relaxed);
 }
 
 void InotifyTreeWatch::settleUnpairedMoves() {

@@ -57,51 +57,34 @@ void appendName(std::string& path, std::string_view name) {
 
 }  // namespace
 
-InotifyWatchedFolders::Arrival InotifyWatchedFolders::arrival(Watch watch, std::string_view path) {
-  const PathKeys keys = pathKeys(path);
-  Arrival made;
-  made.watch_ = watch;
-  made.path_ = path;
-  made.name_ = keys.name;
-  made.ownName_ = keys.name;
-  made.pathKey_ = keys.path;
-  made.parentKey_ = keys.parent;
-  return made;
-}
-
 void InotifyWatchedFolders::place(Watch watch, std::string_view path, bool replaces) {
-  place(arrival(watch, path), replaces);
-}
-
-void InotifyWatchedFolders::place(Arrival arrival, bool replaces) {
-  const Watch watch = arrival.watch_;
   Folder* const stored = folders_.find(watch);
   if (stored != nullptr && !replaces) {
     return;
   }
+  const PathKeys keys = pathKeys(path);
   std::optional<Watch> parent;
-  if (!arrival.name_.empty()) {
-    parent = find(arrival.parentKey_, parentPath(arrival.path_, arrival.name_));
+  if (!keys.name.empty()) {
+    parent = find(keys.parent, parentPath(path, keys.name));
   }
-  const std::uint64_t pathKey = arrival.pathKey_;
   if (stored != nullptr) {
     // A parent below the folder itself can only come of stale paths: it keeps its whole path.
     if (parent && !isWithin(*parent, watch)) {
-      relocate(watch, *stored, *parent, arrival.name_, pathKey);
+      relocate(watch, *stored, *parent, keys.name, keys.path);
     } else {
-      relocate(watch, *stored, kNone, arrival.path_, pathKey);
+      relocate(watch, *stored, kNone, path, keys.path);
     }
     return;
   }
   Folder& folder = *folders_.insert(watch).first;
-  folder.pathKey = pathKey;
+  folder.pathKey = keys.path;
   if (parent) {
     folder.parent = *parent;
-    folder.name = std::move(arrival.ownName_);
+    folder.name = keys.name;
   } else {
-    folder.name = arrival.path_;
+    folder.name = path;
   }
-  *watchByPathKey_.insert(pathKey).first = watch;  // an older folder's key included: see index()
+  *watchByPathKey_.insert(keys.path).first = watch;  // an older folder's key included: see index()
   link(watch, folder);
 }
 

@@ -18,18 +18,12 @@ namespace quorrel {
 // locked: its owner guards it.
 class InotifyWatchedFolders {
  public:
-  class Arrival;
   // A watch, as its owner numbers it: the kernel's watch descriptor, with the instance it belongs
   // to where the owner has several.
   using Watch = std::int64_t;
 
-  // Makes what storing the folder at `path` (which must outlive it) as `watch` takes but the
-  // store itself: its owner makes it before taking its lock, so that hashing the path and naming
-  // the folder hold no one else back.
-  static Arrival arrival(Watch watch, std::string_view path);
   // Stores a folder. A folder already stored stays where it is unless `replaces`. A folder whose
   // parent is not stored is kept by its whole path.
-  void place(Arrival arrival, bool replaces);
   void place(Watch watch, std::string_view path, bool replaces);
   // The folder of `moved` is now `toName` in the folder of `toParent`, and so is everything below it.
   void move(Watch moved, Watch toParent, std::string_view toName);
@@ -75,26 +69,24 @@ class InotifyWatchedFolders {
   Folder& at(Watch watch);
   const Folder& at(Watch watch) const;
 
-  // The kernel numbers an instance's watches one after another, so a watch is its own hash and a
-  // scan's folders fill neighbouring slots; a path key is a hash already.
+  // Watches are numbered one after another in each instance, and instances fill at their own
+  // pace: mixed, their numbers spread over the whole table, where taken as they are some stretches
+  // held two or three times their share and probes ran for thousands of slots.
+  struct MixedWatch {
+    std::size_t operator()(Watch watch) const {
+      auto mixed = static_cast<std::uint64_t>(watch);
+      mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDULL;
+      mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ULL;
+      return static_cast<std::size_t>(mixed ^ (mixed >> 33));
+    }
+  };
+  // A path key is a hash already.
   struct OwnValue {
     std::size_t operator()(std::uint64_t value) const { return static_cast<std::size_t>(value); }
   };
 
-  LinearProbeTable<Watch, Folder, OwnValue> folders_;
+  LinearProbeTable<Watch, Folder, MixedWatch> folders_;
   LinearProbeTable<std::uint64_t, Watch, OwnValue> watchByPathKey_;
-};
-
-class InotifyWatchedFolders::Arrival {
- private:
-  friend class InotifyWatchedFolders;
-
-  Watch watch_ = kNone;
-  std::string_view path_;
-  std::string_view name_;  // the last in path_
-  std::string ownName_;  // name_, made outside the lock
-  std::uint64_t pathKey_ = 0;
-  std::uint64_t parentKey_ = 0;
 };
 
 }  // namespace quorrel

@@ -96,7 +96,7 @@ TEST(InotifyWatchedFoldersTest, ArrivalsFindTheirParentsWhateverPathCameBefore) 
   InotifyWatchedFolders folders;
   int watch = 0;
   for (const auto& [arrivalPath, plainPath] : arrivals) {
-    folders.place(InotifyWatchedFolders::arrival(++watch, arrivalPath), false);
+    folders.place(++watch, arrivalPath, false);
   }
   watch = 0;
   for (const auto& [arrivalPath, plainPath] : arrivals) {
