@@ -81,8 +81,8 @@ std::string maximumUserWatchesText() {
 // them); the batch latency is timed on the options' clock, whose firing posts the batch there.
 //
 // The kernel adds watches to one inotify instance one at a time, and drops them one at a time
-// when it closes, about a microsecond each: for a scan's walkers there are several instances, a
-// walker to each, added to and closed side by side. Their events come in no order between
+// when it closes, about a microsecond each: for a scan's walkers there are up to four instances,
+// the walkers taking them in turn, added to and closed side by side. Their events come in no order between
 // instances, so a folder's move cannot be followed from one side to the other: with several
 // instances, a folder leaving is forgotten with what it holds and a folder arriving is watched and
 // reported anew, to be scanned again. A watch's path so never changes, whatever order its
@@ -109,8 +109,8 @@ class InotifyTreeWatch final : public std::enable_shared_from_this<InotifyTreeWa
   };
 
   std::expected<void, FileEventStreamError> watchAncestors();
-  // Opens the instances the walkers add their watches to beside the first, as many as there are
-  // walkers (fewer where the user's limit on instances is near).
+  // Opens the instances the walkers add their watches to beside the first: one for each core the
+  // walkers may run on, four at most, and fewer where the user's limit on instances is near.
   void openWalkerInstances();
   // The instance this thread adds a handed folder's watch to: walkers take them in turn.
   std::size_t walkerInstance();
