@@ -20,12 +20,12 @@ ScanTerminalResult walkChoiceFailure(std::string_view reason) {
   return {ScanCompletion::failed(std::string(reason)), ScanFailureCategory::other};
 }
 
-// A scan that watches its folders as it lists them leaves a quarter of the cores beyond four to
-// the tree's building thread and the scan's producer, and uses nine walkers at most: the walkers
-// add a kernel watch per folder, one at a time per inotify instance (under one lock in the kernel),
-// and the instances are few, so further walkers only wait there. On eight cores six walkers ended
-// such a scan sooner than eight (and than five or seven); on fifteen, nine as soon as twelve or
-// sooner, for less processor time; on four, four walkers 5% sooner than three.
+// A scan that watches its folders as it lists them leaves, on more than four cores, a quarter of
+// them to the tree's building thread and the scan's producer, and uses nine walkers at most: the
+// walkers add a kernel watch per folder, one at a time per inotify instance (under one lock in the
+// kernel), and the instances are few, so further walkers only wait there. On eight cores six
+// walkers ended such a scan sooner than eight (five and seven were no sooner); on fifteen, nine as
+// soon as twelve or sooner, for less processor time; on four, four walkers 5% sooner than three.
 constexpr std::size_t kMostWatchingWalkers = 9;
 
 std::size_t walkerCount(const Scanner& configuration) {
